@@ -1,0 +1,45 @@
+#pragma once
+
+// The read position over a data file held whole in memory. Every data file of the game, and
+// "Game.ini" and the archive key file, are read item by item through it.
+//
+// Unlike the files it reads, the stream trusts nothing: an item that would end past the buffer
+// throws DataStreamError and leaves the position where it was, so a truncated or damaged file
+// becomes one error that the file's loader reports with the file name.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class DataStreamError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class DataStream {
+public:
+    DataStream() = default;
+    explicit DataStream(std::vector<uint8_t> bytes) : buffer(std::move(bytes)) {}
+
+    // Items; each sets last_size to the bytes it took (1, 4, or the text's stored length).
+    uint8_t ReadByte();
+    int32_t ReadInt32();
+    // An int32 length that counts the closing NUL, then that many bytes. Code-page text is
+    // converted to UTF-8 unless text_is_utf8 is set.
+    std::string ReadText();
+    // The same, limited to `max_bytes` - 1 bytes of text, as fixed 512-byte fields are.
+    std::string ReadTextLimited(size_t max_bytes);
+
+    size_t Remaining() const { return position < buffer.size() ? buffer.size() - position : 0; }
+    bool AtEnd() const { return position >= buffer.size(); }
+    // Throws unless `count` items of at least `item_size` bytes each can still follow: a count
+    // read from a file is checked with it before anything is allocated for it.
+    void RequireItems(int64_t count, size_t item_size) const;
+
+    std::vector<uint8_t> buffer;
+    size_t position = 0;
+    int last_size = 0;
+    bool text_is_utf8 = false;
+};

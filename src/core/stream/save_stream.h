@@ -1,0 +1,53 @@
+#pragma once
+
+// The bounded channel over a save file's body. Writing runs twice: a measuring pass that only
+// advances the position, then a storing pass into a buffer of the measured size. Reading is
+// bounded: an item that would end past `end` sets `overrun` and fails, leaving the position
+// before that item, and the section reader gives up at once.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class SaveStream {
+public:
+    // Writing. During the measuring pass nothing is stored.
+    void WriteByte(uint8_t value);
+    void WriteInt16(int16_t value);
+    void WriteInt32(int32_t value);
+    void WriteText16(std::string_view text);  // int16 length counting the NUL, bytes, NUL
+    void WriteText32(std::string_view text);  // int32 length counting the NUL, bytes, NUL
+    void WriteTexts(const std::vector<std::string>& texts);  // int32 count, then text32 each
+    void WriteInts(const std::vector<int32_t>& values);      // int32 count, then int32 each
+
+    // Bounded reading; false (and `overrun` set) when the item would end past `end`.
+    bool ReadByte(uint8_t& value);
+    bool ReadInt16(int16_t& value);
+    bool ReadInt32(int32_t& value);
+    // Texts of a save whose texts are not UTF-8 are converted from the game's code page, keeping
+    // encoded display codes.
+    bool ReadText16(std::string& text);
+    bool ReadText32(std::string& text);
+    bool ReadTexts(std::vector<std::string>& texts);
+    bool ReadInts(std::vector<int32_t>& values);
+
+    // Starts the measuring pass (position 0, nothing stored).
+    void BeginMeasure();
+    // Starts the storing pass into a buffer of the measured size.
+    void BeginStore();
+    // Starts reading `bytes`.
+    void BeginRead(std::vector<uint8_t> bytes, int16_t file_format_version, bool utf8);
+
+    std::vector<uint8_t> buffer;
+    size_t position = 0;
+    size_t end = 0;
+    bool overrun = false;
+    bool measure_only = false;
+    int last_size = 0;
+    int16_t format_version = 0;
+    bool texts_are_utf8 = true;
+    // Set while database sections are read or written: the shared database row and type
+    // readers then use this stream instead of the DataStream.
+    bool selector = false;
+};
