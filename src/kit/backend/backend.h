@@ -1,0 +1,157 @@
+#pragma once
+
+// The seam between the kit and the machine it runs on. Everything the kit needs from outside
+// (a window to show finished frames in, events, clocks, raw input, the clipboard, message boxes,
+// the shell) goes through one Backend. Two implementations exist: the SDL backend for players and
+// the headless backend for tests, which works on memory, a virtual clock and scripted input.
+//
+// All pixels are drawn by the kit's own renderer; a backend only shows finished frames.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// A finished frame: 32-bit pixels laid out as a8r8g8b8 (alpha in the top byte, blue in the low
+// byte: the same layout as pixman's a8r8g8b8), rows `stride_bytes` apart. The alpha byte is
+// ignored when presenting: a frame is always shown opaque.
+struct FrameView {
+    const uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride_bytes = 0;
+};
+
+// How a frame is scaled into a window whose size differs from the drawing screen.
+enum class ScaleFilter { kNearest, kBilinear };
+
+struct WindowSettings {
+    std::string title;       // UTF-8
+    int screen_width = 640;  // drawing-screen size in pixels
+    int screen_height = 480;
+    double window_scale = 1.0;  // window size = drawing screen x this rate
+    bool resizable = true;
+    bool fullscreen = false;  // frameless window covering the display, frame letterboxed
+    ScaleFilter filter = ScaleFilter::kNearest;
+};
+
+// Buttons offered by a message box and the answer it gave.
+enum class MessageBoxButtons { kOk, kOkCancel, kYesNo };
+enum class MessageBoxAnswer { kOk, kCancel, kYes, kNo };
+
+// Number of keys in the raw keyboard state; indexes are SDL scan codes (SDL_Scancode values).
+constexpr int kScanCodeCount = 512;
+
+struct KeyboardState {
+    std::array<uint8_t, kScanCodeCount> down{};  // 1 = held
+};
+
+// Mouse button bits as the runtime reads them.
+constexpr uint32_t kMouseLeft = 1;
+constexpr uint32_t kMouseRight = 2;
+constexpr uint32_t kMouseMiddle = 4;
+
+struct MouseState {
+    // Position in drawing-screen pixels: the window's scaling and letterboxing are undone, and
+    // positions outside the window are reported too (negative or beyond the screen size).
+    int x = 0;
+    int y = 0;
+    uint32_t buttons = 0;  // kMouseLeft | kMouseRight | kMouseMiddle
+    bool inside = false;   // the pointer is over the window's drawing area
+};
+
+// Counts that follow SDL's game-controller model (SDL_CONTROLLER_BUTTON_MAX, _AXIS_MAX).
+constexpr int kPadButtonCount = 21;
+constexpr int kPadAxisCount = 6;
+constexpr int kMaxPads = 4;
+
+// Indexes into PadState::axes, in SDL's order.
+enum PadAxis { kPadLeftX, kPadLeftY, kPadRightX, kPadRightY, kPadTriggerLeft, kPadTriggerRight };
+
+struct PadState {
+    bool connected = false;
+    std::string name;  // instance name, UTF-8
+    int type = 0;      // SDL_GameControllerType value (0 = unknown)
+    // Indexed by SDL_GameControllerButton: A, B, X, Y, Back, Guide, Start, LeftStick,
+    // RightStick, LeftShoulder, RightShoulder, DPad Up/Down/Left/Right, Misc1, Paddles 1-4,
+    // Touchpad. 1 = held.
+    std::array<uint8_t, kPadButtonCount> buttons{};
+    // Sticks -32768..32767 (down and right positive); triggers 0..32767.
+    std::array<int16_t, kPadAxisCount> axes{};
+};
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+
+    // --- Window -------------------------------------------------------------------------
+    // Opens (or reopens with new settings) the window. False when no window can be made.
+    virtual bool OpenWindow(const WindowSettings& settings) = 0;
+    virtual void CloseWindow() = 0;
+    virtual bool IsWindowOpen() const = 0;
+    // Changes the drawing-screen size; the window follows at the current scale.
+    virtual void ResizeScreen(int width, int height) = 0;
+    virtual void SetWindowScale(double scale) = 0;
+    virtual double GetWindowScale() const = 0;
+    virtual void SetResizable(bool resizable) = 0;
+    virtual void SetFullscreen(bool fullscreen) = 0;
+    virtual void SetScaleFilter(ScaleFilter filter) = 0;
+    virtual void SetTitle(const std::string& title) = 0;
+    // The window has the input focus.
+    virtual bool IsWindowActive() const = 0;
+    // Shows a finished frame. Frames smaller or larger than the screen are scaled to the window.
+    virtual void Present(const FrameView& frame) = 0;
+    // Handles pending window-system events and refreshes the raw input state. Returns false once
+    // the window was asked to close (and keeps returning false).
+    virtual bool PumpEvents() = 0;
+
+    // --- Clock --------------------------------------------------------------------------
+    // Monotonic clocks from an arbitrary origin. Both come from the same source.
+    virtual int64_t Milliseconds() = 0;
+    virtual int64_t Microseconds() = 0;
+    virtual void SleepMilliseconds(int64_t ms) = 0;
+    // Calendar time: seconds since 1970-01-01 UTC.
+    virtual int64_t WallClockSeconds() = 0;
+
+    // --- Raw input (as of the last PumpEvents) -------------------------------------------
+    virtual const KeyboardState& Keyboard() const = 0;
+    virtual MouseState Mouse() const = 0;
+    // Wheel rotation in notches since the last call (positive = away from the user); the
+    // count is reset by reading it.
+    virtual int TakeWheel() = 0;
+    // Moves the pointer to a drawing-screen position.
+    virtual void WarpMouse(int x, int y) = 0;
+    virtual void ShowCursor(bool shown) = 0;
+    virtual bool IsCursorShown() const = 0;
+    // Pad `index` (0-based); a pad that is not there reports connected = false.
+    virtual PadState Pad(int index) const = 0;
+
+    // --- System -------------------------------------------------------------------------
+    // Modal message box. A backend that cannot show one writes caption and text to standard
+    // error and answers as if the first button was pressed.
+    virtual MessageBoxAnswer ShowMessageBox(const std::string& caption, const std::string& text,
+                                            MessageBoxButtons buttons) = 0;
+    // Clipboard text (UTF-8); empty when there is none or it cannot be read.
+    virtual std::string GetClipboardText() = 0;
+    // False when the clipboard cannot be written.
+    virtual bool SetClipboardText(const std::string& text) = 0;
+    // Opens an address with the user's default program. False on failure.
+    virtual bool OpenUrl(const std::string& url) = 0;
+    // Starts the program again with the given arguments (argv[0] included). The caller ends
+    // the current process afterwards. False when the new process could not be started.
+    virtual bool RequestRestart(const std::vector<std::string>& argv) = 0;
+    // English name of the system's language ("Japanese", "English", ...).
+    virtual std::string SystemLanguageName() = 0;
+    // Bits per pixel of the display (16, 24 or 32).
+    virtual int DisplayColorDepth() = 0;
+};
+
+// The process-wide backend. SetBackend replaces (and destroys) the previous one. When none was
+// set, CurrentBackend installs a headless backend, so library code and tests always have one.
+void SetBackend(std::unique_ptr<Backend> backend);
+Backend& CurrentBackend();
+
+}  // namespace kit

@@ -1,0 +1,161 @@
+#pragma once
+
+// A backend without a screen, for tests and CI. Frames go to memory, time moves only when the
+// program sleeps or reads the clock, input follows a script, and everything the program asks of
+// the outside world (message boxes, URLs, restarts, the clipboard) is recorded for the test.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kit/backend/backend.h"
+
+namespace kit {
+
+// Input state scheduled for a frame (see HeadlessBackend::ScheduleInput).
+struct ScriptedInput {
+    KeyboardState keys;
+    MouseState mouse;
+    int wheel = 0;  // added to the wheel count when applied
+    std::array<PadState, kMaxPads> pads{};
+    bool active = true;         // window focus
+    bool close_window = false;  // the user closes the window
+};
+
+struct MessageBoxRecord {
+    std::string caption;
+    std::string text;
+    MessageBoxButtons buttons;
+    MessageBoxAnswer answer;
+};
+
+class HeadlessBackend : public Backend {
+  public:
+    // Every read of the clock moves it on by this much, so that loops that wait by watching the
+    // clock come to an end.
+    static constexpr int64_t kClockStepMicros = 10;
+    // Default calendar time at virtual time 0: 2024-01-01 00:00:00 UTC.
+    static constexpr int64_t kDefaultWallClockBase = 1704067200;
+
+    HeadlessBackend();
+
+    // --- Backend ------------------------------------------------------------------------
+    bool OpenWindow(const WindowSettings& settings) override;
+    void CloseWindow() override;
+    bool IsWindowOpen() const override { return window_open_; }
+    void ResizeScreen(int width, int height) override;
+    void SetWindowScale(double scale) override { settings_.window_scale = scale; }
+    double GetWindowScale() const override { return settings_.window_scale; }
+    void SetResizable(bool resizable) override { settings_.resizable = resizable; }
+    void SetFullscreen(bool fullscreen) override { settings_.fullscreen = fullscreen; }
+    void SetScaleFilter(ScaleFilter filter) override { settings_.filter = filter; }
+    void SetTitle(const std::string& title) override { settings_.title = title; }
+    bool IsWindowActive() const override { return active_; }
+    void Present(const FrameView& frame) override;
+    bool PumpEvents() override;
+
+    int64_t Milliseconds() override;
+    int64_t Microseconds() override;
+    void SleepMilliseconds(int64_t ms) override;
+    int64_t WallClockSeconds() override;
+
+    const KeyboardState& Keyboard() const override { return keys_; }
+    MouseState Mouse() const override { return mouse_; }
+    int TakeWheel() override;
+    void WarpMouse(int x, int y) override;
+    void ShowCursor(bool shown) override { cursor_shown_ = shown; }
+    bool IsCursorShown() const override { return cursor_shown_; }
+    PadState Pad(int index) const override;
+
+    MessageBoxAnswer ShowMessageBox(const std::string& caption, const std::string& text,
+                                    MessageBoxButtons buttons) override;
+    std::string GetClipboardText() override { return clipboard_; }
+    bool SetClipboardText(const std::string& text) override;
+    bool OpenUrl(const std::string& url) override;
+    bool RequestRestart(const std::vector<std::string>& argv) override;
+    std::string SystemLanguageName() override { return language_; }
+    int DisplayColorDepth() override { return color_depth_; }
+
+    // --- Script -------------------------------------------------------------------------
+    // Input that takes effect at the first PumpEvents after `frame` frames were presented
+    // (frame 0 = before the first Present). Later entries for the same frame replace earlier
+    // ones. The state stays until another entry replaces it.
+    void ScheduleInput(uint64_t frame, const ScriptedInput& input);
+    // Immediate changes to the current input state (seen without a PumpEvents).
+    void SetKey(int scan_code, bool down);
+    void SetMouse(int x, int y, uint32_t buttons, bool inside = true);
+    void AddWheel(int notches) { wheel_ += notches; }
+    void SetPad(int index, const PadState& pad);
+    void SetActive(bool active) { active_ = active; }
+    // The next PumpEvents reports the window closed.
+    void RequestClose() { close_requested_ = true; }
+
+    // Answers for coming message boxes, used in order; when none is left a box is answered
+    // with its first button (OK or Yes).
+    void QueueMessageBoxAnswer(MessageBoxAnswer answer) { answers_.push_back(answer); }
+    void SetClipboardContent(const std::string& text) { clipboard_ = text; }
+    // Makes clipboard writes fail, as when another program holds the clipboard.
+    void SetClipboardWritable(bool writable) { clipboard_writable_ = writable; }
+    void SetSystemLanguageName(const std::string& name) { language_ = name; }
+    void SetDisplayColorDepth(int bits) { color_depth_ = bits; }
+    void SetWallClockBase(int64_t seconds) { wall_clock_base_ = seconds; }
+    // Moves virtual time without a sleep.
+    void AdvanceMicroseconds(int64_t us) { now_us_ += us; }
+
+    // --- What happened ------------------------------------------------------------------
+    const WindowSettings& Settings() const { return settings_; }
+    uint64_t PresentCount() const { return present_count_; }
+    uint64_t PumpCount() const { return pump_count_; }
+    // The last presented frame, packed (stride = width), alpha as given.
+    const std::vector<uint32_t>& LastFrame() const { return last_frame_; }
+    int LastFrameWidth() const { return last_frame_width_; }
+    int LastFrameHeight() const { return last_frame_height_; }
+    uint32_t LastFramePixel(int x, int y) const;
+    const std::vector<MessageBoxRecord>& MessageBoxes() const { return message_boxes_; }
+    const std::vector<std::string>& OpenedUrls() const { return opened_urls_; }
+    const std::vector<std::vector<std::string>>& Restarts() const { return restarts_; }
+    // Total virtual time slept, in milliseconds.
+    int64_t SleptMilliseconds() const { return slept_ms_; }
+
+  private:
+    void ApplyScheduledInput();
+
+    WindowSettings settings_;
+    bool window_open_ = false;
+    bool active_ = true;
+    bool closed_ = false;
+    bool close_requested_ = false;
+    bool cursor_shown_ = true;
+
+    uint64_t present_count_ = 0;
+    uint64_t pump_count_ = 0;
+    std::vector<uint32_t> last_frame_;
+    int last_frame_width_ = 0;
+    int last_frame_height_ = 0;
+
+    int64_t now_us_ = 0;
+    int64_t slept_ms_ = 0;
+    int64_t wall_clock_base_ = kDefaultWallClockBase;
+
+    KeyboardState keys_;
+    MouseState mouse_;
+    int wheel_ = 0;
+    std::array<PadState, kMaxPads> pads_{};
+    std::map<uint64_t, ScriptedInput> schedule_;
+
+    std::vector<MessageBoxAnswer> answers_;
+    size_t next_answer_ = 0;
+    std::vector<MessageBoxRecord> message_boxes_;
+    std::string clipboard_;
+    bool clipboard_writable_ = true;
+    std::vector<std::string> opened_urls_;
+    std::vector<std::vector<std::string>> restarts_;
+    std::string language_ = "English";
+    int color_depth_ = 32;
+};
+
+// Installs a fresh headless backend as the current one and returns it.
+HeadlessBackend& UseHeadlessBackend();
+
+}  // namespace kit
