@@ -1,0 +1,138 @@
+#include "core/datafile/data_file.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/datafile/error_report.h"
+#include "core/datafile/message_format.h"
+#include "core/datafile/ms_random.h"
+#include "core/datafile/scramble_constants.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+// A name of ".broken" followed by this many "x" is the last one tried.
+constexpr int kMaxBrokenSuffixTries = 64;
+
+bool AllZero(const uint8_t* seeds, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (seeds[i] != 0) return false;
+    }
+    return true;
+}
+
+void RunPasses(std::span<uint8_t> buffer, size_t start, size_t end, int seed_count,
+               const uint8_t* seeds) {
+    MsRandom random;
+    for (int pass = 0; pass < seed_count && pass < 3; ++pass) {
+        random.Seed(seeds[pass]);
+        const size_t stride = scramble_format::kPassStrides[pass];
+        for (size_t p = start; p < end; p += stride) {
+            buffer[p] ^= static_cast<uint8_t>(random.Next() >> scramble_format::kRandShift);
+        }
+    }
+}
+
+}  // namespace
+
+uint8_t DataFileCheckSum(std::span<const uint8_t> bytes) {
+    uint8_t sum = 0;
+    for (uint8_t b : bytes) sum = static_cast<uint8_t>(sum + b);
+    return sum;
+}
+
+bool UnscrambleAndVerify(std::span<uint8_t> buffer, size_t start, size_t end, int seed_count,
+                         const uint8_t* seeds, int check_count, size_t check_offset,
+                         std::string_view file_name) {
+    if (end > buffer.size()) end = buffer.size();
+    if (start > end) start = end;
+    if (seed_count > 3) seed_count = 3;
+    if (seed_count >= 1 && AllZero(seeds, seed_count)) return true;
+    const bool has_check_byte = check_offset < buffer.size();
+    if (check_count < 0 && has_check_byte) {
+        buffer[check_offset] = DataFileCheckSum(buffer.subspan(start, end - start));
+    }
+    if (seed_count > 0) RunPasses(buffer, start, end, seed_count, seeds);
+    if (check_count > 0) {
+        const uint8_t sum = DataFileCheckSum(buffer.subspan(start, end - start));
+        if (!has_check_byte || sum != buffer[check_offset]) {
+            BreakDataFile(file_name);
+            return false;
+        }
+    }
+    return true;
+}
+
+void XorWithProjectSequence(std::span<uint8_t> bytes, int8_t seed) {
+    MsRandom random(static_cast<uint32_t>(static_cast<int32_t>(seed)));
+    for (uint8_t& b : bytes) b ^= static_cast<uint8_t>(random.Next());
+}
+
+DataFileForm DetectDataFileForm(std::span<const uint8_t> buffer, const DataFileLayout& layout) {
+    auto at = [&](size_t i) { return i < buffer.size() ? static_cast<char>(buffer[i]) : '\0'; };
+    if (layout.header_size == 20) {
+        const bool plain = at(10) == 'Z' && at(11) == 'O' && at(12) == 'R' && at(13) == 'V' &&
+                           at(14) == layout.kind_letter;
+        return plain ? DataFileForm::Plain : DataFileForm::Scrambled;
+    }
+    if (at(1) == 'Z' && at(4) == 'O' && at(5) == 'R' && at(7) == 'V' && at(8) == layout.kind_letter)
+        return DataFileForm::Plain;
+    if (at(1) == 'P' && at(5) == 'T' && at(7) == 'K') return DataFileForm::Keyed;
+    return DataFileForm::Scrambled;
+}
+
+std::optional<OpenedDataFile> OpenDataFileBody(std::vector<uint8_t>& buffer,
+                                               const DataFileLayout& layout) {
+    if (buffer.size() < layout.header_size) return std::nullopt;
+    OpenedDataFile file;
+    file.form = DetectDataFileForm(buffer, layout);
+    for (size_t i = 0; i < 3; ++i) file.seeds[i] = buffer[layout.seed_offsets[i]];
+    file.utf8 = buffer[layout.utf8_offset] == 'U';
+    file.body_start = layout.header_size;
+    if (file.form != DataFileForm::Plain) {
+        UnscrambleAndVerify(buffer, layout.header_size, buffer.size(), 3, file.seeds.data(), 0, 0,
+                            {});
+    }
+    if (file.form == DataFileForm::Keyed) {
+        // Key block: 5 bytes, int32 n, n bytes.
+        const size_t count_at = layout.header_size + 5;
+        if (buffer.size() < count_at + 4) return std::nullopt;
+        const uint32_t n = static_cast<uint32_t>(buffer[count_at]) |
+                           static_cast<uint32_t>(buffer[count_at + 1]) << 8 |
+                           static_cast<uint32_t>(buffer[count_at + 2]) << 16 |
+                           static_cast<uint32_t>(buffer[count_at + 3]) << 24;
+        const size_t key_at = count_at + 4;
+        if (n > buffer.size() - key_at) return std::nullopt;  // also refuses a negative n
+        file.key_bytes.assign(buffer.begin() + key_at, buffer.begin() + key_at + n);
+        file.body_start = key_at + n;
+    }
+    return file;
+}
+
+bool VerifyDataFileBody(std::vector<uint8_t>& buffer, const DataFileLayout& layout,
+                        const OpenedDataFile& file, size_t end, std::string_view file_name) {
+    if (layout.check_offset < 0) return true;
+    if (file.seeds[0] == 0 && file.seeds[1] == 0 && file.seeds[2] == 0) return true;
+    return UnscrambleAndVerify(buffer, layout.header_size, end, 0, nullptr, 3,
+                               static_cast<size_t>(layout.check_offset), file_name);
+}
+
+void BreakDataFile(std::string_view file_name) {
+    namespace fs = std::filesystem;
+    const fs::path from{std::string(file_name)};
+    std::string target = std::string(file_name) + ".broken";
+    std::error_code error;
+    if (!file_name.empty() && fs::exists(from, error)) {
+        // A move never replaces a file: a taken name gets one more "x".
+        for (int tries = 0; tries < kMaxBrokenSuffixTries; ++tries, target += "x") {
+            if (fs::exists(fs::path(target), error)) continue;
+            fs::rename(from, fs::path(target), error);
+            if (!error) break;
+        }
+    }
+    const std::string text = FormatMessageText(
+        LookupMessageText("ファイル %s が改竄されたか、破損している可能性があります。\n"
+                          "ファイル名を変更しました。"),
+        {std::string(file_name)});
+    ReportOnErrorScreen(true, text, "", "");
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// Fills the "%s" and "%d" places of a message looked up in the message dictionary. The format
+// comes from the dictionary, so it is never handed to printf: every place takes the next
+// argument as text, a place that has no argument left becomes empty, and "%%" is one "%".
+// A width with a leading zero ("%02d") pads a number with zeros.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+struct MessageArg {
+    MessageArg(std::string_view value) : text(value) {}
+    MessageArg(const std::string& value) : text(value) {}
+    MessageArg(const char* value) : text(value) {}
+    MessageArg(int32_t value) : text(std::to_string(value)) {}
+    std::string text;
+};
+
+std::string FormatMessageText(std::string_view format, std::initializer_list<MessageArg> args);

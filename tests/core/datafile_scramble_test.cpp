@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "core/datafile/data_file.h"
+#include "core/datafile/error_report.h"
+#include "core/datafile/ms_random.h"
+#include "scramble_writer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Collects what would go to the error screen.
+struct ErrorScreenRecorder {
+    struct Report {
+        bool flush;
+        std::string line1, line2, line3;
+    };
+    std::vector<Report> reports;
+    ErrorScreenRecorder() {
+        ConnectErrorScreen({[this](bool flush, std::string l1, std::string l2, std::string l3) {
+                                reports.push_back({flush, l1, l2, l3});
+                            },
+                            [] { return std::string("LOCATION"); }});
+    }
+    ~ErrorScreenRecorder() { ConnectErrorScreen({}); }
+};
+
+std::vector<uint8_t> Ramp(size_t n) {
+    std::vector<uint8_t> bytes(n);
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    return bytes;
+}
+
+TEST(DataFileRandom, FollowsTheCRuntimeSequence) {
+    struct Case {
+        uint32_t seed;
+        std::vector<int> values;
+    } cases[] = {{1, {41, 18467, 6334, 26500, 19169}}, {0, {38, 7719, 21238, 2437, 8855}}};
+    for (const auto& c : cases) {
+        MsRandom random(c.seed);
+        for (int expected : c.values) EXPECT_EQ(random.Next(), expected) << "seed " << c.seed;
+    }
+}
+
+TEST(DataFileScramble, StoringThenCheckingGivesTheBodyBackWithItsSum) {
+    struct Case {
+        std::array<uint8_t, 3> seeds;
+        int seed_count;
+    } cases[] = {{{7, 200, 13}, 3}, {{0, 5, 0}, 3}, {{9, 0, 0}, 1}, {{255, 1, 0}, 2}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> file(10, 0);
+        const std::vector<uint8_t> body = Ramp(1000);
+        file.insert(file.end(), body.begin(), body.end());
+        const std::vector<uint8_t> plain = file;
+        ASSERT_TRUE(UnscrambleAndVerify(file, 10, file.size(), c.seed_count, c.seeds.data(), -1, 2,
+                                        "unused"));
+        EXPECT_EQ(file[2], DataFileCheckSum(body));
+        EXPECT_NE(std::vector<uint8_t>(file.begin() + 10, file.end()), body);
+        ASSERT_TRUE(UnscrambleAndVerify(file, 10, file.size(), c.seed_count, c.seeds.data(), 3, 2,
+                                        "unused"));
+        file[2] = plain[2];
+        EXPECT_EQ(file, plain);
+    }
+}
+
+TEST(DataFileScramble, MatchesTheGameWriterAndRunsPassesWithZeroSeeds) {
+    // Seeds (0, 5, 0): passes 1 and 3 run with seed 0, pass 2 with seed 5; gamebuild's own
+    // scrambler must produce the same bytes.
+    const std::array<uint8_t, 3> seeds{0, 5, 0};
+    std::vector<uint8_t> ours = Ramp(300);
+    std::vector<uint8_t> theirs = ours;
+    UnscrambleAndVerify(ours, 0, ours.size(), 3, seeds.data(), 0, 0, "");
+    gamebuild::ScrambleRange(theirs, 0, theirs.size(), seeds);
+    EXPECT_EQ(ours, theirs);
+    // Pass 2 alone with seed 5 differs from all three, so the zero-seed passes did something.
+    std::vector<uint8_t> only_pass_two = Ramp(300);
+    const uint8_t second[] = {0, 5};
+    UnscrambleAndVerify(only_pass_two, 0, only_pass_two.size(), 2, second, 0, 0, "");
+    EXPECT_NE(ours, only_pass_two);
+}
+
+TEST(DataFileScramble, AllZeroSeedsChangeNothingAndCheckNothing) {
+    const uint8_t zeros[3] = {0, 0, 0};
+    std::vector<uint8_t> file = Ramp(50);
+    file[2] = 0x55;  // not the sum
+    const std::vector<uint8_t> before = file;
+    EXPECT_TRUE(UnscrambleAndVerify(file, 10, file.size(), 3, zeros, 3, 2, "x"));
+    EXPECT_TRUE(UnscrambleAndVerify(file, 10, file.size(), 3, zeros, -1, 2, "x"));
+    EXPECT_EQ(file, before);
+}
+
+TEST(DataFileScramble, EmptyBodyHasSumZero) {
+    std::vector<uint8_t> file(10, 0);
+    file[2] = 9;
+    ASSERT_TRUE(UnscrambleAndVerify(file, 10, 10, 0, nullptr, -1, 2, ""));
+    EXPECT_EQ(file[2], 0);
+    EXPECT_TRUE(UnscrambleAndVerify(file, 10, 10, 0, nullptr, 3, 2, ""));
+}
+
+TEST(DataFileScramble, FailedCheckRenamesTheFileAndReports) {
+    struct Case {
+        std::vector<std::string> taken;  // suffixes already present
+        std::string expected_suffix;
+    } cases[] = {
+        {{}, ".broken"}, {{".broken"}, ".brokenx"}, {{".broken", ".brokenx"}, ".brokenxx"}};
+    for (const auto& c : cases) {
+        test_support::TempDir dir;
+        const std::string name = (dir.path() / "Data.dat").string();
+        dir.Write("Data.dat", "data");
+        for (const auto& suffix : c.taken) dir.Write("Data.dat" + suffix, "old");
+        ErrorScreenRecorder recorder;
+        std::vector<uint8_t> file = Ramp(40);
+        file[2] = static_cast<uint8_t>(DataFileCheckSum(std::span(file).subspan(10)) + 1);
+        EXPECT_FALSE(UnscrambleAndVerify(file, 10, file.size(), 0, nullptr, 3, 2, name));
+        EXPECT_FALSE(std::filesystem::exists(name));
+        EXPECT_EQ(dir.Read("Data.dat" + c.expected_suffix), "data");
+        ASSERT_EQ(recorder.reports.size(), 1u);
+        EXPECT_TRUE(recorder.reports[0].flush);
+        EXPECT_NE(recorder.reports[0].line1.find(name), std::string::npos);
+        EXPECT_EQ(recorder.reports[0].line2, "");
+        EXPECT_EQ(recorder.reports[0].line3, "");
+    }
+}
+
+TEST(DataFileScramble, ProjectSequenceIsItsOwnInverseAndMatchesTheWriter) {
+    for (int8_t seed : {int8_t{0}, int8_t{17}, int8_t{-3}}) {
+        std::vector<uint8_t> ours = Ramp(64);
+        std::vector<uint8_t> theirs = ours;
+        XorWithProjectSequence(ours, seed);
+        gamebuild::XorProjectFile(theirs, seed);
+        EXPECT_EQ(ours, theirs) << int(seed);
+        XorWithProjectSequence(ours, seed);
+        EXPECT_EQ(ours, Ramp(64));
+    }
+}
+
+// Every header form of a 10-byte-header file, with zero and non-zero seeds: the body comes
+// back, the key block is skipped, and a damaged byte is caught exactly when a seed is set.
+TEST(DataFileHeader, FormsUnscrambleSkipKeyBlockAndCheck) {
+    using gamebuild::FileForm;
+    struct Case {
+        FileForm form;
+        std::array<uint8_t, 3> seeds;
+        DataFileForm expected;
+        bool checked;
+    } cases[] = {
+        {FileForm::Plain, {0, 0, 0}, DataFileForm::Plain, false},
+        {FileForm::Plain, {0, 4, 0}, DataFileForm::Plain, true},
+        {FileForm::Keyed, {0, 0, 0}, DataFileForm::Keyed, false},
+        {FileForm::Keyed, {3, 9, 27}, DataFileForm::Keyed, true},
+        {FileForm::Scrambled, {0, 0, 0}, DataFileForm::Scrambled, false},
+        {FileForm::Scrambled, {200, 0, 1}, DataFileForm::Scrambled, true},
+    };
+    const std::vector<uint8_t> body = Ramp(200);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.form) * 1000 + c.seeds[0] + c.seeds[1] + c.seeds[2]);
+        gamebuild::ContainerOptions options;
+        options.form = c.form;
+        options.seeds = c.seeds;
+        options.key = {0x11, 0x22, 0x33};
+        std::vector<uint8_t> file =
+            gamebuild::BuildDataFile(gamebuild::DatabaseHeader(), body, options);
+        auto opened = OpenDataFileBody(file, kDatabaseFileLayout);
+        ASSERT_TRUE(opened.has_value());
+        EXPECT_EQ(opened->form, c.expected);
+        EXPECT_TRUE(opened->utf8);
+        ASSERT_EQ(file.size() - opened->body_start, body.size());
+        EXPECT_TRUE(std::equal(body.begin(), body.end(), file.begin() + opened->body_start));
+        if (c.form == FileForm::Keyed) {
+            EXPECT_EQ(opened->key_bytes, options.key);
+        }
+        ErrorScreenRecorder recorder;
+        EXPECT_TRUE(VerifyDataFileBody(file, kDatabaseFileLayout, *opened, file.size(), ""));
+        file[opened->body_start + 5] ^= 1;
+        EXPECT_EQ(VerifyDataFileBody(file, kDatabaseFileLayout, *opened, file.size(), ""),
+                  !c.checked);
+    }
+}
+
+TEST(DataFileHeader, PlainLettersWithAnotherKindLetterAreScrambled) {
+    gamebuild::ContainerOptions options;
+    options.seeds = {1, 2, 3};
+    options.form = gamebuild::FileForm::Plain;
+    std::vector<uint8_t> file =
+        gamebuild::BuildDataFile(gamebuild::DatabaseHeader(), Ramp(20), options);
+    EXPECT_EQ(DetectDataFileForm(file, kDatabaseFileLayout), DataFileForm::Plain);
+    EXPECT_EQ(DetectDataFileForm(file, kCommonEventFileLayout), DataFileForm::Scrambled);
+}
+
+TEST(DataFileHeader, TwentyByteHeaderIsPlainOrScrambled) {
+    for (auto form : {gamebuild::FileForm::Plain, gamebuild::FileForm::Scrambled}) {
+        gamebuild::ContainerOptions options;
+        options.form = form;
+        options.seeds = {5, 6, 7};
+        const std::vector<uint8_t> body = Ramp(77);
+        std::vector<uint8_t> file = gamebuild::BuildDataFile(gamebuild::MapHeader(), body, options);
+        auto opened = OpenDataFileBody(file, kMapFileLayout);
+        ASSERT_TRUE(opened.has_value());
+        EXPECT_EQ(opened->body_start, 20u);
+        EXPECT_TRUE(std::equal(body.begin(), body.end(), file.begin() + 20));
+        EXPECT_TRUE(VerifyDataFileBody(file, kMapFileLayout, *opened, file.size(), ""));
+    }
+}
+
+TEST(DataFileHeader, ShortFilesAndKeyBlocksThatDoNotFitAreRefused) {
+    std::vector<uint8_t> short_file(9, 0);
+    EXPECT_FALSE(OpenDataFileBody(short_file, kDatabaseFileLayout).has_value());
+    gamebuild::ContainerOptions options;
+    options.form = gamebuild::FileForm::Keyed;
+    options.key = std::vector<uint8_t>(50, 1);
+    const std::vector<uint8_t> whole =
+        gamebuild::BuildDataFile(gamebuild::DatabaseHeader(), {}, options);
+    // Cut inside the 5 bytes, inside the count, inside the key bytes.
+    for (size_t size : {size_t{12}, size_t{17}, size_t{30}, whole.size() - 1}) {
+        std::vector<uint8_t> cut(whole.begin(), whole.begin() + size);
+        EXPECT_FALSE(OpenDataFileBody(cut, kDatabaseFileLayout).has_value()) << size;
+    }
+    std::vector<uint8_t> full = whole;
+    EXPECT_TRUE(OpenDataFileBody(full, kDatabaseFileLayout).has_value());
+}
+
+}  // namespace
