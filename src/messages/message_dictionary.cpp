@@ -5,49 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kit/system/code_page.h"
 #include "messages/message_table.h"
 
 namespace {
-
-std::u16string Utf8ToUtf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        char32_t code = 0xFFFD;
-        size_t length = 1;
-        if (byte < 0x80) {
-            code = byte;
-        } else if (byte >= 0xC2 && byte < 0xF5) {
-            length = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-            code = byte & (0x3F >> (length - 1));
-            if (i + length > text.size()) {
-                code = 0xFFFD;
-                length = 1;
-            } else {
-                for (size_t k = 1; k < length; ++k) {
-                    auto next = static_cast<unsigned char>(text[i + k]);
-                    if ((next & 0xC0) != 0x80) {
-                        code = 0xFFFD;
-                        length = k;
-                        break;
-                    }
-                    code = (code << 6) | (next & 0x3F);
-                }
-            }
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(code));
-        }
-        i += length;
-    }
-    return out;
-}
 
 // Built once, then only read: lookups from several threads need no lock.
 class Dictionary {
@@ -59,7 +20,8 @@ class Dictionary {
         for (uint32_t row = 0; row < table.size(); ++row) {
             // The first row of a key wins; the table holds each key once.
             index_.emplace(table[row].japanese, row);
-            wide_.push_back({Utf8ToUtf16(table[row].japanese), Utf8ToUtf16(table[row].english)});
+            wide_.push_back(
+                {kit::Utf8ToUtf16(table[row].japanese), kit::Utf8ToUtf16(table[row].english)});
         }
     }
 
