@@ -75,3 +75,11 @@ std::u16string LookupMessageTextW(std::string_view japanese) {
     if (row < 0) return u"<ERROR STRING>";
     return TheDictionary().WideText(row, language);
 }
+
+std::string LookupMessageText(std::u16string_view japanese) {
+    return LookupMessageText(kit::Utf16ToUtf8(japanese));
+}
+
+std::u16string LookupMessageTextW(std::u16string_view japanese) {
+    return LookupMessageTextW(kit::Utf16ToUtf8(japanese));
+}

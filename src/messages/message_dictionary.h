@@ -17,6 +17,9 @@ inline constexpr std::string_view MessageErrorText = "<ERROR STRING>";
 std::string LookupMessageText(std::string_view japanese);
 // The same as UTF-16, for message boxes.
 std::u16string LookupMessageTextW(std::string_view japanese);
+// The same lookups with the key as UTF-16.
+std::string LookupMessageText(std::u16string_view japanese);
+std::u16string LookupMessageTextW(std::u16string_view japanese);
 // The same as LookupMessageText without a copy: a view of the table's own text, valid for the
 // whole run.
 std::string_view LookupMessageView(std::string_view japanese);

@@ -210,7 +210,7 @@ constexpr MessagePair kRows[] = {
     {"■",
      "#"},
     {"FPS[描画%d=%I64d.%I64dms<%s>/内部%d]ﾏｳｽX%d Y%d/ｽﾌﾟﾗｲﾄ%d枚 [(%d.%dk)Ev処理]=%s",
-     "FPS[Draw%d=%I64d.%I64dms<%s>/Internal%d]MouseX%d Y%d/Sprites%d [(%d.%dk)Ev]=%s"},
+     "FPS[Draw%d=%I64d.%I64dms<%s>/Internal%d]MouseX%d Y%d/Sprites%d [(%d.%dk)Ev cmds]=%s"},
     {"[描画FPS%d/内部FPS%d] [%s%s]　 F8:情報変更",
      "[Draw FPS%d/Internal FPS%d] [%s%s]　 F8:Show Info"},
     {"[描画FPS%d/内部FPS%d] [%s%s]　 F8:情報変更 / F9:カーソルロック[%s]",

@@ -31,6 +31,14 @@ TEST(MessageDictionaryTest, EnglishGivesTheTranslation) {
     EXPECT_EQ(LookupMessageText("Meiryo"), "MS Gothic");
 }
 
+TEST(MessageDictionaryTest, WideKeysFindTheSameRows) {
+    LanguageScope scope(1);
+    EXPECT_EQ(LookupMessageText(u"エラー"), "Error");
+    EXPECT_EQ(LookupMessageTextW(u"エラー"), u"Error");
+    EXPECT_EQ(LookupMessageText(u"エラー "), "<ERROR STRING>");
+    EXPECT_EQ(LookupMessageTextW(u"Error"), u"<ERROR STRING>");
+}
+
 TEST(MessageDictionaryTest, RowsThatReadTheSameInBothLanguages) {
     const char* keys[] = {
         "←",
