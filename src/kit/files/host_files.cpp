@@ -1,0 +1,186 @@
+#include "kit/files/host_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "kit/files/path.h"
+#include "kit/files/path_resolver.h"
+
+namespace kit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramFolderSlot {
+    std::mutex mutex;
+    std::string folder;
+};
+
+ProgramFolderSlot& ProgramFolderState() {
+    static ProgramFolderSlot slot;
+    return slot;
+}
+
+std::string WithTrailingSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// After a change inside `path`'s folder, listings of that folder can no longer be trusted.
+void Changed(const std::string& resolved) {
+    ForgetFolderListings(ParentPath(resolved));
+}
+
+}  // namespace
+
+std::string CurrentFolder() {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (ec) return "/";
+    return cwd.string();
+}
+
+bool SetCurrentFolder(const std::string& folder) {
+    const std::string resolved = ResolvePath(folder);
+    return ::chdir(resolved.c_str()) == 0;
+}
+
+std::string ProgramFolder() {
+    auto& state = ProgramFolderState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.folder.empty()) state.folder = WithTrailingSlash(CurrentFolder());
+    return state.folder;
+}
+
+void SetProgramFolder(const std::string& folder) {
+    const std::string resolved = WithTrailingSlash(ResolvePath(folder));
+    auto& state = ProgramFolderState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.folder = resolved;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st;
+    return ::stat(ResolvePath(path).c_str(), &st) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeFolder(const std::string& path) {
+    const std::string resolved = ResolvePath(path);
+    if (::mkdir(resolved.c_str(), 0777) == 0) {
+        Changed(resolved);
+        return true;
+    }
+    return errno == EEXIST && IsFolder(resolved);
+}
+
+bool MakeFolders(const std::string& path) {
+    const std::string resolved = ResolvePath(path);
+    // The topmost folder that is missing: its parent's listing changes.
+    std::string top = resolved;
+    struct stat st;
+    while (true) {
+        const std::string parent = ParentPath(top);
+        if (parent == top || ::stat(parent.c_str(), &st) == 0) break;
+        top = parent;
+    }
+    std::error_code ec;
+    fs::create_directories(resolved, ec);
+    ForgetFolderListings(ParentPath(top));
+    return ::stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CopyFile(const std::string& from, const std::string& to, bool replace) {
+    const std::string source = ResolvePath(from);
+    const std::string target = ResolvePath(to);
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec)) return false;
+    if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return !ec;
+    auto options = replace ? fs::copy_options::overwrite_existing : fs::copy_options::none;
+    bool ok = fs::copy_file(source, target, options, ec) && !ec;
+    Changed(target);
+    return ok;
+}
+
+bool MovePath(const std::string& from, const std::string& to) {
+    const std::string source = ResolvePath(from);
+    const std::string target = ResolvePath(to);
+    struct stat st;
+    if (::lstat(source.c_str(), &st) != 0) return false;
+    // A rename that only changes case resolves the target onto the source itself.
+    if (target != source && ::lstat(target.c_str(), &st) == 0) return false;
+    const std::string final_target =
+        target == source ? AbsolutePath(ParentPath(source) + "/" + LastPathPart(to)) : target;
+    bool ok = ::rename(source.c_str(), final_target.c_str()) == 0;
+    if (!ok && errno == EXDEV && S_ISREG(st.st_mode)) {
+        std::error_code ec;
+        ok = fs::copy_file(source, final_target, ec) && !ec && ::unlink(source.c_str()) == 0;
+    }
+    Changed(source);
+    if (S_ISDIR(st.st_mode)) ForgetFolderListings(source);
+    Changed(final_target);
+    return ok;
+}
+
+bool DeleteFile(const std::string& path) {
+    const std::string resolved = ResolvePath(path);
+    struct stat st;
+    if (::lstat(resolved.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    bool ok = ::unlink(resolved.c_str()) == 0;
+    Changed(resolved);
+    return ok;
+}
+
+bool RemoveEmptyFolder(const std::string& path) {
+    const std::string resolved = ResolvePath(path);
+    bool ok = ::rmdir(resolved.c_str()) == 0;
+    if (ok) Changed(resolved);
+    return ok;
+}
+
+bool DeleteFolderTree(const std::string& path) {
+    const std::string resolved = ResolvePath(path);
+    if (resolved == "/") return false;
+    struct stat st;
+    if (::lstat(resolved.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    std::error_code ec;
+    fs::remove_all(resolved, ec);
+    ForgetFolderListings(resolved);
+    Changed(resolved);
+    return !ec;
+}
+
+namespace {
+
+bool WriteBytes(const std::string& path, const std::string& bytes, const char* mode) {
+    const std::string resolved = ResolvePath(path);
+    std::FILE* file = std::fopen(resolved.c_str(), mode);
+    if (file == nullptr) return false;
+    Changed(resolved);
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    return WriteBytes(path, bytes, "wb");
+}
+
+bool AppendToFile(const std::string& path, const std::string& bytes) {
+    return WriteBytes(path, bytes, "ab");
+}
+
+}  // namespace kit

@@ -1,0 +1,44 @@
+#pragma once
+
+// Operations on the host's files and folders. Every path may use "\" or "/" and any case: it is
+// resolved as the file layer resolves it (see path_resolver.h) before the host is asked.
+
+#include <cstdint>
+#include <string>
+
+namespace kit {
+
+// The folder the game runs in: the current folder when the kit first asked for it (the player is
+// started in the game's folder). Absolute, "/" separators, with a trailing "/".
+std::string ProgramFolder();
+// Makes another folder the program folder (tests; a game folder given on the command line).
+void SetProgramFolder(const std::string& folder);
+
+// The process's current folder (absolute, "/" separators, no trailing "/" except the root).
+std::string CurrentFolder();
+// Changes the current folder; false when the folder does not exist.
+bool SetCurrentFolder(const std::string& folder);
+
+bool PathExists(const std::string& path);
+bool IsFolder(const std::string& path);
+
+// Creates one folder; its parent must exist. An existing folder counts as success.
+bool MakeFolder(const std::string& path);
+// Creates a folder and every missing folder above it. An existing folder counts as success.
+bool MakeFolders(const std::string& path);
+// Copies a file, replacing the target when `replace` (else an existing target fails the copy).
+bool CopyFile(const std::string& from, const std::string& to, bool replace = true);
+// Moves or renames a file or folder; the target must not exist. Works across file systems for
+// files.
+bool MovePath(const std::string& from, const std::string& to);
+bool DeleteFile(const std::string& path);
+// Removes a folder that is empty.
+bool RemoveEmptyFolder(const std::string& path);
+// Removes a folder with everything in it. A missing folder counts as failure.
+bool DeleteFolderTree(const std::string& path);
+// Writes bytes to a file, creating or truncating it. False on failure.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// Appends bytes to a file, creating it when missing. False on failure.
+bool AppendToFile(const std::string& path, const std::string& bytes);
+
+}  // namespace kit

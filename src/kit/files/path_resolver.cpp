@@ -1,0 +1,144 @@
+#include "kit/files/path_resolver.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "kit/files/path.h"
+
+namespace kit {
+
+namespace {
+
+bool NameExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Folder listings by absolute folder path. Shared by all threads that use the file layer.
+class ListingCache {
+  public:
+    std::string Resolve(const std::string& absolute) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        bool used_cache = false;
+        bool complete = false;
+        std::string path = Walk(absolute, /*fresh=*/false, &used_cache, &complete);
+        if (complete && used_cache && !NameExists(path)) {
+            // A cached listing named an entry that has gone since: read everything again.
+            listings_.clear();
+            path = Walk(absolute, /*fresh=*/true, &used_cache, &complete);
+        }
+        return path;
+    }
+
+    void Forget(const std::string& folder) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (folder == "/") {
+            listings_.clear();
+            return;
+        }
+        const std::string prefix = folder + "/";
+        for (auto it = listings_.begin(); it != listings_.end();) {
+            if (it->first == folder || it->first.compare(0, prefix.size(), prefix) == 0) {
+                it = listings_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void ForgetAll() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        listings_.clear();
+    }
+
+  private:
+    // Sorted names of a folder, or null when it cannot be listed.
+    const std::vector<std::string>* Listing(const std::string& folder, bool fresh, bool* cached) {
+        auto it = listings_.find(folder);
+        if (it != listings_.end() && !fresh) {
+            *cached = true;
+            return &it->second;
+        }
+        *cached = false;
+        DIR* dir = ::opendir(folder.c_str());
+        if (dir == nullptr) {
+            if (it != listings_.end()) listings_.erase(it);
+            return nullptr;
+        }
+        std::vector<std::string> names;
+        while (dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(std::move(name));
+        }
+        ::closedir(dir);
+        std::sort(names.begin(), names.end());
+        auto& slot = listings_[folder];
+        slot = std::move(names);
+        return &slot;
+    }
+
+    static const std::string* Match(const std::vector<std::string>& names,
+                                    const std::string& part) {
+        if (std::binary_search(names.begin(), names.end(), part)) return &part;
+        const std::string folded = FoldCase(part);
+        for (const std::string& name : names) {
+            if (name.size() == part.size() && FoldCase(name) == folded) return &name;
+        }
+        return nullptr;
+    }
+
+    std::string Walk(const std::string& absolute, bool fresh, bool* used_cache, bool* complete) {
+        const std::vector<std::string> parts = SplitPath(absolute);
+        std::string current;
+        *complete = true;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const std::string folder = current.empty() ? "/" : current;
+            bool cached = false;
+            const std::vector<std::string>* names = Listing(folder, fresh, &cached);
+            const std::string* found = names ? Match(*names, parts[i]) : nullptr;
+            if (found == nullptr && cached) {
+                names = Listing(folder, /*fresh=*/true, &cached);
+                found = names ? Match(*names, parts[i]) : nullptr;
+            }
+            if (cached) *used_cache = true;
+            if (found == nullptr) {
+                for (size_t k = i; k < parts.size(); ++k) current += "/" + parts[k];
+                *complete = false;
+                break;
+            }
+            current += "/" + *found;
+        }
+        return current.empty() ? "/" : current;
+    }
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::vector<std::string>> listings_;
+};
+
+ListingCache& Cache() {
+    static ListingCache cache;
+    return cache;
+}
+
+}  // namespace
+
+std::string ResolvePath(const std::string& path) {
+    const std::string absolute = AbsolutePath(path);
+    if (NameExists(absolute)) return absolute;
+    return Cache().Resolve(absolute);
+}
+
+void ForgetFolderListings(const std::string& absolute_folder) {
+    Cache().Forget(AbsolutePath(absolute_folder));
+}
+
+void ForgetAllFolderListings() {
+    Cache().ForgetAll();
+}
+
+}  // namespace kit

@@ -1,0 +1,24 @@
+#pragma once
+
+// Case-insensitive resolution of paths on a case-sensitive file system. Game data name files in
+// any case ("BasicData\\Game.DAT") and saves are read back under lower-cased paths, so a name that
+// does not exist as written is looked up folder by folder without regard to (ASCII) case.
+
+#include <string>
+
+namespace kit {
+
+// The path as it exists on disk: absolute, "/" separators, each part replaced by the real name of
+// the entry that matches it without regard to case (an exact match is preferred; among several
+// case-variants the first in byte order wins). Parts that match nothing are kept as written, so
+// the result also names a file that is about to be created inside existing folders.
+std::string ResolvePath(const std::string& path);
+
+// The resolver keeps folder listings. The kit's own create, rename and delete operations call
+// this for the folder they changed (the listings of that folder and everything below it are
+// dropped). A listing that misses a name, or leads to a path that no longer exists, is read again
+// once, so changes made outside the kit are seen too.
+void ForgetFolderListings(const std::string& absolute_folder);
+void ForgetAllFolderListings();
+
+}  // namespace kit

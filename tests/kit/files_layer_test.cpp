@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "kit/files/file_layer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class FileLayerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = dir_.path().string();
+        dir_.Write("Data/BasicData/Game.dat", "0123456789");
+        dir_.Write("Data/BasicData/Empty.dat", "");
+        dir_.Write("Data/Picture/b.png", "bb");
+        dir_.Write("Data/Picture/A.PNG", "a");
+        dir_.Write("Data/Picture/c.txt", "c");
+        std::filesystem::create_directories(dir_.path() / "Data/Picture/Sub.png");
+    }
+    void TearDown() override {
+        kit::SetArchiveProvider(nullptr);
+        kit::SetArchivePriority(kit::ArchivePriority::kArchivesFirst);
+    }
+    std::string R(const std::string& relative) { return root_ + "/" + relative; }
+
+    test_support::TempDir dir_;
+    std::string root_;
+};
+
+TEST_F(FileLayerTest, ReadsSeeksAndReportsTheEnd) {
+    kit::FileHandle f = kit::OpenFile(R("data\\basicdata\\GAME.DAT"));
+    ASSERT_NE(f, kit::kNoFile);
+    EXPECT_EQ(kit::FileSize(f), 10);
+    char buf[16] = {};
+    EXPECT_EQ(kit::ReadFile(f, buf, 4), 4);
+    EXPECT_EQ(std::string(buf, 4), "0123");
+    EXPECT_EQ(kit::TellFile(f), 4);
+    EXPECT_FALSE(kit::FileAtEnd(f));
+
+    // Seeks from each origin; results outside the file are clamped to it.
+    struct Step {
+        int64_t offset;
+        kit::SeekOrigin origin;
+        int64_t position;
+    } steps[] = {
+        {2, kit::SeekOrigin::kCurrent, 6}, {-3, kit::SeekOrigin::kEnd, 7},
+        {1, kit::SeekOrigin::kBegin, 1},   {-50, kit::SeekOrigin::kCurrent, 0},
+        {50, kit::SeekOrigin::kBegin, 10}, {5, kit::SeekOrigin::kEnd, 10},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(kit::SeekFile(f, s.offset, s.origin), 0);
+        EXPECT_EQ(kit::TellFile(f), s.position);
+    }
+    EXPECT_TRUE(kit::FileAtEnd(f));
+    EXPECT_EQ(kit::ReadFile(f, buf, 4), 0);
+
+    kit::SeekFile(f, 8, kit::SeekOrigin::kBegin);
+    EXPECT_EQ(kit::ReadFile(f, buf, 16), 2);  // short read at the end
+    EXPECT_EQ(std::string(buf, 2), "89");
+    EXPECT_TRUE(kit::FileAtEnd(f));
+
+    EXPECT_TRUE(kit::CloseFile(f));
+    EXPECT_FALSE(kit::CloseFile(f));
+    // A closed handle fails every call.
+    EXPECT_EQ(kit::ReadFile(f, buf, 1), -1);
+    EXPECT_EQ(kit::SeekFile(f, 0, kit::SeekOrigin::kBegin), -1);
+    EXPECT_EQ(kit::TellFile(f), -1);
+    EXPECT_EQ(kit::FileSize(f), -1);
+    EXPECT_TRUE(kit::FileAtEnd(f));
+}
+
+TEST_F(FileLayerTest, OpenFailsWithZero) {
+    EXPECT_EQ(kit::OpenFile(R("Data/Missing.dat")), kit::kNoFile);
+    EXPECT_EQ(kit::OpenFile(R("Data/BasicData")), kit::kNoFile);  // a folder
+    EXPECT_EQ(kit::OpenFile(""), kit::kNoFile);
+    EXPECT_EQ(kit::FileSizeOf(R("Data/Missing.dat")), -1);
+    EXPECT_EQ(kit::FileSizeOf(R("data/basicdata/empty.dat")), 0);
+    EXPECT_FALSE(kit::ReadWholeFile(R("Data/Missing.dat")).has_value());
+    EXPECT_EQ(kit::ReadWholeFile(R("data/basicdata/empty.dat")), std::string());
+    EXPECT_EQ(kit::ReadWholeFile(R("DATA/BASICDATA/GAME.DAT")), std::string("0123456789"));
+}
+
+TEST_F(FileLayerTest, HandlesAreDistinctAndNeverZero) {
+    int before = kit::OpenFileCount();
+    kit::FileHandle a = kit::OpenFile(R("Data/Picture/b.png"));
+    kit::FileHandle b = kit::OpenFile(R("Data/Picture/b.png"));
+    EXPECT_NE(a, kit::kNoFile);
+    EXPECT_NE(b, kit::kNoFile);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(kit::OpenFileCount(), before + 2);
+    char c;
+    kit::ReadFile(a, &c, 1);
+    EXPECT_EQ(kit::TellFile(b), 0);  // positions are per handle
+    kit::CloseFile(a);
+    kit::CloseFile(b);
+    EXPECT_EQ(kit::OpenFileCount(), before);
+}
+
+std::vector<std::string> Names(const std::vector<kit::FindEntry>& entries) {
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.name);
+    return names;
+}
+
+TEST_F(FileLayerTest, WildcardSearchOfARealFolder) {
+    EXPECT_EQ(Names(kit::FindAll(R("data\\PICTURE\\*.png"))),
+              (std::vector<std::string>{"A.PNG", "b.png", "Sub.png"}));
+    EXPECT_EQ(Names(kit::FindAll(R("Data/Picture/*"))),
+              (std::vector<std::string>{".", "..", "A.PNG", "b.png", "c.txt", "Sub.png"}));
+    EXPECT_TRUE(kit::FindAll(R("Data/Picture/*.bmp")).empty());
+    EXPECT_TRUE(kit::FindAll(R("Data/NoFolder/*")).empty());
+
+    kit::FindEntry entry;
+    kit::FindHandle h = kit::FindFirst(R("data/picture/?.png"), &entry);
+    ASSERT_NE(h, kit::kNoFind);
+    EXPECT_EQ(entry.name, "A.PNG");
+    EXPECT_FALSE(entry.is_folder);
+    EXPECT_EQ(entry.size, 1);
+    ASSERT_TRUE(kit::FindNext(h, &entry));
+    EXPECT_EQ(entry.name, "b.png");
+    EXPECT_EQ(entry.size, 2);
+    EXPECT_GT(entry.write_time, 0);
+    EXPECT_FALSE(kit::FindNext(h, &entry));
+    kit::FindClose(h);
+    EXPECT_FALSE(kit::FindNext(h, &entry));
+
+    EXPECT_EQ(kit::FindFirst(R("Data/Picture/*.bmp"), &entry), kit::kNoFind);
+    h = kit::FindFirst(R("Data/Picture/sub.*"), &entry);
+    ASSERT_NE(h, kit::kNoFind);
+    EXPECT_TRUE(entry.is_folder);
+    kit::FindClose(h);
+}
+
+// An archive reader stand-in: files by exact absolute path.
+class FakeArchive : public kit::ArchiveProvider {
+  public:
+    class Stream : public kit::ArchiveStream {
+      public:
+        explicit Stream(std::string bytes) : bytes_(std::move(bytes)) {}
+        int64_t Read(void* buffer, int64_t size) override {
+            int64_t n = std::min<int64_t>(size, Size() - pos_);
+            std::copy_n(bytes_.data() + pos_, n, static_cast<char*>(buffer));
+            pos_ += n;
+            return n;
+        }
+        bool Seek(int64_t offset, kit::SeekOrigin origin) override {
+            int64_t base = origin == kit::SeekOrigin::kBegin     ? 0
+                           : origin == kit::SeekOrigin::kCurrent ? pos_
+                                                                 : Size();
+            pos_ = std::clamp<int64_t>(base + offset, 0, Size());
+            return true;
+        }
+        int64_t Tell() const override { return pos_; }
+        bool AtEnd() const override { return pos_ >= Size(); }
+        int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
+
+      private:
+        std::string bytes_;
+        int64_t pos_ = 0;
+    };
+
+    std::unique_ptr<kit::ArchiveStream> Open(const std::string& path) override {
+        opened.push_back(path);
+        auto it = files.find(path);
+        if (it == files.end()) return nullptr;
+        return std::make_unique<Stream>(it->second);
+    }
+    bool Find(const std::string& pattern, std::vector<kit::FindEntry>* out) override {
+        if (pattern.rfind(folder, 0) != 0) return false;
+        out->push_back({"Inside.dat", false, 3, 0, 0});
+        return true;
+    }
+
+    std::map<std::string, std::string> files;
+    std::string folder;
+    std::vector<std::string> opened;
+};
+
+TEST_F(FileLayerTest, ArchiveProviderIsAskedByPriority) {
+    auto archive = std::make_shared<FakeArchive>();
+    archive->files[R("Data/BasicData/Game.dat")] = "from archive";
+    archive->files[R("Data/Only/InArchive.dat")] = "packed";
+    kit::SetArchiveProvider(archive);
+
+    struct Case {
+        kit::ArchivePriority priority;
+        std::string path;
+        std::optional<std::string> content;
+    } cases[] = {
+        {kit::ArchivePriority::kArchivesFirst, "Data/BasicData/Game.dat", "from archive"},
+        {kit::ArchivePriority::kRealFilesFirst, "Data/BasicData/Game.dat", "0123456789"},
+        {kit::ArchivePriority::kArchivesFirst, "Data/Only/InArchive.dat", "packed"},
+        {kit::ArchivePriority::kRealFilesFirst, "Data/Only/InArchive.dat", "packed"},
+        {kit::ArchivePriority::kArchivesFirst, "Data/Picture/b.png", "bb"},
+        {kit::ArchivePriority::kRealFilesFirst, "Data/Nowhere.dat", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        kit::SetArchivePriority(c.priority);
+        EXPECT_EQ(kit::ReadWholeFile(R(c.path)), c.content) << c.path;
+        EXPECT_EQ(kit::FileSizeOf(R(c.path)),
+                  c.content ? static_cast<int64_t>(c.content->size()) : -1)
+            << c.path;
+    }
+
+    // Handles on archive files behave like real ones.
+    kit::SetArchivePriority(kit::ArchivePriority::kArchivesFirst);
+    kit::FileHandle f = kit::OpenFile(R("Data/Only/InArchive.dat"));
+    ASSERT_NE(f, kit::kNoFile);
+    kit::SeekFile(f, -2, kit::SeekOrigin::kEnd);
+    char buf[4];
+    EXPECT_EQ(kit::ReadFile(f, buf, 4), 2);
+    EXPECT_TRUE(kit::FileAtEnd(f));
+    kit::CloseFile(f);
+
+    // The archive receives absolute paths as written, backslashes turned to "/".
+    archive->opened.clear();
+    kit::OpenFile("\\nowhere\\X.dat");
+    ASSERT_EQ(archive->opened.size(), 1u);
+    EXPECT_EQ(archive->opened[0], "/nowhere/X.dat");
+}
+
+TEST_F(FileLayerTest, SearchAsksArchiveByPriority) {
+    auto archive = std::make_shared<FakeArchive>();
+    archive->folder = R("Data/Picture");
+    kit::SetArchiveProvider(archive);
+    kit::SetArchivePriority(kit::ArchivePriority::kArchivesFirst);
+    EXPECT_EQ(Names(kit::FindAll(R("Data/Picture/*"))), (std::vector<std::string>{"Inside.dat"}));
+    kit::SetArchivePriority(kit::ArchivePriority::kRealFilesFirst);
+    EXPECT_EQ(Names(kit::FindAll(R("Data/Picture/*.png"))),
+              (std::vector<std::string>{"A.PNG", "b.png", "Sub.png"}));
+    EXPECT_EQ(Names(kit::FindAll(R("Data/Picture/*.dat"))),
+              (std::vector<std::string>{"Inside.dat"}));
+}
+
+}  // namespace
