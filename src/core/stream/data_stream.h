@@ -14,12 +14,12 @@
 #include <vector>
 
 class DataStreamError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class DataStream {
-public:
+  public:
     DataStream() = default;
     explicit DataStream(std::vector<uint8_t> bytes) : buffer(std::move(bytes)) {}
 

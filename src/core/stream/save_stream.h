@@ -11,7 +11,7 @@
 #include <vector>
 
 class SaveStream {
-public:
+  public:
     // Writing. During the measuring pass nothing is stored.
     void WriteByte(uint8_t value);
     void WriteInt16(int16_t value);
@@ -29,6 +29,9 @@ public:
     // encoded display codes.
     bool ReadText16(std::string& text);
     bool ReadText32(std::string& text);
+    // Lists: the list grows to the stored count when it is shorter, and its entries are then
+    // overwritten in order (a longer list keeps its tail). A count that cannot fit in the data
+    // left is an overrun; a negative count reads as 0.
     bool ReadTexts(std::vector<std::string>& texts);
     bool ReadInts(std::vector<int32_t>& values);
 
@@ -50,4 +53,11 @@ public:
     // Set while database sections are read or written: the shared database row and type
     // readers then use this stream instead of the DataStream.
     bool selector = false;
+
+  private:
+    void Store(const void* bytes, size_t size);
+    void StoreText(std::string_view text);
+    bool Fits(size_t size);
+    bool ReadTextBytes(size_t start, int64_t length, std::string& text);
+    bool ReadCount(int32_t& count, size_t min_item_size);
 };

@@ -1,0 +1,51 @@
+#include "core/random/game_random.h"
+
+#include <mutex>
+
+#include "kit/backend/backend.h"
+
+GameRandomGenerator GameRandomState;
+
+namespace {
+
+constexpr uint64_t kModulus = 2147483647;
+constexpr uint64_t kMultiplier = 16807;
+constexpr uint32_t kLargestValue = 2000000000;
+
+// The tick count as the seed; a clock that reads 0 (a virtual clock at its origin) gives 1,
+// so that the generator never sticks at 0.
+uint32_t TickSeed() {
+    uint32_t ticks = static_cast<uint32_t>(kit::CurrentBackend().Milliseconds());
+    return ticks == 0 ? 1 : ticks;
+}
+
+std::mutex seed_mutex;
+
+}  // namespace
+
+uint32_t AdvanceGameRandom(uint32_t state) {
+    do {
+        state = static_cast<uint32_t>(state * kMultiplier % kModulus);
+    } while (state > kLargestValue);
+    return state;
+}
+
+int32_t GameRandom(int mode, int32_t value) {
+    GameRandomGenerator& generator = GameRandomState;
+    if (!generator.seeded) {
+        std::lock_guard<std::mutex> lock(seed_mutex);
+        if (!generator.seeded) {
+            generator.state = TickSeed();
+            generator.seeded = true;
+        }
+    }
+    if (mode == kGameRandomNext) {
+        generator.state = AdvanceGameRandom(generator.state);
+    } else if (mode == kGameRandomSet) {
+        generator.state = static_cast<uint32_t>(value);
+    }
+    if (generator.state == 0) {
+        generator.state = TickSeed();
+    }
+    return static_cast<int32_t>(generator.state);
+}

@@ -1,0 +1,226 @@
+#include "core/stream/save_stream.h"
+
+#include <cstring>
+
+#include "core/text/text_encoding.h"
+
+void SaveStream::Store(const void* bytes, size_t size) {
+    if (!measure_only) {
+        // A writer that writes more in the storing pass than it measured still stays inside
+        // the buffer; the body simply grows.
+        if (position + size > buffer.size()) {
+            buffer.resize(position + size);
+            end = buffer.size();
+        }
+        std::memcpy(buffer.data() + position, bytes, size);
+    }
+    position += size;
+    last_size = static_cast<int>(size);
+}
+
+void SaveStream::WriteByte(uint8_t value) {
+    Store(&value, 1);
+}
+
+void SaveStream::WriteInt16(int16_t value) {
+    uint16_t bits = static_cast<uint16_t>(value);
+    uint8_t bytes[2] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8)};
+    Store(bytes, 2);
+}
+
+void SaveStream::WriteInt32(int32_t value) {
+    uint32_t bits = static_cast<uint32_t>(value);
+    uint8_t bytes[4] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+                        static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
+    Store(bytes, 4);
+}
+
+void SaveStream::WriteText16(std::string_view text) {
+    // The length field holds 16 bits; a longer text is cut so that the file stays readable.
+    text = text.substr(0, 0x7FFE);
+    WriteInt16(static_cast<int16_t>(text.size() + 1));
+    StoreText(text);
+}
+
+void SaveStream::WriteText32(std::string_view text) {
+    WriteInt32(static_cast<int32_t>(text.size() + 1));
+    StoreText(text);
+}
+
+void SaveStream::StoreText(std::string_view text) {
+    size_t size = text.size() + 1;
+    if (!measure_only) {
+        if (position + size > buffer.size()) {
+            buffer.resize(position + size);
+            end = buffer.size();
+        }
+        std::memcpy(buffer.data() + position, text.data(), text.size());
+        buffer[position + text.size()] = 0;
+    }
+    position += size;
+    last_size = static_cast<int>(size);
+}
+
+void SaveStream::WriteTexts(const std::vector<std::string>& texts) {
+    WriteInt32(static_cast<int32_t>(texts.size()));
+    for (const std::string& text : texts) {
+        WriteText32(text);
+    }
+}
+
+void SaveStream::WriteInts(const std::vector<int32_t>& values) {
+    WriteInt32(static_cast<int32_t>(values.size()));
+    for (int32_t value : values) {
+        WriteInt32(value);
+    }
+}
+
+bool SaveStream::Fits(size_t size) {
+    if (position > end || size > end - position) {
+        overrun = true;
+        return false;
+    }
+    return true;
+}
+
+bool SaveStream::ReadByte(uint8_t& value) {
+    if (!Fits(1)) {
+        return false;
+    }
+    value = buffer[position];
+    position += 1;
+    last_size = 1;
+    return true;
+}
+
+bool SaveStream::ReadInt16(int16_t& value) {
+    if (!Fits(2)) {
+        return false;
+    }
+    value = static_cast<int16_t>(buffer[position] | (buffer[position + 1] << 8));
+    position += 2;
+    last_size = 2;
+    return true;
+}
+
+bool SaveStream::ReadInt32(int32_t& value) {
+    if (!Fits(4)) {
+        return false;
+    }
+    value = static_cast<int32_t>(static_cast<uint32_t>(buffer[position]) |
+                                 (static_cast<uint32_t>(buffer[position + 1]) << 8) |
+                                 (static_cast<uint32_t>(buffer[position + 2]) << 16) |
+                                 (static_cast<uint32_t>(buffer[position + 3]) << 24));
+    position += 4;
+    last_size = 4;
+    return true;
+}
+
+bool SaveStream::ReadTextBytes(size_t start, int64_t length, std::string& text) {
+    // A negative length cannot be read any more than one past the end can.
+    if (length < 0 || !Fits(static_cast<size_t>(length))) {
+        overrun = true;
+        position = start;
+        return false;
+    }
+    const char* bytes = reinterpret_cast<const char*>(buffer.data() + position);
+    size_t text_size = length > 0 ? strnlen(bytes, static_cast<size_t>(length) - 1) : 0;
+    text.assign(bytes, text_size);
+    position += static_cast<size_t>(length);
+    last_size = static_cast<int>(length);
+    if (!texts_are_utf8) {
+        text = CodePageToUtf8Encoded(text, CurrentLocaleName());
+    }
+    return true;
+}
+
+bool SaveStream::ReadText16(std::string& text) {
+    size_t start = position;
+    int16_t length = 0;
+    return ReadInt16(length) && ReadTextBytes(start, length, text);
+}
+
+bool SaveStream::ReadText32(std::string& text) {
+    size_t start = position;
+    int32_t length = 0;
+    return ReadInt32(length) && ReadTextBytes(start, length, text);
+}
+
+bool SaveStream::ReadCount(int32_t& count, size_t min_item_size) {
+    size_t start = position;
+    if (!ReadInt32(count)) {
+        return false;
+    }
+    if (count < 0) {
+        count = 0;
+    }
+    // Each entry takes at least min_item_size bytes, so a count that cannot fit is refused
+    // before any room is made for it.
+    if (static_cast<size_t>(count) > (end - position) / min_item_size) {
+        overrun = true;
+        position = start;
+        return false;
+    }
+    return true;
+}
+
+bool SaveStream::ReadTexts(std::vector<std::string>& texts) {
+    int32_t count = 0;
+    if (!ReadCount(count, 4)) {
+        return false;
+    }
+    if (texts.size() < static_cast<size_t>(count)) {
+        texts.resize(count);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (!ReadText32(texts[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SaveStream::ReadInts(std::vector<int32_t>& values) {
+    int32_t count = 0;
+    if (!ReadCount(count, 4)) {
+        return false;
+    }
+    if (values.size() < static_cast<size_t>(count)) {
+        values.resize(count);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (!ReadInt32(values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SaveStream::BeginMeasure() {
+    buffer.clear();
+    position = 0;
+    end = 0;
+    overrun = false;
+    measure_only = true;
+    last_size = 0;
+}
+
+void SaveStream::BeginStore() {
+    buffer.assign(position, 0);
+    end = buffer.size();
+    position = 0;
+    overrun = false;
+    measure_only = false;
+    last_size = 0;
+}
+
+void SaveStream::BeginRead(std::vector<uint8_t> bytes, int16_t file_format_version, bool utf8) {
+    buffer = std::move(bytes);
+    end = buffer.size();
+    position = 0;
+    overrun = false;
+    measure_only = false;
+    last_size = 0;
+    format_version = file_format_version;
+    texts_are_utf8 = utf8;
+}

@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/stream/data_stream.h"
+#include "core/stream/save_stream.h"
+#include "messages/message_language.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::string_view text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Keeps the code-page index at Japanese for one test and puts the old one back.
+class JapaneseCodePage {
+  public:
+    JapaneseCodePage() : saved_(CodePageIndex()) { SetCodePageIndex(1); }
+    ~JapaneseCodePage() { SetCodePageIndex(saved_); }
+
+  private:
+    int saved_;
+};
+
+TEST(DataStream, ReadsLittleEndianItems) {
+    DataStream stream(Bytes(std::string("\x07\x01\x02\x03\x04\xff\xff\xff\xff", 9)));
+    EXPECT_EQ(stream.ReadByte(), 7);
+    EXPECT_EQ(stream.last_size, 1);
+    EXPECT_EQ(stream.ReadInt32(), 0x04030201);
+    EXPECT_EQ(stream.last_size, 4);
+    EXPECT_EQ(stream.ReadInt32(), -1);
+    EXPECT_TRUE(stream.AtEnd());
+}
+
+TEST(DataStream, TextsCountTheirNul) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool utf8;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"length 1 is empty", std::string("\x01\0\0\0\0", 5), true, ""},
+        {"utf8 text",
+         std::string("\x04\0\0\0"
+                     "abc\0",
+                     8),
+         true, "abc"},
+        {"code page text converted", std::string("\x03\0\0\0\x82\xa0\0", 7), false, "\xe3\x81\x82"},
+        {"text ends at an inner NUL",
+         std::string("\x05\0\0\0"
+                     "a\0bc\0",
+                     9),
+         true, "a"},
+        {"missing closing NUL",
+         std::string("\x02\0\0\0"
+                     "ab",
+                     6),
+         true, "a"},
+        {"length 0", std::string("\0\0\0\0", 4), true, ""},
+    };
+    JapaneseCodePage japanese;
+    for (const Case& c : cases) {
+        DataStream stream(Bytes(c.bytes));
+        stream.text_is_utf8 = c.utf8;
+        EXPECT_EQ(stream.ReadText(), c.expected) << c.name;
+        EXPECT_EQ(stream.position, c.bytes.size()) << c.name;
+        EXPECT_EQ(stream.last_size, static_cast<int>(c.bytes.size()) - 4) << c.name;
+    }
+}
+
+TEST(DataStream, RefusesItemsPastTheEndAndKeepsThePosition) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int item;  // 0 byte, 1 int32, 2 text
+    };
+    const Case cases[] = {
+        {"byte of nothing", "", 0},
+        {"int32 of three bytes", "abc", 1},
+        {"text length past the end",
+         std::string("\x05\0\0\0"
+                     "abcd",
+                     8),
+         2},
+        {"negative text length",
+         std::string("\xff\xff\xff\xff"
+                     "ab",
+                     6),
+         2},
+        {"huge text length", std::string("\xff\xff\xff\x7f", 4), 2},
+        {"text length cut off", std::string("\x01\0", 2), 2},
+    };
+    for (const Case& c : cases) {
+        DataStream stream(Bytes(c.bytes));
+        stream.text_is_utf8 = true;
+        switch (c.item) {
+            case 0:
+                EXPECT_THROW(stream.ReadByte(), DataStreamError) << c.name;
+                break;
+            case 1:
+                EXPECT_THROW(stream.ReadInt32(), DataStreamError) << c.name;
+                break;
+            default:
+                EXPECT_THROW(stream.ReadText(), DataStreamError) << c.name;
+                break;
+        }
+        EXPECT_EQ(stream.position, 0u) << c.name;
+    }
+}
+
+TEST(DataStream, TextEndingExactlyAtTheEndIsRead) {
+    DataStream stream(
+        Bytes(std::string("\x03\0\0\0"
+                          "ab\0",
+                          7)));
+    stream.text_is_utf8 = true;
+    EXPECT_EQ(stream.ReadText(), "ab");
+    EXPECT_TRUE(stream.AtEnd());
+    EXPECT_THROW(stream.ReadByte(), DataStreamError);
+}
+
+TEST(DataStream, LimitedTextsAreCutAtACharacterBoundary) {
+    DataStream stream(
+        Bytes(std::string("\x08\0\0\0"
+                          "ab\xe3\x81\x82"
+                          "cd\0",
+                          12)));
+    stream.text_is_utf8 = true;
+    EXPECT_EQ(stream.ReadTextLimited(4),
+              "ab");  // "ab" + 1 byte of the kana would not do
+    EXPECT_EQ(stream.position,
+              12u);  // the whole item is passed
+    DataStream ascii(
+        Bytes(std::string("\x06\0\0\0"
+                          "abcde\0",
+                          10)));
+    ascii.text_is_utf8 = true;
+    EXPECT_EQ(ascii.ReadTextLimited(4), "abc");
+}
+
+TEST(DataStream, RequireItemsChecksCountsBeforeAllocation) {
+    DataStream stream(Bytes("12345678"));
+    EXPECT_NO_THROW(stream.RequireItems(2, 4));
+    EXPECT_NO_THROW(stream.RequireItems(0, 4));
+    EXPECT_THROW(stream.RequireItems(3, 4), DataStreamError);
+    EXPECT_THROW(stream.RequireItems(-1, 4), DataStreamError);
+    EXPECT_THROW(stream.RequireItems(INT64_C(0x7fffffffffff), 1 << 20), DataStreamError);
+}
+
+void WriteSample(SaveStream& stream) {
+    stream.WriteByte(0xAB);
+    stream.WriteInt16(-2);
+    stream.WriteInt32(0x12345678);
+    stream.WriteText16("hi");
+    stream.WriteText32("");
+    stream.WriteTexts({"a", "bc"});
+    stream.WriteInts({1, -1});
+}
+
+const std::string kSampleBody = std::string(
+    "\xab"
+    "\xfe\xff"
+    "\x78\x56\x34\x12"
+    "\x03\x00"
+    "hi\0"
+    "\x01\0\0\0"
+    "\0"
+    "\x02\0\0\0"
+    "\x02\0\0\0"
+    "a\0"
+    "\x03\0\0\0"
+    "bc\0"
+    "\x02\0\0\0"
+    "\x01\0\0\0"
+    "\xff\xff\xff\xff",
+    46);
+
+TEST(SaveStream, TwoPassesMeasureThenStore) {
+    SaveStream stream;
+    stream.BeginMeasure();
+    WriteSample(stream);
+    EXPECT_TRUE(stream.buffer.empty());  // the measuring pass stores nothing
+    EXPECT_EQ(stream.position, kSampleBody.size());
+    stream.BeginStore();
+    EXPECT_EQ(stream.buffer.size(), kSampleBody.size());
+    WriteSample(stream);
+    EXPECT_EQ(std::string(stream.buffer.begin(), stream.buffer.end()), kSampleBody);
+}
+
+TEST(SaveStream, EveryWriterAdvancesByItsFullSizeWhileMeasuring) {
+    struct Case {
+        const char* name;
+        void (*write)(SaveStream&);
+        size_t size;
+    };
+    const Case cases[] = {
+        {"byte", [](SaveStream& s) { s.WriteByte(1); }, 1},
+        {"int16", [](SaveStream& s) { s.WriteInt16(1); }, 2},
+        {"int32", [](SaveStream& s) { s.WriteInt32(1); }, 4},
+        {"text16", [](SaveStream& s) { s.WriteText16("abc"); }, 6},
+        {"text32", [](SaveStream& s) { s.WriteText32("abc"); }, 8},
+        {"texts",
+         [](SaveStream& s) {
+             s.WriteTexts({"x", ""});
+         },
+         4 + 6 + 5},
+        {"ints",
+         [](SaveStream& s) {
+             s.WriteInts({1, 2, 3});
+         },
+         16},
+    };
+    for (const Case& c : cases) {
+        SaveStream stream;
+        stream.BeginMeasure();
+        c.write(stream);
+        EXPECT_EQ(stream.position, c.size) << c.name;
+        EXPECT_TRUE(stream.buffer.empty()) << c.name;
+    }
+}
+
+TEST(SaveStream, ReadsBackWhatWasWritten) {
+    SaveStream stream;
+    stream.BeginRead(Bytes(kSampleBody), 140, true);
+    uint8_t byte = 0;
+    int16_t int16 = 0;
+    int32_t int32 = 0;
+    std::string text16 = "x", text32 = "x";
+    std::vector<std::string> texts;
+    std::vector<int32_t> ints;
+    ASSERT_TRUE(stream.ReadByte(byte));
+    ASSERT_TRUE(stream.ReadInt16(int16));
+    ASSERT_TRUE(stream.ReadInt32(int32));
+    ASSERT_TRUE(stream.ReadText16(text16));
+    EXPECT_EQ(stream.last_size, 3);
+    ASSERT_TRUE(stream.ReadText32(text32));
+    ASSERT_TRUE(stream.ReadTexts(texts));
+    ASSERT_TRUE(stream.ReadInts(ints));
+    EXPECT_EQ(byte, 0xAB);
+    EXPECT_EQ(int16, -2);
+    EXPECT_EQ(int32, 0x12345678);
+    EXPECT_EQ(text16, "hi");
+    EXPECT_EQ(text32, "");
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "bc"}));
+    EXPECT_EQ(ints, (std::vector<int32_t>{1, -1}));
+    EXPECT_EQ(stream.position, stream.end);
+    EXPECT_FALSE(stream.overrun);
+}
+
+TEST(SaveStream, ReadEndingExactlyAtTheEndSucceedsOneMoreOverruns) {
+    SaveStream stream;
+    stream.BeginRead(Bytes("abcdefgh"), 140, true);
+    int32_t value = 0;
+    ASSERT_TRUE(stream.ReadInt32(value));
+    ASSERT_TRUE(stream.ReadInt32(value));
+    EXPECT_FALSE(stream.overrun);
+    uint8_t byte = 0;
+    EXPECT_FALSE(stream.ReadByte(byte));
+    EXPECT_TRUE(stream.overrun);
+    EXPECT_EQ(stream.position, 8u);
+}
+
+TEST(SaveStream, OverrunLeavesThePositionBeforeTheItem) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool (*read)(SaveStream&);
+    };
+    const Case cases[] = {
+        {"int16 of one byte", "a",
+         [](SaveStream& s) {
+             int16_t v;
+             return s.ReadInt16(v);
+         }},
+        {"int32 of three bytes", "abc",
+         [](SaveStream& s) {
+             int32_t v;
+             return s.ReadInt32(v);
+         }},
+        {"text32 past the end",
+         std::string("\x04\0\0\0"
+                     "ab\0",
+                     7),
+         [](SaveStream& s) {
+             std::string t;
+             return s.ReadText32(t);
+         }},
+        {"text16 past the end",
+         std::string("\x09\0"
+                     "ab\0",
+                     5),
+         [](SaveStream& s) {
+             std::string t;
+             return s.ReadText16(t);
+         }},
+        {"negative text length",
+         std::string("\xff\xff"
+                     "ab",
+                     4),
+         [](SaveStream& s) {
+             std::string t;
+             return s.ReadText16(t);
+         }},
+        {"list count that cannot fit", std::string("\xff\xff\xff\x7f\0\0\0\0", 8),
+         [](SaveStream& s) {
+             std::vector<int32_t> v;
+             return s.ReadInts(v);
+         }},
+        {"text list count that cannot fit", std::string("\x03\0\0\0\x01\0\0\0\0", 9),
+         [](SaveStream& s) {
+             std::vector<std::string> v;
+             return s.ReadTexts(v);
+         }},
+    };
+    for (const Case& c : cases) {
+        SaveStream stream;
+        stream.BeginRead(Bytes(c.bytes), 140, true);
+        EXPECT_FALSE(c.read(stream)) << c.name;
+        EXPECT_TRUE(stream.overrun) << c.name;
+        EXPECT_EQ(stream.position, 0u) << c.name;
+    }
+}
+
+TEST(SaveStream, ListsGrowToTheCountAndKeepTheirTail) {
+    SaveStream stream;
+    stream.BeginRead(Bytes(std::string("\x01\0\0\0\x07\0\0\0"
+                                       "\0\0\0\0",
+                                       12)),
+                     140, true);
+    std::vector<int32_t> longer = {1, 2, 3};
+    ASSERT_TRUE(stream.ReadInts(longer));
+    EXPECT_EQ(longer, (std::vector<int32_t>{7, 2, 3}));
+    std::vector<int32_t> shorter = {5};
+    ASSERT_TRUE(stream.ReadInts(shorter));  // count 0 leaves the list alone
+    EXPECT_EQ(shorter, (std::vector<int32_t>{5}));
+}
+
+TEST(SaveStream, CodePageSaveTextsAreConvertedKeepingDisplayCodes) {
+    JapaneseCodePage japanese;
+    std::string stored = std::string("\x82\xa0\x01\x02\x01\x82\xa2", 7);
+    SaveStream writer;
+    writer.BeginMeasure();
+    writer.WriteText32(stored);
+    writer.BeginStore();
+    writer.WriteText32(stored);
+
+    SaveStream reader;
+    reader.BeginRead(writer.buffer, 110, false);
+    std::string text;
+    ASSERT_TRUE(reader.ReadText32(text));
+    EXPECT_EQ(text, "\xe3\x81\x82\x01\x02\x01\xe3\x81\x84");
+
+    SaveStream utf8_reader;
+    utf8_reader.BeginRead(writer.buffer, 140, true);
+    ASSERT_TRUE(utf8_reader.ReadText32(text));
+    EXPECT_EQ(text, stored);  // a UTF-8 save's texts are taken as they are
+}
+
+TEST(SaveStream, CodePageTextMayGrowFourfold) {
+    JapaneseCodePage japanese;
+    // Each half-width katakana byte becomes three UTF-8 bytes.
+    std::string stored(100, '\xb1');
+    SaveStream writer;
+    writer.BeginMeasure();
+    writer.WriteText16(stored);
+    writer.BeginStore();
+    writer.WriteText16(stored);
+    SaveStream reader;
+    reader.BeginRead(writer.buffer, 110, false);
+    std::string text;
+    ASSERT_TRUE(reader.ReadText16(text));
+    EXPECT_EQ(text.size(), 300u);
+    EXPECT_LE(text.size(), stored.size() * 4 + 2);
+}
+
+TEST(SaveStream, StoringPassThatWritesMoreThanMeasuredStaysInBounds) {
+    SaveStream stream;
+    stream.BeginMeasure();
+    stream.WriteInt32(1);
+    stream.BeginStore();
+    stream.WriteInt32(1);
+    stream.WriteInt32(2);
+    EXPECT_EQ(stream.buffer.size(), 8u);
+    EXPECT_EQ(stream.end, 8u);
+}
+
+}  // namespace
