@@ -1,0 +1,274 @@
+// The image draw calls. Each call becomes one affine placement of a source rectangle onto the
+// target, composited by pixman; integer placements skip the transform entirely.
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/gfx/graphics.h"
+#include "kit/gfx/image_table.h"
+
+namespace kit {
+
+// dest = m * src + t, with src in the coordinates of the source rectangle (0..w, 0..h).
+struct Graphics::Placement {
+    double m00 = 1, m01 = 0, m10 = 0, m11 = 1;
+    double tx = 0, ty = 0;
+    // Axis-aligned placements cover exactly the pixels whose centres fall inside the mapped
+    // rectangle and sample edge pixels outward (so neighbouring tiles meet without seams).
+    // Rotated placements sample nothing beyond the source: with bilinear sampling their edges
+    // fade over one pixel.
+    bool rotated = false;
+};
+
+namespace {
+
+struct Box {
+    int x1, y1, x2, y2;
+    bool Empty() const { return x1 >= x2 || y1 >= y2; }
+};
+
+// Keeps far-off coordinates from overflowing before the clip.
+int ClampCoord(double v) {
+    return static_cast<int>(std::clamp(v, -1e8, 1e8));
+}
+
+bool IsInteger(double v) {
+    return v == std::floor(v);
+}
+
+struct Operation {
+    pixman_op_t op = PIXMAN_OP_OVER;
+    int opacity = 255;  // 0 draws nothing
+};
+
+// How the blend state combines the source with the target.
+Operation PickOperation(const DrawState& state) {
+    Operation operation;
+    switch (state.blend) {
+        case BlendMode::kNone:
+            break;
+        default:
+            operation.opacity = state.blend_param;
+            break;
+    }
+    return operation;
+}
+
+}  // namespace
+
+bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src_w, int src_h,
+                               const Placement& p, bool transparent) {
+    ImageEntry& target = *table_->Find(target_);
+    Operation operation = PickOperation(state_);
+    if (operation.opacity == 0 || src_w <= 0 || src_h <= 0) return true;
+    double det = p.m00 * p.m11 - p.m01 * p.m10;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12 || !std::isfinite(p.tx) ||
+        !std::isfinite(p.ty))
+        return true;
+
+    // Where the source rectangle lands.
+    double xs[4], ys[4];
+    const double cx[4] = {0, double(src_w), double(src_w), 0};
+    const double cy[4] = {0, 0, double(src_h), double(src_h)};
+    for (int i = 0; i < 4; ++i) {
+        xs[i] = p.m00 * cx[i] + p.m01 * cy[i] + p.tx;
+        ys[i] = p.m10 * cx[i] + p.m11 * cy[i] + p.ty;
+    }
+    double min_x = *std::min_element(xs, xs + 4), max_x = *std::max_element(xs, xs + 4);
+    double min_y = *std::min_element(ys, ys + 4), max_y = *std::max_element(ys, ys + 4);
+    Box box;
+    if (p.rotated) {
+        box = {ClampCoord(std::floor(min_x)), ClampCoord(std::floor(min_y)),
+               ClampCoord(std::ceil(max_x)), ClampCoord(std::ceil(max_y))};
+    } else {
+        box = {ClampCoord(std::ceil(min_x - 0.5)), ClampCoord(std::ceil(min_y - 0.5)),
+               ClampCoord(std::ceil(max_x - 0.5)), ClampCoord(std::ceil(max_y - 0.5))};
+    }
+    box.x1 = std::max(box.x1, 0);
+    box.y1 = std::max(box.y1, 0);
+    box.x2 = std::min(box.x2, target.width());
+    box.y2 = std::min(box.y2, target.height());
+    if (box.Empty()) return true;
+
+    bool opaque = !transparent || source.IsOpaque();
+    bool whole = src_x == 0 && src_y == 0 && src_w == source.width() && src_h == source.height();
+    pixman_image_t* view = nullptr;
+    if (whole)
+        view = pixman_image_ref(opaque ? source.OpaqueView() : source.image());
+    else
+        view = source.MakeView(src_x, src_y, src_w, src_h, opaque || !source.has_alpha());
+    if (!view) return true;
+
+    pixman_image_t* mask = nullptr;
+    if (operation.opacity < 255) {
+        pixman_color_t alpha = {0, 0, 0, static_cast<uint16_t>(operation.opacity * 257)};
+        mask = pixman_image_create_solid_fill(&alpha);
+    }
+    bool translation_only = !p.rotated && p.m00 == 1 && p.m11 == 1 && p.m01 == 0 && p.m10 == 0 &&
+                            IsInteger(p.tx) && IsInteger(p.ty);
+    pixman_op_t op = operation.op;
+    if (opaque && !mask && !p.rotated) op = PIXMAN_OP_SRC;
+
+    int sx = 0, sy = 0;
+    if (translation_only) {
+        sx = box.x1 - static_cast<int>(p.tx);
+        sy = box.y1 - static_cast<int>(p.ty);
+    } else {
+        // Inverse map, expressed relative to the box origin so that the fixed-point translation
+        // stays small however far the placement lies.
+        double i00 = p.m11 / det, i01 = -p.m01 / det, i10 = -p.m10 / det, i11 = p.m00 / det;
+        double ox = box.x1 - p.tx, oy = box.y1 - p.ty;
+        pixman_f_transform forward{};
+        forward.m[0][0] = i00;
+        forward.m[0][1] = i01;
+        forward.m[0][2] = i00 * ox + i01 * oy;
+        forward.m[1][0] = i10;
+        forward.m[1][1] = i11;
+        forward.m[1][2] = i10 * ox + i11 * oy;
+        forward.m[2][2] = 1;
+        pixman_transform_t fixed;
+        if (!pixman_transform_from_pixman_f_transform(&fixed, &forward)) {
+            pixman_image_unref(view);
+            if (mask) pixman_image_unref(mask);
+            return true;
+        }
+        pixman_image_set_transform(view, &fixed);
+        pixman_image_set_filter(
+            view,
+            state_.sampling == Sampling::kBilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
+            nullptr, 0);
+        pixman_image_set_repeat(view, p.rotated ? PIXMAN_REPEAT_NONE : PIXMAN_REPEAT_PAD);
+    }
+    pixman_image_composite32(op, view, mask, target.image(), sx, sy, 0, 0, box.x1, box.y1,
+                             box.x2 - box.x1, box.y2 - box.y1);
+    if (!translation_only) {
+        // The cached whole-image views are shared by every draw: leave them as found.
+        pixman_image_set_transform(view, nullptr);
+        pixman_image_set_filter(view, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        pixman_image_set_repeat(view, PIXMAN_REPEAT_NONE);
+    }
+    pixman_image_unref(view);
+    if (mask) pixman_image_unref(mask);
+    target.MarkChanged();
+    return true;
+}
+
+bool Graphics::DrawImage(int x, int y, int handle, bool transparent) {
+    ImageEntry* source = table_->Find(handle);
+    if (!source) return false;
+    Placement p;
+    p.tx = x;
+    p.ty = y;
+    return DrawTransformed(*source, 0, 0, source->width(), source->height(), p, transparent);
+}
+
+bool Graphics::DrawImagePart(int x, int y, int src_x, int src_y, int width, int height, int handle,
+                             bool transparent) {
+    ImageEntry* source = table_->Find(handle);
+    if (!source) return false;
+    // Only the part that lies inside the image is drawn, where it would have been.
+    int x1 = std::max(src_x, 0), y1 = std::max(src_y, 0);
+    int x2 = std::min<int64_t>(int64_t{src_x} + width, source->width());
+    int y2 = std::min<int64_t>(int64_t{src_y} + height, source->height());
+    if (x1 >= x2 || y1 >= y2) return true;
+    Placement p;
+    p.tx = double(x) + (x1 - src_x);
+    p.ty = double(y) + (y1 - src_y);
+    return DrawTransformed(*source, x1, y1, x2 - x1, y2 - y1, p, transparent);
+}
+
+bool Graphics::DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent) {
+    return DrawImageStretchedF(x1, y1, x2, y2, handle, transparent);
+}
+
+bool Graphics::DrawImageStretchedF(double x1, double y1, double x2, double y2, int handle,
+                                   bool transparent) {
+    ImageEntry* source = table_->Find(handle);
+    if (!source) return false;
+    Placement p;
+    p.m00 = (x2 - x1) / source->width();
+    p.m11 = (y2 - y1) / source->height();
+    p.tx = x1;
+    p.ty = y1;
+    return DrawTransformed(*source, 0, 0, source->width(), source->height(), p, transparent);
+}
+
+bool Graphics::DrawImagePartStretched(int x1, int y1, int x2, int y2, int src_x, int src_y,
+                                      int src_w, int src_h, int handle, bool transparent) {
+    ImageEntry* source = table_->Find(handle);
+    if (!source) return false;
+    if (src_w <= 0 || src_h <= 0 || src_x < 0 || src_y < 0 || src_x > source->width() - src_w ||
+        src_y > source->height() - src_h)
+        return true;  // a part outside the image shows nothing
+    Placement p;
+    p.m00 = double(x2 - x1) / src_w;
+    p.m11 = double(y2 - y1) / src_h;
+    p.tx = x1;
+    p.ty = y1;
+    return DrawTransformed(*source, src_x, src_y, src_w, src_h, p, transparent);
+}
+
+bool Graphics::DrawImageRotated(double x, double y, double scale, double angle, int handle,
+                                bool transparent) {
+    ImageEntry* source = table_->Find(handle);
+    if (!source) return false;
+    return DrawImageRotatedAbout(x, y, source->width() / 2.0, source->height() / 2.0, scale, scale,
+                                 angle, handle, transparent);
+}
+
+bool Graphics::DrawImageRotatedAbout(double x, double y, double centre_x, double centre_y,
+                                     double scale_x, double scale_y, double angle, int handle,
+                                     bool transparent) {
+    ImageEntry* source = table_->Find(handle);
+    if (!source) return false;
+    double c = std::cos(angle), s = std::sin(angle);
+    Placement p;
+    // dest = (x, y) + R * S * (src - centre); with y pointing down a positive angle turns
+    // clockwise on screen.
+    p.m00 = c * scale_x;
+    p.m01 = -s * scale_y;
+    p.m10 = s * scale_x;
+    p.m11 = c * scale_y;
+    p.tx = x - (p.m00 * centre_x + p.m01 * centre_y);
+    p.ty = y - (p.m10 * centre_x + p.m11 * centre_y);
+    p.rotated = true;
+    return DrawTransformed(*source, 0, 0, source->width(), source->height(), p, transparent);
+}
+
+void Graphics::FillRect(ImageEntry& target, int x1, int y1, int x2, int y2, Colour colour) {
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, target.width());
+    y2 = std::min(y2, target.height());
+    if (x1 >= x2 || y1 >= y2) return;
+    Operation operation = PickOperation(state_);
+    if (operation.opacity == 0) return;
+    uint32_t a = static_cast<uint32_t>(operation.opacity);
+    uint32_t r = MulDiv255((colour >> 16) & 0xFF, a), g = MulDiv255((colour >> 8) & 0xFF, a),
+             b = MulDiv255(colour & 0xFF, a);
+    pixman_color_t fill = {static_cast<uint16_t>(r * 257), static_cast<uint16_t>(g * 257),
+                           static_cast<uint16_t>(b * 257), static_cast<uint16_t>(a * 257)};
+    pixman_image_t* solid = pixman_image_create_solid_fill(&fill);
+    pixman_image_composite32(a == 255 ? PIXMAN_OP_SRC : operation.op, solid, nullptr,
+                             target.image(), 0, 0, 0, 0, x1, y1, x2 - x1, y2 - y1);
+    pixman_image_unref(solid);
+    target.MarkChanged();
+}
+
+void Graphics::DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled) {
+    ImageEntry& target = *table_->Find(target_);
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (x1 == x2 || y1 == y2) return;
+    if (filled || x2 - x1 <= 2 || y2 - y1 <= 2) {
+        FillRect(target, x1, y1, x2, y2, colour);
+        return;
+    }
+    // Four strips that never overlap, so a translucent outline has no darker corners.
+    FillRect(target, x1, y1, x2, y1 + 1, colour);
+    FillRect(target, x1, y2 - 1, x2, y2, colour);
+    FillRect(target, x1, y1 + 1, x1 + 1, y2 - 1, colour);
+    FillRect(target, x2 - 1, y1 + 1, x2, y2 - 1, colour);
+}
+
+}  // namespace kit

@@ -1,0 +1,141 @@
+#include "kit/gfx/graphics.h"
+
+#include <algorithm>
+
+#include "kit/gfx/image_table.h"
+#include "kit/gfx/present.h"
+
+namespace kit {
+
+Graphics::Graphics(int screen_width, int screen_height)
+    : screen_width_(std::max(1, screen_width)),
+      screen_height_(std::max(1, screen_height)),
+      table_(std::make_unique<ImageTable>()) {
+    back_buffer_ = CreateScreen(screen_width_, screen_height_, false);
+    target_ = back_buffer_;
+}
+
+Graphics::~Graphics() = default;
+
+int Graphics::CreateImage(int width, int height) {
+    if (!IsAcceptableImageSize(width, height)) return kNoImage;
+    auto store = std::make_shared<PixelStore>(width, height);
+    return table_->Add(std::make_unique<ImageEntry>(store, 0, 0, width, height, true, false));
+}
+
+int Graphics::AddBitmap(Bitmap bitmap) {
+    if (!IsAcceptableImageSize(bitmap.width, bitmap.height) ||
+        bitmap.pixels.size() != size_t(bitmap.width) * size_t(bitmap.height))
+        return kNoImage;
+    auto store = std::make_shared<PixelStore>(0, 0);
+    store->width = bitmap.width;
+    store->height = bitmap.height;
+    store->pixels = std::move(bitmap.pixels);
+    return table_->Add(std::make_unique<ImageEntry>(store, 0, 0, bitmap.width, bitmap.height,
+                                                    bitmap.has_alpha, false));
+}
+
+int Graphics::LoadImageFromMemory(std::span<const uint8_t> bytes) {
+    std::optional<Bitmap> bitmap = DecodeImage(bytes);
+    if (!bitmap) return kNoImage;
+    return AddBitmap(std::move(*bitmap));
+}
+
+int Graphics::DeriveImage(int parent, int x, int y, int width, int height) {
+    ImageEntry* p = table_->Find(parent);
+    if (!p || width <= 0 || height <= 0 || x < 0 || y < 0 || x > p->width() - width ||
+        y > p->height() - height)
+        return kNoImage;
+    return table_->Add(std::make_unique<ImageEntry>(p->store(), p->x() + x, p->y() + y, width,
+                                                    height, p->has_alpha(), false));
+}
+
+bool Graphics::DeleteImage(int handle) {
+    if (handle == back_buffer_) return false;
+    if (!table_->Remove(handle)) return false;
+    if (handle == target_) target_ = back_buffer_;
+    return true;
+}
+
+void Graphics::DeleteAllImages() {
+    for (int handle : table_->Handles())
+        if (handle != back_buffer_) table_->Remove(handle);
+    target_ = back_buffer_;
+}
+
+bool Graphics::GetImageSize(int handle, int* width, int* height) const {
+    ImageEntry* entry = table_->Find(handle);
+    if (!entry) return false;
+    if (width) *width = entry->width();
+    if (height) *height = entry->height();
+    return true;
+}
+
+int Graphics::ImageCount() const {
+    return table_->Count() - 1;
+}
+
+PixelRows Graphics::Pixels(int handle) const {
+    ImageEntry* entry = table_->Find(handle);
+    if (!entry) return {};
+    return {entry->Pixels(), entry->width(), entry->height(), entry->StrideBytes(),
+            entry->has_alpha()};
+}
+
+int Graphics::CreateScreen(int width, int height, bool with_alpha) {
+    if (!IsAcceptableImageSize(width, height)) return kNoImage;
+    auto store = std::make_shared<PixelStore>(width, height);
+    if (!with_alpha) std::fill(store->pixels.begin(), store->pixels.end(), 0xFF000000u);
+    return table_->Add(std::make_unique<ImageEntry>(store, 0, 0, width, height, with_alpha, true));
+}
+
+bool Graphics::SetDrawTarget(int handle) {
+    ImageEntry* entry = table_->Find(handle);
+    if (!entry || !entry->is_screen()) return false;
+    target_ = handle;
+    return true;
+}
+
+void Graphics::ClearTarget() {
+    ImageEntry* target = table_->Find(target_);
+    uint32_t value = target->has_alpha() ? 0 : 0xFF000000u;
+    uint32_t* row = target->Pixels();
+    for (int y = 0; y < target->height(); ++y, row += target->store()->width)
+        std::fill(row, row + target->width(), value);
+    target->MarkChanged();
+}
+
+void Graphics::Flip() {
+    ImageEntry* back = table_->Find(back_buffer_);
+    PresentFrame(back->Pixels(), back->width(), back->height(), back->StrideBytes());
+}
+
+void Graphics::SetBlendMode(BlendMode mode, int param) {
+    state_.blend = mode;
+    state_.blend_param = std::clamp(param, 0, 255);
+}
+
+bool Graphics::SaveImagePng(int handle, const std::string& path) const {
+    PixelRows rows = Pixels(handle);
+    if (!rows.pixels) return false;
+    return WritePngFile(path, rows);
+}
+
+namespace {
+std::unique_ptr<Graphics>& GfxSlot() {
+    static std::unique_ptr<Graphics> graphics;
+    return graphics;
+}
+}  // namespace
+
+Graphics& Gfx() {
+    auto& slot = GfxSlot();
+    if (!slot) slot = std::make_unique<Graphics>(640, 480);
+    return *slot;
+}
+
+void ResetGfx(int screen_width, int screen_height) {
+    GfxSlot() = std::make_unique<Graphics>(screen_width, screen_height);
+}
+
+}  // namespace kit

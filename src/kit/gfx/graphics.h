@@ -1,0 +1,132 @@
+#pragma once
+
+// The software renderer: image handles, screens, the drawing target and the draw calls.
+//
+// Every image is an int32 handle; -1 means failure. Pixels are premultiplied a8r8g8b8. An image
+// "with alpha" keeps an alpha channel; one without is opaque everywhere. Screens are images that
+// can be drawn into; the back buffer is the screen the frame is drawn on and that Flip shows.
+//
+// Coordinates are drawing-screen pixels. Rectangles are half-open: (x1, y1)-(x2, y2) covers
+// x1 <= x < x2 and y1 <= y < y2.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "kit/gfx/draw_state.h"
+#include "kit/gfx/image_codec.h"
+#include "kit/gfx/pixel.h"
+
+namespace kit {
+
+constexpr int kNoImage = -1;
+
+class ImageTable;
+class ImageEntry;
+
+class Graphics {
+  public:
+    // Makes the back buffer of the drawing-screen size (opaque, cleared to black) and makes it
+    // the drawing target.
+    Graphics(int screen_width, int screen_height);
+    ~Graphics();
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    int ScreenWidth() const { return screen_width_; }
+    int ScreenHeight() const { return screen_height_; }
+
+    // --- Images ------------------------------------------------------------------------------
+    // A blank image with alpha, fully transparent.
+    int CreateImage(int width, int height);
+    // An image from a PNG, JPEG or TIFF file held in memory; -1 when it cannot be decoded.
+    int LoadImageFromMemory(std::span<const uint8_t> bytes);
+    int AddBitmap(Bitmap bitmap);
+    // A rectangle of another image as its own handle, sharing the parent's pixels. -1 when the
+    // parent does not exist or the rectangle is empty or reaches outside it.
+    int DeriveImage(int parent, int x, int y, int width, int height);
+    // Deleting an image leaves images derived from it working. The back buffer cannot be
+    // deleted; deleting the drawing target makes the back buffer the target again.
+    bool DeleteImage(int handle);
+    // Deletes every image and screen except the back buffer.
+    void DeleteAllImages();
+    bool GetImageSize(int handle, int* width, int* height) const;
+    // Image handles in use, derived images and screens included, the back buffer not.
+    int ImageCount() const;
+    // The pixels of an image, for captures, tests and PNG writing. pixels is null for an
+    // unknown handle.
+    PixelRows Pixels(int handle) const;
+
+    // --- Screens and the drawing target -------------------------------------------------------
+    // A screen of the given size: with alpha it starts transparent, without it starts black.
+    int CreateScreen(int width, int height, bool with_alpha);
+    int BackBuffer() const { return back_buffer_; }
+    // Only screens (and the back buffer) can be targets; false leaves the target unchanged.
+    bool SetDrawTarget(int handle);
+    int DrawTarget() const { return target_; }
+    // Clears the drawing target: transparent for a screen with alpha, black otherwise.
+    void ClearTarget();
+    // Shows the back buffer in the window (through the backend).
+    void Flip();
+
+    // --- Draw state -----------------------------------------------------------------------------
+    // The parameter is clamped to 0..255.
+    void SetBlendMode(BlendMode mode, int param);
+    void SetSampling(Sampling sampling) { state_.sampling = sampling; }
+    const DrawState& State() const { return state_; }
+
+    // --- Draw calls ---------------------------------------------------------------------------
+    // All draw into the current target through the blend mode. `transparent` false draws the
+    // image as if every pixel were opaque. They return false for an unknown handle and true
+    // otherwise, also when nothing lands on the target.
+
+    // The image with its top-left corner at (x, y).
+    bool DrawImage(int x, int y, int handle, bool transparent);
+    // The part (src_x, src_y, width, height) of the image with its top-left corner at (x, y).
+    bool DrawImagePart(int x, int y, int src_x, int src_y, int width, int height, int handle,
+                       bool transparent);
+    // The image stretched over (x1, y1)-(x2, y2); x2 < x1 or y2 < y1 mirrors it.
+    bool DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent);
+    bool DrawImageStretchedF(double x1, double y1, double x2, double y2, int handle,
+                             bool transparent);
+    // The part (src_x, src_y, src_w, src_h) stretched over (x1, y1)-(x2, y2).
+    bool DrawImagePartStretched(int x1, int y1, int x2, int y2, int src_x, int src_y, int src_w,
+                                int src_h, int handle, bool transparent);
+    // The image scaled and turned by `angle` radians (clockwise on screen) about its centre,
+    // which lands on (x, y).
+    bool DrawImageRotated(double x, double y, double scale, double angle, int handle,
+                          bool transparent);
+    // The image scaled by (scale_x, scale_y) and turned about its point (centre_x, centre_y),
+    // which lands on (x, y). A negative scale mirrors along that axis.
+    bool DrawImageRotatedAbout(double x, double y, double centre_x, double centre_y, double scale_x,
+                               double scale_y, double angle, int handle, bool transparent);
+
+    // A box in `colour` through the blend mode: filled, or a one-pixel outline along its inside.
+    void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled);
+
+    // --- Output ---------------------------------------------------------------------------------
+    // Writes an image or screen as a PNG file (alpha channel only for images with alpha).
+    bool SaveImagePng(int handle, const std::string& path) const;
+
+  private:
+    struct Placement;
+    bool DrawTransformed(ImageEntry& source, int src_x, int src_y, int src_w, int src_h,
+                         const Placement& placement, bool transparent);
+    void FillRect(ImageEntry& target, int x1, int y1, int x2, int y2, Colour colour);
+
+    int screen_width_;
+    int screen_height_;
+    std::unique_ptr<ImageTable> table_;
+    int back_buffer_ = kNoImage;
+    int target_ = kNoImage;
+    DrawState state_;
+};
+
+// The process-wide renderer the runtime draws with; made on first use at 640 x 480.
+Graphics& Gfx();
+// Replaces it with a fresh one of the given screen size (every handle of the old one is gone).
+void ResetGfx(int screen_width, int screen_height);
+
+}  // namespace kit

@@ -1,0 +1,42 @@
+#pragma once
+
+// Reading image files held in memory and writing PNG files. Decoders trust nothing: a damaged,
+// truncated or oversized file gives std::nullopt, never a crash.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kit/backend/backend.h"
+#include "kit/gfx/bitmap.h"
+
+namespace kit {
+
+// Recognises PNG, JPEG and TIFF by their first bytes.
+std::optional<Bitmap> DecodeImage(std::span<const uint8_t> bytes);
+
+std::optional<Bitmap> DecodePng(std::span<const uint8_t> bytes);
+std::optional<Bitmap> DecodeJpeg(std::span<const uint8_t> bytes);
+std::optional<Bitmap> DecodeTiff(std::span<const uint8_t> bytes);
+
+// Pixels to encode: premultiplied a8r8g8b8 rows `stride_bytes` apart. With `with_alpha` the file
+// gets an alpha channel (colours un-premultiplied); without, the alpha bytes are ignored and the
+// file is opaque RGB.
+struct PixelRows {
+    const uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride_bytes = 0;
+    bool with_alpha = false;
+};
+
+// A PNG file at zlib compression level 6; empty on failure.
+std::vector<uint8_t> EncodePng(const PixelRows& rows);
+// Encodes and writes to a host path; false when encoding or writing fails.
+bool WritePngFile(const std::string& path, const PixelRows& rows);
+// A finished frame as an opaque RGB PNG file (the alpha byte of a frame means nothing).
+bool WritePngFile(const std::string& path, const FrameView& frame);
+
+}  // namespace kit

@@ -1,0 +1,92 @@
+#pragma once
+
+// The renderer's table of image handles. Internal to kit/gfx: callers use Graphics.
+//
+// An image is a rectangle of a pixel store. A loaded image or a screen owns its store alone; a
+// derived image is another rectangle of its parent's store, so drawing into or filtering the
+// parent shows in the derived image, and the store lives until its last image is deleted.
+
+#include <pixman.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kit {
+
+struct PixelStore {
+    PixelStore(int width, int height);
+    int width;
+    int height;
+    std::vector<uint32_t> pixels;  // premultiplied a8r8g8b8, rows packed
+    // Bumped by every change of the pixels, so cached facts about them can be checked.
+    uint64_t version = 0;
+};
+
+class ImageEntry {
+  public:
+    ImageEntry(std::shared_ptr<PixelStore> store, int x, int y, int width, int height,
+               bool has_alpha, bool is_screen);
+    ~ImageEntry();
+    ImageEntry(const ImageEntry&) = delete;
+    ImageEntry& operator=(const ImageEntry&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int x() const { return x_; }
+    int y() const { return y_; }
+    bool has_alpha() const { return has_alpha_; }
+    bool is_screen() const { return is_screen_; }
+    const std::shared_ptr<PixelStore>& store() const { return store_; }
+    uint32_t* Pixels() const { return store_->pixels.data() + size_t(y_) * store_->width + x_; }
+    int StrideBytes() const { return store_->width * 4; }
+
+    // The image in its own format: a8r8g8b8 with alpha, x8r8g8b8 without.
+    pixman_image_t* image() const { return image_; }
+    // The same pixels read as opaque (x8r8g8b8): drawing without transparency, and the fast
+    // path for images whose pixels are all opaque.
+    pixman_image_t* OpaqueView();
+    // Every pixel has alpha 255 (always for images without alpha; scanned once per change of
+    // the pixels for the others, except for screens with alpha, which are drawn into too often
+    // for a scan to pay).
+    bool IsOpaque();
+    // A pixman view of a rectangle of this image (caller unrefs). The rectangle must lie inside.
+    pixman_image_t* MakeView(int x, int y, int width, int height, bool opaque) const;
+
+    void MarkChanged() { ++store_->version; }
+
+  private:
+    std::shared_ptr<PixelStore> store_;
+    int x_, y_, width_, height_;
+    bool has_alpha_;
+    bool is_screen_;
+    pixman_image_t* image_ = nullptr;
+    pixman_image_t* opaque_view_ = nullptr;
+    uint64_t opaque_checked_version_ = ~uint64_t{0};
+    bool opaque_ = false;
+};
+
+// Handles are int32: the low 20 bits index a slot, the bits above count the slot's reuses, so a
+// handle kept after its image was deleted never reaches the image that took the slot next.
+class ImageTable {
+  public:
+    int Add(std::unique_ptr<ImageEntry> entry);
+    ImageEntry* Find(int handle) const;
+    bool Remove(int handle);
+    int Count() const { return count_; }
+    // Every live handle, in slot order.
+    std::vector<int> Handles() const;
+
+  private:
+    struct Slot {
+        std::unique_ptr<ImageEntry> entry;
+        uint32_t generation = 0;
+    };
+    static constexpr int kIndexBits = 20;
+    static constexpr uint32_t kGenerationMask = (1u << (31 - kIndexBits)) - 1;
+    std::vector<Slot> slots_;
+    std::vector<int> free_;
+    int count_ = 0;
+};
+
+}  // namespace kit

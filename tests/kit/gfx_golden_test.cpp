@@ -1,0 +1,102 @@
+// Draws a fixture sprite stretched and rotated with both samplings and compares every pixel with
+// golden PNGs that were inspected by eye once. Set PELTA_UPDATE_GOLDENS=1 to write them anew
+// (then look at them before checking them in).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "kit/backend/headless_backend.h"
+#include "kit/gfx/graphics.h"
+
+namespace {
+
+const std::string kDataDir = std::string(PELTA_TEST_DATA_DIR) + "/gfx/";
+
+std::vector<uint8_t> ReadHostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Compares a screen with a golden file; on a mismatch writes the actual picture beside the
+// build for inspection.
+void ExpectMatchesGolden(kit::Graphics& gfx, int screen, const std::string& name) {
+    std::string golden_path = kDataDir + name + ".png";
+    kit::PixelRows actual = gfx.Pixels(screen);
+    const char* update = std::getenv("PELTA_UPDATE_GOLDENS");
+    if (update && std::string(update) == "1") {
+        ASSERT_TRUE(kit::WritePngFile(golden_path, actual));
+        return;
+    }
+    std::vector<uint8_t> bytes = ReadHostFile(golden_path);
+    ASSERT_FALSE(bytes.empty()) << "missing golden " << golden_path;
+    std::optional<kit::Bitmap> golden = kit::DecodePng(bytes);
+    ASSERT_TRUE(golden.has_value());
+    ASSERT_EQ(golden->width, actual.width);
+    ASSERT_EQ(golden->height, actual.height);
+    int mismatches = 0;
+    std::string first;
+    for (int y = 0; y < actual.height; ++y) {
+        const uint32_t* row = actual.pixels + size_t(y) * (actual.stride_bytes / 4);
+        for (int x = 0; x < actual.width; ++x) {
+            uint32_t want = golden->pixels[size_t(y) * golden->width + x];
+            uint32_t got = row[x];
+            if (!actual.with_alpha) got |= 0xFF000000u;
+            if (want != got && mismatches++ == 0) {
+                char text[96];
+                std::snprintf(text, sizeof text, "(%d,%d) want %08x got %08x", x, y, want, got);
+                first = text;
+            }
+        }
+    }
+    if (mismatches) {
+        kit::WritePngFile(std::string(PELTA_BINARY_DIR) + "/" + name + ".actual.png", actual);
+    }
+    EXPECT_EQ(mismatches, 0) << name << ": first difference at " << first;
+}
+
+struct Scene {
+    const char* name;
+    kit::Sampling sampling;
+    bool rotated;
+};
+
+class GoldenTest : public ::testing::TestWithParam<Scene> {};
+
+TEST_P(GoldenTest, MatchesGolden) {
+    const Scene& scene = GetParam();
+    kit::UseHeadlessBackend();
+    kit::Graphics gfx(128, 96);
+    std::vector<uint8_t> bytes = ReadHostFile(kDataDir + "sprite.png");
+    int sprite = gfx.LoadImageFromMemory(bytes);
+    ASSERT_NE(sprite, kit::kNoImage);
+
+    gfx.DrawBox(0, 0, 128, 96, kit::MakeColour(60, 90, 70), true);
+    gfx.SetSampling(scene.sampling);
+    if (!scene.rotated) {
+        gfx.DrawImageStretched(4, 4, 84, 64, sprite, true);     // 2.5 x
+        gfx.DrawImageStretched(124, 66, 88, 93, sprite, true);  // mirrored, shrunk
+        gfx.SetBlendMode(kit::BlendMode::kAlpha, 128);
+        gfx.DrawImageStretched(88, 4, 124, 60, sprite, true);  // tall, half opaque
+    } else {
+        gfx.DrawImageRotated(40, 40, 2.0, 30.0 * M_PI / 180.0, sprite, true);
+        gfx.SetBlendMode(kit::BlendMode::kAlpha, 160);
+        gfx.DrawImageRotatedAbout(100, 70, 0, 0, 1.5, -0.75, -M_PI / 5, sprite, true);
+    }
+    ExpectMatchesGolden(gfx, gfx.BackBuffer(), scene.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, GoldenTest,
+    ::testing::Values(Scene{"stretched_nearest", kit::Sampling::kNearest, false},
+                      Scene{"stretched_bilinear", kit::Sampling::kBilinear, false},
+                      Scene{"rotated_nearest", kit::Sampling::kNearest, true},
+                      Scene{"rotated_bilinear", kit::Sampling::kBilinear, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
