@@ -1,0 +1,95 @@
+#include "core/errors/error_screen.h"
+
+#include "core/errors/error_log.h"
+#include "core/frame/kit_link.h"
+#include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "core/text/text_encoding.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+// Passes a held confirm button must stay held before it leaves the error.
+constexpr int kHeldPassesToLeave = 10;
+constexpr int kWaitPassMs = 16;
+
+// What the debug log keeps of an error: its lines and where it happened, in the game's code page.
+void AppendToDebugLog(const std::string& l1, const std::string& l2, const std::string& l3) {
+    GameState& game = Game();
+    std::string text = l1 + "\r\n" + l2 + "\r\n" + l3 + " -->[";
+    if (game.run.RunningMapEventId != -1)
+        text += "MapEv" + IntToText(game.run.RunningMapEventId) + "/";
+    if (game.run.RunningCommonEventId != -1)
+        text +=
+            ReplaceAll(LookupMessageText("ｺﾓﾝ%d/"), "%d", IntToText(game.run.RunningCommonEventId));
+    text += ReplaceAll(LookupMessageText("%d行]"), "%d", IntToText(game.run.RunningLine));
+    text += "\r\n";
+    game.globals.DebugLogText += Utf8ToCodePage(CurrentLocaleName(), text);
+}
+
+// Stops every interpreter for the rest of the frame and ends the game.
+void EndGameFromErrorScreen() {
+    SystemControl& control = Game().control;
+    control.CommandCounter = kCommandLimitPerFrame;
+    control.RunState = -1;
+}
+
+}  // namespace
+
+void StripProgramFolder(const std::string& folder, std::string& line1, std::string& line2,
+                        std::string& line3) {
+    if (folder.empty()) return;
+    size_t at = line1.find(folder);
+    if (at != std::string::npos) line1 = line1.substr(at + folder.size());
+    if (line2.starts_with(folder)) line2.erase(0, folder.size());
+    if (line3.starts_with(folder)) line3.erase(0, folder.size());
+}
+
+size_t ErrorLineSplitPoint(const std::string& line) {
+    size_t at = line.size() / 2;
+    while (at > 0 && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+void ShowErrorScreen(bool flush, std::string line1, std::string line2, std::string line3) {
+    GameState& game = Game();
+    SubsystemHooks& hooks = Hooks();
+    if (game.control.reset_flag != 0 || game.control.RunState <= 0) return;
+    hooks.SetMaskEnabled(0);
+    if (flush) hooks.FlushSaveSlots();
+    StripProgramFolder(game.globals.ProgramFolder, line1, line2, line3);
+    WriteErrorLog(line1);
+    WriteErrorLog(line2);
+    WriteErrorLog(line3);
+    WriteErrorLog(kErrorLogSeparator);
+    if (WindowClosing() || game.control.RunState == -1) {
+        EndGameFromErrorScreen();
+        return;
+    }
+    hooks.DrawErrorBox(line1, line2, line3);
+    FlipScreen();
+    AppendToDebugLog(line1, line2, line3);
+    game.control.last_error_text = line1 + "\n" + line2 + "\n" + line3;
+    hooks.RefreshDebugWindow();
+
+    int held_passes = 0;
+    for (;;) {
+        if (!ProcessWindowMessages() || !ProcessWindowMessages()) {
+            EndGameFromErrorScreen();
+            return;
+        }
+        hooks.UpdateInput();
+        if (hooks.ResetKeysHeld()) {
+            hooks.HandleHotKeys();
+            break;
+        }
+        if (hooks.ConfirmPressed()) break;
+        if (hooks.ConfirmHeld()) {
+            if (++held_passes > kHeldPassesToLeave) break;
+        } else {
+            held_passes = 0;
+        }
+        SleepMilliseconds(kWaitPassMs);
+    }
+    hooks.RestoreDefaultFontSize();
+}

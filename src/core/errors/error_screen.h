@@ -1,0 +1,23 @@
+#pragma once
+
+// The error screen: a run-time error of the game is logged and shown over the game in a dark
+// green box until the player confirms it. Errors are shown and logged only while the game runs
+// (run state 1) and no reset is under way.
+
+#include <string>
+
+// `flush` writes the dirty save slots first. The lines are UTF-8.
+void ShowErrorScreen(bool flush, std::string line1, std::string line2, std::string line3);
+
+// Removes the program folder from an error's lines: line 1 becomes the text after the first
+// occurrence of `program_folder`; lines 2 and 3 lose it when they begin with it.
+void StripProgramFolder(const std::string& program_folder, std::string& line1, std::string& line2,
+                        std::string& line3);
+
+// Splits a line drawn wider than the screen at half its bytes, moved back to the start of a
+// UTF-8 character.
+size_t ErrorLineSplitPoint(const std::string& line);
+
+// Draws the error box and its lines on the drawing screen (the error screen's own look).
+void DrawErrorBoxOverKit(const std::string& line1, const std::string& line2,
+                         const std::string& line3);

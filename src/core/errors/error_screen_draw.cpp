@@ -1,0 +1,45 @@
+// The look of the error screen: a dark green band across the middle of the screen, nearly
+// opaque, with the three lines in white.
+
+#include "core/errors/error_screen.h"
+#include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
+#if __has_include("kit/gfx/graphics.h")
+#include "kit/gfx/graphics.h"
+#define PELTA_HAVE_GFX 1
+#endif
+
+namespace {
+
+// Draws a line at y; a line drawn at least as wide as the screen is split at half its bytes
+// into two rows 10 pixels apart.
+void DrawSplittable(const std::string& line, int y) {
+    SubsystemHooks& hooks = Hooks();
+    if (hooks.DebugTextWidth(line) >= Game().globals.ScreenWidth) {
+        const size_t half = ErrorLineSplitPoint(line);
+        hooks.DrawDebugText(10, y, line.substr(0, half));
+        hooks.DrawDebugText(10, y + 10, line.substr(half));
+    } else {
+        hooks.DrawDebugText(10, y, line);
+    }
+}
+
+}  // namespace
+
+void DrawErrorBoxOverKit(const std::string& line1, const std::string& line2,
+                         const std::string& line3) {
+    const RuntimeGlobals& globals = Game().globals;
+    Hooks().SetDebugFont();
+#ifdef PELTA_HAVE_GFX
+    kit::Graphics& gfx = kit::Gfx();
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, 240);
+    const int scale = globals.WindowScale > 0 ? globals.WindowScale : 1;
+    gfx.DrawBox(0, 192, globals.ScreenWidth / scale * scale, 288, kit::MakeColour(0, 50, 0), true);
+    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+#else
+    (void)globals;
+#endif
+    DrawSplittable(line1, 200);
+    DrawSplittable(line2, 234);
+    Hooks().DrawDebugText(10, 260, line3);
+}

@@ -1,0 +1,69 @@
+#include "core/errors/processing_location.h"
+
+#include "core/datafile/message_format.h"
+#include "core/game_state.h"
+#include "core/system/interpreter_view.h"
+#include "core/text/text_encoding.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+std::string ChainEntry(const InterpreterView& interpreter) {
+    std::string entry;
+    if (interpreter.MapEventId() != -1) entry += "Ev" + IntToText(interpreter.MapEventId()) + " ";
+    if (interpreter.CommonEventId() != -1)
+        entry += "Common" + IntToText(interpreter.CommonEventId());
+    // An interpreter that runs a child stands on the line after its call command.
+    int32_t line = interpreter.CurrentLine();
+    if (interpreter.RunningChild() != nullptr) line -= 1;
+    entry += " line" + IntToText(line);
+    return entry;
+}
+
+std::string LocationPiece(const char* format, int32_t value) {
+    return FormatMessageText(LookupMessageText(format), {value});
+}
+
+}  // namespace
+
+std::string FormatCallChain(const InterpreterView* interpreter, bool upward) {
+    if (interpreter == nullptr) return {};
+    std::string text;
+    if (upward) {
+        for (const InterpreterView* it = interpreter; it != nullptr; it = it->Caller()) {
+            if (!text.empty()) text += " <- \r\n";
+            text += ChainEntry(*it);
+        }
+    } else {
+        const InterpreterView* outer = interpreter;
+        while (outer->Caller() != nullptr) outer = outer->Caller();
+        for (const InterpreterView* it = outer; it != nullptr; it = it->RunningChild()) {
+            if (!text.empty()) text += " -> \r\n";
+            text += ChainEntry(*it);
+        }
+    }
+    return text;
+}
+
+std::string FormatProcessingLocation() {
+    const GameState& game = Game();
+    std::string text = LookupMessageText("処理地点:【");
+    int32_t map_event = game.run.RunningMapEventId;
+    int32_t common_event = game.run.RunningCommonEventId;
+    int32_t line = game.run.RunningLine;
+    const InterpreterView* running = game.control.running_interpreter;
+    if (running != nullptr) {
+        map_event = running->MapEventId();
+        common_event = running->CommonEventId();
+        line = running->CurrentLine();
+    }
+    if (map_event != -1) text += LocationPiece("マップEv %d ", map_event);
+    if (common_event != -1) text += LocationPiece("コモンEv %d ", common_event);
+    text += LocationPiece("行 %d 】", line);
+    if (running != nullptr && running->Caller() != nullptr) {
+        text += "       <=[ ";
+        text += ReplaceAll(FormatCallChain(running->Caller(), true), "\r\n", "");
+        text += " ]";
+    }
+    return text;
+}

@@ -1,0 +1,54 @@
+#include "core/frame/kit_link.h"
+
+#include "core/game_state.h"
+#include "kit/backend/backend.h"
+#if __has_include("kit/gfx/graphics.h")
+#include "kit/gfx/graphics.h"
+#define PELTA_HAVE_GFX 1
+#endif
+
+bool ProcessWindowMessages() {
+    RuntimeGlobals& globals = Game().globals;
+    if (globals.WindowCloseRequested) return false;
+    if (!kit::CurrentBackend().PumpEvents()) globals.WindowCloseRequested = true;
+    return !globals.WindowCloseRequested;
+}
+
+bool WindowClosing() {
+    return Game().globals.WindowCloseRequested;
+}
+
+int64_t NowMilliseconds() {
+    return kit::CurrentBackend().Milliseconds();
+}
+int64_t NowMicroseconds() {
+    return kit::CurrentBackend().Microseconds();
+}
+
+void SleepMilliseconds(int64_t ms) {
+    if (ms > 0) kit::CurrentBackend().SleepMilliseconds(ms);
+}
+
+void FlipScreen() {
+#ifdef PELTA_HAVE_GFX
+    kit::Gfx().Flip();
+#endif
+}
+
+void ClearDrawScreen() {
+#ifdef PELTA_HAVE_GFX
+    kit::Gfx().ClearTarget();
+#endif
+}
+
+void SetWindowTitle(const std::string& title) {
+    kit::CurrentBackend().SetTitle(title);
+}
+
+void SetDrawSampling(int mode) {
+#ifdef PELTA_HAVE_GFX
+    kit::Gfx().SetSampling(mode == 1 ? kit::Sampling::kBilinear : kit::Sampling::kNearest);
+#else
+    (void)mode;
+#endif
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The few platform operations the spine uses, over the kit: window messages, clocks, sleeping,
+// the flip and the window title. Kept in one place so that the frame loop, the start-up and the
+// error screen read as the runtime's own steps.
+
+#include <cstdint>
+#include <string>
+
+// Lets the kit process pending window messages. False once the window was asked to close;
+// from then on it stays false and WindowClosing() is true.
+bool ProcessWindowMessages();
+// The window was asked to close (seen by an earlier ProcessWindowMessages).
+bool WindowClosing();
+
+int64_t NowMilliseconds();
+int64_t NowMicroseconds();
+void SleepMilliseconds(int64_t ms);
+
+// Shows the back buffer in the window.
+void FlipScreen();
+// Clears the drawing screen.
+void ClearDrawScreen();
+void SetWindowTitle(const std::string& title);
+// The kit's sampling of scaled drawing: 0 nearest, 1 bilinear.
+void SetDrawSampling(int mode);

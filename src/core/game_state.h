@@ -1,0 +1,166 @@
+#pragma once
+
+// The one place that holds every game global. The core's own records are members; the records
+// of the subsystems above the core (the databases, the variable store, the map, ...) register
+// themselves as parts on first use. ResetAll() puts every one of them back to its freshly built
+// state, so one call resets the whole game (tests use it between cases).
+//
+// Replacing a record by a freshly built one assigns a new object to it member by member, so the
+// record keeps its address: a reference taken once stays valid across starts and resets.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/config/game_ini.h"
+#include "core/frame/frame_clock.h"
+#include "core/system/system_control.h"
+#include "core/system/system_state.h"
+
+struct ScreenRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+// The settings the start-up derives and keeps for the whole run.
+struct RuntimeGlobals {
+    std::string ProgramFolder;             // with a trailing "/"
+    std::string DataFolderName = "Data/";  // relative to ProgramFolder
+    std::string DataFolderPath;            // ProgramFolder + DataFolderName
+    std::string ArchiveExtension = ".zorv";
+    std::vector<std::string> PreloadedArchives;
+    std::vector<std::u16string> PrivateFonts;
+    int32_t TestPlayFlag = 0;
+    int32_t TestOptionFlags = 0;  // bit 0: "Game_PosErrorStop.txt" lies next to the program
+    int32_t ProgramVersion = 0;
+    std::string CommandLineText;
+    // The command line split into tokens (the first 50, each at most 255 bytes).
+    std::vector<std::string> CommandLineTokens;
+    std::string SystemLanguageName;
+    int32_t ChipSize = 32;
+    int32_t WindowScale = 1;
+    int32_t ScreenWidth = 640;
+    int32_t ScreenHeight = 480;
+    int32_t TicksPerFrame = 1;
+    int32_t WindowMode = 1;  // 1 windowed, 0 full screen
+    int32_t SoftwareModeFlag = 0;
+    ScreenRect StartupMonitorRect;
+    int32_t MidiAvailable = 0;
+    std::string StartupClipboardText;
+    int32_t BackgroundRunFlag = 0;
+    int32_t DrawFilterMode = 0;
+    std::string DebugLogText;
+    // The data version of the game's settings; behaviour that changed between editor versions
+    // is chosen by comparing it with fixed thresholds.
+    int32_t DataVersion = 0;
+    // The kit reported that the window is closing; nothing more is run.
+    bool WindowCloseRequested = false;
+    // The frame-skip mode that outlives resets: "Game.ini" `FrameSkip` at start-up, then the
+    // player's choice; every SystemState reset takes its mode from it.
+    int32_t FrameSkipSetting = 0;
+};
+
+// The interpreters' run control that the frame loop shares with them: the running location
+// (the command being run, -1 for none) and the flags that end a frame's event processing.
+struct RunControl {
+    int32_t RunningMapEventId = -1;
+    int32_t RunningCommonEventId = -1;
+    int32_t RunningLine = -1;
+    // Set when a frame must stop running events (a saved game was loaded): the frame ends
+    // after the interpreters, undrawn.
+    bool StopEventsThisFrame = false;
+    // Set while the reset frame runs its map update.
+    bool ResetFrameUpdate = false;
+};
+
+// The values of the game's settings ("Game.dat") that the start-up, the frame loop and the
+// loading screen read. The settings loader fills it each time it reads "Game.dat".
+struct GameSettingsView {
+    int32_t GameWidth = 640;
+    int32_t GameHeight = 480;
+    int32_t ChipSizeSetting = 32;
+    int32_t FrameRateSetting = 60;
+    int32_t DataVersion = 0;
+    int32_t CustomScreenSizeFlag = 0;
+    int32_t Magnification = 1;         // byte slot 32
+    int32_t DrawFilterSetting = 0;     // byte slot 18: 1 bilinear
+    int32_t BackgroundRunSetting = 0;  // byte slot 19
+    int32_t UseMidiSetting = 0;
+    int32_t MidiDeviceSetting = 0;
+    int32_t LoadingFadeBits = 0;  // byte slot 33: bit 0 fade in, bit 1 fade out
+    int32_t GaugeX = 0;           // short slot 19
+    int32_t GaugeY = 0;           // short slot 20
+    bool TextIsUtf8 = true;
+    std::string GameTitle;             // text slot 0
+    std::string TitleAddition;         // text slot 8
+    std::string LoadingBackground;     // text slot 9
+    std::string LoadingGauge;          // text slot 10
+    std::string StartupTitleTemplate;  // text slot 11
+    std::string WindowTitleTemplate;   // text slot 12
+};
+
+class GameState {
+  public:
+    GameState();
+    ~GameState();
+    GameState(const GameState&) = delete;
+    GameState& operator=(const GameState&) = delete;
+
+    RuntimeGlobals globals;
+    GameIniSettings ini;
+    GameSettingsView settings;
+    SystemControl control;
+    SystemState state;
+    RunControl run;
+    FrameClock frame_clock;
+
+    // The record of type T that a subsystem above the core keeps here, built on first use.
+    // T must be default-constructible and assignable.
+    template <typename T>
+    T& Part();
+
+    // Replaces the part of type T (when it exists) by a freshly built one.
+    template <typename T>
+    void ReplacePart() {
+        Part<T>() = T{};
+    }
+
+    // Puts every record and every part back to its freshly built state.
+    void ResetAll();
+
+  private:
+    struct PartHolderBase {
+        virtual ~PartHolderBase() = default;
+        virtual void Reset() = 0;
+    };
+    template <typename T>
+    struct PartHolder final : PartHolderBase {
+        T value{};
+        void Reset() override { value = T{}; }
+    };
+    static size_t NextPartSlot();
+    template <typename T>
+    static size_t PartSlot() {
+        static const size_t slot = NextPartSlot();
+        return slot;
+    }
+
+    std::vector<std::unique_ptr<PartHolderBase>> parts_;
+};
+
+template <typename T>
+T& GameState::Part() {
+    const size_t slot = PartSlot<T>();
+    if (slot >= parts_.size()) parts_.resize(slot + 1);
+    if (!parts_[slot]) parts_[slot] = std::make_unique<PartHolder<T>>();
+    return static_cast<PartHolder<T>*>(parts_[slot].get())->value;
+}
+
+// The game.
+GameState& Game();
+
+// The basis of SystemState's first values as the game state holds it now.
+SystemStateBasis CurrentSystemStateBasis();

@@ -1,0 +1,211 @@
+#pragma once
+
+// The calls the start-up, the frame loop and the shut-down make into the subsystems above the
+// core (game data, interpreter, map, screen presentation, sound, saves, downloads). The core sits
+// below them, so it reaches them through this table; the player executable fills it with the
+// real services when it starts (app/runtime_wiring), and tests fill it with recorders. Every
+// entry starts as a harmless no-op, so a subsystem that has not arrived yet simply does nothing.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct GameSettingsView;
+
+// The start position the system database names: map number and position in half tiles.
+struct StartPosition {
+    int32_t map = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+struct SubsystemHooks {
+    // --- Game data files -------------------------------------------------------------------
+    // Reads "Game.dat" at `path` into the game's settings and fills `view`; `warn` shows the
+    // loader's own messages. False when it could not be read.
+    std::function<bool(const std::string& path, bool warn, GameSettingsView& view)>
+        LoadGameSettings;
+    std::function<void(int mode)> LoadAllDatabases = [](int) {};
+    std::function<void()> BuildDbNameMaps = [] {};
+    // Clears the common-event list and its indexes; loads "BasicData/CommonEvent.dat" (false
+    // when it cannot be loaded: the loader reported it); rebuilds the name index.
+    std::function<void()> ClearCommonEvents = [] {};
+    std::function<bool()> LoadCommonEvents = [] { return true; };
+    std::function<void()> RebuildCommonEventNameIndex = [] {};
+    // Replaces the variable database by a fresh one and loads it from "BasicData/CDataBase".
+    std::function<void()> ReloadVariableDb = [] {};
+    // The system database's data counts of the BGM, BGS and SE lists (types 1, 2, 3).
+    std::function<std::array<int32_t, 3>()> SoundListDataCounts = [] {
+        return std::array<int32_t, 3>{0, 0, 0};
+    };
+    std::function<StartPosition()> GetStartPosition = [] { return StartPosition{}; };
+    std::function<void()> LoadTilesets = [] {};
+    // Points each database at the three databases again.
+    std::function<void()> PointDatabases = [] {};
+
+    // --- Interpreter and variables -----------------------------------------------------------
+    // Replaces the variable store, the main interpreter, the player and the current map by
+    // fresh ones and points the variable store at SystemState.
+    std::function<void()> ReplaceGameObjects = [] {};
+    std::function<void(int32_t id, int32_t value)> SetSystemValue = [](int32_t, int32_t) {};
+    std::function<void()> PrecompileCommonEvents = [] {};
+    std::function<void()> InitMainInterpreter = [] {};
+    std::function<void()> RunMainInterpreter = [] {};
+    std::function<void()> RunCommonEventTriggers = [] {};
+    std::function<void()> DrawStringInput = [] {};
+    std::function<void()> DrawCommonEventTriggerInput = [] {};
+    std::function<std::string(const std::string&)> ConvertOldControlTokens =
+        [](const std::string& text) { return text; };
+
+    // --- Map and characters ------------------------------------------------------------------
+    std::function<void()> CreateMapScene = [] {};
+    std::function<void()> DestroyMapScene = [] {};
+    std::function<void()> SyncCharacterSettings = [] {};
+    std::function<void()> RebuildSceneSprites = [] {};
+    std::function<void(bool reset_frame)> UpdateMap = [](bool) {};
+    std::function<void(int first, int second)> UpdatePlayer = [](int, int) {};
+    std::function<void()> UpdateMapLayers = [] {};
+    // Loads map `map` (SetupMap); the map subsystem sets RunState -1 when it fails.
+    std::function<void(int32_t map)> SetupMap = [](int32_t) {};
+    std::function<int32_t()> CurrentMapNumber = [] { return -1; };
+    std::function<void(int32_t map)> SetCurrentMapNumber = [](int32_t) {};
+    std::function<void()> StartMapMusic = [] {};
+    std::function<void(int32_t x, int32_t y)> PlacePlayerAndCenter = [](int32_t, int32_t) {};
+    std::function<void()> ResetWalkPattern = [] {};
+    // Sets EventRefreshRequested and marks the player's compared state word as changed.
+    std::function<void()> RequestEventRefresh = [] {};
+    std::function<void()> GatherFollowers = [] {};
+    std::function<void()> RefreshTileRenderer = [] {};
+    std::function<void()> LoadTileImages = [] {};
+    std::function<void()> UpdateTileViewOrigin = [] {};
+    std::function<void()> LoadSpriteGraphics = [] {};
+    std::function<void()> DrawMapScene = [] {};
+    std::function<void()> DrawEventKeyInput = [] {};
+    std::function<void(int32_t map)> ReloadMapTiles = [](int32_t) {};
+
+    // --- Screen presentation -----------------------------------------------------------------
+    std::function<void()> CreateWindows = [] {};
+    std::function<void()> DestroyWindows = [] {};
+    std::function<void(int mode)> CreateTransitionBuffers = [](int) {};
+    std::function<void(bool free_images)> ClearPictures = [](bool) {};
+    std::function<void()> UpdatePictures = [] {};
+    std::function<void(int layer)> DrawPictureLayer = [](int) {};
+    std::function<void()> LoadMessageSkin = [] {};
+    std::function<void()> LoadChoiceSkin = [] {};
+    std::function<void()> CloseMessageWindow = [] {};
+    std::function<void()> CloseChoiceWindow = [] {};
+    std::function<void()> UpdateMessageWindow = [] {};
+    std::function<void()> UpdateChoiceWindow = [] {};
+    std::function<void()> DrawMessageWindow = [] {};
+    std::function<void()> DrawChoiceWindow = [] {};
+    std::function<void(bool additive, bool reset)> ApplyScreenTone = [](bool, bool) {};
+    std::function<void()> DrawScreenFlash = [] {};
+    std::function<void()> UpdateScreenEffects = [] {};
+    std::function<void(int stage)> ApplyScreenFilters = [](int) {};
+    std::function<void()> EnsureEffectScreen = [] {};
+    std::function<int(int kind)> CaptureScreenshotImage = [](int) { return 0; };
+    std::function<void(const std::string& name)> RefreshCachedImage = [](const std::string&) {};
+    std::function<void()> DrawTransition = [] {};
+    std::function<void()> DrawHeldScreen = [] {};
+    std::function<void()> UpdateSystemControl = [] {};
+    std::function<void(int mode)> SetMaskEnabled = [](int) {};
+    std::function<void()> ClearScreenMask = [] {};
+    std::function<void()> CreateMaskScreen = [] {};
+    std::function<void()> ChooseDefaultFonts = [] {};
+    std::function<void()> LoadIconList = [] {};
+    std::function<void()> ReleaseGraphCache = [] {};
+    std::function<void()> DeleteAllImages = [] {};
+    std::function<void(float frame_skip_factor)> UpdateWindowTitle = [](float) {};
+    std::function<void()> DeleteAllFonts = [] {};
+
+    // --- Sound ------------------------------------------------------------------------------
+    std::function<void(int kind, int number, int frames, int start, int tag)> PlaySound =
+        [](int, int, int, int, int) {};
+    std::function<void()> UpdateSound = [] {};
+    // Deletes every sound handle, replaces the sound manager by a fresh one and sizes its
+    // tables to the system database's lists.
+    std::function<void()> ReplaceSoundManager = [] {};
+    std::function<void(int tag)> StopSe = [](int) {};
+    std::function<void()> StopMidi = [] {};
+    std::function<void(bool all)> ReleaseSounds = [](bool) {};
+    std::function<int()> LoadMidiPlayer = [] { return 1; };
+    std::function<void(int device)> OpenMidiDevice = [](int) {};
+    std::function<void()> ClearMidiList = [] {};
+    // Reloads a sound played by file name under `number` of `kind` (0 BGM, 1 BGS) and enters
+    // its handle in the kind's table (the reset frame's replay of the kept music).
+    std::function<void(int kind, int number, const std::string& name)> LoadKeptSoundByName =
+        [](int, int, const std::string&) {};
+    std::function<void(int kind, int number, const std::string& name,
+                       const std::array<int32_t, 3>& values)>
+        AppendSoundEntry = [](int, int, const std::string&, const std::array<int32_t, 3>&) {};
+    std::function<void(bool older)> SetVolumeCurve = [](bool) {};
+
+    // --- Saves and replay -------------------------------------------------------------------
+    std::function<void()> FlushSaveSlots = [] {};
+    std::function<void()> ReplaceSaveManager = [] {};
+    // Replaces the input recorder by a fresh one, or, while a replay plays, restores the
+    // recording's first random seed.
+    std::function<void()> ResetInputRecorder = [] {};
+    std::function<bool()> ReplayMode = [] { return false; };
+    std::function<bool()> ReplayFinished = [] { return false; };
+    std::function<void(bool mode, bool finished)> SetReplayFlags = [](bool, bool) {};
+
+    // --- Downloads --------------------------------------------------------------------------
+    std::function<void()> MergeDownloadedData = [] {};
+    std::function<void()> PollDownload = [] {};
+    std::function<void()> CancelDownload = [] {};
+
+    // --- Core parts owned elsewhere (input, hot keys, window title, debug window, archives) --
+    std::function<void()> UpdateInput = [] {};
+    std::function<void()> ResetInputState = [] {};
+    std::function<void()> DetectJoypad = [] {};
+    // The logical decide and sub buttons held, the cancel button held, the decide button or
+    // left mouse button newly pressed or held, F11 or F12 held (read after UpdateInput).
+    std::function<bool()> DecideHeld = [] { return false; };
+    std::function<bool()> SubHeld = [] { return false; };
+    std::function<bool()> CancelHeld = [] { return false; };
+    std::function<bool()> ConfirmPressed = [] { return false; };
+    std::function<bool()> ConfirmHeld = [] { return false; };
+    std::function<bool()> ResetKeysHeld = [] { return false; };
+    std::function<void()> HandleHotKeys = [] {};
+    std::function<void(int)> CountFrame = [](int) {};
+    std::function<void(int mode)> ApplyFrameSkipMode = [](int) {};
+    std::function<void()> CreateDebugWindow = [] {};
+    std::function<void()> CloseDebugWindow = [] {};
+    std::function<bool()> DebugWindowWantsRefresh = [] { return false; };
+    std::function<void()> RefreshDebugWindow = [] {};
+    // The error screen's box with its three lines (drawn by the core over the kit by default).
+    std::function<void(const std::string&, const std::string&, const std::string&)> DrawErrorBox;
+    // Text of the debug font (set up by SetDebugFont) at drawing-screen pixels, in white, and
+    // its drawn width. Filled by the kit's text module.
+    std::function<void()> SetDebugFont = [] {};
+    std::function<void(int x, int y, const std::string& text)> DrawDebugText =
+        [](int, int, const std::string&) {};
+    std::function<int(const std::string& text)> DebugTextWidth = [](const std::string& text) {
+        return static_cast<int>(text.size()) * 6;
+    };
+    // Sets the kit's default font size back to the text size of SystemState.
+    std::function<void()> RestoreDefaultFontSize = [] {};
+    std::function<void(bool shown)> ShowMouseCursor = [](bool) {};
+    std::function<std::string(int request)> LoadArchiveKey = [](int) { return std::string(); };
+    // Probes an archive path: -1 neither archive nor folder, -3 unreadable archive version,
+    // 0 a folder of that name, -2 a file that is no archive, 9 too old, 10, 11, 12, 1000 the
+    // archive formats. The default knows folders only.
+    std::function<int(const std::string& archive_path)> ProbeArchiveFile;
+    std::function<void(const std::string& extension, const std::string& key, int priority)>
+        SetUpArchiveReader = [](const std::string&, const std::string&, int) {};
+    std::function<bool(const std::string& path)> PreloadArchive = [](const std::string&) {
+        return false;
+    };
+    std::function<void(const std::string& path)> ReleaseArchive = [](const std::string&) {};
+    // Registers a font file for this process; false when it could not be registered.
+    std::function<bool(const std::string& path)> RegisterPrivateFont = [](const std::string&) {
+        return false;
+    };
+    std::function<void(const std::string& path)> RemovePrivateFont = [](const std::string&) {};
+};
+
+SubsystemHooks& Hooks();
+// Puts every hook back to its default.
+void ResetHooks();

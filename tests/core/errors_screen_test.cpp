@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/errors/error_log.h"
+#include "core/errors/error_screen.h"
+#include "core/errors/processing_location.h"
+#include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "core/system/interpreter_view.h"
+#include "kit/backend/headless_backend.h"
+#include "messages/message_dictionary.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class ErrorScreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Game().ResetAll();
+        ResetHooks();
+        backend = &kit::UseHeadlessBackend();
+        Game().globals.ProgramFolder = dir.path().string() + "/";
+        Game().control.RunState = 1;
+        Hooks().ConfirmPressed = [] { return true; };
+    }
+    void TearDown() override {
+        Game().ResetAll();
+        ResetHooks();
+    }
+    std::string Log() const {
+        return std::filesystem::exists(dir.path() / kErrorLogName) ? dir.Read(kErrorLogName)
+                                                                   : std::string("<none>");
+    }
+
+    test_support::TempDir dir;
+    kit::HeadlessBackend* backend = nullptr;
+};
+
+TEST_F(ErrorScreen, AppendsTheThreeLinesAndTheSeparator) {
+    ShowErrorScreen(false, "first", "second", "third");
+    ShowErrorScreen(false, "a", "b", "c");
+    EXPECT_EQ(Log(),
+              "first\r\r\nsecond\r\r\nthird\r\r\n--------------------\r\r\n"
+              "a\r\r\nb\r\r\nc\r\r\n--------------------\r\r\n");
+    EXPECT_EQ(Game().control.last_error_text, "a\nb\nc");
+    EXPECT_EQ(Game().control.RunState, 1);
+}
+
+TEST_F(ErrorScreen, QuietWhileNotRunningOrResetting) {
+    struct Case {
+        int run_state;
+        uint8_t reset_flag;
+    };
+    for (Case c : {Case{0, 0}, Case{-1, 0}, Case{1, 1}}) {
+        Game().control.RunState = c.run_state;
+        Game().control.reset_flag = c.reset_flag;
+        ShowErrorScreen(false, "x", "y", "z");
+        EXPECT_EQ(Log(), "<none>");
+        EXPECT_EQ(Game().control.last_error_text, "");
+    }
+}
+
+TEST_F(ErrorScreen, FlushesSaveSlotsOnlyWhenAsked) {
+    int flushes = 0;
+    Hooks().FlushSaveSlots = [&] { ++flushes; };
+    ShowErrorScreen(false, "a", "b", "c");
+    EXPECT_EQ(flushes, 0);
+    ShowErrorScreen(true, "a", "b", "c");
+    EXPECT_EQ(flushes, 1);
+}
+
+TEST_F(ErrorScreen, ClosingTheWindowWhileShownEndsTheGame) {
+    Hooks().ConfirmPressed = [] { return false; };
+    backend->RequestClose();
+    ShowErrorScreen(false, "a", "b", "c");
+    EXPECT_EQ(Game().control.RunState, -1);
+    EXPECT_EQ(Game().control.CommandCounter, kCommandLimitPerFrame);
+    // Logged before it was shown.
+    EXPECT_NE(Log().find("--------------------"), std::string::npos);
+}
+
+TEST_F(ErrorScreen, HeldConfirmLeavesAfterElevenPasses) {
+    int passes = 0;
+    Hooks().UpdateInput = [&] { ++passes; };
+    Hooks().ConfirmPressed = [] { return false; };
+    Hooks().ConfirmHeld = [] { return true; };
+    ShowErrorScreen(false, "a", "b", "c");
+    EXPECT_EQ(passes, 11);
+}
+
+TEST(ErrorScreenText, ProgramFolderIsRemovedFromTheLines) {
+    const std::string p = "/games/mine/";
+    std::string l1 = p + "Data/x.png not found", l2 = p + "y", l3 = "z " + p;
+    StripProgramFolder(p, l1, l2, l3);
+    EXPECT_EQ(l1, "Data/x.png not found");
+    EXPECT_EQ(l2, "y");
+    EXPECT_EQ(l3, "z " + p);
+    std::string m1 = "Message " + p + "Data/a.png", m2, m3;
+    StripProgramFolder(p, m1, m2, m3);
+    EXPECT_EQ(m1, "Data/a.png");
+}
+
+TEST(ErrorScreenText, SplitPointStaysOnACharacterBoundary) {
+    EXPECT_EQ(ErrorLineSplitPoint("abcd"), 2u);
+    const std::string kana = "あいう";  // three 3-byte characters
+    const size_t at = ErrorLineSplitPoint(kana);
+    EXPECT_EQ(at % 3, 0u);
+    EXPECT_GT(at, 0u);
+}
+
+TEST_F(ErrorScreen, DeletingTheLogRemovesIt) {
+    ShowErrorScreen(false, "a", "b", "c");
+    EXPECT_TRUE(DeleteErrorLog());
+    EXPECT_EQ(Log(), "<none>");
+}
+
+struct FakeInterpreter : InterpreterView {
+    int32_t map = -1, common = -1, line = 0;
+    const InterpreterView* caller = nullptr;
+    const InterpreterView* child = nullptr;
+    int32_t MapEventId() const override { return map; }
+    int32_t CommonEventId() const override { return common; }
+    int32_t CurrentLine() const override { return line; }
+    const InterpreterView* Caller() const override { return caller; }
+    const InterpreterView* RunningChild() const override { return child; }
+};
+
+TEST(ProcessingLocation, ChainOfCallersWithoutLineBreaks) {
+    Game().ResetAll();
+    SetMessageLanguage(0);
+    FakeInterpreter map_event, common, inner;
+    map_event.map = 3;
+    map_event.line = 7;
+    map_event.child = &common;
+    common.common = 12;
+    common.line = 4;
+    common.caller = &map_event;
+    common.child = &inner;
+    inner.common = 20;
+    inner.line = 2;
+    inner.caller = &common;
+    EXPECT_EQ(FormatCallChain(&inner, true),
+              "Common20 line2 <- \r\nCommon12 line3 <- \r\nEv3  line6");
+    EXPECT_EQ(FormatCallChain(&inner, false),
+              "Ev3  line6 -> \r\nCommon12 line3 -> \r\nCommon20 line2");
+    Game().control.running_interpreter = &inner;
+    EXPECT_EQ(FormatProcessingLocation(),
+              "処理地点:【コモンEv 20 行 2 】       <=[ Common12 line3 <- Ev3  line6 ]");
+    Game().control.running_interpreter = nullptr;
+    Game().run.RunningMapEventId = 5;
+    Game().run.RunningLine = 9;
+    EXPECT_EQ(FormatProcessingLocation(), "処理地点:【マップEv 5 行 9 】");
+    EXPECT_EQ(FormatCallChain(nullptr, true), "");
+    SetMessageLanguage(1);
+    Game().ResetAll();
+}
+
+}  // namespace
