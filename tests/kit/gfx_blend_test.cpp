@@ -2,7 +2,9 @@
 // hand from the rules in docs/decisions.md (premultiplied storage, rounding to nearest).
 
 #include <gtest/gtest.h>
+#include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit/backend/headless_backend.h"
@@ -180,6 +182,60 @@ TEST(BoxTest, OutlineIsOnePixelInsideWithoutDoubleCorners) {
             EXPECT_EQ(PixelAt(gfx, gfx.BackBuffer(), x, y), edge ? 0xFF808080u : 0xFF000000u)
                 << x << "," << y;
         }
+}
+
+}  // namespace
+
+namespace {
+
+// The hand-written row blend (used for whole-pixel draws of images with alpha) must give what
+// the compositing library gives, bit for bit, on every kind of pixel and at every opacity.
+TEST(FastBlendTest, MatchesTheCompositingLibrary) {
+    kit::UseHeadlessBackend();
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const int w = 37, h = 5;  // a width that leaves a tail after whole groups of 8
+    for (bool target_alpha : {false, true}) {
+        for (int opacity : {255, 254, 128, 77, 1}) {
+            std::vector<uint32_t> src(size_t(w) * h), dst(size_t(w) * h);
+            for (size_t i = 0; i < src.size(); ++i) {
+                uint32_t kind = next() % 4;
+                uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : next() & 0xFF;
+                src[i] = kit::PremultipliedPixel(next() & 0xFF, next() & 0xFF, next() & 0xFF, a);
+                uint32_t da = target_alpha ? next() & 0xFF : 255;
+                dst[i] = kit::PremultipliedPixel(next() & 0xFF, next() & 0xFF, next() & 0xFF, da);
+            }
+            // Reference: the library's source-over with a solid opacity mask.
+            std::vector<uint32_t> expected = dst;
+            pixman_format_code_t target_format = target_alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8;
+            pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, src.data(), w * 4);
+            pixman_image_t* d =
+                pixman_image_create_bits(target_format, w, h, expected.data(), w * 4);
+            pixman_color_t alpha = {0, 0, 0, static_cast<uint16_t>(opacity * 257)};
+            pixman_image_t* m = opacity < 255 ? pixman_image_create_solid_fill(&alpha) : nullptr;
+            pixman_image_composite32(PIXMAN_OP_OVER, s, m, d, 0, 0, 0, 0, 0, 0, w, h);
+            pixman_image_unref(s);
+            pixman_image_unref(d);
+            if (m) pixman_image_unref(m);
+
+            kit::Graphics gfx(4, 4);
+            int target = gfx.CreateScreen(w, h, target_alpha);
+            ASSERT_TRUE(gfx.SetDrawTarget(target));
+            std::copy(dst.begin(), dst.end(), const_cast<uint32_t*>(gfx.Pixels(target).pixels));
+            int image = gfx.AddBitmap(kit::Bitmap{w, h, src, true});
+            gfx.SetBlendMode(kit::BlendMode::kAlpha, opacity);
+            ASSERT_TRUE(gfx.DrawImage(0, 0, image, true));
+            for (int i = 0; i < w * h; ++i) {
+                uint32_t mask = target_alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
+                ASSERT_EQ(PixelAt(gfx, target, i % w, i / w) & mask, expected[i] & mask)
+                    << "pixel " << i << " opacity " << opacity << " alpha target " << target_alpha
+                    << std::hex << " src " << src[i] << " dst " << dst[i];
+            }
+        }
+    }
 }
 
 }  // namespace

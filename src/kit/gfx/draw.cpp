@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/gfx/blend_row.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_table.h"
 
@@ -91,6 +92,19 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
     if (box.Empty()) return true;
 
     bool opaque = !transparent || source.IsOpaque();
+    bool translation_only = !p.rotated && p.m00 == 1 && p.m11 == 1 && p.m01 == 0 && p.m10 == 0 &&
+                            IsInteger(p.tx) && IsInteger(p.ty);
+    if (translation_only && !opaque && operation.op == PIXMAN_OP_OVER && HasFastBlendRow()) {
+        int sx = src_x + box.x1 - static_cast<int>(p.tx);
+        int sy = src_y + box.y1 - static_cast<int>(p.ty);
+        int source_stride = source.StrideBytes() / 4, target_stride = target.StrideBytes() / 4;
+        const uint32_t* from = source.Pixels() + size_t(sy) * source_stride + sx;
+        uint32_t* to = target.Pixels() + size_t(box.y1) * target_stride + box.x1;
+        for (int y = box.y1; y < box.y2; ++y, from += source_stride, to += target_stride)
+            BlendRowOver(to, from, box.x2 - box.x1, static_cast<uint32_t>(operation.opacity));
+        target.MarkChanged();
+        return true;
+    }
     bool whole = src_x == 0 && src_y == 0 && src_w == source.width() && src_h == source.height();
     pixman_image_t* view = nullptr;
     if (whole)
@@ -104,8 +118,6 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
         pixman_color_t alpha = {0, 0, 0, static_cast<uint16_t>(operation.opacity * 257)};
         mask = pixman_image_create_solid_fill(&alpha);
     }
-    bool translation_only = !p.rotated && p.m00 == 1 && p.m11 == 1 && p.m01 == 0 && p.m10 == 0 &&
-                            IsInteger(p.tx) && IsInteger(p.ty);
     pixman_op_t op = operation.op;
     if (opaque && !mask && !p.rotated) op = PIXMAN_OP_SRC;
 

@@ -1,0 +1,90 @@
+// Speed of the kit's software renderer. The full-screen alpha blit is measured beside a memcpy
+// of the same bytes: the budget is at most three times the copy.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "kit/backend/headless_backend.h"
+#include "kit/gfx/graphics.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+// A picture with real translucency: alpha varies across it, with opaque and empty stretches as
+// sprites and pictures have.
+kit::Bitmap TranslucentPicture(int w, int h) {
+    kit::Bitmap bitmap{w, h, std::vector<uint32_t>(size_t(w) * h), true};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t a = (x / 8 + y / 8) % 4 == 0 ? 0 : ((x * 255 / w) | 0x20) & 0xFF;
+            if ((x / 16) % 3 == 0) a = 255;
+            bitmap.pixels[size_t(y) * w + x] =
+                kit::PremultipliedPixel(x & 0xFF, y & 0xFF, (x + y) & 0xFF, a);
+        }
+    return bitmap;
+}
+
+kit::Bitmap OpaquePicture(int w, int h) {
+    kit::Bitmap bitmap = TranslucentPicture(w, h);
+    for (uint32_t& p : bitmap.pixels) p |= 0xFF000000u;
+    bitmap.has_alpha = true;  // loaded with an alpha channel that happens to be all opaque
+    return bitmap;
+}
+
+void BM_MemcpyFullScreen(benchmark::State& state) {
+    std::vector<uint32_t> from(size_t(kWidth) * kHeight, 0x80402010u), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * 4);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_MemcpyFullScreen);
+
+// Arguments: opacity (blend "alpha" parameter), whether the picture is all opaque.
+void BM_AlphaBlitFullScreen(benchmark::State& state) {
+    kit::UseHeadlessBackend();
+    kit::Graphics gfx(kWidth, kHeight);
+    bool opaque = state.range(1) != 0;
+    int picture = gfx.AddBitmap(opaque ? OpaquePicture(kWidth, kHeight)
+                                       : TranslucentPicture(kWidth, kHeight));
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, int(state.range(0)));
+    for (auto _ : state) {
+        gfx.DrawImage(0, 0, picture, true);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_AlphaBlitFullScreen)
+    ->ArgNames({"opacity", "opaque"})
+    ->Args({255, 0})
+    ->Args({128, 0})
+    ->Args({255, 1});
+
+// 100 rotated and scaled 64 x 64 sprites over the screen. Argument: 0 nearest, 1 bilinear.
+void BM_RotatedSprites(benchmark::State& state) {
+    kit::UseHeadlessBackend();
+    kit::Graphics gfx(kWidth, kHeight);
+    int sprite = gfx.AddBitmap(TranslucentPicture(64, 64));
+    gfx.SetSampling(state.range(0) ? kit::Sampling::kBilinear : kit::Sampling::kNearest);
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, 200);
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            double x = (i * 97) % kWidth, y = (i * 53) % kHeight;
+            gfx.DrawImageRotated(x, y, 0.75 + (i % 5) * 0.25, i * 0.37, sprite, true);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 100);
+}
+BENCHMARK(BM_RotatedSprites)->ArgName("bilinear")->Arg(0)->Arg(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,18 @@
+#pragma once
+
+// Hand-written source-over for the commonest draw: an image with alpha placed at whole-pixel
+// coordinates, drawn at some opacity. It computes exactly what the compositing library's own
+// source-over does (same rounding), only wider, where the processor allows.
+
+#include <cstdint>
+
+namespace kit {
+
+// True when the wide row routine can run on this processor.
+bool HasFastBlendRow();
+
+// dst = src * m + dst * (255 - sa * m) per channel, on premultiplied a8r8g8b8 words, with
+// m = opacity / 255 and every product rounded to nearest. `opacity` is 1..255.
+void BlendRowOver(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity);
+
+}  // namespace kit
