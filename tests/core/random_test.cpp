@@ -25,8 +25,8 @@ TEST(MsCrtRandom, ReseedingRestartsTheSequence) {
 
 class GameRandomTest : public ::testing::Test {
   protected:
-    void SetUp() override { saved_ = GameRandomState; }
-    void TearDown() override { GameRandomState = saved_; }
+    void SetUp() override { saved_ = GameRandomState(); }
+    void TearDown() override { GameRandomState() = saved_; }
     GameRandomGenerator saved_;
 };
 
@@ -73,10 +73,10 @@ TEST_F(GameRandomTest, ZeroIsReplacedByTheTickCount) {
 }
 
 TEST_F(GameRandomTest, FirstUseSeedsOnce) {
-    GameRandomState = GameRandomGenerator{};
+    GameRandomState() = GameRandomGenerator{};
     int32_t first = GameRandom(kGameRandomGet);
     EXPECT_NE(first, 0);
-    EXPECT_TRUE(GameRandomState.seeded);
+    EXPECT_TRUE(GameRandomState().seeded);
     EXPECT_EQ(GameRandom(kGameRandomGet), first);
     EXPECT_EQ(GameRandom(kGameRandomNext), static_cast<int32_t>(AdvanceGameRandom(first)));
 }

@@ -1,10 +1,7 @@
 #include "core/random/game_random.h"
 
-#include <mutex>
-
+#include "core/game_state.h"
 #include "kit/backend/backend.h"
-
-GameRandomGenerator GameRandomState;
 
 namespace {
 
@@ -19,9 +16,11 @@ uint32_t TickSeed() {
     return ticks == 0 ? 1 : ticks;
 }
 
-std::mutex seed_mutex;
-
 }  // namespace
+
+GameRandomGenerator& GameRandomState() {
+    return Game().Part<GameRandomGenerator>();
+}
 
 uint32_t AdvanceGameRandom(uint32_t state) {
     do {
@@ -31,13 +30,10 @@ uint32_t AdvanceGameRandom(uint32_t state) {
 }
 
 int32_t GameRandom(int mode, int32_t value) {
-    GameRandomGenerator& generator = GameRandomState;
+    GameRandomGenerator& generator = GameRandomState();
     if (!generator.seeded) {
-        std::lock_guard<std::mutex> lock(seed_mutex);
-        if (!generator.seeded) {
-            generator.state = TickSeed();
-            generator.seeded = true;
-        }
+        generator.state = TickSeed();
+        generator.seeded = true;
     }
     if (mode == kGameRandomNext) {
         generator.state = AdvanceGameRandom(generator.state);

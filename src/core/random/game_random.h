@@ -17,8 +17,8 @@ struct GameRandomGenerator {
     bool seeded = false;
 };
 
-// The process-wide generator record (part of the game state).
-extern GameRandomGenerator GameRandomState;
+// The generator record, kept with the rest of the game state (Game()).
+GameRandomGenerator& GameRandomState();
 
 // mode 0: advance and return the state (1 to 2,000,000,000); mode 2: set the state to `value`
 // and return it; any other mode: return the state. A state of 0 is never returned: it is
