@@ -1,0 +1,84 @@
+#pragma once
+
+// The encoded form of display codes inside texts. A ControlToken is
+//   0x01, L (bytes after the lead byte, L included), code, L - 2 parameter bytes.
+// Numbers inside tokens are packed so that no byte is 0x00, 0x01, 0x0A or 0x0D while the
+// number is in its range: each 6-bit digit is stored + 14.
+//
+// Encoded text comes from files, saves, downloads and the clipboard and is not trusted: the
+// walkers here never step past the end of the text, whatever L says.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace control_token {
+
+inline constexpr char kLead = '\x01';
+
+// Token codes.
+enum Code : uint8_t {
+    kBackslash = 1,      // literal "\"
+    kColor = 2,          // \c[
+    kFontSize = 3,       // \f[
+    kMaxWidth = 4,       // \m[
+    kEnd = 5,            // \E
+    kNoWait = 6,         // \N
+    kLetterSpacing = 7,  // \-[
+    kRuby = 9,           // \r[
+    kRightEdge = 11,     // \<
+    kSpeed = 12,         // \sp[
+    kQuarterWait = 14,   // \.
+    kKeyWait = 15,       // \!
+    kNoKeyWait = 16,     // \^
+    kFontSlot = 17,      // \font[
+    kLineSpacing = 18,   // \space[
+    kAlignLeft = 19,     // <L>
+    kAlignCenter = 20,   // <C>
+    kAlignRight = 21,    // <R>
+    kIcon = 22,          // \i[
+    kImage = 23,         // \img[
+    kMoveX = 24,         // \mx[
+    kMoveY = 25,         // \my[
+    kAntiAliasOn = 26,   // \A+
+    kAntiAliasOff = 27,  // \A-
+    kAbsoluteX = 29,     // \ax[
+    kAbsoluteY = 30,     // \ay[
+    kIconSmall = 31,     // \iS[
+    kWaitMark = 32,      // \>
+    kEdgeColor = 33,     // \cE[
+    kImageSmall = 34,    // \imgS[
+    kEdgeWidth = 35,     // \wE[
+    kShadowColor = 36,   // \cS[
+    kIconSize = 37,      // \isize[
+    kBaseX = 38,         // \bx[
+    kFontSizeStep = 39,  // \f+[
+    kShadowOn = 40,      // \sh+
+    kShadowOff = 41,     // \sh-
+};
+
+// The number of bytes a token starting at `pos` occupies, clipped to the end of the text. At
+// least 1, so that every walk advances.
+inline size_t TokenSpan(std::string_view text, size_t pos) {
+    if (pos + 1 >= text.size()) return text.size() - pos;
+    const size_t span = static_cast<uint8_t>(text[pos + 1]) + size_t{1};
+    return span > text.size() - pos ? text.size() - pos : span;
+}
+
+// The token's code, or -1 when the text ends before it.
+inline int TokenCode(std::string_view text, size_t pos) {
+    return pos + 2 < text.size() ? static_cast<uint8_t>(text[pos + 2]) : -1;
+}
+
+// Packing of numbers (v must lie in the form's range: 0..4095 for two bytes, 0..262143 for
+// three; the one-byte form is the value plus its offset, cut to a byte).
+void AppendTwoByte(std::string& out, int32_t v);
+void AppendThreeByte(std::string& out, int32_t v);
+int32_t ReadTwoByte(uint8_t b0, uint8_t b1);
+int32_t ReadThreeByte(uint8_t b0, uint8_t b1, uint8_t b2);
+
+// A token without parameters: 01 02 code.
+std::string SimpleToken(uint8_t code);
+
+}  // namespace control_token

@@ -1,0 +1,260 @@
+#include <algorithm>
+
+#include "interpreter/text/message_text.h"
+
+namespace {
+
+using namespace control_token;
+
+std::string_view PrintableForm(int code) {
+    switch (code) {
+        case kBackslash:
+            return "\\";
+        case kEnd:
+            return "\\E";
+        case kNoWait:
+            return "\\N";
+        case kRuby:
+            return "\\r[";
+        case kRightEdge:
+            return "\\<";
+        case kQuarterWait:
+            return "\\.";
+        case kKeyWait:
+            return "\\!";
+        case kNoKeyWait:
+            return "\\^";
+        case kAlignLeft:
+            return "<L>";
+        case kAlignCenter:
+            return "<C>";
+        case kAlignRight:
+            return "<R>";
+        case kImage:
+            return "\\img[";
+        case kAntiAliasOn:
+            return "\\A+";
+        case kAntiAliasOff:
+            return "\\A-";
+        case kWaitMark:
+            return "\\>";
+        case kImageSmall:
+            return "\\imgS[";
+        case kShadowOn:
+            return "\\sh+";
+        case kShadowOff:
+            return "\\sh-";
+        default:
+            return {};  // not a parameterless token: dropped
+    }
+}
+
+size_t FindPair(const std::string& text, char second, size_t from) {
+    while (true) {
+        const size_t pos = text.find(kLead, from);
+        if (pos == std::string::npos || pos + 1 >= text.size()) return std::string::npos;
+        if (text[pos + 1] == second) return pos;
+        from = pos + 1;
+    }
+}
+
+// Two-byte tokens of older data, by old code, with their current heads.
+std::string_view NewHead(uint8_t old_code) {
+    switch (old_code) {
+        case 1:
+            return {"\x01\x02\x01", 3};
+        case 2:
+            return {"\x01\x06\x02", 3};
+        case 17:
+            return {"\x01\x04\x11", 3};
+        case 3:
+            return {"\x01\x05\x03", 3};
+        case 4:
+            return {"\x01\x05\x04", 3};
+        case 5:
+            return {"\x01\x02\x05", 3};
+        case 6:
+            return {"\x01\x02\x06", 3};
+        case 7:
+            return {"\x01\x03\x07", 3};
+        case 9:
+            return {"\x01\x02\x09", 3};
+        case 32:
+            return {"\x01\x02\x20", 3};
+        case 11:
+            return {"\x01\x02\x0B", 3};
+        case 12:
+            return {"\x01\x06\x0C", 3};
+        case 14:
+            return {"\x01\x02\x0E", 3};
+        case 15:
+            return {"\x01\x02\x0F", 3};
+        case 16:
+            return {"\x01\x02\x10", 3};
+        case 18:
+            return {"\x01\x04\x12", 3};
+        case 19:
+            return {"\x01\x02\x13", 3};
+        case 20:
+            return {"\x01\x02\x14", 3};
+        case 21:
+            return {"\x01\x02\x15", 3};
+        case 22:
+            return {"\x01\x05\x16", 3};
+        case 23:
+            return {"\x01\x02\x17", 3};
+        case 24:
+            return {"\x01\x05\x18", 3};
+        case 25:
+            return {"\x01\x05\x19", 3};
+        case 26:
+            return {"\x01\x02\x1A", 3};
+        case 27:
+            return {"\x01\x02\x1B", 3};
+        case 29:
+            return {"\x01\x05\x1D", 3};
+        case 30:
+            return {"\x01\x05\x1E", 3};
+        case 31:
+            return {"\x01\x02\x01", 3};  // the old literal backslash
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+std::string ConvertOldControlTokens(std::string text) {
+    if (text.find(kLead) == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] == kLead && pos + 1 < text.size()) {
+            const std::string_view head = NewHead(static_cast<uint8_t>(text[pos + 1]));
+            if (!head.empty()) {
+                // The parameter bytes follow the old code unchanged: copy what the new length
+                // says, as far as the text goes.
+                const size_t parameters = static_cast<uint8_t>(head[1]) - size_t{2};
+                const size_t available = std::min(parameters, text.size() - (pos + 2));
+                out.append(head);
+                out.append(text, pos + 2, available);
+                pos += 2 + available;
+                continue;
+            }
+        }
+        out += text[pos++];
+    }
+    return out;
+}
+
+std::string DecodeMessageText(std::string text) {
+    // Each round handles the first 01 02 token of the text, or, when there is none, the first
+    // 01 05 token. A change can only create a new pair at the byte before it, so searching
+    // resumes there instead of at the start.
+    size_t from_simple = 0;
+    size_t from_five = 0;
+    while (true) {
+        const size_t simple = FindPair(text, '\x02', from_simple);
+        if (simple != std::string::npos) {
+            const size_t end = std::min(text.size(), simple + 3);
+            const std::string_view printable =
+                simple + 2 < text.size() ? PrintableForm(static_cast<uint8_t>(text[simple + 2]))
+                                         : std::string_view();
+            text.replace(simple, end - simple, printable);
+            from_simple = simple > 0 ? simple - 1 : 0;
+            from_five = std::min(from_five, from_simple);
+            continue;
+        }
+        from_simple = text.size();
+        const size_t five = FindPair(text, '\x05', from_five);
+        if (five == std::string::npos) break;
+        // Every six-byte token goes: sizes, icons, moves, positions, edges and shadows alike.
+        text.erase(five, std::min<size_t>(6, text.size() - five));
+        from_five = five > 0 ? five - 1 : 0;
+        from_simple = from_five;
+    }
+    return text;
+}
+
+std::string DecodeMessageTextOneLine(std::string text) {
+    std::string decoded = DecodeMessageText(std::move(text));
+    std::string out;
+    out.reserve(decoded.size());
+    for (char c : decoded) {
+        if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string UnescapeBackslashTokens(std::string text) {
+    // Turning every "\" into a token first and every token back afterwards comes to turning
+    // each literal-backslash token into "\", taken from the left without overlaps.
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (text.compare(pos, 3, "\x01\x02\x01") == 0) {
+            out += '\\';
+            pos += 3;
+        } else {
+            out += text[pos++];
+        }
+    }
+    return out;
+}
+
+int32_t FindInMessageText(std::string_view text, std::string_view pattern, int32_t start) {
+    if (pattern.empty()) return -1;
+    size_t pos = start < 0 ? 0 : static_cast<size_t>(start);
+    if (pos > text.size()) return -1;
+    if (pattern.size() > 3) {
+        const size_t found = text.find(pattern, pos);
+        return found == std::string_view::npos ? -1 : static_cast<int32_t>(found);
+    }
+    const bool pattern_is_token = pattern[0] == kLead;
+    while (pos + pattern.size() <= text.size()) {
+        if (text[pos] == kLead && !pattern_is_token) {
+            pos += TokenSpan(text, pos);
+            continue;
+        }
+        if (text.compare(pos, pattern.size(), pattern) == 0) return static_cast<int32_t>(pos);
+        ++pos;
+    }
+    return -1;
+}
+
+std::string StripMessageText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] != kLead) {
+            out += text[pos++];
+            continue;
+        }
+        const int code = TokenCode(text, pos);
+        pos += TokenSpan(text, pos);
+        if (code == kBackslash) {
+            out += '\\';
+        } else if (code == kRuby) {
+            // The base text stays, the ruby after the comma goes.
+            const size_t comma = text.find(',', pos);
+            if (comma == std::string_view::npos) {
+                out.append(text.substr(pos));
+                break;
+            }
+            out.append(text.substr(pos, comma - pos));
+            const size_t close = text.find(']', comma);
+            pos = close == std::string_view::npos ? text.size() : close + 1;
+        } else if (code == kImage || code == kImageSmall) {
+            const size_t close = text.find(']', pos);
+            pos = close == std::string_view::npos ? text.size() : close + 1;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+// The game's own variables and the one integer address space through which every operand,
+// condition, value code and saved variable is read and written: literals, self variables of
+// map events and common events, normal and spare variables, string variables, random numbers,
+// system values and strings, character attributes and database cells.
+//
+// A store is a plain record: copying it copies all tables (save snapshots rely on that). What
+// lies outside its tables is reached through its VariableHost.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interpreter/variables/variable_host.h"
+#include "interpreter/variables/variable_ids.h"
+
+struct SystemState;
+
+struct VariableStore {
+    // Builds an empty store and initialises it from the loaded game (InitVariableStore). A
+    // null host stands for a game with nothing outside the store (NeutralVariableHost).
+    explicit VariableStore(VariableHost* host = nullptr, SystemState* linked = nullptr);
+
+    // The SystemState whose system values this store reads and writes; a snapshot's store is
+    // re-pointed at the snapshot's own by its owner.
+    SystemState* LinkedSystemState = nullptr;
+    // Map number for the next map-event self-variable access; -1 = the current map.
+    int32_t MapOverride = -1;
+    // [map][map event][n], n 0 to 9; every level grows on write.
+    std::vector<std::vector<std::vector<int32_t>>> MapSelfTable;
+    // Set 0 the normal variables, sets 1 to 9 the spare sets.
+    std::vector<std::vector<int32_t>> NumberSets;
+    std::vector<std::string> StringVariables;
+    // Per common event: 100 numbers (indexes 5 to 9 unused) and 5 texts (indexes 5 to 9).
+    std::vector<std::vector<int32_t>> CommonSelfNumbers;
+    std::vector<std::vector<std::string>> CommonSelfStrings;
+
+    VariableHost* Host = nullptr;
+
+    // Empties and re-sizes every table from the loaded game: one entry per common event, the
+    // ten number sets sized by the system database (types 14 to 23).
+    void InitVariableStore();
+
+    // The number behind `id`. `db`, when not null, replaces the live variable database for the
+    // variable-database range (single-variable access to save data).
+    int32_t ReadVariable(VariableId id, Database* db = nullptr);
+    void StoreVariable(VariableId id, int32_t value, Database* db = nullptr);
+    // The text behind `id`; "<<ERROR>>" where the place holds no text.
+    std::string ReadStringVariable(VariableId id, Database* db = nullptr);
+    void StoreStringVariable(VariableId id, Database* db, const std::string& text);
+
+    // False for the places that hold text (string variables, graphic attributes, system
+    // strings, common text self variables, text cells of the databases).
+    bool IsNumericVariableId(VariableId id);
+
+  private:
+    int32_t ReadDatabase(VariableId id, Database* db);
+    void StoreDatabase(VariableId id, int32_t value, Database* db);
+    std::string ReadDatabaseString(VariableId id, Database* db);
+    void StoreDatabaseString(VariableId id, Database* db, const std::string& text);
+    int32_t ReadAttribute(VariableId id);
+    void StoreAttribute(VariableId id, int32_t value);
+    std::string ReadAttributeString(VariableId id);
+    void StoreAttributeString(VariableId id, const std::string& text);
+    void ReportError(std::string_view line1, const std::string& line2, const std::string& line3);
+};
+
+// The same operations as free functions, in the form the other subsystems call them.
+inline int32_t ReadVariable(VariableStore& store, VariableId id, Database* db = nullptr) {
+    return store.ReadVariable(id, db);
+}
+inline void StoreVariable(VariableStore& store, VariableId id, int32_t value,
+                          Database* db = nullptr) {
+    store.StoreVariable(id, value, db);
+}
+inline std::string ReadStringVariable(VariableStore& store, VariableId id, Database* db = nullptr) {
+    return store.ReadStringVariable(id, db);
+}
+inline void StoreStringVariable(VariableStore& store, VariableId id, Database* db,
+                                const std::string& text) {
+    store.StoreStringVariable(id, db, text);
+}
+inline bool IsNumericVariableId(VariableStore& store, VariableId id) {
+    return store.IsNumericVariableId(id);
+}
