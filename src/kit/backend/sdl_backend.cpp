@@ -1,0 +1,475 @@
+#include "kit/backend/sdl_backend.h"
+
+#include <SDL.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "kit/system/system_info.h"
+
+extern char** environ;
+
+namespace kit {
+
+namespace {
+
+int FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return static_cast<int>(q);
+}
+
+bool IsScreenlessDriver(const char* driver) {
+    return driver != nullptr &&
+           (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+void WriteBoxToStderr(const std::string& caption, const std::string& text) {
+    std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    // Pads are optional: a machine without the controller subsystem still plays by keyboard.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    std::unique_ptr<SdlBackend> backend(new SdlBackend());
+    backend->clock_origin_ = SDL_GetPerformanceCounter();
+    return backend;
+}
+
+SdlBackend::~SdlBackend() {
+    CloseWindow();
+    for (auto*& pad : pads_) {
+        if (pad) SDL_GameControllerClose(pad);
+        pad = nullptr;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+}
+
+bool SdlBackend::OpenWindow(const WindowSettings& settings) {
+    CloseWindow();
+    settings_ = settings;
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int w =
+        std::max(1, static_cast<int>(std::lround(settings.screen_width * settings.window_scale)));
+    const int h =
+        std::max(1, static_cast<int>(std::lround(settings.screen_height * settings.window_scale)));
+    window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (window_ == nullptr) return false;
+    // The runtime paces its own frames: no vertical sync.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+    closed_ = false;
+    active_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+    return true;
+}
+
+void SdlBackend::CloseWindow() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    texture_width_ = texture_height_ = 0;
+    has_frame_ = false;
+}
+
+void SdlBackend::ApplyWindowSize() {
+    if (!window_ || settings_.fullscreen) return;
+    const int w =
+        std::max(1, static_cast<int>(std::lround(settings_.screen_width * settings_.window_scale)));
+    const int h = std::max(
+        1, static_cast<int>(std::lround(settings_.screen_height * settings_.window_scale)));
+    SDL_SetWindowSize(window_, w, h);
+}
+
+void SdlBackend::ResizeScreen(int width, int height) {
+    settings_.screen_width = width;
+    settings_.screen_height = height;
+    ApplyWindowSize();
+}
+
+void SdlBackend::SetWindowScale(double scale) {
+    if (scale <= 0) return;
+    settings_.window_scale = scale;
+    ApplyWindowSize();
+}
+
+void SdlBackend::SetResizable(bool resizable) {
+    settings_.resizable = resizable;
+    if (window_) SDL_SetWindowResizable(window_, resizable ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlBackend::SetFullscreen(bool fullscreen) {
+    settings_.fullscreen = fullscreen;
+    if (!window_) return;
+    SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullscreen) ApplyWindowSize();
+}
+
+void SdlBackend::SetScaleFilter(ScaleFilter filter) {
+    settings_.filter = filter;
+    if (texture_) {
+        SDL_SetTextureScaleMode(texture_, filter == ScaleFilter::kBilinear ? SDL_ScaleModeLinear
+                                                                           : SDL_ScaleModeNearest);
+    }
+}
+
+void SdlBackend::SetTitle(const std::string& title) {
+    settings_.title = title;
+    if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+bool SdlBackend::IsWindowActive() const {
+    return window_ != nullptr && active_;
+}
+
+bool SdlBackend::DrawLastFrame() {
+    if (!renderer_) return false;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (!has_frame_ || !texture_) return true;
+    int out_w = 0, out_h = 0, win_w = 0, win_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    SDL_GetWindowSize(window_, &win_w, &win_h);
+    if (out_w <= 0 || out_h <= 0) return false;
+    // Keep the frame's shape: scale to fit and centre, bars around it.
+    const double scale = std::min(static_cast<double>(out_w) / texture_width_,
+                                  static_cast<double>(out_h) / texture_height_);
+    SDL_Rect dst;
+    dst.w = std::max(1, static_cast<int>(std::lround(texture_width_ * scale)));
+    dst.h = std::max(1, static_cast<int>(std::lround(texture_height_ * scale)));
+    dst.x = (out_w - dst.w) / 2;
+    dst.y = (out_h - dst.h) / 2;
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    // The mouse speaks window coordinates, which differ from output pixels on scaled displays.
+    const double to_window_x = win_w > 0 ? static_cast<double>(win_w) / out_w : 1.0;
+    const double to_window_y = win_h > 0 ? static_cast<double>(win_h) / out_h : 1.0;
+    view_x_ = static_cast<int>(dst.x * to_window_x);
+    view_y_ = static_cast<int>(dst.y * to_window_y);
+    view_w_ = std::max(1, static_cast<int>(dst.w * to_window_x));
+    view_h_ = std::max(1, static_cast<int>(dst.h * to_window_y));
+    return true;
+}
+
+void SdlBackend::Present(const FrameView& frame) {
+    if (!renderer_ || frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0 ||
+        frame.stride_bytes < frame.width * 4) {
+        return;
+    }
+    if (!texture_ || texture_width_ != frame.width || texture_height_ != frame.height) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+        if (!texture_) {
+            texture_width_ = texture_height_ = 0;
+            return;
+        }
+        texture_width_ = frame.width;
+        texture_height_ = frame.height;
+        // Frames are shown opaque whatever their alpha byte holds.
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+        SetScaleFilter(settings_.filter);
+    }
+    SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.stride_bytes);
+    has_frame_ = true;
+    if (DrawLastFrame()) SDL_RenderPresent(renderer_);
+}
+
+std::vector<uint32_t> SdlBackend::ReadWindowPixels(int* width, int* height) {
+    std::vector<uint32_t> pixels;
+    *width = *height = 0;
+    if (!renderer_ || !DrawLastFrame()) return pixels;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w <= 0 || h <= 0) return pixels;
+    pixels.resize(static_cast<size_t>(w) * h);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) !=
+        0) {
+        return {};
+    }
+    SDL_RenderPresent(renderer_);
+    *width = w;
+    *height = h;
+    return pixels;
+}
+
+void SdlBackend::OpenPad(int device_index) {
+    if (!SDL_IsGameController(device_index)) return;
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
+    for (auto* pad : pads_) {
+        if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) return;
+    }
+    for (auto*& pad : pads_) {
+        if (pad == nullptr) {
+            pad = SDL_GameControllerOpen(device_index);
+            return;
+        }
+    }
+}
+
+void SdlBackend::ClosePad(int instance_id) {
+    for (auto*& pad : pads_) {
+        if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == instance_id) {
+            SDL_GameControllerClose(pad);
+            pad = nullptr;
+        }
+    }
+}
+
+void SdlBackend::UpdateMouse() {
+    int wx = 0, wy = 0;
+    Uint32 buttons = 0;
+    bool inside = false;
+    if (window_ && SDL_GetMouseFocus() == window_) {
+        buttons = SDL_GetMouseState(&wx, &wy);
+        inside = true;
+    } else if (window_) {
+        // Outside the window the position still counts (the runtime hides its cursor there).
+        int gx = 0, gy = 0, px = 0, py = 0;
+        buttons = SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(window_, &px, &py);
+        wx = gx - px;
+        wy = gy - py;
+        // A press that starts outside the window is no click in the game.
+        buttons &= mouse_.buttons == 0 ? 0u : ~0u;
+    }
+    const int sw = std::max(1, texture_width_ > 0 ? texture_width_ : settings_.screen_width);
+    const int sh = std::max(1, texture_height_ > 0 ? texture_height_ : settings_.screen_height);
+    int vw = view_w_, vh = view_h_;
+    if (vw <= 0 || vh <= 0) {
+        vw = std::max(1, static_cast<int>(std::lround(sw * settings_.window_scale)));
+        vh = std::max(1, static_cast<int>(std::lround(sh * settings_.window_scale)));
+    }
+    mouse_.x = FloorDiv(static_cast<int64_t>(wx - view_x_) * sw, vw);
+    mouse_.y = FloorDiv(static_cast<int64_t>(wy - view_y_) * sh, vh);
+    uint32_t mask = 0;
+    if (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) mask |= kMouseLeft;
+    if (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) mask |= kMouseRight;
+    if (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) mask |= kMouseMiddle;
+    mouse_.buttons = mask;
+    mouse_.inside = inside && mouse_.x >= 0 && mouse_.y >= 0 && mouse_.x < sw && mouse_.y < sh;
+}
+
+bool SdlBackend::PumpEvents() {
+    SDL_Event event;
+    bool redraw = false;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                closed_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        closed_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        active_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        active_ = false;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        redraw = true;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_MOUSEWHEEL:
+                wheel_ += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
+                                                                          : event.wheel.y;
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                OpenPad(event.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                ClosePad(event.cdevice.which);
+                break;
+            default:
+                break;
+        }
+    }
+    if (redraw && DrawLastFrame()) SDL_RenderPresent(renderer_);
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    count = std::min(count, kScanCodeCount);
+    for (int i = 0; i < count; ++i) keys_.down[i] = state[i] ? 1 : 0;
+    UpdateMouse();
+    return !closed_;
+}
+
+int64_t SdlBackend::Microseconds() {
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    const uint64_t delta = SDL_GetPerformanceCounter() - clock_origin_;
+    return static_cast<int64_t>(delta / freq * 1000000 + delta % freq * 1000000 / freq);
+}
+
+int64_t SdlBackend::Milliseconds() {
+    return Microseconds() / 1000;
+}
+
+void SdlBackend::SleepMilliseconds(int64_t ms) {
+    if (ms > 0) SDL_Delay(static_cast<Uint32>(std::min<int64_t>(ms, 0x7FFFFFFF)));
+}
+
+int64_t SdlBackend::WallClockSeconds() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+int SdlBackend::TakeWheel() {
+    int w = wheel_;
+    wheel_ = 0;
+    return w;
+}
+
+void SdlBackend::WarpMouse(int x, int y) {
+    if (!window_) return;
+    const int sw = std::max(1, texture_width_ > 0 ? texture_width_ : settings_.screen_width);
+    const int sh = std::max(1, texture_height_ > 0 ? texture_height_ : settings_.screen_height);
+    int vw = view_w_ > 0 ? view_w_ : static_cast<int>(std::lround(sw * settings_.window_scale));
+    int vh = view_h_ > 0 ? view_h_ : static_cast<int>(std::lround(sh * settings_.window_scale));
+    SDL_WarpMouseInWindow(window_, view_x_ + x * vw / sw, view_y_ + y * vh / sh);
+}
+
+void SdlBackend::ShowCursor(bool shown) {
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool SdlBackend::IsCursorShown() const {
+    return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
+
+PadState SdlBackend::Pad(int index) const {
+    PadState out;
+    if (index < 0 || index >= kMaxPads || pads_[index] == nullptr) return out;
+    SDL_GameController* pad = pads_[index];
+    if (!SDL_GameControllerGetAttached(pad)) return out;
+    out.connected = true;
+    const char* name = SDL_GameControllerName(pad);
+    out.name = name ? name : "";
+    out.type = static_cast<int>(SDL_GameControllerGetType(pad));
+    for (int b = 0; b < kPadButtonCount && b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+        out.buttons[b] = SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b));
+    }
+    for (int a = 0; a < kPadAxisCount && a < SDL_CONTROLLER_AXIS_MAX; ++a) {
+        out.axes[a] = SDL_GameControllerGetAxis(pad, static_cast<SDL_GameControllerAxis>(a));
+    }
+    return out;
+}
+
+MessageBoxAnswer SdlBackend::ShowMessageBox(const std::string& caption, const std::string& text,
+                                            MessageBoxButtons buttons) {
+    SDL_MessageBoxButtonData data[2] = {};
+    int count = 1;
+    MessageBoxAnswer answers[2] = {MessageBoxAnswer::kOk, MessageBoxAnswer::kCancel};
+    switch (buttons) {
+        case MessageBoxButtons::kOk:
+            data[0] = {
+                SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                0, "OK"};
+            break;
+        case MessageBoxButtons::kOkCancel:
+            data[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "OK"};
+            data[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "Cancel"};
+            count = 2;
+            break;
+        case MessageBoxButtons::kYesNo:
+            data[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Yes"};
+            data[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "No"};
+            answers[0] = MessageBoxAnswer::kYes;
+            answers[1] = MessageBoxAnswer::kNo;
+            count = 2;
+            break;
+    }
+    // Without a screen no one could answer a box: say it on standard error and go on.
+    if (IsScreenlessDriver(SDL_GetCurrentVideoDriver())) {
+        WriteBoxToStderr(caption, text);
+        return answers[0];
+    }
+    SDL_MessageBoxData box = {};
+    box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.window = nullptr;
+    box.title = caption.c_str();
+    box.message = text.c_str();
+    box.numbuttons = count;
+    box.buttons = data;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        WriteBoxToStderr(caption, text);
+        return answers[0];
+    }
+    if (pressed < 0) pressed = count - 1;  // closed without a button: the escape answer
+    return answers[std::clamp(pressed, 0, count - 1)];
+}
+
+std::string SdlBackend::GetClipboardText() {
+    if (!SDL_HasClipboardText()) return "";
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+}
+
+bool SdlBackend::SetClipboardText(const std::string& text) {
+    return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+bool SdlBackend::OpenUrl(const std::string& url) {
+    return SDL_OpenURL(url.c_str()) == 0;
+}
+
+bool SdlBackend::RequestRestart(const std::vector<std::string>& argv) {
+    char exe[4096];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    if (n <= 0) return false;
+    exe[n] = '\0';
+    std::vector<char*> args;
+    std::vector<std::string> copy = argv;
+    if (copy.empty()) copy.push_back(exe);
+    for (std::string& arg : copy) args.push_back(arg.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    return ::posix_spawn(&pid, exe, nullptr, nullptr, args.data(), environ) == 0;
+}
+
+std::string SdlBackend::SystemLanguageName() {
+    return HostLanguageName();
+}
+
+int SdlBackend::DisplayColorDepth() {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
+    return ColorDepthFromFormat(SDL_BITSPERPIXEL(mode.format), SDL_BYTESPERPIXEL(mode.format));
+}
+
+std::string SdlBackend::VideoDriver() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver ? driver : "";
+}
+
+}  // namespace kit

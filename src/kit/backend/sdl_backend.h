@@ -1,0 +1,96 @@
+#pragma once
+
+// The player's backend: an SDL window showing each finished frame through one streaming texture.
+// It also runs without a display under SDL's "offscreen" and "dummy" video drivers.
+
+#include <memory>
+#include <string>
+
+#include "kit/backend/backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct _SDL_GameController;
+
+namespace kit {
+
+class SdlBackend : public Backend {
+  public:
+    // Starts SDL's video, event and game-controller parts. Null (with the reason in `error`)
+    // when SDL cannot start with any video driver.
+    static std::unique_ptr<SdlBackend> Create(std::string* error);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    bool OpenWindow(const WindowSettings& settings) override;
+    void CloseWindow() override;
+    bool IsWindowOpen() const override { return window_ != nullptr; }
+    void ResizeScreen(int width, int height) override;
+    void SetWindowScale(double scale) override;
+    double GetWindowScale() const override { return settings_.window_scale; }
+    void SetResizable(bool resizable) override;
+    void SetFullscreen(bool fullscreen) override;
+    void SetScaleFilter(ScaleFilter filter) override;
+    void SetTitle(const std::string& title) override;
+    bool IsWindowActive() const override;
+    void Present(const FrameView& frame) override;
+    bool PumpEvents() override;
+
+    int64_t Milliseconds() override;
+    int64_t Microseconds() override;
+    void SleepMilliseconds(int64_t ms) override;
+    int64_t WallClockSeconds() override;
+
+    const KeyboardState& Keyboard() const override { return keys_; }
+    MouseState Mouse() const override { return mouse_; }
+    int TakeWheel() override;
+    void WarpMouse(int x, int y) override;
+    void ShowCursor(bool shown) override;
+    bool IsCursorShown() const override;
+    PadState Pad(int index) const override;
+
+    MessageBoxAnswer ShowMessageBox(const std::string& caption, const std::string& text,
+                                    MessageBoxButtons buttons) override;
+    std::string GetClipboardText() override;
+    bool SetClipboardText(const std::string& text) override;
+    bool OpenUrl(const std::string& url) override;
+    bool RequestRestart(const std::vector<std::string>& argv) override;
+    std::string SystemLanguageName() override;
+    int DisplayColorDepth() override;
+
+    // The SDL video driver in use ("x11", "wayland", "offscreen", "dummy", ...).
+    std::string VideoDriver() const;
+    // Reads back what the window shows now (drawing-screen pixels scaled to the window), as
+    // a8r8g8b8 rows of the window's output width. For tests; empty when it cannot be read.
+    std::vector<uint32_t> ReadWindowPixels(int* width, int* height);
+
+  private:
+    SdlBackend() = default;
+    void ApplyWindowSize();
+    void UpdateMouse();
+    void OpenPad(int device_index);
+    void ClosePad(int instance_id);
+    bool DrawLastFrame();
+
+    WindowSettings settings_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int texture_width_ = 0;
+    int texture_height_ = 0;
+    bool has_frame_ = false;
+    // Where the frame lands inside the window, in window pixels.
+    int view_x_ = 0, view_y_ = 0, view_w_ = 0, view_h_ = 0;
+    bool closed_ = false;
+    bool active_ = false;
+
+    KeyboardState keys_;
+    MouseState mouse_;
+    int wheel_ = 0;
+    _SDL_GameController* pads_[kMaxPads] = {};
+    uint64_t clock_origin_ = 0;
+};
+
+}  // namespace kit

@@ -1,0 +1,86 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <vector>
+
+#include "kit/backend/sdl_backend.h"
+
+namespace {
+
+// Starts the SDL backend without a display; skips when SDL has no usable video driver here.
+std::unique_ptr<kit::SdlBackend> StartScreenless() {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    for (const char* driver : {"offscreen", "dummy"}) {
+        ::setenv("SDL_VIDEODRIVER", driver, 1);
+        if (auto backend = kit::SdlBackend::Create(&error)) return backend;
+    }
+    return nullptr;
+}
+
+TEST(SdlBackendTest, OpensWindowPresentsFrameAndReportsClose) {
+    auto backend = StartScreenless();
+    if (!backend) GTEST_SKIP() << "SDL cannot start a screenless video driver here";
+
+    kit::WindowSettings settings;
+    settings.title = "pelta test";
+    settings.screen_width = 4;
+    settings.screen_height = 2;
+    settings.window_scale = 2.0;
+    if (!backend->OpenWindow(settings)) GTEST_SKIP() << "no window: " << SDL_GetError();
+    EXPECT_TRUE(backend->IsWindowOpen());
+    EXPECT_TRUE(backend->PumpEvents());
+
+    // Left half red, right half blue; padding after each row must not show.
+    std::vector<uint32_t> pixels = {0xFFFF0000, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF, 0x12345678,
+                                    0xFFFF0000, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF, 0x12345678};
+    backend->Present({pixels.data(), 4, 2, 5 * 4});
+
+    int w = 0, h = 0;
+    std::vector<uint32_t> shown = backend->ReadWindowPixels(&w, &h);
+    if (shown.empty()) GTEST_SKIP() << "driver " << backend->VideoDriver() << " cannot read back";
+    ASSERT_EQ(w, 8);
+    ASSERT_EQ(h, 4);
+    // Nearest scaling by 2: the left four window columns are red, the right four blue.
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint32_t expected = x < 4 ? 0xFF0000u : 0x0000FFu;
+            EXPECT_EQ(shown[y * w + x] & 0xFFFFFF, expected) << x << "," << y;
+        }
+    }
+
+    SDL_Event quit;
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(backend->PumpEvents());
+    EXPECT_FALSE(backend->PumpEvents());
+    backend->CloseWindow();
+    EXPECT_FALSE(backend->IsWindowOpen());
+}
+
+TEST(SdlBackendTest, MessageBoxWithoutScreenGoesToStandardError) {
+    auto backend = StartScreenless();
+    if (!backend) GTEST_SKIP() << "SDL cannot start a screenless video driver here";
+    testing::internal::CaptureStderr();
+    kit::MessageBoxAnswer answer =
+        backend->ShowMessageBox("Error!", "Data folder missing", kit::MessageBoxButtons::kYesNo);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer, kit::MessageBoxAnswer::kYes);
+    EXPECT_NE(err.find("Error!"), std::string::npos);
+    EXPECT_NE(err.find("Data folder missing"), std::string::npos);
+}
+
+TEST(SdlBackendTest, ClockIsMonotonicAndSleeps) {
+    auto backend = StartScreenless();
+    if (!backend) GTEST_SKIP() << "SDL cannot start a screenless video driver here";
+    int64_t a = backend->Microseconds();
+    backend->SleepMilliseconds(2);
+    int64_t b = backend->Microseconds();
+    EXPECT_GE(b - a, 1000);  // slept at least a little; no upper bound asserted
+    EXPECT_GT(backend->WallClockSeconds(), 1600000000);
+    int depth = backend->DisplayColorDepth();
+    EXPECT_TRUE(depth == 16 || depth == 24 || depth == 32) << depth;
+}
+
+}  // namespace
