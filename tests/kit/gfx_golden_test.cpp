@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "kit/backend/headless_backend.h"
+#include "kit/files/file_layer.h"
 #include "kit/gfx/graphics.h"
 
 namespace {
@@ -72,8 +74,7 @@ TEST_P(GoldenTest, MatchesGolden) {
     const Scene& scene = GetParam();
     kit::UseHeadlessBackend();
     kit::Graphics gfx(128, 96);
-    std::vector<uint8_t> bytes = ReadHostFile(kDataDir + "sprite.png");
-    int sprite = gfx.LoadImageFromMemory(bytes);
+    int sprite = gfx.LoadImage(kDataDir + "sprite.png");  // through the file layer
     ASSERT_NE(sprite, kit::kNoImage);
 
     gfx.DrawBox(0, 0, 128, 96, kit::MakeColour(60, 90, 70), true);
@@ -98,5 +99,42 @@ INSTANTIATE_TEST_SUITE_P(
                       Scene{"rotated_nearest", kit::Sampling::kNearest, true},
                       Scene{"rotated_bilinear", kit::Sampling::kBilinear, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Game data name files in any case and with "\\" separators; the file layer finds them.
+TEST(LoadImageTest, OpensByNameInAnyCaseAndWithBackslashes) {
+    kit::UseHeadlessBackend();
+    kit::Graphics gfx(8, 8);
+    int exact = gfx.LoadImage(kDataDir + "sprite.png");
+    int other = gfx.LoadImage(std::string(PELTA_TEST_DATA_DIR) + "\\GFX\\Sprite.PNG");
+    ASSERT_NE(exact, kit::kNoImage);
+    ASSERT_NE(other, kit::kNoImage);
+    kit::PixelRows a = gfx.Pixels(exact), b = gfx.Pixels(other);
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    EXPECT_TRUE(std::equal(a.pixels, a.pixels + a.width * a.height, b.pixels));
+    EXPECT_EQ(gfx.LoadImage(kDataDir + "missing.png"), kit::kNoImage);
+    EXPECT_EQ(gfx.LoadImage(""), kit::kNoImage);
+    EXPECT_EQ(gfx.LoadImage(std::string(PELTA_TEST_DATA_DIR) + "/gfx"), kit::kNoImage);  // a folder
+    EXPECT_EQ(gfx.ImageCount(), 2);
+}
+
+// Reloading in place keeps the handle and its cells, which show the new pixels.
+TEST(LoadImageTest, ReloadInPlaceKeepsDerivedCells) {
+    kit::UseHeadlessBackend();
+    kit::Graphics gfx(8, 8);
+    std::vector<uint8_t> first = ReadHostFile(kDataDir + "sprite.png");
+    int image = gfx.LoadImageFromMemory(first);
+    int cell = gfx.DeriveImage(image, 0, 0, 4, 4);
+    ASSERT_NE(cell, kit::kNoImage);
+    std::vector<uint32_t> red(32 * 24, 0xFFFF0000u);
+    std::vector<uint8_t> replacement = kit::EncodePng({red.data(), 32, 24, 32 * 4, true});
+    ASSERT_TRUE(gfx.ReloadImageFromMemory(image, replacement));
+    EXPECT_EQ(gfx.Pixels(cell).pixels[0], 0xFFFF0000u);
+    std::vector<uint32_t> small(4, 0xFF00FF00u);
+    EXPECT_FALSE(gfx.ReloadImageFromMemory(image, kit::EncodePng({small.data(), 2, 2, 8, true})));
+    EXPECT_FALSE(gfx.ReloadImageFromMemory(cell, replacement));
+    EXPECT_FALSE(gfx.ReloadImageFromMemory(image, std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(gfx.Pixels(cell).pixels[0], 0xFFFF0000u);
+}
 
 }  // namespace

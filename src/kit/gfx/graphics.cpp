@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/files/file_layer.h"
 #include "kit/gfx/image_table.h"
 #include "kit/gfx/present.h"
 
@@ -39,6 +40,28 @@ int Graphics::LoadImageFromMemory(std::span<const uint8_t> bytes) {
     std::optional<Bitmap> bitmap = DecodeImage(bytes);
     if (!bitmap) return kNoImage;
     return AddBitmap(std::move(*bitmap));
+}
+
+int Graphics::LoadImage(const std::string& path) {
+    std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes) return kNoImage;
+    return LoadImageFromMemory(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+}
+
+bool Graphics::ReloadImageFromMemory(int handle, std::span<const uint8_t> bytes) {
+    ImageEntry* entry = table_->Find(handle);
+    if (!entry || entry->is_screen() || entry->x() != 0 || entry->y() != 0 ||
+        entry->width() != entry->store()->width || entry->height() != entry->store()->height)
+        return false;
+    std::optional<Bitmap> bitmap = DecodeImage(bytes);
+    if (!bitmap || bitmap->width != entry->width() || bitmap->height != entry->height())
+        return false;
+    // Copied into the same buffer: derived images point into it. An image loaded without alpha
+    // stays without (a file that gained transparency shows its premultiplied colours opaque).
+    std::copy(bitmap->pixels.begin(), bitmap->pixels.end(), entry->store()->pixels.begin());
+    entry->MarkChanged();
+    return true;
 }
 
 int Graphics::DeriveImage(int parent, int x, int y, int width, int height) {

@@ -43,6 +43,13 @@ class Graphics {
     int CreateImage(int width, int height);
     // An image from a PNG, JPEG or TIFF file held in memory; -1 when it cannot be decoded.
     int LoadImageFromMemory(std::span<const uint8_t> bytes);
+    // An image from a file read through the file layer (a folder or an archive; "\" and "/"
+    // both separate, any case); -1 when the file is missing or cannot be decoded.
+    int LoadImage(const std::string& path);
+    // Decodes a file image into an existing image in place, so that images derived from it
+    // keep working and show the new pixels. Only for a loaded image (not a derived one or a
+    // screen) whose size the new file keeps; false otherwise, leaving the image as it was.
+    bool ReloadImageFromMemory(int handle, std::span<const uint8_t> bytes);
     int AddBitmap(Bitmap bitmap);
     // A rectangle of another image as its own handle, sharing the parent's pixels. -1 when the
     // parent does not exist or the rectangle is empty or reaches outside it.
