@@ -1,0 +1,137 @@
+// Decoding, stripping, searching and the conversion of older two-byte tokens, including texts
+// whose tokens are cut off or lie about their length.
+
+#include <gtest/gtest.h>
+
+#include "interpreter/text/message_text.h"
+#include "interpreter/variables/variable_store.h"
+#include "interpreter/variables_fake_host.h"
+
+namespace {
+
+using testing_world::FakeHost;
+
+std::string B(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out += static_cast<char>(v);
+    return out;
+}
+
+std::string Expand(const std::string& text) {
+    FakeHost host;
+    VariableStore store(&host);
+    return ExpandMessageText(store, text, -1, -1, 2);
+}
+
+TEST(Decode, Table) {
+    struct Row {
+        std::string encoded;
+        std::string decoded;
+    };
+    const Row rows[] = {
+        {B({1, 2, 21}), "<R>"},
+        {B({1, 5, 3, 0x0E, 0x10, 1}), ""},
+        {B({1, 2, 1}) + "v[1]", "\\v[1]"},
+        {"a" + B({1, 2}), "a"},  // cut after its length
+        {B({1, 6, 2, 0x0E, 0x0E, 0x15, 1}), B({1, 6, 2, 0x0E, 0x0E, 0x15, 1})},  // stays
+        {B({1, 5, 4, 0x18, 0x0E, 1}), ""},  // \m[ is dropped too
+        {B({1, 5, 37, 0x0E, 0x1D, 0x35}) + "x", "x"},
+        {B({1, 5, 3}), ""},                  // six-byte token cut short
+        {B({1, 2, 99}) + "z", "z"},          // unknown simple code
+        {B({1, 1, 2, 21}), B({1}) + "<R>"},  // a lead byte then a token
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(DecodeMessageText(row.encoded), row.decoded);
+    }
+}
+
+TEST(Decode, RoundTripsEveryParameterlessCode) {
+    const std::string text =
+        "\\\\\\E\\N\\r[漢,かん]\\<\\.\\!\\^<L><C><R>\\img[a.png]\\A+\\A-\\>\\imgS[b]\\sh+\\sh-";
+    // The escaped backslash comes back as the single backslash it stands for.
+    EXPECT_EQ(DecodeMessageText(Expand(text)), text.substr(1));
+}
+
+TEST(Decode, OneLineWritesLineFeeds) {
+    EXPECT_EQ(DecodeMessageTextOneLine("a\nb" + B({1, 2, 5})), "a\\nb\\E");
+}
+
+TEST(Unescape, OnlyBackslashTokensChange) {
+    EXPECT_EQ(UnescapeBackslashTokens(B({1, 2, 1}) + "\\x" + B({1, 2, 5})), "\\\\x" + B({1, 2, 5}));
+}
+
+TEST(Strip, Table) {
+    EXPECT_EQ(StripMessageText(Expand("A\\c[2]B\\r[漢字,かんじ]C\\img[x.png]D\\\\E")),
+              "AB漢字CD\\E");
+    EXPECT_EQ(StripMessageText(Expand("\\r[no comma")), "no comma");
+    EXPECT_EQ(StripMessageText(Expand("\\img[never closed")), "");
+    EXPECT_EQ(StripMessageText("a" + B({1, 200, 2})), "a");  // length past the end
+    EXPECT_EQ(StripMessageText("a" + B({1})), "a");
+}
+
+TEST(Find, StepsOverTokens) {
+    const std::string color = B({1, 6, 2, 0x0E, 0x0E, 0x15, 1});
+    const std::string text = color + "\x15" + "abc";
+    EXPECT_EQ(FindInMessageText(text, "\x15", 0), 7);
+    EXPECT_EQ(FindInMessageText(text, "bc", 0), 9);
+    EXPECT_EQ(FindInMessageText(text, "bc", 10), -1);
+    EXPECT_EQ(FindInMessageText(text, "", 0), -1);
+    EXPECT_EQ(FindInMessageText(text, B({1, 6}), 0), 0);  // a token searched for itself
+    EXPECT_EQ(FindInMessageText(text,
+                                "\x15"
+                                "abc",
+                                0),
+              7);  // long patterns are plain
+    EXPECT_EQ(FindInMessageText(text, "c", 99), -1);
+    EXPECT_EQ(FindInMessageText("x" + B({1, 250}), "y", 0), -1);
+}
+
+TEST(OldTokens, Table) {
+    struct Row {
+        std::string old;
+        std::string current;
+    };
+    const Row rows[] = {
+        {"plain", "plain"},
+        {B({1, 1}) + "x", B({1, 2, 1}) + "x"},
+        {B({1, 31}) + "x", B({1, 2, 1}) + "x"},
+        {B({1, 2, 0x0E, 0x0E, 0x15, 1}) + "x", B({1, 6, 2, 0x0E, 0x0E, 0x15, 1}) + "x"},
+        {B({1, 3, 0x0E, 0x10, 1}), B({1, 5, 3, 0x0E, 0x10, 1})},
+        {B({1, 7, 0x14}) + "y", B({1, 3, 7, 0x14}) + "y"},
+        {B({1, 17, 0x10, 1}), B({1, 4, 17, 0x10, 1})},
+        {B({1, 21}), B({1, 2, 21})},
+        {B({1, 8}) + "z", B({1, 8}) + "z"},     // not an old code: left alone
+        {B({1, 2, 0x0E}), B({1, 6, 2, 0x0E})},  // cut short: as much as there is
+        {B({1}), B({1})},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ConvertOldControlTokens(row.old), row.current);
+    }
+}
+
+TEST(Scan, ReportsNumbersAndPositions) {
+    const MessageCodes codes = ScanMessageCodes("a\\v[1]\\c[2]\r<L>\\\\\\q", false);
+    EXPECT_EQ(codes.numbers, (std::vector<int>{10, 101, 100, 123, 1, 2}));
+    EXPECT_EQ(codes.positions, (std::vector<size_t>{1, 6, 11, 12, 15, 17}));
+    const MessageCodes values = ScanMessageCodes("a\\v[1]\\c[2]\r<L>\\\\\\q\\sysS[1]", true);
+    EXPECT_EQ(values.numbers, (std::vector<int>{10, 41}));
+}
+
+TEST(Scan, HeadsSharingALetter) {
+    const std::pair<const char*, int> heads[] = {
+        {"\\cself[", 31}, {"\\cE[", 141},  {"\\cS[", 144}, {"\\cdb[", 51},    {"\\sdb[", 52},
+        {"\\self[", 30},  {"\\sh+", 148},  {"\\sp[", 114}, {"\\space[", 122}, {"\\sys[", 40},
+        {"\\sysS[", 41},  {"\\img[", 127}, {"\\iS[", 137}, {"\\imgS[", 142},  {"\\isize[", 145},
+        {"\\font[", 102}, {"\\f+[", 147},  {"\\mx[", 130}, {"\\my[", 131},    {"\\v9[", 19},
+        {"\\udb[", 50},   {"\\pic[", 150}, {"\\wE[", 143}, {"\\bx[", 146},    {"\\ax[", 135},
+    };
+    for (const auto& [head, number] : heads) {
+        const MessageCodes codes = ScanMessageCodes(head, false);
+        ASSERT_FALSE(codes.numbers.empty()) << head;
+        EXPECT_EQ(codes.numbers[0], number) << head;
+    }
+    // A head cut off by the end of the text is no escape.
+    EXPECT_TRUE(ScanMessageCodes("\\sysS", false).numbers.empty());
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Expansion of value codes: what each code reads through the variable store, nesting, the
+// second pass over database texts, the leading "@" rule and wrapping.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "interpreter/text/message_text.h"
+#include "interpreter/variables/variable_store.h"
+#include "interpreter/variables_fake_host.h"
+
+namespace {
+
+using testing_world::FakeHost;
+
+struct World {
+    FakeHost host;
+    VariableStore store{&host};
+    World() {
+        store.NumberSets[0][1] = 42;
+        store.NumberSets[0][3] = 7;
+        store.NumberSets[1][2] = -8;
+        store.StringVariables = {"zero", "one \\v[1]"};
+        store.MapSelfTable.resize(6);
+        store.MapSelfTable[5].resize(4);
+        store.MapSelfTable[5][3] = {0, 0, 55};
+        store.CommonSelfNumbers[2][1] = 21;
+        store.CommonSelfStrings[2][2] = "cself seven";
+        host.system_values[5] = 500;
+        host.system_strings[3] = "sys three";
+        host.user_db.types[0].ints[2] = {31, 32};
+        host.user_db.types[0].strings[2] = {"cell \\v[1] \\c[2]"};
+        host.user_db.types[0].data_names = {"Slime", "Bat \\v[3]", "Ghost"};
+    }
+};
+
+struct ExpansionRow {
+    const char* name;
+    const char* text;
+    std::string expected;
+    std::function<void(World&)> after = nullptr;
+};
+
+const ExpansionRow kRows[] = {
+    {"normal variable", "v=\\v[1].", "v=42."},
+    {"spare variable", "\\v1[2]", "-8"},
+    {"variable beyond the set", "\\v[500]", "0"},
+    {"string variable, inserted text not expanded", "[\\s[1]]", "[one \\v[1]]"},
+    {"missing string variable", "<\\s[9]>", "<>"},
+    {"self variable of the running event on its map", "\\self[2]", "55",
+     [](World& w) { EXPECT_EQ(w.store.MapOverride, -1); }},
+    {"common self number", "\\cself[1]", "21"},
+    {"common self text", "\\cself[7]", "cself seven"},
+    {"system value", "\\sys[5]", "500"},
+    {"system string", "\\sysS[3]", "sys three"},
+    {"picture text", "\\pic[4]|\\pic[5]", "picture four|<<NotFound>>"},
+    {"nested variable inside a display code", "\\c[\\v[3]]x",
+     std::string("\x01\x06\x02\x0E\x0E\x15\x01x", 8)},
+    {"variable number from a variable", "\\v[\\v[3]]", "0"},
+    {"database number cell", "\\udb[0:2:0]/\\udb[0:2:2]", "31/32"},
+    {"database text cell expanded in a second pass", "\\udb[0:2:1]",
+     "cell 42 " + std::string("\x01\x06\x02\x0E\x0E\x10\x01", 7)},
+    {"second pass also expands text from other codes", "\\s[1]\\udb[0:2:1]",
+     "one 42cell 42 " + std::string("\x01\x06\x02\x0E\x0E\x10\x01", 7)},
+    {"database data name", "\\udb[0:1]", "Bat 7"},
+    {"database type name, no second pass", "\\udb[0]", "Monsters"},
+    {"missing database type name", "\\sdb[77]", "×NoData"},
+    {"variable database cell", "\\cdb[0:1:0]", "0"},
+    {"system database type name", "\\sdb[0]", "SystemType0"},
+    {"codes after each other", "\\v[1]\\v[3]\\v[1]", "42742"},
+    {"utf-8 around codes", "値\\v[1]円", "値42円"},
+};
+
+class Expansion : public ::testing::TestWithParam<ExpansionRow> {};
+
+TEST_P(Expansion, Row) {
+    const ExpansionRow& row = GetParam();
+    World world;
+    EXPECT_EQ(ExpandMessageText(world.store, row.text, 3, 2, 5), row.expected);
+    EXPECT_TRUE(world.host.errors.empty());
+    if (row.after) row.after(world);
+}
+
+std::string RowName(const ::testing::TestParamInfo<ExpansionRow>& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Expansion, ::testing::ValuesIn(kRows), RowName);
+
+ExpandOptions AtRule() {
+    ExpandOptions options;
+    options.leading_at_rule = true;
+    return options;
+}
+
+TEST(LeadingAtRule, SetsSystemValueZeroAndDropsTheLine) {
+    World world;
+    EXPECT_EQ(ExpandMessageText(world.store, "@12\nHello \\v[1]", -1, -1, 2, AtRule()), "Hello 42");
+    EXPECT_EQ(world.host.system_values[0], 12);
+}
+
+TEST(LeadingAtRule, WithoutLineFeedTheTextIsEmpty) {
+    World world;
+    world.host.system_values[0] = 3;
+    EXPECT_EQ(ExpandMessageText(world.store, "@12", -1, -1, 2, AtRule()), "");
+    EXPECT_EQ(world.host.system_values[0], 3);
+}
+
+TEST(LeadingAtRule, MoreThanNineCharactersIsReported) {
+    World world;
+    EXPECT_EQ(ExpandMessageText(world.store, "@1234567890\nx", -1, -1, 2, AtRule()), "x");
+    EXPECT_EQ(world.host.system_values[0], 0);
+    ASSERT_EQ(world.host.errors.size(), 1u);
+    EXPECT_EQ(world.host.errors[0].line1, "＠後に数字だけでなく、文字が入っている可能性があります");
+}
+
+TEST(LeadingAtRule, OnlyWhenAsked) {
+    World world;
+    EXPECT_EQ(ExpandMessageText(world.store, "@12\nx", -1, -1, 2), "@12\nx");
+}
+
+TEST(Wrap, PrefixAndSuffixAreExpandedWithTheText) {
+    World world;
+    ExpandOptions options;
+    options.wrap = true;
+    options.prefix = "<\\v[1]>";
+    options.suffix = "\\E";
+    EXPECT_EQ(ExpandMessageText(world.store, "mid", -1, -1, 2, options),
+              "<42>mid" + std::string("\x01\x02\x05", 3));
+}
+
+TEST(Expansion, ReadsOfRefusedPlacesReportThroughTheStore) {
+    World world;
+    EXPECT_EQ(ExpandMessageText(world.store, "\\cself[1]", -1, -1, 2), "0");
+    EXPECT_EQ(ExpandMessageText(world.store, "\\udb[0:0:1]", -1, -1, 2), "");
+    EXPECT_TRUE(world.host.errors.empty());
+}
+
+TEST(Expansion, HugeNumbersSaturateAndWrapLikeThirtyTwoBitNumbers) {
+    World world;
+    // The number saturates at INT_MAX; 2,000,000 + INT_MAX wraps to a negative literal.
+    EXPECT_EQ(ExpandMessageText(world.store, "\\v[99999999999]\\c[-99999999999]", -1, -1, 2),
+              "-2145483649" + std::string("\x01\x06\x02\x0E\x0E\x0E\x01", 7));
+}
+
+}  // namespace
