@@ -29,7 +29,9 @@ class DataStream {
     // An int32 length that counts the closing NUL, then that many bytes. Code-page text is
     // converted to UTF-8 unless text_is_utf8 is set.
     std::string ReadText();
-    // The same, limited to `max_bytes` - 1 bytes of text, as fixed 512-byte fields are.
+    // The same, limited to `max_bytes` - 1 bytes of (converted) text, as fixed 512-byte fields
+    // are; the cut falls on a UTF-8 character boundary and the whole item is still passed.
+    // 0 means no limit.
     std::string ReadTextLimited(size_t max_bytes);
 
     size_t Remaining() const { return position < buffer.size() ? buffer.size() - position : 0; }
