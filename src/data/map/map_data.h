@@ -4,12 +4,12 @@
 // their pages. The current map owns one MapData and builds its characters from it.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "data/events/event_command.h"
 #include "data/events/move_route.h"
+#include "data/events/variable_reader.h"
 
 // The tile code of an empty cell.
 constexpr int32_t kEmptyTile = 100000;
@@ -90,10 +90,6 @@ int FindMapEventIndex(const MapData& map, int32_t id);
 
 // Appends a default command to a page's commands.
 void AppendEmptyCommand(EventPageData& page);
-
-// Reads the value behind a variable number (literals below 1000000 are their own value). The
-// variable store lives above this library, so the caller hands its reader in.
-using VariableReader = std::function<int32_t(int32_t)>;
 
 // Whether a page of the event with this id may be active.
 bool TestPageConditions(const PageConditions& conditions, int32_t event_id,

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "scramble_writer.h"
+
 namespace gamebuild {
 
 void EventByteWriter::Int32(int64_t value) {
@@ -117,25 +119,41 @@ std::string FinishDataFile(const nlohmann::json& file, const DataFileKind& kind,
     const std::string form = file.value("form", std::string("plain"));
     const auto seeds = file.value("seeds", std::vector<int>{0, 0, 0});
     if (seeds.size() != 3) throw std::runtime_error("\"seeds\" needs three bytes");
+    const bool wrong_check = file.value("wrong_check", false);
+    if (form != "plain") {
+        // Scrambled and keyed files come from the shared container writer.
+        ContainerOptions options;
+        options.form = form == "keyed" ? FileForm::Keyed : FileForm::Scrambled;
+        if (form != "keyed" && form != "scrambled") {
+            throw std::runtime_error("data file form \"" + form + "\" is not known");
+        }
+        for (int i = 0; i < 3; ++i) options.seeds[i] = static_cast<uint8_t>(seeds[i]);
+        options.utf8 = utf8;
+        options.key = file.value("key", std::vector<uint8_t>{});
+        options.wrong_check = wrong_check;
+        const HeaderSpec header = kind.header_size == 20    ? MapHeader()
+                                  : kind.kind_letter == 'C' ? CommonEventHeader()
+                                                            : TilesetHeader();
+        const auto bytes =
+            BuildDataFile(header, std::vector<uint8_t>(body.begin(), body.end()), options);
+        return std::string(bytes.begin(), bytes.end());
+    }
     std::string header(kind.header_size, '\0');
     const size_t seed_offsets[3] = {0, 3, 9};
     for (int i = 0; i < 3; ++i) header[seed_offsets[i]] = static_cast<char>(seeds[i]);
     if (utf8) header[kind.utf8_offset] = 'U';
-    if (form == "plain") {
-        if (kind.header_size == 20) {
-            header.replace(10, 5, "ZORVM");
-        } else {
-            header[1] = 'Z';
-            header[4] = 'O';
-            header[5] = 'R';
-            header[7] = 'V';
-            header[8] = kind.kind_letter;
-        }
+    if (kind.header_size == 20) {
+        header.replace(10, 5, "ZORVM");
     } else {
-        throw std::runtime_error("data file form \"" + form + "\" is not supported");
+        header[1] = 'Z';
+        header[4] = 'O';
+        header[5] = 'R';
+        header[7] = 'V';
+        header[8] = kind.kind_letter;
     }
-    if (seeds[0] != 0 || seeds[1] != 0 || seeds[2] != 0) {
-        uint8_t sum = 0;
+    // A plain file is checked only when a seed byte is set.
+    if (seeds[0] != 0 || seeds[1] != 0 || seeds[2] != 0 || wrong_check) {
+        uint8_t sum = wrong_check ? 1 : 0;
         for (char c : body) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
         header[2] = static_cast<char>(sum);
     }

@@ -52,9 +52,10 @@ void WriteMoveRoute(EventByteWriter& out, const nlohmann::json& route);
 void WriteRouteCommand(EventByteWriter& out, const nlohmann::json& command);
 
 // The header and form of a whole data file around `body` (everything after the header).
-// `file` may hold "form" ("plain", the default; "scrambled" and "keyed" need the scrambler),
-// "seeds" (three bytes, default 0), "key" (the key block's bytes of a keyed file). The check
-// byte is the sum of the plain body whenever a seed is non-zero.
+// `file` may hold "form" ("plain", the default, "scrambled" or "keyed"), "seeds" (three bytes,
+// default 0), "key" (the key block's bytes of a keyed file) and "wrong_check" (a check byte one
+// off, for damage cases). A plain file gets its check byte (the sum of the body) only when a
+// seed is non-zero.
 struct DataFileKind {
     size_t header_size;  // 10, or 20 for map files
     char kind_letter;    // plain-form letter: "C" common events, "M" the others

@@ -1,0 +1,81 @@
+#pragma once
+
+// Common events: the game's shared scripts, numbered command lists that run on a trigger or
+// when another script calls them. All of them come from "BasicData/CommonEvent.dat"; event
+// commands may append more from extra common-event files.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/datafile/data_file.h"
+#include "data/events/event_command.h"
+#include "data/events/variable_reader.h"
+
+class DataStream;
+
+struct CommonEvent {
+    CommonEvent();  // one default command
+
+    int32_t Id = 0;  // its index in the list
+    std::string Name;
+    // Low 4 bits: trigger kind (1 auto-run, 2 parallel while the condition holds, 3 parallel
+    // always, others: only when called); high 4 bits: comparison of the start condition.
+    uint8_t Trigger = 0x20;
+    int32_t ConditionVariable = 2000000;
+    int32_t ConditionValue = 0;
+    uint8_t Options[2] = {0, 0};
+    std::vector<EventCommand> Commands;  // after loading the last command has code -1
+    std::vector<uint8_t> ExtraBytes = std::vector<uint8_t>(1, 0);  // grow-only
+    std::string Note;
+    // Stored settings of the editor's, kept and copied but not interpreted here.
+    std::vector<std::string> SettingTexts = std::vector<std::string>(11);
+    std::vector<uint8_t> SettingBytes = std::vector<uint8_t>(10, 0);
+    std::vector<std::vector<std::string>> SettingTextLists =
+        std::vector<std::vector<std::string>>(10);
+    std::vector<std::vector<int32_t>> SettingIntLists = std::vector<std::vector<int32_t>>(10);
+    std::vector<int32_t> SettingInts = std::vector<int32_t>(5, 0);
+    int32_t ExtraValue = 0;
+    std::vector<std::string> SelfVariableNames = std::vector<std::string>(100);
+    std::string ExtraText;
+    // Common self variable (0 to 99) whose value a call gives back; -1 none.
+    int32_t ReturnVariable = -1;
+    std::string ReturnText;
+};
+
+struct CommonEventList {
+    CommonEventList();  // one default common event with id 0
+
+    std::vector<CommonEvent> Events;  // the id of an event is its index
+    // Filled by their users (start-up, the test-play reload, the extra-file command).
+    std::map<std::string, int32_t> CommonEventNameIndex;  // name -> id
+    std::map<std::string, int32_t> CommonFileIndex;       // extra file name -> first index
+};
+
+void AppendCommonEventCommand(CommonEvent& event);
+// An empty list becomes one default common event with id 0.
+void EnsureCommonEventListNotEmpty(CommonEventList& list);
+// Grows with default common events or shrinks to `count`, then sets every Id to its index.
+void ResizeCommonEventList(CommonEventList& list, int32_t count);
+
+// Loads `data_folder` + `file_name` ("BasicData/CommonEvent.dat") into the list. Failed after a
+// message box when the file cannot be opened or holds a damaged record (the list then keeps what
+// was read); Failed without a message for a wrong version or trailer byte; Fatal when the check
+// value fails (the file has been renamed and reported; the program must end).
+DataLoadStatus LoadCommonEvents(CommonEventList& list, std::string_view data_folder,
+                                std::string_view file_name);
+
+// Loads an extra common-event file (path used as given) into the list from `first_index` on,
+// growing the list as needed. The number of common events read, or -1 when the file cannot be
+// opened, has a wrong magic number or holds a damaged record.
+int32_t LoadExtraCommonEvents(CommonEventList& list, std::string_view path, int32_t first_index);
+
+// Reads one record. A marker byte of 0 where the record's marker chain forbids it, a count that
+// cannot be right or data running past the end throws DataStreamError. A marker value outside
+// the chain shows the version message and reading goes on.
+bool ReadCommonEvent(DataStream& stream, CommonEvent& event);
+
+// Whether the start condition holds.
+bool TestStartCondition(const CommonEvent& event, const VariableReader& read_variable);

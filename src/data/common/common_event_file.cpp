@@ -1,0 +1,219 @@
+#include <cstring>
+#include <string>
+
+#include "core/datafile/file_bytes.h"
+#include "core/datafile/message_format.h"
+#include "core/errors/message_box.h"
+#include "core/stream/data_stream.h"
+#include "data/common/common_event.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+constexpr uint8_t kEndsBare = 0x8E;
+constexpr uint8_t kSettingsMark = 0x8F;
+constexpr uint8_t kSelfNamesMark = 0x90;
+constexpr uint8_t kExtraTextMark = 0x91;
+constexpr uint8_t kReturnMark = 0x92;
+
+constexpr int32_t kCodePageMagic = 0x030C386C;
+constexpr int32_t kUtf8Magic = 0x030C386D;
+
+// The smallest record: marker, id, trigger, condition variable and value, options, empty name,
+// empty command list, extra-byte count, first marker.
+constexpr size_t kSmallestRecordBytes = 1 + 4 + 1 + 4 + 4 + 2 + 4 + 4 + 4 + 1;
+
+class DamagedRecord : public DataStreamError {
+  public:
+    DamagedRecord() : DataStreamError("damaged common-event record") {}
+};
+
+void ShowVersionMessage() {
+    ShowMessageBox(LookupMessageText("読み込み失敗"),
+                   LookupMessageText("コモンイベントファイルの読み込みに失敗しました。\r\nデー"
+                                     "タのバージョンが違う可能性があります、最新ツールでロード"
+                                     "してください。"),
+                   MessageBoxButtons::Ok);
+}
+
+int32_t ReadCount(DataStream& stream, size_t smallest_item) {
+    const int32_t count = stream.ReadInt32();
+    if (count < 0) throw DamagedRecord();
+    stream.RequireItems(count, smallest_item);
+    return count;
+}
+
+template <typename T>
+void GrowTo(std::vector<T>& list, int32_t count) {
+    if (list.size() < size_t(count)) list.resize(size_t(count));
+}
+
+void ReadSettingsBlock(DataStream& stream, CommonEvent& event) {
+    int32_t count = ReadCount(stream, 4);
+    GrowTo(event.SettingTexts, count);
+    for (int32_t i = 0; i < count; ++i) event.SettingTexts[i] = stream.ReadText();
+
+    count = ReadCount(stream, 1);
+    GrowTo(event.SettingBytes, count);
+    for (int32_t i = 0; i < count; ++i) event.SettingBytes[i] = stream.ReadByte();
+
+    count = ReadCount(stream, 4);
+    GrowTo(event.SettingTextLists, count);
+    for (int32_t i = 0; i < count; ++i) {
+        auto& list = event.SettingTextLists[i];
+        const int32_t length = ReadCount(stream, 4);
+        GrowTo(list, length);
+        for (int32_t j = 0; j < length; ++j) list[j] = stream.ReadText();
+    }
+
+    count = ReadCount(stream, 4);
+    GrowTo(event.SettingIntLists, count);
+    for (int32_t i = 0; i < count; ++i) {
+        auto& list = event.SettingIntLists[i];
+        const int32_t length = ReadCount(stream, 4);
+        GrowTo(list, length);
+        for (int32_t j = 0; j < length; ++j) list[j] = stream.ReadInt32();
+    }
+
+    count = ReadCount(stream, 4);
+    GrowTo(event.SettingInts, count);
+    for (int32_t i = 0; i < count; ++i) event.SettingInts[i] = stream.ReadInt32();
+}
+
+// After a part of the record: the marker that ends the record after it, and the one that opens
+// the next part. Returns true when the next part follows.
+bool NextPartFollows(DataStream& stream, uint8_t ends, uint8_t opens) {
+    const uint8_t marker = stream.ReadByte();
+    if (marker == 0) throw DamagedRecord();
+    if (marker == ends) return false;
+    if (marker == opens) return true;
+    ShowVersionMessage();
+    return false;
+}
+
+}  // namespace
+
+bool ReadCommonEvent(DataStream& stream, CommonEvent& event) {
+    event.SettingTexts.assign(11, std::string());
+    event.SettingBytes.assign(10, 0);
+    event.SettingTextLists.assign(10, {});
+    event.SettingIntLists.assign(10, {});
+    event.SettingInts.assign(5, 0);
+
+    if (stream.ReadByte() == 0) throw DamagedRecord();
+    event.Id = stream.ReadInt32();
+    event.Trigger = stream.ReadByte();
+    event.ConditionVariable = stream.ReadInt32();
+    event.ConditionValue = stream.ReadInt32();
+    event.Options[0] = stream.ReadByte();
+    event.Options[1] = stream.ReadByte();
+    event.Name = stream.ReadText();
+    ReadEventCommandList(stream, event.Commands);
+    const int32_t extra_count = ReadCount(stream, 1);
+    GrowTo(event.ExtraBytes, extra_count);
+    std::memcpy(event.ExtraBytes.data(), stream.buffer.data() + stream.position,
+                size_t(extra_count));
+    stream.position += size_t(extra_count);
+    if (extra_count >= 1) event.Note = stream.ReadText();
+
+    const uint8_t first = stream.ReadByte();
+    if (first == 0) throw DamagedRecord();
+    if (first == kEndsBare) return true;
+    if (first != kSettingsMark && first != kSelfNamesMark) ShowVersionMessage();
+    ReadSettingsBlock(stream, event);
+
+    if (!NextPartFollows(stream, kSettingsMark, kSelfNamesMark)) return true;
+    event.ExtraValue = stream.ReadInt32();
+    event.SelfVariableNames.resize(100);
+    for (auto& name : event.SelfVariableNames) name = stream.ReadText();
+
+    if (!NextPartFollows(stream, kSelfNamesMark, kExtraTextMark)) return true;
+    event.ExtraText = stream.ReadText();
+
+    if (!NextPartFollows(stream, kExtraTextMark, kReturnMark)) return true;
+    event.ReturnText = stream.ReadText();
+    event.ReturnVariable = stream.ReadInt32();
+    if (stream.ReadByte() != kReturnMark) ShowVersionMessage();
+    return true;
+}
+
+namespace {
+
+// Reads `count` records into the list from `first_index` on. The list grows one record at a
+// time, so a damaged count never decides an allocation by itself.
+void ReadRecords(DataStream& stream, CommonEventList& list, int32_t first_index, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t index = size_t(first_index) + size_t(i);
+        if (list.Events.size() <= index) {
+            list.Events.emplace_back();
+            list.Events.back().Id = int32_t(index);
+        }
+        ReadCommonEvent(stream, list.Events[index]);
+        list.Events[index].Id = int32_t(index);
+    }
+}
+
+bool IsVersionByte(uint8_t value) {
+    return value == 0x8F || value == 0x90 || value == 0xC9;
+}
+bool IsTrailerByte(uint8_t value) {
+    return value == 0x8F || value == 0x90;
+}
+
+}  // namespace
+
+DataLoadStatus LoadCommonEvents(CommonEventList& list, std::string_view data_folder,
+                                std::string_view file_name) {
+    const std::string path = std::string(data_folder) + std::string(file_name);
+    auto bytes = ReadDataFileBytes(path);
+    if (!bytes) {
+        ShowMessageBox(LookupMessageText("読み込みエラー"),
+                       LookupMessageText("コモンイベントデータの読み込みに失敗しました"),
+                       MessageBoxButtons::Ok);
+        return DataLoadStatus::Failed;
+    }
+    const auto report_damage = [&] {
+        ShowMessageBox(
+            "Error",
+            FormatMessageText(LookupMessageText("コモンイベントファイル \"%s\"が破損しています。"),
+                              {path}),
+            MessageBoxButtons::Ok);
+        return DataLoadStatus::Failed;
+    };
+    auto opened = OpenDataFileBody(*bytes, kCommonEventFileLayout);
+    if (!opened) return report_damage();
+    DataStream stream(std::move(*bytes));
+    stream.position = opened->body_start;
+    stream.text_is_utf8 = opened->utf8;
+    try {
+        if (!IsVersionByte(stream.ReadByte())) return DataLoadStatus::Failed;
+        const int32_t count = ReadCount(stream, kSmallestRecordBytes);
+        if (size_t(count) < list.Events.size()) ResizeCommonEventList(list, count);
+        ReadRecords(stream, list, 0, count);
+        if (!IsTrailerByte(stream.ReadByte())) return DataLoadStatus::Failed;
+    } catch (const DataStreamError&) {
+        return report_damage();
+    }
+    if (!VerifyDataFileBody(stream.buffer, kCommonEventFileLayout, *opened, stream.position,
+                            path)) {
+        return DataLoadStatus::Fatal;
+    }
+    return DataLoadStatus::Ok;
+}
+
+int32_t LoadExtraCommonEvents(CommonEventList& list, std::string_view path, int32_t first_index) {
+    auto bytes = ReadDataFileBytes(path);
+    if (!bytes || first_index < 0) return -1;
+    DataStream stream(std::move(*bytes));
+    try {
+        const int32_t magic = stream.ReadInt32();
+        if (magic != kCodePageMagic && magic != kUtf8Magic) return -1;
+        stream.text_is_utf8 = magic == kUtf8Magic;
+        const int32_t count = ReadCount(stream, kSmallestRecordBytes);
+        if (list.Events.size() < size_t(first_index)) ResizeCommonEventList(list, first_index);
+        ReadRecords(stream, list, first_index, count);
+        return count;
+    } catch (const DataStreamError&) {
+        return -1;
+    }
+}

@@ -1,0 +1,205 @@
+#include "data/map/map_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/datafile/file_bytes.h"
+#include "core/datafile/message_format.h"
+#include "core/errors/message_box.h"
+#include "core/stream/data_stream.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+// Extra-byte lists only grow: stored entries overwrite, entries beyond them stay.
+void ReadGrowOnlyBytes(DataStream& stream, std::vector<uint8_t>& bytes) {
+    const int32_t count = stream.ReadInt32();
+    if (count < 0) throw DataStreamError("negative count of extra bytes");
+    stream.RequireItems(count, 1);
+    if (bytes.size() < size_t(count)) bytes.resize(count);
+    std::memcpy(bytes.data(), stream.buffer.data() + stream.position, size_t(count));
+    stream.position += size_t(count);
+    stream.last_size = count;
+}
+
+int32_t PeekInt32(const DataStream& stream) {
+    stream.RequireItems(1, 4);
+    int32_t value;
+    std::memcpy(&value, stream.buffer.data() + stream.position, 4);
+    return value;
+}
+
+void ReadLayers(DataStream& stream, MapData& map) {
+    const int64_t width = map.Head.Width;
+    const int64_t height = map.Head.Height;
+    if (width < 0 || height < 0) throw DataStreamError("negative map size");
+    const int64_t cells = int64_t(kMapLayerCount) * width * height;
+    // A first value of -1 means the file holds no tile data: every cell stays empty.
+    if (PeekInt32(stream) == -1) {
+        stream.ReadInt32();
+        if (width * height > kMaxCellsWithoutTileData) {
+            throw DataStreamError("map too large for a map without tile data");
+        }
+        InitMapLayers(map);
+        return;
+    }
+    stream.RequireItems(cells, 4);
+    map.Layers.resize(size_t(cells));
+    const uint8_t* source = stream.buffer.data() + stream.position;
+    for (size_t i = 0; i < map.Layers.size(); ++i) {
+        map.Layers[i] =
+            int32_t(uint32_t(source[4 * i]) | uint32_t(source[4 * i + 1]) << 8 |
+                    uint32_t(source[4 * i + 2]) << 16 | uint32_t(source[4 * i + 3]) << 24);
+    }
+    stream.position += size_t(cells) * 4;
+    stream.last_size = 4;
+}
+
+void ShowDamagedMapMessage(std::string_view name) {
+    ShowMessageBox(LookupMessageText("マップ移動エラー"),
+                   FormatMessageText(LookupMessageText("エラー：マップデータ %s "
+                                                       "が破損しているか、\r\nマップファイル形式"
+                                                       "ではありません。"),
+                                     {name}),
+                   MessageBoxButtons::Ok);
+}
+
+void ResetMap(MapData& map) {
+    map.Head = MapHead();
+    map.Layers.clear();
+    map.Events.clear();
+}
+
+}  // namespace
+
+void ReadMapHead(DataStream& stream, MapHead& head) {
+    head.Name = stream.ReadText();
+    head.TilesetId = stream.ReadInt32();
+    head.Width = stream.ReadInt32();
+    head.Height = stream.ReadInt32();
+    head.EventCount = stream.ReadInt32();
+}
+
+void ReadEventPageHead(DataStream& stream, EventPageHead& head) {
+    head.TileGraphic = stream.ReadInt32();
+    head.GraphicFile = stream.ReadText();
+    head.Direction = stream.ReadByte();
+    head.Pattern = stream.ReadByte();
+    head.Opacity = stream.ReadByte();
+    head.BlendMode = stream.ReadByte();
+}
+
+void ReadPageConditions(DataStream& stream, PageConditions& conditions) {
+    conditions.StartType = stream.ReadByte();
+    for (auto& op : conditions.Operators) op = stream.ReadByte();
+    for (auto& value : conditions.Left) value = stream.ReadInt32();
+    for (auto& value : conditions.Right) value = stream.ReadInt32();
+}
+
+void ReadEventPageData(DataStream& stream, EventPageData& page) {
+    stream.ReadByte();  // marker, not used
+    ReadEventPageHead(stream, page);
+    ReadPageConditions(stream, page.Conditions);
+    ReadMoveRoute(stream, page.Route);
+    const size_t count_position = stream.position;
+    ReadEventCommandList(stream, page.Commands);
+    std::memcpy(&page.CommandCount, stream.buffer.data() + count_position, 4);
+    ReadGrowOnlyBytes(stream, page.ExtraBytes);
+    stream.ReadByte();  // end, not used
+}
+
+void ReadMapEventHead(DataStream& stream, MapEventHead& head) {
+    stream.ReadByte();   // marker, not used
+    stream.ReadInt32();  // not used
+    head.Id = stream.ReadInt32();
+    head.Name = stream.ReadText();
+    head.X = stream.ReadInt32();
+    head.Y = stream.ReadInt32();
+    head.PageCount = stream.ReadInt32();
+    ReadGrowOnlyBytes(stream, head.ExtraBytes);
+}
+
+// The smallest page record: marker, tile graphic, empty graphic name, four bytes, conditions,
+// a route with no commands, a command list of one command, extra-byte count, end.
+constexpr size_t kSmallestPageBytes = 1 + 4 + 4 + 4 + 37 + 10 + 4 + 4 + 4 + 1;
+
+void ReadMapEvent(DataStream& stream, MapEventData& event) {
+    ReadMapEventHead(stream, event);
+    if (event.PageCount < 0) throw DataStreamError("negative page count");
+    stream.RequireItems(event.PageCount, kSmallestPageBytes);
+    for (int32_t i = 0; i < event.PageCount; ++i) {
+        if (size_t(i) >= event.Pages.size()) event.Pages.emplace_back();
+        ReadEventPageData(stream, event.Pages[i]);
+    }
+    stream.ReadByte();  // end, not used
+}
+
+// The smallest map-event record: marker, two ints, empty name, position, page count, extra-byte
+// count, end.
+constexpr size_t kSmallestEventBytes = 1 + 4 + 4 + 4 + 8 + 4 + 4 + 1;
+
+bool ReadMapBody(DataStream& stream, MapData& map) {
+    stream.ReadInt32();  // not used
+    const uint8_t format = stream.ReadByte();
+    if (format != 'e' && format != 'f') return false;
+    ReadMapHead(stream, map.Head);
+    ReadLayers(stream, map);
+    if (map.Head.EventCount < 0) throw DataStreamError("negative event count");
+    stream.RequireItems(map.Head.EventCount, kSmallestEventBytes);
+    map.Events.reserve(size_t(map.Head.EventCount));
+    for (int32_t i = 0; i < map.Head.EventCount; ++i) {
+        map.Events.emplace_back();
+        ReadMapEvent(stream, map.Events.back());
+        // Keep the events sorted by id; equal ids keep their file order.
+        const auto place =
+            std::upper_bound(map.Events.begin(), map.Events.end() - 1, map.Events.back().Id,
+                             [](int32_t id, const MapEventData& event) { return id < event.Id; });
+        std::rotate(place, map.Events.end() - 1, map.Events.end());
+    }
+    stream.ReadByte();  // end, not used
+    return true;
+}
+
+DataLoadStatus LoadMapFile(MapData& map, std::string_view data_folder, std::string_view name) {
+    const std::string path = std::string(data_folder) + std::string(name);
+    auto bytes = ReadDataFileBytes(path);
+    if (!bytes) {
+        if (name.empty()) {
+            ShowMessageBox(LookupMessageText("読み込みエラー"),
+                           LookupMessageText("マップファイル名が設定されていないマップに移動"
+                                             "しようとしました。"),
+                           MessageBoxButtons::OkCancel);
+        } else {
+            ShowMessageBox(
+                LookupMessageText("読み込みエラー"),
+                FormatMessageText(LookupMessageText("マップファイル %s がありません"), {path}),
+                MessageBoxButtons::OkCancel);
+        }
+        return DataLoadStatus::Failed;
+    }
+    ResetMap(map);
+    auto opened = OpenDataFileBody(*bytes, kMapFileLayout);
+    if (!opened) {
+        ShowDamagedMapMessage(name);
+        return DataLoadStatus::Failed;
+    }
+    DataStream stream(std::move(*bytes));
+    stream.position = opened->body_start;
+    stream.text_is_utf8 = opened->utf8;
+    bool read = false;
+    try {
+        read = ReadMapBody(stream, map);
+    } catch (const DataStreamError&) {
+        read = false;
+    }
+    if (!read) {
+        ResetMap(map);
+        ShowDamagedMapMessage(name);
+        return DataLoadStatus::Failed;
+    }
+    if (!VerifyDataFileBody(stream.buffer, kMapFileLayout, *opened, stream.position, path)) {
+        return DataLoadStatus::Fatal;
+    }
+    return DataLoadStatus::Ok;
+}

@@ -1,0 +1,102 @@
+#include <string>
+
+#include "core/datafile/file_bytes.h"
+#include "core/errors/message_box.h"
+#include "core/stream/data_stream.h"
+#include "data/tileset/tileset.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+constexpr uint8_t kFirstVersionByte = 0xCF;  // format 1; 0xD0 to 0xD2 are formats 2 to 4
+constexpr uint8_t kTrailer = 0xCF;
+
+// The smallest record: name and eight image names, empty; check byte; two empty lists.
+constexpr size_t kSmallestRecordBytes = 9 * 4 + 1 + 4 + 4;
+
+int32_t ReadCount(DataStream& stream, size_t smallest_item) {
+    const int32_t count = stream.ReadInt32();
+    if (count < 0) throw DataStreamError("negative tile-set count");
+    stream.RequireItems(count, smallest_item);
+    return count;
+}
+
+// Inserts `count` zeros at `index`; a list shorter than the index is first filled up to it.
+template <typename T>
+void InsertZeros(std::vector<T>& list, size_t index, size_t count) {
+    if (list.size() < index) list.resize(index, T(0));
+    list.insert(list.begin() + index, count, T(0));
+}
+
+}  // namespace
+
+void ReadTileset(DataStream& stream, Tileset& tileset, int format) {
+    tileset.Name = stream.ReadText();
+    const int stored_names = format >= 4 ? 32 : format == 3 ? 16 : 8;
+    tileset.ImageNames.assign(kTilesetImageCount, std::string());
+    for (int i = 0; i < stored_names; ++i) tileset.ImageNames[i] = stream.ReadText();
+    if (stream.ReadByte() != 255) {
+        ShowMessageBox("",
+                       LookupMessageText("タイルセットのロードに失敗しました、ファイル破損の可能"
+                                         "性があります"),
+                       MessageBoxButtons::Ok);
+    }
+    const int32_t tag_count = ReadCount(stream, 1);
+    tileset.Tags.resize(size_t(tag_count));
+    for (auto& tag : tileset.Tags) tag = stream.ReadByte();
+    const int32_t flag_count = ReadCount(stream, format == 1 ? 1 : 4);
+    tileset.Flags.resize(size_t(flag_count));
+    for (auto& flag : tileset.Flags) flag = format == 1 ? stream.ReadByte() : stream.ReadInt32();
+    // Formats 1 and 2 had 7 autotile slots and format 3 had 15: the inserted entries move the
+    // base tiles to index 32.
+    if (format < 3) {
+        InsertZeros(tileset.Tags, 8, 8);
+        InsertZeros(tileset.Flags, 8, 8);
+        for (auto& flag : tileset.Flags) {
+            if (flag & (0x10 | 0x100)) flag |= 0x200;
+        }
+    }
+    if (format < 4) {
+        InsertZeros(tileset.Tags, 16, 16);
+        InsertZeros(tileset.Flags, 16, 16);
+    }
+}
+
+DataLoadStatus LoadTilesets(TilesetList& list, std::string_view data_folder) {
+    const std::string path = std::string(data_folder) + "BasicData/TileSetData.dat";
+    auto bytes = ReadDataFileBytes(path);
+    if (!bytes) return DataLoadStatus::Failed;
+    const auto report_failure = [] {
+        ShowMessageBox(LookupMessageText("ファイル読み込みエラー"),
+                       LookupMessageText("タイルセットデータの読み込みに失敗しました"),
+                       MessageBoxButtons::OkCancel);
+        return DataLoadStatus::Failed;
+    };
+    auto opened = OpenDataFileBody(*bytes, kTilesetFileLayout);
+    if (!opened) return report_failure();
+    DataStream stream(std::move(*bytes));
+    stream.position = opened->body_start;
+    stream.text_is_utf8 = opened->utf8;
+    try {
+        const uint8_t version = stream.ReadByte();
+        if (version < kFirstVersionByte || version > kFirstVersionByte + 3) {
+            return DataLoadStatus::Failed;
+        }
+        const int format = version - kFirstVersionByte + 1;
+        list.TilesetFormatVersion = format;
+        const int32_t count = ReadCount(stream, kSmallestRecordBytes);
+        // Grown one record at a time, so a damaged count decides no allocation by itself.
+        if (list.Tilesets.size() > size_t(count)) list.Tilesets.resize(size_t(count));
+        for (int32_t i = 0; i < count; ++i) {
+            if (list.Tilesets.size() <= size_t(i)) list.Tilesets.emplace_back();
+            ReadTileset(stream, list.Tilesets[size_t(i)], format);
+        }
+        if (stream.ReadByte() != kTrailer) return report_failure();
+    } catch (const DataStreamError&) {
+        return report_failure();
+    }
+    if (!VerifyDataFileBody(stream.buffer, kTilesetFileLayout, *opened, stream.position, path)) {
+        return DataLoadStatus::Fatal;
+    }
+    return DataLoadStatus::Ok;
+}

@@ -1,0 +1,272 @@
+// Event commands and move routes: round trips through gamebuild's writer and the readers, in
+// both text forms, the edge cases of the format and the save form of routes.
+
+#include "data/events/event_command.h"
+
+#include <gtest/gtest.h>
+
+#include "core/stream/save_stream.h"
+#include "data/events/move_route.h"
+#include "event_test_support.h"
+#include "event_writer.h"
+
+namespace {
+
+using event_test::StreamOf;
+
+EventCommand ReadCommand(const nlohmann::json& json, bool utf8 = true) {
+    gamebuild::EventByteWriter out(utf8);
+    gamebuild::WriteEventCommand(out, json);
+    DataStream stream = StreamOf(out.bytes(), utf8);
+    EventCommand command;
+    EXPECT_TRUE(ReadEventCommand(stream, command));
+    EXPECT_TRUE(stream.AtEnd());
+    return command;
+}
+
+TEST(EventCommandRead, RoundTripsCommandsOfEachShape) {
+    struct Case {
+        const char* json;
+        std::vector<int32_t> ints;
+        int indent;
+        std::vector<std::string> texts;
+        size_t routes;
+    };
+    const Case cases[] = {
+        {R"({})", {0}, 0, {}, 0},
+        {R"({"code":121,"args":[2000000,-5,2147483647],"indent":3})",
+         {121, 2000000, -5, 2147483647},
+         3,
+         {},
+         0},
+        {R"({"code":101,"strings":["","hello","二行\n目"]})",
+         {101},
+         0,
+         {"", "hello", "二行\n目"},
+         0},
+        {R"({"code":201,"args":[1],"indent":-2,"route":{}})", {201, 1}, -2, {}, 1},
+    };
+    for (const auto& c : cases) {
+        const EventCommand command = ReadCommand(nlohmann::json::parse(c.json));
+        EXPECT_EQ(command.IntArgs, c.ints) << c.json;
+        EXPECT_EQ(command.Indent, c.indent) << c.json;
+        EXPECT_EQ(command.StringArgs, c.texts) << c.json;
+        EXPECT_EQ(command.MoveRoutes.size(), c.routes) << c.json;
+    }
+}
+
+TEST(EventCommandRead, ConvertsCommandTextsButNotRouteTextsOfACodePageFile) {
+    const EventCommand command = ReadCommand(
+        nlohmann::json::parse(
+            R"({"strings":["あいう"],"route":{"commands":[{"code":20,"text":"歩く.png"}]}})"),
+        false);
+    EXPECT_EQ(command.StringArgs, std::vector<std::string>{"あいう"});
+    ASSERT_EQ(command.MoveRoutes.size(), 1u);
+    EXPECT_EQ(command.MoveRoutes[0].Commands[0].Text,
+              gamebuild::Utf8ToWindowsCodePage("歩く.png", 932));
+}
+
+TEST(EventCommandRead, RoundTripsARouteWithEverySetting) {
+    const EventCommand command = ReadCommand(nlohmann::json::parse(R"({"route":{
+        "move_type":1, "animation_speed":6, "speed":5, "frequency":4, "flags":165, "options":5,
+        "commands":[{"code":7,"args":[1,-2,3]},{"code":40,"text":"se.ogg"},{"code":255}]}})"));
+    const MoveRoute& route = command.MoveRoutes.at(0);
+    EXPECT_EQ(route.MoveType, 1);
+    EXPECT_EQ(route.AnimationSpeed, 6);
+    EXPECT_EQ(route.Speed, 5);
+    EXPECT_EQ(route.Frequency, 4);
+    EXPECT_EQ(route.Flags, 0xA5);
+    EXPECT_EQ(route.RouteOptions, 5);
+    ASSERT_EQ(route.Commands.size(), 3u);
+    EXPECT_EQ(route.Commands[0].IntArgs, (std::vector<int32_t>{1, -2, 3}));
+    EXPECT_EQ(route.Commands[1].Text, "se.ogg");
+    EXPECT_EQ(route.Commands[2].Code, 255);
+    EXPECT_EQ(route.HasSteppingAnimation(), 1);
+    EXPECT_EQ(route.HasWalkingAnimation(), 0);
+    EXPECT_EQ(route.HasDirectionFix(), 1);
+    EXPECT_EQ(route.IsAlwaysOnTop(), 0);
+    EXPECT_EQ(route.HasTallFootprint(), 1);
+    EXPECT_EQ(route.IsShiftedHalfTileUp(), 0);
+    EXPECT_EQ(route.IsShiftedHalfTileLeft(), 1);
+}
+
+// Hand-made bytes for the shapes that gamebuild does not write.
+std::string Bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out.push_back(static_cast<char>(v));
+    return out;
+}
+
+TEST(EventCommandRead, ReadsTheEdgesOfTheFormat) {
+    // n = 0 leaves no code at all.
+    DataStream empty = StreamOf(Bytes({0, 0, 0, 0}));
+    EventCommand command;
+    ReadEventCommand(empty, command);
+    EXPECT_TRUE(command.IntArgs.empty());
+
+    // A route flag of 0x80 or above means no route; L = 1 is the empty text.
+    DataStream flagged = StreamOf(Bytes({1, 5, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0x80}));
+    ReadEventCommand(flagged, command);
+    EXPECT_TRUE(command.MoveRoutes.empty());
+    EXPECT_EQ(command.StringArgs, std::vector<std::string>{""});
+    EXPECT_TRUE(flagged.AtEnd());
+
+    // A route text of 254 bytes (length byte 255) comes back whole.
+    gamebuild::EventByteWriter out;
+    gamebuild::WriteRouteCommand(out, nlohmann::json{{"text", std::string(254, 'q')}});
+    DataStream long_text = StreamOf(out.bytes());
+    RouteCommand route_command;
+    ReadRouteCommand(long_text, route_command);
+    EXPECT_EQ(route_command.Text, std::string(254, 'q'));
+}
+
+TEST(EventCommandRead, RefusesCountsThatCannotBeRight) {
+    const std::string cases[] = {
+        Bytes({0x80, 0, 0, 0}),                                // negative integer count
+        Bytes({1, 0, 0, 0, 0, 0, 0xFF, 0}),                    // negative text count
+        Bytes({100, 1, 2, 3}),                                 // integers past the end
+        Bytes({0, 0, 1, 0x10, 0, 0, 0, 'a'}),                  // text past the end
+        Bytes({0, 0, 0, 1, 3, 3, 3, 0, 3, 2, 1, 0}),           // route cut inside its count
+        Bytes({0, 0, 0, 1, 3, 3, 3, 0, 3, 2, 0x01, 0, 1, 0}),  // 65537 route commands
+        Bytes({0, 0, 0, 1, 3, 3, 3, 0, 3, 2, 0xFF, 0xFF, 0xFF, 0xFF}),  // negative
+        Bytes({0, 0, 0, 1, 3, 3, 3, 0, 3, 2, 1, 0, 0, 0, 7, 2, 0, 0}),  // route ints cut
+    };
+    for (const auto& bytes : cases) {
+        DataStream stream = StreamOf(bytes);
+        EventCommand command;
+        EXPECT_THROW(ReadEventCommand(stream, command), DataStreamError);
+    }
+}
+
+TEST(EventCommandRead, ReadsRoutesUpToTheirLimit) {
+    std::string bytes = Bytes({3, 3, 3, 0, 3, 2, 0x00, 0x00, 0x01, 0x00});  // 65536 commands
+    for (int i = 0; i < 65536; ++i) bytes += Bytes({1, 0, 0});
+    DataStream stream = StreamOf(bytes);
+    MoveRoute route;
+    EXPECT_TRUE(ReadMoveRoute(stream, route));
+    EXPECT_EQ(route.Commands.size(), 65536u);
+}
+
+std::vector<EventCommand> ReadList(const std::string& bytes) {
+    DataStream stream = StreamOf(bytes);
+    std::vector<EventCommand> list;
+    ReadEventCommandList(stream, list);
+    return list;
+}
+
+TEST(EventCommandList, EndsEveryLoadedListWithTheEndCode) {
+    // The file's last code is replaced, whatever it held.
+    auto list = ReadList(Bytes({2, 0, 0, 0, 1, 101, 0, 0, 0, 0, 0, 0, 1, 7, 0, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].Code(), 101);
+    EXPECT_EQ(list[1].IntArgs, std::vector<int32_t>{-1});
+    // A last command with no integers gets the end code.
+    list = ReadList(Bytes({1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(list.at(0).IntArgs, std::vector<int32_t>{-1});
+    // An empty list holds the end command alone.
+    list = ReadList(Bytes({0, 0, 0, 0}));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].Code(), kEndOfCommandList);
+}
+
+TEST(EventCommandList, RefusesCountsLargerThanTheData) {
+    for (const auto& bytes : {Bytes({0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0}),
+                              Bytes({0xFF, 0xFF, 0xFF, 0xFF}), Bytes({2, 0, 0, 0, 0, 0, 0, 0})}) {
+        DataStream stream = StreamOf(bytes);
+        std::vector<EventCommand> list;
+        EXPECT_THROW(ReadEventCommandList(stream, list), DataStreamError);
+    }
+}
+
+MoveRoute SampleRoute() {
+    MoveRoute route;
+    route.MoveType = 2;
+    route.AnimationSpeed = 1;
+    route.Speed = 6;
+    route.Frequency = 0;
+    route.Flags = 0xFF;
+    route.RouteOptions = 7;
+    route.Commands.resize(2);
+    route.Commands[0].Code = 9;
+    route.Commands[0].IntArgs = {1, 2};
+    route.Commands[0].Text = "file.png";
+    route.Commands[1].Code = 3;
+    return route;
+}
+
+std::vector<uint8_t> SaveBytes(const MoveRoute& route) {
+    SaveStream out;
+    out.BeginMeasure();
+    WriteMoveRoute(out, route);
+    out.BeginStore();
+    WriteMoveRoute(out, route);
+    return out.buffer;
+}
+
+TEST(MoveRouteSave, RoundTripsThroughBothPasses) {
+    const MoveRoute route = SampleRoute();
+    const auto bytes = SaveBytes(route);
+    // 6 bytes, count, (code, n, 2 ints, L, "file.png" + NUL), (code, 0, L = 1, NUL)
+    EXPECT_EQ(bytes.size(), 6u + 4 + (2 + 8 + 1 + 9) + (2 + 1 + 1));
+    SaveStream in;
+    in.BeginRead(bytes, 142, true);
+    MoveRoute back;
+    ASSERT_TRUE(ReadMoveRoute(in, back));
+    EXPECT_FALSE(in.overrun);
+    EXPECT_EQ(in.position, bytes.size());
+    EXPECT_EQ(back.MoveType, 2);
+    EXPECT_EQ(back.Speed, 6);
+    EXPECT_EQ(back.Flags, 0xFF);
+    EXPECT_EQ(back.RouteOptions, 7);
+    ASSERT_EQ(back.Commands.size(), 2u);
+    EXPECT_EQ(back.Commands[0].IntArgs, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(back.Commands[0].Text, "file.png");
+    EXPECT_EQ(back.Commands[1].Text, "");
+}
+
+TEST(MoveRouteSave, StopsAtTheEndOfTheData) {
+    const auto bytes = SaveBytes(SampleRoute());
+    // Every cut inside the route fails with the overrun flag.
+    for (size_t size = 0; size < bytes.size(); ++size) {
+        SaveStream in;
+        in.BeginRead(std::vector<uint8_t>(bytes.begin(), bytes.begin() + size), 142, true);
+        MoveRoute back;
+        EXPECT_FALSE(ReadMoveRoute(in, back)) << size;
+        EXPECT_TRUE(in.overrun) << size;
+        if (size == 3) {
+            EXPECT_EQ(back.AnimationSpeed, 1);
+            EXPECT_EQ(back.Speed, 6);
+            EXPECT_EQ(back.Frequency, 0);
+            EXPECT_EQ(back.MoveType, 0);  // not reached
+        }
+    }
+}
+
+TEST(MoveRouteSave, RefusesImpossibleCountsWithoutTheOverrunFlag) {
+    for (int32_t count : {65537, -1}) {
+        std::vector<uint8_t> bytes = {3, 3, 3, 0, 3, 2};
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(count >> shift));
+        SaveStream in;
+        in.BeginRead(bytes, 142, true);
+        MoveRoute back;
+        EXPECT_FALSE(ReadMoveRoute(in, back));
+        EXPECT_FALSE(in.overrun);
+    }
+}
+
+TEST(MoveRouteSave, CutsRouteCommandsTheSaveFormCannotHold) {
+    MoveRoute route;
+    route.Commands.resize(1);
+    route.Commands[0].IntArgs.assign(300, 5);
+    route.Commands[0].Text = std::string(400, 'x');
+    const auto bytes = SaveBytes(route);
+    SaveStream in;
+    in.BeginRead(bytes, 142, true);
+    MoveRoute back;
+    ASSERT_TRUE(ReadMoveRoute(in, back));
+    EXPECT_EQ(in.position, bytes.size());
+    EXPECT_EQ(back.Commands[0].IntArgs.size(), 255u);
+    EXPECT_EQ(back.Commands[0].Text, std::string(254, 'x'));
+}
+
+}  // namespace
