@@ -139,3 +139,25 @@ TEST_F(ImageTest, DrawsFarOffScreenDoNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A part of a translucent image placed partly off the target: every pixel lands where it should
+// (whole-pixel draws of images with alpha take the wide row blend).
+TEST(DrawPartTest, ClippedPartLandsPixelForPixel) {
+    kit::UseHeadlessBackend();
+    kit::Graphics gfx(12, 10);
+    kit::Bitmap bitmap{16, 4, std::vector<uint32_t>(64), true};
+    for (int i = 0; i < 64; ++i) bitmap.pixels[i] = 0x80000000u | uint32_t(i) << 8 | uint32_t(i);
+    int image = gfx.AddBitmap(bitmap);
+    ASSERT_TRUE(gfx.DrawImagePart(-2, 7, 3, 1, 12, 3, image, true));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x) {
+            int sx = x + 2 + 3, sy = y - 7 + 1;
+            bool inside = x < 10 && y >= 7 && y < 10;  // 12 wide from -2; 3 rows from 7
+            uint32_t want = inside ? 0xFF000000u | bitmap.pixels[sy * 16 + sx] : 0xFF000000u;
+            EXPECT_EQ(PixelAt(gfx, gfx.BackBuffer(), x, y), want) << x << "," << y;
+        }
+}
+
+}  // namespace
