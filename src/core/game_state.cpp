@@ -18,6 +18,7 @@ void GameState::ResetAll() {
     state = SystemState{};
     run = RunControl{};
     frame_clock = FrameClock{};
+    loading_screen = LoadingScreenState{};
     for (auto& part : parts_)
         if (part) part->Reset();
 }

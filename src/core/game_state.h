@@ -15,6 +15,7 @@
 
 #include "core/config/game_ini.h"
 #include "core/frame/frame_clock.h"
+#include "core/startup/loading_screen.h"
 #include "core/system/system_control.h"
 #include "core/system/system_state.h"
 
@@ -61,6 +62,9 @@ struct RuntimeGlobals {
     // The frame-skip mode that outlives resets: "Game.ini" `FrameSkip` at start-up, then the
     // player's choice; every SystemState reset takes its mode from it.
     int32_t FrameSkipSetting = 0;
+    // The start-up or a re-initialisation failed (a message said why); the process ends with a
+    // failure status.
+    bool StartupFailed = false;
 };
 
 // The interpreters' run control that the frame loop shares with them: the running location
@@ -116,6 +120,7 @@ class GameState {
     SystemState state;
     RunControl run;
     FrameClock frame_clock;
+    LoadingScreenState loading_screen;
 
     // The record of type T that a subsystem above the core keeps here, built on first use.
     // T must be default-constructible and assignable.

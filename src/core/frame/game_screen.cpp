@@ -89,14 +89,18 @@ bool GameScreen::PaceFrame(int32_t& lateness, int32_t& skipped) {
                 }
             }
         } else {
-            if (FlipPending != 0) {
-                // On time: three frames take the three-frame interval.
-                const int32_t sum = FrameDurations[0] + FrameDurations[1] + FrameDurations[2];
-                const int32_t wait = std::max(0, ThreeFrameInterval - sum);
-                SleepMilliseconds(wait);
-                FrameDurations[0] += wait;
-                debt -= wait;
-            }
+            // On time: three frames take the three-frame interval. This also holds after a
+            // frame that was not drawn, so that undrawn frames do not run at once and make the
+            // next frame wait twice as long. This frame's share is kept within 1 ms below and
+            // 2 ms above the frame interval, so that an uneven run of frames (after a load or a
+            // late frame) evens out instead of repeating itself every three frames.
+            const int32_t share =
+                std::clamp(ThreeFrameInterval - (FrameDurations[1] + FrameDurations[2]),
+                           FrameInterval - 1, FrameInterval + 2);
+            const int32_t wait = std::max(0, share - FrameDurations[0]);
+            SleepMilliseconds(wait);
+            FrameDurations[0] += wait;
+            debt -= wait;
             skipped = 0;
             DrawThisFrame = draw_by_skip ? 1 : 0;
             if (debt >= 1) {
@@ -105,7 +109,9 @@ bool GameScreen::PaceFrame(int32_t& lateness, int32_t& skipped) {
             }
         }
     }
-    game.control.wait_debt = debt;
+    // The pacing's own sleep counts against the debt, but a debt paid beyond zero is not kept:
+    // a later wait must not be swallowed by earlier pacing.
+    game.control.wait_debt = std::max(0, debt);
     return true;
 }
 
@@ -146,7 +152,7 @@ void GameScreen::RunFrameLoop() {
         RunFrame();
         if (game.control.RunState == -1) return;
         hooks.HandleHotKeys();
-        hooks.CountFrame(1);
+        CountFrame(true);
         if (game.control.RunState == 1) {
             FrameInterval = NormalFrameInterval;
             if (hooks.ReplayMode() && hooks.DecideHeld()) FrameInterval = hooks.SubHeld() ? 1 : 5;

@@ -60,8 +60,8 @@ struct SystemState {
     int32_t play_time_remainder_ms = 0;
     int32_t bgm_number = -1;
     int32_t bgs_number = -1;
-    int32_t frame_rate = 60;
-    int32_t drawn_frame_rate = 60;
+    int32_t frame_rate = 0;
+    int32_t drawn_frame_rate = 0;
     std::array<int32_t, 9> window_settings{0, -1, -1, -1, -1, -1, -1, -1, 0};
     std::array<int16_t, 9> tone{};  // current, target, start: R, G, B each
     int16_t tone_frames_left = -1;

@@ -1,0 +1,415 @@
+#include "core/startup/run_game.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "core/config/command_line.h"
+#include "core/config/game_ini.h"
+#include "core/datafile/error_report.h"
+#include "core/datafile/message_format.h"
+#include "core/errors/error_log.h"
+#include "core/errors/error_screen.h"
+#include "core/errors/message_box.h"
+#include "core/errors/processing_location.h"
+#include "core/files/file_utils.h"
+#include "core/frame/frame_clock.h"
+#include "core/frame/game_screen.h"
+#include "core/frame/kit_link.h"
+#include "core/game_state.h"
+#include "core/startup/archive_setup.h"
+#include "core/startup/loading_screen.h"
+#include "core/startup/subsystem_hooks.h"
+#include "core/text/text_encoding.h"
+#include "kit/backend/backend.h"
+#include "kit/gfx/graphics.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+// The version this program reports for itself (major x 100 + minor / 10).
+constexpr int32_t kOwnProgramVersion = 100;
+
+// Loading-screen fade steps wait this long each.
+constexpr int kFadeStepMs = 16;
+
+void ShowStartupBox(const std::string& caption, const std::string& text) {
+    ShowMessageBox(caption, text, MessageBoxButtons::Ok);
+}
+
+// Reads "Game.dat" into the game's settings and takes over what the core keeps of them.
+bool ReadGameSettings(const std::string& path, bool warn) {
+    GameState& game = Game();
+    const bool read = Hooks().LoadGameSettings(path, warn, game.settings);
+    game.globals.DataVersion = game.settings.DataVersion;
+    return read;
+}
+
+// Sets the screen size, chip size and magnification from the game's settings.
+void SetGraphicsMode() {
+    GameState& game = Game();
+    RuntimeGlobals& g = game.globals;
+    const GameSettingsView& s = game.settings;
+    g.WindowScale = 1;
+    if (s.ChipSizeSetting == 48 || s.ChipSizeSetting == 40 || s.ChipSizeSetting == 32 ||
+        s.ChipSizeSetting == 16)
+        g.ChipSize = s.ChipSizeSetting;
+    g.WindowScale = s.Magnification >= 1 ? s.Magnification : 1;
+    if (s.CustomScreenSizeFlag == 1 && s.GameWidth == 320 && s.GameHeight == 240) g.WindowScale = 2;
+    const int32_t width = std::max(1, s.GameWidth);
+    const int32_t height = std::max(1, s.GameHeight);
+    g.ScreenWidth = width * g.WindowScale;
+    g.ScreenHeight = height * g.WindowScale;
+}
+
+// Opens the window and makes the renderer's back buffer of the drawing-screen size.
+bool StartKit() {
+    const RuntimeGlobals& g = Game().globals;
+    kit::WindowSettings window;
+    window.title = "";
+    window.screen_width = g.ScreenWidth;
+    window.screen_height = g.ScreenHeight;
+    window.window_scale = 1.0;
+    window.resizable = true;
+    window.fullscreen = g.WindowMode == 0;
+    window.filter = Game().settings.DrawFilterSetting == 1 ? kit::ScaleFilter::kBilinear
+                                                           : kit::ScaleFilter::kNearest;
+    kit::ResetGfx(g.ScreenWidth, g.ScreenHeight);
+    return kit::CurrentBackend().OpenWindow(window);
+}
+
+void FadeLoadingScreen(std::initializer_list<int> steps) {
+    for (int step : steps) {
+        DrawLoadingScreen(step);
+        SleepMilliseconds(kFadeStepMs);
+    }
+}
+
+// Registers the font files next to the program and in the data folder for this process.
+void RegisterPrivateFonts() {
+    RuntimeGlobals& g = Game().globals;
+    g.PrivateFonts.clear();
+    namespace fs = std::filesystem;
+    auto scan = [&](const std::string& folder, std::initializer_list<const char*> extensions,
+                    const std::string& prefix) {
+        std::error_code error;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(fs::u8path(folder), error)) {
+            if (!entry.is_regular_file(error)) continue;
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        for (const char* extension : extensions) {
+            for (const std::string& name : names) {
+                std::string lower = name;
+                std::transform(lower.begin(), lower.end(), lower.begin(),
+                               [](unsigned char c) { return std::tolower(c); });
+                if (!lower.ends_with(extension)) continue;
+                if (Hooks().RegisterPrivateFont(folder + name))
+                    g.PrivateFonts.push_back(Utf8ToWide(prefix + name));
+            }
+        }
+    };
+    scan(g.ProgramFolder, {".ttf", ".ttc", ".otf", ".fnt"}, "");
+    scan(g.DataFolderPath, {".ttf", ".ttc"}, g.DataFolderName);
+}
+
+// Preloads archives into memory within a budget of the available memory.
+void PreloadArchives() {
+    RuntimeGlobals& g = Game().globals;
+    constexpr int64_t kMaxArchiveBytes = 134'217'728;
+    int64_t budget = 3'145'728'000;
+    std::string whole = g.ProgramFolder + g.DataFolderName;
+    if (!whole.empty() && whole.back() == '/') whole.pop_back();
+    whole += ".zorv";
+    std::error_code error;
+    namespace fs = std::filesystem;
+    if (fs::is_regular_file(fs::u8path(whole), error)) {
+        const auto size = static_cast<int64_t>(fs::file_size(fs::u8path(whole), error));
+        if (!error && size > 0 && size < kMaxArchiveBytes && size < budget &&
+            Hooks().PreloadArchive(whole))
+            g.PreloadedArchives.push_back(whole);
+        return;
+    }
+    for (const auto& entry : fs::directory_iterator(fs::u8path(g.DataFolderPath), error)) {
+        if (!entry.is_regular_file(error) || entry.path().extension() != ".zorv") continue;
+        const auto size = static_cast<int64_t>(entry.file_size(error));
+        if (error || size <= 0 || size >= kMaxArchiveBytes || size >= budget) continue;
+        budget -= size;
+        const std::string path = g.DataFolderPath + entry.path().filename().string();
+        if (Hooks().PreloadArchive(path)) g.PreloadedArchives.push_back(path);
+        ProcessWindowMessages();
+    }
+}
+
+// Replaces the records that every start and every return to the title builds afresh, and
+// brings the subsystems up in order. `first_pass` is set at the first start.
+void Reinitialise(GameScreen& screen, bool first_pass) {
+    GameState& game = Game();
+    SubsystemHooks& hooks = Hooks();
+    RuntimeGlobals& g = game.globals;
+
+    DrawLoadingScreen(20);
+    hooks.CreateTransitionBuffers(1);
+    hooks.ClearPictures(true);
+    screen.ResetGameScreen();
+    if (!ReadGameSettings(g.ProgramFolder + g.DataFolderName + "BasicData/Game.dat", false))
+        ReadGameSettings(g.ProgramFolder + "Game.dat", true);
+    if (!g.SystemLanguageName.empty() && g.SystemLanguageName != "Japanese") SetMessageLanguage(1);
+    g.DrawFilterMode = game.settings.DrawFilterSetting;
+    DrawLoadingScreen(30);
+    g.BackgroundRunFlag = game.settings.BackgroundRunSetting;
+    hooks.ShowMouseCursor(game.state.mouse_cursor_shown != 0);
+    hooks.ClearCommonEvents();
+    DrawLoadingScreen(33);
+    if (!hooks.LoadCommonEvents()) {
+        // The loader reported the file; the game cannot run without its common events.
+        game.control.RunState = -1;
+        g.StartupFailed = true;
+        return;
+    }
+    DrawLoadingScreen(37);
+    hooks.RebuildCommonEventNameIndex();
+    DrawLoadingScreen(40);
+    SetStartupTitle(2);
+    for (int kind = 0; kind < 3; ++kind) hooks.PlaySound(kind, -1, 0, 0, -1);
+    for (int i = 0; i < 3; ++i) hooks.UpdateSound();
+    DrawLoadingScreen(45);
+    hooks.ReplaceSoundManager();
+    hooks.UpdateSound();
+    DrawLoadingScreen(50);
+    game.run.StopEventsThisFrame = false;
+    hooks.ResetInputRecorder();
+    // At the first start the databases were read a moment ago; test play reads them again.
+    if (!first_pass || g.TestPlayFlag == 1) hooks.LoadAllDatabases(0);
+    DrawLoadingScreen(55);
+    hooks.ChooseDefaultFonts();
+    DrawLoadingScreen(63);
+    hooks.LoadIconList();
+    hooks.CreateTransitionBuffers(1);
+    DrawLoadingScreen(67);
+    game.control = SystemControl(g.DataVersion);
+    const std::array<int32_t, 3> counts = hooks.SoundListDataCounts();
+    game.control.ResetSoundListCounts(counts[0], counts[1], counts[2]);
+    DrawLoadingScreen(71);
+    hooks.ReloadVariableDb();
+    game.state = SystemState(CurrentSystemStateBasis());
+    hooks.ReplaceGameObjects();
+    hooks.ClearPictures(false);
+    hooks.ResetInputState();
+    DrawLoadingScreen(77);
+    for (int32_t id = 1; id <= 4; ++id) hooks.SetSystemValue(id, -1);
+    hooks.SyncCharacterSettings();
+    SetFrameSkipMode(g.FrameSkipSetting);
+    DrawLoadingScreen(80);
+    hooks.ReplaceSaveManager();
+    game.control.RunState = 1;
+    hooks.SetCurrentMapNumber(-1);
+    game.control.transfer_pending = 0;
+    const StartPosition start = hooks.GetStartPosition();
+    game.control.target_map = start.map;
+    game.control.target_x = start.x * 2;
+    game.control.target_y = start.y * 2;
+    hooks.CreateTransitionBuffers(1);
+    hooks.LoadTilesets();
+    DrawLoadingScreen(85);
+    if (g.TestPlayFlag == 1) {
+        hooks.BuildDbNameMaps();
+        game.control.TitleInfoMode = 1;
+    } else {
+        game.control.TitleInfoMode = -10;
+    }
+    SetStartupTitle(3);
+    DrawLoadingScreen(90);
+    hooks.PrecompileCommonEvents();
+    DrawLoadingScreen(100);
+    SetStartupTitle(4);
+    hooks.InitMainInterpreter();
+    hooks.PointDatabases();
+    FadeLoadingScreen({100, 130, 160, 190});
+    DrawLoadingScreen(-999);
+}
+
+// Releases what the running game held before the loading screen comes back.
+void ReleaseForReinitialisation() {
+    SubsystemHooks& hooks = Hooks();
+    hooks.ReleaseGraphCache();
+    hooks.DeleteAllImages();
+    kit::Gfx().DeleteAllImages();
+    Game().loading_screen.background = -1;
+    Game().loading_screen.gauge = -1;
+    hooks.ClearScreenMask();
+}
+
+// Start-up up to the kit's start; -1 after a failure message.
+int StartUpBeforeKit(const std::vector<std::string>& arguments) {
+    GameState& game = Game();
+    RuntimeGlobals& g = game.globals;
+    SubsystemHooks& hooks = Hooks();
+    kit::Backend& backend = kit::CurrentBackend();
+
+    g.CommandLineText = JoinArguments(arguments);
+    g.TestPlayFlag = 0;
+    g.ProgramVersion = kOwnProgramVersion;
+    g.CommandLineTokens = SplitCommandLine(g.CommandLineText);
+    const CommandLineOptions options = ExamineCommandLine(g.CommandLineTokens);
+    if (options.test_play) g.TestPlayFlag = 1;
+    if (options.data_folder_given) g.DataFolderName = options.data_folder_name;
+    SetMessageLanguage(LanguageForSystem(backend.SystemLanguageName()));
+    const int display_depth = backend.DisplayColorDepth();
+
+    g.ProgramFolder = ReplaceAll(GetProgramDirectory(), "\\", "/");
+    if (!g.ProgramFolder.empty() && g.ProgramFolder.back() != '/') g.ProgramFolder += '/';
+    g.DataFolderPath = g.ProgramFolder + g.DataFolderName;
+    std::error_code error;
+    if (g.TestPlayFlag == 1 &&
+        std::filesystem::exists(std::filesystem::u8path(g.ProgramFolder + "Game_PosErrorStop.txt"),
+                                error))
+        g.TestOptionFlags |= 1;
+    hooks.MergeDownloadedData();
+    if (SetUpArchives() != 0) return -1;
+    ReadGameSettings(g.ProgramFolder + g.DataFolderName + "BasicData/Game.dat", true);
+    hooks.SetVolumeCurve(g.DataVersion <= 210);
+    g.SystemLanguageName = backend.SystemLanguageName();
+    g.MidiAvailable = 1;
+    SetGraphicsMode();
+    g.TicksPerFrame = 60 / std::max(1, game.settings.FrameRateSetting);
+    if (g.TicksPerFrame < 1) g.TicksPerFrame = 1;
+
+    int32_t start = 0, soft = 0, window = 1, se_and_bgm = 3, frame_skip = 0;
+    ReadGameIni(start, soft, window, se_and_bgm, frame_skip);
+    g.FrameSkipSetting = std::clamp(frame_skip, 0, 2);
+    game.state.ResetSystemState(CurrentSystemStateBasis());
+    if (display_depth == 24 && g.WindowMode == 1) {
+        g.WindowMode = 0;
+        ShowStartupBox(LookupMessageText("画面モード調整"),
+                       LookupMessageText("24ビットカラーの画面モードでは、\r\nウィンドウモードでの"
+                                         "起動ができません。\r\n強制的に全画面で起動します。"));
+    }
+    if (start == 1) {
+        g.WindowMode = 1;
+        ShowStartupBox(
+            LookupMessageText("起動中です、初期化処理を行っています"),
+            LookupMessageText(
+                "前回の起動失敗を検知しました。\r\nこのあと起動に失敗した場合は、【ゲームを閉じた後"
+                "】、以下のどちらかをお試しください。\r\n\r\n-"
+                "「Config」を起動し「グラフィック表示モード」を「ソフトウェアモード」にする。\r\n\r"
+                "\n- "
+                "または「Game.ini」を開き「SoftModeFlag」の行を「SoftModeFlag=1」に書き替える。"));
+    }
+    if (g.SoftwareModeFlag != 1) WriteGameIni(1, 0);
+    SetStartupTitle(-1);
+    if (!StartKit()) {
+        ShowStartupBox(
+            LookupMessageText("エラー"),
+            LookupMessageText("起動に失敗しました。\r\nすでにPelta."
+                              "exeが実行されている可能性があります。\r\n\r\n※タスクバー上にもGameを"
+                              "確認できない場合は、\r\n　Ctrl+Alt+"
+                              "Delの「タスクマネージャ」からGameプロセスを切ってください。"));
+        WriteGameIni(0, 0);
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunGame(const std::vector<std::string>& arguments) {
+    GameState& game = Game();
+    RuntimeGlobals& g = game.globals;
+    SubsystemHooks& hooks = Hooks();
+    ConnectErrorScreen(ErrorScreenRoute{ShowErrorScreen, FormatProcessingLocation});
+
+    if (StartUpBeforeKit(arguments) != 0) {
+        g.StartupFailed = true;
+        return -1;
+    }
+    SetStartupTitle(0);
+    DrawLoadingScreen(-1000);
+    FadeLoadingScreen({-100, -90, -80, -70, -60, -50, -40, -30, -20, -10, 0});
+    RegisterPrivateFonts();
+    PreloadArchives();
+    DrawLoadingScreen(7);
+    DeleteErrorLog();
+    SetStartupTitle(1);
+    const CommandLineOptions options = ExamineCommandLine(g.CommandLineTokens);
+    for (int i = 0; i < options.debug_window_requests; ++i)
+        if (g.WindowMode != 0) hooks.CreateDebugWindow();
+    if (game.settings.UseMidiSetting == 1) {
+        if (hooks.LoadMidiPlayer() != 0) {
+            ShowMessageBox(
+                LookupMessageText("初期化失敗"),
+                LookupMessageText("実行ファイルの場所に「 GuruGuruSMF4.dll "
+                                  "」が見つかりませんでした。\r\nMIDI再生なしで起動します。"),
+                MessageBoxButtons::OkCancel);
+            g.MidiAvailable = 0;
+        } else {
+            hooks.OpenMidiDevice(game.settings.MidiDeviceSetting == 0 ? -1 : -1100);
+        }
+    }
+    WriteGameIni(0, 0);
+    g.StartupClipboardText = kit::CurrentBackend().GetClipboardText();
+    DrawLoadingScreen(12);
+    hooks.LoadAllDatabases(0);
+    hooks.BuildDbNameMaps();
+
+    auto screen = std::make_unique<GameScreen>();
+    DrawLoadingScreen(17);
+    ReleaseForReinitialisation();
+    DrawLoadingScreen(-1000);
+    Reinitialise(*screen, true);
+    if (g.StartupFailed) {
+        screen.reset();
+        return -1;
+    }
+
+    for (;;) {
+        if (!ProcessWindowMessages()) break;
+        screen->CallRunStateHandler();
+        if (WindowClosing()) break;
+        const int32_t run_state = game.control.RunState;
+        if (run_state == 0) {
+            game.control.reset_flag = 1;
+            DrawLoadingScreen(-999);
+            ReleaseForReinitialisation();
+            DrawLoadingScreen(-1000);
+            FadeLoadingScreen({-100, -67, -34, -1});
+            Reinitialise(*screen, false);
+            if (g.StartupFailed) break;
+        } else if (run_state == -1) {
+            break;
+        }
+    }
+    screen.reset();
+    hooks.FlushSaveSlots();
+    return g.StartupFailed ? -1 : 0;
+}
+
+int ShutdownGame(int run_result) {
+    GameState& game = Game();
+    RuntimeGlobals& g = game.globals;
+    SubsystemHooks& hooks = Hooks();
+    hooks.CloseDebugWindow();
+    hooks.CancelDownload();
+    for (const std::string& path : g.PreloadedArchives) hooks.ReleaseArchive(path);
+    g.PreloadedArchives.clear();
+    hooks.ClearScreenMask();
+    hooks.DeleteAllImages();
+    kit::Gfx().DeleteAllImages();
+    hooks.DeleteAllFonts();
+    hooks.ReleaseSounds(true);
+    if (g.MidiAvailable == 1) hooks.ClearMidiList();
+    // Before the program folder is known there is nowhere to write the settings.
+    if (!g.ProgramFolder.empty()) WriteGameIni(0, game.state.frame_skip_mode);
+    SleepMilliseconds(100);
+    for (const std::u16string& font : g.PrivateFonts) hooks.RemovePrivateFont(WideToUtf8(font));
+    g.PrivateFonts.clear();
+    kit::CurrentBackend().CloseWindow();
+    return run_result == 0 ? 0 : 1;
+}
+
+void ShutdownGameAndExit(int run_result) {
+    std::exit(ShutdownGame(run_result));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// The spine of the runtime: start-up, the main loop over the run state with the
+// re-initialisation at every return to the title, and shut-down.
+
+#include <string>
+#include <vector>
+
+// Starts the game from the program's arguments (without the program's own name), runs it until
+// it quits or the window closes, and returns 0; a start that fails returns -1 after its message.
+int RunGame(const std::vector<std::string>& arguments);
+
+// Releases everything, writes "Game.ini" and ends the kit. Returns the process's exit status:
+// 0 after a game that ran, 1 after a start that failed (`run_result` is RunGame's result).
+int ShutdownGame(int run_result);
+
+// Shuts down and ends the process at once (the end-game command and fatal load errors).
+[[noreturn]] void ShutdownGameAndExit(int run_result);
