@@ -239,3 +239,36 @@ TEST(FastBlendTest, MatchesTheCompositingLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StretchedDrawTest, FloatRectangleCoversPixelsWhoseCentresItHolds) {
+    kit::UseHeadlessBackend();
+    kit::Graphics gfx(6, 3);
+    int red = gfx.AddBitmap(kit::Bitmap{1, 1, {0xFFFF0000u}, false});
+    gfx.DrawImageStretchedF(0.5, 0.4, 2.5, 1.6, red, true);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(PixelAt(gfx, gfx.BackBuffer(), x, y),
+                      (x <= 1 && y <= 1) ? 0xFFFF0000u : 0xFF000000u)
+                << x << "," << y;
+}
+
+TEST(StretchedDrawTest, PartStretchedTakesOnlyThePart) {
+    kit::UseHeadlessBackend();
+    kit::Graphics gfx(8, 4);
+    // Columns: red, green, blue, white.
+    int strip = gfx.AddBitmap(
+        kit::Bitmap{4, 1, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}, false});
+    gfx.SetSampling(kit::Sampling::kBilinear);  // edges of the part must not bleed in
+    ASSERT_TRUE(gfx.DrawImagePartStretched(0, 0, 4, 2, 1, 0, 2, 1, strip, true));
+    EXPECT_EQ(PixelAt(gfx, gfx.BackBuffer(), 0, 0), 0xFF00FF00u);
+    EXPECT_EQ(PixelAt(gfx, gfx.BackBuffer(), 3, 1), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(gfx, gfx.BackBuffer(), 4, 0), 0xFF000000u);
+    EXPECT_EQ(PixelAt(gfx, gfx.BackBuffer(), 0, 2), 0xFF000000u);
+    // A part reaching outside the image draws nothing.
+    ASSERT_TRUE(gfx.DrawImagePartStretched(4, 0, 8, 4, 3, 0, 2, 1, strip, true));
+    EXPECT_EQ(PixelAt(gfx, gfx.BackBuffer(), 5, 1), 0xFF000000u);
+}
+
+}  // namespace
