@@ -1,0 +1,66 @@
+#include "app/runtime_wiring.h"
+
+#include "core/startup/subsystem_hooks.h"
+#include "net/services/download_services.h"
+#include "presentation/services/presentation_services.h"
+#include "save/services/save_services.h"
+#include "sound/services/sound_services.h"
+
+void WireSubsystems() {
+    SubsystemHooks& h = Hooks();
+    // Screen presentation.
+    h.ClearPictures = ClearPictures;
+    h.UpdatePictures = UpdatePictures;
+    h.DrawPictureLayer = DrawPictureLayer;
+    h.LoadMessageSkin = LoadMessageSkin;
+    h.LoadChoiceSkin = LoadChoiceSkin;
+    h.CloseMessageWindow = CloseMessageWindow;
+    h.CloseChoiceWindow = CloseChoiceWindow;
+    h.UpdateMessageWindow = UpdateMessageWindow;
+    h.UpdateChoiceWindow = UpdateChoiceWindow;
+    h.DrawMessageWindow = DrawMessageWindow;
+    h.DrawChoiceWindow = DrawChoiceWindow;
+    h.ChooseDefaultFonts = ChooseDefaultFonts;
+    h.LoadIconList = LoadIconList;
+    h.DeleteAllFonts = ClearFontCache;
+    h.ApplyScreenTone = ApplyScreenTone;
+    h.DrawScreenFlash = DrawScreenFlash;
+    h.UpdateScreenEffects = UpdateScreenEffects;
+    h.ApplyScreenFilters = ApplyScreenFilters;
+    h.EnsureEffectScreen = EnsureEffectScreen;
+    h.CaptureScreenshotImage = CaptureScreenshotImage;
+    h.CreateTransitionBuffers = CreateTransitionBuffers;
+    h.DrawTransition = DrawTransition;
+    h.DrawHeldScreen = DrawHeldScreen;
+    h.UpdateSystemControl = UpdateSystemControl;
+    h.SetMaskEnabled = SetMaskEnabled;
+    h.ClearScreenMask = ClearScreenMask;
+    // Sound.
+    h.PlaySound = PlaySound;
+    h.UpdateSound = UpdateSound;
+    h.ReplaceSoundManager = [] {
+        ReleaseSounds(true);
+        ResetSoundManager();
+        ResizeSoundTables();
+    };
+    h.StopSe = StopSe;
+    h.StopMidi = StopMidi;
+    h.ReleaseSounds = ReleaseSounds;
+    h.LoadMidiPlayer = LoadMidiPlayer;
+    h.OpenMidiDevice = OpenMidiDevice;
+    h.ClearMidiList = ClearMidiList;
+    // Saves and replay.
+    h.FlushSaveSlots = FlushSaveSlots;
+    h.ReplaceSaveManager = ResetSaveManager;
+    h.ResetInputRecorder = ResetInputRecorder;
+    h.ReplayMode = ReplayMode;
+    h.ReplayFinished = ReplayFinished;
+    h.SetReplayFlags = [](bool mode, bool finished) {
+        SetReplayMode(mode);
+        SetReplayFinished(finished);
+    };
+    // Downloads.
+    h.MergeDownloadedData = MergeDownloadedData;
+    h.PollDownload = PollDownload;
+    h.CancelDownload = CancelDownload;
+}

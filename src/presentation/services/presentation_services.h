@@ -1,0 +1,47 @@
+#pragma once
+
+// What the rest of the runtime asks of screen presentation: pictures, the message and choice
+// windows, screen tone, flash and filters, transitions, the held screen and the screen mask.
+// The bodies here do the least each operation must (nothing is shown yet); the presentation
+// subsystem replaces them without changing these declarations.
+
+#include <string>
+
+// Pictures.
+void ClearPictures(bool free_images);
+void UpdatePictures();
+void DrawPictureLayer(int layer);
+
+// Message and choice windows.
+void LoadMessageSkin();
+void LoadChoiceSkin();
+void CloseMessageWindow();
+void CloseChoiceWindow();
+void UpdateMessageWindow();
+void UpdateChoiceWindow();
+void DrawMessageWindow();
+void DrawChoiceWindow();
+void ChooseDefaultFonts();
+void ClearFontCache();
+void LoadIconList();
+
+// Screen effects.
+void ApplyScreenTone(bool additive, bool reset);
+void DrawScreenFlash();
+void UpdateScreenEffects();
+void StartScreenFilter(int kind, int a, int b, int c, int frames);
+void ApplyScreenFilters(int stage);
+void EnsureEffectScreen();
+int CaptureScreenshotImage(int kind);
+
+// Transitions, held screen and mouse.
+void CreateTransitionBuffers(int mode);
+void DrawTransition();
+void DrawHeldScreen();
+void UpdateSystemControl();
+void ConfineMouse(int mode);
+
+// Screen mask.
+void SetMaskEnabled(int mode);
+void ClearScreenMask();
+void FillScreenMask(int value);

@@ -1,0 +1,68 @@
+// Runs the player executable on SDL's dummy video driver, in a game folder, as a player would.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+const char* kPlayer = PELTA_BINARY_DIR "/src/app/pelta";
+
+// Starts the player in `folder`; returns its process id.
+pid_t StartPlayer(const std::filesystem::path& folder) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(99);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(kPlayer, kPlayer, static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    return pid;
+}
+
+int WaitForExit(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Player, RunsTheSmallestGameUntilTheWindowCloses) {
+    test_support::TempDir game;
+    std::filesystem::create_directories(game.path() / "Data" / "BasicData");
+    const pid_t pid = StartPlayer(game.path());
+    ASSERT_GT(pid, 0);
+    // The start mark is cleared once the start-up is through; the frame loop runs after it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string ini;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::filesystem::exists(game.path() / "Game.ini")) {
+            ini = game.Read("Game.ini");
+            if (ini.find("Start=0") != std::string::npos) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // SDL turns the termination signal into a request to close the window.
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(pid), 0);
+    EXPECT_NE(game.Read("Game.ini").find("Start=0"), std::string::npos);
+}
+
+TEST(Player, MissingDataFolderEndsWithFailure) {
+    test_support::TempDir game;
+    const pid_t pid = StartPlayer(game.path());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForExit(pid), 1);
+}
+
+}  // namespace
