@@ -1,12 +1,10 @@
 #include "core/datafile/data_file.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "core/datafile/error_report.h"
 #include "core/datafile/message_format.h"
 #include "core/datafile/ms_random.h"
 #include "core/datafile/scramble_constants.h"
+#include "kit/files/host_files.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -118,16 +116,11 @@ bool VerifyDataFileBody(std::vector<uint8_t>& buffer, const DataFileLayout& layo
 }
 
 void BreakDataFile(std::string_view file_name) {
-    namespace fs = std::filesystem;
-    const fs::path from{std::string(file_name)};
+    // A move fails while the target name is taken; each failure adds one "x".
     std::string target = std::string(file_name) + ".broken";
-    std::error_code error;
-    if (!file_name.empty() && fs::exists(from, error)) {
-        // A move never replaces a file: a taken name gets one more "x".
+    if (!file_name.empty() && kit::PathExists(std::string(file_name))) {
         for (int tries = 0; tries < kMaxBrokenSuffixTries; ++tries, target += "x") {
-            if (fs::exists(fs::path(target), error)) continue;
-            fs::rename(from, fs::path(target), error);
-            if (!error) break;
+            if (kit::MovePath(std::string(file_name), target)) break;
         }
     }
     const std::string text = FormatMessageText(

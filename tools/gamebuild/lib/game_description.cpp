@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "common_writer.h"
+#include "database_writer.h"
 #include "map_writer.h"
+#include "settings_writer.h"
 #include "tileset_writer.h"
 
 namespace gamebuild {
@@ -48,6 +50,9 @@ void WriteGame(const nlohmann::json& description, const std::filesystem::path& s
     }
     std::filesystem::create_directories(target);
     WriteEventData(description, target);
+    const std::filesystem::path data_folder = target / description.value("data_folder", "Data");
+    WriteGameSettingsFromDescription(description, data_folder);
+    WriteDatabasesFromDescription(description, data_folder);
 }
 
 }  // namespace gamebuild

@@ -1,0 +1,160 @@
+#pragma once
+
+// The game's three databases (user, variable, system) and their cell accessors.
+//
+// A database has numbered types; a type has items (columns) and data (rows); a cell holds an
+// integer or a text. The variable database is the only one that event commands change and that
+// save data keeps. Range errors of the accessors are reported on the error screen with the
+// processing location and give a neutral value; they never stop the game.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct DbRow {
+    std::vector<int32_t> Ints;
+    std::vector<std::string> Strings{std::string()};
+};
+
+// One type's data: the item codes and the rows. Item code 1000 + k is the integer cell k of a
+// row, 2000 + k the text cell k; any other code is neither.
+struct DbTypeData {
+    std::vector<int32_t> ItemCodes{2000};
+    std::vector<DbRow> Rows{DbRow{}};
+    int32_t Marker = -2;
+    int32_t NamingMode = 0;
+};
+
+// One type's definition from the ".project" file. The runtime reads Name, DataNames, ItemNames
+// and ItemDefaults; the other settings are kept and copied.
+struct DbType {
+    std::string Name;
+    std::string Description;
+    std::vector<std::string> DataNames{std::string()};
+    std::vector<std::string> ItemNames{std::string()};
+    std::vector<uint8_t> ItemSettingBytes = std::vector<uint8_t>(100, 0);
+    std::vector<std::string> ItemSettingTexts{std::string()};
+    std::vector<std::vector<std::string>> ItemSettingTextLists{{}};
+    std::vector<std::vector<int32_t>> ItemSettingIntLists{{}};
+    std::vector<int32_t> ItemDefaults{0};
+};
+
+enum DbKind : int32_t { kUserDb = 0, kVariableDb = 1, kSystemDb = 2 };
+
+// A database. A default-built one has no types; copies are member-wise. The three references
+// point at the global databases once BuildDbNameMaps ran (data names may come from another
+// database); they stay valid because those databases live for the whole run.
+struct Database {
+    Database() = default;
+    explicit Database(int32_t kind) : Kind(kind) {}
+
+    int32_t Kind = kVariableDb;
+    Database* SystemDbRef = nullptr;
+    Database* UserDbRef = nullptr;
+    Database* VariableDbRef = nullptr;
+    std::vector<DbTypeData> TypeData;
+    std::vector<DbType> Types;
+    int8_t ProjectSeed = 0;
+};
+
+using DbNameMap = std::unordered_map<std::string, int32_t>;
+
+// Name-map set numbers.
+enum DbNameSet : int { kVariableDbNames = 0, kSystemDbNames = 1, kUserDbNames = 2 };
+
+// Everything the databases keep between calls, in one record so that one call resets it.
+struct DatabaseState {
+    Database SystemDB{kSystemDb};
+    Database UserDB{kUserDb};
+    Database VariableDB{kVariableDb};
+
+    // Version byte of the last ".dat" file read; selects the ".project" layout.
+    int32_t DbFileVersion = 0xC1;
+    // Whether the texts of the last database file read were UTF-8; the variable database's
+    // ".project" file is read again with it when a save is loaded.
+    bool LastDataTextUtf8 = false;
+    // The user database's ".project" seed, kept to read the variable database's ".project" file
+    // again when a save is loaded.
+    int8_t VariableDbProjectSeed = 0;
+    // Per type of the variable database as loaded: item kinds, item initial values, row counts.
+    std::vector<std::vector<int32_t>> VariableDbItemKinds;
+    std::vector<std::vector<int32_t>> VariableDbItemDefaults;
+    std::vector<int32_t> VariableDbDataCounts;
+
+    // Indexed by DbNameSet.
+    std::array<DbNameMap, 3> DbTypeNameMaps;
+    std::array<std::vector<DbNameMap>, 3> DbDataNameMaps;
+    std::array<std::vector<DbNameMap>, 3> DbItemNameMaps;
+
+    // Set by the accessors after reporting a missing type, data or item; the interpreter
+    // reports and clears it.
+    int32_t DbMissingReadFlag = 0;
+};
+
+DatabaseState& Databases();
+// Back to the state of program start.
+void ResetDatabaseState();
+
+inline Database& SystemDB() {
+    return Databases().SystemDB;
+}
+inline Database& UserDB() {
+    return Databases().UserDB;
+}
+inline Database& VariableDB() {
+    return Databases().VariableDB;
+}
+
+// Replaces `db` by a freshly built database of `kind`. Building a database also sets
+// DbFileVersion back to 0xC1.
+void ReplaceWithFreshDatabase(Database& db, int32_t kind);
+
+// The database's name in messages.
+std::string DbDisplayName(const Database& db);
+
+// Counts (no messages).
+int32_t DbTypeCount(const Database& db);
+int32_t DbDataCount(const Database& db, int32_t type);  // -1 for a type that does not exist
+int32_t DbItemCount(const Database& db, int32_t type);  // 0 for a type that does not exist
+int32_t DbItemKind(const Database& db, int32_t type, int32_t item);  // 1 int, 2 text, -1
+// The integer cell, or null when any number is out of range or the item holds no integer.
+int32_t* DbGetIntPointer(Database& db, int32_t type, int32_t data, int32_t item);
+
+// Cells.
+int32_t DbGetInt(Database& db, int32_t type, int32_t data, int32_t item);
+std::string DbGetString(Database& db, int32_t type, int32_t data, int32_t item,
+                        std::string* also = nullptr);
+bool DbSetInt(Database& db, int32_t type, int32_t data, int32_t item, int32_t value);
+bool DbSetString(Database& db, int32_t type, int32_t data, int32_t item, std::string_view text);
+
+// Names; "×NoData" and "×LoopError" come from the message dictionary.
+std::string DbTypeName(const Database& db, int32_t type);
+std::string DbItemName(const Database& db, int32_t type, int32_t item);
+std::string DbDataName(const Database& db, int32_t type, int32_t data, int depth = 0);
+
+// Structure.
+void SetDbDataCount(Database& db, int32_t type, int32_t count);
+void SetDbTypeCount(Database& db, int32_t count);
+
+// Row operations on the variable database for the database commands.
+void ResetVariableDbRow(int32_t type, int32_t data);
+bool InsertVariableDbRows(int32_t type, int32_t data, int32_t count);
+bool RemoveVariableDbRows(int32_t type, int32_t data, int32_t count);
+bool CopyVariableDbRow(int32_t type, int32_t target, int32_t source);
+
+// Points each database at the three global databases and rebuilds every name map. A name
+// shared by several entries maps to the lowest number.
+void BuildDbNameMaps();
+// Keeps a type's data-name map right after rows were inserted (delta > 0) or removed
+// (delta < 0) at `data`: names of removed rows map to -1.
+void ShiftDataNameIndices(int set, int32_t type, int32_t data, int32_t delta);
+
+// Number of integer and text codes among a type's item codes.
+struct DbCellCounts {
+    int32_t ints = 0;
+    int32_t texts = 0;
+};
+DbCellCounts CountDbCells(const std::vector<int32_t>& item_codes);

@@ -1,0 +1,242 @@
+#include "data/database/database_csv.h"
+
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "core/datafile/error_report.h"
+#include "core/datafile/file_bytes.h"
+#include "core/datafile/message_format.h"
+#include "core/text/text_encoding.h"
+#include "kit/files/host_files.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kDisplayCodeLead = 0x01;
+
+// Length of the display code starting at `at` (0x01, length byte L, then L - 1 more bytes:
+// L + 1 bytes in all), cut at the end of the text. The length byte is read unsigned.
+size_t DisplayCodeLength(std::string_view text, size_t at) {
+    if (at + 1 >= text.size()) return text.size() - at;
+    const size_t length = static_cast<size_t>(static_cast<unsigned char>(text[at + 1])) + 1;
+    return std::min(length, text.size() - at);
+}
+
+// A text between double quotes. A quote inside the text is doubled, which the parser reads back
+// as one quote; display codes are copied whole, so their bytes are never doubled.
+void AppendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == kDisplayCodeLead) {
+            const size_t length = DisplayCodeLength(text, i);
+            out.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        if (text[i] == '"') out += '"';
+        out += text[i++];
+    }
+    out += '"';
+}
+
+// The C library's atoi: leading blanks, an optional sign, digits; 0 when there are none.
+int32_t AtoiLike(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 0x80000000LL) value = 0x80000000LL;  // out of range: held at the limit
+    }
+    value = negative ? -value : value;
+    if (value > INT32_MAX) value = INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+enum class CsvState { Start, Quoted, Unquoted, AfterQuote };
+
+struct CsvParser {
+    Database& db;
+    int32_t type;
+    int32_t first;
+    int32_t count;
+    bool store;
+    bool utf8;
+    std::vector<int32_t> kinds;
+
+    int32_t data = 0;
+    int32_t item = 0;
+    int32_t records = 0;
+    std::string field;
+    CsvState state = CsvState::Start;
+
+    void StoreField() {
+        if (!store || item < 0 || static_cast<size_t>(item) >= kinds.size()) return;
+        if (kinds[static_cast<size_t>(item)] == 1) {
+            DbSetInt(db, type, data, item, AtoiLike(field));
+        } else if (kinds[static_cast<size_t>(item)] == 2) {
+            DbSetString(db, type, data, item,
+                        utf8 ? field : CodePageToUtf8(CurrentLocaleName(), field));
+        }
+    }
+
+    // True when parsing stops because `count` records were read.
+    bool EndRecord() {
+        ++data;
+        ++records;
+        if (records == count) return true;
+        item = 0;
+        state = CsvState::Start;
+        field.clear();
+        return false;
+    }
+
+    int32_t Parse(std::string_view text) {
+        data = first;
+        for (size_t i = 0; i < text.size();) {
+            const char c = text[i];
+            if (c == '\0') break;
+            if (c == kDisplayCodeLead) {
+                const size_t length = DisplayCodeLength(text, i);
+                if (store && state != CsvState::AfterQuote) {
+                    field.append(text.substr(i, length));
+                    if (state == CsvState::Start) state = CsvState::Unquoted;
+                }
+                i += length;
+                continue;
+            }
+            ++i;
+            if (c == '\r') continue;
+            switch (state) {
+                case CsvState::Start:
+                    if (c == '"') {
+                        state = CsvState::Quoted;
+                    } else if (c == ',') {
+                        StoreField();
+                        ++item;
+                    } else if (c == '\n') {
+                        if (EndRecord()) return records;
+                    } else if (store) {
+                        field += c;
+                        state = CsvState::Unquoted;
+                    }
+                    break;
+                case CsvState::Quoted:
+                    if (c == '"') {
+                        if (i < text.size() && text[i] == '"') {
+                            if (store) field += '"';
+                            ++i;
+                        } else {
+                            StoreField();
+                            field.clear();
+                            state = CsvState::AfterQuote;
+                        }
+                    } else if (c == '\n') {
+                        if (store) field += "\r\n";
+                    } else if (store) {
+                        field += c;
+                    }
+                    break;
+                case CsvState::Unquoted:
+                    if (c == ',') {
+                        StoreField();
+                        field.clear();
+                        ++item;
+                        state = CsvState::Start;
+                    } else if (c == '\n') {
+                        StoreField();
+                        if (EndRecord()) return records;
+                    } else if (c != '"') {
+                        field += c;
+                    }
+                    break;
+                case CsvState::AfterQuote:
+                    if (c == ',') {
+                        ++item;
+                        state = CsvState::Start;
+                    } else if (c == '\n') {
+                        if (EndRecord()) return records;
+                    }
+                    break;
+            }
+        }
+        const bool ended_clean = state == CsvState::Start && item == 0;
+        return data - first + (ended_clean ? 0 : 1);
+    }
+};
+
+}  // namespace
+
+void BuildDbCsvText(Database& db, std::string& out, int32_t type, int32_t first, int32_t count) {
+    out.assign(kByteOrderMark);
+    const int32_t items = DbItemCount(db, type);
+    const DbType* definition = type >= 0 && static_cast<size_t>(type) < db.Types.size()
+                                   ? &db.Types[static_cast<size_t>(type)]
+                                   : nullptr;
+    for (int32_t i = 0; i < items; ++i) {
+        const bool named =
+            definition != nullptr && static_cast<size_t>(i) < definition->ItemNames.size();
+        AppendQuoted(out, named ? std::string_view(definition->ItemNames[static_cast<size_t>(i)])
+                                : std::string_view());
+        out += ',';
+    }
+    out += "\r\n";
+    for (int64_t d = first; d < static_cast<int64_t>(first) + count; ++d) {
+        const int32_t data = static_cast<int32_t>(d);
+        for (int32_t i = 0; i < items; ++i) {
+            const int32_t kind = DbItemKind(db, type, i);
+            if (kind == 1) {
+                out += IntToText(DbGetInt(db, type, data, i));
+                out += ',';
+            } else if (kind == 2) {
+                AppendQuoted(out, DbGetString(db, type, data, i));
+                out += ',';
+            }
+        }
+        out += "\r\n";
+    }
+}
+
+bool ExportDbCsv(Database& db, std::string_view path, int32_t type, int32_t first, int32_t count) {
+    std::string text;
+    BuildDbCsvText(db, text, type, first, count);
+    return kit::WriteWholeFile(std::string(path), text);
+}
+
+int32_t ParseDbCsv(Database& db, std::string_view text, int32_t type, int32_t first, int32_t count,
+                   bool store) {
+    CsvParser parser{db, type, first, count, store, true, {}, 0, 0, 0, {}, CsvState::Start};
+    if (type >= 0 && static_cast<size_t>(type) < db.TypeData.size()) {
+        for (int32_t code : db.TypeData[static_cast<size_t>(type)].ItemCodes) {
+            parser.kinds.push_back(code / 1000);
+        }
+    }
+    const size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) text = text.substr(0, nul);
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+    } else {
+        parser.utf8 = IsValidUtf8(text);
+    }
+    const size_t header_end = text.find('\n');
+    text = header_end == std::string_view::npos ? std::string_view() : text.substr(header_end + 1);
+    return parser.Parse(text);
+}
+
+int32_t ImportDbCsv(Database& db, std::string_view path, int32_t type, int32_t first, int32_t count,
+                    bool store) {
+    std::optional<std::vector<uint8_t>> bytes = ReadDataFileBytes(path);
+    if (!bytes) {
+        ReportOnErrorScreen(
+            false, LookupMessageText("読み込みエラー"),
+            FormatMessageText(LookupMessageText("データファイル %s がありません"), {path}),
+            CurrentProcessingLocation());
+        return 0;
+    }
+    const std::string text(bytes->begin(), bytes->end());
+    return ParseDbCsv(db, text, type, first, count, store);
+}

@@ -1,0 +1,329 @@
+#include "data/database/database_file.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/datafile/file_bytes.h"
+#include "core/datafile/message_format.h"
+#include "core/errors/message_box.h"
+#include "core/stream/data_stream.h"
+#include "core/stream/save_stream.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+constexpr size_t kItemSettingByteCount = 100;
+
+bool ValidVersion(uint8_t value) {
+    return value >= 0xC0 && value <= 0xC2;
+}
+
+// Reads items from a DataStream; the stream throws at its end.
+struct DataSource {
+    DataStream& stream;
+    bool Int32(int32_t& value) {
+        value = stream.ReadInt32();
+        return true;
+    }
+    bool Text(std::string& text) {
+        text = stream.ReadText();
+        return true;
+    }
+    // Refuses a count that the remaining bytes cannot hold, before anything is allocated.
+    bool Count(int32_t count, size_t item_size) {
+        if (count < 0) throw DataStreamError("negative count");
+        stream.RequireItems(count, item_size);
+        return true;
+    }
+};
+
+// Reads items from the bounded save stream.
+struct SaveSource {
+    SaveStream& stream;
+    bool Int32(int32_t& value) { return stream.ReadInt32(value); }
+    bool Text(std::string& text) { return stream.ReadText32(text); }
+    bool Count(int32_t count, size_t item_size) {
+        const size_t left = stream.end > stream.position ? stream.end - stream.position : 0;
+        if (count < 0 || static_cast<uint64_t>(count) * item_size > left) {
+            stream.overrun = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+// Rows of a type with no cells take no bytes; their number is still bounded so that a damaged
+// count cannot ask for an unbounded allocation.
+constexpr int32_t kMaxEmptyRows = 100000;
+
+template <class Source>
+bool ReadRow(Source& source, DbRow& row, int32_t int_count, int32_t text_count) {
+    if (!source.Count(int_count + text_count, 4)) return false;
+    row.Ints.resize(static_cast<size_t>(int_count));
+    for (int32_t& cell : row.Ints) {
+        if (!source.Int32(cell)) return false;
+    }
+    row.Strings.resize(static_cast<size_t>(text_count));
+    for (std::string& cell : row.Strings) {
+        if (!source.Text(cell)) return false;
+    }
+    return true;
+}
+
+template <class Source>
+bool ReadTypeData(Source& source, DbTypeData& type_data) {
+    int32_t first = 0;
+    if (!source.Int32(first)) return false;
+    int32_t item_count = first;
+    if (first < 0) {
+        type_data.Marker = first;
+        if (first <= -2 && !source.Int32(type_data.NamingMode)) return false;
+        if (!source.Int32(item_count)) return false;
+    }
+    if (!source.Count(item_count, 4)) return false;
+    type_data.ItemCodes.resize(static_cast<size_t>(item_count));
+    for (int32_t& code : type_data.ItemCodes) {
+        if (!source.Int32(code)) return false;
+    }
+    int32_t row_count = 0;
+    if (!source.Int32(row_count)) return false;
+    const DbCellCounts cells = CountDbCells(type_data.ItemCodes);
+    const size_t row_size = static_cast<size_t>(cells.ints + cells.texts) * 4;
+    if (row_size == 0) {
+        if (row_count > kMaxEmptyRows && !source.Count(row_count, 1)) return false;
+        if (!source.Count(row_count, 0)) return false;
+    } else if (!source.Count(row_count, row_size)) {
+        return false;
+    }
+    type_data.Rows.resize(static_cast<size_t>(row_count));
+    for (DbRow& row : type_data.Rows) {
+        if (!ReadRow(source, row, cells.ints, cells.texts)) return false;
+    }
+    return true;
+}
+
+// A count of a ".project" record, checked against the bytes left.
+int32_t ProjectCount(DataStream& stream, size_t item_size) {
+    const int32_t count = stream.ReadInt32();
+    if (count < 0) throw DataStreamError("negative count");
+    stream.RequireItems(count, item_size);
+    return count;
+}
+
+template <class T>
+void GrowToHold(std::vector<T>& list, size_t count) {
+    if (list.size() < count) list.resize(count);
+}
+
+void ShowMissingDatabaseFile(const std::string& path) {
+    ShowMessageBox(
+        LookupMessageText("読み込みエラー"),
+        FormatMessageText(LookupMessageText("データベースファイル読み込みに失敗、強制終了"
+                                            "します。\n\r\n\r%s\r\nのファイルがあるか確"
+                                            "認してください"),
+                          {path}),
+        MessageBoxButtons::Ok);
+}
+
+void ShowDamagedDatabase(std::string_view base_name) {
+    ShowMessageBox(
+        "MsgBox",
+        FormatMessageText(LookupMessageText("データベースファイル\n%sが\n破損しているか、"
+                                            "バージョンが古い可能性があります。"),
+                          {base_name}),
+        MessageBoxButtons::Ok);
+}
+
+}  // namespace
+
+bool ReadDbTypeData(DataStream& stream, DbTypeData& type_data) {
+    DataSource source{stream};
+    return ReadTypeData(source, type_data);
+}
+
+bool ReadDbTypeData(SaveStream& stream, DbTypeData& type_data) {
+    SaveSource source{stream};
+    return ReadTypeData(source, type_data);
+}
+
+bool ReadDbRow(DataStream& stream, DbRow& row, int32_t int_count, int32_t text_count) {
+    DataSource source{stream};
+    return ReadRow(source, row, int_count, text_count);
+}
+
+bool ReadDbRow(SaveStream& stream, DbRow& row, int32_t int_count, int32_t text_count) {
+    SaveSource source{stream};
+    return ReadRow(source, row, int_count, text_count);
+}
+
+void ReadDbType(DataStream& stream, DbType& type, int32_t db_file_version) {
+    type.Name = stream.ReadText();
+    const int32_t item_count = ProjectCount(stream, 4);
+    type.ItemNames.resize(static_cast<size_t>(item_count));
+    for (std::string& name : type.ItemNames) name = stream.ReadText();
+    const int32_t data_count = ProjectCount(stream, 4);
+    type.DataNames.resize(static_cast<size_t>(data_count));
+    for (std::string& name : type.DataNames) name = stream.ReadText();
+    const size_t items = static_cast<size_t>(item_count);
+    type.ItemSettingTexts.resize(items);
+    type.ItemSettingTextLists.resize(items);
+    type.ItemSettingIntLists.resize(items);
+    type.ItemDefaults.resize(items);
+    type.Description = stream.ReadText();
+    if (db_file_version == 0xC0) return;
+
+    // Lists longer than the item count grow to hold every entry; setting bytes beyond the 100
+    // kept are read and dropped.
+    const int32_t byte_count = ProjectCount(stream, 1);
+    GrowToHold(type.ItemSettingBytes, kItemSettingByteCount);
+    for (int32_t i = 0; i < byte_count; ++i) {
+        const uint8_t value = stream.ReadByte();
+        if (static_cast<size_t>(i) < kItemSettingByteCount) {
+            type.ItemSettingBytes[static_cast<size_t>(i)] = value;
+        }
+    }
+    const int32_t text_count = ProjectCount(stream, 4);
+    GrowToHold(type.ItemSettingTexts, static_cast<size_t>(text_count));
+    for (int32_t i = 0; i < text_count; ++i) {
+        type.ItemSettingTexts[static_cast<size_t>(i)] = stream.ReadText();
+    }
+    const int32_t text_list_count = ProjectCount(stream, 4);
+    GrowToHold(type.ItemSettingTextLists, static_cast<size_t>(text_list_count));
+    for (int32_t i = 0; i < text_list_count; ++i) {
+        auto& list = type.ItemSettingTextLists[static_cast<size_t>(i)];
+        list.resize(static_cast<size_t>(ProjectCount(stream, 4)));
+        for (std::string& text : list) text = stream.ReadText();
+    }
+    const int32_t int_list_count = ProjectCount(stream, 4);
+    GrowToHold(type.ItemSettingIntLists, static_cast<size_t>(int_list_count));
+    for (int32_t i = 0; i < int_list_count; ++i) {
+        auto& list = type.ItemSettingIntLists[static_cast<size_t>(i)];
+        list.resize(static_cast<size_t>(ProjectCount(stream, 4)));
+        for (int32_t& value : list) value = stream.ReadInt32();
+    }
+    const int32_t default_count = ProjectCount(stream, 4);
+    GrowToHold(type.ItemDefaults, static_cast<size_t>(default_count));
+    for (int32_t i = 0; i < default_count; ++i) {
+        type.ItemDefaults[static_cast<size_t>(i)] = stream.ReadInt32();
+    }
+}
+
+void ReadDbProjectTypes(DataStream& stream, Database& db, int32_t db_file_version) {
+    // A type record takes at least 17 bytes (three texts and two counts).
+    const int32_t type_count = ProjectCount(stream, 17);
+    db.Types.resize(static_cast<size_t>(type_count));
+    for (DbType& type : db.Types) ReadDbType(stream, type, db_file_version);
+}
+
+std::string DatabaseFilePath(std::string_view data_folder, std::string_view base_name,
+                             std::string_view extension) {
+    std::string path(data_folder);
+    path += base_name;
+    path += extension;
+    return path;
+}
+
+DataLoadStatus LoadDatabase(Database& db, std::string_view data_folder,
+                            std::string_view base_name) {
+    DatabaseState& state = Databases();
+    const std::string dat_path = DatabaseFilePath(data_folder, base_name, ".dat");
+    std::optional<std::vector<uint8_t>> dat = ReadDataFileBytes(dat_path);
+    if (!dat) {
+        ShowMissingDatabaseFile(dat_path);
+        return DataLoadStatus::Fatal;
+    }
+    std::optional<OpenedDataFile> file = OpenDataFileBody(*dat, kDatabaseFileLayout);
+    state.DbFileVersion = 0xC0;
+    if (!file) {
+        ShowDamagedDatabase(base_name);
+        return DataLoadStatus::Failed;
+    }
+    int8_t seed = 0;
+    if (file->form == DataFileForm::Keyed && !file->key_bytes.empty()) {
+        seed = static_cast<int8_t>(file->key_bytes[0]);
+    }
+    state.LastDataTextUtf8 = file->utf8;
+
+    DataStream stream(std::move(*dat));
+    stream.position = file->body_start;
+    stream.text_is_utf8 = file->utf8;
+    try {
+        const uint8_t version = stream.ReadByte();
+        if (!ValidVersion(version)) return DataLoadStatus::Failed;
+        state.DbFileVersion = version;
+        // A type-data record takes at least 8 bytes (its first int32 and the row count).
+        const int32_t type_count = stream.ReadInt32();
+        if (type_count < 0) throw DataStreamError("negative type count");
+        stream.RequireItems(type_count, 8);
+        db.TypeData.resize(static_cast<size_t>(type_count));
+        for (DbTypeData& type_data : db.TypeData) ReadDbTypeData(stream, type_data);
+        const uint8_t trailer = stream.ReadByte();
+        if (!ValidVersion(trailer)) {
+            ShowDamagedDatabase(base_name);
+            return DataLoadStatus::Failed;
+        }
+    } catch (const DataStreamError&) {
+        // The file ends inside a record, or a count cannot fit: a damaged file.
+        ShowDamagedDatabase(base_name);
+        return DataLoadStatus::Failed;
+    }
+    if (!VerifyDataFileBody(stream.buffer, kDatabaseFileLayout, *file, stream.position, dat_path)) {
+        return DataLoadStatus::Fatal;
+    }
+    stream = DataStream();
+
+    const std::string project_path = DatabaseFilePath(data_folder, base_name, ".project");
+    std::optional<std::vector<uint8_t>> project = ReadDataFileBytes(project_path);
+    if (!project) {
+        ShowMissingDatabaseFile(project_path);
+        return DataLoadStatus::Fatal;
+    }
+    const bool keyed = file->form == DataFileForm::Keyed;
+    if (keyed) XorWithProjectSequence(*project, seed);
+    DataStream project_stream(std::move(*project));
+    project_stream.text_is_utf8 = file->utf8;
+    try {
+        ReadDbProjectTypes(project_stream, db, state.DbFileVersion);
+    } catch (const DataStreamError&) {
+        ShowDamagedDatabase(base_name);
+        return DataLoadStatus::Failed;
+    }
+    if (keyed) db.ProjectSeed = seed;
+    return DataLoadStatus::Ok;
+}
+
+DataLoadStatus LoadAllDatabases(std::string_view data_folder, bool skip_variable_db) {
+    DatabaseState& state = Databases();
+    ReplaceWithFreshDatabase(state.SystemDB, kSystemDb);
+    ReplaceWithFreshDatabase(state.UserDB, kUserDb);
+    if (LoadDatabase(state.SystemDB, data_folder, kSystemDbBaseName) == DataLoadStatus::Fatal ||
+        LoadDatabase(state.UserDB, data_folder, kUserDbBaseName) == DataLoadStatus::Fatal) {
+        return DataLoadStatus::Fatal;
+    }
+    state.VariableDbProjectSeed = state.UserDB.ProjectSeed;
+    for (int32_t type = 1; type <= 3; ++type) {
+        SetDbDataCount(state.SystemDB, type, DbDataCount(state.SystemDB, type) + 10);
+    }
+    if (skip_variable_db) return DataLoadStatus::Ok;
+
+    ReplaceWithFreshDatabase(state.VariableDB, kVariableDb);
+    if (LoadDatabase(state.VariableDB, data_folder, kVariableDbBaseName) == DataLoadStatus::Fatal) {
+        return DataLoadStatus::Fatal;
+    }
+    const Database& db = state.VariableDB;
+    state.VariableDbItemKinds.assign(db.TypeData.size(), {});
+    state.VariableDbItemDefaults.assign(db.TypeData.size(), {});
+    state.VariableDbDataCounts.clear();
+    for (size_t t = 0; t < db.TypeData.size(); ++t) {
+        state.VariableDbDataCounts.push_back(DbDataCount(db, static_cast<int32_t>(t)));
+        const auto& codes = db.TypeData[t].ItemCodes;
+        const DbType* definition = t < db.Types.size() ? &db.Types[t] : nullptr;
+        for (size_t j = 0; j < codes.size(); ++j) {
+            state.VariableDbItemKinds[t].push_back(codes[j] / 1000);
+            const bool has_default = definition != nullptr && j < definition->ItemDefaults.size();
+            state.VariableDbItemDefaults[t].push_back(has_default ? definition->ItemDefaults[j]
+                                                                  : 0);
+        }
+    }
+    return DataLoadStatus::Ok;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// Loading the databases from their files. Each database is a ".dat" file (item codes and rows)
+// and a ".project" file (names, descriptions, item settings, initial values) in the data
+// folder's "BasicData": "SysDataBase", "DataBase" and "CDataBase" for the system, user and
+// variable database.
+//
+// The row and type-data records are shared with the variable database's save section, so their
+// readers take either stream.
+
+#include <string>
+#include <string_view>
+
+#include "core/datafile/data_file.h"
+#include "data/database/database.h"
+
+class DataStream;
+class SaveStream;
+
+// Reads `data_folder` + `base_name` + ".dat" and ".project" into `db`.
+//  - Ok: read.
+//  - Failed: a bad version byte (no message) or a damaged file (message box); `db` keeps what
+//    was read.
+//  - Fatal: a file is missing (message box) or the check value failed; the program must end.
+DataLoadStatus LoadDatabase(Database& db, std::string_view data_folder, std::string_view base_name);
+
+// Rebuilds the system and user databases and, unless `skip_variable_db`, the variable database,
+// and records the variable database's item kinds, initial values and row counts. Fatal when
+// any LoadDatabase was fatal (the remaining ones are not read). The caller rebuilds the name
+// maps (BuildDbNameMaps).
+DataLoadStatus LoadAllDatabases(std::string_view data_folder, bool skip_variable_db);
+
+// The records. The DataStream forms throw DataStreamError when the file ends inside a record;
+// the SaveStream forms set the stream's overrun flag and return false. A count that the
+// remaining bytes cannot hold is refused the same way before anything is allocated.
+bool ReadDbTypeData(DataStream& stream, DbTypeData& type_data);
+bool ReadDbTypeData(SaveStream& stream, DbTypeData& type_data);
+bool ReadDbRow(DataStream& stream, DbRow& row, int32_t int_count, int32_t text_count);
+bool ReadDbRow(SaveStream& stream, DbRow& row, int32_t int_count, int32_t text_count);
+// The ".project" type record; the layout follows `db_file_version` (0xC0: ends after
+// Description).
+void ReadDbType(DataStream& stream, DbType& type, int32_t db_file_version);
+
+// Reads the type records of a ".project" file that was unscrambled already.
+void ReadDbProjectTypes(DataStream& stream, Database& db, int32_t db_file_version);
+
+// The path of a database file: `data_folder` + `base_name` + `extension`.
+std::string DatabaseFilePath(std::string_view data_folder, std::string_view base_name,
+                             std::string_view extension);
+
+inline constexpr std::string_view kSystemDbBaseName = "BasicData/SysDataBase";
+inline constexpr std::string_view kUserDbBaseName = "BasicData/DataBase";
+inline constexpr std::string_view kVariableDbBaseName = "BasicData/CDataBase";

@@ -1,0 +1,156 @@
+#include "data/database/database_save.h"
+
+#include <optional>
+
+#include "core/datafile/file_bytes.h"
+#include "core/datafile/message_format.h"
+#include "core/errors/message_box.h"
+#include "core/stream/data_stream.h"
+#include "core/stream/save_stream.h"
+#include "data/database/database_file.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+constexpr uint8_t kSectionByte = 111;
+// Saves before this format version hold the older two-byte display codes.
+constexpr int16_t kFirstCurrentTextFormat = 125;
+
+void ConvertOldTexts(DbTypeData& type_data, const OldTextConverter& convert) {
+    for (DbRow& row : type_data.Rows) {
+        for (std::string& text : row.Strings) text = convert(text);
+    }
+}
+
+}  // namespace
+
+void WriteDbRow(SaveStream& stream, DbRow& row, int32_t int_count, int32_t text_count) {
+    if (row.Ints.size() < static_cast<size_t>(int_count)) row.Ints.resize(int_count);
+    if (row.Strings.size() < static_cast<size_t>(text_count)) row.Strings.resize(text_count);
+    for (int32_t i = 0; i < int_count; ++i) stream.WriteInt32(row.Ints[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < text_count; ++i) {
+        stream.WriteText32(row.Strings[static_cast<size_t>(i)]);
+    }
+}
+
+void WriteDbTypeData(SaveStream& stream, DbTypeData& type_data) {
+    type_data.Marker = -2;
+    stream.WriteInt32(type_data.Marker);
+    stream.WriteInt32(type_data.NamingMode);
+    stream.WriteInt32(static_cast<int32_t>(type_data.ItemCodes.size()));
+    for (int32_t code : type_data.ItemCodes) stream.WriteInt32(code);
+    stream.WriteInt32(static_cast<int32_t>(type_data.Rows.size()));
+    const DbCellCounts cells = CountDbCells(type_data.ItemCodes);
+    for (DbRow& row : type_data.Rows) WriteDbRow(stream, row, cells.ints, cells.texts);
+}
+
+bool SaveVariableDb(Database& db, SaveStream& stream) {
+    stream.selector = true;
+    stream.WriteByte(kSectionByte);
+    stream.WriteInt32(static_cast<int32_t>(db.TypeData.size()));
+    for (DbTypeData& type_data : db.TypeData) WriteDbTypeData(stream, type_data);
+    stream.selector = false;
+    return true;
+}
+
+void ExtendDbItems(Database& db, int32_t type, const std::vector<int32_t>& kinds,
+                   const std::vector<int32_t>& initial_values) {
+    if (type < 0 || static_cast<size_t>(type) >= db.TypeData.size()) return;
+    DbTypeData& type_data = db.TypeData[static_cast<size_t>(type)];
+    const size_t old_count = type_data.ItemCodes.size();
+    const size_t count = kinds.size();
+    type_data.ItemCodes.resize(count);
+    if (static_cast<size_t>(type) < db.Types.size()) {
+        DbType& definition = db.Types[static_cast<size_t>(type)];
+        definition.ItemNames.resize(count);
+        definition.ItemSettingTextLists.resize(count);
+        definition.ItemSettingIntLists.resize(count);
+        definition.ItemSettingTexts.resize(count);
+        definition.ItemDefaults.resize(count);
+    }
+    int32_t next_int = 1000;
+    int32_t next_text = 2000;
+    for (size_t i = 0; i < count; ++i) {
+        if (kinds[i] == 1) type_data.ItemCodes[i] = next_int++;
+        if (kinds[i] == 2) type_data.ItemCodes[i] = next_text++;
+    }
+    for (DbRow& row : type_data.Rows) {
+        for (size_t i = old_count; i < count; ++i) {
+            if (kinds[i] == 1)
+                row.Ints.push_back(i < initial_values.size() ? initial_values[i] : 0);
+            if (kinds[i] == 2) row.Strings.emplace_back();
+        }
+    }
+}
+
+DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view data_folder,
+                              const OldTextConverter& convert_old_texts) {
+    DatabaseState& state = Databases();
+    stream.selector = true;
+    uint8_t section = 0;
+    int32_t type_count = 0;
+    if (!stream.ReadByte(section) || !stream.ReadInt32(type_count)) {
+        stream.overrun = true;
+        stream.selector = false;
+        return DataLoadStatus::Failed;
+    }
+    // A type record takes at least 8 bytes (its first int32 and the row count).
+    const size_t left = stream.end > stream.position ? stream.end - stream.position : 0;
+    if (type_count < 0 || static_cast<uint64_t>(type_count) * 8 > left) {
+        stream.overrun = true;
+        stream.selector = false;
+        return DataLoadStatus::Failed;
+    }
+    db.TypeData.resize(static_cast<size_t>(type_count));
+    for (DbTypeData& type_data : db.TypeData) {
+        if (!ReadDbTypeData(stream, type_data)) break;
+        if (stream.format_version < kFirstCurrentTextFormat && convert_old_texts) {
+            ConvertOldTexts(type_data, convert_old_texts);
+        }
+    }
+    stream.selector = false;
+    if (stream.overrun) return DataLoadStatus::Failed;
+
+    const std::string path = DatabaseFilePath(data_folder, kVariableDbBaseName, ".project");
+    std::optional<std::vector<uint8_t>> project = ReadDataFileBytes(path);
+    if (!project) {
+        ShowMessageBox(LookupMessageText("読み込みエラー"),
+                       FormatMessageText(
+                           LookupMessageText("データベースファイル読み込みに失敗、強制終了します"
+                                             "。\n\r\n\r%s\r\nのファイルがあるか確認してください"),
+                           {path}),
+                       MessageBoxButtons::Ok);
+        return DataLoadStatus::Fatal;
+    }
+    if (state.VariableDbProjectSeed != 0) {
+        XorWithProjectSequence(*project, state.VariableDbProjectSeed);
+    }
+    DataStream project_stream(std::move(*project));
+    project_stream.text_is_utf8 = state.LastDataTextUtf8;
+    try {
+        ReadDbProjectTypes(project_stream, db, state.DbFileVersion);
+    } catch (const DataStreamError&) {
+        ShowMessageBox(
+            "MsgBox",
+            FormatMessageText(LookupMessageText("データベースファイル\n%sが\n破損している"
+                                                "か、バージョンが古い可能性があります。"),
+                              {kVariableDbBaseName}),
+            MessageBoxButtons::Ok);
+        return DataLoadStatus::Failed;
+    }
+
+    if (!db.TypeData.empty()) {
+        const size_t definitions = db.Types.size();
+        if (definitions > db.TypeData.size()) SetDbTypeCount(db, static_cast<int32_t>(definitions));
+        for (size_t t = 0; t < definitions && t < state.VariableDbItemKinds.size(); ++t) {
+            const auto& kinds = state.VariableDbItemKinds[t];
+            if (kinds.size() <= db.TypeData[t].ItemCodes.size()) continue;
+            static const std::vector<int32_t> kNoDefaults;
+            const auto& defaults = t < state.VariableDbItemDefaults.size()
+                                       ? state.VariableDbItemDefaults[t]
+                                       : kNoDefaults;
+            ExtendDbItems(db, static_cast<int32_t>(t), kinds, defaults);
+        }
+    }
+    return DataLoadStatus::Ok;
+}
