@@ -10,7 +10,7 @@
 namespace {
 
 VariableStore MakeStore() {
-    VariableStore store;  // nothing outside the store: the ranges timed here need nothing
+    VariableStore store(&NeutralVariableHost());  // the ranges timed here need nothing else
     store.NumberSets[0].assign(1000, 7);
     store.NumberSets[3].assign(1000, 3);
     store.CommonSelfNumbers.assign(10, std::vector<int32_t>(100, 5));

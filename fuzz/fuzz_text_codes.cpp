@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The first byte chooses the options, so that every mode sees every kind of text.
     const uint8_t mode = size > 0 ? data[0] : 0;
-    VariableStore store;  // nothing outside the store
+    VariableStore store(&NeutralVariableHost());  // nothing outside the store
     store.NumberSets[0].assign(16, 3);
     ExpandOptions options;
     options.value_codes_only = (mode & 1) != 0;

@@ -225,8 +225,8 @@ TEST(Init, SetsFromTheSystemDatabase) {
     EXPECT_TRUE(store.NumberSets[0].empty());
 }
 
-TEST(Init, NoHostIsANeutralWorld) {
-    VariableStore store;
+TEST(Init, NeutralHostIsAWorldWithNothingOutsideTheStore) {
+    VariableStore store(&NeutralVariableHost());
     EXPECT_EQ(store.ReadVariable(2'000'000), 0);
     store.StoreVariable(2'000'000, 4);
     store.StoreVariable(1'000'000'000, 4);

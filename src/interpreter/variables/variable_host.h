@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-class Database;
+struct Database;
 class CharacterAttributeAccess;
 struct VariableStore;
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/datafile/message_format.h"
+#include "core/game_state.h"
 #include "interpreter/variables/character_attribute_access.h"
+#include "interpreter/variables/live_variable_host.h"
 
 namespace {
 
@@ -97,7 +99,8 @@ int32_t NormaliseDirection(int32_t value, bool map_event, bool eight_directions)
 }  // namespace
 
 VariableStore::VariableStore(VariableHost* host, SystemState* linked)
-    : LinkedSystemState(linked), Host(host ? host : &NeutralVariableHost()) {
+    : LinkedSystemState(host == nullptr && linked == nullptr ? &Game().state : linked),
+      Host(host ? host : &LiveVariableHost()) {
     InitVariableStore();
 }
 

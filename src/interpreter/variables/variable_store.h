@@ -19,8 +19,8 @@
 struct SystemState;
 
 struct VariableStore {
-    // Builds an empty store and initialises it from the loaded game (InitVariableStore). A
-    // null host stands for a game with nothing outside the store (NeutralVariableHost).
+    // Builds an empty store and initialises it from the loaded game (InitVariableStore). With
+    // no host the store belongs to the running game: the live host and the live SystemState.
     explicit VariableStore(VariableHost* host = nullptr, SystemState* linked = nullptr);
 
     // The SystemState whose system values this store reads and writes; a snapshot's store is

@@ -1,0 +1,106 @@
+#include "interpreter/variables/live_variable_host.h"
+
+#include "core/errors/error_screen.h"
+#include "core/errors/processing_location.h"
+#include "core/game_state.h"
+#include "core/random/game_random.h"
+#include "data/common/common_event.h"
+#include "interpreter/variables/system_values.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+VariableHostLinks& Links() {
+    static VariableHostLinks links;
+    return links;
+}
+
+class LiveHost final : public VariableHost {
+  public:
+    int32_t NextGameRandom() override { return GameRandom(kGameRandomNext); }
+    int32_t CurrentMapId() override {
+        return Links().current_map_id ? Links().current_map_id() : -1;
+    }
+    int32_t DataVersion() override { return Game().globals.DataVersion; }
+    int32_t CommonEventCount() override {
+        return static_cast<int32_t>(Game().Part<CommonEventList>().Events.size());
+    }
+    bool TestPlay() override { return Game().globals.TestPlayFlag != 0; }
+    int32_t ScreenWidth() override { return Game().globals.ScreenWidth; }
+    std::string PictureText(int32_t picture) override {
+        return Links().picture_text ? Links().picture_text(picture) : "<<NotFound>>";
+    }
+    CharacterAttributeAccess* Characters() override { return Links().characters; }
+
+    int32_t GetSystemValue(VariableStore& store, int32_t x) override {
+        return ::GetSystemValue(store, x);
+    }
+    void SetSystemValue(VariableStore& store, int32_t x, int32_t value) override {
+        ::SetSystemValue(store, x, value);
+    }
+    std::string GetSystemString(int32_t x) override { return ::GetSystemString(x); }
+    void SetSystemString(VariableStore& store, const std::string& text, int32_t x) override {
+        ::SetSystemString(store, text, x);
+    }
+
+    // The databases answer as if they had no types until the database library is connected.
+    Database* LiveDatabase(DbKind kind) override {
+        return NeutralVariableHost().LiveDatabase(kind);
+    }
+    int32_t DbTypeCount(Database* db) override { return NeutralVariableHost().DbTypeCount(db); }
+    int32_t DbDataCount(Database* db, int32_t t) override {
+        return NeutralVariableHost().DbDataCount(db, t);
+    }
+    int32_t DbItemCount(Database* db, int32_t t) override {
+        return NeutralVariableHost().DbItemCount(db, t);
+    }
+    int32_t DbItemKind(Database* db, int32_t t, int32_t i) override {
+        return NeutralVariableHost().DbItemKind(db, t, i);
+    }
+    void SetDbDataCount(Database* db, int32_t t, int32_t count) override {
+        NeutralVariableHost().SetDbDataCount(db, t, count);
+    }
+    int32_t DbGetInt(Database* db, int32_t t, int32_t d, int32_t i) override {
+        return NeutralVariableHost().DbGetInt(db, t, d, i);
+    }
+    std::string DbGetString(Database* db, int32_t t, int32_t d, int32_t i) override {
+        return NeutralVariableHost().DbGetString(db, t, d, i);
+    }
+    bool DbSetInt(Database* db, int32_t t, int32_t d, int32_t i, int32_t v) override {
+        return NeutralVariableHost().DbSetInt(db, t, d, i, v);
+    }
+    bool DbSetString(Database* db, int32_t t, int32_t d, int32_t i,
+                     const std::string& text) override {
+        return NeutralVariableHost().DbSetString(db, t, d, i, text);
+    }
+    std::string DbTypeName(Database* db, int32_t t) override {
+        return NeutralVariableHost().DbTypeName(db, t);
+    }
+    std::string DbDataName(Database* db, int32_t t, int32_t d) override {
+        return NeutralVariableHost().DbDataName(db, t, d);
+    }
+
+    std::string LookupMessage(std::string_view japanese) override {
+        return LookupMessageText(japanese);
+    }
+    std::string ProcessingLocation() override { return FormatProcessingLocation(); }
+    void ShowError(const std::string& line1, const std::string& line2,
+                   const std::string& line3) override {
+        ShowErrorScreen(true, line1, line2, line3);
+    }
+};
+
+}  // namespace
+
+void ConnectVariableHost(VariableHostLinks links) {
+    Links() = std::move(links);
+}
+
+VariableHost& LiveVariableHost() {
+    static LiveHost host;
+    return host;
+}
+
+CharacterAttributeAccess* LiveCharacterAccess() {
+    return Links().characters;
+}

@@ -1,0 +1,142 @@
+// System values and strings kept in the SystemState a store is linked to: widths, clamps,
+// the rows that name nothing, and a snapshot store beside the live one.
+
+#include <gtest/gtest.h>
+
+#include "core/game_state.h"
+#include "interpreter/variables/live_variable_host.h"
+#include "interpreter/variables/system_values.h"
+#include "interpreter/variables/variable_store.h"
+#include "interpreter/variables_fake_host.h"
+#include "messages/message_language.h"
+
+namespace {
+
+class SystemValues : public ::testing::Test {
+  protected:
+    void SetUp() override { Game().ResetAll(); }
+    void TearDown() override {
+        ConnectVariableHost({});
+        Game().ResetAll();
+    }
+};
+
+TEST_F(SystemValues, WritesAndReads) {
+    struct Row {
+        int32_t x, written, read;
+    };
+    Game().globals.ChipSize = 32;
+    Game().globals.WindowScale = 2;
+    Game().globals.DataVersion = 230;
+    const Row rows[] = {
+        {1, -1, 16},    {2, -1, 304},     {3, -1, 320},        {4, -1, 85},
+        {0, 7, 7},      {5, 70000, 4464}, {14, 300, 44},       {15, 0, 1},
+        {16, -9, 1},    {22, 5, 3},       {23, -3, 0},         {26, 9, 9},
+        {36, -2, -2},   {42, 9, 3},       {74, 5, 1},          {87, 3, 3},
+        {91, -1, -1},   {100, -5, 0},     {102, -5, -5},       {122, 4, 1},
+        {125, 0, 1},    {125, 99, 10},    {129, 20000, 10000}, {131, -200000, -99999},
+        {34, 5, -1},    {113, 5, 0},      {143, 5, 1},         {200, 5, -1},
+        {99999, 5, -1}, {24, 5, 0},       {31, 5, 60},
+    };
+    for (const Row& row : rows) {
+        VariableStore store;
+        store.StoreVariable(9'000'000 + row.x, row.written);
+        EXPECT_EQ(store.ReadVariable(9'000'000 + row.x), row.read) << "value " << row.x;
+    }
+}
+
+TEST_F(SystemValues, ChoiceMarginsNeedVersion230) {
+    Game().globals.DataVersion = 229;
+    VariableStore store;
+    const int32_t before = store.ReadVariable(9'000'026);
+    store.StoreVariable(9'000'026, 40);
+    EXPECT_EQ(store.ReadVariable(9'000'026), before);
+}
+
+TEST_F(SystemValues, SnapshotStoreWritesItsOwnState) {
+    SystemState snapshot;
+    VariableStore live;
+    VariableStore copy(&LiveVariableHost(), &snapshot);
+    copy.StoreVariable(9'000'025, 4);
+    EXPECT_EQ(snapshot.current_save_number, 4);
+    EXPECT_EQ(live.ReadVariable(9'000'025), -1);
+    EXPECT_EQ(copy.ReadVariable(9'000'025), 4);
+}
+
+TEST_F(SystemValues, StoreWithoutStateReadsZero) {
+    VariableStore store(&LiveVariableHost(), nullptr);
+    EXPECT_EQ(store.ReadVariable(9'000'034), 0);
+    store.StoreVariable(9'000'025, 4);
+    EXPECT_EQ(Game().state.current_save_number, -1);
+}
+
+TEST_F(SystemValues, FrameSkipModeSetsTheFactor) {
+    VariableStore store;
+    store.StoreVariable(9'000'033, 2);
+    EXPECT_EQ(Game().state.frame_skip_mode, 2);
+    EXPECT_FLOAT_EQ(Game().state.GetFrameSkipFactor(), 0.25f);
+}
+
+TEST_F(SystemValues, MessageLanguage) {
+    VariableStore store;
+    store.StoreVariable(9'000'141, 5);
+    EXPECT_EQ(MessageLanguage(), 1);
+    EXPECT_EQ(store.ReadVariable(9'000'141), 1);
+    EXPECT_EQ(Game().state.message_language_setting, 1);
+    store.StoreVariable(9'000'141, -1);
+    EXPECT_EQ(Game().state.message_language_setting, -1);
+    SetMessageLanguage(0);
+}
+
+TEST_F(SystemValues, ScreenSizeCode) {
+    VariableStore store;
+    Game().settings.GameWidth = 800;
+    Game().settings.GameHeight = 600;
+    EXPECT_EQ(store.ReadVariable(9'000'084), 2);
+    Game().settings.GameHeight = 480;
+    EXPECT_EQ(store.ReadVariable(9'000'084), -1);
+}
+
+TEST_F(SystemValues, Strings) {
+    VariableStore store;
+    EXPECT_EQ(store.ReadStringVariable(9'900'062), "<<NotFound>>");
+    EXPECT_EQ(store.ReadStringVariable(9'900'066), "");
+    store.StoreStringVariable(9'900'062, nullptr, "Face");
+    EXPECT_EQ(store.ReadStringVariable(9'900'062), "Face");
+    store.StoreStringVariable(9'900'051, nullptr, "free");
+    EXPECT_EQ(store.ReadStringVariable(9'900'051), "free");
+    store.StoreStringVariable(9'900'026, nullptr, "before");
+    EXPECT_EQ(store.ReadStringVariable(9'900'026), "before");
+    store.StoreStringVariable(9'900'025, nullptr, "ignored");
+    EXPECT_EQ(store.ReadStringVariable(9'900'025), "");
+    Game().settings.GameTitle = "Quest";
+    store.StoreStringVariable(9'900'060, nullptr, "<TITLE> - <TITLE_PLUS><SOFT>!");
+    EXPECT_EQ(store.ReadStringVariable(9'900'060), "Quest - !");
+}
+
+TEST_F(SystemValues, PlayerGraphicFoldsSlashes) {
+    testing_world::FakeCharacters characters;
+    characters.followers.resize(1);
+    ConnectVariableHost({nullptr, &characters, nullptr});
+    VariableStore store;
+    store.StoreStringVariable(9'900'010, nullptr,
+                              "chara" + std::string("\x01\x02\x01", 3) + "hero//a.png");
+    EXPECT_EQ(characters.player.graphic, "chara/hero/a.png");
+    EXPECT_EQ(store.ReadStringVariable(9'900'010), "chara/hero/a.png");
+    store.StoreStringVariable(9'900'012, nullptr, "none.png");  // no follower 2
+    store.StoreStringVariable(9'900'011, nullptr, "f.png");
+    EXPECT_EQ(store.ReadStringVariable(9'900'011), "f.png");
+    EXPECT_EQ(store.ReadStringVariable(9'900'012), "");
+}
+
+TEST_F(SystemValues, LiveStoreBelongsToTheGameState) {
+    VariableStore& store = Game().Part<VariableStore>();
+    EXPECT_EQ(store.LinkedSystemState, &Game().state);
+    store.StoreVariable(9'000'008, 30);
+    EXPECT_EQ(Game().state.text_size, 30);
+    EXPECT_EQ(store.ReadVariable(8'000'000), 0);
+    Game().ResetAll();
+    EXPECT_EQ(Game().Part<VariableStore>().LinkedSystemState, &Game().state);
+}
+
+}  // namespace
