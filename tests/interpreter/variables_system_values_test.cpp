@@ -36,7 +36,7 @@ TEST_F(SystemValues, WritesAndReads) {
         {91, -1, -1},   {100, -5, 0},     {102, -5, -5},       {122, 4, 1},
         {125, 0, 1},    {125, 99, 10},    {129, 20000, 10000}, {131, -200000, -99999},
         {34, 5, -1},    {113, 5, 0},      {143, 5, 1},         {200, 5, -1},
-        {99999, 5, -1}, {24, 5, 0},       {31, 5, 60},
+        {99999, 5, -1}, {24, 5, 0},
     };
     for (const Row& row : rows) {
         VariableStore store;
@@ -51,6 +51,16 @@ TEST_F(SystemValues, ChoiceMarginsNeedVersion230) {
     const int32_t before = store.ReadVariable(9'000'026);
     store.StoreVariable(9'000'026, 40);
     EXPECT_EQ(store.ReadVariable(9'000'026), before);
+}
+
+TEST_F(SystemValues, CountedFrameRatesTakeNoWrites) {
+    VariableStore store;
+    Game().state.frame_rate = 58;
+    store.StoreVariable(9'000'031, 5);
+    store.StoreVariable(9'000'032, 5);
+    EXPECT_EQ(store.ReadVariable(9'000'031), 58);
+    EXPECT_EQ(store.ReadVariable(9'000'032), Game().state.drawn_frame_rate);
+    EXPECT_NE(Game().state.drawn_frame_rate, 5);
 }
 
 TEST_F(SystemValues, SnapshotStoreWritesItsOwnState) {
