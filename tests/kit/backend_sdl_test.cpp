@@ -59,6 +59,26 @@ TEST(SdlBackendTest, OpensWindowPresentsFrameAndReportsClose) {
     EXPECT_FALSE(backend->IsWindowOpen());
 }
 
+TEST(SdlBackendTest, MousePositionIsMappedToDrawingScreenPixels) {
+    auto backend = StartScreenless();
+    if (!backend) GTEST_SKIP() << "SDL cannot start a screenless video driver here";
+    kit::WindowSettings settings;
+    settings.screen_width = 40;
+    settings.screen_height = 30;
+    settings.window_scale = 2.0;
+    if (!backend->OpenWindow(settings)) GTEST_SKIP() << "no window: " << SDL_GetError();
+    std::vector<uint32_t> pixels(40 * 30, 0xFF00FF00);
+    backend->Present({pixels.data(), 40, 30, 40 * 4});
+    backend->WarpMouse(13, 7);
+    ASSERT_TRUE(backend->PumpEvents());
+    kit::MouseState mouse = backend->Mouse();
+    if (!mouse.inside)
+        GTEST_SKIP() << mouse.x << "," << mouse.y << " driver " << backend->VideoDriver()
+                     << " keeps no pointer";
+    EXPECT_EQ(mouse.x, 13);
+    EXPECT_EQ(mouse.y, 7);
+}
+
 TEST(SdlBackendTest, MessageBoxWithoutScreenGoesToStandardError) {
     auto backend = StartScreenless();
     if (!backend) GTEST_SKIP() << "SDL cannot start a screenless video driver here";

@@ -1,5 +1,8 @@
 #include "kit/backend/backend.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "kit/backend/headless_backend.h"
 
 namespace kit {

@@ -71,6 +71,23 @@ constexpr int kMaxPads = 4;
 // Indexes into PadState::axes, in SDL's order.
 enum PadAxis { kPadLeftX, kPadLeftY, kPadRightX, kPadRightY, kPadTriggerLeft, kPadTriggerRight };
 
+// A rectangle in desktop coordinates (pixels).
+struct DesktopRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const DesktopRect&) const = default;
+};
+
+// One finger on a touch screen, in drawing-screen pixels.
+struct TouchPoint {
+    int64_t id = 0;
+    int x = 0;
+    int y = 0;
+    float pressure = 0;
+};
+
 struct PadState {
     bool connected = false;
     std::string name;  // instance name, UTF-8
@@ -108,6 +125,21 @@ class Backend {
     // the window was asked to close (and keeps returning false).
     virtual bool PumpEvents() = 0;
 
+    // Window frame: a plain frame with a title bar, or none at all.
+    virtual void SetBorderless(bool /*borderless*/) {}
+    // Position of the window's top-left corner on the desktop.
+    virtual DesktopRect GetWindowRect() const { return {}; }
+    virtual void MoveWindow(int /*x*/, int /*y*/) {}
+    virtual void MaximizeWindow() {}
+    virtual void RestoreWindow() {}
+    virtual bool IsWindowMaximized() const { return false; }
+    // The displays' rectangles, in the order the system lists them.
+    virtual std::vector<DesktopRect> Displays() const { return {{0, 0, 1920, 1080}}; }
+    // Index into Displays() of the display under the mouse pointer (0 when unknown).
+    virtual int DisplayUnderPointer() const { return 0; }
+    // Keeps the pointer inside a rectangle of drawing-screen pixels; null releases it.
+    virtual void ConfineMouse(const DesktopRect* /*area*/) {}
+
     // --- Clock --------------------------------------------------------------------------
     // Monotonic clocks from an arbitrary origin. Both come from the same source.
     virtual int64_t Milliseconds() = 0;
@@ -128,6 +160,9 @@ class Backend {
     virtual bool IsCursorShown() const = 0;
     // Pad `index` (0-based); a pad that is not there reports connected = false.
     virtual PadState Pad(int index) const = 0;
+
+    // Fingers on a touch screen now.
+    virtual std::vector<TouchPoint> Touches() const { return {}; }
 
     // --- System -------------------------------------------------------------------------
     // Modal message box. A backend that cannot show one writes caption and text to standard

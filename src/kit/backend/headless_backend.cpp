@@ -53,6 +53,7 @@ void HeadlessBackend::ApplyScheduledInput() {
         mouse_ = in.mouse;
         wheel_ += in.wheel;
         pads_ = in.pads;
+        touches_ = in.touches;
         active_ = in.active;
         if (in.close_window) close_requested_ = true;
         schedule_.erase(schedule_.begin());
@@ -67,8 +68,7 @@ bool HeadlessBackend::PumpEvents() {
 }
 
 int64_t HeadlessBackend::Microseconds() {
-    now_us_ += kClockStepMicros;
-    return now_us_;
+    return now_us_.fetch_add(kClockStepMicros) + kClockStepMicros;
 }
 
 int64_t HeadlessBackend::Milliseconds() {
@@ -83,6 +83,25 @@ void HeadlessBackend::SleepMilliseconds(int64_t ms) {
 
 int64_t HeadlessBackend::WallClockSeconds() {
     return wall_clock_base_ + now_us_ / 1000000;
+}
+
+DesktopRect HeadlessBackend::GetWindowRect() const {
+    return {window_x_, window_y_,
+            static_cast<int>(settings_.screen_width * settings_.window_scale + 0.5),
+            static_cast<int>(settings_.screen_height * settings_.window_scale + 0.5)};
+}
+
+void HeadlessBackend::MoveWindow(int x, int y) {
+    window_x_ = x;
+    window_y_ = y;
+}
+
+void HeadlessBackend::ConfineMouse(const DesktopRect* area) {
+    if (area) {
+        confinement_ = *area;
+    } else {
+        confinement_.reset();
+    }
 }
 
 int HeadlessBackend::TakeWheel() {

@@ -4,8 +4,10 @@
 // program sleeps or reads the clock, input follows a script, and everything the program asks of
 // the outside world (message boxes, URLs, restarts, the clipboard) is recorded for the test.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ struct ScriptedInput {
     MouseState mouse;
     int wheel = 0;  // added to the wheel count when applied
     std::array<PadState, kMaxPads> pads{};
+    std::vector<TouchPoint> touches;
     bool active = true;         // window focus
     bool close_window = false;  // the user closes the window
 };
@@ -54,6 +57,15 @@ class HeadlessBackend : public Backend {
     bool IsWindowActive() const override { return active_; }
     void Present(const FrameView& frame) override;
     bool PumpEvents() override;
+    void SetBorderless(bool borderless) override { borderless_ = borderless; }
+    DesktopRect GetWindowRect() const override;
+    void MoveWindow(int x, int y) override;
+    void MaximizeWindow() override { maximized_ = true; }
+    void RestoreWindow() override { maximized_ = false; }
+    bool IsWindowMaximized() const override { return maximized_; }
+    std::vector<DesktopRect> Displays() const override { return displays_; }
+    int DisplayUnderPointer() const override { return display_under_pointer_; }
+    void ConfineMouse(const DesktopRect* area) override;
 
     int64_t Milliseconds() override;
     int64_t Microseconds() override;
@@ -67,6 +79,7 @@ class HeadlessBackend : public Backend {
     void ShowCursor(bool shown) override { cursor_shown_ = shown; }
     bool IsCursorShown() const override { return cursor_shown_; }
     PadState Pad(int index) const override;
+    std::vector<TouchPoint> Touches() const override { return touches_; }
 
     MessageBoxAnswer ShowMessageBox(const std::string& caption, const std::string& text,
                                     MessageBoxButtons buttons) override;
@@ -88,6 +101,11 @@ class HeadlessBackend : public Backend {
     void AddWheel(int notches) { wheel_ += notches; }
     void SetPad(int index, const PadState& pad);
     void SetActive(bool active) { active_ = active; }
+    void SetTouches(const std::vector<TouchPoint>& touches) { touches_ = touches; }
+    void SetDisplays(const std::vector<DesktopRect>& displays, int under_pointer) {
+        displays_ = displays;
+        display_under_pointer_ = under_pointer;
+    }
     // The next PumpEvents reports the window closed.
     void RequestClose() { close_requested_ = true; }
 
@@ -115,8 +133,11 @@ class HeadlessBackend : public Backend {
     const std::vector<MessageBoxRecord>& MessageBoxes() const { return message_boxes_; }
     const std::vector<std::string>& OpenedUrls() const { return opened_urls_; }
     const std::vector<std::vector<std::string>>& Restarts() const { return restarts_; }
+    bool IsBorderless() const { return borderless_; }
+    // The area the pointer is kept in, if any.
+    const std::optional<DesktopRect>& MouseConfinement() const { return confinement_; }
     // Total virtual time slept, in milliseconds.
-    int64_t SleptMilliseconds() const { return slept_ms_; }
+    int64_t SleptMilliseconds() const { return slept_ms_.load(); }
 
   private:
     void ApplyScheduledInput();
@@ -127,6 +148,13 @@ class HeadlessBackend : public Backend {
     bool closed_ = false;
     bool close_requested_ = false;
     bool cursor_shown_ = true;
+    bool borderless_ = false;
+    bool maximized_ = false;
+    int window_x_ = 0;
+    int window_y_ = 0;
+    std::vector<DesktopRect> displays_{{0, 0, 1920, 1080}};
+    int display_under_pointer_ = 0;
+    std::optional<DesktopRect> confinement_;
 
     uint64_t present_count_ = 0;
     uint64_t pump_count_ = 0;
@@ -134,14 +162,16 @@ class HeadlessBackend : public Backend {
     int last_frame_width_ = 0;
     int last_frame_height_ = 0;
 
-    int64_t now_us_ = 0;
-    int64_t slept_ms_ = 0;
+    // Worker threads may read the clock while the main thread sleeps.
+    std::atomic<int64_t> now_us_{0};
+    std::atomic<int64_t> slept_ms_{0};
     int64_t wall_clock_base_ = kDefaultWallClockBase;
 
     KeyboardState keys_;
     MouseState mouse_;
     int wheel_ = 0;
     std::array<PadState, kMaxPads> pads_{};
+    std::vector<TouchPoint> touches_;
     std::map<uint64_t, ScriptedInput> schedule_;
 
     std::vector<MessageBoxAnswer> answers_;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "kit/backend/view_mapping.h"
 #include "kit/system/system_info.h"
 
 extern char** environ;
@@ -16,12 +17,6 @@ extern char** environ;
 namespace kit {
 
 namespace {
-
-int FloorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return static_cast<int>(q);
-}
 
 bool IsScreenlessDriver(const char* driver) {
     return driver != nullptr &&
@@ -156,13 +151,8 @@ bool SdlBackend::DrawLastFrame() {
     SDL_GetWindowSize(window_, &win_w, &win_h);
     if (out_w <= 0 || out_h <= 0) return false;
     // Keep the frame's shape: scale to fit and centre, bars around it.
-    const double scale = std::min(static_cast<double>(out_w) / texture_width_,
-                                  static_cast<double>(out_h) / texture_height_);
-    SDL_Rect dst;
-    dst.w = std::max(1, static_cast<int>(std::lround(texture_width_ * scale)));
-    dst.h = std::max(1, static_cast<int>(std::lround(texture_height_ * scale)));
-    dst.x = (out_w - dst.w) / 2;
-    dst.y = (out_h - dst.h) / 2;
+    const ViewRect fit = FitFrame(out_w, out_h, texture_width_, texture_height_);
+    SDL_Rect dst{fit.x, fit.y, fit.width, fit.height};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     // The mouse speaks window coordinates, which differ from output pixels on scaled displays.
     const double to_window_x = win_w > 0 ? static_cast<double>(win_w) / out_w : 1.0;
@@ -256,15 +246,9 @@ void SdlBackend::UpdateMouse() {
         // A press that starts outside the window is no click in the game.
         buttons &= mouse_.buttons == 0 ? 0u : ~0u;
     }
-    const int sw = std::max(1, texture_width_ > 0 ? texture_width_ : settings_.screen_width);
-    const int sh = std::max(1, texture_height_ > 0 ? texture_height_ : settings_.screen_height);
-    int vw = view_w_, vh = view_h_;
-    if (vw <= 0 || vh <= 0) {
-        vw = std::max(1, static_cast<int>(std::lround(sw * settings_.window_scale)));
-        vh = std::max(1, static_cast<int>(std::lround(sh * settings_.window_scale)));
-    }
-    mouse_.x = FloorDiv(static_cast<int64_t>(wx - view_x_) * sw, vw);
-    mouse_.y = FloorDiv(static_cast<int64_t>(wy - view_y_) * sh, vh);
+    WindowToScreen(wx, wy, &mouse_.x, &mouse_.y);
+    int sw = 0, sh = 0;
+    ScreenSize(&sw, &sh);
     uint32_t mask = 0;
     if (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) mask |= kMouseLeft;
     if (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) mask |= kMouseRight;
@@ -349,11 +333,136 @@ int SdlBackend::TakeWheel() {
 
 void SdlBackend::WarpMouse(int x, int y) {
     if (!window_) return;
-    const int sw = std::max(1, texture_width_ > 0 ? texture_width_ : settings_.screen_width);
-    const int sh = std::max(1, texture_height_ > 0 ? texture_height_ : settings_.screen_height);
-    int vw = view_w_ > 0 ? view_w_ : static_cast<int>(std::lround(sw * settings_.window_scale));
-    int vh = view_h_ > 0 ? view_h_ : static_cast<int>(std::lround(sh * settings_.window_scale));
-    SDL_WarpMouseInWindow(window_, view_x_ + x * vw / sw, view_y_ + y * vh / sh);
+    int wx = 0, wy = 0;
+    ScreenToWindow(x, y, &wx, &wy);
+    SDL_WarpMouseInWindow(window_, wx, wy);
+}
+
+void SdlBackend::ScreenSize(int* w, int* h) const {
+    *w = std::max(1, texture_width_ > 0 ? texture_width_ : settings_.screen_width);
+    *h = std::max(1, texture_height_ > 0 ? texture_height_ : settings_.screen_height);
+}
+
+void SdlBackend::ViewSize(int* w, int* h) const {
+    int sw = 0, sh = 0;
+    ScreenSize(&sw, &sh);
+    *w = view_w_ > 0 ? view_w_
+                     : std::max(1, static_cast<int>(std::lround(sw * settings_.window_scale)));
+    *h = view_h_ > 0 ? view_h_
+                     : std::max(1, static_cast<int>(std::lround(sh * settings_.window_scale)));
+}
+
+void SdlBackend::WindowToScreen(int64_t wx, int64_t wy, int* x, int* y) const {
+    int sw = 0, sh = 0;
+    ScreenSize(&sw, &sh);
+    ViewRect view{view_x_, view_y_, 1, 1};
+    ViewSize(&view.width, &view.height);
+    kit::WindowToScreen(view, sw, sh, wx, wy, x, y);
+}
+
+void SdlBackend::ScreenToWindow(int x, int y, int* wx, int* wy) const {
+    int sw = 0, sh = 0;
+    ScreenSize(&sw, &sh);
+    ViewRect view{view_x_, view_y_, 1, 1};
+    ViewSize(&view.width, &view.height);
+    kit::ScreenToWindow(view, sw, sh, x, y, wx, wy);
+}
+
+void SdlBackend::SetBorderless(bool borderless) {
+    if (window_) SDL_SetWindowBordered(window_, borderless ? SDL_FALSE : SDL_TRUE);
+}
+
+DesktopRect SdlBackend::GetWindowRect() const {
+    DesktopRect r;
+    if (!window_) return r;
+    SDL_GetWindowPosition(window_, &r.x, &r.y);
+    SDL_GetWindowSize(window_, &r.width, &r.height);
+    return r;
+}
+
+void SdlBackend::MoveWindow(int x, int y) {
+    if (window_) SDL_SetWindowPosition(window_, x, y);
+}
+
+void SdlBackend::MaximizeWindow() {
+    if (window_) SDL_MaximizeWindow(window_);
+}
+
+void SdlBackend::RestoreWindow() {
+    if (window_) SDL_RestoreWindow(window_);
+}
+
+bool SdlBackend::IsWindowMaximized() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+std::vector<DesktopRect> SdlBackend::Displays() const {
+    std::vector<DesktopRect> out;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) == 0) out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
+
+int SdlBackend::DisplayUnderPointer() const {
+    int gx = 0, gy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    const std::vector<DesktopRect> displays = Displays();
+    int best = 0;
+    int64_t best_distance = -1;
+    for (size_t i = 0; i < displays.size(); ++i) {
+        const DesktopRect& d = displays[i];
+        // Distance from the pointer to the display's rectangle (0 inside it).
+        const int64_t dx = gx < d.x ? d.x - gx : gx >= d.x + d.width ? gx - (d.x + d.width - 1) : 0;
+        const int64_t dy = gy < d.y               ? d.y - gy
+                           : gy >= d.y + d.height ? gy - (d.y + d.height - 1)
+                                                  : 0;
+        const int64_t distance = dx * dx + dy * dy;
+        if (best_distance < 0 || distance < best_distance) {
+            best = static_cast<int>(i);
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+void SdlBackend::ConfineMouse(const DesktopRect* area) {
+    if (!window_) return;
+    if (area == nullptr) {
+        SDL_SetWindowMouseRect(window_, nullptr);
+        return;
+    }
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ScreenToWindow(area->x, area->y, &x0, &y0);
+    ScreenToWindow(area->x + area->width, area->y + area->height, &x1, &y1);
+    SDL_Rect rect{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+    SDL_SetWindowMouseRect(window_, &rect);
+}
+
+std::vector<TouchPoint> SdlBackend::Touches() const {
+    std::vector<TouchPoint> out;
+    if (!window_) return out;
+    int win_w = 0, win_h = 0;
+    SDL_GetWindowSize(window_, &win_w, &win_h);
+    const int devices = SDL_GetNumTouchDevices();
+    for (int d = 0; d < devices; ++d) {
+        SDL_TouchID device = SDL_GetTouchDevice(d);
+        const int fingers = SDL_GetNumTouchFingers(device);
+        for (int f = 0; f < fingers; ++f) {
+            SDL_Finger* finger = SDL_GetTouchFinger(device, f);
+            if (!finger) continue;
+            TouchPoint point;
+            point.id = static_cast<int64_t>(finger->id);
+            point.pressure = finger->pressure;
+            // Finger positions are fractions of the window.
+            WindowToScreen(static_cast<int64_t>(std::floor(finger->x * win_w)),
+                           static_cast<int64_t>(std::floor(finger->y * win_h)), &point.x, &point.y);
+            out.push_back(point);
+        }
+    }
+    return out;
 }
 
 void SdlBackend::ShowCursor(bool shown) {

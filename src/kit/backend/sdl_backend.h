@@ -37,6 +37,15 @@ class SdlBackend : public Backend {
     bool IsWindowActive() const override;
     void Present(const FrameView& frame) override;
     bool PumpEvents() override;
+    void SetBorderless(bool borderless) override;
+    DesktopRect GetWindowRect() const override;
+    void MoveWindow(int x, int y) override;
+    void MaximizeWindow() override;
+    void RestoreWindow() override;
+    bool IsWindowMaximized() const override;
+    std::vector<DesktopRect> Displays() const override;
+    int DisplayUnderPointer() const override;
+    void ConfineMouse(const DesktopRect* area) override;
 
     int64_t Milliseconds() override;
     int64_t Microseconds() override;
@@ -50,6 +59,7 @@ class SdlBackend : public Backend {
     void ShowCursor(bool shown) override;
     bool IsCursorShown() const override;
     PadState Pad(int index) const override;
+    std::vector<TouchPoint> Touches() const override;
 
     MessageBoxAnswer ShowMessageBox(const std::string& caption, const std::string& text,
                                     MessageBoxButtons buttons) override;
@@ -70,6 +80,11 @@ class SdlBackend : public Backend {
     SdlBackend() = default;
     void ApplyWindowSize();
     void UpdateMouse();
+    // Drawing-screen pixels <-> window coordinates, through the frame's place in the window.
+    void WindowToScreen(int64_t wx, int64_t wy, int* x, int* y) const;
+    void ScreenToWindow(int x, int y, int* wx, int* wy) const;
+    void ScreenSize(int* w, int* h) const;
+    void ViewSize(int* w, int* h) const;
     void OpenPad(int device_index);
     void ClosePad(int instance_id);
     bool DrawLastFrame();
