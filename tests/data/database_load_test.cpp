@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "data/database/database_file.h"
+#include "database_test_helpers.h"
+
+namespace {
+
+using data_test::DataFileTest;
+using data_test::MakeType;
+using gamebuild::DatabaseFileSpec;
+using gamebuild::FileForm;
+
+DatabaseFileSpec SmallDatabase() {
+    DatabaseFileSpec spec;
+    spec.types.push_back(MakeType("Monsters", {"int", "text", "int"},
+                                  {{"5", "スライム", "-7"}, {"12", "Bat, \"big\"", "0"}}));
+    spec.types.push_back(MakeType("Empty", {}, {}));
+    spec.types.push_back(MakeType("Words", {"text"}, {{""}, {"a\r\nb"}, {"x"}}));
+    return spec;
+}
+
+class DatabaseLoadTest : public DataFileTest {
+  protected:
+    void WriteDb(const DatabaseFileSpec& spec, const std::string& base = "BasicData/DataBase") {
+        gamebuild::WriteDatabaseFiles(spec, dir_.path(), base);
+    }
+    DataLoadStatus Load(Database& db, const std::string& base = "BasicData/DataBase") {
+        return LoadDatabase(db, DataFolder(), base);
+    }
+    void ExpectSmallDatabase(Database& db) {
+        ASSERT_EQ(DbTypeCount(db), 3);
+        EXPECT_EQ(DbDataCount(db, 0), 2);
+        EXPECT_EQ(DbGetInt(db, 0, 0, 0), 5);
+        EXPECT_EQ(DbGetString(db, 0, 0, 1), "スライム");
+        EXPECT_EQ(DbGetInt(db, 0, 0, 2), -7);
+        EXPECT_EQ(DbGetString(db, 0, 1, 1), "Bat, \"big\"");
+        EXPECT_EQ(DbDataCount(db, 1), 0);
+        EXPECT_EQ(DbGetString(db, 2, 1, 0), "a\r\nb");
+        EXPECT_EQ(DbTypeName(db, 0), "Monsters");
+        EXPECT_EQ(DbItemName(db, 0, 1), "Monsters-item1");
+        EXPECT_EQ(DbDataName(db, 0, 1), "Monsters-row1");
+        ASSERT_EQ(db.Types[0].ItemDefaults.size(), 3u);
+        EXPECT_EQ(db.Types[0].ItemDefaults[2], 102);
+        EXPECT_EQ(db.Types[0].ItemSettingTextLists[1], (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(db.Types[0].ItemSettingBytes.size(), 100u);
+        EXPECT_EQ(db.Types[0].ItemSettingBytes[2], 3);
+        EXPECT_TRUE(errors_.reports.empty());
+        EXPECT_TRUE(Boxes().empty());
+    }
+};
+
+// Every form and encoding: plain, keyed, scrambled, with zero and non-zero seeds, UTF-8 and
+// code page 932.
+TEST_F(DatabaseLoadTest, EveryFormAndEncodingRoundTrips) {
+    struct Case {
+        FileForm form;
+        std::array<uint8_t, 3> seeds;
+        bool utf8;
+        std::vector<uint8_t> key;
+        int8_t expected_seed;
+    } cases[] = {
+        {FileForm::Plain, {0, 0, 0}, true, {}, 0},
+        {FileForm::Plain, {3, 0, 0}, false, {}, 0},
+        {FileForm::Keyed, {11, 22, 33}, true, {0x85, 1, 2}, -123},
+        {FileForm::Keyed, {0, 0, 0}, false, {7}, 7},
+        {FileForm::Keyed, {1, 2, 3}, true, {}, 0},
+        {FileForm::Scrambled, {200, 100, 50}, false, {}, 0},
+        {FileForm::Scrambled, {0, 0, 0}, true, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.form) * 10 + c.utf8);
+        DatabaseFileSpec spec = SmallDatabase();
+        spec.container.form = c.form;
+        spec.container.seeds = c.seeds;
+        spec.container.utf8 = c.utf8;
+        spec.container.key = c.key;
+        WriteDb(spec);
+        Database db(kUserDb);
+        ASSERT_EQ(Load(db), DataLoadStatus::Ok);
+        ExpectSmallDatabase(db);
+        EXPECT_EQ(db.ProjectSeed, c.expected_seed);
+        EXPECT_EQ(Databases().DbFileVersion, 0xC1);
+    }
+}
+
+TEST_F(DatabaseLoadTest, RecordLayoutsOfEveryVersion) {
+    DatabaseFileSpec spec = SmallDatabase();
+    spec.types[0].layout = gamebuild::DbRecordLayout::Oldest;
+    spec.types[2].layout = gamebuild::DbRecordLayout::Marked;
+    spec.types[2].naming_mode = 1;  // not written in the marked layout
+    spec.types[1].naming_mode = 7;
+    WriteDb(spec);
+    Database db(kUserDb);
+    ASSERT_EQ(Load(db), DataLoadStatus::Ok);
+    ExpectSmallDatabase(db);
+    EXPECT_EQ(db.TypeData[0].Marker, -2);
+    EXPECT_EQ(db.TypeData[0].NamingMode, 0);
+    EXPECT_EQ(db.TypeData[2].Marker, -1);
+    EXPECT_EQ(db.TypeData[2].NamingMode, 0);
+    EXPECT_EQ(db.TypeData[1].NamingMode, 7);
+
+    // Version 0xC0: ".project" records end after the description.
+    for (uint8_t version : {uint8_t{0xC0}, uint8_t{0xC2}}) {
+        DatabaseFileSpec old = SmallDatabase();
+        old.version = old.trailer = version;
+        WriteDb(old);
+        Database loaded(kUserDb);
+        ASSERT_EQ(Load(loaded), DataLoadStatus::Ok);
+        EXPECT_EQ(Databases().DbFileVersion, version);
+        EXPECT_EQ(DbGetString(loaded, 0, 0, 1), "スライム");
+        const bool short_records = version == 0xC0;
+        EXPECT_EQ(loaded.Types[0].ItemDefaults, short_records
+                                                    ? std::vector<int32_t>({0, 0, 0})
+                                                    : std::vector<int32_t>({100, 0, 102}));
+        EXPECT_EQ(loaded.Types[0].ItemSettingBytes[0], short_records ? 0 : 3);
+    }
+}
+
+TEST_F(DatabaseLoadTest, BadVersionAndTrailerBytes) {
+    struct Case {
+        uint8_t version, trailer;
+        DataLoadStatus expected;
+        bool box;
+    } cases[] = {
+        {0xBF, 0xC1, DataLoadStatus::Failed, false}, {0xC3, 0xC1, DataLoadStatus::Failed, false},
+        {0xC1, 0xC3, DataLoadStatus::Failed, true},  {0xC1, 0x00, DataLoadStatus::Failed, true},
+        {0xC2, 0xC0, DataLoadStatus::Ok, false},
+    };
+    for (const auto& c : cases) {
+        backend_ = &kit::UseHeadlessBackend();
+        DatabaseFileSpec spec = SmallDatabase();
+        spec.version = c.version;
+        spec.trailer = c.trailer;
+        WriteDb(spec);
+        Database db(kUserDb);
+        EXPECT_EQ(Load(db), c.expected) << int(c.version) << " " << int(c.trailer);
+        ASSERT_EQ(Boxes().size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(Boxes()[0].caption, "MsgBox");
+            EXPECT_NE(Boxes()[0].text.find("BasicData/DataBase"), std::string::npos);
+            EXPECT_EQ(DbTypeCount(db), 3);  // what was read stays
+        }
+        if (c.version == 0xBF || c.version == 0xC3) {
+            EXPECT_EQ(Databases().DbFileVersion, 0xC0);
+        }
+    }
+}
+
+TEST_F(DatabaseLoadTest, MissingFilesAreFatalWithTheirPath) {
+    DatabaseFileSpec spec = SmallDatabase();
+    for (const char* missing : {".dat", ".project"}) {
+        backend_ = &kit::UseHeadlessBackend();
+        WriteDb(spec);
+        std::filesystem::remove(dir_.path() / (std::string("BasicData/DataBase") + missing));
+        Database db(kUserDb);
+        EXPECT_EQ(Load(db), DataLoadStatus::Fatal);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].caption, LookupMessageText("読み込みエラー"));
+        EXPECT_NE(Boxes()[0].text.find(DataFolder() + "BasicData/DataBase" + missing),
+                  std::string::npos);
+    }
+}
+
+// A ".dat" file cut at every record boundary (and inside the header and key block) is a
+// damaged file: a message box, not a crash.
+TEST_F(DatabaseLoadTest, TruncationAtEveryRecordBoundaryIsDamage) {
+    for (FileForm form : {FileForm::Plain, FileForm::Keyed}) {
+        DatabaseFileSpec spec = SmallDatabase();
+        spec.container.form = form;
+        spec.container.key = {9, 9};
+        const std::vector<uint8_t> whole = gamebuild::WriteDatabaseDat(spec);
+        std::vector<size_t> cuts = gamebuild::DatabaseDatRecordOffsets(spec);
+        cuts.insert(cuts.end(), {size_t{0}, size_t{5}, size_t{10}, size_t{11}, size_t{15}});
+        for (size_t cut : cuts) {
+            backend_ = &kit::UseHeadlessBackend();
+            WriteDb(spec);
+            dir_.Write("BasicData/DataBase.dat", std::string(whole.begin(), whole.begin() + cut));
+            Database db(kUserDb);
+            EXPECT_EQ(Load(db), DataLoadStatus::Failed) << cut;
+            EXPECT_LE(Boxes().size(), 1u);
+        }
+    }
+}
+
+TEST_F(DatabaseLoadTest, WrongCheckValueRenamesAndIsFatal) {
+    DatabaseFileSpec spec = SmallDatabase();
+    spec.container.form = FileForm::Scrambled;
+    spec.container.seeds = {1, 2, 3};
+    spec.container.wrong_check = true;
+    WriteDb(spec);
+    Database db(kUserDb);
+    EXPECT_EQ(Load(db), DataLoadStatus::Fatal);
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "BasicData/DataBase.dat.broken"));
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "BasicData/DataBase.dat"));
+    ASSERT_EQ(errors_.reports.size(), 1u);
+    EXPECT_NE(errors_.reports[0].line1.find("DataBase.dat"), std::string::npos);
+}
+
+TEST_F(DatabaseLoadTest, OversizedCountsAreRefused) {
+    // Type count, item count and row count far beyond the file.
+    const std::vector<std::vector<uint8_t>> bodies = {
+        {0xC1, 0xFF, 0xFF, 0xFF, 0x7F, 0xC1},
+        {0xC1, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0xC1},
+        {0xC1, 1, 0, 0, 0, 1, 0, 0, 0, 0xE8, 3, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0xC1},
+        {0xC1, 1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0xC1},     // rows without cells
+        {0xC1, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0, 0, 0, 0xC1},  // negative count
+    };
+    for (const auto& body : bodies) {
+        backend_ = &kit::UseHeadlessBackend();
+        WriteDb(SmallDatabase());
+        gamebuild::ContainerOptions plain;
+        const auto file = gamebuild::BuildDataFile(gamebuild::DatabaseHeader(), body, plain);
+        dir_.Write("BasicData/DataBase.dat", std::string(file.begin(), file.end()));
+        Database db(kUserDb);
+        EXPECT_EQ(Load(db), DataLoadStatus::Failed);
+        EXPECT_EQ(Boxes().size(), 1u);
+    }
+    // A ".project" whose type count cannot fit.
+    backend_ = &kit::UseHeadlessBackend();
+    WriteDb(SmallDatabase());
+    dir_.Write("BasicData/DataBase.project", std::string("\xFF\xFF\xFF\x7F", 4));
+    Database db(kUserDb);
+    EXPECT_EQ(Load(db), DataLoadStatus::Failed);
+    EXPECT_EQ(Boxes().size(), 1u);
+}
+
+TEST_F(DatabaseLoadTest, LoadAllDatabasesAddsSoundRowsAndRecordsTheVariableLists) {
+    DatabaseFileSpec system;
+    for (int t = 0; t < 4; ++t) {
+        system.types.push_back(MakeType("S" + std::to_string(t), {"text", "int"}, {{"a", "1"}}));
+    }
+    DatabaseFileSpec user = SmallDatabase();
+    user.container.form = FileForm::Keyed;
+    user.container.key = {42};
+    DatabaseFileSpec variable = SmallDatabase();
+    variable.container.form = FileForm::Keyed;
+    variable.container.key = {42};
+    WriteDb(system, "BasicData/SysDataBase");
+    WriteDb(user, "BasicData/DataBase");
+    WriteDb(variable, "BasicData/CDataBase");
+    ASSERT_EQ(LoadAllDatabases(DataFolder(), false), DataLoadStatus::Ok);
+    DatabaseState& state = Databases();
+    EXPECT_EQ(DbDataCount(SystemDB(), 0), 1);
+    for (int t = 1; t <= 3; ++t) {
+        ASSERT_EQ(DbDataCount(SystemDB(), t), 11);
+        EXPECT_EQ(DbGetInt(SystemDB(), t, 10, 1), 101);  // the item's initial value
+        EXPECT_EQ(DbGetString(SystemDB(), t, 10, 0), "");
+    }
+    EXPECT_EQ(state.VariableDbProjectSeed, 42);
+    ASSERT_EQ(state.VariableDbItemKinds.size(), 3u);
+    EXPECT_EQ(state.VariableDbItemKinds[0], (std::vector<int32_t>{1, 2, 1}));
+    EXPECT_EQ(state.VariableDbItemDefaults[0], (std::vector<int32_t>{100, 0, 102}));
+    EXPECT_EQ(state.VariableDbDataCounts, (std::vector<int32_t>{2, 0, 3}));
+    ExpectSmallDatabase(VariableDB());
+
+    // Skipping the variable database keeps it and its lists, but refreshes the seed.
+    DbSetInt(VariableDB(), 0, 0, 0, 999);
+    user.container.key = {43};
+    WriteDb(user, "BasicData/DataBase");
+    ASSERT_EQ(LoadAllDatabases(DataFolder(), true), DataLoadStatus::Ok);
+    EXPECT_EQ(DbGetInt(VariableDB(), 0, 0, 0), 999);
+    EXPECT_EQ(state.VariableDbProjectSeed, 43);
+    EXPECT_EQ(state.VariableDbDataCounts, (std::vector<int32_t>{2, 0, 3}));
+    ResetDatabaseState();
+}
+
+TEST_F(DatabaseLoadTest, KeyedFileWithEmptyKeyXorsTheProjectWithSeedZero) {
+    DatabaseFileSpec spec = SmallDatabase();
+    spec.container.form = FileForm::Keyed;
+    spec.container.key = {};
+    WriteDb(spec);
+    // The writer XORed the ".project" with the sequence of seed 0: reading gives it back.
+    Database db(kUserDb);
+    ASSERT_EQ(Load(db), DataLoadStatus::Ok);
+    EXPECT_EQ(db.ProjectSeed, 0);
+    EXPECT_EQ(DbTypeName(db, 0), "Monsters");
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "data/database/database_save.h"
+
+#include <gtest/gtest.h>
+
+#include "core/stream/save_stream.h"
+#include "data/database/database_file.h"
+#include "database_test_helpers.h"
+
+namespace {
+
+using data_test::DataFileTest;
+using data_test::MakeType;
+
+class VariableDbSaveTest : public DataFileTest {
+  protected:
+    void SetUp() override {
+        DataFileTest::SetUp();
+        ResetDatabaseState();
+    }
+    void TearDown() override { ResetDatabaseState(); }
+
+    // The current game's variable database: written to the folder and loaded.
+    void InstallGame(const gamebuild::DatabaseFileSpec& variable) {
+        gamebuild::DatabaseFileSpec empty;
+        gamebuild::WriteDatabaseFiles(empty, dir_.path(), "BasicData/SysDataBase");
+        gamebuild::WriteDatabaseFiles(empty, dir_.path(), "BasicData/DataBase");
+        gamebuild::WriteDatabaseFiles(variable, dir_.path(), "BasicData/CDataBase");
+        ASSERT_EQ(LoadAllDatabases(DataFolder(), false), DataLoadStatus::Ok);
+    }
+
+    static std::vector<uint8_t> Save(Database& db) {
+        SaveStream stream;
+        stream.BeginMeasure();
+        SaveVariableDb(db, stream);
+        const size_t measured = stream.position;
+        stream.BeginStore();
+        SaveVariableDb(db, stream);
+        EXPECT_EQ(stream.position, measured);
+        return stream.buffer;
+    }
+};
+
+gamebuild::DatabaseFileSpec TwoTypes() {
+    gamebuild::DatabaseFileSpec spec;
+    spec.types.push_back(MakeType("A", {"int", "text"}, {{"1", "one"}, {"2", "two"}}));
+    spec.types.push_back(MakeType("B", {"text"}, {{"b"}}));
+    return spec;
+}
+
+TEST_F(VariableDbSaveTest, SectionRoundTripsThroughTheSaveStream) {
+    InstallGame(TwoTypes());
+    DbSetString(VariableDB(), 0, 1, 1, "changed\x01\x03\x05 code");
+    DbSetInt(VariableDB(), 0, 0, 0, -42);
+    std::vector<uint8_t> bytes = Save(VariableDB());
+    EXPECT_EQ(bytes[0], 111);
+
+    Database loaded(kVariableDb);
+    SaveStream stream;
+    stream.BeginRead(bytes, 142, true);
+    ASSERT_EQ(LoadVariableDb(loaded, stream, DataFolder()), DataLoadStatus::Ok);
+    EXPECT_FALSE(stream.overrun);
+    EXPECT_EQ(stream.position, bytes.size());
+    EXPECT_EQ(DbGetInt(loaded, 0, 0, 0), -42);
+    EXPECT_EQ(DbGetString(loaded, 0, 1, 1), "changed\x01\x03\x05 code");
+    EXPECT_EQ(DbTypeName(loaded, 1), "B");
+    EXPECT_EQ(loaded.TypeData[0].Marker, -2);
+}
+
+TEST_F(VariableDbSaveTest, TruncatedSectionsOverrunAtEveryLength) {
+    InstallGame(TwoTypes());
+    const std::vector<uint8_t> bytes = Save(VariableDB());
+    for (size_t size = 0; size < bytes.size(); ++size) {
+        Database loaded(kVariableDb);
+        SaveStream stream;
+        stream.BeginRead(std::vector<uint8_t>(bytes.begin(), bytes.begin() + size), 142, true);
+        EXPECT_EQ(LoadVariableDb(loaded, stream, DataFolder()), DataLoadStatus::Failed) << size;
+        EXPECT_TRUE(stream.overrun) << size;
+    }
+    // An oversized type count is refused before anything is allocated.
+    SaveStream stream;
+    stream.BeginRead({111, 0xFF, 0xFF, 0xFF, 0x7F}, 142, true);
+    Database loaded(kVariableDb);
+    EXPECT_EQ(LoadVariableDb(loaded, stream, DataFolder()), DataLoadStatus::Failed);
+    EXPECT_TRUE(stream.overrun);
+}
+
+TEST_F(VariableDbSaveTest, OldSavesAreWidenedToTheCurrentItems) {
+    // The save was written when type A had (int, text); the game now has (int, text, int, text).
+    InstallGame(TwoTypes());
+    DbSetString(VariableDB(), 0, 1, 1, "kept");
+    const std::vector<uint8_t> old_save = Save(VariableDB());
+
+    gamebuild::DatabaseFileSpec grown = TwoTypes();
+    grown.types[0] = MakeType("A", {"int", "text", "int", "text"},
+                              {{"1", "one", "3", "x"}, {"2", "two", "4", "y"}});
+    grown.types.push_back(MakeType("C", {"int"}, {{"5"}}));
+    InstallGame(grown);
+
+    Database loaded(kVariableDb);
+    SaveStream stream;
+    stream.BeginRead(old_save, 142, true);
+    ASSERT_EQ(LoadVariableDb(loaded, stream, DataFolder()), DataLoadStatus::Ok);
+    ASSERT_EQ(DbItemCount(loaded, 0), 4);
+    EXPECT_EQ(loaded.TypeData[0].ItemCodes, (std::vector<int32_t>{1000, 2000, 1001, 2001}));
+    EXPECT_EQ(DbGetString(loaded, 0, 1, 1), "kept");
+    EXPECT_EQ(DbGetInt(loaded, 0, 1, 2), 102);  // the new item's initial value
+    EXPECT_EQ(DbGetString(loaded, 0, 1, 3), "");
+    // A type the save did not have gets one row.
+    ASSERT_EQ(DbTypeCount(loaded), 3);
+    EXPECT_EQ(DbDataCount(loaded, 2), 1);
+}
+
+TEST_F(VariableDbSaveTest, SectionByteIsNotTestedAndOldTextsAreConverted) {
+    InstallGame(TwoTypes());
+    std::vector<uint8_t> bytes = Save(VariableDB());
+    bytes[0] = 5;
+    Database loaded(kVariableDb);
+    SaveStream stream;
+    stream.BeginRead(bytes, 124, true);
+    const OldTextConverter upper = [](std::string_view text) {
+        return "<" + std::string(text) + ">";
+    };
+    ASSERT_EQ(LoadVariableDb(loaded, stream, DataFolder(), upper), DataLoadStatus::Ok);
+    EXPECT_EQ(DbGetString(loaded, 0, 0, 1), "<one>");
+}
+
+TEST_F(VariableDbSaveTest, EmptySectionLeavesNoTypesAndMissingProjectIsFatal) {
+    InstallGame(TwoTypes());
+    Database none(kVariableDb);
+    none.TypeData.clear();
+    const std::vector<uint8_t> bytes = Save(none);
+    Database loaded(kVariableDb);
+    SaveStream stream;
+    stream.BeginRead(bytes, 142, true);
+    ASSERT_EQ(LoadVariableDb(loaded, stream, DataFolder()), DataLoadStatus::Ok);
+    EXPECT_EQ(DbTypeCount(loaded), 0);
+    errors_.reports.clear();
+    EXPECT_EQ(DbGetInt(loaded, 0, 0, 0), 0);
+    EXPECT_EQ(errors_.reports.size(), 1u);
+
+    std::filesystem::remove(dir_.path() / "BasicData/CDataBase.project");
+    SaveStream again;
+    again.BeginRead(bytes, 142, true);
+    EXPECT_EQ(LoadVariableDb(loaded, again, DataFolder()), DataLoadStatus::Fatal);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].text.find("CDataBase.project"), std::string::npos);
+}
+
+TEST_F(VariableDbSaveTest, KeyedProjectIsReadAgainWithTheKeptSeed) {
+    gamebuild::DatabaseFileSpec keyed = TwoTypes();
+    keyed.container.form = gamebuild::FileForm::Keyed;
+    keyed.container.key = {77};
+    gamebuild::WriteDatabaseFiles(gamebuild::DatabaseFileSpec{}, dir_.path(),
+                                  "BasicData/SysDataBase");
+    gamebuild::WriteDatabaseFiles(keyed, dir_.path(), "BasicData/DataBase");
+    gamebuild::WriteDatabaseFiles(keyed, dir_.path(), "BasicData/CDataBase");
+    ASSERT_EQ(LoadAllDatabases(DataFolder(), false), DataLoadStatus::Ok);
+    const std::vector<uint8_t> bytes = Save(VariableDB());
+    Database loaded(kVariableDb);
+    SaveStream stream;
+    stream.BeginRead(bytes, 142, true);
+    ASSERT_EQ(LoadVariableDb(loaded, stream, DataFolder()), DataLoadStatus::Ok);
+    EXPECT_EQ(DbTypeName(loaded, 0), "A");
+    EXPECT_EQ(DbItemName(loaded, 0, 1), "A-item1");
+}
+
+}  // namespace
