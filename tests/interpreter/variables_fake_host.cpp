@@ -49,9 +49,9 @@ FakeDb& AsFake(Database* db) {
 }
 
 FakeHost::FakeHost() {
-    user_db.kind = DbKind::User;
-    variable_db.kind = DbKind::Variable;
-    system_db.kind = DbKind::System;
+    user_db.kind = VariableDbKind::User;
+    variable_db.kind = VariableDbKind::Variable;
+    system_db.kind = VariableDbKind::System;
     // User database: type 0 with an int, a text and an int item, three rows; type 1 one text.
     FakeType user0{"Monsters", {1000, 2000, 1001}, {}, {}, {}};
     user0.SetRows(3);
@@ -110,11 +110,11 @@ std::string FakeHost::GetSystemString(int32_t x) {
     return it == system_strings.end() ? std::string() : it->second;
 }
 
-Database* FakeHost::LiveDatabase(DbKind kind) {
+Database* FakeHost::LiveDatabase(VariableDbKind kind) {
     switch (kind) {
-        case DbKind::User:
+        case VariableDbKind::User:
             return user_db.Handle();
-        case DbKind::Variable:
+        case VariableDbKind::Variable:
             return variable_db.Handle();
         default:
             return system_db.Handle();
@@ -156,7 +156,7 @@ int32_t FakeHost::DbGetInt(Database* db, int32_t t, int32_t d, int32_t i) {
     }
     FakeType& type = fake.types[t];
     if (d < 0 || d >= static_cast<int32_t>(type.ints.size())) {
-        if (fake.kind != DbKind::Variable) db_errors.push_back("read data " + std::to_string(d));
+        if (fake.kind != VariableDbKind::Variable) db_errors.push_back("read data " + std::to_string(d));
         return 0;
     }
     if (i < 0 || i >= static_cast<int32_t>(type.item_codes.size())) {
@@ -175,7 +175,7 @@ std::string FakeHost::DbGetString(Database* db, int32_t t, int32_t d, int32_t i)
     const int32_t code = type.item_codes[i];
     const bool text = code >= 2000 && code <= 2999;
     if (d < 0 || d >= static_cast<int32_t>(type.ints.size())) {
-        return fake.kind == DbKind::Variable && text ? "" : "<<ERROR>>";
+        return fake.kind == VariableDbKind::Variable && text ? "" : "<<ERROR>>";
     }
     return text ? type.strings[d][code - 2000] : "<<ERROR>>";
 }

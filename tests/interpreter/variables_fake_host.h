@@ -26,7 +26,7 @@ struct FakeType {
 };
 
 struct FakeDb {
-    DbKind kind = DbKind::User;
+    VariableDbKind kind = VariableDbKind::User;
     std::vector<FakeType> types;
     Database* Handle() { return reinterpret_cast<Database*>(this); }
 };
@@ -114,7 +114,7 @@ class FakeHost : public VariableHost {
     void SetSystemString(VariableStore&, const std::string& text, int32_t x) override {
         system_strings[x] = text;
     }
-    Database* LiveDatabase(DbKind kind) override;
+    Database* LiveDatabase(VariableDbKind kind) override;
     int32_t DbTypeCount(Database* db) override;
     int32_t DbDataCount(Database* db, int32_t type) override;
     int32_t DbItemCount(Database* db, int32_t type) override;

@@ -305,9 +305,9 @@ bool Expansion::HandleDatabase(std::string& text, int number, size_t pos) {
         Report(Message(MissingBracketMessage(number)), host_.ProcessingLocation(), "");
         return false;
     }
-    const DbKind kind = number == 50   ? DbKind::User
-                        : number == 51 ? DbKind::Variable
-                                       : DbKind::System;
+    const VariableDbKind kind = number == 50   ? VariableDbKind::User
+                        : number == 51 ? VariableDbKind::Variable
+                                       : VariableDbKind::System;
     const int64_t base = number == 50   ? kUserDbBase
                          : number == 51 ? kVariableDbBase
                                         : kSystemDbBase;

@@ -5,6 +5,7 @@
 #include "core/game_state.h"
 #include "core/random/game_random.h"
 #include "data/common/common_event.h"
+#include "data/database/database.h"
 #include "interpreter/variables/system_values.h"
 #include "messages/message_dictionary.h"
 
@@ -43,41 +44,45 @@ class LiveHost final : public VariableHost {
         ::SetSystemString(store, text, x);
     }
 
-    // The databases answer as if they had no types until the database library is connected.
-    Database* LiveDatabase(DbKind kind) override {
-        return NeutralVariableHost().LiveDatabase(kind);
+    Database* LiveDatabase(VariableDbKind kind) override {
+        switch (kind) {
+            case VariableDbKind::User:
+                return &UserDB();
+            case VariableDbKind::Variable:
+                return &VariableDB();
+            default:
+                return &SystemDB();
+        }
     }
-    int32_t DbTypeCount(Database* db) override { return NeutralVariableHost().DbTypeCount(db); }
+    int32_t DbTypeCount(Database* db) override { return db ? ::DbTypeCount(*db) : 0; }
     int32_t DbDataCount(Database* db, int32_t t) override {
-        return NeutralVariableHost().DbDataCount(db, t);
+        return db && t >= 0 ? ::DbDataCount(*db, t) : -1;
     }
-    int32_t DbItemCount(Database* db, int32_t t) override {
-        return NeutralVariableHost().DbItemCount(db, t);
-    }
+    int32_t DbItemCount(Database* db, int32_t t) override { return db ? ::DbItemCount(*db, t) : 0; }
     int32_t DbItemKind(Database* db, int32_t t, int32_t i) override {
-        return NeutralVariableHost().DbItemKind(db, t, i);
+        return db && t >= 0 && i >= 0 ? ::DbItemKind(*db, t, i) : -1;
     }
     void SetDbDataCount(Database* db, int32_t t, int32_t count) override {
-        NeutralVariableHost().SetDbDataCount(db, t, count);
+        if (db && t >= 0) ::SetDbDataCount(*db, t, count);
     }
     int32_t DbGetInt(Database* db, int32_t t, int32_t d, int32_t i) override {
-        return NeutralVariableHost().DbGetInt(db, t, d, i);
+        return db ? ::DbGetInt(*db, t, d, i) : 0;
     }
     std::string DbGetString(Database* db, int32_t t, int32_t d, int32_t i) override {
-        return NeutralVariableHost().DbGetString(db, t, d, i);
+        return db ? ::DbGetString(*db, t, d, i) : "<<ERROR>>";
     }
     bool DbSetInt(Database* db, int32_t t, int32_t d, int32_t i, int32_t v) override {
-        return NeutralVariableHost().DbSetInt(db, t, d, i, v);
+        return db && ::DbSetInt(*db, t, d, i, v);
     }
     bool DbSetString(Database* db, int32_t t, int32_t d, int32_t i,
                      const std::string& text) override {
-        return NeutralVariableHost().DbSetString(db, t, d, i, text);
+        return db && ::DbSetString(*db, t, d, i, text);
     }
     std::string DbTypeName(Database* db, int32_t t) override {
-        return NeutralVariableHost().DbTypeName(db, t);
+        return db ? ::DbTypeName(*db, t) : LookupMessageText("×NoData");
     }
     std::string DbDataName(Database* db, int32_t t, int32_t d) override {
-        return NeutralVariableHost().DbDataName(db, t, d);
+        return db ? ::DbDataName(*db, t, d, 0) : LookupMessageText("×NoData");
     }
 
     std::string LookupMessage(std::string_view japanese) override {

@@ -17,7 +17,7 @@ class NeutralHost final : public VariableHost {
     void SetSystemValue(VariableStore&, int32_t, int32_t) override {}
     std::string GetSystemString(int32_t) override { return {}; }
     void SetSystemString(VariableStore&, const std::string&, int32_t) override {}
-    Database* LiveDatabase(DbKind) override { return nullptr; }
+    Database* LiveDatabase(VariableDbKind) override { return nullptr; }
     int32_t DbTypeCount(Database*) override { return 0; }
     int32_t DbDataCount(Database*, int32_t) override { return -1; }
     int32_t DbItemCount(Database*, int32_t) override { return 0; }

@@ -15,7 +15,7 @@ class CharacterAttributeAccess;
 struct VariableStore;
 
 // Database kinds as the databases name themselves.
-enum class DbKind : int { User = 0, Variable = 1, System = 2 };
+enum class VariableDbKind : int { User = 0, Variable = 1, System = 2 };
 
 class VariableHost {
   public:
@@ -39,7 +39,7 @@ class VariableHost {
     virtual void SetSystemString(VariableStore& store, const std::string& text, int32_t x) = 0;
 
     // --- databases
-    virtual Database* LiveDatabase(DbKind kind) = 0;
+    virtual Database* LiveDatabase(VariableDbKind kind) = 0;
     virtual int32_t DbTypeCount(Database* db) = 0;
     virtual int32_t DbDataCount(Database* db, int32_t type) = 0;  // -1 for a missing type
     virtual int32_t DbItemCount(Database* db, int32_t type) = 0;

@@ -21,22 +21,22 @@ std::string Decimal(int64_t value) {
     return std::to_string(value);
 }
 
-const char* DbNumberRefusal(DbKind kind) {
+const char* DbNumberRefusal(VariableDbKind kind) {
     switch (kind) {
-        case DbKind::User:
+        case VariableDbKind::User:
             return "ユーザDBの「変数」を格納すべき場所に「文字列変数」を代入しようとしました";
-        case DbKind::Variable:
+        case VariableDbKind::Variable:
             return "可変DBの「変数」を格納すべき場所に「文字列変数」を代入しようとしました";
         default:
             return "システムDBの「変数」を格納すべき場所に「文字列変数」を代入しようとしました";
     }
 }
 
-const char* DbTextRefusal(DbKind kind) {
+const char* DbTextRefusal(VariableDbKind kind) {
     switch (kind) {
-        case DbKind::User:
+        case VariableDbKind::User:
             return "ユーザDBの「変数」を格納すべき場所に「文字列」を代入しようとしました";
-        case DbKind::Variable:
+        case VariableDbKind::Variable:
             return "可変DBの「変数」を格納すべき場所に「文字列」を代入しようとしました";
         default:
             return "システムDBの「変数」を格納すべき場所に「文字列」を代入しようとしました";
@@ -45,7 +45,7 @@ const char* DbTextRefusal(DbKind kind) {
 
 // A database cell named by a number of one of the three database ranges.
 struct CellAddress {
-    DbKind kind;
+    VariableDbKind kind;
     int32_t type;
     int32_t data;
     int32_t item;
@@ -57,15 +57,15 @@ bool DecodeCell(VariableId id, CellAddress& cell) {
     if (id >= kBeyondDbBase) return false;
     if (id >= kSystemDbBase) {
         base = kSystemDbBase;
-        cell.kind = DbKind::System;
+        cell.kind = VariableDbKind::System;
     } else if (id >= kNoDbBase) {
         return false;
     } else if (id >= kVariableDbBase) {
         base = kVariableDbBase;
-        cell.kind = DbKind::Variable;
+        cell.kind = VariableDbKind::Variable;
     } else {
         base = kUserDbBase;
-        cell.kind = DbKind::User;
+        cell.kind = VariableDbKind::User;
     }
     cell.type = (id % base) / 1'000'000;
     cell.data = (id % 1'000'000) / 100;
@@ -112,7 +112,7 @@ void VariableStore::InitVariableStore() {
     CommonSelfNumbers.assign(common_count, std::vector<int32_t>(100, 0));
     CommonSelfStrings.assign(common_count, std::vector<std::string>(5));
     NumberSets.assign(10, {});
-    Database* system_db = Host->LiveDatabase(DbKind::System);
+    Database* system_db = Host->LiveDatabase(VariableDbKind::System);
     if (Host->DbTypeCount(system_db) >= 16) {
         for (int k = 0; k < 10; ++k) {
             // A type the database lacks (16 to 23 types) leaves its set empty.
@@ -357,8 +357,8 @@ int32_t VariableStore::ReadDatabase(VariableId id, Database* db) {
     CellAddress cell{};
     if (!DecodeCell(id, cell)) return 0;
     Database* target =
-        cell.kind == DbKind::Variable && db != nullptr ? db : Host->LiveDatabase(cell.kind);
-    if (cell.kind == DbKind::Variable && db == nullptr && Host->DataVersion() < 319) {
+        cell.kind == VariableDbKind::Variable && db != nullptr ? db : Host->LiveDatabase(cell.kind);
+    if (cell.kind == VariableDbKind::Variable && db == nullptr && Host->DataVersion() < 319) {
         GrowForCell(*Host, target, cell);
     }
     return Host->DbGetInt(target, cell.type, cell.data, cell.item);
@@ -368,8 +368,8 @@ std::string VariableStore::ReadDatabaseString(VariableId id, Database* db) {
     CellAddress cell{};
     if (!DecodeCell(id, cell)) return kErrorText;
     Database* target =
-        cell.kind == DbKind::Variable && db != nullptr ? db : Host->LiveDatabase(cell.kind);
-    if (cell.kind == DbKind::Variable && db == nullptr && Host->DataVersion() < 319) {
+        cell.kind == VariableDbKind::Variable && db != nullptr ? db : Host->LiveDatabase(cell.kind);
+    if (cell.kind == VariableDbKind::Variable && db == nullptr && Host->DataVersion() < 319) {
         GrowForCell(*Host, target, cell);
     }
     return Host->DbGetString(target, cell.type, cell.data, cell.item);
@@ -385,7 +385,7 @@ void VariableStore::StoreDatabase(VariableId id, int32_t value, Database* db) {
         return;
     }
     Database* target =
-        cell.kind == DbKind::Variable && db != nullptr ? db : Host->LiveDatabase(cell.kind);
+        cell.kind == VariableDbKind::Variable && db != nullptr ? db : Host->LiveDatabase(cell.kind);
     GrowForCell(*Host, target, cell);
     if (CellExists(*Host, target, cell) &&
         Host->DbSetInt(target, cell.type, cell.data, cell.item, value)) {
@@ -407,7 +407,7 @@ void VariableStore::StoreDatabaseString(VariableId id, Database* db, const std::
         return;
     }
     Database* target =
-        cell.kind == DbKind::Variable && db != nullptr ? db : Host->LiveDatabase(cell.kind);
+        cell.kind == VariableDbKind::Variable && db != nullptr ? db : Host->LiveDatabase(cell.kind);
     GrowForCell(*Host, target, cell);
     if (CellExists(*Host, target, cell) &&
         Host->DbSetString(target, cell.type, cell.data, cell.item, text)) {
