@@ -8,6 +8,7 @@
 #include "archive_key_writer.h"
 #include "archive_writer.h"
 #include "core/archive/archive_reader.h"
+#include "game_description.h"
 #include "kit/files/file_layer.h"
 #include "kit/files/path_resolver.h"
 #include "messages/message_language.h"
@@ -214,4 +215,38 @@ TEST_F(ArchiveStartupTest, PreloadWithinTheBudget) {
     dir_.Write("Data.zorv", ArchiveBytes(10));
     preloaded = PreloadArchivesWithinBudget(*reader, folders_, int64_t{1} << 40, nullptr);
     EXPECT_EQ(preloaded, std::vector<std::string>{P("Data.zorv")});
+}
+
+TEST_F(ArchiveStartupTest, GameDescriptionPacksItsFolders) {
+    // The same game written loose and packed: every file reads the same through the file layer.
+    nlohmann::json loose = nlohmann::json::object();
+    loose["common_events"] = nlohmann::json::object();
+    loose["tilesets"] = nlohmann::json::object();
+    nlohmann::json packed = loose;
+    packed["archives"] = {{"format", 1000},
+                          {"key", "described key"},
+                          {"whole", true},
+                          {"compression", "lz_huffman"},
+                          {"huffman_kb", 1}};
+    packed["archive_key_file"] = {{"name", "List.bin"}, {"key", "described key"}};
+    gamebuild::WriteGame(loose, dir_.path(), dir_.path() / "loose");
+    gamebuild::WriteGame(packed, dir_.path(), dir_.path() / "packed");
+    ASSERT_FALSE(std::filesystem::exists(dir_.path() / "packed" / "Data"));
+    folders_.program_folder = P("packed/");
+    const ArchiveStartupOutcome outcome = Run();
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(outcome.format, 1000);
+    auto reader = InstallArchiveReader();
+    ConfigureArchiveReader(*reader, outcome.archive_extension, outcome.key);
+    int compared = 0;
+    for (const auto& item :
+         std::filesystem::recursive_directory_iterator(dir_.path() / "loose" / "Data")) {
+        if (!item.is_regular_file()) continue;
+        const auto relative = std::filesystem::relative(item.path(), dir_.path() / "loose");
+        EXPECT_EQ(kit::ReadWholeFile((dir_.path() / "packed" / relative).string()),
+                  kit::ReadWholeFile(item.path().string()))
+            << relative;
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
 }

@@ -1,5 +1,6 @@
 #include "core/archive/archive_key.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/archive/archive_format.h"
@@ -47,7 +48,26 @@ ArchiveKey MakeArchiveKey(std::string_view text) {
 }
 
 void XorArchiveData(uint8_t* bytes, size_t size, const ArchiveKey& key, uint64_t position) {
-    size_t k = static_cast<size_t>(position % key.size());
+    const size_t start = static_cast<size_t>(position % key.size());
+    // 56 bytes hold the key a whole number of times and are seven 64-bit words: long runs are
+    // XORed a word at a time.
+    constexpr size_t kBlock = 56;
+    if (size >= kBlock) {
+        uint64_t words[kBlock / 8];
+        uint8_t pattern[kBlock];
+        for (size_t i = 0; i < kBlock; ++i) pattern[i] = key[(start + i) % key.size()];
+        std::memcpy(words, pattern, kBlock);
+        size_t done = 0;
+        for (; done + kBlock <= size; done += kBlock) {
+            uint64_t block[kBlock / 8];
+            std::memcpy(block, bytes + done, kBlock);
+            for (size_t w = 0; w < kBlock / 8; ++w) block[w] ^= words[w];
+            std::memcpy(bytes + done, block, kBlock);
+        }
+        for (size_t i = done; i < size; ++i) bytes[i] ^= pattern[i % kBlock];
+        return;
+    }
+    size_t k = start;
     for (size_t i = 0; i < size; ++i) {
         bytes[i] ^= key[k];
         if (++k == key.size()) k = 0;

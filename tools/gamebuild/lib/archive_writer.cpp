@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "archive_key_writer.h"
 #include "core/archive/archive_key_constants.h"
 #include "scramble_writer.h"
 
@@ -493,6 +494,9 @@ std::vector<uint8_t> BuildArchive(const std::vector<ArchiveFile>& files,
 
 std::vector<uint8_t> PackFolder(const std::filesystem::path& folder, const ArchiveOptions& options,
                                 ArchiveCompression compression) {
+    if (!std::filesystem::is_directory(folder)) {
+        throw std::runtime_error("cannot pack " + folder.string() + ": no such folder");
+    }
     std::vector<std::filesystem::path> paths;
     for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
         if (item.is_regular_file()) paths.push_back(item.path());
@@ -529,6 +533,65 @@ std::string BuiltinArchiveKey(int format) {
         default:
             throw std::runtime_error("no built-in key for archive format " +
                                      std::to_string(format));
+    }
+}
+
+namespace {
+
+ArchiveCompression CompressionNamed(const std::string& name) {
+    if (name == "stored") return ArchiveCompression::kStored;
+    if (name == "lz") return ArchiveCompression::kLz;
+    if (name == "huffman") return ArchiveCompression::kHuffman;
+    if (name == "lz_huffman") return ArchiveCompression::kLzHuffman;
+    throw std::runtime_error("unknown archive compression \"" + name + "\"");
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+void PackFoldersFromDescription(const nlohmann::json& description,
+                                const std::filesystem::path& target,
+                                const std::filesystem::path& data_folder) {
+    if (description.contains("archive_key_file")) {
+        const nlohmann::json& spec = description.at("archive_key_file");
+        ArchiveKeyFileOptions options;
+        options.key = spec.value("key", "");
+        options.extension_index = spec.value("extension_index", 0);
+        const std::filesystem::path place =
+            spec.value("in_data_folder", false) ? data_folder : target;
+        WriteFileBytes(place / spec.value("name", "Game.zorv"), BuildArchiveKeyFile(options));
+    }
+    if (!description.contains("archives")) return;
+    const nlohmann::json& spec = description.at("archives");
+    const int format = spec.value("format", 10);
+    ArchiveOptions options;
+    options.format_mark = FormatMarkOf(format);
+    options.keyed = spec.value("keyed", true);
+    options.key_text = format == 1000 ? spec.value("key", "") : BuiltinArchiveKey(format);
+    options.header_block_stored = spec.value("header_block_stored", false);
+    options.huffman_kb = static_cast<uint8_t>(spec.value("huffman_kb", 255));
+    const ArchiveCompression compression = CompressionNamed(spec.value("compression", "lz"));
+    const std::string extension = spec.value("extension", ".zorv");
+    std::vector<std::filesystem::path> packed;
+    if (spec.value("whole", false)) {
+        WriteFileBytes(data_folder.string() + extension,
+                       PackFolder(data_folder, options, compression));
+        packed.push_back(data_folder);
+    }
+    for (const auto& name : spec.value("folders", nlohmann::json::array())) {
+        const std::filesystem::path folder = data_folder / name.get<std::string>();
+        WriteFileBytes(folder.string() + extension, PackFolder(folder, options, compression));
+        packed.push_back(folder);
+    }
+    if (!spec.value("keep_folders", false)) {
+        for (const auto& folder : packed) std::filesystem::remove_all(folder);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,19 @@ std::vector<uint8_t> PackFolder(const std::filesystem::path& folder, const Archi
 std::string BuiltinArchiveKey(int format);
 // The format mark that gives probe result `format` (10, 11, 12, 1000).
 uint16_t FormatMarkOf(int format);
+
+// Packs folders of a written game as its description asks ("archives"), and writes the archive
+// key file ("archive_key_file"). `data_folder` is the game's data folder below `target`.
+//   "archives": {"format": 10 | 11 | 12 | 1000, "key": text (format 1000), "keyed": bool,
+//                "compression": "stored" | "lz" | "huffman" | "lz_huffman", "huffman_kb": n,
+//                "header_block_stored": bool, "extension": ".zorv", "whole": bool (the whole
+//                data folder as one archive next to it), "folders": [names in the data folder],
+//                "keep_folders": bool}
+//   "archive_key_file": {"name": "Game.zorv", "in_data_folder": bool, "key": text,
+//                        "extension_index": 0..7}
+void PackFoldersFromDescription(const nlohmann::json& description,
+                                const std::filesystem::path& target,
+                                const std::filesystem::path& data_folder);
 
 // The two encoders on their own (tests and benchmarks).
 std::vector<uint8_t> EncodeLz(const std::vector<uint8_t>& plain);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "archive_writer.h"
 #include "common_writer.h"
 #include "database_writer.h"
 #include "map_writer.h"
@@ -53,6 +54,8 @@ void WriteGame(const nlohmann::json& description, const std::filesystem::path& s
     const std::filesystem::path data_folder = target / description.value("data_folder", "Data");
     WriteGameSettingsFromDescription(description, data_folder);
     WriteDatabasesFromDescription(description, data_folder);
+    // Last: folders asked to be packed are packed from what was written above.
+    PackFoldersFromDescription(description, target, data_folder);
 }
 
 }  // namespace gamebuild
