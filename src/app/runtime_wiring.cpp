@@ -1,6 +1,7 @@
 #include "app/runtime_wiring.h"
 
 #include "core/startup/subsystem_hooks.h"
+#include "interpreter/interpreter/interpreter_records.h"
 #include "net/services/download_services.h"
 #include "presentation/services/presentation_services.h"
 #include "save/services/save_services.h"
@@ -63,4 +64,6 @@ void WireSubsystems() {
     h.MergeDownloadedData = MergeDownloadedData;
     h.PollDownload = PollDownload;
     h.CancelDownload = CancelDownload;
+    // Interpreters: the main interpreter and the parallel common events run in every frame.
+    ConnectInterpreterHooks(h);
 }

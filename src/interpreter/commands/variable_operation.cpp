@@ -1,0 +1,436 @@
+#include "interpreter/commands/variable_operation.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "core/datafile/message_format.h"
+#include "core/errors/error_screen.h"
+#include "core/errors/processing_location.h"
+#include "core/random/game_random.h"
+#include "interpreter/commands/calc_clamp.h"
+#include "interpreter/interpreter/game_event_interpreter.h"
+#include "interpreter/interpreter/interpreter_links.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/text/message_text.h"
+#include "interpreter/variables/variable_store.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+// The constant the editor's scripts were written against: a little below pi, so that results
+// such as the sine of 30 degrees truncate to 499.
+constexpr double kPi = 3.1415926535;
+constexpr int32_t kLowestPlace = 1'000'000;
+constexpr int32_t kDatabaseCellTarget = 1'100'000'000;
+constexpr const char* kErrorText = "<<ERROR>>";
+
+// Flag word bits.
+constexpr int32_t kSixDigits = 1;
+constexpr int32_t kReal = 2;
+constexpr int32_t kLiteralY = 4;
+constexpr int32_t kLiteralZ = 8;
+constexpr int32_t kIndirectTarget = 16;
+constexpr int32_t kIndirectY = 32;
+constexpr int32_t kIndirectZ = 64;
+constexpr int32_t kRange = 65536;
+
+// 32-bit arithmetic with wrap-around, as the fast forms compute.
+int32_t WrapAdd(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+int32_t WrapSub(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
+int32_t WrapMul(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) * uint32_t(b));
+}
+// b must not be 0. The smallest number divided by -1 wraps to itself.
+int32_t WrapDiv(int32_t a, int32_t b) {
+    return b == -1 ? WrapSub(0, a) : a / b;
+}
+int32_t WrapRem(int32_t a, int32_t b) {
+    return b == -1 ? 0 : a % b;
+}
+int32_t WrapAbs(int32_t a) {
+    return a < 0 ? WrapSub(0, a) : a;
+}
+
+// A number from min(y, z) to max(y, z); advances the game's random generator once.
+int32_t RandomBetween(int32_t y, int32_t z) {
+    const uint64_t span = uint64_t(std::llabs(int64_t(y) - int64_t(z))) + 1;
+    const uint64_t draw = uint32_t(GameRandom(kGameRandomNext));
+    return int32_t(int64_t(y < z ? y : z) + int64_t(draw % span));
+}
+
+int32_t TruncToCalc(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= double(kCalcLimit)) return kCalcLimit;
+    if (v <= -double(kCalcLimit)) return -kCalcLimit;
+    return int32_t(std::trunc(v));
+}
+
+// The value of the place `id`, or the number at the start of its text when it holds a text.
+int32_t ValueOrNumberOfText(Game_EventInterpreter& in, int32_t id) {
+    if (GameVariables().IsNumericVariableId(id)) return in.GetOperandValue(id);
+    return std::atoi(in.GetOperandString(id).c_str());
+}
+
+void ShowOperationError(const char* format, int32_t value) {
+    ShowErrorScreen(true, FormatMessageText(LookupMessageText(format), {value}),
+                    FormatProcessingLocation(), "");
+}
+
+bool FastForm(const EventCommand& command) {
+    const std::vector<int32_t>& t = command.OptimisedTargets;
+    const std::vector<int32_t*>& c = command.OptimisedCells;
+    if (t.size() < 2) return false;
+    const int32_t form = t[0];
+    const size_t cells = form == 2 ? 2 : 3;
+    if ((form != 1 && form != 2) || c.size() < cells || (form == 1 && t.size() < 3)) return false;
+    for (size_t i = 0; i < cells; ++i) {
+        if (c[i] == nullptr) return false;
+    }
+    int32_t& x = *c[0];
+    const int32_t y = *c[1];
+    const int32_t z = form == 2 ? 0 : *c[2];
+    int32_t w = y;
+    if (form == 1) {
+        switch (t[2]) {
+            case 0:
+                w = WrapAdd(y, z);
+                break;
+            case 1:
+                w = WrapSub(y, z);
+                break;
+            case 2:
+                w = WrapMul(y, z);
+                break;
+            case 3:
+                w = z == 0 ? y : WrapDiv(y, z);
+                break;
+            case 4:
+                w = z == 0 ? 0 : WrapRem(y, z);
+                break;
+            case 5:
+                w = y & z;
+                break;
+            case 6:
+                w = RandomBetween(y, z);
+                break;
+            default:
+                w = 0;
+                break;
+        }
+    }
+    switch (t[1]) {
+        case 0:
+            x = w;
+            break;
+        case 1:
+            x = WrapAdd(x, w);
+            break;
+        case 2:
+            x = WrapSub(x, w);
+            break;
+        case 3:
+            x = WrapMul(x, w);
+            break;
+        case 4:
+            if (w != 0) x = WrapDiv(x, w);
+            break;
+        case 5:
+            // A divisor of 0 leaves 0 (the two-operand form counts it as 1, with the same result).
+            x = w == 0 ? 0 : WrapRem(x, w);
+            break;
+        case 6:
+            if (x < w) x = w;
+            break;
+        case 7:
+            if (w < x) x = w;
+            break;
+        case 8:
+            x = WrapAbs(w);
+            break;
+        case 9:
+            x = AngleOf(y, z);
+            break;
+        case 10:
+            x = SineOf(w);
+            break;
+        case 11:
+            x = CosineOf(w);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+int32_t IntegerOperand(int32_t c, int32_t y, int32_t z) {
+    switch (c) {
+        case 0:
+            return ClampCalcResult(int64_t(y) + z);
+        case 1:
+            return ClampCalcResult(int64_t(y) - z);
+        case 2:
+            return ClampCalcResult(int64_t(y) * z);
+        case 3:
+            return ClampCalcResult(int64_t(y) / (z == 0 ? 1 : z));
+        case 4:
+            return int32_t(int64_t(y) % (z == 0 ? 1 : z));
+        case 5:
+            return y & z;
+        case 6:
+            return RandomBetween(y, z);
+        default:
+            return 0;
+    }
+}
+
+// False when operator a stores nothing.
+bool IntegerResult(int32_t a, int32_t v, int32_t w, int32_t y, int32_t z, int32_t& r) {
+    switch (a) {
+        case 0:
+            r = w;
+            return true;
+        case 1:
+            r = ClampCalcResult(int64_t(v) + w);
+            return true;
+        case 2:
+            r = ClampCalcResult(int64_t(v) - w);
+            return true;
+        case 3:
+            r = ClampCalcResult(int64_t(v) * w);
+            return true;
+        case 4:
+            r = ClampCalcResult(int64_t(v) / (w == 0 ? 1 : w));
+            return true;
+        case 5:
+            r = int32_t(int64_t(v) % (w == 0 ? 1 : w));
+            return true;
+        case 6:
+            r = v > w ? v : w;
+            return true;
+        case 7:
+            r = v < w ? v : w;
+            return true;
+        case 8:
+            r = ClampCalcResult(std::llabs(int64_t(w)));
+            return true;
+        case 9:
+            r = AngleOf(y, z);
+            return true;
+        case 10:
+            r = SineOf(w);
+            return true;
+        case 11:
+            r = CosineOf(w);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The clamped product when the integer product would be clamped, else the real product.
+double RealProduct(double a, int64_t a_int, int64_t b_int, double b) {
+    const int64_t product = a_int * b_int;
+    if (ClampCalcResult(product) != product) return double(ClampCalcResult(product));
+    return a * b;
+}
+
+bool RealResult(int32_t a, int32_t c, int32_t v, int32_t y, int32_t z, int32_t& r) {
+    double w = 0;
+    switch (c) {
+        case 0:
+            w = double(y) + z;
+            break;
+        case 1:
+            w = double(y) - z;
+            break;
+        case 2:
+            w = RealProduct(y, y, z, z);
+            break;
+        case 3:
+            w = double(y) / double(z == 0 ? 1 : z);
+            break;
+        case 4:
+            w = double(int64_t(y) % (z == 0 ? 1 : z));
+            break;
+        case 5:
+            w = double(y & z);
+            break;
+        default:
+            w = 0;
+            break;
+    }
+    // |w| stays below 2^33, so its truncation fits in 64 bits.
+    const int64_t w_int = int64_t(std::trunc(w));
+    double result = 0;
+    switch (a) {
+        case 0:
+            result = w;
+            break;
+        case 1:
+            result = v + w;
+            break;
+        case 2:
+            result = v - w;
+            break;
+        case 3:
+            result = RealProduct(v, v, w_int, w);
+            break;
+        case 4:
+            result = v / (w == 0 ? 1.0 : w);
+            break;
+        case 5:
+            result = double(int64_t(v) % (w_int == 0 ? 1 : w_int));
+            break;
+        case 6:
+            result = w > v ? w : v;
+            break;
+        case 7:
+            result = w < v ? w : v;
+            break;
+        case 8:
+            result = std::fabs(w);
+            break;
+        case 9:
+            r = AngleOf(y, z);
+            return true;
+        case 10:
+            r = SineOf(w);
+            return true;
+        case 11:
+            r = CosineOf(w);
+            return true;
+        default:
+            return false;
+    }
+    r = TruncToCalc(result);
+    return true;
+}
+
+void TextForm(Game_EventInterpreter& in, const EventCommand& command, int32_t target) {
+    const int32_t flags = CommandArg(command, 4);
+    const int32_t a = (flags >> 8) & 15;
+    const int32_t c = (flags >> 12) & 15;
+    VariableStore& store = GameVariables();
+    std::string kept;
+    if (a == 1) kept = in.GetOperandString(target);
+    int32_t y = CommandArg(command, 2);
+    int32_t z = CommandArg(command, 3);
+    if ((flags & kIndirectY) != 0) y = in.GetOperandValue(y);
+    if ((flags & kIndirectZ) != 0) z = in.GetOperandValue(z);
+    std::string joined;
+    if (y != 0) {
+        if (!store.IsNumericVariableId(y) && (flags & kLiteralY) == 0) {
+            std::string text = in.GetOperandString(y);
+            if (text != kErrorText) joined += text;
+        } else {
+            ShowErrorScreen(
+                true,
+                LookupMessageText(
+                    "エラー：[変数操作] 格納先の内容が文字列なのに数値を格納しようとしました"),
+                LookupMessageText("格納したい場合は、「右辺の左」にだけ、数値を格納して下さい"),
+                FormatProcessingLocation());
+            return;
+        }
+    }
+    if (c == 0 && z != 0) {
+        std::string text = in.GetOperandString(z);
+        if (text != kErrorText) joined += text;
+    }
+    std::string expanded =
+        ExpandMessageText(store, std::move(joined), in.MapEventId(), in.CommonEventId(), in.MapId);
+    in.SetVariableString(target, a == 1 ? kept + expanded : expanded);
+}
+
+}  // namespace
+
+int32_t AngleOf(int32_t y, int32_t z) {
+    const double angle = std::atan2(double(z), double(y));
+    const int32_t v = int32_t(std::trunc(angle / -kPi * 1800));
+    return (3600 - v) % 3600;
+}
+
+int32_t SineOf(double w) {
+    return int32_t(std::trunc(std::sin(w * kPi / 1800) * 1000));
+}
+
+int32_t CosineOf(double w) {
+    return int32_t(std::trunc(std::cos(w * kPi / 1800) * 1000));
+}
+
+bool VariableOperationCommand(Game_EventInterpreter& in) {
+    const EventCommand& command = *in.CurrentCommand;
+    if (!command.OptimisedTargets.empty() && FastForm(command)) return true;
+
+    VariableStore& store = GameVariables();
+    const int32_t x = CommandArg(command, 1);
+    const int32_t flags = CommandArg(command, 4);
+    const int32_t a = (flags >> 8) & 15;
+    const int32_t c = (flags >> 12) & 15;
+    const int32_t range_arg = CommandArg(command, 5);
+    const int32_t n = (flags & kRange) != 0 && range_arg > 0 ? range_arg : 0;
+    const bool indirect = (flags & kIndirectTarget) != 0;
+
+    for (int64_t k = 0; k <= n; ++k) {
+        int32_t base = 0;
+        if (x == kDatabaseCellTarget) {
+            const int64_t cell = int64_t(kDatabaseCellTarget) +
+                                 int64_t(in.GetOperandValue(CommandArg(command, 5))) * 1'000'000 +
+                                 int64_t(in.GetOperandValue(CommandArg(command, 6))) * 100 +
+                                 in.GetOperandValue(CommandArg(command, 7));
+            base = int32_t(uint32_t(uint64_t(cell)));
+        } else {
+            base = int32_t(uint32_t(int64_t(x) + k));
+        }
+        const int32_t held = in.GetOperandValue(base);
+        const int32_t place = indirect ? held : base;
+        if (!store.IsNumericVariableId(place)) {
+            if (n == 0) TextForm(in, command, place);
+            continue;
+        }
+        int32_t y = CommandArg(command, 2);
+        int32_t z = CommandArg(command, 3);
+        if ((flags & kLiteralY) == 0) y = ValueOrNumberOfText(in, y);
+        if ((flags & kLiteralZ) == 0) z = ValueOrNumberOfText(in, z);
+        if ((flags & kIndirectY) != 0) {
+            if (y < kLowestPlace) {
+                ShowOperationError(
+                    "変数操作エラー：右辺１に999999以下の場所を読み込もうとしました > %d", y);
+                return true;
+            }
+            y = ValueOrNumberOfText(in, y);
+        }
+        if ((flags & kIndirectZ) != 0) {
+            if (z < kLowestPlace) {
+                ShowOperationError(
+                    "変数操作エラー：右辺２に999999以下の場所を読み込もうとしました > %d", z);
+                return true;
+            }
+            z = ValueOrNumberOfText(in, z);
+        }
+        int32_t target = base;
+        int32_t v = held;
+        if (indirect) {
+            if (held < kLowestPlace) {
+                ShowOperationError("変数操作エラーD：999999以下の場所に格納しようとしました > %d",
+                                   held);
+                return true;
+            }
+            target = held;
+            v = in.GetOperandValue(held);
+        }
+        Links().RequestEventRefresh();
+        int32_t r = 0;
+        const bool store_it = (flags & kReal) == 0
+                                  ? IntegerResult(a, v, IntegerOperand(c, y, z), y, z, r)
+                                  : RealResult(a, c, v, y, z, r);
+        if (!store_it) continue;
+        if (a != 9) r = ClampToSixDigits((flags & kSixDigits) != 0, r);
+        in.SetVariableNumber(target, r);
+    }
+    return true;
+}

@@ -1,0 +1,37 @@
+#include "interpreter/dispatch/command_table.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "interpreter/commands/wait_command.h"
+
+namespace {
+
+// Commands run through the table, by code. The control-flow commands and command 121 are run
+// by the dispatch itself and do not appear here.
+constexpr CommandHandlerEntry kEntries[] = {
+    {180, HandlerKind::Ending, WaitCommand},
+};
+
+// Codes -1 to 10001 map to a dense index; the table is small and built once.
+struct DenseTable {
+    static constexpr int32_t kFirst = -1;
+    static constexpr int32_t kLast = 10001;
+    std::vector<int16_t> index;  // -1: no handler
+    DenseTable() : index(size_t(kLast - kFirst + 1), -1) {
+        for (size_t i = 0; i < std::size(kEntries); ++i) {
+            index[size_t(kEntries[i].code - kFirst)] = int16_t(i);
+        }
+    }
+};
+
+}  // namespace
+
+const CommandHandlerEntry* FindCommandHandler(int32_t code) {
+    // Built from constant data only; it holds no game state.
+    static const DenseTable table;
+    if (code < DenseTable::kFirst || code > DenseTable::kLast) return nullptr;
+    const int16_t at = table.index[size_t(code - DenseTable::kFirst)];
+    return at < 0 ? nullptr : &kEntries[at];
+}

@@ -1,0 +1,207 @@
+#include "interpreter/interpreter/game_event_interpreter.h"
+
+#include "core/datafile/message_format.h"
+#include "core/errors/error_screen.h"
+#include "core/errors/processing_location.h"
+#include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "data/common/common_event.h"
+#include "interpreter/interpreter/interpreter_links.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/variables/variable_ids.h"
+#include "interpreter/variables/variable_store.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+// Data version from which a common event's self-variable reads stop naming the map the list
+// started on.
+constexpr int32_t kCommonEventMapOverrideVersion = 317;
+
+}  // namespace
+
+const std::string& CommandText(const EventCommand& command, size_t index) {
+    static const std::string empty;
+    return index < command.StringArgs.size() ? command.StringArgs[index] : empty;
+}
+
+// ------------------------------------------------------------------------------ copies
+
+Game_EventInterpreter::Game_EventInterpreter(const Game_EventInterpreter& other)
+    : InterpreterView(other), InterpreterFields(other) {
+    RepointOwnedPointers(other);
+}
+
+Game_EventInterpreter::Game_EventInterpreter(Game_EventInterpreter&& other) noexcept
+    : InterpreterView(other), InterpreterFields(std::move(other)) {
+    RepointOwnedPointers(other);
+}
+
+Game_EventInterpreter& Game_EventInterpreter::operator=(const Game_EventInterpreter& other) {
+    if (this != &other) {
+        InterpreterFields::operator=(other);
+        RepointOwnedPointers(other);
+    }
+    return *this;
+}
+
+Game_EventInterpreter& Game_EventInterpreter::operator=(Game_EventInterpreter&& other) noexcept {
+    if (this != &other) {
+        InterpreterFields::operator=(std::move(other));
+        RepointOwnedPointers(other);
+    }
+    return *this;
+}
+
+// A list copied into OwnCommands belongs to the record: the copy runs its own copy. Children
+// name their new caller.
+void Game_EventInterpreter::RepointOwnedPointers(const Game_EventInterpreter& from) {
+    if (CommandList == &from.OwnCommands) {
+        CommandList = &OwnCommands;
+        if (CurrentCommand != nullptr && !from.OwnCommands.empty()) {
+            // After a move `from.OwnCommands` is empty and the elements moved with the buffer,
+            // so CurrentCommand still points into OwnCommands; after a copy it is re-found.
+            const EventCommand* first = from.OwnCommands.data();
+            const EventCommand* last = first + from.OwnCommands.size();
+            if (CurrentCommand >= first && CurrentCommand < last) {
+                CurrentCommand = OwnCommands.data() + (CurrentCommand - first);
+            }
+        }
+    }
+    for (Game_EventInterpreter& child : Children) child.Parent = this;
+}
+
+// ------------------------------------------------------------------------------ life cycle
+
+void Game_EventInterpreter::InitInterpreter(bool is_main) {
+    KeyInputHandle = 0;
+    CallDepth = 0;
+    IsMain = is_main ? 1 : 0;
+    if (is_main) {
+        AutoRunEvents.clear();
+        const CommonEventList& list = GameCommonEvents();
+        for (size_t i = 0; i < list.Events.size(); ++i) {
+            if ((list.Events[i].Trigger & 0x0F) == 1) AutoRunEvents.push_back(int32_t(i));
+        }
+    }
+    ResetInterpreter();
+}
+
+void Game_EventInterpreter::ResetInterpreter() {
+    MapId = 0;
+    map_event_id = -1;
+    common_event_id = -1;
+    WaitingForWindow = 0;
+    WaitingForRoutes = 0;
+    WaitingForKey = 0;
+    WaitTicks = 0;
+    CommandList = nullptr;
+    CurrentCommand = nullptr;
+    Children.clear();
+    BranchState.fill(0);
+    LoopIndents.clear();
+    LoopCounts.clear();
+    LastKeyCode = 0;
+    LastPadCode = 0;
+    ReturnTarget = 0;
+    ReturnSource = 0;
+}
+
+void Game_EventInterpreter::SetupInterpreter(const std::vector<EventCommand>* commands,
+                                             int32_t map_event, int32_t common_event) {
+    ResetInterpreter();
+    MapId = Hooks().CurrentMapNumber();
+    map_event_id = map_event;
+    common_event_id = common_event;
+    CommandList = commands;
+    Line = 0;
+    BranchState.fill(0);
+}
+
+void Game_EventInterpreter::AbortStringInput() {
+    if (KeyInputHandle == 0) return;
+    Links().DeleteStringInput(KeyInputHandle);
+    KeyInputHandle = 0;
+    KeyInputNoCancel = 0;
+    Game().control.string_input_open = 0;
+    Game().state.string_input_state = -1;
+    SetVariableString(KeyInputTarget, KeyInputText);
+}
+
+void Game_EventInterpreter::PrepareToDrop() {
+    for (Game_EventInterpreter& child : Children) child.PrepareToDrop();
+    AbortStringInput();
+    SystemControl& control = Game().control;
+    if (control.message_waiter == this) control.message_waiter = nullptr;
+    if (control.choice_waiter == this) control.choice_waiter = nullptr;
+    if (control.running_interpreter == this) control.running_interpreter = nullptr;
+}
+
+const EventCommand* Game_EventInterpreter::CommandAt(int32_t line) const {
+    if (CommandList == nullptr || line < 0 || size_t(line) >= CommandList->size()) return nullptr;
+    return &(*CommandList)[size_t(line)];
+}
+
+int32_t Game_EventInterpreter::CommandCount() const {
+    return CommandList == nullptr ? 0 : int32_t(CommandList->size());
+}
+
+bool Game_EventInterpreter::SkipToSameIndent() {
+    if (CommandList == nullptr || CurrentCommand == nullptr) return true;
+    const int8_t indent = CurrentCommand->Indent;
+    const int32_t count = CommandCount();
+    // Stops before the list's end, so that the end command still runs.
+    while (Line + 1 < count - 1 && (*CommandList)[size_t(Line + 1)].Indent != indent) ++Line;
+    return true;
+}
+
+// ------------------------------------------------------------------------------ operands
+
+void Game_EventInterpreter::SetOperandOverride(VariableStore& store) const {
+    if (common_event_id == -1 || Game().globals.DataVersion < kCommonEventMapOverrideVersion) {
+        store.MapOverride = MapId;
+    }
+}
+
+int32_t Game_EventInterpreter::GetOperandValue(int32_t operand) {
+    if (operand < variable_ids::kMapSelfBase) return operand;
+    const VariableId id = MapRelativeForRead(operand, map_event_id, common_event_id).id;
+    VariableStore& store = GameVariables();
+    SetOperandOverride(store);
+    return store.ReadVariable(id);
+}
+
+std::string Game_EventInterpreter::GetOperandString(int32_t operand) {
+    VariableStore& store = GameVariables();
+    if (operand < variable_ids::kMapSelfBase) return store.ReadStringVariable(operand);
+    const VariableId id = MapRelativeForRead(operand, map_event_id, common_event_id).id;
+    SetOperandOverride(store);
+    return store.ReadStringVariable(id);
+}
+
+void Game_EventInterpreter::SetVariableNumber(int32_t id, int32_t value) {
+    const MappedVariableId mapped = MapRelativeForStore(id, map_event_id, common_event_id);
+    if (mapped.mapping == RelativeMapping::NoMapEvent) {
+        ShowErrorScreen(
+            true,
+            FormatMessageText(LookupMessageText("マップEvのセルフ変数に格納しようとしましたが、"
+                                                "呼出元マップEvがありませんでした => %d"),
+                              {id}),
+            FormatProcessingLocation(), "");
+        return;
+    }
+    InterpreterLinks& links = Links();
+    if (links.WatchStore) links.WatchStore(*this, mapped.id);
+    VariableStore& store = GameVariables();
+    SetOperandOverride(store);
+    store.StoreVariable(mapped.id, value);
+}
+
+void Game_EventInterpreter::SetVariableString(int32_t id, const std::string& text) {
+    const VariableId mapped = MapRelativeForStringStore(id, map_event_id, common_event_id).id;
+    InterpreterLinks& links = Links();
+    if (links.WatchStore) links.WatchStore(*this, mapped);
+    VariableStore& store = GameVariables();
+    SetOperandOverride(store);
+    store.StoreStringVariable(mapped, nullptr, text);
+}

@@ -1,0 +1,98 @@
+#include "interpreter/interpreter/interpreter_records.h"
+
+#include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "data/common/common_event.h"
+#include "interpreter/interpreter/game_variable_host.h"
+
+InterpreterRecords::InterpreterRecords() : Variables(&GameVariableHost(), &Game().state) {}
+
+InterpreterRecords& Interpreters() {
+    return Game().Part<InterpreterRecords>();
+}
+
+Game_EventInterpreter& MainInterpreter() {
+    return Interpreters().MainInterpreter;
+}
+
+VariableStore& GameVariables() {
+    return Interpreters().Variables;
+}
+
+CommonEventList& GameCommonEvents() {
+    return Game().Part<CommonEventList>();
+}
+
+void ReplaceInterpreterRecords() {
+    Game().ReplacePart<InterpreterRecords>();
+}
+
+void InitMainInterpreter() {
+    MainInterpreter().InitInterpreter(true);
+}
+
+void BuildCommonEventTriggers() {
+    std::vector<CommonEventTrigger>& triggers = Interpreters().CommonEventTriggers;
+    triggers.clear();
+    const CommonEventList& list = GameCommonEvents();
+    for (size_t i = 0; i < list.Events.size(); ++i) {
+        const int kind = list.Events[i].Trigger & 0x0F;
+        if (kind == 2 || kind == 3) triggers.emplace_back(int32_t(i));
+    }
+}
+
+void RestartCommonEventTriggers() {
+    for (CommonEventTrigger& trigger : Interpreters().CommonEventTriggers) {
+        trigger.RestartCommonEventTrigger();
+    }
+}
+
+void RunMainInterpreter() {
+    MainInterpreter().RunInterpreter();
+}
+
+void RunCommonEventTriggers() {
+    GameState& game = Game();
+    // By index: a trigger's commands may rebuild the list (a load), which the stop flag shows.
+    for (size_t i = 0; i < Interpreters().CommonEventTriggers.size(); ++i) {
+        if (game.run.StopEventsThisFrame) return;
+        Interpreters().CommonEventTriggers[i].RunCommonEventTrigger();
+    }
+}
+
+void ConnectInterpreterHooks(SubsystemHooks& hooks) {
+    hooks.ReplaceGameObjects = [previous = hooks.ReplaceGameObjects] {
+        previous();
+        ReplaceInterpreterRecords();
+    };
+    // The triggers are built once the first map is set up and then kept across map changes.
+    hooks.SetupMap = [previous = hooks.SetupMap](int32_t map) {
+        previous(map);
+        if (Interpreters().CommonEventTriggers.empty()) BuildCommonEventTriggers();
+    };
+    hooks.InitMainInterpreter = [] { InitMainInterpreter(); };
+    hooks.RunMainInterpreter = [] { RunMainInterpreter(); };
+    hooks.RunCommonEventTriggers = [] { RunCommonEventTriggers(); };
+}
+
+void ConnectCommonEventHooks(SubsystemHooks& hooks) {
+    hooks.ClearCommonEvents = [] {
+        GameCommonEvents() = CommonEventList();
+        // A fresh list holds one default event; the file's events replace it.
+        GameCommonEvents().Events.clear();
+    };
+    hooks.LoadCommonEvents = [] {
+        CommonEventList& list = GameCommonEvents();
+        const DataLoadStatus status =
+            LoadCommonEvents(list, Game().globals.DataFolderPath, "BasicData/CommonEvent.dat");
+        EnsureCommonEventListNotEmpty(list);
+        return status == DataLoadStatus::Ok;
+    };
+    hooks.RebuildCommonEventNameIndex = [] {
+        CommonEventList& list = GameCommonEvents();
+        list.CommonEventNameIndex.clear();
+        for (size_t i = 0; i < list.Events.size(); ++i) {
+            list.CommonEventNameIndex.emplace(list.Events[i].Name, int32_t(i));
+        }
+    };
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The interpreter's part of the game's records, kept with the rest of the game state (Game()):
+// the main interpreter, the triggers of the parallel common events, the live variable store and
+// the end request of the main event. Replacing the game objects at a start, a return to the
+// title or a load replaces them by fresh ones.
+
+#include <cstdint>
+#include <vector>
+
+#include "interpreter/interpreter/game_event_interpreter.h"
+#include "interpreter/triggers/common_event_trigger.h"
+#include "interpreter/variables/variable_store.h"
+
+struct CommonEventList;
+struct SubsystemHooks;
+
+struct InterpreterRecords {
+    InterpreterRecords();
+
+    Game_EventInterpreter MainInterpreter;
+    // One trigger per parallel common event, in common-event order.
+    std::vector<CommonEventTrigger> CommonEventTriggers;
+    VariableStore Variables;
+    // Set to 1 by the command that ends the main event.
+    int32_t MainEventEndRequest = 0;
+};
+
+InterpreterRecords& Interpreters();
+Game_EventInterpreter& MainInterpreter();
+// The live variable store, linked to the game's SystemState.
+VariableStore& GameVariables();
+// The loaded common events.
+CommonEventList& GameCommonEvents();
+
+// Replaces the variable store and the main interpreter by fresh ones and drops the triggers.
+void ReplaceInterpreterRecords();
+// The main interpreter set up again for a new start (the auto-run list is taken anew).
+void InitMainInterpreter();
+// Builds one trigger for every parallel common event (trigger kind 2 or 3).
+void BuildCommonEventTriggers();
+// Re-evaluates every trigger (run whenever the event pages are refreshed).
+void RestartCommonEventTriggers();
+void RunMainInterpreter();
+void RunCommonEventTriggers();
+
+// Fills the frame loop's interpreter hooks with the functions above. Hooks that other
+// subsystems share (replacing the game objects) keep what they did before and then do this.
+void ConnectInterpreterHooks(SubsystemHooks& hooks);
+
+// Fills the frame loop's common-event hooks: the loaded common events come from the data
+// folder's "BasicData/CommonEvent.dat" into GameCommonEvents().
+void ConnectCommonEventHooks(SubsystemHooks& hooks);

@@ -1,0 +1,91 @@
+#include "support/frame_driver.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "app/runtime_wiring.h"
+#include "core/game_state.h"
+#include "core/startup/run_game.h"
+#include "core/startup/subsystem_hooks.h"
+#include "game_description.h"
+#include "interpreter/interpreter/interpreter_links.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/variables/variable_store.h"
+#include "kit/files/host_files.h"
+
+namespace test_support {
+
+FrameDriver::FrameDriver(const nlohmann::json& description, FrameDriverOptions options)
+    : options_(std::move(options)) {
+    gamebuild::WriteGame(description, folder_.path(), folder_.path());
+    std::filesystem::create_directories(folder_.path() / "Data" / "BasicData");
+    backend_ = &kit::UseHeadlessBackend();
+}
+
+FrameDriver::~FrameDriver() {
+    Game().ResetAll();
+    ResetHooks();
+    ResetLinks();
+}
+
+int FrameDriver::Run(int frames, const std::function<void(int frame)>& after_frame) {
+    Game().ResetAll();
+    ResetHooks();
+    ResetLinks();
+    kit::SetProgramFolder(folder_.path().string() + "/");
+    WireSubsystems();
+    SubsystemHooks& hooks = Hooks();
+    ConnectCommonEventHooks(hooks);
+    hooks.DrawErrorBox = [this](const std::string& l1, const std::string& l2,
+                                const std::string& l3) {
+        errors_.push_back({l1, l2, l3});
+    };
+    hooks.ConfirmPressed = [] { return true; };
+    if (options_.frame_rate > 0) {
+        hooks.LoadGameSettings = [rate = options_.frame_rate, previous = hooks.LoadGameSettings](
+                                     const std::string& path, bool warn, GameSettingsView& view) {
+            const bool read = previous && previous(path, warn, view);
+            view.FrameRateSetting = rate;
+            return read;
+        };
+    }
+    // Without a map the event pages are only the triggers: a requested refresh re-evaluates
+    // them at the next map update, as the map does.
+    auto refresh_requested = std::make_shared<bool>(false);
+    hooks.RequestEventRefresh = [refresh_requested] { *refresh_requested = true; };
+    hooks.UpdateMap = [refresh_requested, previous = hooks.UpdateMap](bool reset_frame) {
+        Game().control.CommandCounter = 0;
+        previous(reset_frame);
+        if (*refresh_requested) {
+            *refresh_requested = false;
+            RestartCommonEventTriggers();
+        }
+    };
+    hooks.RunCommonEventTriggers = [this, frames, after_frame,
+                                    previous = hooks.RunCommonEventTriggers] {
+        previous();
+        ++frames_run_;
+        if (after_frame) after_frame(frames_run_);
+        if (frames_run_ >= frames) backend_->RequestClose();
+    };
+    if (frames <= 0) backend_->RequestClose();
+    return RunGame(options_.arguments);
+}
+
+int32_t FrameDriver::Variable(int32_t id) const {
+    return GameVariables().ReadVariable(id);
+}
+
+std::string FrameDriver::StringVariable(int32_t id) const {
+    return GameVariables().ReadStringVariable(id);
+}
+
+std::string FrameDriver::ReadFile(const std::string& relative) const {
+    std::ifstream in(folder_.path() / relative, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+}  // namespace test_support
