@@ -3,9 +3,9 @@
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "data/common/common_event.h"
-#include "interpreter/interpreter/game_variable_host.h"
+#include "interpreter/variables/live_variable_host.h"
 
-InterpreterRecords::InterpreterRecords() : Variables(&GameVariableHost(), &Game().state) {}
+InterpreterRecords::InterpreterRecords() : Variables(&LiveVariableHost(), &Game().state) {}
 
 InterpreterRecords& Interpreters() {
     return Game().Part<InterpreterRecords>();
