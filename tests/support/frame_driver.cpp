@@ -20,6 +20,7 @@ FrameDriver::FrameDriver(const nlohmann::json& description, FrameDriverOptions o
     gamebuild::WriteGame(description, folder_.path(), folder_.path());
     std::filesystem::create_directories(folder_.path() / "Data" / "BasicData");
     backend_ = &kit::UseHeadlessBackend();
+    ResetLinks();
 }
 
 FrameDriver::~FrameDriver() {
@@ -28,10 +29,9 @@ FrameDriver::~FrameDriver() {
     ResetLinks();
 }
 
-int FrameDriver::Run(int frames, const std::function<void(int frame)>& after_frame) {
+int FrameDriver::Run(int frames, FrameCallbacks callbacks) {
     Game().ResetAll();
     ResetHooks();
-    ResetLinks();
     kit::SetProgramFolder(folder_.path().string() + "/");
     WireSubsystems();
     SubsystemHooks& hooks = Hooks();
@@ -53,7 +53,9 @@ int FrameDriver::Run(int frames, const std::function<void(int frame)>& after_fra
     // them at the next map update, as the map does.
     auto refresh_requested = std::make_shared<bool>(false);
     hooks.RequestEventRefresh = [refresh_requested] { *refresh_requested = true; };
-    hooks.UpdateMap = [refresh_requested, previous = hooks.UpdateMap](bool reset_frame) {
+    hooks.UpdateMap = [this, refresh_requested, before = callbacks.before_frame,
+                       previous = hooks.UpdateMap](bool reset_frame) {
+        if (before && !reset_frame) before(frames_run_ + 1);
         Game().control.CommandCounter = 0;
         previous(reset_frame);
         if (*refresh_requested) {
@@ -61,7 +63,7 @@ int FrameDriver::Run(int frames, const std::function<void(int frame)>& after_fra
             RestartCommonEventTriggers();
         }
     };
-    hooks.RunCommonEventTriggers = [this, frames, after_frame,
+    hooks.RunCommonEventTriggers = [this, frames, after_frame = callbacks.after_frame,
                                     previous = hooks.RunCommonEventTriggers] {
         previous();
         ++frames_run_;

@@ -32,6 +32,13 @@ struct ShownError {
     std::string line3;
 };
 
+// Calls into a run, with the frame's number from 1: before the frame's updates (after the
+// start-up for frame 1) and after the frame's interpreters ran.
+struct FrameCallbacks {
+    std::function<void(int frame)> before_frame;
+    std::function<void(int frame)> after_frame;
+};
+
 struct FrameDriverOptions {
     // Frames per second the game runs at; 0 takes the game's settings (60 without them).
     int frame_rate = 0;
@@ -49,10 +56,13 @@ class FrameDriver {
     // The backend the game will run on (scripted input, message-box answers, recorded output).
     kit::HeadlessBackend& Backend() { return *backend_; }
 
-    // Starts the runtime and runs `frames` frames; `after_frame` (optional) is called after the
-    // interpreters of each frame ran, with the frame's number from 1. Returns the runtime's
-    // result: 0 after a game that ran, -1 when the start failed.
-    int Run(int frames, const std::function<void(int frame)>& after_frame = {});
+    // Starts the runtime and runs `frames` frames. Returns the runtime's result: 0 after a game
+    // that ran, -1 when the start failed. The interpreter links (Links()) may be set between
+    // the driver's construction and Run; the hooks are wired by Run.
+    int Run(int frames, FrameCallbacks callbacks = {});
+    int Run(int frames, std::function<void(int frame)> after_frame) {
+        return Run(frames, FrameCallbacks{{}, std::move(after_frame)});
+    }
 
     // --- reading back
     int32_t Variable(int32_t id) const;

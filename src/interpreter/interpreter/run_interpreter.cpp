@@ -10,6 +10,7 @@
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "data/common/common_event.h"
+#include "data/database/database.h"
 #include "interpreter/dispatch/dispatch_command.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_links.h"
@@ -193,6 +194,16 @@ bool Game_EventInterpreter::RunPass() {
     // this (possibly replaced) interpreter is touched again.
     if (game.run.StopEventsThisFrame) return false;
     if (!go_on || control.RunState < 1) return false;
+    DatabaseState& databases = Databases();
+    if (databases.DbMissingReadFlag >= 1) {
+        ShowErrorScreen(
+            true,
+            FormatMessageText(LookupMessageText("Ev%d Common%d Line%d "
+                                                "DBの存在しない部分を読みに行こうとしました"),
+                              {map_event_id, common_event_id, Line}),
+            "", "");
+        databases.DbMissingReadFlag = 0;
+    }
     if (game.run.StopEventsThisFrame) return false;
     // A list that ended waits for the next frame before anything new starts in it.
     if (CommandList == nullptr) return false;
