@@ -386,12 +386,15 @@ bool VariableOperationCommand(Game_EventInterpreter& in) {
         } else {
             base = int32_t(uint32_t(int64_t(x) + k));
         }
-        const int32_t held = in.GetOperandValue(base);
+        // The number held by the target is read once: for a random place a second read would
+        // draw again.
+        int32_t held = indirect ? in.GetOperandValue(base) : 0;
         const int32_t place = indirect ? held : base;
         if (!store.IsNumericVariableId(place)) {
             if (n == 0) TextForm(in, command, place);
             continue;
         }
+        if (!indirect) held = in.GetOperandValue(base);
         int32_t y = CommandArg(command, 2);
         int32_t z = CommandArg(command, 3);
         if ((flags & kLiteralY) == 0) y = ValueOrNumberOfText(in, y);
