@@ -2,6 +2,7 @@
 
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "map/current_map/map_wiring.h"
 #include "net/services/download_services.h"
 #include "presentation/services/presentation_services.h"
 #include "save/services/save_services.h"
@@ -9,6 +10,8 @@
 
 void WireSubsystems() {
     SubsystemHooks& h = Hooks();
+    // Map and characters.
+    WireMapHooks(h);
     // Screen presentation.
     h.ClearPictures = ClearPictures;
     h.UpdatePictures = UpdatePictures;

@@ -1,0 +1,31 @@
+#include "map/current_map/map_wiring.h"
+
+#include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "data/tileset/tileset.h"
+#include "map/current_map/game_current_map.h"
+
+void WireMapHooks(SubsystemHooks& h) {
+    h.UpdateMap = [](bool) { CurrentMap().UpdateMap(); };
+    h.SetupMap = [](int32_t map) { CurrentMap().SetupMap(map); };
+    h.CurrentMapNumber = [] { return CurrentMap().MapId; };
+    h.SetCurrentMapNumber = [](int32_t map) { CurrentMap().MapId = map; };
+    h.StartMapMusic = [] { CurrentMap().StartMapMusic(); };
+    h.ReloadMapTiles = [](int32_t map) { CurrentMap().ReloadMapTiles(map); };
+    h.RequestEventRefresh = [] { CurrentMap().EventRefreshRequested = 1; };
+    h.LoadTilesets = [] { LoadTilesets(CurrentMap().Tilesets, Game().globals.DataFolderPath); };
+    h.SyncCharacterSettings = [] {
+        Game_Player& player = Player();
+        player.SyncCharacterSettings();
+        for (Game_Character& follower : player.Followers) follower.SyncCharacterSettings();
+        for (Game_Event& event : CurrentMap().MapEvents) event.SyncCharacterSettings();
+    };
+    // Until the player module connects its own: place the player on the target (half tiles)
+    // and centre the view on it.
+    h.PlacePlayerAndCenter = [](int32_t x, int32_t y) {
+        Game_Player& player = Player();
+        player.MoveTo(x, y, 1);
+        CurrentMap().CenterViewOn(player.X, player.Y);
+    };
+    h.ResetWalkPattern = [] { Player().ResetWalkPattern(); };
+}
