@@ -72,6 +72,7 @@ int32_t TruncToCalc(double v) {
 
 // The value of the place `id`, or the number at the start of its text when it holds a text.
 int32_t ValueOrNumberOfText(Game_EventInterpreter& in, int32_t id) {
+    if (id < kLowestPlace) return id;  // a literal
     if (GameVariables().IsNumericVariableId(id)) return in.GetOperandValue(id);
     return std::atoi(in.GetOperandString(id).c_str());
 }
