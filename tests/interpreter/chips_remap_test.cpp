@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/settings/game_settings.h"
 #include "interpreter/chips/remap_index.h"
 
 namespace {
@@ -25,6 +26,20 @@ TEST(RemapIndex, CurrentDataNeedsVersionAndUtf8) {
     EXPECT_EQ(RemapIndex(20, -1, {230, true}), 20);
     EXPECT_EQ(RemapIndex(16, 1, {230, false}), 32);
     EXPECT_EQ(RemapIndex(40, -1, {400, false}), 24);
+}
+
+TEST(RemapIndex, LoadedGameSettings) {
+    GameSettingsRecord& settings = GameSettings();
+    const GameSettingsRecord saved = settings;
+    ResetGameSettings(settings, 100);
+    settings.Shorts[kDataVersionSlot] = 229;
+    settings.IsGameDataUtf8 = 1;
+    EXPECT_EQ(RemapIndex(16, 1), 32);
+    settings.Shorts[kDataVersionSlot] = 230;
+    EXPECT_EQ(RemapIndex(16, 1), 16);
+    settings.IsGameDataUtf8 = 0;
+    EXPECT_EQ(RemapIndex(16, 1), 32);
+    settings = saved;
 }
 
 }  // namespace

@@ -148,3 +148,17 @@ TEST(Expansion, HugeNumbersSaturateAndWrapLikeThirtyTwoBitNumbers) {
 }
 
 }  // namespace
+
+#include "core/game_state.h"
+
+namespace {
+
+TEST(LiveExpansion, UsesTheGamesOwnStore) {
+    Game().ResetAll();
+    VariableStore& store = Game().Part<VariableStore>();
+    store.StringVariables = {"live"};
+    EXPECT_EQ(ExpandMessageText("\\s[0]", -1, -1, 0), "live");
+    Game().ResetAll();
+}
+
+}  // namespace

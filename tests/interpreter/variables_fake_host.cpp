@@ -156,7 +156,8 @@ int32_t FakeHost::DbGetInt(Database* db, int32_t t, int32_t d, int32_t i) {
     }
     FakeType& type = fake.types[t];
     if (d < 0 || d >= static_cast<int32_t>(type.ints.size())) {
-        if (fake.kind != VariableDbKind::Variable) db_errors.push_back("read data " + std::to_string(d));
+        if (fake.kind != VariableDbKind::Variable)
+            db_errors.push_back("read data " + std::to_string(d));
         return 0;
     }
     if (i < 0 || i >= static_cast<int32_t>(type.item_codes.size())) {

@@ -1,5 +1,7 @@
 #include "interpreter/chips/remap_index.h"
 
+#include "data/settings/game_settings.h"
+
 int32_t RemapIndex(int32_t number, int32_t direction, ChipNumbering numbering) {
     if (numbering.IsCurrent()) return number;
     if (direction == 1) {
@@ -11,4 +13,12 @@ int32_t RemapIndex(int32_t number, int32_t direction, ChipNumbering numbering) {
         return number >= 32 ? number - 16 : number;
     }
     return number;
+}
+
+ChipNumbering CurrentChipNumbering() {
+    return {DataVersion(), IsGameDataUtf8() == 1};
+}
+
+int32_t RemapIndex(int32_t number, int32_t direction) {
+    return RemapIndex(number, direction, CurrentChipNumbering());
 }

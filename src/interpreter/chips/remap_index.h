@@ -17,3 +17,8 @@ struct ChipNumbering {
 // direction 1: old number -> current; -1: current -> old (16 to 31 have no old number: -1);
 // any other direction, or current data, returns the number unchanged.
 int32_t RemapIndex(int32_t number, int32_t direction, ChipNumbering numbering);
+
+// The numbering of the loaded game's settings ("Game.dat").
+ChipNumbering CurrentChipNumbering();
+// RemapIndex with the numbering of the loaded game.
+int32_t RemapIndex(int32_t number, int32_t direction);

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "core/datafile/message_format.h"
+#include "core/game_state.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/text/message_text_internal.h"
 #include "interpreter/variables/variable_store.h"
@@ -306,8 +307,8 @@ bool Expansion::HandleDatabase(std::string& text, int number, size_t pos) {
         return false;
     }
     const VariableDbKind kind = number == 50   ? VariableDbKind::User
-                        : number == 51 ? VariableDbKind::Variable
-                                       : VariableDbKind::System;
+                                : number == 51 ? VariableDbKind::Variable
+                                               : VariableDbKind::System;
     const int64_t base = number == 50   ? kUserDbBase
                          : number == 51 ? kVariableDbBase
                                         : kSystemDbBase;
@@ -459,4 +460,10 @@ std::string ExpandMessageText(VariableStore& store, std::string text, int32_t ma
         }
     }
     return text;
+}
+
+std::string ExpandMessageText(std::string text, int32_t map_event_id, int32_t common_event_id,
+                              int32_t map_id, const ExpandOptions& options) {
+    return ExpandMessageText(Game().Part<VariableStore>(), std::move(text), map_event_id,
+                             common_event_id, map_id, options);
 }

@@ -33,6 +33,10 @@ std::string ExpandMessageText(VariableStore& store, std::string text, int32_t ma
                               int32_t common_event_id, int32_t map_id,
                               const ExpandOptions& options = {});
 
+// The same over the running game's own variable store.
+std::string ExpandMessageText(std::string text, int32_t map_event_id, int32_t common_event_id,
+                              int32_t map_id, const ExpandOptions& options = {});
+
 // The escape numbers found in `text` and their byte positions, in ascending order.
 struct MessageCodes {
     std::vector<int> numbers;
