@@ -150,12 +150,13 @@ TEST(Expansion, HugeNumbersSaturateAndWrapLikeThirtyTwoBitNumbers) {
 }  // namespace
 
 #include "core/game_state.h"
+#include "interpreter/interpreter/interpreter_records.h"
 
 namespace {
 
 TEST(LiveExpansion, UsesTheGamesOwnStore) {
     Game().ResetAll();
-    VariableStore& store = Game().Part<VariableStore>();
+    VariableStore& store = GameVariables();
     store.StringVariables = {"live"};
     EXPECT_EQ(ExpandMessageText("\\s[0]", -1, -1, 0), "live");
     Game().ResetAll();

@@ -139,14 +139,12 @@ TEST_F(SystemValues, PlayerGraphicFoldsSlashes) {
     EXPECT_EQ(store.ReadStringVariable(9'900'012), "");
 }
 
-TEST_F(SystemValues, LiveStoreBelongsToTheGameState) {
-    VariableStore& store = Game().Part<VariableStore>();
+TEST_F(SystemValues, StoreWithoutHostBelongsToTheGameState) {
+    VariableStore store;
     EXPECT_EQ(store.LinkedSystemState, &Game().state);
     store.StoreVariable(9'000'008, 30);
     EXPECT_EQ(Game().state.text_size, 30);
     EXPECT_EQ(store.ReadVariable(8'000'000), 0);
-    Game().ResetAll();
-    EXPECT_EQ(Game().Part<VariableStore>().LinkedSystemState, &Game().state);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "core/datafile/message_format.h"
-#include "core/game_state.h"
+#include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/text/message_text_internal.h"
 #include "interpreter/variables/variable_store.h"
@@ -464,6 +464,6 @@ std::string ExpandMessageText(VariableStore& store, std::string text, int32_t ma
 
 std::string ExpandMessageText(std::string text, int32_t map_event_id, int32_t common_event_id,
                               int32_t map_id, const ExpandOptions& options) {
-    return ExpandMessageText(Game().Part<VariableStore>(), std::move(text), map_event_id,
-                             common_event_id, map_id, options);
+    return ExpandMessageText(GameVariables(), std::move(text), map_event_id, common_event_id,
+                             map_id, options);
 }
