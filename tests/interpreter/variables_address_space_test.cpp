@@ -66,6 +66,16 @@ const Row kRows[] = {
      [](World& w) { w.store.MapOverride = 5; },
      [](World& w) { EXPECT_EQ(w.store.MapOverride, -1); }},
     {"last map self number", Op::ReadNumber, 1'499'999, 0},
+    {"text read leaves the override", Op::ReadText, 3'000'000, 0, "", "",
+     [](World& w) { w.store.MapOverride = 5; },
+     [](World& w) {
+         EXPECT_EQ(w.store.MapOverride, 5);
+         w.store.StoreVariable(1'000'000, 1);
+         EXPECT_EQ(w.store.MapSelfTable.size(), 6u);
+     }},
+    {"text store clears the override for any number", Op::StoreText, 1'000'000'101, 0, "t", "",
+     [](World& w) { w.store.MapOverride = 5; },
+     [](World& w) { EXPECT_EQ(w.store.MapOverride, -1); }},
     {"map self as text", Op::ReadText, 1'000'000, 0, "<<ERROR>>"},
     {"map self refuses text", Op::StoreText, 1'000'000, 0, "x", kTextPlace},
     {"map self without a map stores nothing", Op::StoreNumber, 1'000'000, 3, "", "",
