@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "core/game_state.h"
 #include "data/map/map_file.h"
@@ -65,6 +67,15 @@ std::string MapSettingTextOf(int32_t map, int32_t item) {
     return hooks.MapSettingText ? hooks.MapSettingText(map, item) : std::string();
 }
 
+// Loads the map file `name`; a name that leads to a folder (an empty name among them) is no
+// map file and is refused before the file reader would take the folder for a file.
+bool LoadNamedMap(MapData& map, const std::string& name) {
+    const std::string& folder = Game().globals.DataFolderPath;
+    std::error_code error;
+    if (name.empty() || std::filesystem::is_directory(folder + name, error)) return false;
+    return LoadMapFile(map, folder, name) == DataLoadStatus::Ok;
+}
+
 }  // namespace
 
 void Game_CurrentMap::SetupMap(int32_t n) {
@@ -74,8 +85,7 @@ void Game_CurrentMap::SetupMap(int32_t n) {
         return;
     }
     MapData loaded;
-    const std::string name = MapSettingTextOf(n, 0);
-    if (LoadMapFile(loaded, Game().globals.DataFolderPath, name) != DataLoadStatus::Ok) {
+    if (!LoadNamedMap(loaded, MapSettingTextOf(n, 0))) {
         Game().control.RunState = -1;
         return;
     }
@@ -171,8 +181,7 @@ void Game_CurrentMap::ReloadMapTiles(int32_t n) {
     MapId = n;
     if (!MapHooks().MapSettingText) return;
     MapData loaded;
-    const std::string name = MapSettingTextOf(n, 0);
-    if (LoadMapFile(loaded, Game().globals.DataFolderPath, name) != DataLoadStatus::Ok) {
+    if (!LoadNamedMap(loaded, MapSettingTextOf(n, 0))) {
         Game().control.RunState = -1;
         return;
     }
