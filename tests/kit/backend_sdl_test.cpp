@@ -12,7 +12,7 @@ namespace {
 std::unique_ptr<kit::SdlBackend> StartScreenless() {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string error;
-    for (const char* driver : {"offscreen", "dummy"}) {
+    for (const char* driver : {"dummy", "offscreen"}) {
         ::setenv("SDL_VIDEODRIVER", driver, 1);
         if (auto backend = kit::SdlBackend::Create(&error)) return backend;
     }

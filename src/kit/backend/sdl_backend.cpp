@@ -65,7 +65,12 @@ bool SdlBackend::OpenWindow(const WindowSettings& settings) {
                                SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window_ == nullptr) return false;
     // The runtime paces its own frames: no vertical sync.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    // Screenless drivers have nothing to accelerate; skipping the accelerated renderer there
+    // also avoids loading the graphics stack, which is slow to start.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "offscreen" && driver != "dummy") {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    }
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
         SDL_DestroyWindow(window_);
