@@ -2,6 +2,9 @@
 
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/variables/live_variable_host.h"
+#include "map/current_map/character_attributes.h"
+#include "map/current_map/game_current_map.h"
 #include "map/current_map/map_wiring.h"
 #include "net/services/download_services.h"
 #include "presentation/services/presentation_services.h"
@@ -12,6 +15,8 @@ void WireSubsystems() {
     SubsystemHooks& h = Hooks();
     // Map and characters.
     WireMapHooks(h);
+    // The variable store reaches the current map's number and its characters.
+    ConnectVariableHost({[] { return CurrentMap().MapId; }, &MapCharacterAttributes(), nullptr});
     // Screen presentation.
     h.ClearPictures = ClearPictures;
     h.UpdatePictures = UpdatePictures;

@@ -2,10 +2,42 @@
 
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
+#include "data/database/database.h"
+#include "data/settings/game_settings.h"
 #include "data/tileset/tileset.h"
+#include "map/character/character_rules.h"
 #include "map/current_map/game_current_map.h"
+#include "map/current_map/map_services.h"
+
+namespace {
+
+void DeriveCharacterRules() {
+    const GameSettingsRecord& settings = GameSettings();
+    SetCharacterRulesFromSlots(
+        CharacterRulesOfGame(), [&](size_t slot) { return int(settings.Byte(slot)); },
+        [&](size_t slot) { return int(settings.Short(slot)); });
+}
+
+}  // namespace
 
 void WireMapHooks(SubsystemHooks& h) {
+    // The map settings are the system database's rows of type 0.
+    MapServices& services = MapHooks();
+    services.MapSettingText = [](int32_t map, int32_t item) {
+        return DbGetString(SystemDB(), 0, map, item);
+    };
+    services.MapSettingInt = [](int32_t map, int32_t item) {
+        return DbGetInt(SystemDB(), 0, map, item);
+    };
+    services.MapSettingItemCount = [] { return DbItemCount(SystemDB(), 0); };
+
+    // Every start builds the player and the current map afresh, by the game's settings.
+    h.ReplaceGameObjects = [previous = h.ReplaceGameObjects] {
+        previous();
+        DeriveCharacterRules();
+        Game().ReplacePart<Game_Player>();
+        Game().ReplacePart<Game_CurrentMap>();
+    };
     h.UpdateMap = [](bool) { CurrentMap().UpdateMap(); };
     h.SetupMap = [](int32_t map) { CurrentMap().SetupMap(map); };
     h.CurrentMapNumber = [] { return CurrentMap().MapId; };
@@ -15,6 +47,7 @@ void WireMapHooks(SubsystemHooks& h) {
     h.RequestEventRefresh = [] { CurrentMap().EventRefreshRequested = 1; };
     h.LoadTilesets = [] { LoadTilesets(CurrentMap().Tilesets, Game().globals.DataFolderPath); };
     h.SyncCharacterSettings = [] {
+        DeriveCharacterRules();
         Game_Player& player = Player();
         player.SyncCharacterSettings();
         for (Game_Character& follower : player.Followers) follower.SyncCharacterSettings();
