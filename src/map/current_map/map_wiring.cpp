@@ -21,16 +21,6 @@ void DeriveCharacterRules() {
 }  // namespace
 
 void WireMapHooks(SubsystemHooks& h) {
-    // The map settings are the system database's rows of type 0.
-    MapServices& services = MapHooks();
-    services.MapSettingText = [](int32_t map, int32_t item) {
-        return DbGetString(SystemDB(), 0, map, item);
-    };
-    services.MapSettingInt = [](int32_t map, int32_t item) {
-        return DbGetInt(SystemDB(), 0, map, item);
-    };
-    services.MapSettingItemCount = [] { return DbItemCount(SystemDB(), 0); };
-
     // Every start builds the player and the current map afresh, by the game's settings.
     h.ReplaceGameObjects = [previous = h.ReplaceGameObjects] {
         previous();
