@@ -7,6 +7,7 @@
 
 #include "core/stream/save_stream.h"
 #include "current_map_fixture.h"
+#include "map/character/character_record.h"
 
 namespace map_test {
 namespace {
@@ -105,12 +106,49 @@ TEST_F(CurrentMapSave, ShortAndImpossibleBuffers) {
         EXPECT_TRUE(s.overrun) << cut;
     }
     // A size whose tiles cannot be in the buffer allocates nothing.
-    std::vector<uint8_t> huge = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0,
-                                 0xFF, 0xFF, 0, 0, 5, 0, 0, 0};
+    std::vector<uint8_t> huge = {1,    0,    0, 0, 0,    0,    0, 0, 0, 0, 0, 0,
+                                 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0, 5, 0, 0, 0};
     SaveStream s;
     s.BeginRead(huge, 140, true);
     EXPECT_FALSE(CurrentMap().LoadCurrentMap(s, false));
     EXPECT_TRUE(s.overrun);
+}
+
+}  // namespace
+}  // namespace map_test
+
+namespace map_test {
+namespace {
+
+// Damaged sections of every layout: reading stops or succeeds, never reads past the buffer or
+// allocates for counts the bytes cannot hold (the sanitizer builds check the first).
+TEST_F(CurrentMapSave, RandomBytesAreReadSafely) {
+    BuildMap(6, 5);
+    AddEvent(0, 2, 2).GraphicFile = "a.png";
+    const std::vector<uint8_t> valid = SaveMap();
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint8_t> bytes = valid;
+        const int flips = 1 + int(next() % 8);
+        for (int i = 0; i < flips; ++i) bytes[next() % bytes.size()] = uint8_t(next());
+        bytes.resize(next() % (bytes.size() + 1));
+        const int16_t version = static_cast<int16_t>(99 + next() % 45);
+        BuildMap(6, 5);
+        SaveStream s;
+        s.BeginRead(bytes, version, true);
+        CurrentMap().LoadCurrentMap(s, false);
+        EXPECT_LE(s.position, s.end);
+        CurrentMap().IsTilePassable(1, 1, 2, 1, false);
+        SaveStream r;
+        r.BeginRead(bytes, version, true);
+        Game_Character c;
+        ReadCharacterSave(r, c);
+        EXPECT_LE(r.position, r.end);
+    }
 }
 
 }  // namespace
