@@ -21,9 +21,7 @@ void UpdateMessageWindow() {}
 void UpdateChoiceWindow() {}
 void DrawMessageWindow() {}
 void DrawChoiceWindow() {}
-void ChooseDefaultFonts() {}
-void ClearFontCache() {}
-void LoadIconList() {}
+// ChooseDefaultFonts, ClearFontCache and LoadIconList: presentation/fonts/font_cache.cpp.
 
 void ApplyScreenTone(bool, bool) {}
 void DrawScreenFlash() {}

@@ -1,0 +1,86 @@
+#pragma once
+
+// Where the faces that games name come from. A game names Windows faces ("MS Gothic",
+// "Meiryo", "Tahoma", ...) or faces it ships itself. A name is looked up, in this order:
+//   1. the game's private font files registered for this process (every family name that the
+//      file's name table gives, in any language, matched without regard to ASCII case);
+//   2. the faces installed on the system (fontconfig), by exact family name;
+//   3. a table from the Windows faces to installed faces of similar design.
+// A face found by none of them is "not installed"; fonts asked of it still draw, in the
+// default face (a Japanese face from Debian's font packages), so no text disappears.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// One face of a font file: the file and the face's index inside it (collections hold several).
+struct FaceSource {
+    std::string path;
+    int index = 0;
+    bool operator==(const FaceSource&) const = default;
+    bool operator<(const FaceSource& other) const {
+        return path != other.path ? path < other.path : index < other.index;
+    }
+};
+
+// The installed families the Windows faces are drawn with, best first.
+std::vector<std::string> SubstituteFamilies(const std::string& windows_face);
+// Families tried, in order, for a character that the chosen face lacks, and for a face that
+// is not installed.
+const std::vector<std::string>& DefaultFamilies();
+
+class FaceRegistry {
+  public:
+    FaceRegistry();
+    ~FaceRegistry();
+    FaceRegistry(const FaceRegistry&) = delete;
+    FaceRegistry& operator=(const FaceRegistry&) = delete;
+
+    // Registers every face of a font file (TrueType, OpenType, collections, Windows .fnt) for
+    // this process only. False when the file cannot be read or holds no face.
+    bool RegisterPrivateFont(const std::string& path);
+    // Forgets a registered file; false when it was not registered.
+    bool RemovePrivateFont(const std::string& path);
+    void RemoveAllPrivateFonts();
+    // Family names of the registered faces (for tests and diagnostics).
+    std::vector<std::string> PrivateFamilies() const;
+
+    bool IsFaceInstalled(const std::string& face);
+    // The face a font of `face` is drawn with: the face itself when installed, else the default
+    // face. Empty only when the system has no usable font at all.
+    std::optional<FaceSource> Resolve(const std::string& face);
+    // The faces of DefaultFamilies() that are installed, in order.
+    const std::vector<FaceSource>& FallbackFaces();
+    // Some installed face that has a glyph for `code_point`, if any (asked of fontconfig once
+    // per character and remembered).
+    std::optional<FaceSource> FaceForCharacter(char32_t code_point);
+
+    // The bytes of a font file, read once and shared by every font made from it.
+    std::shared_ptr<const std::vector<uint8_t>> FileBytes(const std::string& path);
+
+  private:
+    struct PrivateFace {
+        FaceSource source;
+        std::vector<std::string> families;
+    };
+    std::optional<FaceSource> FindPrivate(const std::string& face) const;
+    std::optional<FaceSource> FindInstalled(const std::string& family);
+    std::optional<FaceSource> FindExact(const std::string& face);
+
+    std::vector<PrivateFace> private_faces_;
+    std::map<std::string, std::optional<FaceSource>> installed_cache_;
+    std::map<char32_t, std::optional<FaceSource>> character_cache_;
+    std::optional<std::vector<FaceSource>> fallback_faces_;
+    std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> file_bytes_;
+};
+
+// Family names of a font file's faces as its name table gives them, decoded to UTF-8 (for
+// registration, and for tests).
+std::vector<std::vector<std::string>> ReadFamilyNames(const std::vector<uint8_t>& bytes);
+
+}  // namespace kit

@@ -1,0 +1,481 @@
+// DrawText: the walk over an encoded text that lays it out and draws what is revealed.
+//
+// Encoded texts come from event data, saves, downloads and variables, so they are not trusted:
+// a token cut off by the end of the text is dropped (its bytes are neither drawn nor counted),
+// and every parameter is kept inside the tables it indexes.
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/errors/error_screen.h"
+#include "core/game_state.h"
+#include "data/database/database.h"
+#include "data/settings/game_settings.h"
+#include "kit/gfx/graphics.h"
+#include "kit/text/fonts.h"
+#include "messages/message_dictionary.h"
+#include "presentation/fonts/font_cache.h"
+#include "presentation/text/draw_text_internal.h"
+
+namespace {
+
+constexpr int kSystemDbColorType = 12;
+
+TextEnvironment ReadEnvironment() {
+    const GameState& game = Game();
+    const GameSettingsRecord& settings = GameSettings();
+    const FontCache& fonts = FontCacheState();
+    TextEnvironment env;
+    env.window_scale = std::max(1, game.globals.WindowScale);
+    env.data_version = game.globals.DataVersion;
+    env.screen_width = game.globals.ScreenWidth;
+    env.screen_height = game.globals.ScreenHeight;
+    env.chip_size = game.globals.ChipSize;
+    env.chip_size_setting = settings.Byte(kChipSizeSetting);
+    env.text_spacing = settings.Byte(kTextSpacingSetting);
+    env.line_spacing = settings.Byte(kLineSpacingSetting);
+    env.choice_line_spacing = settings.Byte(kChoiceLineSpacingSetting);
+    env.software_mode = game.globals.SoftwareModeFlag;
+    env.old_data = game.control.old_text_variant;
+    env.choice_count = std::max(0, game.control.choice_count);
+    env.base_font_size = game.state.text_size;
+    env.default_speed = game.state.message_timing[1];
+    env.shadow_offset = game.state.text_shadow;
+    env.thickness = game.state.font_weight;
+    env.frame_counter = game.state.frame_counter;
+    env.draw_mode = game.globals.DrawFilterMode;
+    env.font_scale_percent = fonts.FontScalePercent == 200 ? 200 : 100;
+    env.code_page = fonts.FontCodePage;
+    env.anti_alias_index = fonts.AntiAliasIndex;
+    return env;
+}
+
+void RebuildColorTable(TextRenderer& r) {
+    Database& db = SystemDB();
+    const int32_t rows = std::max(0, DbDataCount(db, kSystemDbColorType));
+    r.ColorTable.clear();
+    for (int32_t row = 0; row < rows; ++row) {
+        const int32_t red = std::max(0, DbGetInt(db, kSystemDbColorType, row, 0));
+        const int32_t green = std::max(0, DbGetInt(db, kSystemDbColorType, row, 1));
+        const int32_t blue = std::max(0, DbGetInt(db, kSystemDbColorType, row, 2));
+        r.ColorTable.push_back(kit::MakeColour(red, green, blue));
+    }
+}
+
+int32_t N3(const DrawCall& c, int32_t pos) {
+    return c.ByteAt(pos) * 4096 + c.ByteAt(pos + 1) * 64 + c.ByteAt(pos + 2) - 58254;
+}
+int32_t N2(const DrawCall& c, int32_t pos) {
+    return c.ByteAt(pos) * 64 + c.ByteAt(pos + 1) - 910;
+}
+int32_t S2(const DrawCall& c, int32_t pos) {
+    return N2(c, pos) - 5000;
+}
+
+std::string FormatCacheError(const std::string& piece, int32_t size) {
+    std::string text = LookupMessageText(
+        "次の文字がキャッシュできませんでした。サイズを小さくしてください =>　文字「%s」 "
+        "フォントサイズ %d");
+    const size_t s = text.find("%s");
+    if (s != std::string::npos) text.replace(s, 2, piece);
+    const size_t d = text.find("%d");
+    if (d != std::string::npos) text.replace(d, 2, std::to_string(size));
+    return text;
+}
+
+// Parameter bytes that each handled code reads after its code byte, and how many of them the
+// reveal does not count.
+struct CodeBytes {
+    int read;
+    int uncounted;
+};
+CodeBytes BytesOfCode(int code) {
+    switch (code) {
+        case 2:
+        case 12:
+            return {4, 4};
+        case 3:
+        case 4:
+        case 24:
+        case 25:
+        case 28:
+        case 29:
+        case 30:
+        case 33:
+        case 35:
+        case 36:
+        case 37:
+        case 38:
+        case 39:
+            return {3, 3};
+        case 22:
+        case 31:
+            return {3, 0};
+        case 7:
+            return {1, 1};
+        case 17:
+        case 18:
+            return {2, 2};
+        default:
+            return {0, 0};
+    }
+}
+
+class TextWalk {
+  public:
+    explicit TextWalk(DrawCall& call) : c_(call), r_(call.r) {}
+
+    void Run() {
+        const int32_t length = c_.TextLength();
+        while (r_.TextPos < length) {
+            if (r_.WaitTicks >= 1 && r_.TextPos >= r_.WaitPos - 1) return;
+            const int32_t start = r_.TextPos;
+            const int32_t n = PieceLength(c_, start);
+            r_.TextPos += n;
+            r_.UncountedBytes += std::max(0, n - 2);
+            if (c_.draw) {
+                if (c_.instant_run) {
+                    r_.ShownCount = std::max(r_.ShownCount, double(r_.TextPos - r_.UncountedBytes));
+                } else if (r_.TextPos > std::trunc(r_.ShownCount) + r_.UncountedBytes) {
+                    return;
+                }
+            }
+            if (r_.KeyWaiting && r_.KeyWaitPos < r_.TextPos) return;
+            if (c_.ByteAt(start) != 0x01) {
+                Printable(std::string_view(r_.WorkingText).substr(size_t(start), size_t(n)));
+                continue;
+            }
+            if (!Token()) return;
+        }
+    }
+
+  private:
+    // Drops the rest of a token that the text cuts off.
+    bool CutOff() {
+        r_.UncountedBytes += c_.TextLength() - r_.TextPos;
+        r_.TextPos = c_.TextLength();
+        return false;
+    }
+
+    // Reads a token whose lead byte has been read. False when the walk ends.
+    bool Token() {
+        if (r_.TextPos + 2 > c_.TextLength()) {
+            r_.UncountedBytes += 1;
+            return CutOff();
+        }
+        const int32_t head = r_.TextPos - 1;
+        const int length_byte = c_.ByteAt(r_.TextPos);
+        const int code = c_.ByteAt(r_.TextPos + 1);
+        r_.TextPos += 2;
+        r_.UncountedBytes += 3;
+        if (code < 1 || code > 41 || code == 8 || code == 10 || code == 13) {
+            // Not interpreted: its length and code bytes are drawn as one piece; its parameter
+            // bytes follow as ordinary characters.
+            Printable(std::string_view(r_.WorkingText).substr(size_t(head) + 1, 2));
+            return true;
+        }
+        const CodeBytes bytes = BytesOfCode(code);
+        if (r_.TextPos + bytes.read > c_.TextLength()) return CutOff();
+        const int32_t p = r_.TextPos;
+        if (code != 22 && code != 31) {
+            r_.TextPos += bytes.read;
+            r_.UncountedBytes += bytes.uncounted;
+        }
+        const int32_t scale_percent = c_.env.font_scale_percent;
+        switch (code) {
+            case 1:
+                Printable("\\");
+                break;
+            case 2: {
+                const int32_t rows = std::max(0, DbDataCount(SystemDB(), kSystemDbColorType));
+                r_.ColorIndex = std::min(N3(c_, p), rows - 1);
+                break;
+            }
+            case 3:
+                if (length_byte == 5)
+                    r_.FontSize = ClampFontSize(N2(c_, p));
+                else if (length_byte == 4)
+                    r_.FontSize = ClampFontSize(c_.ByteAt(p) - 14);
+                c_.line_max = std::max(c_.line_max, r_.FontSize);
+                break;
+            case 4:
+                c_.line_max = N2(c_, p);
+                break;
+            case 5:
+                r_.EdgeWidth = 1;
+                break;
+            case 6:
+                r_.EdgeWidth = 0;
+                break;
+            case 7:
+                c_.letter_spacing = c_.ByteAt(p) - 120;
+                break;
+            case 9:
+                DrawRuby(c_);
+                break;
+            case 11:
+                c_.instant_run = false;
+                break;
+            case 12: {
+                if (c_.draw) {
+                    int32_t value = N3(c_, p);
+                    if (value == 0 || value == 65535) value = c_.env.default_speed;
+                    r_.RevealSpeed = std::max(1, value);
+                }
+                c_.item_count += 1;
+                break;
+            }
+            case 14:
+                if (c_.draw && r_.TextPos > r_.WaitPos) {
+                    r_.WaitTicks = 16;
+                    r_.WaitPos = r_.TextPos + 1;
+                }
+                break;
+            case 15:
+                if (c_.draw && r_.TextPos > r_.KeyWaitPos && !r_.ChoiceLayout) {
+                    r_.KeyWaitPos = r_.TextPos;
+                    r_.KeyWaiting = true;
+                }
+                break;
+            case 16:
+                if (c_.draw) r_.AutoClose = true;
+                break;
+            case 17:
+                r_.FontSlot = std::clamp(c_.ByteAt(p) - 14, 0, 3);
+                break;
+            case 18:
+                c_.line_spacing_override = c_.ByteAt(p) * 64 + c_.ByteAt(p + 1) - 1910;
+                break;
+            case 19:
+            case 20:
+            case 21:
+                c_.alignment = code - 19;
+                break;
+            case 22:
+            case 31:
+                DrawIcon(c_, code);
+                break;
+            case 23:
+            case 34:
+                DrawInlineImage(c_, code);
+                break;
+            case 24:
+                r_.PenX += S2(c_, p) * 100 / scale_percent;
+                PenMoved();
+                break;
+            case 25:
+                r_.PenY += S2(c_, p) * 100 / scale_percent;
+                PenMoved();
+                break;
+            case 26:
+            case 27:
+                c_.anti_alias_mode = code == 26 ? 1 : 0;
+                break;
+            case 28:
+            case 29:
+                r_.PenX = S2(c_, p) * 100 / scale_percent;
+                PenMoved();
+                break;
+            case 30:
+                r_.PenY = S2(c_, p) * 100 / scale_percent;
+                if (c_.env.data_version >= 220) c_.line_max = 0;
+                PenMoved();
+                break;
+            case 32:
+                c_.instant_run = true;
+                break;
+            case 33:
+                r_.EdgeColorIndex = N3(c_, p) - 1;
+                break;
+            case 35:
+                r_.EdgeWidth = std::clamp(N2(c_, p), 0, 9);
+                break;
+            case 36:
+                r_.ShadowColorIndex = N3(c_, p) - 1;
+                break;
+            case 37:
+                c_.image_scale_percent = N3(c_, p);
+                break;
+            case 38:
+                c_.line_start_x = S2(c_, p) * 100 / scale_percent;
+                break;
+            case 39:
+                r_.FontSize = ClampFontSize(r_.FontSize + S2(c_, p));
+                c_.line_max = std::max(c_.line_max, r_.FontSize);
+                break;
+            case 40:
+                c_.shadow_offset = std::max(1, c_.env.shadow_offset);
+                break;
+            case 41:
+                c_.shadow_offset = 0;
+                break;
+            default:
+                break;
+        }
+        return true;
+    }
+
+    void PenMoved() {
+        if (c_.env.data_version <= 202) c_.item_count += 1;
+        if (!c_.draw) r_.StoreLineMetrics(c_.line_max);
+    }
+
+    void Printable(std::string_view piece) {
+        if (piece == "\r") return;
+        if (piece == "\n") {
+            LineBreak();
+            return;
+        }
+        c_.line_max = std::max(c_.line_max, r_.FontSize);
+        const int32_t font = c_.UseCurrentFont();
+        c_.item_count += 1;
+        bool advance = true;
+        if (c_.draw) advance = DrawGlyph(piece, font);
+        if (advance) {
+            const int32_t width = std::max(0, kit::Fonts().StringWidth(font, piece));
+            const int32_t edge_room = (r_.EdgeWidth != 0 && piece == " ") ? 2 : 0;
+            r_.PenX += c_.SpacedAdvance(width, static_cast<int32_t>(piece.size())) + edge_room;
+        }
+        if (!c_.draw) {
+            r_.StoreLineMetrics(c_.line_max);
+            if (r_.ChoiceLayout) r_.LineHeights.resize(size_t(c_.env.choice_count));
+        }
+    }
+
+    // False when the piece is skipped without advancing (its font cannot draw).
+    bool DrawGlyph(std::string_view piece, int32_t font) {
+        const double sx = c_.scale_x, sy = c_.scale_y;
+        if (c_.angle == 0.0) {
+            const int32_t ws = c_.env.window_scale;
+            const double y0 = r_.OriginY + std::trunc((r_.PenY - r_.FontSize + c_.line_max) * sy);
+            const double x0 = r_.OriginX + c_.AlignmentOffset() + std::trunc(r_.PenX * sx);
+            const double top_limit = -(std::trunc(r_.FontSize * sy) + 2.0 * c_.env.chip_size) * ws;
+            const double left_limit = -(std::trunc(r_.FontSize * sx) + 2.0 * c_.env.chip_size) * ws;
+            if (y0 <= top_limit || y0 >= double(c_.env.screen_height / ws * ws) ||
+                x0 <= left_limit || x0 >= double(c_.env.screen_width / ws * ws))
+                return true;
+        }
+        if (c_.env.software_mode == 0 && !kit::Fonts().IsFontUsable(font)) {
+            ShowErrorScreen(true, FormatCacheError(std::string(piece), r_.FontSize), "", "");
+            return false;
+        }
+        const int32_t vertical = ((c_.line_max - r_.FontSize) * c_.vertical_factor) / 2;
+        const double u = c_.AlignmentOffset() + r_.PenX * sx;
+        const double v = (r_.PenY + vertical) * sy;
+        if (c_.DrawPiece(piece, font, u, v, r_.GetTextColor(r_.ColorIndex)) == -1)
+            ShowErrorScreen(true, "Can't Draw Message.", r_.SourceText, std::string(piece));
+        return true;
+    }
+
+    void LineBreak() {
+        const TextEnvironment& env = c_.env;
+        r_.PenX = c_.line_start_x;
+        if (env.data_version > 202 || c_.item_count != 0) {
+            if (!r_.ChoiceLayout && c_.line_max == 0 && env.data_version > 202)
+                c_.line_max = r_.FontSize;
+            r_.PenY += r_.FontScale2 * c_.line_max / 2;
+        }
+        const size_t line = size_t(std::max(0, r_.LineIndex));
+        if (r_.ChoiceLayout && r_.LineHeights.size() < line + 1) r_.LineHeights.resize(line + 1, 0);
+        if (line < r_.LineHeights.size() && r_.LineHeights[line] != 0) {
+            const int32_t chip = std::min(env.chip_size_setting, 32);
+            const int32_t spacing = r_.ChoiceLayout ? env.choice_line_spacing : env.line_spacing;
+            if (c_.line_spacing_override == DrawCall::kLineSpacingUnset)
+                r_.PenY += (spacing * chip / 32) * r_.FontScale2 / 2;
+            else
+                r_.PenY += (r_.FontScale2 * c_.line_spacing_override / 2) * chip / 32;
+        }
+        r_.LineIndex += 1;
+        c_.line_max = 0;
+        if (!r_.ChoiceLayout) {
+            c_.line_max = r_.FontSize;
+            const size_t next = size_t(r_.LineIndex);
+            if (r_.LineHeights.size() < next + 1) r_.LineHeights.resize(next + 1, 0);
+            if (!c_.draw) r_.LineHeights[next] = r_.FontSize * r_.FontScale2 / 2;
+        }
+    }
+
+    DrawCall& c_;
+    TextRenderer& r_;
+};
+
+}  // namespace
+
+int32_t PieceLength(const DrawCall& call, int32_t pos) {
+    return std::max(1,
+                    kit::CharacterByteLength(call.r.WorkingText, size_t(pos), call.env.code_page));
+}
+
+int32_t DrawCall::UseCurrentFont() {
+    const int32_t pixels = CurrentFontPixels();
+    GetFont(r.FontSlot, pixels, env.thickness, r.EdgeWidth, anti_alias_mode);
+    return CachedFontHandle(r.FontSlot, pixels, r.EdgeWidth, anti_alias_mode);
+}
+
+int32_t DrawCall::AlignmentOffset() const {
+    const size_t line = size_t(std::max(0, r.LineIndex));
+    const int32_t raw = line < r.LineRawWidths.size() ? r.LineRawWidths[line] : r.MaxRawLineWidth;
+    return static_cast<int32_t>(std::trunc((r.MaxRawLineWidth - raw) * alignment * scale_x * 0.5));
+}
+
+int32_t DrawCall::SpacedAdvance(int32_t width, int32_t bytes) const {
+    return width - r.FontScale2 * letter_spacing / 2 -
+           r.FontScale2 * std::min(bytes, 2) * text_spacing / 4;
+}
+
+int DrawCall::DrawPiece(std::string_view piece, int32_t font, double u, double v, uint32_t colour) {
+    kit::FontSystem& fonts = kit::Fonts();
+    const double ox = r.OriginX, oy = r.OriginY;
+    auto draw_at = [&](double du, double dv, double offset, uint32_t fill, uint32_t edge) {
+        if (angle != 0.0) {
+            const double ca = std::cos(angle), sa = std::sin(angle);
+            return fonts.DrawStringRotated(ox + du * ca - dv * sa + offset,
+                                           oy + du * sa + dv * ca + offset, scale_x, scale_y, angle,
+                                           piece, fill, font, edge);
+        }
+        if (scale_x == 1.0 && scale_y == 1.0)
+            return fonts.DrawString(static_cast<int>(std::trunc(ox + du + offset)),
+                                    static_cast<int>(std::trunc(oy + dv + offset)), piece, fill,
+                                    font, edge);
+        return fonts.DrawStringScaled(ox + du + offset, oy + dv + offset, scale_x, scale_y, piece,
+                                      fill, font, edge);
+    };
+    if (shadow_offset != 0) {
+        const uint32_t shadow = r.GetTextColor(r.ShadowColorIndex);
+        draw_at(u, v, shadow_offset, shadow, shadow);
+    }
+    return draw_at(u, v, 0, colour, r.GetTextColor(r.EdgeColorIndex));
+}
+
+void DrawText(TextRenderer& r, bool draw, double angle, double scale_x, double scale_y) {
+    if (r.SourceText.empty()) return;
+    if (r.SourceText != r.PreparedText || r.WorkingText.empty()) r.BeginTextReveal();
+    DrawCall call{r, draw, angle, scale_x, scale_y, ReadEnvironment()};
+    const TextEnvironment& env = call.env;
+    if (env.data_version < 230) call.angle = 0.0;
+    const int32_t k = env.font_scale_percent / 100;
+    call.scale_x *= k;
+    call.scale_y *= k;
+    if (r.ColorTableDirty) {
+        RebuildColorTable(r);
+        r.ColorTableDirty = false;
+    }
+    r.TextPos = 0;
+    r.ColorIndex = 0;
+    r.FontSlot = 0;
+    r.EdgeWidth = 0;
+    r.FontSize = ClampFontSize(env.base_font_size);
+    r.EdgeColorIndex = r.ShadowColorIndex = -1;
+    r.PenX = r.PenY = r.LineIndex = 0;
+    r.UncountedBytes = 0;
+    r.FontScale2 = 2 * env.window_scale;
+    call.shadow_offset = env.shadow_offset;
+    call.text_spacing = env.text_spacing;
+    call.anti_alias_mode = env.anti_alias_index;
+    call.vertical_factor = env.old_data != 0 ? 2 : r.FontScale2;
+    if (env.font_scale_percent == 200) {
+        r.FontScale2 /= 2;
+        call.vertical_factor /= 2;
+    }
+    TextWalk(call).Run();
+}
