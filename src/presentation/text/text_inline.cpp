@@ -315,10 +315,12 @@ void DrawInlineImage(DrawCall& c, int code) {
     if (name.tag != ImageTag::kNone) {
         int32_t x = 0, y = 0;
         if (name.tag == ImageTag::kCut) {
-            x = name.n[0];
-            y = name.n[2];
-            w = std::min(width, name.n[1] - name.n[0]);
-            h = std::min(height, name.n[3] - name.n[2]);
+            // The rectangle is kept inside the image, so a cut reaching past its edge shows
+            // the part that exists.
+            x = std::clamp(name.n[0], 0, width);
+            y = std::clamp(name.n[2], 0, height);
+            w = std::min(width - x, name.n[1] - name.n[0]);
+            h = std::min(height - y, name.n[3] - name.n[2]);
         } else {
             const int32_t cw = std::max(1, width / name.n[0]);
             const int32_t ch = std::max(1, height / name.n[1]);
