@@ -3,10 +3,12 @@
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/live_variable_host.h"
+#include "kit/text/fonts.h"
 #include "map/current_map/character_attributes.h"
 #include "map/current_map/game_current_map.h"
 #include "map/current_map/map_wiring.h"
 #include "net/services/download_services.h"
+#include "presentation/fonts/debug_font.h"
 #include "presentation/services/presentation_services.h"
 #include "save/services/save_services.h"
 #include "sound/services/sound_services.h"
@@ -32,6 +34,13 @@ void WireSubsystems() {
     h.ChooseDefaultFonts = ChooseDefaultFonts;
     h.LoadIconList = LoadIconList;
     h.DeleteAllFonts = ClearFontCache;
+    h.SetDebugFont = SetDebugFont;
+    h.DrawDebugText = DrawDebugText;
+    h.DebugTextWidth = DebugTextWidth;
+    h.RegisterPrivateFont = [](const std::string& path) {
+        return kit::Fonts().RegisterPrivateFont(path);
+    };
+    h.RemovePrivateFont = [](const std::string& path) { kit::Fonts().RemovePrivateFont(path); };
     h.ApplyScreenTone = ApplyScreenTone;
     h.DrawScreenFlash = DrawScreenFlash;
     h.UpdateScreenEffects = UpdateScreenEffects;
