@@ -170,10 +170,13 @@ TEST_F(TextLayoutTest, IconsAdvanceByTheirScaledWidthAndMissingOnesTakeNoRoom) {
         std::string text;
         int32_t width, height;
     } cases[] = {
-        {"A" + Icon(3) + "B", 52, 32},     {IconScale(50) + Icon(3), 16, 16},
-        {"A" + Icon(2) + "B", 20, 20},      // no icon loaded
-        {"A" + Icon(9999) + "B", 20, 20},   // beyond the table
-        {"A" + Icon(10000) + "B", 20, 20},  // beyond the icon numbers
+        {"A" + Icon(3) + "B", 52, 32},
+        {IconScale(50) + Icon(3), 16, 16},
+        {"A" + Icon(2) + "B", 20, 20},                // no icon loaded
+        {"A" + Icon(9999) + "B", 20, 20},             // beyond the table
+        {"A" + Icon(10000) + "B", 20, 20},            // beyond the icon numbers
+        {IconScale(200000) + Icon(3), 32000, 32000},  // the scale is limited to 100000 %
+        {std::string("\x01\x05\x25\x02\x02\x02", 6) + Icon(3), 0, 0},  // negative: 0 %
     };
     for (const Case& c : cases) {
         Size2 size = Measure(c.text);

@@ -294,7 +294,8 @@ class TextWalk {
                 r_.ShadowColorIndex = N3(c_, p) - 1;
                 break;
             case 37:
-                c_.image_scale_percent = N3(c_, p);
+                // Kept within 0..100000 so that scaled sizes stay far inside 32 bits.
+                c_.image_scale_percent = std::clamp(N3(c_, p), 0, 100000);
                 break;
             case 38:
                 c_.line_start_x = S2(c_, p) * 100 / scale_percent;
