@@ -163,7 +163,8 @@ bool ReadMapBody(DataStream& stream, MapData& map) {
 
 DataLoadStatus LoadMapFile(MapData& map, std::string_view data_folder, std::string_view name) {
     const std::string path = std::string(data_folder) + std::string(name);
-    auto bytes = ReadDataFileBytes(path);
+    // An empty name would name the data folder itself, which is no map file.
+    auto bytes = name.empty() ? std::nullopt : ReadDataFileBytes(path);
     if (!bytes) {
         if (name.empty()) {
             ShowMessageBox(LookupMessageText("読み込みエラー"),

@@ -1,0 +1,306 @@
+// "CommonEvent.dat" and extra common-event files: round trips through gamebuild's writer and
+// the loaders in every form, the record's marker chain, start conditions and damaged files.
+
+#include "data/common/common_event.h"
+
+#include <gtest/gtest.h>
+
+#include "common_writer.h"
+#include "core/text/text_encoding.h"
+#include "event_test_support.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+using nlohmann::json;
+
+const char* kFullEvent = R"({
+  "marker": 7, "id": 55, "name": "戦闘開始", "trigger": 49, "condition_variable": 2000003,
+  "condition_value": -4, "options": [1, 2],
+  "commands": [{"code": 121, "args": [1, 2]}, {"code": 101, "strings": ["テキスト"]}],
+  "extra_bytes": [3, 4], "note": "メモ",
+  "settings": {"texts": ["a","b","c","d","e","f","g","h","i","j","k","l"],
+               "bytes": [1,2,3], "text_lists": [["x","y"]], "int_lists": [[1,2,3],[4]],
+               "ints": [9,8,7,6,5,4]},
+  "extra_value": 12, "self_variable_names": ["HP", "", "名前"], "extra_text": "追加",
+  "return_text": "戻り", "return_variable": 17})";
+
+class CommonEventTest : public event_test::DataFileTest {
+  protected:
+    DataLoadStatus Load(const json& file, CommonEventList& list) {
+        WriteFile("BasicData/CommonEvent.dat", gamebuild::WriteCommonEventFile(file));
+        return LoadCommonEvents(list, folder(), "BasicData/CommonEvent.dat");
+    }
+    std::string DamagedText() const {
+        return ReplaceAll(LookupMessageText("コモンイベントファイル \"%s\"が破損しています。"),
+                          "%s", folder() + "BasicData/CommonEvent.dat");
+    }
+    size_t VersionMessages() const {
+        size_t count = 0;
+        for (const auto& box : boxes()) count += box.caption == LookupMessageText("読み込み失敗");
+        return count;
+    }
+};
+
+void ExpectFullEvent(const CommonEvent& event, int32_t id) {
+    EXPECT_EQ(event.Id, id);
+    EXPECT_EQ(event.Name, "戦闘開始");
+    EXPECT_EQ(event.Trigger, 49);
+    EXPECT_EQ(event.ConditionVariable, 2000003);
+    EXPECT_EQ(event.ConditionValue, -4);
+    EXPECT_EQ(event.Options[0], 1);
+    EXPECT_EQ(event.Options[1], 2);
+    ASSERT_EQ(event.Commands.size(), 3u);
+    EXPECT_EQ(event.Commands[0].IntArgs, (std::vector<int32_t>{121, 1, 2}));
+    EXPECT_EQ(event.Commands[1].StringArgs, std::vector<std::string>{"テキスト"});
+    EXPECT_EQ(event.Commands[2].Code(), kEndOfCommandList);
+    EXPECT_EQ(event.ExtraBytes, (std::vector<uint8_t>{3, 4}));
+    EXPECT_EQ(event.Note, "メモ");
+    EXPECT_EQ(event.SettingTexts.size(), 12u);
+    EXPECT_EQ(event.SettingTexts[11], "l");
+    EXPECT_EQ(event.SettingBytes, (std::vector<uint8_t>{1, 2, 3, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(event.SettingTextLists.size(), 10u);
+    EXPECT_EQ(event.SettingTextLists[0], (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(event.SettingIntLists[1], std::vector<int32_t>{4});
+    EXPECT_EQ(event.SettingInts, (std::vector<int32_t>{9, 8, 7, 6, 5, 4}));
+    EXPECT_EQ(event.ExtraValue, 12);
+    ASSERT_EQ(event.SelfVariableNames.size(), 100u);
+    EXPECT_EQ(event.SelfVariableNames[2], "名前");
+    EXPECT_EQ(event.ExtraText, "追加");
+    EXPECT_EQ(event.ReturnText, "戻り");
+    EXPECT_EQ(event.ReturnVariable, 17);
+}
+
+TEST_F(CommonEventTest, RoundTripsInEveryForm) {
+    const char* forms[] = {
+        R"({})",
+        R"({"utf8": false})",
+        R"({"seeds": [0, 9, 0]})",
+        R"({"form": "scrambled", "seeds": [200, 1, 77]})",
+        R"({"form": "keyed", "seeds": [5, 6, 7], "key": [1, 2, 3, 4]})",
+        R"({"form": "keyed", "seeds": [0, 0, 0], "utf8": false})",
+        R"({"version": 143, "trailer": 143})",
+        R"({"version": 201})",
+    };
+    for (const char* form : forms) {
+        json file = {{"events", {json::parse(kFullEvent), json::parse(kFullEvent)}}};
+        file.update(json::parse(form));
+        CommonEventList list;
+        ASSERT_EQ(Load(file, list), DataLoadStatus::Ok) << form;
+        ASSERT_EQ(list.Events.size(), 2u);
+        ExpectFullEvent(list.Events[0], 0);
+        ExpectFullEvent(list.Events[1], 1);
+    }
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(CommonEventTest, FollowsTheMarkerChain) {
+    struct Case {
+        const char* json;
+        size_t setting_texts;  // 11 when the settings block was not read
+        bool self_names, extra_text, return_setting;
+        size_t version_messages;
+    };
+    const Case cases[] = {
+        {R"({"sections": 0})", 11, false, false, false, 0},
+        {R"({"sections": 1})", 12, false, false, false, 0},
+        {R"({"sections": 2})", 12, true, false, false, 0},
+        {R"({"sections": 3})", 12, true, true, false, 0},
+        {R"({"sections": 4})", 12, true, true, true, 0},
+        {R"({"markers": [143, 143]})", 12, false, false, false, 0},
+        // An unknown first marker: the message, then the settings block as for 0x8F.
+        {R"({"markers": [133, 143]})", 12, false, false, false, 1},
+        // Unknown markers later end the record after the message.
+        {R"({"markers": [144, 133]})", 12, false, false, false, 1},
+        {R"({"markers": [144, 144, 133]})", 12, true, false, false, 1},
+        {R"({"markers": [144, 144, 145, 7]})", 12, true, true, false, 1},
+        {R"({"markers": [144, 144, 145, 146, 0]})", 12, true, true, true, 1},
+    };
+    for (const auto& c : cases) {
+        json event = json::parse(kFullEvent);
+        event.update(json::parse(c.json));
+        // A second record shows that each record ends where the chain says.
+        CommonEventList list;
+        const size_t messages_before = VersionMessages();
+        ASSERT_EQ(Load({{"events", {event, json::parse(kFullEvent)}}}, list), DataLoadStatus::Ok)
+            << c.json;
+        const CommonEvent& read = list.Events.at(0);
+        EXPECT_EQ(read.SettingTexts.size(), c.setting_texts) << c.json;
+        EXPECT_EQ(read.SelfVariableNames[2], c.self_names ? "名前" : "") << c.json;
+        EXPECT_EQ(read.SelfVariableNames.size(), 100u);
+        EXPECT_EQ(read.ExtraText, c.extra_text ? "追加" : "") << c.json;
+        EXPECT_EQ(read.ReturnVariable, c.return_setting ? 17 : -1) << c.json;
+        EXPECT_EQ(VersionMessages() - messages_before, c.version_messages) << c.json;
+        ExpectFullEvent(list.Events.at(1), 1);
+    }
+}
+
+TEST_F(CommonEventTest, AZeroMarkerIsADamagedRecord) {
+    const char* cases[] = {
+        R"({"marker": 0})",
+        R"({"markers": [0]})",
+        R"({"markers": [144, 0]})",
+        R"({"markers": [144, 144, 0]})",
+        R"({"markers": [144, 144, 145, 0]})",
+    };
+    for (const char* c : cases) {
+        json event = json::parse(kFullEvent);
+        event.update(json::parse(c));
+        CommonEventList list;
+        const size_t before = boxes().size();
+        ASSERT_EQ(
+            Load({{"events", {json::parse(kFullEvent), event, json::parse(kFullEvent)}}}, list),
+            DataLoadStatus::Failed)
+            << c;
+        ASSERT_EQ(boxes().size(), before + 1) << c;
+        EXPECT_EQ(boxes().back().caption, "Error");
+        EXPECT_EQ(boxes().back().text, DamagedText());
+        // What was read before the damaged record stays.
+        ExpectFullEvent(list.Events.at(0), 0);
+    }
+}
+
+TEST_F(CommonEventTest, ReadsTheSmallRecordsAsStored) {
+    CommonEventList list;
+    ASSERT_EQ(Load(json::parse(R"({"events": [{"sections": 0, "extra_bytes": []}]})"), list),
+              DataLoadStatus::Ok);
+    const CommonEvent& event = list.Events.at(0);
+    EXPECT_EQ(event.ExtraBytes, std::vector<uint8_t>{0});
+    EXPECT_EQ(event.Note, "");
+    EXPECT_EQ(event.SettingTexts.size(), 11u);
+    EXPECT_EQ(event.SettingInts.size(), 5u);
+    EXPECT_EQ(event.ReturnVariable, -1);
+    // A count of 0 empties the list; construction alone adds the default entry.
+    ASSERT_EQ(Load(json::object(), list), DataLoadStatus::Ok);
+    EXPECT_TRUE(list.Events.empty());
+    EnsureCommonEventListNotEmpty(list);
+    EXPECT_EQ(list.Events.size(), 1u);
+}
+
+TEST_F(CommonEventTest, RefusesWrongVersionAndTrailerBytesSilently) {
+    for (const char* c :
+         {R"({"version": 144, "trailer": 201})", R"({"version": 145})", R"({"trailer": 146})"}) {
+        CommonEventList list;
+        EXPECT_EQ(Load(json::parse(c), list), DataLoadStatus::Failed) << c;
+    }
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(CommonEventTest, ReportsAMissingFile) {
+    CommonEventList list;
+    EXPECT_EQ(LoadCommonEvents(list, folder(), "BasicData/CommonEvent.dat"),
+              DataLoadStatus::Failed);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, LookupMessageText("コモンイベントデータの読み込みに失敗しました"));
+}
+
+TEST_F(CommonEventTest, RefusesEveryTruncationAndImpossibleCounts) {
+    const std::string bytes =
+        gamebuild::WriteCommonEventFile({{"events", {json::parse(kFullEvent)}}});
+    for (size_t size = 10; size < bytes.size(); ++size) {
+        WriteFile("BasicData/CommonEvent.dat", bytes.substr(0, size));
+        CommonEventList list;
+        const auto status = LoadCommonEvents(list, folder(), "BasicData/CommonEvent.dat");
+        EXPECT_EQ(status, DataLoadStatus::Failed) << size;
+    }
+    const char* counts[] = {
+        R"({"count": 2147483647})",
+        R"({"count": -3})",
+    };
+    for (const char* c : counts) {
+        std::string file = gamebuild::WriteCommonEventFile(json::parse(c));
+        CommonEventList list;
+        WriteFile("BasicData/CommonEvent.dat", file);
+        EXPECT_EQ(LoadCommonEvents(list, folder(), "BasicData/CommonEvent.dat"),
+                  DataLoadStatus::Failed);
+    }
+    // A settings list whose count claims more than the data holds.
+    std::string file = gamebuild::WriteCommonEventFile(
+        json::parse(R"({"events": [{"extra_bytes": [], "sections": 1, "raw_commands": true,
+                                    "commands": [{"code": -1}]}]})"));
+    // header, version, count; marker, id, trigger, variable, value, options, name, one
+    // command, extra-byte count; then the first marker and the settings block's first count.
+    const size_t marker = 10 + 1 + 4 + (1 + 4 + 1 + 4 + 4 + 2 + 5 + 12 + 4);
+    ASSERT_EQ(static_cast<uint8_t>(file[marker]), 0x8F);
+    file[marker + 4] = 0x7F;
+    WriteFile("BasicData/CommonEvent.dat", file);
+    CommonEventList list;
+    EXPECT_EQ(LoadCommonEvents(list, folder(), "BasicData/CommonEvent.dat"),
+              DataLoadStatus::Failed);
+    EXPECT_EQ(boxes().back().text, DamagedText());
+}
+
+TEST_F(CommonEventTest, AFailedCheckValueIsFatal) {
+    CommonEventList list;
+    EXPECT_EQ(Load(json::parse(R"({"form": "scrambled", "seeds": [1, 1, 1],
+                                   "wrong_check": true})"),
+                   list),
+              DataLoadStatus::Fatal);
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "BasicData/CommonEvent.dat.broken"));
+}
+
+TEST_F(CommonEventTest, LoadsExtraFilesAfterTheList) {
+    WriteFile("extra.common", gamebuild::WriteExtraCommonEventFile(
+                                  {{"events", {json::parse(kFullEvent), json::parse(kFullEvent)}},
+                                   {"utf8", false}}));
+    CommonEventList list;
+    ResizeCommonEventList(list, 250);
+    list.Events[10].Name = "keep";
+    EXPECT_EQ(LoadExtraCommonEvents(list, folder() + "extra.common", 300), 2);
+    ASSERT_EQ(list.Events.size(), 302u);
+    EXPECT_EQ(list.Events[10].Name, "keep");
+    EXPECT_EQ(list.Events[270].Id, 270);
+    EXPECT_EQ(list.Events[270].Name, "");
+    ExpectFullEvent(list.Events[300], 300);
+    ExpectFullEvent(list.Events[301], 301);
+    // Into the middle of a list: no growth.
+    EXPECT_EQ(LoadExtraCommonEvents(list, folder() + "extra.common", 5), 2);
+    ASSERT_EQ(list.Events.size(), 302u);
+    ExpectFullEvent(list.Events[6], 6);
+}
+
+TEST_F(CommonEventTest, RefusesBadExtraFiles) {
+    CommonEventList list;
+    EXPECT_EQ(LoadExtraCommonEvents(list, folder() + "none.common", 1), -1);
+    WriteFile("magic.common", gamebuild::WriteExtraCommonEventFile({{"magic", 0x030C386E}}));
+    EXPECT_EQ(LoadExtraCommonEvents(list, folder() + "magic.common", 1), -1);
+    json damaged = json::parse(kFullEvent);
+    damaged["marker"] = 0;
+    WriteFile("damaged.common", gamebuild::WriteExtraCommonEventFile({{"events", {damaged}}}));
+    EXPECT_EQ(LoadExtraCommonEvents(list, folder() + "damaged.common", 1), -1);
+    const std::string bytes =
+        gamebuild::WriteExtraCommonEventFile({{"events", {json::parse(kFullEvent)}}});
+    for (size_t size = 0; size < bytes.size(); ++size) {
+        WriteFile("cut.common", bytes.substr(0, size));
+        EXPECT_EQ(LoadExtraCommonEvents(list, folder() + "cut.common", 1), -1) << size;
+    }
+}
+
+TEST(StartCondition, ComparesByTheHighBitsOfTheTrigger) {
+    std::map<int32_t, int32_t> variables = {{2000000, 13}, {15001207, 4}};
+    const VariableReader read = [&](int32_t number) { return variables[number]; };
+    struct Case {
+        uint8_t trigger;
+        int32_t variable, value;
+        bool holds;
+    };
+    const Case cases[] = {
+        {0x01, 2000000, 12, true}, {0x01, 2000000, 13, false},
+        {0x11, 2000000, 13, true}, {0x21, 2000000, 13, true},
+        {0x31, 2000000, 14, true}, {0x41, 2000000, 13, false},
+        {0x51, 2000000, 12, true}, {0x6F, 2000000, 5, true},
+        {0x6F, 2000000, 6, false}, {0x70, 2000000, 0, false},
+        {0xF2, 2000000, 0, false}, {0x21, 1600007, 4, true},  // this common event's self variable 7
+    };
+    for (const auto& c : cases) {
+        CommonEvent event;
+        event.Id = 12;
+        event.Trigger = c.trigger;
+        event.ConditionVariable = c.variable;
+        event.ConditionValue = c.value;
+        EXPECT_EQ(TestStartCondition(event, read), c.holds)
+            << int(c.trigger) << " " << c.variable << " " << c.value;
+    }
+}
+
+}  // namespace
