@@ -6,13 +6,21 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "common_writer.h"
 #include "core/datafile/error_report.h"
+#include "data/common/common_event.h"
 #include "data/database/database.h"
 #include "data/database/database_file.h"
+#include "data/map/map_file.h"
 #include "database_writer.h"
 #include "kit/backend/headless_backend.h"
+#include "map_writer.h"
 
 namespace {
 
@@ -98,6 +106,133 @@ void BM_LoadAllDatabases(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_bytes));
 }
 BENCHMARK(BM_LoadAllDatabases)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---- Common events and maps ---------------------------------------------------------------
+
+// A mix of the commands games use most: variable operations, messages, branches, pictures and
+// movement with a route.
+nlohmann::json TypicalCommands(int count, int seed) {
+    nlohmann::json commands = nlohmann::json::array();
+    for (int i = 0; i < count; ++i) {
+        switch ((i + seed) % 5) {
+            case 0:
+                commands.push_back({{"code", 121}, {"args", {2000000 + i, 0, 1, 1}}});
+                break;
+            case 1:
+                commands.push_back({{"code", 101}, {"strings", {"Hello, traveller."}}});
+                break;
+            case 2:
+                commands.push_back({{"code", 111}, {"args", {1, 2000001, 5, 0}}, {"indent", 1}});
+                break;
+            case 3:
+                commands.push_back({{"code", 150},
+                                    {"args", {1, 0, 320, 240, 100, 0}},
+                                    {"strings", {"Picture/a.png"}}});
+                break;
+            default:
+                commands.push_back({{"code", 201},
+                                    {"args", {-2, 0}},
+                                    {"route", {{"commands", {{{"code", 1}}, {{"code", 2}}}}}}});
+        }
+    }
+    return commands;
+}
+
+size_t WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+    return bytes.size();
+}
+
+// 1,000 common events of 100 commands each, scrambled and checked.
+void BM_LoadCommonEvents(benchmark::State& state) {
+    kit::UseHeadlessBackend();
+    BenchFolder dir;
+    nlohmann::json events = nlohmann::json::array();
+    for (int i = 0; i < 1000; ++i) {
+        events.push_back(
+            {{"name", "common " + std::to_string(i)}, {"commands", TypicalCommands(100, i)}});
+    }
+    const size_t file_bytes =
+        WriteBytes(dir.path / "BasicData/CommonEvent.dat",
+                   gamebuild::WriteCommonEventFile(
+                       {{"form", "scrambled"}, {"seeds", {11, 22, 33}}, {"events", events}}));
+    const std::string folder = dir.path.string() + "/";
+    size_t heap_bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<CommonEventList>();
+        const size_t before = mallinfo2().uordblks;
+        state.ResumeTiming();
+        if (LoadCommonEvents(*list, folder, "BasicData/CommonEvent.dat") != DataLoadStatus::Ok) {
+            state.SkipWithError("the common events did not load");
+            break;
+        }
+        state.PauseTiming();
+        heap_bytes = mallinfo2().uordblks - before;
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.counters["file_bytes"] = static_cast<double>(file_bytes);
+    state.counters["heap_bytes"] = static_cast<double>(heap_bytes);
+    state.counters["heap_per_file_byte"] =
+        static_cast<double>(heap_bytes) / static_cast<double>(file_bytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_bytes));
+}
+BENCHMARK(BM_LoadCommonEvents)->Unit(benchmark::kMillisecond);
+
+// A 500 x 500 map with three layers and 1,000 events of one page with 10 commands, scrambled
+// and checked.
+void BM_LoadLargeMap(benchmark::State& state) {
+    kit::UseHeadlessBackend();
+    BenchFolder dir;
+    constexpr int kSize = 500;
+    nlohmann::json layers = nlohmann::json::array();
+    for (int layer = 0; layer < 3; ++layer) {
+        std::vector<int32_t> cells(kSize * kSize);
+        for (size_t i = 0; i < cells.size(); ++i) cells[i] = int32_t((i * 7 + layer) % 5000);
+        layers.push_back(cells);
+    }
+    nlohmann::json events = nlohmann::json::array();
+    for (int i = 0; i < 1000; ++i) {
+        events.push_back(
+            {{"id", i},
+             {"name", "event " + std::to_string(i)},
+             {"x", i % kSize},
+             {"y", i / 2},
+             {"pages",
+              {{{"graphic", "CharaChip/man.png"}, {"commands", TypicalCommands(10, i)}}}}});
+    }
+    const size_t file_bytes =
+        WriteBytes(dir.path / "MapData/large.mps", gamebuild::WriteMapFile({{"form", "scrambled"},
+                                                                            {"seeds", {5, 6, 7}},
+                                                                            {"width", kSize},
+                                                                            {"height", kSize},
+                                                                            {"layers", layers},
+                                                                            {"events", events}}));
+    const std::string folder = dir.path.string() + "/";
+    size_t heap_bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto map = std::make_unique<MapData>();
+        const size_t before = mallinfo2().uordblks;
+        state.ResumeTiming();
+        if (LoadMapFile(*map, folder, "MapData/large.mps") != DataLoadStatus::Ok) {
+            state.SkipWithError("the map did not load");
+            break;
+        }
+        state.PauseTiming();
+        heap_bytes = mallinfo2().uordblks - before;
+        map.reset();
+        state.ResumeTiming();
+    }
+    state.counters["file_bytes"] = static_cast<double>(file_bytes);
+    state.counters["heap_bytes"] = static_cast<double>(heap_bytes);
+    state.counters["heap_per_file_byte"] =
+        static_cast<double>(heap_bytes) / static_cast<double>(file_bytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_bytes));
+}
+BENCHMARK(BM_LoadLargeMap)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
