@@ -200,6 +200,9 @@ TEST_F(MapFileTest, AFailedCheckValueIsFatalAndRenamesTheFile) {
     // Also a plain file with a seed byte set is checked.
     description["form"] = "plain";
     EXPECT_EQ(Load(description, map), DataLoadStatus::Fatal);
+    // A plain file with all seed bytes 0 is not checked at all.
+    description["seeds"] = {0, 0, 0};
+    EXPECT_EQ(Load(description, map), DataLoadStatus::Ok);
 }
 
 TEST(PageConditions, TestsUsedConditionsInOrder) {

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "common_writer.h"
+#include "game_description.h"
 #include "map_writer.h"
+#include "support/temp_dir.h"
 #include "tileset_writer.h"
 
 namespace {
@@ -96,6 +99,20 @@ TEST(EventWriter, WritesTheCommonEventMarkerChain) {
     EXPECT_EQ(file.substr(8),
               Bytes({1, 0, 0, 0, 0, 0x20, 0x80, 0x84, 0x1E, 0,    0, 0, 0, 0, 0, 0, 1, 0,   0, 0,
                      0, 1, 0, 0, 0, 1,    0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0x8E}));
+}
+
+TEST(EventWriter, PlacesEventDataWhereTheRuntimeLooks) {
+    test_support::TempDir dir;
+    gamebuild::WriteGame(nlohmann::json::parse(R"({
+        "common_events": {}, "tilesets": {"format": 2},
+        "maps": [{"file": "MapData/Map000.mps"}],
+        "extra_common_events": [{"file": "more.common"}]})"),
+                         dir.path(), dir.path() / "game");
+    for (const char* file : {"Data/BasicData/CommonEvent.dat", "Data/BasicData/TileSetData.dat",
+                             "Data/MapData/Map000.mps", "more.common"}) {
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "game" / file)) << file;
+    }
+    EXPECT_EQ(dir.Read("game/Data/BasicData/TileSetData.dat")[10], '\xD0');
 }
 
 }  // namespace
