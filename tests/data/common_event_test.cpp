@@ -262,6 +262,7 @@ TEST_F(CommonEventTest, LoadsExtraFilesAfterTheList) {
 TEST_F(CommonEventTest, RefusesBadExtraFiles) {
     CommonEventList list;
     EXPECT_EQ(LoadExtraCommonEvents(list, folder() + "none.common", 1), -1);
+    EXPECT_EQ(LoadExtraCommonEvents(list, folder(), 1), -1);  // a folder is no file
     WriteFile("magic.common", gamebuild::WriteExtraCommonEventFile({{"magic", 0x030C386E}}));
     EXPECT_EQ(LoadExtraCommonEvents(list, folder() + "magic.common", 1), -1);
     json damaged = json::parse(kFullEvent);

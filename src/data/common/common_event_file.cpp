@@ -1,7 +1,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/datafile/file_bytes.h"
+#include "data/events/event_data_file.h"
 #include "core/datafile/message_format.h"
 #include "core/errors/message_box.h"
 #include "core/stream/data_stream.h"
@@ -165,7 +165,7 @@ bool IsTrailerByte(uint8_t value) {
 DataLoadStatus LoadCommonEvents(CommonEventList& list, std::string_view data_folder,
                                 std::string_view file_name) {
     const std::string path = std::string(data_folder) + std::string(file_name);
-    auto bytes = ReadDataFileBytes(path);
+    auto bytes = ReadEventDataFile(path);
     if (!bytes) {
         ShowMessageBox(LookupMessageText("読み込みエラー"),
                        LookupMessageText("コモンイベントデータの読み込みに失敗しました"),
@@ -202,7 +202,7 @@ DataLoadStatus LoadCommonEvents(CommonEventList& list, std::string_view data_fol
 }
 
 int32_t LoadExtraCommonEvents(CommonEventList& list, std::string_view path, int32_t first_index) {
-    auto bytes = ReadDataFileBytes(path);
+    auto bytes = ReadEventDataFile(path);
     if (!bytes || first_index < 0) return -1;
     DataStream stream(std::move(*bytes));
     try {

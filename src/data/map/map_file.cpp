@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/datafile/file_bytes.h"
+#include "data/events/event_data_file.h"
 #include "core/datafile/message_format.h"
 #include "core/errors/message_box.h"
 #include "core/stream/data_stream.h"
@@ -164,7 +164,7 @@ bool ReadMapBody(DataStream& stream, MapData& map) {
 DataLoadStatus LoadMapFile(MapData& map, std::string_view data_folder, std::string_view name) {
     const std::string path = std::string(data_folder) + std::string(name);
     // An empty name would name the data folder itself, which is no map file.
-    auto bytes = name.empty() ? std::nullopt : ReadDataFileBytes(path);
+    auto bytes = name.empty() ? std::nullopt : ReadEventDataFile(path);
     if (!bytes) {
         if (name.empty()) {
             ShowMessageBox(LookupMessageText("読み込みエラー"),

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "core/datafile/file_bytes.h"
+#include "data/events/event_data_file.h"
 #include "core/errors/message_box.h"
 #include "core/stream/data_stream.h"
 #include "data/tileset/tileset.h"
@@ -64,7 +64,7 @@ void ReadTileset(DataStream& stream, Tileset& tileset, int format) {
 
 DataLoadStatus LoadTilesets(TilesetList& list, std::string_view data_folder) {
     const std::string path = std::string(data_folder) + "BasicData/TileSetData.dat";
-    auto bytes = ReadDataFileBytes(path);
+    auto bytes = ReadEventDataFile(path);
     if (!bytes) return DataLoadStatus::Failed;
     const auto report_failure = [] {
         ShowMessageBox(LookupMessageText("ファイル読み込みエラー"),
