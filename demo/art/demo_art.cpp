@@ -1,0 +1,342 @@
+// Draws the demo game's images: the town tile set, the water autotile and the character
+// sheets. Everything is drawn here from simple shapes, so the demo carries no image made
+// elsewhere; the build runs this once per build tree.
+//
+//   demo_art <data folder>      writes MapChip/*.png and CharaChip/*.png below it
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/gfx/image_codec.h"
+
+namespace {
+
+constexpr int kChip = 32;  // the game's chip size (Game.dat byte slot 0)
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb Shade(Rgb c, int delta) {
+    auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    return {clamp(c.r + delta), clamp(c.g + delta), clamp(c.b + delta)};
+}
+
+class Canvas {
+  public:
+    Canvas(int width, int height) : width_(width), height_(height), pixels_(width * height, 0) {}
+
+    void Set(int x, int y, Rgb c, int alpha = 255) {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+        uint32_t& p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
+        if (alpha >= 255) {
+            p = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
+            return;
+        }
+        // Premultiplied "over".
+        const uint32_t a = uint32_t(alpha);
+        auto channel = [&](int shift, int value) {
+            const uint32_t under = (p >> shift) & 0xFF;
+            return (uint32_t(value) * a + under * (255 - a)) / 255;
+        };
+        const uint32_t under_alpha = p >> 24;
+        const uint32_t out_alpha = a + under_alpha * (255 - a) / 255;
+        p = out_alpha << 24 | channel(16, c.r) << 16 | channel(8, c.g) << 8 | channel(0, c.b);
+    }
+    void Rect(int x, int y, int w, int h, Rgb c, int alpha = 255) {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) Set(i, j, c, alpha);
+    }
+    void Disc(double cx, double cy, double radius, Rgb c, int alpha = 255) {
+        for (int j = int(cy - radius) - 1; j <= int(cy + radius) + 1; ++j) {
+            for (int i = int(cx - radius) - 1; i <= int(cx + radius) + 1; ++i) {
+                const double dx = i + 0.5 - cx, dy = j + 0.5 - cy;
+                if (dx * dx + dy * dy <= radius * radius) Set(i, j, c, alpha);
+            }
+        }
+    }
+    bool Save(const std::filesystem::path& path) const {
+        std::filesystem::create_directories(path.parent_path());
+        kit::PixelRows rows;
+        rows.pixels = pixels_.data();
+        rows.width = width_;
+        rows.height = height_;
+        rows.stride_bytes = width_ * 4;
+        rows.with_alpha = true;
+        return kit::WritePngFile(path.string(), rows);
+    }
+
+  private:
+    int width_, height_;
+    std::vector<uint32_t> pixels_;
+};
+
+// A fixed pseudo-random value per pixel, for textures that look the same in every build.
+int Noise(int x, int y, int seed) {
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return int((h ^ (h >> 16)) & 0xFF);
+}
+
+void Textured(Canvas& c, int x0, int y0, Rgb base, int spread, int seed) {
+    for (int y = 0; y < kChip; ++y)
+        for (int x = 0; x < kChip; ++x)
+            c.Set(x0 + x, y0 + y, Shade(base, (Noise(x, y, seed) % (2 * spread + 1)) - spread));
+}
+
+const Rgb kGrass{88, 164, 72}, kPath{196, 168, 112}, kWall{226, 214, 188}, kRoof{178, 64, 52},
+    kWood{150, 98, 56}, kLeaf{48, 128, 56}, kFloor{186, 140, 92}, kStone{140, 140, 150},
+    kWater{64, 120, 200};
+
+// Chips in the order of the tile set's chip numbers (8 across).
+enum Chip {
+    kGrassChip,
+    kPathChip,
+    kFlowerChip,
+    kWallChip,
+    kRoofChip,
+    kDoorChip,
+    kTrunkChip,
+    kTreeTopChip,
+    kFloorChip,
+    kTableChip,
+    kFenceChip,
+    kWindowChip,
+    kBarrelChip,
+    kSignChip,
+    kRoofEdgeChip,
+    kRugChip,
+    kChipCount
+};
+
+void DrawChip(Canvas& c, int chip, int x, int y) {
+    switch (chip) {
+        case kGrassChip:
+            Textured(c, x, y, kGrass, 10, 1);
+            for (int i = 0; i < 6; ++i)
+                c.Rect(x + Noise(i, 0, 2) % 30, y + Noise(i, 1, 2) % 28, 1, 3, Shade(kGrass, -40));
+            break;
+        case kPathChip:
+            Textured(c, x, y, kPath, 12, 3);
+            for (int i = 0; i < 4; ++i)
+                c.Disc(x + 4 + Noise(i, 0, 4) % 24, y + 4 + Noise(i, 1, 4) % 24, 1.5,
+                       Shade(kPath, -35));
+            break;
+        case kFlowerChip: {
+            const Rgb petals[] = {{236, 88, 120}, {250, 220, 80}, {240, 240, 250}};
+            for (int i = 0; i < 5; ++i) {
+                const int fx = x + 5 + Noise(i, 0, 5) % 22, fy = y + 5 + Noise(i, 1, 5) % 22;
+                c.Disc(fx, fy, 3, petals[i % 3]);
+                c.Disc(fx, fy, 1.2, {250, 200, 60});
+            }
+            break;
+        }
+        case kWallChip:
+            c.Rect(x, y, kChip, kChip, kWall);
+            for (int row = 0; row < 4; ++row) {
+                c.Rect(x, y + row * 8 + 7, kChip, 1, Shade(kWall, -40));
+                const int offset = row % 2 ? 8 : 0;
+                for (int col = offset; col < kChip; col += 16)
+                    c.Rect(x + col, y + row * 8, 1, 8, Shade(kWall, -40));
+            }
+            break;
+        case kRoofChip:
+            c.Rect(x, y, kChip, kChip, kRoof);
+            for (int row = 0; row < 4; ++row) {
+                c.Rect(x, y + row * 8 + 6, kChip, 2, Shade(kRoof, -50));
+                for (int col = (row % 2) * 4; col < kChip; col += 8)
+                    c.Rect(x + col, y + row * 8, 1, 6, Shade(kRoof, -30));
+            }
+            break;
+        case kDoorChip:
+            c.Rect(x, y, kChip, kChip, kWall);
+            c.Rect(x + 6, y + 2, 20, 30, Shade(kWood, -30));
+            c.Rect(x + 8, y + 4, 16, 28, kWood);
+            c.Rect(x + 15, y + 4, 2, 28, Shade(kWood, -40));
+            c.Disc(x + 21, y + 18, 1.5, {230, 200, 90});
+            break;
+        case kTrunkChip:
+            Textured(c, x, y, kGrass, 10, 1);
+            c.Disc(x + 16, y + 28, 9, Shade(kGrass, -30), 160);
+            c.Rect(x + 11, y, 10, 28, kWood);
+            c.Rect(x + 11, y, 3, 28, Shade(kWood, 30));
+            c.Disc(x + 16, y + 3, 14, kLeaf);
+            c.Disc(x + 12, y, 8, Shade(kLeaf, 25));
+            break;
+        case kTreeTopChip:
+            c.Disc(x + 16, y + 18, 15, kLeaf);
+            c.Disc(x + 12, y + 14, 9, Shade(kLeaf, 25));
+            c.Disc(x + 20, y + 22, 4, Shade(kLeaf, -25));
+            break;
+        case kFloorChip:
+            c.Rect(x, y, kChip, kChip, kFloor);
+            for (int row = 0; row < 4; ++row) {
+                c.Rect(x, y + row * 8 + 7, kChip, 1, Shade(kFloor, -45));
+                c.Rect(x + (row * 11) % 32, y + row * 8, 1, 7, Shade(kFloor, -30));
+            }
+            break;
+        case kTableChip:
+            c.Rect(x, y, kChip, kChip, kFloor);
+            c.Rect(x + 2, y + 6, 28, 16, Shade(kWood, 20));
+            c.Rect(x + 2, y + 22, 28, 4, Shade(kWood, -30));
+            c.Rect(x + 4, y + 26, 3, 6, Shade(kWood, -40));
+            c.Rect(x + 25, y + 26, 3, 6, Shade(kWood, -40));
+            c.Disc(x + 12, y + 12, 3, {240, 240, 240});
+            break;
+        case kFenceChip:
+            Textured(c, x, y, kGrass, 10, 1);
+            c.Rect(x, y + 10, kChip, 3, kWood);
+            c.Rect(x, y + 20, kChip, 3, kWood);
+            c.Rect(x + 4, y + 4, 4, 24, Shade(kWood, 20));
+            c.Rect(x + 20, y + 4, 4, 24, Shade(kWood, 20));
+            break;
+        case kWindowChip:
+            DrawChip(c, kWallChip, x, y);
+            c.Rect(x + 7, y + 6, 18, 18, Shade(kWood, -20));
+            c.Rect(x + 9, y + 8, 14, 14, {150, 200, 240});
+            c.Rect(x + 15, y + 8, 2, 14, Shade(kWood, -20));
+            c.Rect(x + 9, y + 14, 14, 2, Shade(kWood, -20));
+            break;
+        case kBarrelChip:
+            c.Disc(x + 16, y + 27, 11, {0, 0, 0}, 60);
+            c.Rect(x + 7, y + 6, 18, 22, kWood);
+            c.Rect(x + 7, y + 9, 18, 2, kStone);
+            c.Rect(x + 7, y + 22, 18, 2, kStone);
+            c.Rect(x + 9, y + 6, 3, 22, Shade(kWood, 30));
+            break;
+        case kSignChip:
+            c.Rect(x + 14, y + 14, 4, 18, kWood);
+            c.Rect(x + 4, y + 4, 24, 14, Shade(kWood, 30));
+            c.Rect(x + 7, y + 8, 18, 2, Shade(kWood, -40));
+            c.Rect(x + 7, y + 12, 12, 2, Shade(kWood, -40));
+            break;
+        case kRoofEdgeChip:
+            c.Rect(x, y + 20, kChip, 12, Shade(kRoof, -20));
+            c.Rect(x, y + 20, kChip, 2, Shade(kRoof, 30));
+            break;
+        case kRugChip:
+            c.Rect(x, y, kChip, kChip, kFloor);
+            c.Rect(x + 2, y, 28, kChip, {120, 50, 90});
+            c.Rect(x + 5, y, 2, kChip, {220, 190, 90});
+            c.Rect(x + 25, y, 2, kChip, {220, 190, 90});
+            break;
+        default:
+            break;
+    }
+}
+
+bool DrawTileSet(const std::filesystem::path& file) {
+    Canvas c(8 * kChip, (kChipCount + 7) / 8 * kChip);
+    for (int chip = 0; chip < kChipCount; ++chip)
+        DrawChip(c, chip, chip % 8 * kChip, chip / 8 * kChip);
+    return c.Save(file);
+}
+
+// Water autotile: three animation frames side by side; in each frame five pieces from the top:
+// 0 a pool on its own (shore all round), 1 shore left and right, 2 shore top and bottom,
+// 3 open water with shore only in the corners, 4 open water. A cell takes each of its four
+// quarters from the piece that its neighbours call for.
+bool DrawWater(const std::filesystem::path& file) {
+    constexpr int kFrames = 3;
+    Canvas c(kFrames * kChip, 5 * kChip);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        for (int piece = 0; piece < 5; ++piece) {
+            const int x0 = frame * kChip, y0 = piece * kChip;
+            for (int y = 0; y < kChip; ++y) {
+                for (int x = 0; x < kChip; ++x) {
+                    // Distance to the shore that this piece has (in pixels).
+                    const int dx = std::min(x, kChip - 1 - x), dy = std::min(y, kChip - 1 - y);
+                    int shore = 99;
+                    if (piece == 0) shore = std::min(dx, dy);
+                    if (piece == 1) shore = dx;
+                    if (piece == 2) shore = dy;
+                    if (piece == 3) shore = (dx < 6 && dy < 6) ? std::max(dx, dy) : 99;
+                    Rgb colour = kWater;
+                    const double wave = std::sin((x + y * 0.5) * 0.45 + frame * 2.1);
+                    if (wave > 0.8) colour = Shade(kWater, 40);
+                    if (shore < 3)
+                        colour = kPath;
+                    else if (shore < 5)
+                        colour = Shade(kWater, 60);
+                    c.Set(x0 + x, y0 + y, colour);
+                }
+            }
+        }
+    }
+    return c.Save(file);
+}
+
+// A character sheet of 4 directions (down, left, right, up) x 3 patterns (step, stand, step),
+// 32 x 40 pixels a cell.
+bool DrawCharacter(const std::filesystem::path& file, Rgb clothes, Rgb hair) {
+    constexpr int kW = 32, kH = 40;
+    Canvas c(3 * kW, 4 * kH);
+    const Rgb skin{240, 200, 160}, dark{40, 40, 50};
+    for (int dir = 0; dir < 4; ++dir) {
+        for (int pattern = 0; pattern < 3; ++pattern) {
+            const int x0 = pattern * kW, y0 = dir * kH;
+            const int step = pattern == 1 ? 0 : (pattern == 0 ? -1 : 1);
+            const int bob = pattern == 1 ? 0 : 1;
+            c.Disc(x0 + 16, y0 + 37, 9, {0, 0, 0}, 70);  // shadow on the ground
+            // Legs.
+            c.Rect(x0 + 11 + (dir < 3 ? step * 2 : 0), y0 + 30, 4, 8, dark);
+            c.Rect(x0 + 17 - (dir < 3 ? step * 2 : 0), y0 + 30, 4, 8, dark);
+            // Body.
+            c.Rect(x0 + 9, y0 + 19 - bob, 14, 13, clothes);
+            c.Rect(x0 + 9, y0 + 19 - bob, 14, 2, Shade(clothes, 40));
+            // Arms swing against the legs.
+            c.Rect(x0 + 6, y0 + 20 - bob - step * 2, 3, 9, Shade(clothes, -30));
+            c.Rect(x0 + 23, y0 + 20 - bob + step * 2, 3, 9, Shade(clothes, -30));
+            // Head.
+            c.Disc(x0 + 16, y0 + 12 - bob, 8, skin);
+            switch (dir) {
+                case 0:  // down: face
+                    c.Rect(x0 + 8, y0 + 3 - bob, 16, 5, hair);
+                    c.Rect(x0 + 12, y0 + 11 - bob, 2, 3, dark);
+                    c.Rect(x0 + 18, y0 + 11 - bob, 2, 3, dark);
+                    break;
+                case 1:  // left
+                    c.Disc(x0 + 19, y0 + 9 - bob, 7, hair);
+                    c.Rect(x0 + 10, y0 + 11 - bob, 2, 3, dark);
+                    break;
+                case 2:  // right
+                    c.Disc(x0 + 13, y0 + 9 - bob, 7, hair);
+                    c.Rect(x0 + 20, y0 + 11 - bob, 2, 3, dark);
+                    break;
+                default:  // up: back of the head
+                    c.Disc(x0 + 16, y0 + 11 - bob, 8, hair);
+                    break;
+            }
+        }
+    }
+    return c.Save(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: demo_art <data folder>\n");
+        return 2;
+    }
+    const std::filesystem::path data = argv[1];
+    bool ok = DrawTileSet(data / "MapChip" / "town.png");
+    ok = DrawWater(data / "MapChip" / "water.png") && ok;
+    ok = DrawCharacter(data / "CharaChip" / "hero.png", {60, 90, 200}, {90, 60, 30}) && ok;
+    ok =
+        DrawCharacter(data / "CharaChip" / "villager_red.png", {200, 60, 60}, {230, 190, 90}) && ok;
+    ok =
+        DrawCharacter(data / "CharaChip" / "villager_green.png", {60, 150, 70}, {40, 30, 30}) && ok;
+    ok = DrawCharacter(data / "CharaChip" / "villager_blue.png", {80, 120, 220}, {160, 160, 170}) &&
+         ok;
+    if (!ok) {
+        std::fprintf(stderr, "demo_art: cannot write the images below %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

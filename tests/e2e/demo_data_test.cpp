@@ -1,0 +1,95 @@
+// The demo's data files, written by the game writer from demo/game.json, read back with the
+// runtime's own readers: a demo that the runtime cannot read would start as an empty game.
+
+#include <gtest/gtest.h>
+
+#include "data/database/database.h"
+#include "data/database/database_file.h"
+#include "data/map/map_file.h"
+#include "data/tileset/tileset.h"
+#include "e2e/demo_game.h"
+#include "game_description.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class DemoData : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gamebuild::WriteGame(e2e::DemoDescription(), folder_.path(), folder_.path());
+        data_ = (folder_.path() / "Data").string() + "/";
+    }
+    void TearDown() override { ResetDatabaseState(); }
+
+    test_support::TempDir folder_;
+    std::string data_;
+};
+
+TEST_F(DemoData, SystemDatabaseNamesTheStartAndEveryMap) {
+    ASSERT_EQ(LoadAllDatabases(data_, false), DataLoadStatus::Ok);
+    Database& system = SystemDB();
+    ASSERT_GE(DbTypeCount(system), 24);  // the variable-set sizes are read from 16 types on
+    // Start position: the town, on the path below the house.
+    EXPECT_EQ(DbGetInt(system, 7, 0, 0), 1);
+    EXPECT_EQ(DbGetInt(system, 7, 0, 1), 9);
+    EXPECT_EQ(DbGetInt(system, 7, 0, 2), 8);
+    EXPECT_EQ(DbGetString(system, 0, 1, 0), "MapData/Town.mps");
+    EXPECT_EQ(DbGetString(system, 0, 2, 0), "MapData/House.mps");
+    EXPECT_GE(DbDataCount(system, 14), 6);  // the normal variables the events use
+}
+
+TEST_F(DemoData, MapsHoldTheirLayersAndEvents) {
+    struct Case {
+        const char* file;
+        int width, height;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"MapData/Town.mps", 20, 15, {"Title", "Greeter", "Gardener", "Asker", "Door"}},
+        {"MapData/House.mps", 10, 9, {"Exit", "Reader"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        MapData map;
+        ASSERT_EQ(LoadMapFile(map, data_, c.file), DataLoadStatus::Ok);
+        EXPECT_EQ(map.Head.Width, c.width);
+        EXPECT_EQ(map.Head.Height, c.height);
+        EXPECT_EQ(map.Layers.size(), size_t(3 * c.width * c.height));
+        std::vector<std::string> names;
+        for (const MapEventData& event : map.Events) names.push_back(event.Name);
+        EXPECT_EQ(names, c.events);
+    }
+}
+
+TEST_F(DemoData, TownUsesLowerAndUpperTilesAndAnAutotile) {
+    MapData map;
+    ASSERT_EQ(LoadMapFile(map, data_, "MapData/Town.mps"), DataLoadStatus::Ok);
+    bool autotile = false, upper = false, top = false;
+    for (int x = 0; x < map.Head.Width; ++x) {
+        for (int y = 0; y < map.Head.Height; ++y) {
+            autotile |= map.TileAt(0, x, y) > kEmptyTile;
+            upper |= map.TileAt(1, x, y) != kEmptyTile;
+            top |= map.TileAt(2, x, y) != kEmptyTile;
+        }
+    }
+    EXPECT_TRUE(autotile);
+    EXPECT_TRUE(upper);
+    EXPECT_TRUE(top);
+}
+
+TEST_F(DemoData, TilesetNamesItsImagesAndBlocksWallsAndWater) {
+    TilesetList list;
+    ASSERT_EQ(LoadTilesets(list, data_), DataLoadStatus::Ok);
+    ASSERT_GE(list.Tilesets.size(), 1u);
+    const Tileset& town = list.Tilesets[0];
+    EXPECT_EQ(town.ImageNames[0], "MapChip/town.png");
+    EXPECT_EQ(town.ImageNames[1], "MapChip/water.png");
+    // Flags: the 32 autotile slots first, then the base chips.
+    ASSERT_GE(town.Flags.size(), 48u);
+    EXPECT_EQ(town.Flags[1] & 0x0F, 0x0F);       // water autotile
+    EXPECT_EQ(town.Flags[32 + 3] & 0x0F, 0x0F);  // wall chip
+    EXPECT_EQ(town.Flags[32 + 0], 0);            // grass chip
+    EXPECT_EQ(town.Flags[32 + 7], 0x10);         // tree top, above characters
+}
+
+}  // namespace
