@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
-# With --sanitize the build uses AddressSanitizer and UndefinedBehaviorSanitizer.
+# With --sanitize the tests are built with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, together with the fuzz targets (see scripts/fuzz.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-dir="$root/build"
-args=()
 if [[ "${1:-}" == "--sanitize" ]]; then
     dir="$root/build-sanitize"
-    args+=(-DPELTA_SANITIZE=ON)
+    CC=clang CXX=clang++ BUILD_TYPE=Release "$root/scripts/build.sh" "$dir" \
+        -DPELTA_SANITIZE=ON -DPELTA_FUZZ=ON -DPELTA_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O1" \
+        -DCMAKE_C_FLAGS_RELEASE="-O1"
+else
+    dir="$root/build"
+    "$root/scripts/build.sh" "$dir"
 fi
-"$root/scripts/build.sh" "$dir" "${args[@]}"
 cd "$dir"
 ctest --output-on-failure -j"$(nproc)"

@@ -162,7 +162,7 @@ TEST_F(ArchiveFileLayerTest, ExtensionSetting) {
     WriteBytes(P("game/Data.DXA"), gamebuild::BuildArchive({{"x.txt", {'d'}}}, Options()));
     WriteBytes(P("game/Data.zorv"), gamebuild::BuildArchive({{"x.txt", {'z'}}}, Options()));
     EXPECT_EQ(kit::ReadWholeFile(P("game/Data/x.txt")), "z");
-    for (std::string_view reset : {std::string_view(""), std::string_view(std::string(63, 'e'))}) {
+    for (const std::string& reset : {std::string(), std::string(63, 'e')}) {
         reader_->SetArchiveFileExtension(reset);
         EXPECT_EQ(kit::ReadWholeFile(P("game/Data/x.txt")), "d") << reset.size();
     }

@@ -18,7 +18,7 @@ void ReadGrowOnlyBytes(DataStream& stream, std::vector<uint8_t>& bytes) {
     if (count < 0) throw DataStreamError("negative count of extra bytes");
     stream.RequireItems(count, 1);
     if (bytes.size() < size_t(count)) bytes.resize(count);
-    std::memcpy(bytes.data(), stream.buffer.data() + stream.position, size_t(count));
+    if (count > 0) std::memcpy(bytes.data(), stream.buffer.data() + stream.position, size_t(count));
     stream.position += size_t(count);
     stream.last_size = count;
 }
