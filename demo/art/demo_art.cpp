@@ -1,8 +1,8 @@
-// Draws the demo game's images: the town tile set, the water autotile and the character
-// sheets. Everything is drawn here from simple shapes, so the demo carries no image made
-// elsewhere; the build runs this once per build tree.
+// Draws the demo game's images: the town tile set, the water autotile, the character sheets
+// and the window images. Everything is drawn here from simple shapes, so the demo carries no image
+// made elsewhere; the build runs this once per build tree.
 //
-//   demo_art <data folder>      writes MapChip/*.png and CharaChip/*.png below it
+//   demo_art <data folder>      writes MapChip/, CharaChip/ and SystemFile/ images below it
 
 #include <algorithm>
 #include <cmath>
@@ -282,7 +282,6 @@ bool DrawCharacter(const std::filesystem::path& file, Rgb clothes, Rgb hair) {
             const int x0 = pattern * kW, y0 = dir * kH;
             const int step = pattern == 1 ? 0 : (pattern == 0 ? -1 : 1);
             const int bob = pattern == 1 ? 0 : 1;
-            c.Disc(x0 + 16, y0 + 37, 9, {0, 0, 0}, 70);  // shadow on the ground
             // Legs.
             c.Rect(x0 + 11 + (dir < 3 ? step * 2 : 0), y0 + 30, 4, 8, dark);
             c.Rect(x0 + 17 - (dir < 3 ? step * 2 : 0), y0 + 30, 4, 8, dark);
@@ -317,6 +316,38 @@ bool DrawCharacter(const std::filesystem::path& file, Rgb clothes, Rgb hair) {
     return c.Save(file);
 }
 
+// A nine-piece frame: a 3 x 3 grid of `piece`-pixel squares, corners, edges and a centre that
+// the windows stretch.
+void DrawNinePieces(Canvas& c, int y0, int piece, Rgb fill, int fill_alpha, Rgb border) {
+    const int size = 3 * piece;
+    c.Rect(0, y0, size, size, fill, fill_alpha);
+    for (int i = 0; i < size; ++i) {
+        for (int w = 0; w < 2; ++w) {
+            c.Set(i, y0 + w, border);
+            c.Set(i, y0 + size - 1 - w, border);
+            c.Set(w, y0 + i, border);
+            c.Set(size - 1 - w, y0 + i, border);
+        }
+    }
+}
+
+// The choice window's frame and cursor (nine pieces each) and the message's key-wait cursor
+// (four frames stacked from the top).
+bool DrawWindowImages(const std::filesystem::path& folder) {
+    Canvas frame(48, 48);
+    DrawNinePieces(frame, 0, 16, {20, 30, 80}, 210, {230, 230, 250});
+    Canvas cursor(24, 24);
+    DrawNinePieces(cursor, 0, 8, {255, 255, 255}, 70, {255, 240, 150});
+    Canvas wait(16, 64);
+    for (int f = 0; f < 4; ++f) {
+        const int drop = f < 2 ? f : 3 - f;
+        for (int row = 0; row < 6; ++row)
+            wait.Rect(2 + row, f * 16 + 4 + drop + row, 12 - 2 * row, 1, {255, 255, 255});
+    }
+    return frame.Save(folder / "choice_frame.png") && cursor.Save(folder / "choice_cursor.png") &&
+           wait.Save(folder / "wait_cursor.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -334,6 +365,7 @@ int main(int argc, char** argv) {
         DrawCharacter(data / "CharaChip" / "villager_green.png", {60, 150, 70}, {40, 30, 30}) && ok;
     ok = DrawCharacter(data / "CharaChip" / "villager_blue.png", {80, 120, 220}, {160, 160, 170}) &&
          ok;
+    ok = DrawWindowImages(data / "SystemFile") && ok;
     if (!ok) {
         std::fprintf(stderr, "demo_art: cannot write the images below %s\n", argv[1]);
         return 1;

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "data/database/database.h"
 #include "data/database/database_file.h"
 #include "data/map/map_file.h"
 #include "data/tileset/tileset.h"
 #include "e2e/demo_game.h"
 #include "game_description.h"
+#include "kit/gfx/image_codec.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -36,6 +40,51 @@ TEST_F(DemoData, SystemDatabaseNamesTheStartAndEveryMap) {
     EXPECT_EQ(DbGetString(system, 0, 1, 0), "MapData/Town.mps");
     EXPECT_EQ(DbGetString(system, 0, 2, 0), "MapData/House.mps");
     EXPECT_GE(DbDataCount(system, 14), 6);  // the normal variables the events use
+    // Window images: the key-wait cursor with its frames, the choice frame and cursor.
+    EXPECT_EQ(DbGetString(system, 10, 0, 0), "SystemFile/wait_cursor.png");
+    EXPECT_EQ(DbGetInt(system, 10, 0, 1), 4);
+    EXPECT_EQ(DbGetString(system, 10, 1, 0), "SystemFile/choice_frame.png");
+    EXPECT_EQ(DbGetString(system, 10, 2, 0), "SystemFile/choice_cursor.png");
+    EXPECT_EQ(DbGetInt(system, 12, 0, 0), 255);  // text colour 0 is white
+}
+
+std::optional<kit::Bitmap> ReadImage(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    return kit::DecodeImage(bytes);
+}
+
+// Every image file the description names is drawn by the build into the demo's data folder.
+TEST(DemoArt, EveryNamedImageIsInTheWrittenGame) {
+    const nlohmann::json game = e2e::DemoDescription();
+    std::vector<std::string> names = {game["settings"]["set_texts"]["7"]};
+    for (const auto& tileset : game["tilesets"]["tilesets"]) {
+        for (const auto& image : tileset["images"]) names.push_back(image);
+    }
+    for (const auto& map : game["maps"]) {
+        for (const auto& event : map["events"]) {
+            for (const auto& page : event["pages"]) {
+                if (!page.value("graphic", std::string()).empty()) names.push_back(page["graphic"]);
+            }
+        }
+    }
+    for (const auto& row : game["system_database"]["types"][10]["rows"]) {
+        names.push_back(row["cells"][0]);
+    }
+    const std::filesystem::path data = PELTA_BINARY_DIR "/demo-game/Data";
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const auto image = ReadImage(data / name);
+        ASSERT_TRUE(image.has_value());
+        if (name.starts_with("CharaChip/")) {  // three patterns of four directions
+            EXPECT_EQ(image->width % 3, 0);
+            EXPECT_EQ(image->height % 4, 0);
+        }
+    }
+    // Chips of 32 pixels, 8 across; the autotile's five pieces stacked in each frame.
+    EXPECT_EQ(ReadImage(data / "MapChip/town.png")->width, 8 * 32);
+    EXPECT_EQ(ReadImage(data / "MapChip/water.png")->height, 5 * 32);
 }
 
 TEST_F(DemoData, MapsHoldTheirLayersAndEvents) {
