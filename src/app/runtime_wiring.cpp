@@ -1,6 +1,9 @@
 #include "app/runtime_wiring.h"
 
+#include "core/hotkeys/hot_keys.h"
+#include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
+#include "core/title/window_title.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "kit/text/fonts.h"
@@ -83,4 +86,8 @@ void WireSubsystems() {
     h.CancelDownload = CancelDownload;
     // Interpreters: the main interpreter and the parallel common events run in every frame.
     ConnectInterpreterHooks(h);
+    // Input, hot keys and the window title (the core's own).
+    InstallInputHooks();
+    InstallHotKeyHooks();
+    InstallWindowTitleHooks();
 }

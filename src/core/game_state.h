@@ -8,6 +8,7 @@
 // Replacing a record by a freshly built one assigns a new object to it member by member, so the
 // record keeps its address: a reference taken once stays valid across starts and resets.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,6 +66,8 @@ struct RuntimeGlobals {
     // The start-up or a re-initialisation failed (a message said why); the process ends with a
     // failure status.
     bool StartupFailed = false;
+    // How the game last returned to the title: 0 not at all, 1 the F12 key, 2 a command.
+    int32_t ResetHistory = 0;
 };
 
 // The interpreters' run control that the frame loop shares with them: the running location
@@ -104,6 +107,9 @@ struct GameSettingsView {
     std::string LoadingGauge;          // text slot 10
     std::string StartupTitleTemplate;  // text slot 11
     std::string WindowTitleTemplate;   // text slot 12
+    // Byte slots 22..27: one permission per hot key (window size, frame skip, title
+    // information, full screen, reset to the title, screenshot).
+    std::array<int32_t, 6> HotKeyPermissions{1, 1, 1, 1, 1, 1};
 };
 
 class GameState {

@@ -1,0 +1,233 @@
+#include "core/hotkeys/hot_keys.h"
+
+#include "core/frame/frame_clock.h"
+#include "core/frame/kit_link.h"
+#include "core/game_state.h"
+#include "core/hotkeys/screenshot.h"
+#include "core/input/input_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "core/text/text_encoding.h"
+#include "kit/backend/backend.h"
+#include "kit/gfx/graphics.h"
+#include "kit/input/input.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+// Indexes into GameSettingsView::HotKeyPermissions.
+enum Permission { kWindowSize = 0, kFrameSkip, kTitleInfo, kFullScreen, kReset, kScreenshot };
+
+bool Allowed(Permission p) {
+    return Game().settings.HotKeyPermissions[p] != 0;
+}
+
+bool TestPlay() {
+    return Game().globals.TestPlayFlag == 1;
+}
+
+bool RealFullScreen() {
+    const int32_t mode = Game().globals.WindowMode;
+    return mode == 0 || mode == -1;
+}
+
+void ShowCursorBySetting() {
+    kit::SetMouseCursorShown(Game().state.mouse_cursor_shown != 0);
+}
+
+// The bordered window at a magnification.
+void SetWindowedScale(double scale) {
+    kit::Backend& backend = kit::CurrentBackend();
+    backend.SetBorderless(false);
+    backend.SetWindowScale(scale);
+}
+
+// A window whose top lies above the display comes down to its top edge.
+void KeepWindowTopOnScreen() {
+    kit::Backend& backend = kit::CurrentBackend();
+    const kit::DesktopRect rect = backend.GetWindowRect();
+    if (rect.y < 0) backend.MoveWindow(rect.x, 0);
+}
+
+void WindowSizeKey() {
+    HotKeyServices& s = HotKeyLinks();
+    const GameState& game = Game();
+    if (RealFullScreen()) {
+        kit::CurrentBackend().SetWindowScale(1.0);
+        KeepWindowTopOnScreen();
+    } else if (s.IsMaximised()) {
+        s.Restore();
+        SetWindowedScale(1.0);
+        KeepWindowTopOnScreen();
+        ShowCursorBySetting();
+    } else {
+        const int r = static_cast<int>(kit::CurrentBackend().GetWindowScale() + 0.01);
+        int width = 0, height = 0;
+        s.DisplayClientSize(width, height);
+        if (width >= game.globals.ScreenWidth * (r + 1.01) &&
+            height >= game.globals.ScreenHeight * (r + 1.01)) {
+            s.Restore();
+            SetWindowedScale(r + 1.0);
+            KeepWindowTopOnScreen();
+        } else {
+            s.Maximise();
+        }
+        ShowCursorBySetting();
+    }
+    s.ApplyMouseConfinement();
+}
+
+void FullScreenKey() {
+    HotKeyServices& s = HotKeyLinks();
+    RuntimeGlobals& g = Game().globals;
+    if (RealFullScreen()) {
+        kit::CurrentBackend().SetFullscreen(false);
+        kit::Gfx().SetDrawTarget(kit::Gfx().BackBuffer());
+        ShowCursorBySetting();
+        SetWindowedScale(1.0);
+        g.WindowMode = 1;
+    } else if (s.IsMaximised()) {
+        s.Restore();
+        SetWindowedScale(1.0);
+        g.WindowMode = 1;
+    } else {
+        s.Maximise();
+        g.WindowMode = 1;
+    }
+}
+
+void ReloadDataKey() {
+    GameState& game = Game();
+    HotKeyServices& s = HotKeyLinks();
+    const RuntimeGlobals& g = game.globals;
+    const int scale = g.WindowScale >= 1 ? g.WindowScale : 1;
+    kit::Graphics& gfx = kit::Gfx();
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, 180);
+    gfx.DrawBox(0, 0, g.ScreenWidth / scale * scale, g.ScreenHeight / scale * scale,
+                kit::MakeColour(0, 0, 0), true);
+    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    struct Line {
+        int y;
+        const char* text;
+    };
+    static constexpr Line kLines[] = {
+        {150,
+         "【注意】テストプレイ時はShiftを押しながらF11で全画面化になります（【非テストプレイ時】"
+         "ならF11だけで全画面化です！）"},
+        {168, "・マップファイル"},
+        {186, "・タイルセット設定"},
+        {204, "・ユーザデータベース・システムデータベース"},
+        {222, "・コモンイベント"},
+        {249, "以上のファイルを最新版に更新しています。"},
+        {294, "※可変データベースは更新されませんのでご注意下さい。"},
+    };
+    for (const Line& line : kLines)
+        s.DrawText(50, line.y, LookupMessageText(line.text), kit::MakeColour(200, 200, 255), 10);
+    FlipScreen();
+    s.ReloadGameData();
+    game.control.reset_flag = 1;
+    game.control.screen_clear_request = 1;
+    Hooks().RestoreDefaultFontSize();
+}
+
+void ResetKey() {
+    GameState& game = Game();
+    SubsystemHooks& hooks = Hooks();
+    game.globals.ResetHistory = 1;
+    kit::Graphics& gfx = kit::Gfx();
+    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    gfx.DrawBox(0, 0, game.globals.ScreenWidth, game.globals.ScreenHeight, kit::MakeColour(0, 0, 0),
+                true);
+    FlipScreen();
+    hooks.CancelDownload();
+    hooks.ReleaseGraphCache();
+    hooks.DeleteAllFonts();
+    hooks.ClearPictures(true);
+    hooks.LoadIconList();
+    game.control.RunState = 0;
+    game.control.reset_flag = 1;
+}
+
+void WindowsKey() {
+    HotKeyState& keep = Game().Part<HotKeyState>();
+    const InputState& in = Input();
+    if (keep.restore_after_windows_key != 0 && kit::CurrentBackend().IsWindowActive() &&
+        Game().globals.WindowMode == 0) {
+        kit::CurrentBackend().SetWindowScale(1.0);
+        ShowCursorBySetting();
+        keep.restore_after_windows_key = 0;
+    }
+    if (in.windows_pressed != 0) keep.restore_after_windows_key = 1;
+}
+
+bool ScreenshotWanted() {
+    const GameState& game = Game();
+    const InputState& in = Input();
+    if (!kit::CurrentBackend().IsWindowActive() || game.ini.ScreenShotFlag == 0 ||
+        !Allowed(kScreenshot))
+        return false;
+    // The print key as the system sees it right now (SDL's PrintScreen).
+    constexpr int kSdlPrintScreen = 70;
+    return in.print_held != 0 ||
+           (kit::IsKeyDown(kSdlPrintScreen) && in.KeyEnableFlags[scan::kPrintScreen] != 0);
+}
+
+}  // namespace
+
+void HandleHotKeys() {
+    GameState& game = Game();
+    InputState& in = Input();
+    const auto& pressed = in.function_pressed;
+    const bool test = TestPlay();
+
+    if (pressed[2] && game.ini.SelectedText_to_ClipBoard_F2 == 1) CopySelectedTextToClipboard();
+    if (pressed[3] && test) {
+        if (HotKeyLinks().DebugWindowOpen())
+            Hooks().CloseDebugWindow();
+        else
+            Hooks().CreateDebugWindow();
+    }
+    if (pressed[4] && Allowed(kWindowSize)) WindowSizeKey();
+    if (pressed[5] && Allowed(kFrameSkip)) SetFrameSkipMode((game.state.frame_skip_mode + 1) % 3);
+    if (pressed[8] && Allowed(kTitleInfo))
+        game.control.TitleInfoMode = (game.control.TitleInfoMode + 1) % 2;
+    if (pressed[7] && test) HotKeyLinks().ShowPictureInspector();
+    if (pressed[9] && game.control.mouse_confinement_game != 0) {
+        game.control.mouse_confinement_player = 1 - game.control.mouse_confinement_player;
+        HotKeyLinks().ApplyMouseConfinement();
+        game.control.TitleInfoMode = -10;
+    }
+    if (pressed[9] && test) HotKeyLinks().ShowVariableViewer();
+    const bool full_screen =
+        test ? (in.shift_held != 0 && pressed[11]) : (pressed[11] && Allowed(kFullScreen));
+    if (full_screen) FullScreenKey();
+    if (pressed[11] && in.shift_held == 0 && test) ReloadDataKey();
+    if (pressed[12] && game.ini.F12_Reset != 0 && Allowed(kReset)) ResetKey();
+    WindowsKey();
+
+    HotKeyState& keep = game.Part<HotKeyState>();
+    if (!keep.in_screenshot_wait && ScreenshotWanted()) {
+        keep.in_screenshot_wait = true;
+        TakeScreenshotAndWait();
+        game.Part<HotKeyState>().in_screenshot_wait = false;
+    }
+}
+
+void CopySelectedTextToClipboard() {
+    const GameState& game = Game();
+    if (game.ini.SelectedText_to_ClipBoard_F2 < 1 || game.ini.ClipBoard_Use < 1) return;
+    HotKeyServices& s = HotKeyLinks();
+    const int32_t choice = game.control.choice_result;
+    std::string text;
+    if (choice >= 0 && choice <= 9)
+        text = game.control.last_choices[choice];
+    else
+        text = s.PointedPictureText();
+    if (text.empty()) return;
+    SetClipboardText(s.StripMessageText(text));
+}
+
+void InstallHotKeyHooks() {
+    SubsystemHooks& h = Hooks();
+    h.HandleHotKeys = HandleHotKeys;
+    h.ApplyFrameSkipMode = [](int mode) { SetFrameSkipMode(mode); };
+}

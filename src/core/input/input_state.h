@@ -1,0 +1,169 @@
+#pragma once
+
+// The input state: the one record through which the keyboard, the first pad and the mouse
+// reach the game. UpdateInput fills it once a frame from the kit; everything else reads it.
+//
+// Directions are numpad codes: 8 up, 2 down, 4 left, 6 right, 7/9/1/3 the diagonals, 0 none.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "core/input/key_codes.h"
+
+// Index of a direction in the four-entry arrays.
+enum Direction : int { kDirUp = 0, kDirDown = 1, kDirLeft = 2, kDirRight = 3 };
+// Index of a logical button in the four-entry arrays.
+enum Button : int { kButtonDecide = 0, kButtonCancel = 1, kButtonSub = 2, kButtonFourth = 3 };
+
+// Presses that event commands request for the next update only.
+struct SimulatedInput {
+    uint8_t decide = 0;
+    uint8_t cancel = 0;
+    uint8_t sub = 0;
+    uint8_t up = 0;
+    uint8_t down = 0;
+    uint8_t left = 0;
+    uint8_t right = 0;
+    std::array<uint8_t, 256> keys{};
+    uint8_t mouse_left = 0;
+    uint8_t mouse_middle = 0;
+    uint8_t mouse_right = 0;
+    uint8_t wheel_flag = 0;
+    int32_t mouse_x = -1000;  // -1000: none
+    int32_t mouse_y = -1000;
+    int32_t wheel = -1000;
+    uint8_t used = 0;
+};
+
+// The first pad as a classic joystick reports it: axes -1000..1000, hats in hundredths of a
+// degree (-1 centred), buttons 0 or 128.
+struct JoystickRecord {
+    int32_t x = 0, y = 0, z = 0, rx = 0, ry = 0, rz = 0;
+    std::array<int32_t, 2> sliders{};
+    std::array<int32_t, 4> pov{-1, -1, -1, -1};
+    std::array<uint8_t, 32> buttons{};
+};
+
+// The first pad as a modern controller reports it: 16 buttons (D-pad up, down, left, right,
+// Start, Back, left stick, right stick, LB, RB, -, -, A, B, X, Y), triggers 0..255, thumbs.
+struct ControllerRecord {
+    std::array<uint8_t, 16> buttons{};
+    uint8_t left_trigger = 0;
+    uint8_t right_trigger = 0;
+    int16_t thumb_lx = 0, thumb_ly = 0, thumb_rx = 0, thumb_ry = 0;
+};
+
+// Values of the previous update that edges are taken against. They outlive ResetInputState, so
+// a button still held across a return to the title gives no new press.
+struct InputEdgeMemory {
+    std::array<uint8_t, 4> buttons{};
+    std::array<uint8_t, 3> device_buttons{};
+    std::array<uint8_t, 4> directions{};
+    uint8_t ctrl = 0, shift = 0, print = 0, escape = 0, windows = 0;
+    std::array<uint8_t, 13> function_keys{};  // by F number
+    int32_t eight_way = 0;
+    int32_t eight_way_frames = 0;
+    std::array<uint8_t, 2> active_before{};  // window active one and two updates ago
+    bool dead_zone_set = false;
+};
+
+struct InputState {
+    InputState();
+
+    std::array<uint8_t, 3> previous_mouse{};  // left, right, middle
+    std::array<uint8_t, 4> direction_held{};
+    uint8_t ctrl_held = 0, shift_held = 0, ctrl_pressed = 0, shift_pressed = 0, alt_held = 0;
+    std::array<uint8_t, 4> direction_pressed{};
+    std::array<uint8_t, 2> vertical_latch{};    // up, down
+    std::array<uint8_t, 2> horizontal_latch{};  // left, right
+    std::array<uint8_t, 4> four_way_latch{};
+    std::array<uint8_t, 3> mouse_held{};  // left, right, middle
+    std::array<uint8_t, 3> mouse_pressed{};
+    int32_t mouse_x = 0, mouse_y = 0;  // game pixels
+    int32_t eight_way_held = 0, four_way_held = 0, four_way_pressed = 0, four_way_repeat = 0;
+    int32_t eight_way_entered = 0, eight_way_repeat = 0;
+    int32_t wheel = 0, mouse_dx = 0, mouse_dy = 0;
+    int32_t vertical_held = 0, vertical_pressed = 0, vertical_repeat = 0;
+    int32_t horizontal_held = 0, horizontal_pressed = 0, horizontal_repeat = 0;
+    std::array<uint8_t, 4> device_buttons{};  // before recording or playback
+    std::array<uint8_t, 4> device_pressed{};
+    std::array<uint8_t, 4> buttons{};
+    std::array<uint8_t, 4> buttons_pressed{};
+    // F2..F12 held and newly pressed, by F number (F1 is not read).
+    std::array<uint8_t, 13> function_held{};
+    std::array<uint8_t, 13> function_pressed{};
+    uint8_t f10_released = 0;
+    uint8_t print_held = 0, print_pressed = 0;
+    int32_t previous_mouse_x = 0, previous_mouse_y = 0;
+    int32_t raw_mouse_x = 0, raw_mouse_y = 0;  // drawing-screen pixels, before clamping
+    std::array<uint8_t, 256> keys{};           // this frame, by game scan code
+    std::array<uint8_t, 256> all_keys{};       // whatever the window's focus
+    std::array<uint8_t, 256> previous_keys{};
+    int32_t decide_repeat = 0, cancel_repeat = 0;
+    int32_t decide_frames = 0, cancel_frames = 0;
+    uint32_t pad_mask = 0;
+    SimulatedInput simulated;
+    std::array<uint8_t, 256> KeyEnableFlags{};
+    // Decide, cancel, sub, up, down, left, right.
+    std::array<uint8_t, 7> ButtonEnableFlags{};
+    std::array<uint8_t, 7> PlayerButtonFlags{};
+    uint8_t mouse_enabled = 1, pad_enabled = 1;
+    uint8_t escape_held = 0, escape_pressed = 0;
+    uint8_t PovUsable = 1;
+    uint8_t windows_held = 0, windows_pressed = 0;
+    JoystickRecord joystick;
+    ControllerRecord controller;
+    uint8_t enter_simulated = 0;
+    int32_t hat_raw = -1, hat_last_cardinal = -1, hat_resolved = -1;
+    int32_t left_stick_x = 0, left_stick_y = 0, right_stick_x = 0, right_stick_y = 0;
+    int32_t left_trigger = -1, right_trigger = -1;
+    int32_t z_axis = 0, raw_rx = 0, raw_ry = 0, raw_rz = 0;
+
+    // Kept apart from what a reset clears.
+    InputEdgeMemory edges;
+    float pad_dead_zone = 0.0f;
+    KeyboardLayout layout = KeyboardLayout::kPlain;
+    bool layout_chosen = false;
+};
+
+// Indexes into ButtonEnableFlags and PlayerButtonFlags.
+enum EnableIndex : int {
+    kEnableDecide = 0,
+    kEnableCancel = 1,
+    kEnableSub = 2,
+    kEnableUp = 3,
+    kEnableDown = 4,
+    kEnableLeft = 5,
+    kEnableRight = 6
+};
+
+// The game's input state (kept with the rest of the game state).
+InputState& Input();
+
+// The input recorder of saved replays, reached through these calls (the recorder sits above
+// the core). Flags in the order up, down, left, right, decide, cancel, sub, fourth.
+struct InputRecorderLink {
+    std::function<void(const std::array<uint8_t, 8>& flags)> RecordInputFrame =
+        [](const std::array<uint8_t, 8>&) {};
+    std::function<void(std::array<uint8_t, 8>& flags)> PlayInputFrame =
+        [](std::array<uint8_t, 8>&) {};
+};
+InputRecorderLink& InputRecorder();
+
+// Clears the record for a new start (the edges of the previous update stay).
+void ResetInputState();
+// Clears every simulated press.
+void ClearSimulatedInput();
+// Called each time the frame loop starts: a pad whose hat is not centred at rest is not trusted
+// for hat directions until it reads centred.
+void DetectJoypad();
+// The per-frame update from the kit.
+void UpdateInput();
+
+// Copy the enable flags into the live SystemState before a save, and back after a load.
+void SaveInputFlags();
+void RestoreInputFlags();
+
+// Installs the input calls in the frame loop's hook table.
+void InstallInputHooks();

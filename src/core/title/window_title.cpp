@@ -1,0 +1,274 @@
+#include "core/title/window_title.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/datafile/message_format.h"
+#include "core/frame/frame_clock.h"
+#include "core/frame/kit_link.h"
+#include "core/game_state.h"
+#include "core/input/input_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "core/text/text_encoding.h"
+#include "kit/gfx/graphics.h"
+#include "kit/input/input.h"
+#include "messages/message_dictionary.h"
+#include "messages/message_language.h"
+
+namespace {
+
+constexpr int kBarSymbolLimit = 21;
+
+WindowTitleServices MakeDefaults() {
+    WindowTitleServices s;
+    s.DrawText = [](int x, int y, const std::string& text, kit::Colour) {
+        Hooks().DrawDebugText(x, y, text);
+    };
+    return s;
+}
+
+// The dictionary's formats carry 64-bit places in a form only one C library reads; every place
+// is filled as text here, so they become plain number places.
+std::string PlainFormat(std::string format) {
+    return ReplaceAll(format, "%I64d", "%d");
+}
+
+std::string Number(int64_t value) {
+    return std::to_string(value);
+}
+
+std::string ShortSkipText(int32_t mode) {
+    static const char* const kTexts[3] = {"高スペック用/なめらか", "中スペック用/ノーマル",
+                                          "低スペック用/ガクガク"};
+    return LookupMessageText(kTexts[std::clamp(mode, 0, 2)]);
+}
+
+std::string TestPlaySkipText(int32_t mode) {
+    static const char* const kTexts[3] = {"NoSkip", "Skipx2", "Skipx3"};
+    return kTexts[std::clamp(mode, 0, 2)];
+}
+
+void WriteTestPlayLine(WindowTitleState& t) {
+    GameState& game = Game();
+    const SystemControl& control = game.control;
+    const int64_t d = std::max<int64_t>(0, control.draw_time);
+    int64_t u = 0;
+    for (int64_t v : control.frame_timestamps) u = std::max(u, v);
+    int64_t c = 0;
+    for (int32_t v : t.command_samples) c = std::max<int64_t>(c, v);
+    const kit::MouseState mouse = kit::ReadMouse();
+    int mx = mouse.x, my = mouse.y;
+    if (game.globals.WindowScale >= 2) {
+        mx /= game.globals.WindowScale;
+        my /= game.globals.WindowScale;
+    }
+    const std::string format = PlainFormat(LookupMessageText(
+        "FPS[描画%d=%I64d.%I64dms<%s>/内部%d]ﾏｳｽX%d Y%d/ｽﾌﾟﾗｲﾄ%d枚 [(%d.%dk)Ev処理]=%s"));
+    const std::string line =
+        FormatMessageText(format, {t.drawn_rate, Number(d / 1000), Number((d % 1000) / 100),
+                                   TestPlaySkipText(game.state.frame_skip_mode), CountFrame(false),
+                                   mx, my, kit::Gfx().ImageCount(), Number(c / 1000),
+                                   Number((c % 1000) / 100), UpdateTimeText(u)});
+    SetWindowTitle(line);
+}
+
+void WriteShortLine(WindowTitleState& t, int32_t mode) {
+    GameState& game = Game();
+    const int32_t run_rate = CountFrame(false);
+    const int32_t skip = game.state.frame_skip_mode;
+    if (mode == t.last_mode && t.drawn_rate == t.last_drawn_rate && run_rate == t.last_run_rate &&
+        skip == t.last_skip_mode)
+        return;
+    const SystemControl& control = game.control;
+    const std::string hint =
+        game.settings.HotKeyPermissions[1] >= 1 ? LookupMessageText("(F5で変更)") : "";
+    std::string line;
+    if (control.mouse_confinement_game == 1) {
+        const std::string format =
+            LookupMessageText("[描画FPS%d/内部FPS%d] [%s%s]　 F8:情報変更 / F9:カーソルロック[%s]");
+        line = FormatMessageText(format, {t.drawn_rate, run_rate, ShortSkipText(skip), hint,
+                                          control.mouse_confinement_player == 1 ? "ON" : "OFF"});
+    } else {
+        const std::string format = LookupMessageText("[描画FPS%d/内部FPS%d] [%s%s]　 F8:情報変更");
+        line = FormatMessageText(format, {t.drawn_rate, run_rate, ShortSkipText(skip), hint});
+    }
+    SetWindowTitle(line);
+    t.last_mode = mode;
+    t.last_drawn_rate = t.drawn_rate;
+    t.last_run_rate = run_rate;
+    t.last_skip_mode = skip;
+}
+
+void DrawReplayTime() {
+    const int32_t f = std::max(0, WindowTitleLinks().PlayedReplayFrames());
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2i:%.2i:%.2i", f / 216000, (f % 216000) / 3600,
+                  (f % 3600) / 60);
+    WindowTitleLinks().DrawText(530, 460, text, kit::MakeColour(235, 235, 255));
+}
+
+void DrawOverlay() {
+    GameState& game = Game();
+    const int32_t width = game.globals.ScreenWidth;
+    const int32_t height = game.globals.ScreenHeight;
+    WindowTitleServices& s = WindowTitleLinks();
+    const TitleOverlayData data = s.OverlayData();
+    kit::Graphics& gfx = kit::Gfx();
+    const kit::Colour white = kit::MakeColour(255, 255, 255);
+    const kit::Colour heading = kit::MakeColour(255, 120, 120);
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, 180);
+    gfx.DrawBox(0, 0, width, height, kit::MakeColour(0, 0, 0), true);
+    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    Hooks().SetDebugFont();
+
+    s.DrawText(0, 0,
+               FormatMessageText(LookupMessageText("[デバッグデータ]　　[ピクチャ %d(画像数%d)] "
+                                                   "ｽﾌﾟﾗｲﾄ数 %d / [音声数 %d]/ 現在マップ %d"),
+                                 {data.picture_count, data.image_cache_count, gfx.ImageCount(),
+                                  data.sound_count, data.map_number}),
+               white);
+    int y = 22;
+    s.DrawText(0, y, LookupMessageText("[実行中並列コモン]"), heading);
+    int x = MessageLanguage() != 0 ? 160 : 120;
+    for (const auto& entry : data.running_common_events) {
+        s.DrawText(x, y, FormatMessageText("%d(%d),", {entry[0], entry[1]}), white);
+        x += 60;
+        if (x > width - 50) {
+            x = 0;
+            y += 12;
+        }
+    }
+    y += 15;
+    s.DrawText(0, y, LookupMessageText("[実行中イベント]"), heading);
+    x = 120;
+    const std::string format = LookupMessageText("<%s%s%s%s %d行>");
+    for (size_t i = 0; i < data.interpreter_chain.size(); ++i) {
+        const OverlayInterpreter& it = data.interpreter_chain[i];
+        if (i > 0 && i % 4 == 0) {
+            x = 10;
+            y += 12;
+        }
+        std::string text = FormatMessageText(
+            format, {it.map_event >= 0 ? "Ev" : "",
+                     it.map_event >= 0 ? Number(it.map_event) : std::string(),
+                     it.common_event >= 0 ? LookupMessageText(" ｺﾓﾝ") : std::string(),
+                     it.common_event >= 0 ? Number(it.common_event) : std::string(),
+                     it.waits_for_child ? it.line - 1 : it.line});
+        if (i + 1 < data.interpreter_chain.size()) text += " -> ";
+        s.DrawText(x, y, text, white);
+        x += Hooks().DebugTextWidth(text);
+    }
+    y += 22;
+    s.DrawText(0, y, LookupMessageText("[読込ピクチャ]"), heading);
+    for (const std::string& name : data.image_cache_names) s.DrawText(0, y += 12, name, white);
+    y += 12;
+    s.DrawText(0, y, LookupMessageText("[読込サウンド]"), heading);
+    for (const std::string& name : data.sound_names) s.DrawText(0, y += 12, name, white);
+    s.DrawText(320, 62, LookupMessageText("[読込スプライト]"), heading);
+    int sy = 76;
+    for (const std::string& name : data.sprite_names) {
+        s.DrawText(320, sy, name, white);
+        sy += 12;
+    }
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, 120);
+    gfx.DrawBox(0, 300, width, height, kit::MakeColour(0, 0, 0), true);
+    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    x = 0;
+    y = 322;
+    for (size_t i = 0; i < data.picture_numbers.size(); ++i) {
+        if (i > 0 && i % 10 == 0) {
+            x = 0;
+            y += 12;
+        }
+        s.DrawText(x, y, FormatMessageText("%d,", {data.picture_numbers[i]}), white);
+        x += 60;
+    }
+}
+
+}  // namespace
+
+WindowTitleServices& WindowTitleLinks() {
+    static WindowTitleServices services = MakeDefaults();
+    return services;
+}
+
+void ResetWindowTitleLinks() {
+    WindowTitleLinks() = MakeDefaults();
+}
+
+std::string GameWindowTitle() {
+    const GameState& game = Game();
+    if (!game.state.title_text.empty()) return game.state.title_text;
+    std::string title = game.settings.WindowTitleTemplate;
+    if (title.empty())
+        title = LookupMessageText("<TITLE><TITLE_PLUS>　 <SOFT>　 F4:画面変更 / F8:情報変更");
+    const std::string soft =
+        game.globals.SoftwareModeFlag >= 1 ? LookupMessageText("【ソフトウェアモード】") : "";
+    title = ReplaceAll(title, "<TITLE>", game.settings.GameTitle);
+    title = ReplaceAll(title, "<TITLE_PLUS>", game.settings.TitleAddition);
+    return ReplaceAll(title, "<SOFT>", soft);
+}
+
+std::string UpdateTimeText(int64_t micros) {
+    const int64_t u = std::max<int64_t>(0, micros);
+    std::string text = Number(u / 1000) + "." + Number((u % 1000) / 100) + "ms";
+    const std::string square = LookupMessageText("■");
+    const std::string star = LookupMessageText("★");
+    int added = 0;
+    for (int64_t i = 0; i < u / 1000 && added < kBarSymbolLimit; ++i) {
+        if (i < 10) {
+            text += "|";
+            ++added;
+        } else if (i <= 25) {
+            if (i % 3 == 0) {
+                text += square;
+                ++added;
+            }
+        } else if (i % 5 == 0) {
+            text += star;
+            ++added;
+        }
+    }
+    return text;
+}
+
+void UpdateWindowTitle(float) {
+    GameState& game = Game();
+    WindowTitleState& t = game.Part<WindowTitleState>();
+    const int64_t now = NowMilliseconds();
+    if (!t.started) {
+        t.started = true;
+        t.base_ms = now;
+    }
+    ++t.drawn_counter;
+    if (now - t.base_ms >= 1000) {
+        t.drawn_rate = t.drawn_counter;
+        t.drawn_counter = 0;
+        t.base_ms = now;
+    }
+    if (Hooks().ReplayMode()) DrawReplayTime();
+
+    const bool test = game.globals.TestPlayFlag == 1;
+    int32_t& mode = game.control.TitleInfoMode;
+    if ((mode == 0 && t.previous_mode != 0) || mode == -10) {
+        SetWindowTitle(GameWindowTitle());
+        mode = 0;
+        // The next information line is written whatever it showed before.
+        t.last_mode = -1;
+    } else if ((mode == 1 || mode == -11) && test) {
+        mode = 1;
+        t.command_samples[t.sample_index] = game.control.CommandCounter;
+        t.sample_index = (t.sample_index + 1) % static_cast<int32_t>(t.command_samples.size());
+        if (t.drawn_counter % 5 == 0) WriteTestPlayLine(t);
+    } else if ((mode == 1 || mode == -11) && !test) {
+        WriteShortLine(t, mode);
+    }
+
+    if (test && Input().function_held[8] != 0) DrawOverlay();
+    game.state.drawn_frame_rate = t.drawn_rate;
+    t.previous_mode = mode;
+}
+
+void InstallWindowTitleHooks() {
+    Hooks().UpdateWindowTitle = UpdateWindowTitle;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// The window title, written once in every drawn frame: the game's title, or a line with the
+// frame rates and the frame-skip mode (F8), and in test play a detailed line with timings. In
+// test play, while F8 is held, a debug overlay is drawn over the frame; while a replay plays,
+// its time is drawn. It also counts the drawn frames per second.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/gfx/pixel.h"
+
+// What the title keeps for the whole run.
+struct WindowTitleState {
+    bool started = false;
+    int32_t drawn_counter = 0;
+    int64_t base_ms = 0;
+    int32_t drawn_rate = 0;
+    int32_t previous_mode = 0;
+    // The values the short line was last written with (-1: none yet).
+    int32_t last_mode = -1;
+    int32_t last_drawn_rate = -1;
+    int32_t last_run_rate = -1;
+    int32_t last_skip_mode = -1;
+    std::array<int32_t, 5> command_samples{};
+    int32_t sample_index = 0;
+};
+
+// One interpreter of the running chain, for the overlay.
+struct OverlayInterpreter {
+    int32_t map_event = -1;     // -1: no map event runs
+    int32_t common_event = -1;  // -1: no common event runs
+    int32_t line = 0;
+    bool waits_for_child = false;
+};
+
+// What the test-play overlay shows, gathered from the subsystems that own it.
+struct TitleOverlayData {
+    int32_t picture_count = 0;
+    int32_t image_cache_count = 0;
+    int32_t sound_count = 0;
+    int32_t map_number = 0;
+    // Common event number and current line of every running parallel common event.
+    std::vector<std::array<int32_t, 2>> running_common_events;
+    // The main interpreter and its children, outermost first; empty when it does not run.
+    std::vector<OverlayInterpreter> interpreter_chain;
+    std::vector<std::string> image_cache_names;
+    std::vector<std::string> sound_names;
+    std::vector<std::string> sprite_names;
+    std::vector<int32_t> picture_numbers;
+};
+
+struct WindowTitleServices {
+    // Frames of the replay played so far.
+    std::function<int32_t()> PlayedReplayFrames = [] { return 0; };
+    std::function<TitleOverlayData()> OverlayData = [] { return TitleOverlayData{}; };
+    // Text in the default (or debug) font.
+    std::function<void(int x, int y, const std::string& text, kit::Colour colour)> DrawText;
+};
+WindowTitleServices& WindowTitleLinks();
+void ResetWindowTitleLinks();
+
+void UpdateWindowTitle(float frame_skip_factor);
+
+// The game's own title: the template of the game's settings (or the default one) filled in, or
+// the title the game set, which replaces it whole.
+std::string GameWindowTitle();
+// The update-time part of the test-play line for an update of `micros` µs.
+std::string UpdateTimeText(int64_t micros);
+
+// Installs UpdateWindowTitle in the frame loop's hook table.
+void InstallWindowTitleHooks();

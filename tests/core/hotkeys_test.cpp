@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/hotkeys/hot_keys.h"
+#include "core/startup/run_game.h"
+#include "core/title/window_title.h"
+#include "input_test_support.h"
+#include "kit/files/host_files.h"
+#include "kit/gfx/graphics.h"
+#include "kit/gfx/image_codec.h"
+#include "kit/system/clock.h"
+#include "messages/message_language.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace input_test;
+
+class HotKeys : public ::testing::Test, public InputFixture {
+  protected:
+    HotKeys() {
+        ResetHotKeyLinks();
+        ResetWindowTitleLinks();
+        InstallInputHooks();
+        InstallHotKeyHooks();
+        kit::ResetGfx(640, 480);
+        Game().globals.ProgramFolder = dir.path().string() + "/";
+        Game().control.RunState = 1;
+    }
+    ~HotKeys() override {
+        ResetHotKeyLinks();
+        ResetWindowTitleLinks();
+        SetMessageLanguage(1);
+    }
+    // Presses a key for one update and handles the hot keys; then releases it.
+    void Press(std::initializer_list<int> keys) {
+        Frame(keys);
+        HandleHotKeys();
+        Frame();
+    }
+    std::vector<std::string> Screenshots() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("ScreenShot_", 0) == 0) names.push_back(name);
+        }
+        return names;
+    }
+    // The decide key goes down once the notice has been shown.
+    void ConfirmAfterTheNotice() {
+        kit::ScriptedInput confirm;
+        confirm.keys.down[kSdlEnter] = 1;
+        backend->ScheduleInput(backend->PresentCount() + 1, confirm);
+    }
+
+    test_support::TempDir dir;
+};
+
+TEST(Screenshot, FileNameHasTheDateAndTime) {
+    EXPECT_EQ(ScreenshotFileName(2024, 1, 2, 3, 4, 5), "ScreenShot_2024_0102_03_04_05.png");
+    EXPECT_EQ(ScreenshotFileName(2031, 12, 31, 23, 59, 58), "ScreenShot_2031_1231_23_59_58.png");
+}
+
+TEST_F(HotKeys, PrintKeyWritesTheDrawnFrameAsPngAndWaitsForConfirmation) {
+    kit::Gfx().DrawBox(0, 0, 640, 480, kit::MakeColour(255, 0, 0), true);
+    kit::Gfx().DrawBox(0, 0, 4, 4, kit::MakeColour(0, 0, 255), true);
+    const kit::DateTime now = kit::LocalNow();
+    ConfirmAfterTheNotice();
+    Frame({kSdlPrintScreen});
+    HandleHotKeys();
+
+    const std::vector<std::string> names = Screenshots();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(
+        std::regex_match(names[0], std::regex(R"(ScreenShot_\d{4}_\d{4}_\d\d_\d\d_\d\d\.png)")));
+    EXPECT_EQ(names[0],
+              ScreenshotFileName(now.year, now.month, now.day, now.hour, now.minute, now.second));
+    std::ifstream file(dir.path() / names[0], std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    const auto png = kit::DecodePng(bytes);
+    ASSERT_TRUE(png.has_value());
+    EXPECT_EQ(png->width, 640);
+    EXPECT_EQ(png->height, 480);
+    EXPECT_EQ(png->pixels[0] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(png->pixels[100 * 640 + 100] & 0xFFFFFF, 0xFF0000u);
+    // The notice was shown over the frame, and the title is written again afterwards.
+    EXPECT_GE(backend->PresentCount(), 1u);
+    EXPECT_EQ(Game().control.TitleInfoMode, -10);
+}
+
+TEST_F(HotKeys, NoScreenshotWhenASettingForbidsIt) {
+    struct Case {
+        int ini_flag;
+        int permission;
+        bool active;
+    };
+    for (const Case c : {Case{0, 1, true}, Case{1, 0, true}, Case{1, 1, false}}) {
+        Game().ini.ScreenShotFlag = c.ini_flag;
+        Game().settings.HotKeyPermissions[5] = c.permission;
+        backend->SetActive(c.active);
+        Frame({kSdlPrintScreen});
+        HandleHotKeys();
+        EXPECT_TRUE(Screenshots().empty()) << c.ini_flag << c.permission << c.active;
+    }
+}
+
+TEST_F(HotKeys, ClosingTheWindowDuringTheScreenshotWaitEndsTheGame) {
+    kit::ScriptedInput close;
+    close.close_window = true;
+    backend->ScheduleInput(backend->PresentCount() + 1, close);
+    Frame({kSdlPrintScreen});
+    HandleHotKeys();
+    EXPECT_EQ(Game().control.RunState, -1);
+    EXPECT_EQ(Game().control.CommandCounter, kCommandLimitPerFrame);
+    EXPECT_EQ(Screenshots().size(), 1u);
+}
+
+TEST_F(HotKeys, FrameSkipKeyCyclesThroughTheThreeModesAndTheTitleFollows) {
+    SetMessageLanguage(0);
+    Game().control.TitleInfoMode = 1;
+    const char* const texts[] = {"中スペック用/ノーマル", "低スペック用/ガクガク",
+                                 "高スペック用/なめらか"};
+    for (int i = 0; i < 3; ++i) {
+        Press({kSdlF5});
+        EXPECT_EQ(Game().state.frame_skip_mode, (i + 1) % 3);
+        EXPECT_EQ(Game().globals.FrameSkipSetting, (i + 1) % 3);
+        UpdateWindowTitle(Game().state.GetFrameSkipFactor());
+        EXPECT_NE(backend->Settings().title.find(texts[i]), std::string::npos)
+            << backend->Settings().title;
+    }
+    Game().settings.HotKeyPermissions[1] = 0;
+    Press({kSdlF5});
+    EXPECT_EQ(Game().state.frame_skip_mode, 0);
+}
+
+TEST_F(HotKeys, InformationKeyTogglesTheTitleLineWhenAllowed) {
+    Game().control.TitleInfoMode = 0;
+    Press({kSdlF8});
+    EXPECT_EQ(Game().control.TitleInfoMode, 1);
+    Press({kSdlF8});
+    EXPECT_EQ(Game().control.TitleInfoMode, 0);
+    Game().control.TitleInfoMode = -10;
+    Press({kSdlF8});
+    EXPECT_EQ(Game().control.TitleInfoMode, -1);
+    Game().settings.HotKeyPermissions[2] = 0;
+    Game().control.TitleInfoMode = 0;
+    Press({kSdlF8});
+    EXPECT_EQ(Game().control.TitleInfoMode, 0);
+}
+
+TEST_F(HotKeys, WindowSizeKeyGrowsWhileTheDisplayHoldsItThenMaximisesThenRestores) {
+    backend->SetDisplays({{0, 0, 1920, 1040}}, 0);
+    Game().globals.WindowMode = 1;
+    Press({kSdlF4});
+    EXPECT_DOUBLE_EQ(backend->GetWindowScale(), 2.0);
+    EXPECT_FALSE(backend->IsWindowMaximized());
+    Press({kSdlF4});
+    EXPECT_TRUE(backend->IsWindowMaximized());
+    EXPECT_TRUE(backend->IsBorderless());
+    Press({kSdlF4});
+    EXPECT_FALSE(backend->IsWindowMaximized());
+    EXPECT_FALSE(backend->IsBorderless());
+    EXPECT_DOUBLE_EQ(backend->GetWindowScale(), 1.0);
+}
+
+TEST_F(HotKeys, FullScreenKeyOutsideTestPlayAndDataReloadInTestPlay) {
+    int reloads = 0;
+    HotKeyLinks().ReloadGameData = [&] { ++reloads; };
+    Press({kSdlF11});
+    EXPECT_TRUE(backend->IsWindowMaximized());
+    EXPECT_EQ(reloads, 0);
+    Press({kSdlF11});
+    EXPECT_FALSE(backend->IsWindowMaximized());
+
+    Game().globals.TestPlayFlag = 1;
+    Press({kSdlF11});
+    EXPECT_FALSE(backend->IsWindowMaximized());
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(Game().control.reset_flag, 1);
+    EXPECT_EQ(Game().control.screen_clear_request, 1);
+    Press({kSdlLeftShift, kSdlF11});
+    EXPECT_TRUE(backend->IsWindowMaximized());
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(HotKeys, F2CopiesTheChosenEntryWhenTheSettingsAllowIt) {
+    Game().control.last_choices[2] = "Third";
+    Game().control.choice_result = 2;
+    Press({63 /* F6 */});
+    Press({59 /* F2 */});
+    EXPECT_EQ(backend->GetClipboardText(), "");
+    Game().ini.SelectedText_to_ClipBoard_F2 = 1;
+    Press({59});
+    EXPECT_EQ(backend->GetClipboardText(), "Third");
+}
+
+// Runs the whole game on the headless backend with a data folder and no data in it.
+class HotKeysInGame : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Game().ResetAll();
+        ResetHooks();
+        backend = &kit::UseHeadlessBackend();
+        std::filesystem::create_directories(dir.path() / "Data/BasicData");
+        kit::SetProgramFolder(dir.path().string() + "/");
+        InstallInputHooks();
+        InstallHotKeyHooks();
+        SubsystemHooks& h = Hooks();
+        h.LoadGameSettings = [this](const std::string&, bool, GameSettingsView& view) {
+            view.HotKeyPermissions[4] = reset_allowed;
+            return true;
+        };
+        h.LoadCommonEvents = [this] {
+            ++starts;
+            frames = 0;
+            return true;
+        };
+        h.RunMainInterpreter = [this] {
+            ++frames;
+            ++total_frames;
+            backend->SetKey(kSdlF12, starts == 1 && frames == 3);
+            if (starts == 2 && frames == 3) Game().control.RunState = -1;
+            if (total_frames > 20) Game().control.RunState = -1;
+        };
+    }
+    void TearDown() override {
+        ShutdownGame(0);
+        Game().ResetAll();
+        ResetHooks();
+    }
+
+    test_support::TempDir dir;
+    kit::HeadlessBackend* backend = nullptr;
+    int reset_allowed = 1;
+    int starts = 0;
+    int frames = 0;
+    int total_frames = 0;
+};
+
+TEST_F(HotKeysInGame, F12ReturnsToTheTitleThroughTheReinitialisation) {
+    EXPECT_EQ(RunGame({}), 0);
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(Game().globals.ResetHistory, 1);
+    EXPECT_EQ(Game().control.reset_flag, 0);  // a fresh record after the return
+}
+
+TEST_F(HotKeysInGame, F12DoesNothingWhenTheGameForbidsIt) {
+    reset_allowed = 0;
+    EXPECT_EQ(RunGame({}), 0);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(Game().globals.ResetHistory, 0);
+}
+
+}  // namespace
