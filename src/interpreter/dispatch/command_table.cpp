@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "interpreter/commands/message_commands.h"
 #include "interpreter/commands/wait_command.h"
 
 namespace {
@@ -11,6 +12,10 @@ namespace {
 // Commands run through the table, by code. The control-flow commands and command 121 are run
 // by the dispatch itself and do not appear here.
 constexpr CommandHandlerEntry kEntries[] = {
+    {101, HandlerKind::Ending, ShowMessageCommand},
+    {102, HandlerKind::Ending, ShowChoicesCommand},
+    {104, HandlerKind::Continuing, ForceCloseChoicesCommand},
+    {105, HandlerKind::Continuing, ForceCloseMessageCommand},
     {180, HandlerKind::Ending, WaitCommand},
 };
 

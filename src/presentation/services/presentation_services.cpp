@@ -9,17 +9,13 @@ void ClearPictures(bool) {}
 void UpdatePictures() {}
 void DrawPictureLayer(int) {}
 
-void LoadMessageSkin() {}
 void LoadChoiceSkin() {}
-void CloseMessageWindow() {
-    Game().control.window_open = 0;
-}
 void CloseChoiceWindow() {
     Game().control.window_open = 0;
 }
-void UpdateMessageWindow() {}
 void UpdateChoiceWindow() {}
-void DrawMessageWindow() {}
+// LoadMessageSkin, CloseMessageWindow, UpdateMessageWindow and DrawMessageWindow:
+// presentation/windows/message_window.cpp.
 void DrawChoiceWindow() {}
 // ChooseDefaultFonts, ClearFontCache and LoadIconList: presentation/fonts/font_cache.cpp.
 
