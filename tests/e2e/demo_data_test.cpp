@@ -39,6 +39,11 @@ TEST_F(DemoData, SystemDatabaseNamesTheStartAndEveryMap) {
     EXPECT_EQ(DbGetInt(system, 7, 0, 2), 8);
     EXPECT_EQ(DbGetString(system, 0, 1, 0), "MapData/Town.mps");
     EXPECT_EQ(DbGetString(system, 0, 2, 0), "MapData/House.mps");
+    // The map settings have every item the map reads: music (1, 2, 5, 6), loop (3), panorama
+    // (4, 7); the demo plays no music and has no panorama.
+    EXPECT_EQ(DbItemCount(system, 0), 8);
+    EXPECT_EQ(DbGetInt(system, 0, 1, 1), -2);
+    EXPECT_EQ(DbGetInt(system, 0, 1, 4), -1);
     EXPECT_GE(DbDataCount(system, 14), 6);  // the normal variables the events use
     // Window images: the key-wait cursor with its frames, the choice frame and cursor.
     EXPECT_EQ(DbGetString(system, 10, 0, 0), "SystemFile/wait_cursor.png");
