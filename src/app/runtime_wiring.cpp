@@ -10,6 +10,7 @@
 #include "map/current_map/character_attributes.h"
 #include "map/current_map/game_current_map.h"
 #include "map/current_map/map_wiring.h"
+#include "map/event/event_wiring.h"
 #include "net/services/download_services.h"
 #include "presentation/fonts/debug_font.h"
 #include "presentation/services/presentation_services.h"
@@ -22,6 +23,7 @@ void WireSubsystems() {
     WireMapHooks(h);
     // The variable store reaches the current map's number and its characters.
     ConnectVariableHost({[] { return CurrentMap().MapId; }, &MapCharacterAttributes(), nullptr});
+    WireEventsAndPlayer(h);
     // Screen presentation.
     h.ClearPictures = ClearPictures;
     h.UpdatePictures = UpdatePictures;

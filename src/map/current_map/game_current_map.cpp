@@ -123,7 +123,7 @@ void Game_CurrentMap::SetupMapFromData(int32_t n, const MapData& map) {
 
     MapEvents.clear();
     MapEvents.reserve(MapFile.Events.size());
-    for (const MapEventData& definition : MapFile.Events) MapEvents.emplace_back(definition);
+    for (const MapEventData& definition : MapFile.Events) MapEvents.emplace_back(definition, n);
 
     MapHooks().BuildCommonEventTriggers();
 

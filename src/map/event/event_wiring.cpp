@@ -1,0 +1,104 @@
+#include "map/event/event_wiring.h"
+
+#include "core/startup/subsystem_hooks.h"
+#include "interpreter/interpreter/interpreter_links.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "map/current_map/game_current_map.h"
+#include "map/current_map/map_services.h"
+#include "map/event/game_event.h"
+#include "map/player/game_player.h"
+#include "map/route/route_runner.h"
+
+namespace {
+
+Game_Event* FindEvent(int32_t id) {
+    for (Game_Event& e : CurrentMap().MapEvents) {
+        if (e.Id == id) return &e;
+    }
+    return nullptr;
+}
+
+Game_Character* FindCharacter(int32_t id) {
+    if (id >= 0) return FindEvent(id);
+    Game_Player& player = Player();
+    if (id == -2) return &player;
+    if (id <= -3 && id >= -7 && size_t(-id - 3) < player.Followers.size()) {
+        return &player.Followers[size_t(-id - 3)];
+    }
+    return nullptr;
+}
+
+bool AnyForcedRoute() {
+    Game_Player& player = Player();
+    if (player.ForcedRoute) return true;
+    for (const Game_Character& f : player.Followers) {
+        if (f.ForcedRoute) return true;
+    }
+    for (const Game_Event& e : CurrentMap().MapEvents) {
+        if (e.ForcedRoute) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void WireEventsAndPlayer(SubsystemHooks& h) {
+    MapServices& map = MapHooks();
+    map.UpdateEvent = [](Game_Character& c) { static_cast<Game_Event&>(c).UpdateEvent(); };
+    map.RunForcedRoute = [](Game_Character& c) { RunForcedRoute(c); };
+    map.RecordPlayerStep = [](Game_Character& c, int32_t d) {
+        if (c.IsPlayer) static_cast<Game_Player&>(c).RecordPlayerStep(d);
+    };
+    map.FollowPlayerView = [](Game_Character& c) {
+        if (c.IsPlayer) {
+            Game_Player& player = static_cast<Game_Player&>(c);
+            player.FollowView(player.RealX - player.PixelMovedX * 4,
+                              player.RealY - player.PixelMovedY * 4);
+        }
+    };
+    map.BuildCommonEventTriggers = [] { BuildCommonEventTriggers(); };
+    map.RestartCommonEventTriggers = [] { RestartCommonEventTriggers(); };
+
+    h.UpdatePlayer = [](int input_pass, int update_pass) {
+        Player().UpdatePlayer(input_pass != 0, update_pass != 0);
+    };
+    h.PlacePlayerAndCenter = [](int32_t x, int32_t y) { Player().PlacePlayerAndCenter(x, y); };
+
+    InterpreterLinks& links = Links();
+    links.RefreshAllEventPages = [] { CurrentMap().RefreshAllEventPages(); };
+    links.RequestEventRefresh = [] {
+        CurrentMap().EventRefreshRequested = 1;
+        Hooks().RequestEventRefresh();
+    };
+    links.TakeStartedMapEvent = [](StartedMapEvent& started) {
+        for (Game_Event& e : CurrentMap().MapEvents) {
+            if (!e.StartRequested || e.IsErasing()) continue;
+            if (e.EventStartType != kStartAutoRun) {
+                e.ClearEventStart();
+                e.TurnToPlayerForEvent();
+            }
+            started.id = e.Id;
+            started.commands = e.Commands;
+            return true;
+        }
+        return false;
+    };
+    links.MapEventExists = [](int32_t id) { return FindEvent(id) != nullptr; };
+    links.RestoreEventDirection = [](int32_t id) {
+        if (Game_Event* e = FindEvent(id)) e->RestoreEventDirection();
+    };
+    links.CharacterHasForcedRoute = [](Game_EventInterpreter& interpreter, int32_t operand) {
+        int32_t id = interpreter.GetOperandValue(operand);
+        if (id == -1) id = interpreter.map_event_id;
+        const Game_Character* c = FindCharacter(id);
+        return c != nullptr && c->ForcedRoute != 0;
+    };
+    links.AnyForcedRoute = AnyForcedRoute;
+    links.ClearForcedRoutes = [] {
+        Game_Player& player = Player();
+        player.ForcedRoute = 0;
+        for (Game_Character& f : player.Followers) f.ForcedRoute = 0;
+        for (Game_Event& e : CurrentMap().MapEvents) e.ForcedRoute = 0;
+    };
+    links.IsMapScrolling = [] { return CurrentMap().IsMapScrolling(); };
+}

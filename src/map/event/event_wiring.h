@@ -1,0 +1,9 @@
+#pragma once
+
+// Connects the map events, the player and the routes to the frame loop, to the current map and
+// to the interpreters: event updates, started events for the main interpreter, forced routes,
+// the player's update and input passes, its step record and the view that follows it.
+
+struct SubsystemHooks;
+
+void WireEventsAndPlayer(SubsystemHooks& hooks);

@@ -1,0 +1,88 @@
+#pragma once
+
+// A map event while its map is the current map: a character that carries a copy of its
+// definition from the map file, chooses one of its pages by the page conditions, takes its
+// look, movement and commands from that page, starts by the page's start type, runs a parallel
+// page in an interpreter of its own and can be erased with a fade.
+
+#include <cstdint>
+#include <vector>
+
+#include "data/map/map_data.h"
+#include "interpreter/interpreter/game_event_interpreter.h"
+#include "map/character/game_character.h"
+
+// Start types of an event page.
+enum EventStart : int32_t {
+    kStartActionKey = 0,
+    kStartAutoRun = 1,
+    kStartParallel = 2,
+    kStartPlayerTouch = 3,
+    kStartEventTouch = 4,
+};
+
+class Game_Event : public Game_Character {
+  public:
+    Game_Event() = default;
+    explicit Game_Event(const MapEventData& definition, int32_t map_number = -1);
+    Game_Event(const Game_Event&) = default;
+    Game_Event(Game_Event&&) = default;
+    Game_Event& operator=(const Game_Event&) = default;
+    Game_Event& operator=(Game_Event&&) = default;
+    ~Game_Event() override = default;
+
+    // Chooses the page by the conditions; an appearance-only refresh keeps the active page's
+    // commands and start type.
+    void RefreshEventPage(bool appearance_only) override;
+
+    void RequestEventStart();
+    void ClearEventStart() { StartRequested = 0; }
+    // Starts an erase fade of n ticks (0 makes the event transparent at once).
+    void StartEventErase(int32_t n);
+    bool IsSteppableEvent() const;
+    void CheckEventAutoStart();
+    // An event-touch event moving onto half-tile (x, y) touches the player there.
+    void TriggerEventTouch(int32_t x, int32_t y);
+    // Horizontal and vertical contact ranges of the active page (half tiles).
+    int32_t ContactRangeH() const;
+    int32_t ContactRangeV() const;
+
+    // Steps that check event touch first (blocked, or with a contact range).
+    bool EventMoveDown(bool turn_first) { return EventMove(2, turn_first); }
+    bool EventMoveLeft(bool turn_first) { return EventMove(4, turn_first); }
+    bool EventMoveRight(bool turn_first) { return EventMove(6, turn_first); }
+    bool EventMoveUp(bool turn_first) { return EventMove(8, turn_first); }
+    bool EventMoveDownLeft() { return EventMove(1, false); }
+    bool EventMoveDownRight() { return EventMove(3, false); }
+    bool EventMoveUpLeft() { return EventMove(7, false); }
+    bool EventMoveUpRight() { return EventMove(9, false); }
+    // Any of the eight directions.
+    bool EventMove(int32_t d, bool turn_first);
+    bool EventMoveRandom();
+    bool EventMoveTowardPlayer();
+    bool EventMoveForward();
+    void MoveTypeRandom();
+    void MoveTypeApproach();
+
+    void UpdateEvent();
+    bool IsErasing() const { return EraseFadeTotal != -1; }
+
+    // ---- fields
+    int32_t MapNumber = -1;
+    std::vector<Game_EventInterpreter> ParallelInterpreters;
+    int32_t ActivePage = -1;
+    int32_t DisplayedPage = -1;
+    EventPageData ActivePageCopy;
+    int32_t EventStartType = 0;
+    uint8_t StartRequested = 0;
+    MapEventData Definition;
+    std::vector<EventCommand> Commands;
+    int32_t EraseFadeRemaining = -1;
+    int32_t EraseFadeTotal = -1;
+    int32_t EraseFadeOpacity = -1;
+
+  private:
+    int32_t SelectPage() const;
+    void ClearAppearance();
+    void ApplyPageAppearance(const EventPageData& page);
+};

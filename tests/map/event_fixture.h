@@ -1,0 +1,161 @@
+#pragma once
+
+// A map with map events built from definitions, the player, the interpreters and the wiring
+// between them, and a frame that runs them in the frame loop's order: map update (events),
+// player update, main interpreter, player input.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "current_map_fixture.h"
+#include "interpreter/interpreter/interpreter_links.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/variables/live_variable_host.h"
+#include "map/current_map/character_attributes.h"
+#include "map/current_map/map_wiring.h"
+#include "map/event/event_wiring.h"
+#include "map/event/game_event.h"
+#include "map/player/game_player.h"
+#include "map/player/player_input.h"
+
+namespace map_test {
+
+// A command that sets variable `id` to `value` (literal).
+inline EventCommand SetVariable(int32_t id, int32_t value) {
+    EventCommand c;
+    c.IntArgs = {121, id, value, 0, (0 << 8) | 4};
+    return c;
+}
+inline EventCommand AddVariable(int32_t id, int32_t value) {
+    EventCommand c;
+    c.IntArgs = {121, id, value, 0, (1 << 8)};
+    return c;
+}
+
+// Self variable n of map event `event` on the fixture's map.
+inline int32_t SelfVariable(int32_t event, int32_t n) {
+    return 1'000'000 + event * 10 + n;
+}
+
+// A page: start type, commands, graphic, and an optional condition "variable >= value".
+struct PageSpec {
+    int32_t start = kStartActionKey;
+    std::vector<EventCommand> commands;
+    std::string graphic = "ev.png";
+    int32_t condition_variable = 0;  // 0: no condition
+    int32_t condition_value = 0;
+    uint8_t flags = 3;
+    MoveRoute route;
+    std::vector<uint8_t> extra = {0, 0, 0};
+};
+
+inline EventPageData MakePage(const PageSpec& spec) {
+    EventPageData page;
+    page.GraphicFile = spec.graphic;
+    page.Conditions.StartType = static_cast<uint8_t>(spec.start);
+    if (spec.condition_variable != 0) {
+        page.Conditions.Operators[0] = 0x01 | (1 << 4);  // used, ">="
+        page.Conditions.Left[0] = spec.condition_variable;
+        page.Conditions.Right[0] = spec.condition_value;
+    }
+    page.Route = spec.route;
+    page.Route.Flags = spec.flags;
+    page.Commands = spec.commands;
+    page.CommandCount = static_cast<int32_t>(spec.commands.size());
+    page.ExtraBytes = spec.extra;
+    return page;
+}
+
+inline MapEventData MakeEvent(int32_t id, int32_t x, int32_t y, std::vector<PageSpec> pages) {
+    MapEventData e;
+    e.Id = id;
+    e.X = x;
+    e.Y = y;
+    e.Pages.clear();
+    for (const PageSpec& p : pages) e.Pages.push_back(MakePage(p));
+    e.PageCount = static_cast<int32_t>(e.Pages.size());
+    return e;
+}
+
+class EventFixture : public MapFixture {
+  protected:
+    void SetUp() override {
+        MapFixture::SetUp();
+        ResetHooks();
+        ResetLinks();
+        ResetPlayerInput();
+        WireMapHooks(Hooks());
+        WireEventsAndPlayer(Hooks());
+        ConnectVariableHost({[] { return CurrentMap().MapId; }, &MapCharacterAttributes(), nullptr});
+        MainInterpreter().InitInterpreter(true);
+        Game().control.RunState = 1;  // the interpreters run only in a running game
+        Player() = Game_Player();
+    }
+    void TearDown() override {
+        ResetPlayerInput();
+        ResetLinks();
+        ResetHooks();
+        MapFixture::TearDown();
+    }
+
+    // Sets up map 1 of w x h tiles with these events (tile flags as in BuildMap).
+    void BuildEventMap(int32_t w, int32_t h, std::vector<MapEventData> events,
+                       const std::map<int32_t, int32_t>& chip_flags = {}) {
+        MapData data;
+        data.Head.Width = w;
+        data.Head.Height = h;
+        InitMapLayers(data);
+        data.Events = std::move(events);
+        Tileset tiles;
+        tiles.Flags.assign(32 + 64, 0);
+        tiles.Tags.assign(32 + 64, 0);
+        for (auto [chip, flags] : chip_flags) tiles.Flags[size_t(32 + chip)] = flags;
+        Game_CurrentMap& map = CurrentMap();
+        map.Tilesets.Tilesets = {tiles};
+        MapHooks().MapSettingItemCount = [] { return 8; };
+        MapHooks().MapSettingInt = [](int32_t, int32_t) { return 0; };
+        map.MapId = 1;
+        map.SetupMapFromData(1, data);
+    }
+
+    Game_Event& Event(int32_t id) {
+        for (Game_Event& e : CurrentMap().MapEvents) {
+            if (e.Id == id) return e;
+        }
+        ADD_FAILURE() << "no event " << id;
+        return CurrentMap().MapEvents.front();
+    }
+
+    int32_t Read(int32_t id) { return GameVariables().ReadVariable(id); }
+
+  public:
+    // One frame in the frame loop's order.
+    void Frame() {
+        CurrentMap().UpdateMap();
+        Player().UpdatePlayer(false, true);
+        RunMainInterpreter();
+        Player().UpdatePlayer(true, false);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+
+    // Scripted input: the direction held and whether the decide key was newly pressed.
+    int32_t held_direction_ = 0;
+    bool decide_ = false;
+    void UseScriptedInput() {
+        PlayerInput().EightWayDirection = [this] { return held_direction_; };
+        PlayerInput().FourWayDirection = [this] {
+            const int32_t d = held_direction_;
+            return (d == 2 || d == 4 || d == 6 || d == 8) ? d : 0;
+        };
+        PlayerInput().DecideNewlyPressed = [this] { return decide_; };
+    }
+};
+
+}  // namespace map_test

@@ -1,0 +1,223 @@
+// Map events: which frame each start type starts in under scripted input, the variables their
+// commands set, page changes after a variable changes, events without a valid page, the erase
+// fade and the page direction by data version.
+
+#include <gtest/gtest.h>
+
+#include "event_fixture.h"
+
+namespace map_test {
+namespace {
+
+using EventPages = EventFixture;
+
+// The frame (from 1) in which self variable 0 of event `id` first became 1; 0 when never.
+int FrameOfStart(EventFixture& f, int32_t id, int frames, const std::function<void(int)>& input) {
+    for (int frame = 1; frame <= frames; ++frame) {
+        input(frame);
+        f.Frames(1);
+        if (GameVariables().ReadVariable(SelfVariable(id, 0)) == 1) return frame;
+    }
+    return 0;
+}
+
+struct StartCase {
+    const char* what;
+    int32_t start;
+    int32_t tile_x, tile_y;
+    bool graphic;
+    int32_t held;      // direction held from frame 1 (0 none)
+    int decide_frame;  // frame whose input pass presses decide (0 never)
+    int expected;      // frame in which the commands ran (0 never)
+};
+
+TEST_F(EventPages, EachStartTypeStartsInItsFrame) {
+    // The player stands on half tile (4, 3) facing down; a half-tile step takes 4 frames, so a
+    // step begun in the input pass of frame n arrives in the update pass of frame n + 4.
+    const StartCase cases[] = {
+        {"action key below the player", kStartActionKey, 2, 2, true, 0, 3, 4},
+        {"action key never pressed", kStartActionKey, 2, 2, true, 0, 0, 0},
+        {"auto-run", kStartAutoRun, 5, 4, true, 0, 0, 1},
+        {"parallel", kStartParallel, 5, 4, true, 0, 0, 1},
+        {"player touch, walked into", kStartPlayerTouch, 2, 3, true, 2, 0, 10},
+        {"player touch, standing still", kStartPlayerTouch, 2, 3, true, 0, 0, 0},
+        {"event touch with graphic, walked into", kStartEventTouch, 2, 3, true, 2, 0, 10},
+        {"event touch without graphic, overlapped", kStartEventTouch, 2, 2, false, 2, 0, 2},
+        {"player touch without graphic, stepped on", kStartPlayerTouch, 2, 2, false, 2, 0, 5},
+    };
+    for (const StartCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        PageSpec page;
+        page.start = k.start;
+        page.graphic = k.graphic ? "ev.png" : "";
+        page.commands = {SetVariable(SelfVariable(7, 0), 1)};
+        BuildEventMap(6, 5, {MakeEvent(7, k.tile_x, k.tile_y, {page})});
+        Player().MoveTo(4, 3, 1);
+        UseScriptedInput();
+        const int frame = FrameOfStart(*this, 7, 20, [&](int n) {
+            held_direction_ = k.held;
+            decide_ = n == k.decide_frame;
+        });
+        EXPECT_EQ(frame, k.expected);
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(EventPages, AnEmptyCommandListNeverStarts) {
+    PageSpec page;
+    page.start = kStartAutoRun;
+    BuildEventMap(6, 5, {MakeEvent(3, 1, 1, {page})});
+    Game_Event& e = Event(3);
+    e.Commands.clear();
+    Frames(2);
+    EXPECT_EQ(e.StartRequested, 0);
+    EXPECT_FALSE(MainInterpreter().IsInterpreterRunning());
+}
+
+TEST_F(EventPages, VariableChangeSwitchesThePageOnTheNextRefresh) {
+    PageSpec first;
+    first.graphic = "first.png";
+    PageSpec second;
+    second.graphic = "second.png";
+    second.start = kStartParallel;
+    second.condition_variable = SelfVariable(4, 5);
+    second.condition_value = 1;
+    second.commands = {AddVariable(SelfVariable(4, 0), 1)};
+    BuildEventMap(6, 5, {MakeEvent(4, 3, 3, {first, second})});
+    Game_Event& e = Event(4);
+    EXPECT_EQ(e.ActivePage, 0);
+    EXPECT_EQ(e.GraphicFile, "first.png");
+    EXPECT_EQ(e.EventStartType, kStartActionKey);
+
+    GameVariables().StoreVariable(SelfVariable(4, 5), 1);
+    Links().RequestEventRefresh();
+    Frame();
+    EXPECT_EQ(e.ActivePage, 1);
+    EXPECT_EQ(e.DisplayedPage, 1);
+    EXPECT_EQ(e.GraphicFile, "second.png");
+    EXPECT_EQ(e.EventStartType, kStartParallel);
+    ASSERT_EQ(e.ParallelInterpreters.size(), 1u);
+    EXPECT_EQ(Read(SelfVariable(4, 0)), 1) << "the parallel page ran in the frame of the refresh";
+    Frame();
+    EXPECT_EQ(Read(SelfVariable(4, 0)), 2);
+}
+
+TEST_F(EventPages, AnEventWithoutValidPageIsHiddenUntilAPageHolds) {
+    PageSpec page;
+    page.start = kStartAutoRun;
+    page.graphic = "shown.png";
+    page.flags = 3;  // not pass-through
+    page.route.MoveType = 2;
+    page.condition_variable = SelfVariable(2, 9);
+    page.condition_value = 1;
+    page.commands = {SetVariable(SelfVariable(2, 0), 1)};
+    BuildEventMap(6, 5, {MakeEvent(2, 4, 3, {page})});
+    Game_Event& e = Event(2);
+    EXPECT_EQ(e.ActivePage, -1);
+    EXPECT_FALSE(e.HasGraphic());
+    EXPECT_EQ(e.PassThrough, 1);
+    EXPECT_EQ(e.MoveType, 0);
+    Frames(3);
+    EXPECT_EQ(Read(SelfVariable(2, 0)), 0);
+
+    GameVariables().StoreVariable(SelfVariable(2, 9), 1);
+    CurrentMap().RefreshAllEventPages();
+    EXPECT_EQ(e.ActivePage, 0);
+    EXPECT_EQ(e.GraphicFile, "shown.png");
+    EXPECT_EQ(e.PassThrough, 0);
+    EXPECT_EQ(e.MoveType, 2);
+    EXPECT_EQ(e.EventStartType, kStartAutoRun);
+    Frame();
+    EXPECT_EQ(Read(SelfVariable(2, 0)), 1);
+}
+
+TEST_F(EventPages, AppearanceOnlyRefreshKeepsCommandsAndStartType) {
+    PageSpec first;
+    first.commands = {SetVariable(SelfVariable(1, 0), 1)};
+    PageSpec second;
+    second.start = kStartAutoRun;
+    second.graphic = "other.png";
+    second.condition_variable = SelfVariable(1, 9);
+    second.condition_value = 1;
+    BuildEventMap(6, 5, {MakeEvent(1, 4, 3, {first, second})});
+    Game_Event& e = Event(1);
+    GameVariables().StoreVariable(SelfVariable(1, 9), 1);
+    e.RefreshEventPage(true);
+    EXPECT_EQ(e.DisplayedPage, 1);
+    EXPECT_EQ(e.GraphicFile, "other.png");
+    EXPECT_EQ(e.ActivePage, 0);
+    EXPECT_EQ(e.EventStartType, kStartActionKey);
+    ASSERT_EQ(e.Commands.size(), 1u);
+}
+
+TEST_F(EventPages, EraseFadeLowersOpacityThenErases) {
+    PageSpec page;
+    page.commands = {SetVariable(SelfVariable(5, 0), 1)};
+    BuildEventMap(6, 5, {MakeEvent(5, 4, 3, {page})});
+    Game_Event& e = Event(5);
+    e.Opacity = 200;
+    e.StartEventErase(4);
+    EXPECT_EQ(e.Opacity, 200);
+    e.RequestEventStart();
+    EXPECT_EQ(e.StartRequested, 0) << "a fading event does not start";
+    std::vector<int> opacities;
+    for (int i = 0; i < 4; ++i) {
+        Frame();
+        opacities.push_back(e.Opacity);
+    }
+    EXPECT_EQ(opacities, (std::vector<int>{150, 100, 50, 0}));
+    EXPECT_EQ(e.Erased, 0);
+    Frame();
+    EXPECT_EQ(e.Erased, 1);
+    EXPECT_EQ(e.ActivePage, -1);
+    EXPECT_FALSE(e.HasGraphic());
+    CurrentMap().RefreshAllEventPages();
+    EXPECT_EQ(e.ActivePage, -1) << "an erased event stays without page";
+}
+
+TEST_F(EventPages, EraseWithoutFramesIsTransparentAtOnce) {
+    BuildEventMap(6, 5, {MakeEvent(5, 4, 3, {PageSpec{}})});
+    Game_Event& e = Event(5);
+    e.StartEventErase(0);
+    EXPECT_EQ(e.Opacity, 0);
+    EXPECT_EQ(e.Erased, 0);
+    Frame();
+    EXPECT_EQ(e.Erased, 1);
+}
+
+TEST_F(EventPages, PageDirectionByDataVersion) {
+    // Page 1 has the same direction (down) as page 0 while the event was turned left.
+    for (const auto& [version, expected] : {std::pair{316, 4}, std::pair{317, 2}}) {
+        SCOPED_TRACE(version);
+        Game().globals.DataVersion = version;
+        PageSpec first;
+        PageSpec second;
+        second.condition_variable = SelfVariable(6, 9);
+        second.condition_value = 1;
+        BuildEventMap(6, 5, {MakeEvent(6, 4, 3, {first, second})});
+        Game_Event& e = Event(6);
+        e.Direction = 4;
+        GameVariables().StoreVariable(SelfVariable(6, 9), 1);
+        CurrentMap().RefreshAllEventPages();
+        EXPECT_EQ(e.ActivePage, 1);
+        EXPECT_EQ(e.Direction, expected);
+        GameVariables().StoreVariable(SelfVariable(6, 9), 0);
+    }
+}
+
+TEST_F(EventPages, OnlyTheFirstPageShiftsTheEventByHalfATile) {
+    PageSpec shifted;
+    shifted.flags = 3 | 0x40 | 0x80;
+    shifted.condition_variable = SelfVariable(8, 9);  // never holds
+    shifted.condition_value = 1;
+    BuildEventMap(6, 5, {MakeEvent(8, 2, 2, {shifted}), MakeEvent(9, 2, 2, {PageSpec{}})});
+    EXPECT_EQ(Event(8).X, 3);
+    EXPECT_EQ(Event(8).Y, 3);
+    EXPECT_EQ(Event(9).X, 4);
+    EXPECT_EQ(Event(9).Y, 4);
+}
+
+}  // namespace
+}  // namespace map_test
