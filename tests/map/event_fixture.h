@@ -91,7 +91,8 @@ class EventFixture : public MapFixture {
         ResetPlayerInput();
         WireMapHooks(Hooks());
         WireEventsAndPlayer(Hooks());
-        ConnectVariableHost({[] { return CurrentMap().MapId; }, &MapCharacterAttributes(), nullptr});
+        ConnectVariableHost(
+            {[] { return CurrentMap().MapId; }, &MapCharacterAttributes(), nullptr});
         MainInterpreter().InitInterpreter(true);
         Game().control.RunState = 1;  // the interpreters run only in a running game
         Player() = Game_Player();

@@ -70,7 +70,9 @@ void WireEventsAndPlayer(SubsystemHooks& h) {
         CurrentMap().EventRefreshRequested = 1;
         Hooks().RequestEventRefresh();
     };
-    links.TakeStartedMapEvent = [](StartedMapEvent& started) {
+    // A source connected before this wiring (a test's scripted starts) is asked first.
+    links.TakeStartedMapEvent = [previous = links.TakeStartedMapEvent](StartedMapEvent& started) {
+        if (previous && previous(started)) return true;
         for (Game_Event& e : CurrentMap().MapEvents) {
             if (!e.StartRequested || e.IsErasing()) continue;
             if (e.EventStartType != kStartAutoRun) {
