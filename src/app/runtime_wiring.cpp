@@ -1,6 +1,8 @@
 #include "app/runtime_wiring.h"
 
 #include "core/hotkeys/hot_keys.h"
+#include "core/imagecache/device_reload.h"
+#include "core/imagecache/graph_cache.h"
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "core/title/window_title.h"
@@ -58,6 +60,9 @@ void WireSubsystems() {
     h.UpdateSystemControl = UpdateSystemControl;
     h.SetMaskEnabled = SetMaskEnabled;
     h.ClearScreenMask = ClearScreenMask;
+    // Image caches: emptied with the scene's sprites; reloaded after a device reset.
+    h.ReleaseGraphCache = [] { ReleaseGraphCache(); };
+    RegisterDeviceRestoredRoutine();
     // Sound.
     h.PlaySound = PlaySound;
     h.UpdateSound = UpdateSound;

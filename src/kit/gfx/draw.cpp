@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kit/gfx/blend_row.h"
+#include "kit/gfx/blend_span.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_table.h"
 
@@ -42,20 +43,59 @@ struct Operation {
     int opacity = 255;  // 0 draws nothing
 };
 
-// How the blend state combines the source with the target.
+// How the blend state combines the source with the target. Only none and alpha reach the
+// compositing library; the other modes go through the span compositor.
 Operation PickOperation(const DrawState& state) {
     Operation operation;
-    switch (state.blend) {
-        case BlendMode::kNone:
-            break;
-        default:
-            operation.opacity = state.blend_param;
-            break;
-    }
+    operation.opacity = static_cast<int>(EffectiveOpacity(state.blend, state.blend_param));
     return operation;
 }
 
+// The inverse of a placement, relative to the box origin (ox, oy) = box corner - translation,
+// as the compositing library's fixed-point transform; false when it cannot be represented.
+bool InverseTransform(double m00, double m01, double m10, double m11, double ox, double oy,
+                      pixman_transform_t* fixed) {
+    double det = m00 * m11 - m01 * m10;
+    double i00 = m11 / det, i01 = -m01 / det, i10 = -m10 / det, i11 = m00 / det;
+    pixman_f_transform forward{};
+    forward.m[0][0] = i00;
+    forward.m[0][1] = i01;
+    forward.m[0][2] = i00 * ox + i01 * oy;
+    forward.m[1][0] = i10;
+    forward.m[1][1] = i11;
+    forward.m[1][2] = i10 * ox + i11 * oy;
+    forward.m[2][2] = 1;
+    return pixman_transform_from_pixman_f_transform(fixed, &forward);
+}
+
 }  // namespace
+
+bool Graphics::NeedsSpanCompositor() const {
+    return !(state_.blend == BlendMode::kNone || state_.blend == BlendMode::kAlpha) ||
+           !state_.FullBrightness();
+}
+
+void Graphics::CompositeRows(ImageEntry& target, int x, int y, int width, int height,
+                             const uint32_t* source, int source_stride, const uint8_t* coverage,
+                             bool force_opaque) {
+    SpanBlend blend;
+    blend.mode = state_.blend;
+    blend.opacity = EffectiveOpacity(state_.blend, state_.blend_param);
+    blend.bright_r = static_cast<uint32_t>(state_.bright_r);
+    blend.bright_g = static_cast<uint32_t>(state_.bright_g);
+    blend.bright_b = static_cast<uint32_t>(state_.bright_b);
+    blend.force_opaque = force_opaque;
+    blend.target_alpha = target.has_alpha();
+    int target_stride = target.StrideBytes() / 4;
+    uint32_t* to = target.Pixels() + size_t(y) * target_stride + x;
+    for (int row = 0; row < height; ++row) {
+        CompositeSpan(to, source, coverage, width, blend);
+        to += target_stride;
+        source += source_stride;
+        if (coverage) coverage += source_stride;
+    }
+    target.MarkChanged();
+}
 
 bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src_w, int src_h,
                                const Placement& p, bool transparent) {
@@ -94,6 +134,44 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
     bool opaque = !transparent || source.IsOpaque();
     bool translation_only = !p.rotated && p.m00 == 1 && p.m11 == 1 && p.m01 == 0 && p.m10 == 0 &&
                             IsInteger(p.tx) && IsInteger(p.ty);
+    if (NeedsSpanCompositor()) {
+        const bool force_opaque = !transparent || !source.has_alpha();
+        int width = box.x2 - box.x1, height = box.y2 - box.y1;
+        if (translation_only) {
+            int sx = src_x + box.x1 - static_cast<int>(p.tx);
+            int sy = src_y + box.y1 - static_cast<int>(p.ty);
+            int source_stride = source.StrideBytes() / 4;
+            CompositeRows(target, box.x1, box.y1, width, height,
+                          source.Pixels() + size_t(sy) * source_stride + sx, source_stride, nullptr,
+                          force_opaque);
+            return true;
+        }
+        // Place and sample the source into a scratch row block first, then blend it.
+        pixman_image_t* view = source.MakeView(src_x, src_y, src_w, src_h, opaque);
+        pixman_transform_t fixed;
+        if (!view ||
+            !InverseTransform(p.m00, p.m01, p.m10, p.m11, box.x1 - p.tx, box.y1 - p.ty, &fixed)) {
+            if (view) pixman_image_unref(view);
+            return true;
+        }
+        pixman_image_set_transform(view, &fixed);
+        pixman_image_set_filter(
+            view,
+            state_.sampling == Sampling::kBilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
+            nullptr, 0);
+        pixman_image_set_repeat(view, p.rotated ? PIXMAN_REPEAT_NONE : PIXMAN_REPEAT_PAD);
+        scratch_.assign(size_t(width) * height, 0);
+        pixman_image_t* block =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, scratch_.data(), width * 4);
+        pixman_image_composite32(PIXMAN_OP_SRC, view, nullptr, block, 0, 0, 0, 0, 0, 0, width,
+                                 height);
+        pixman_image_unref(block);
+        pixman_image_unref(view);
+        // Outside a rotated source the block is clear even for opaque draws.
+        CompositeRows(target, box.x1, box.y1, width, height, scratch_.data(), width, nullptr,
+                      false);
+        return true;
+    }
     if (translation_only && !opaque && operation.op == PIXMAN_OP_OVER && HasFastBlendRow()) {
         int sx = src_x + box.x1 - static_cast<int>(p.tx);
         int sy = src_y + box.y1 - static_cast<int>(p.ty);
@@ -128,18 +206,8 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
     } else {
         // Inverse map, expressed relative to the box origin so that the fixed-point translation
         // stays small however far the placement lies.
-        double i00 = p.m11 / det, i01 = -p.m01 / det, i10 = -p.m10 / det, i11 = p.m00 / det;
-        double ox = box.x1 - p.tx, oy = box.y1 - p.ty;
-        pixman_f_transform forward{};
-        forward.m[0][0] = i00;
-        forward.m[0][1] = i01;
-        forward.m[0][2] = i00 * ox + i01 * oy;
-        forward.m[1][0] = i10;
-        forward.m[1][1] = i11;
-        forward.m[1][2] = i10 * ox + i11 * oy;
-        forward.m[2][2] = 1;
         pixman_transform_t fixed;
-        if (!pixman_transform_from_pixman_f_transform(&fixed, &forward)) {
+        if (!InverseTransform(p.m00, p.m01, p.m10, p.m11, box.x1 - p.tx, box.y1 - p.ty, &fixed)) {
             pixman_image_unref(view);
             if (mask) pixman_image_unref(mask);
             return true;
@@ -255,6 +323,12 @@ void Graphics::FillRect(ImageEntry& target, int x1, int y1, int x2, int y2, Colo
     if (x1 >= x2 || y1 >= y2) return;
     Operation operation = PickOperation(state_);
     if (operation.opacity == 0) return;
+    if (NeedsSpanCompositor()) {
+        // One opaque row of the colour, read again for every row of the box.
+        scratch_.assign(size_t(x2 - x1), 0xFF000000u | (colour & 0xFFFFFFu));
+        CompositeRows(target, x1, y1, x2 - x1, y2 - y1, scratch_.data(), 0, nullptr, true);
+        return;
+    }
     uint32_t a = static_cast<uint32_t>(operation.opacity);
     uint32_t r = MulDiv255((colour >> 16) & 0xFF, a), g = MulDiv255((colour >> 8) & 0xFF, a),
              b = MulDiv255(colour & 0xFF, a);

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/gfx/draw_state.h"
 #include "kit/gfx/image_codec.h"
@@ -82,6 +83,8 @@ class Graphics {
     // The parameter is clamped to 0..255.
     void SetBlendMode(BlendMode mode, int param);
     void SetSampling(Sampling sampling) { state_.sampling = sampling; }
+    // Each channel is clamped to 0..255.
+    void SetBrightness(int r, int g, int b);
     const DrawState& State() const { return state_; }
 
     // --- Draw calls ---------------------------------------------------------------------------
@@ -110,6 +113,18 @@ class Graphics {
     bool DrawImageRotatedAbout(double x, double y, double centre_x, double centre_y, double scale_x,
                                double scale_y, double angle, int handle, bool transparent);
 
+    // The image mapped onto a free quadrilateral with corners in the order top-left, top-right,
+    // bottom-right, bottom-left: two triangles (top-left, top-right, bottom-right) and (top-left,
+    // bottom-right, bottom-left), each mapped by its own affine transform. A pixel belongs to
+    // the quadrilateral when its centre lies inside it.
+    bool DrawImageQuad(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                       double y4, int handle, bool transparent);
+    // Fills (x1, y1)-(x2, y2) with copies of the image: the copies form a grid scaled by `scale`
+    // and turned by `angle` radians about (x1, y1), with one copy's top-left corner at
+    // (x1 - offset_x, y1 - offset_y) before the turn.
+    bool DrawImageTiled(int x1, int y1, int x2, int y2, double offset_x, double offset_y,
+                        double scale, double angle, int handle, bool transparent);
+
     // A box in `colour` through the blend mode: filled, or a one-pixel outline along its inside.
     void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled);
 
@@ -122,6 +137,14 @@ class Graphics {
     bool DrawTransformed(ImageEntry& source, int src_x, int src_y, int src_w, int src_h,
                          const Placement& placement, bool transparent);
     void FillRect(ImageEntry& target, int x1, int y1, int x2, int y2, Colour colour);
+    // Whether the draw needs the own span compositor (a mode or brightness the compositing
+    // library does not do as decided).
+    bool NeedsSpanCompositor() const;
+    // Composites `rows` of `width` pixels from `source` (stride in pixels) onto the target at
+    // (x, y), with an optional coverage mask of the same layout.
+    void CompositeRows(ImageEntry& target, int x, int y, int width, int height,
+                       const uint32_t* source, int source_stride, const uint8_t* coverage,
+                       bool force_opaque);
 
     int screen_width_;
     int screen_height_;
@@ -129,6 +152,9 @@ class Graphics {
     int back_buffer_ = kNoImage;
     int target_ = kNoImage;
     DrawState state_;
+    // Reused by draws that place their source before blending it.
+    std::vector<uint32_t> scratch_;
+    std::vector<uint8_t> coverage_;
 };
 
 // The process-wide renderer the runtime draws with; made on first use at 640 x 480.

@@ -1,0 +1,61 @@
+#pragma once
+
+// The picture images: one entry per file name and division, shared by every picture that shows
+// the same image, and given up once no picture shows it any more.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+struct ImageCacheEntry {
+    std::string Name;
+    int32_t DivisionAcross = 1;
+    int32_t DivisionDown = 1;
+    int32_t Image = -1;
+    std::vector<int32_t> Cells;  // row by row
+    int32_t Flags = 0;           // bit 0 a movie, bit 1 the movie loops
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t CellWidth = 0;
+    int32_t CellHeight = 0;
+};
+
+constexpr int32_t kImageIsMovie = 1;
+constexpr int32_t kMovieLoops = 2;
+
+struct ImageCache {
+    std::vector<ImageCacheEntry> Entries;  // in insertion order
+    std::map<std::string, int32_t> ReleaseMarks;
+    std::map<std::string, int32_t> ReleasingPicture;
+};
+
+ImageCache& GetImageCache();
+
+// Index of the entry whose name and divisions equal the request exactly; -1 when none.
+int32_t FindCachedImage(const std::string& name, int32_t across, int32_t down);
+// Appends an entry for an image the picture loader made (`image` is then owned by the cache)
+// and cuts its cells (none when a division is 0 or less); the new entry's index.
+int32_t AddCachedImage(const std::string& name, int32_t across, int32_t down, int32_t image,
+                       int32_t flags);
+
+// Mode -1: the image is in use again (its mark goes); any other mode marks it, and mode 0
+// records the picture that gave it up.
+void MarkImagePurgeCandidate(int32_t mode, int32_t picture, const std::string& name);
+
+// Asked per marked name: whether a picture still shows it, leaving out `releasing_picture` when
+// that picture is erased. The picture list answers it.
+using ImageStillShown = std::function<bool(const std::string& name, int32_t releasing_picture)>;
+// Frees every marked image that no picture shows any more, then forgets all marks.
+void PurgeImageCache(const ImageStillShown& still_shown);
+
+// Drops every entry whose name equals `name` without regard to letter case.
+void DropCachedImagesNamed(const std::string& name);
+
+// Re-reads every entry's file: mode 0 refills the image in place (its cells follow); mode 1
+// deletes the handles, loads the image anew and cuts the cells again.
+void ReloadImageCache(int32_t mode);
+
+// Deletes every image of the cache and empties it.
+void ReleaseImageCache();
