@@ -4,8 +4,11 @@
 #include <array>
 #include <vector>
 
+#include "interpreter/calls/call_commands.h"
 #include "interpreter/commands/message_commands.h"
 #include "interpreter/commands/wait_command.h"
+#include "interpreter/control/event_control.h"
+#include "interpreter/debug/debug_watch.h"
 
 namespace {
 
@@ -16,7 +19,22 @@ constexpr CommandHandlerEntry kEntries[] = {
     {102, HandlerKind::Ending, ShowChoicesCommand},
     {104, HandlerKind::Continuing, ForceCloseChoicesCommand},
     {105, HandlerKind::Continuing, ForceCloseMessageCommand},
+    {106, HandlerKind::Continuing, DebugTextCommand},
+    {107, HandlerKind::Continuing, ClearDebugTextCommand},
+    {172, HandlerKind::Ending, StopEventCommand},
+    {173, HandlerKind::Ending, EraseEventCommand},
+    {174, HandlerKind::Ending, ReturnToTitleCommand},
+    {175, HandlerKind::Ending, EndGameCommand},
+    {177, HandlerKind::Ending, HideMapCommand},
+    {178, HandlerKind::Ending, ShowMapCommand},
     {180, HandlerKind::Ending, WaitCommand},
+    {201, HandlerKind::Ending, MoveRouteCommand},
+    {202, HandlerKind::Ending, WaitForRoutesCommand},
+    {210, HandlerKind::Ending, CallEvent},
+    {211, HandlerKind::Ending, ReserveEventCommand},
+    {230, HandlerKind::Ending, EnableMoveDuringEventCommand},
+    {231, HandlerKind::Ending, DisableMoveDuringEventCommand},
+    {300, HandlerKind::Ending, CallCommonEventByName},
 };
 
 // Codes -1 to 10001 map to a dense index; the table is small and built once.

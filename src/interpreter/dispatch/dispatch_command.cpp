@@ -7,6 +7,7 @@
 #include "interpreter/commands/variable_operation.h"
 #include "interpreter/dispatch/command_table.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
+#include "interpreter/precompiler/database_cell_forms.h"
 
 namespace {
 
@@ -82,6 +83,10 @@ void RunOptimisedCode(Game_EventInterpreter& in, const EventCommand& command, in
         const bool holds =
             CompareNumbers(code - 111000, *command.OptimisedCells[0], *command.OptimisedCells[1]);
         in.Line = holds ? t[6] : t[10];
+        return;
+    }
+    if (code >= 250100 && code <= 250199) {
+        RunDatabaseCellForm(in, command);
         return;
     }
     if (code >= 210000 && code <= 210041) {

@@ -191,7 +191,7 @@ void Game_EventInterpreter::SetVariableNumber(int32_t id, int32_t value) {
         return;
     }
     InterpreterLinks& links = Links();
-    if (links.WatchStore) links.WatchStore(*this, mapped.id);
+    if (links.WatchNumberStore) links.WatchNumberStore(*this, mapped.id, value);
     VariableStore& store = GameVariables();
     SetOperandOverride(store);
     store.StoreVariable(mapped.id, value);
@@ -200,7 +200,7 @@ void Game_EventInterpreter::SetVariableNumber(int32_t id, int32_t value) {
 void Game_EventInterpreter::SetVariableString(int32_t id, const std::string& text) {
     const VariableId mapped = MapRelativeForStringStore(id, map_event_id, common_event_id).id;
     InterpreterLinks& links = Links();
-    if (links.WatchStore) links.WatchStore(*this, mapped);
+    if (links.WatchTextStore) links.WatchTextStore(*this, mapped, text);
     VariableStore& store = GameVariables();
     SetOperandOverride(store);
     store.StoreStringVariable(mapped, nullptr, text);

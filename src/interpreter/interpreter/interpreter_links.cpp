@@ -1,6 +1,7 @@
 #include "interpreter/interpreter/interpreter_links.h"
 
 #include "core/startup/subsystem_hooks.h"
+#include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/interpreter_records.h"
 
 namespace {
@@ -9,6 +10,8 @@ InterpreterLinks MakeDefaultLinks() {
     InterpreterLinks links;
     links.RefreshAllEventPages = [] { RestartCommonEventTriggers(); };
     links.RequestEventRefresh = [] { Hooks().RequestEventRefresh(); };
+    links.WatchNumberStore = WatchNumberStore;
+    links.WatchTextStore = WatchTextStore;
     return links;
 }
 

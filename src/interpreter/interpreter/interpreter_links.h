@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "data/events/event_command.h"
@@ -62,8 +63,12 @@ struct InterpreterLinks {
     std::function<void(int32_t handle)> DeleteStringInput = [](int32_t) {};
 
     // --- watches
-    // Writes a watch line for a store into `id` when the debug window watches it.
-    std::function<void(Game_EventInterpreter& interpreter, int32_t id)> WatchStore;
+    // Write a watch line for a store of a number or a text into `id` (absolute) when the debug
+    // window watches it; called before the value is stored.
+    std::function<void(Game_EventInterpreter& interpreter, int32_t id, int32_t value)>
+        WatchNumberStore;
+    std::function<void(Game_EventInterpreter& interpreter, int32_t id, const std::string& text)>
+        WatchTextStore;
 };
 
 // The links of this process.

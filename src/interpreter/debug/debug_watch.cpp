@@ -1,0 +1,181 @@
+#include "interpreter/debug/debug_watch.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "core/datafile/message_format.h"
+#include "core/errors/error_screen.h"
+#include "core/errors/message_box.h"
+#include "core/errors/processing_location.h"
+#include "core/game_state.h"
+#include "core/text/text_encoding.h"
+#include "interpreter/interpreter/game_event_interpreter.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/text/message_text.h"
+#include "interpreter/variables/variable_ids.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+constexpr std::string_view kMessageBoxPrefix = "MessageBox:";
+constexpr std::string_view kPictureWatchPrefix = "PictureWatch:";
+constexpr std::string_view kValWatchPrefix = "ValWatch:";
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string Expand(Game_EventInterpreter& in, std::string text) {
+    return ExpandMessageText(GameVariables(), std::move(text), in.MapEventId(), in.CommonEventId(),
+                             in.MapId);
+}
+
+// Appends one line (UTF-8) to the log in the game's code page, then a line break.
+void AppendLogLine(std::string_view line) {
+    std::string& log = Game().globals.DebugLogText;
+    log += Utf8ToCodePage(CurrentLocaleName(), line);
+    log += "\r\n";
+}
+
+// The C library's decimal reading: leading blanks and a sign, digits up to the first other
+// character, 0 without digits.
+int32_t ReadDecimal(const std::string& text) {
+    return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+// The watch change of a "ValWatch:" or "PictureWatch:" text whose prefix was `prefix`.
+void ChangeWatch(Game_EventInterpreter& in, const std::string& text, std::string_view prefix,
+                 bool variables) {
+    std::string rest = text.substr(prefix.size());
+    bool start = false;
+    if (StartsWith(rest, "ON=")) {
+        start = true;
+        rest.erase(0, 3);
+    } else if (StartsWith(rest, "OFF=")) {
+        rest.erase(0, 4);
+    }
+    int32_t n = ReadDecimal(Expand(in, rest));
+    if (variables) {
+        using namespace variable_ids;
+        if (n >= kRelativeCommonSelfBase && n < kRelativeCommonSelfBase + 100'000) {
+            n = kCommonSelfBase + in.CommonEventId() * 100 + n % 100;
+        } else if (n >= kRelativeMapSelfBase && n < kRelativeMapSelfBase + 100'000) {
+            if (in.MapEventId() == -1) {
+                ShowErrorScreen(
+                    true,
+                    FormatMessageText(LookupMessageText("マップEvのセルフ変数に格納しようとしまし"
+                                                        "たが、呼出元マップEvがありませんでした "
+                                                        "=> %d"),
+                                      {n}),
+                    FormatProcessingLocation(), "");
+                return;
+            }
+            n = kMapSelfBase + in.MapEventId() * 10 + n % 10;
+        } else if (n >= kRelativeAttributeBase && n < kRelativeAttributeBase + 10'000) {
+            n = kMapEventAttributeBase + in.MapEventId() * 10 + n % 10;
+        }
+    }
+    DebugWatchRecords& watches = DebugWatches();
+    std::map<int32_t, int32_t>& set = variables ? watches.ValWatchSet : watches.PictureWatchSet;
+    if (start) {
+        set.emplace(n, 1);
+    } else {
+        set.erase(n);
+    }
+    std::string_view format;
+    if (variables) {
+        format = start ? "# 開始 変数監視=> %d" : "# 停止 変数監視=> %d";
+    } else {
+        format = start ? "# 開始 ﾋﾟｸﾁｬ番号監視 %d" : "# 終了 ﾋﾟｸﾁｬ番号監視 %d";
+    }
+    DebugWindowLinks& window = DebugWindow();
+    if (window.IsOpen()) AppendLogLine(FormatMessageText(LookupMessageText(format), {n}));
+    window.RequestRefresh();
+}
+
+void WriteDebugTextLine(Game_EventInterpreter& in, const std::string& text) {
+    DebugWindowLinks& window = DebugWindow();
+    if (!window.IsOpen()) return;
+    std::string line = ReplaceAll(Expand(in, text), "\n", "\r\n");
+    line = StripMessageText(line);
+    std::string& log = Game().globals.DebugLogText;
+    log += Utf8ToCodePage(CurrentLocaleName(), line);
+    AppendLogLine(FormatOriginSuffix());
+    window.RequestRefresh();
+}
+
+bool IsWatched(int32_t id) {
+    if (!DebugWindow().IsOpen()) return false;
+    const std::map<int32_t, int32_t>& set = DebugWatches().ValWatchSet;
+    return !set.empty() && set.count(id) != 0;
+}
+
+}  // namespace
+
+DebugWatchRecords& DebugWatches() {
+    return Game().Part<DebugWatchRecords>();
+}
+
+DebugWindowLinks& DebugWindow() {
+    // Wiring between the libraries: no game state.
+    static DebugWindowLinks links;
+    return links;
+}
+
+void ResetDebugWindowLinks() {
+    DebugWindow() = DebugWindowLinks();
+}
+
+std::string FormatOriginSuffix() {
+    const RunControl& run = Game().run;
+    std::string suffix = " -->[";
+    if (run.RunningMapEventId != -1)
+        suffix += "MapEv" + std::to_string(run.RunningMapEventId) + "/";
+    if (run.RunningCommonEventId != -1) {
+        suffix += FormatMessageText(LookupMessageText("ｺﾓﾝ%d/"), {run.RunningCommonEventId});
+    }
+    suffix += FormatMessageText(LookupMessageText("%d行]"), {run.RunningLine});
+    return suffix;
+}
+
+bool DebugTextCommand(Game_EventInterpreter& in) {
+    const std::string& text = CommandText(*in.CurrentCommand, 0);
+    if (StartsWith(text, kMessageBoxPrefix)) {
+        const std::string shown = Expand(in, text.substr(kMessageBoxPrefix.size()));
+        ShowMessageBox("Message", shown, MessageBoxButtons::Ok);
+    }
+    if (StartsWith(text, kPictureWatchPrefix)) {
+        ChangeWatch(in, text, kPictureWatchPrefix, false);
+    } else if (StartsWith(text, kValWatchPrefix)) {
+        ChangeWatch(in, text, kValWatchPrefix, true);
+    } else {
+        WriteDebugTextLine(in, text);
+    }
+    return true;
+}
+
+bool ClearDebugTextCommand(Game_EventInterpreter&) {
+    DebugWindowLinks& window = DebugWindow();
+    if (!window.IsOpen()) return true;
+    Game().globals.DebugLogText.clear();
+    window.RequestRefresh();
+    return true;
+}
+
+void WatchNumberStore(Game_EventInterpreter&, int32_t id, int32_t value) {
+    if (!IsWatched(id)) return;
+    std::string line =
+        FormatMessageText(LookupMessageText("# ValWatch=>  %d = %s"), {id, IntToText(value)});
+    line += "\r\n    ";
+    line += FormatOriginSuffix();
+    AppendLogLine(line);
+    DebugWindow().RequestRefresh();
+}
+
+void WatchTextStore(Game_EventInterpreter&, int32_t id, const std::string& text) {
+    if (!IsWatched(id)) return;
+    std::string line = ReplaceAll(LookupMessageText("# ValWatch=>  %d = %s"), "%d = %s", "");
+    line += std::to_string(id) + " = " + text + "\r\n    " + FormatOriginSuffix();
+    AppendLogLine(line);
+    DebugWindow().RequestRefresh();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// Debug texts and watches: command 106 shows a text in a message box, writes a line into the
+// debug log of the debug window, or starts and stops watching a variable or a picture number;
+// command 107 empties the log. While a variable is watched, every store into it through an
+// interpreter writes a line into the log; the picture commands write their own lines for
+// watched picture numbers.
+//
+// The watch sets last for the whole run: a return to the title, a reset, a data reload or a
+// load keeps them, and no save holds them.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+class Game_EventInterpreter;
+
+struct DebugWatchRecords {
+    // Watched variable numbers (absolute) and picture numbers; only the keys matter.
+    std::map<int32_t, int32_t> ValWatchSet;
+    std::map<int32_t, int32_t> PictureWatchSet;
+};
+
+// The watch sets of this run.
+DebugWatchRecords& DebugWatches();
+
+// The debug window as the log writers see it. The window itself belongs to the runtime's core;
+// these links start as a closed window.
+struct DebugWindowLinks {
+    std::function<bool()> IsOpen = [] { return false; };
+    // Asks the window to show the log again at the end of the frame.
+    std::function<void()> RequestRefresh = [] {};
+};
+DebugWindowLinks& DebugWindow();
+void ResetDebugWindowLinks();
+
+bool DebugTextCommand(Game_EventInterpreter& interpreter);       // 106
+bool ClearDebugTextCommand(Game_EventInterpreter& interpreter);  // 107
+
+// " -->[MapEv3/ｺﾓﾝ40/12行]": where the running command is (the map event and common event parts
+// only when one runs).
+std::string FormatOriginSuffix();
+
+// The lines written for a store into a watched variable (nothing unless the window is open and
+// the variable is watched). `id` is absolute.
+void WatchNumberStore(Game_EventInterpreter& interpreter, int32_t id, int32_t value);
+void WatchTextStore(Game_EventInterpreter& interpreter, int32_t id, const std::string& text);

@@ -1,0 +1,590 @@
+#include "interpreter/precompiler/common_event_accelerator.h"
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/frame/kit_link.h"
+#include "core/game_state.h"
+#include "data/common/common_event.h"
+#include "data/database/database.h"
+#include "interpreter/interpreter/game_event_interpreter.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/variables/variable_ids.h"
+#include "interpreter/variables/variable_store.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+using namespace variable_ids;
+using CommandList = std::vector<EventCommand>;
+
+constexpr int32_t kLiteralLimit = 1'000'000;
+constexpr int32_t kCachedCellLimit = 16'000'000;
+constexpr int32_t kLoopForever = 2'000'000'000;
+constexpr int32_t kCaseHeadsLimit = 5;
+constexpr int32_t kConditionsLimit = 4;
+// Common events handled between two looks at the window's messages.
+constexpr size_t kEventsPerMessageCheck = 40;
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+void SetCode(EventCommand& command, int32_t code) {
+    if (command.IntArgs.empty()) {
+        command.IntArgs.push_back(code);
+    } else {
+        command.IntArgs[0] = code;
+    }
+}
+
+bool IsLoopStart(int32_t code) {
+    return code == 170 || code == 179 || code == 179000;
+}
+bool IsLoopEnd(int32_t code) {
+    return code == 498 || code == 498000 || code == 498001;
+}
+bool IsElseHead(int32_t code) {
+    return code == 420 || code == 420000;
+}
+
+// The storage of argument `index` inside the command (a literal), or null when it lacks it.
+int32_t* ArgumentStorage(EventCommand& command, size_t index) {
+    return index < command.IntArgs.size() ? &command.IntArgs[index] : nullptr;
+}
+
+// The storage of an operand: the argument itself for a literal, else the variable.
+int32_t* OperandStorage(VariableStore& store, EventCommand& command, size_t index, int32_t c) {
+    const int32_t operand = CommandArg(command, index);
+    if (operand < kLiteralLimit) return ArgumentStorage(command, index);
+    return ResolveVariablePointer(store, operand, c);
+}
+
+// The next line after `line` with the same indent; -1 when there is none.
+int32_t NextSameIndent(const CommandList& list, int32_t line) {
+    const int8_t indent = list[size_t(line)].Indent;
+    for (size_t k = size_t(line) + 1; k < list.size(); ++k) {
+        if (list[k].Indent == indent) return int32_t(k);
+    }
+    return -1;
+}
+
+// --------------------------------------------------------------------- pass A: comment runs
+
+bool IsSkippable(const EventCommand& command, bool test_play) {
+    const int32_t code = command.Code();
+    if (code == 103 || code == 103000) return true;
+    if (test_play) return false;
+    if (code == 107) return true;
+    return code == 106 && !StartsWith(CommandText(command, 0), "MessageBox:");
+}
+
+void JoinCommentRuns(CommandList& list, bool test_play) {
+    int32_t run = -1;
+    for (size_t line = 0; line < list.size(); ++line) {
+        if (IsSkippable(list[line], test_play)) {
+            if (run < 0) run = int32_t(line);
+            continue;
+        }
+        if (run >= 0 && int32_t(line) - run >= 2) {
+            SetCode(list[size_t(run)], 103000);
+            list[size_t(run)].OptimisedTargets = {int32_t(line) - 1};
+        }
+        run = -1;
+    }
+}
+
+// ------------------------------------------------------------------ passes B and C: loops
+
+void LinkLoopStarts(CommandList& list) {
+    std::vector<int32_t> open{-1};
+    for (size_t line = 0; line < list.size(); ++line) {
+        EventCommand& command = list[line];
+        const int32_t code = command.Code();
+        if (IsLoopStart(code)) {
+            open.push_back(int32_t(line));
+        } else if (IsLoopEnd(code)) {
+            if (open.size() > 1) open.pop_back();
+        } else if (code == 176 && open.back() != -1) {
+            command.OptimisedTargets = {open.back(), 0};
+            SetCode(command, 176000);
+        }
+    }
+}
+
+void LinkLoopEnds(CommandList& list) {
+    std::vector<int32_t> ends{-1};
+    auto pop = [&ends] {
+        const int32_t top = ends.back();
+        if (ends.size() > 1) ends.pop_back();
+        return top;
+    };
+    for (size_t at = list.size(); at-- > 0;) {
+        EventCommand& command = list[at];
+        const int32_t line = int32_t(at);
+        const int32_t code = command.Code();
+        const int32_t top = ends.back();
+        if (IsLoopEnd(code)) {
+            ends.push_back(line);
+        } else if (code == 176000) {
+            if (top == -1 || command.OptimisedTargets.size() < 2) {
+                SetCode(command, 176);
+                command.OptimisedTargets.clear();
+            } else {
+                command.OptimisedTargets[1] = top;
+            }
+        } else if (code == 171) {
+            if (top != -1) {
+                command.OptimisedTargets = {top};
+                SetCode(command, 171000);
+            }
+        } else if (code == 179 || code == 179000) {
+            // A loop that never runs jumps to its end; without an end it stays a plain loop.
+            if (CommandArg(command, 1) == 0 && top != -1) {
+                command.OptimisedTargets = {top};
+                SetCode(command, 179000);
+            }
+            const int32_t end = pop();
+            if (end != -1) {
+                list[size_t(end)].OptimisedTargets = {line};
+                SetCode(list[size_t(end)], 498001);
+            }
+        } else if (code == 170) {
+            const int32_t end = pop();
+            if (end != -1) {
+                list[size_t(end)].OptimisedTargets = {line};
+                SetCode(list[size_t(end)], 498000);
+            }
+        }
+    }
+}
+
+// ------------------------------------------------------------------- pass D: the commands
+
+struct PassState {
+    VariableStore& store;
+    bool test_play;
+    // Set by the first condition whose operands cannot be cached; later conditions of the same
+    // pass stay plain.
+    bool condition_failed = false;
+};
+
+// The case heads that follow the branch at `line`: 401 and 420 commands with its indent, up to
+// its branch end (499).
+struct CaseHeads {
+    std::vector<int32_t> heads;
+    int32_t branch_end = -1;
+    int32_t first_else_or_end = -1;
+};
+
+CaseHeads FindCaseHeads(const CommandList& list, int32_t line) {
+    CaseHeads found;
+    const int8_t indent = list[size_t(line)].Indent;
+    for (size_t k = size_t(line) + 1; k < list.size(); ++k) {
+        const EventCommand& command = list[k];
+        if (command.Indent != indent) continue;
+        const int32_t code = command.Code();
+        if (code == 499) {
+            found.branch_end = int32_t(k);
+            if (found.first_else_or_end < 0) found.first_else_or_end = int32_t(k);
+            break;
+        }
+        if (code == 401 || IsElseHead(code)) found.heads.push_back(int32_t(k));
+        if (IsElseHead(code) && found.first_else_or_end < 0) {
+            found.first_else_or_end = int32_t(k);
+        }
+    }
+    return found;
+}
+
+// A branch left plain: case heads that an earlier pass pointed at the branch end are given back
+// to the plain case-head rule (they are reached in this pass after the branch).
+void LeaveBranchPlain(CommandList& list, int32_t line) {
+    EventCommand& command = list[size_t(line)];
+    command.OptimisedTargets.clear();
+    command.OptimisedCells.clear();
+    for (const int32_t head : FindCaseHeads(list, line).heads) {
+        std::vector<int32_t>& t = list[size_t(head)].OptimisedTargets;
+        if (!t.empty() && t[0] == 2) t.clear();
+    }
+}
+
+void PrecompileCondition(CommandList& list, int32_t line, int32_t c, PassState& pass) {
+    EventCommand& command = list[size_t(line)];
+    SetCode(command, 111);
+    const int32_t count = CommandArg(command, 1) & 15;
+    if (pass.condition_failed || count > kConditionsLimit) {
+        LeaveBranchPlain(list, line);
+        return;
+    }
+    std::vector<int32_t> t(12, 0);
+    std::vector<int32_t*> cells(size_t(2 * count), nullptr);
+    t[1] = count;
+    for (int32_t j = 0; j < count; ++j) {
+        const size_t left_at = size_t(2 + 3 * j);
+        const int32_t left = CommandArg(command, left_at);
+        const int32_t right = CommandArg(command, left_at + 1);
+        const int32_t flags = CommandArg(command, left_at + 2);
+        bool ok = command.IntArgs.size() > left_at + 2 && left < kVariableDbBase;
+        if (ok) cells[size_t(2 * j)] = ResolveVariablePointer(pass.store, left, c);
+        ok = ok && cells[size_t(2 * j)] != nullptr;
+        if (ok) {
+            cells[size_t(2 * j + 1)] = (flags & 16) != 0 || right < kLiteralLimit
+                                           ? ArgumentStorage(command, left_at + 1)
+                                           : ResolveVariablePointer(pass.store, right, c);
+            ok = cells[size_t(2 * j + 1)] != nullptr;
+        }
+        if (!ok) {
+            pass.condition_failed = true;
+            LeaveBranchPlain(list, line);
+            return;
+        }
+        t[size_t(2 + j)] = flags & 15;
+    }
+    const CaseHeads found = FindCaseHeads(list, line);
+    // A branch without its end, with too many heads, or whose holding condition would have no
+    // case head of its own to jump to stays plain.
+    bool usable = found.branch_end >= 0 && int32_t(found.heads.size()) <= kCaseHeadsLimit;
+    for (int32_t j = 0; usable && j < count; ++j) {
+        usable =
+            size_t(j) < found.heads.size() && list[size_t(found.heads[size_t(j)])].Code() == 401;
+    }
+    if (!usable) {
+        LeaveBranchPlain(list, line);
+        return;
+    }
+    for (size_t h = 0; h < found.heads.size(); ++h) {
+        EventCommand& head = list[size_t(found.heads[h])];
+        if (head.Code() == 401) t[6 + h] = found.heads[h];
+        head.OptimisedTargets = {2, found.branch_end};
+        if (head.Code() == 420000) SetCode(head, 420);
+    }
+    t[10] = found.first_else_or_end;
+    t[0] = 1;
+    command.OptimisedTargets = std::move(t);
+    command.OptimisedCells = std::move(cells);
+    if (count == 1) SetCode(command, 111000 + command.OptimisedTargets[2]);
+}
+
+void PrecompileOperation(EventCommand& command, int32_t c, PassState& pass) {
+    SetCode(command, 121);
+    command.OptimisedTargets.clear();
+    command.OptimisedCells.clear();
+    const int32_t target = CommandArg(command, 1);
+    const int32_t y = CommandArg(command, 2);
+    const int32_t z = CommandArg(command, 3);
+    const int32_t flags = CommandArg(command, 4);
+    if (command.IntArgs.size() < 5 || target == kVariableDbBase || (flags & 0xFF) != 0 ||
+        (flags & 0x10000) != 0) {
+        return;
+    }
+    VariableStore& store = pass.store;
+    if (!store.IsNumericVariableId(y) || !store.IsNumericVariableId(z) || y >= kUserDbBase ||
+        z >= kUserDbBase) {
+        return;
+    }
+    command.OptimisedTargets.assign(8, 0);
+    command.OptimisedCells.assign(3, nullptr);
+    std::vector<int32_t*>& cells = command.OptimisedCells;
+    cells[0] = ResolveVariablePointer(store, target, c);
+    if (cells[0] == nullptr) return;
+    cells[1] = OperandStorage(store, command, 2, c);
+    if (cells[1] == nullptr) return;
+    cells[2] = OperandStorage(store, command, 3, c);
+    if (cells[2] == nullptr) return;
+    std::vector<int32_t>& t = command.OptimisedTargets;
+    const int32_t a = (flags >> 8) & 15;
+    const int32_t op = (flags >> 12) & 15;
+    t[1] = a;
+    t[2] = op;
+    t[0] = (op == 0 || op == 1) && z == 0 ? 2 : 1;
+    if (a < 4 && op < 3) {
+        SetCode(command, 210000 + 10 * a + op);
+    } else if (a == 4 && y < kLiteralLimit && z < kLiteralLimit) {
+        if (op == 0 && int64_t(y) + z != 0) SetCode(command, 210040);
+        if (op == 1 && y != z) SetCode(command, 210041);
+    }
+}
+
+// An open loop on the walk of a jump: its indent and whether it runs without end.
+struct OpenLoop {
+    int32_t indent = 0;
+    bool endless = false;
+    bool leave = false;  // a change that leaves the innermost loop
+};
+
+void PrecompileJump(CommandList& list, int32_t line) {
+    EventCommand& jump = list[size_t(line)];
+    jump.OptimisedTargets.assign(3, 0);
+    const std::string& label = CommandText(jump, 0);
+    if (label.find('\\') != std::string::npos) {
+        jump.OptimisedTargets.clear();
+        return;
+    }
+    std::vector<OpenLoop> open;
+    std::deque<OpenLoop> changes;
+    int32_t label_line = -1;
+    bool jump_reached = false;
+    auto enters = [](const EventCommand& command) {
+        return OpenLoop{command.Indent, command.Code() == 170, false};
+    };
+    for (size_t k = 0; k < list.size(); ++k) {
+        const EventCommand& command = list[k];
+        const int32_t code = command.Code();
+        if (int32_t(k) == line) {
+            if (label_line >= 0) break;  // the label came first: the walk ends at the jump
+            jump_reached = true;
+            continue;
+        }
+        if (!jump_reached && label_line < 0) {
+            if (IsLoopEnd(code)) {
+                if (!open.empty()) open.pop_back();
+            } else if (IsLoopStart(code)) {
+                open.push_back(enters(command));
+            } else if (code == 212 && CommandText(command, 0) == label) {
+                label_line = int32_t(k);
+            }
+        } else if (jump_reached) {
+            if (IsLoopEnd(code)) {
+                if (!open.empty()) open.pop_back();
+                changes.push_back(OpenLoop{0, false, true});
+            } else if (IsLoopStart(code)) {
+                open.push_back(enters(command));
+                changes.push_back(open.back());
+            } else if (code == 212 && CommandText(command, 0) == label) {
+                label_line = int32_t(k);
+                break;
+            }
+        } else {
+            if (IsLoopStart(code)) {
+                open.push_back(enters(command));
+                changes.push_front(OpenLoop{0, false, true});
+            } else if (IsLoopEnd(code)) {
+                if (!open.empty()) {
+                    changes.push_front(open.back());
+                    open.pop_back();
+                }
+            }
+        }
+    }
+    if (label_line < 0) {
+        jump.OptimisedTargets.clear();
+        return;
+    }
+    std::vector<int32_t>& t = jump.OptimisedTargets;
+    for (const OpenLoop& change : changes) {
+        if (change.leave) {
+            t.push_back(-1);
+            t.push_back(-1);
+        } else {
+            t.push_back(change.indent);
+            t.push_back(change.endless ? kLoopForever : 0);
+        }
+        t[2] += 1;
+    }
+    t[1] = label_line;
+    t[0] = 1;
+}
+
+Database* DatabaseOfSet(int32_t set) {
+    switch (set) {
+        case 0:
+            return &VariableDB();
+        case 1:
+            return &SystemDB();
+        case 2:
+            return &UserDB();
+        default:
+            return nullptr;
+    }
+}
+
+const DbNameMap* NameMapAt(const std::vector<DbNameMap>& maps, int32_t type) {
+    return type >= 0 && size_t(type) < maps.size() ? &maps[size_t(type)] : nullptr;
+}
+
+void PrecompileDatabase(EventCommand& command, int32_t c, PassState& pass) {
+    if (command.IntArgs.size() < 5) return;
+    std::vector<int32_t>& args = command.IntArgs;
+    const int32_t set = (args[4] >> 8) & 15;
+    DatabaseState& databases = Databases();
+    // Names of the type, the data and the item become their numbers.
+    if ((args[4] & (1 << 16)) != 0 && command.StringArgs.size() >= 2 && set >= 0 && set < 3) {
+        const DbNameMap& types = databases.DbTypeNameMaps[size_t(set)];
+        const auto found = types.find(command.StringArgs[1]);
+        if (found != types.end()) {
+            args[1] = found->second;
+            if (args[2] != -3 && args[3] != -3) args[4] &= ~(1 << 16);
+        }
+    }
+    if (args[1] >= 0 && args[1] < kLiteralLimit && command.StringArgs.size() >= 2 && set >= 0 &&
+        set < 3) {
+        if ((args[4] & (1 << 17)) != 0 && set != 0) {
+            const DbNameMap* names = NameMapAt(databases.DbDataNameMaps[size_t(set)], args[1]);
+            const auto found =
+                names ? names->find(CommandText(command, 2)) : DbNameMap::const_iterator{};
+            if (names == nullptr || found == names->end()) return;
+            args[2] = found->second;
+            if (args[3] != -3) args[4] &= ~(1 << 17);
+        }
+        if ((args[4] & (1 << 18)) != 0) {
+            const DbNameMap* names = NameMapAt(databases.DbItemNameMaps[size_t(set)], args[1]);
+            const auto found =
+                names ? names->find(CommandText(command, 3)) : DbNameMap::const_iterator{};
+            if (names == nullptr || found == names->end()) return;
+            args[3] = found->second;
+            if (args[2] != -3) args[4] &= ~(1 << 18);
+        }
+    }
+    Database* db = DatabaseOfSet(set);
+    if (db == nullptr) return;
+    command.OptimisedTargets.clear();
+    command.OptimisedCells.clear();
+    if (args.size() < 6) return;
+    const int32_t type = args[1];
+    const int32_t data = args[2];
+    const int32_t item = args[3];
+    const int32_t flags = args[4];
+    const int32_t value = args[5];
+    const int32_t direction = (flags >> 12) & 15;
+    if (!pass.store.IsNumericVariableId(value) || type >= kLiteralLimit || item >= kLiteralLimit ||
+        (flags & 15) != 0 || type < 0 || data < 0 || item < 0 || value >= kUserDbBase ||
+        (flags & (1 << 17)) != 0 || direction > 1) {
+        return;
+    }
+    if (type >= DbTypeCount(*db) || item >= DbItemCount(*db, type)) return;
+    const DbTypeData& typed = db->TypeData[size_t(type)];
+    if (size_t(item) >= typed.ItemCodes.size()) return;
+    const int32_t code = typed.ItemCodes[size_t(item)];
+    if (code < 1000 || code > 1999) return;
+    std::vector<int32_t>& defaults = db->Types[size_t(type)].ItemDefaults;
+    if (size_t(item) >= defaults.size()) return;
+    std::vector<int32_t*> cells(4, nullptr);
+    cells[0] = reinterpret_cast<int32_t*>(db);
+    cells[1] = OperandStorage(pass.store, command, 2, c);
+    cells[2] = OperandStorage(pass.store, command, 5, c);
+    cells[3] = &defaults[size_t(item)];
+    if (cells[1] == nullptr || cells[2] == nullptr) return;
+    std::vector<int32_t> t(5, 0);
+    t[1] = code % 1000;
+    t[2] = (flags >> 4) & 15;
+    t[3] = direction;
+    t[4] = data < DbDataCount(*db, type) ? 1 : 0;
+    t[0] = 1;
+    command.OptimisedTargets = std::move(t);
+    command.OptimisedCells = std::move(cells);
+    SetCode(command, 250100 + direction);
+}
+
+void PrecompileCommands(CommandList& list, int32_t c, PassState& pass) {
+    for (size_t at = 0; at < list.size(); ++at) {
+        EventCommand& command = list[at];
+        const int32_t line = int32_t(at);
+        const int32_t code = command.Code();
+        if (code == 106) {
+            if (!pass.test_play && !command.StringArgs.empty() &&
+                !StartsWith(command.StringArgs[0], "MessageBox:")) {
+                SetCode(command, 103);
+            }
+        } else if (code == 111 || (code >= 111000 && code <= 111005)) {
+            PrecompileCondition(list, line, c, pass);
+        } else if (code == 121 || (code >= 210000 && code <= 210043)) {
+            PrecompileOperation(command, c, pass);
+        } else if (code == 213) {
+            PrecompileJump(list, line);
+        } else if (code == 250) {
+            PrecompileDatabase(command, c, pass);
+        } else if ((code == 401 || code == 420) && command.OptimisedTargets.empty()) {
+            const int32_t next = NextSameIndent(list, line);
+            if (next >= 0) {
+                command.OptimisedTargets = {1, next};
+                if (code == 420) SetCode(command, 420000);
+            }
+        }
+    }
+}
+
+bool UsesValueWatch(const CommonEventList& list) {
+    for (const CommonEvent& event : list.Events) {
+        for (const EventCommand& command : event.Commands) {
+            if (command.Code() == 106 && StartsWith(CommandText(command, 0), "ValWatch:")) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int32_t* ResolveVariablePointer(VariableStore& store, int32_t id, int32_t common_event) {
+    if (id > kCachedCellLimit) {
+        Database* db = nullptr;
+        int32_t base = 0;
+        if (id >= kUserDbBase && id < kVariableDbBase) {
+            db = &UserDB();
+            base = kUserDbBase;
+        } else if (id >= kSystemDbBase && id < kBeyondDbBase) {
+            db = &SystemDB();
+            base = kSystemDbBase;
+        }
+        if (db == nullptr) return nullptr;
+        const int32_t rest = id - base;
+        return DbGetIntPointer(*db, rest / 1'000'000, (rest % 1'000'000) / 100, rest % 100);
+    }
+    if (id >= kNumberSetBase && id < kStringVariableBase) {
+        const size_t set = size_t((id - kNumberSetBase) / 100'000);
+        const size_t index = size_t(id % 100'000);
+        if (set < store.NumberSets.size() && index < store.NumberSets[set].size()) {
+            return &store.NumberSets[set][index];
+        }
+    }
+    if (common_event < 0 ||
+        (id >= kRelativeCommonSelfBase + 5 && id <= kRelativeCommonSelfBase + 9)) {
+        return nullptr;
+    }
+    if (id >= kRelativeCommonSelfBase && id < kRelativeCommonSelfBase + 100) {
+        if (size_t(common_event) < store.CommonSelfNumbers.size()) {
+            std::vector<int32_t>& numbers = store.CommonSelfNumbers[size_t(common_event)];
+            const size_t n = size_t(id % 100);
+            if (n < numbers.size()) return &numbers[n];
+        }
+        return nullptr;
+    }
+    if (id >= kCommonSelfBase && id < kCommonSelfBase + 1'000'000) {
+        const int32_t n = id % 100;
+        if (n >= 5 && n <= 9) return nullptr;
+        const size_t owner = size_t((id % 1'000'000) / 100);
+        if (owner < store.CommonSelfNumbers.size() &&
+            size_t(n) < store.CommonSelfNumbers[owner].size()) {
+            return &store.CommonSelfNumbers[owner][size_t(n)];
+        }
+    }
+    return nullptr;
+}
+
+void PrecompileCommonEvents(CommonEventList& list, VariableStore& store, bool test_play) {
+    if (test_play && UsesValueWatch(list)) {
+        // Watches see stores through the plain handlers only: the lists stay as loaded.
+        SetWindowTitle(LookupMessageText(
+            "* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。"));
+        ProcessWindowMessages();
+        SleepMilliseconds(400);
+        return;
+    }
+    PassState pass{store, test_play};
+    for (size_t c = 0; c < list.Events.size(); ++c) {
+        if (c % kEventsPerMessageCheck == 0) ProcessWindowMessages();
+        CommandList& commands = list.Events[c].Commands;
+        JoinCommentRuns(commands, test_play);
+        LinkLoopStarts(commands);
+        LinkLoopEnds(commands);
+        PrecompileCommands(commands, int32_t(c), pass);
+    }
+}
+
+void PrecompileCommonEvents(VariableStore& store) {
+    PrecompileCommonEvents(GameCommonEvents(), store, Game().globals.TestPlayFlag != 0);
+}

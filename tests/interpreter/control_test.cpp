@@ -1,0 +1,127 @@
+// Event control commands: ending the list, erasing events, the map display, forced move routes
+// and their waits, and moving during events.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/game_state.h"
+#include "interpreter/control/event_control_links.h"
+#include "interpreter/interpreter/interpreter_links.h"
+#include "interpreter_script_support.h"
+#include "messages/message_dictionary.h"
+#include "support/frame_driver.h"
+
+namespace {
+
+using namespace script;
+
+class EventControl : public ::testing::Test {
+  protected:
+    void SetUp() override { ResetControlLinks(); }
+    void TearDown() override { ResetControlLinks(); }
+};
+
+TEST_F(EventControl, StopEndsTheList) {
+    test_support::FrameDriver game(
+        Game(json::array({RunOnce({Set(Self(1), 1), Cmd(172), Set(Self(2), 1)})})));
+    ASSERT_EQ(game.Run(1), 0);
+    EXPECT_EQ(game.Variable(SelfOf(0, 1)), 1);
+    EXPECT_EQ(game.Variable(SelfOf(0, 2)), 0);
+}
+
+TEST_F(EventControl, MapDisplayAndMoveDuringEvent) {
+    std::vector<std::pair<int, int>> seen;  // map display, move flag after each frame
+    bool held = false;
+    ControlLinks().HoldScreen = [&held] { held = true; };
+    test_support::FrameDriver game(Game(json::array(
+        {RunOnce({Cmd(177), Cmd(230), Cmd(180, {1}), Cmd(178), Cmd(231), Cmd(180, {1000})})})));
+    ASSERT_EQ(
+        game.Run(
+            3,
+            [&](int) {
+                seen.push_back({Game().state.map_display_on, Game().state.MoveDuringEventFlag});
+            }),
+        0);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {1, 0}}));
+}
+
+TEST_F(EventControl, EraseEvents) {
+    std::vector<std::pair<int32_t, int32_t>> erased;
+    ControlLinks().MapEventPageCount = [](int32_t id) { return id == 3 ? 1 : -1; };
+    ControlLinks().StartEventErase = [&erased](int32_t id, int32_t frames) {
+        erased.push_back({id, frames});
+    };
+    std::vector<int32_t> after;
+    // Another event (existing or not) pauses the interpreter for one frame; this event from a
+    // common event without a map event is reported once and the event goes on.
+    test_support::FrameDriver game(
+        Game(json::array({RunOnce({Cmd(173, {3, -4}), Add(Self(1), 1), Cmd(173, {9, 10}),
+                                   Add(Self(1), 1), Cmd(173, {-1, 0}), Add(Self(1), 1)})})));
+    ASSERT_EQ(game.Run(4, [&](int) { after.push_back(game.Variable(SelfOf(0, 1))); }), 0);
+    EXPECT_EQ(after, (std::vector<int32_t>{0, 1, 3, 3}));
+    EXPECT_EQ(erased, (std::vector<std::pair<int32_t, int32_t>>{{3, 0}}));
+    ASSERT_EQ(game.Errors().size(), 1u);
+    EXPECT_EQ(game.Errors()[0].line1,
+              LookupMessageText("【エラー】イベントの一時消去：コモンイベントを一時消去することは"
+                                "できません。"));
+}
+
+TEST_F(EventControl, ForcedRoutesReadTheirOperandsForTheCharacter) {
+    struct Started {
+        int32_t character;
+        MoveRoute route;
+    };
+    std::vector<Started> started;
+    std::vector<int32_t> refreshed;
+    bool forced = true;
+    EventControlLinks& links = ControlLinks();
+    links.CharacterExists = [](int32_t ref) { return ref == 5 || ref == -2; };
+    links.RefreshEventPage = [&refreshed](int32_t id) { refreshed.push_back(id); };
+    links.StartForcedRoute = [&started](int32_t ref, const MoveRoute& route) {
+        started.push_back({ref, route});
+    };
+    json route = {{"options", 2 | 4},
+                  {"commands",
+                   {{{"code", 1}, {"args", {1100003, 1600002, 7}}},
+                    {{"code", 28}, {"args", {1600002, 1600002}}}}}};
+    json move_event = Cmd(201, {5});
+    move_event["route"] = route;
+    json move_player = Cmd(201, {-2});
+    move_player["route"] = route;
+    json move_nobody = Cmd(201, {8});
+    move_nobody["route"] = route;
+    std::vector<int32_t> after;
+    test_support::FrameDriver game(
+        Game(json::array({RunOnce({Set(Self(2), 44), move_nobody, move_event, Add(Self(1), 1),
+                                   move_player, Add(Self(1), 1)})})));
+    // Set after the driver was built: building it puts the interpreter links back.
+    Links().CharacterHasForcedRoute = [&forced](Game_EventInterpreter&, int32_t) { return forced; };
+    test_support::FrameCallbacks callbacks;
+    // Arguments of routes are operands from this data version on.
+    callbacks.before_frame = [](int frame) {
+        if (frame == 1) Game().globals.DataVersion = 230;
+    };
+    callbacks.after_frame = [&](int frame) {
+        after.push_back(game.Variable(SelfOf(0, 1)));
+        if (frame == 1) forced = false;
+    };
+    ASSERT_EQ(game.Run(3, callbacks), 0);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0].character, 5);
+    EXPECT_EQ(started[1].character, -2);
+    EXPECT_EQ(refreshed, std::vector<int32_t>{5});
+    // The common self variable is read for the caller, the map self variable 1,100,003 names
+    // map event 5's variable (1,000,053), and the variable that route command 28 writes stays.
+    const RouteCommand& step = started[0].route.Commands.at(0);
+    EXPECT_EQ(step.IntArgs.at(1), 44);
+    EXPECT_EQ(step.IntArgs.at(2), 7);
+    EXPECT_EQ(started[0].route.Commands.at(1).IntArgs, (std::vector<int32_t>{1600002, 44}));
+    // The wait bit held the interpreter until the route ended.
+    EXPECT_EQ(after, (std::vector<int32_t>{0, 2, 2}));
+}
+
+}  // namespace
