@@ -9,6 +9,7 @@
 #include "core/game_state.h"
 #include "data/common/common_event.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/precompiler/common_event_accelerator.h"
 
 namespace {
 
@@ -46,11 +47,13 @@ std::vector<EventCommand> LoopScript() {
     };
 }
 
-void BM_InterpreterLoop(benchmark::State& state) {
+// `precompiled`: the common event as the player runs it, rewritten by the precompiler.
+void RunInterpreterLoop(benchmark::State& state, bool precompiled) {
     Game().ResetAll();
     GameCommonEvents().Events.resize(1);
     GameCommonEvents().Events[0].Commands = LoopScript();
     ReplaceInterpreterRecords();
+    if (precompiled) PrecompileCommonEvents(GameVariables());
     Game().control.RunState = 1;
     Game_EventInterpreter interpreter;
     interpreter.InitInterpreter(false);
@@ -65,7 +68,16 @@ void BM_InterpreterLoop(benchmark::State& state) {
     state.counters["commands"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
     Game().ResetAll();
 }
+
+void BM_InterpreterLoop(benchmark::State& state) {
+    RunInterpreterLoop(state, false);
+}
 BENCHMARK(BM_InterpreterLoop)->Unit(benchmark::kMillisecond);
+
+void BM_InterpreterLoopPrecompiled(benchmark::State& state) {
+    RunInterpreterLoop(state, true);
+}
+BENCHMARK(BM_InterpreterLoopPrecompiled)->Unit(benchmark::kMillisecond);
 
 // The same loop in C++; "commands" counts the event commands it stands for (10 per pass of the
 // taken branch, 11 with the other).
