@@ -1,15 +1,16 @@
 #include "core/datafile/file_bytes.h"
 
-#include <fstream>
 #include <string>
 
+#include "kit/files/file_layer.h"
+#include "kit/files/host_files.h"
+
+// Through the kit's file layer, so data files are found in archives and under names written in
+// another case, like every other file the game reads. A folder is no data file.
 std::optional<std::vector<uint8_t>> ReadDataFileBytes(std::string_view path) {
-    std::ifstream in(std::string(path), std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-    return bytes;
+    const std::string name(path);
+    if (name.empty() || kit::IsFolder(name)) return std::nullopt;
+    std::optional<std::string> bytes = kit::ReadWholeFile(name);
+    if (!bytes) return std::nullopt;
+    return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }

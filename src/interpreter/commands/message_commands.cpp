@@ -107,7 +107,7 @@ bool ShowMessageCommand(Game_EventInterpreter& in) {
         in.CurrentCommand->StringArgs.empty() ? std::string() : in.CurrentCommand->StringArgs[0];
     std::string text =
         ExpandMessageText(source, in.MapEventId(), in.CommonEventId(), in.MapId, options);
-    if (text.empty()) text = " ";
+    if (text.empty()) text.assign(1, ' ');
     SetMessageText(in, text);
     control.last_message_text = text;
     control.message_font_value = game.state.message_timing[2];
