@@ -73,7 +73,7 @@ class FontSystem {
     bool IsFaceInstalled(const std::string& face);
 
     // --- Handles --------------------------------------------------------------------------
-    // A font of the spec; -1 when the size lies outside kMinFontSize..kMaxFontSize, the type is
+    // A font of the requested kind; -1 when the size lies outside kMinFontSize..kMaxFontSize, the type is
     // unknown or no usable face exists. A face that is not installed gives a font of the default
     // face. Thickness is clamped to 1..10 and the edge size to 0..9.
     int CreateFont(const FontSpec& spec);
@@ -82,7 +82,7 @@ class FontSystem {
     // Whether a handle can draw glyphs (it exists and its face could be opened).
     bool IsFontUsable(int handle) const;
     int FontCount() const;
-    // The spec a handle was made with (the face as asked); false for an unknown handle.
+    // The request a handle was made with (the face as asked); false for an unknown handle.
     bool GetFontSpec(int handle, FontSpec* spec) const;
 
     // --- Measuring ------------------------------------------------------------------------

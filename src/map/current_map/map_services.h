@@ -29,7 +29,7 @@ struct MapServices {
     // The view follows the player after a pixel move.
     std::function<void(Game_Character&)> FollowPlayerView = [](Game_Character&) {};
 
-    // Panorama settings of a map: the number, or (number -2) a file specification with its
+    // Panorama settings of a map: the number, or (number -2) a file setting with its
     // speeds and follow divisor; `reload` asks the panorama to load its image again.
     std::function<void(int32_t number, const std::string& file, int32_t speed_x, int32_t speed_y,
                        int32_t divisor, bool reload)>
