@@ -1,5 +1,7 @@
 #include "app/runtime_wiring.h"
 
+#include "app/game_data_wiring.h"
+#include "core/archive/archive_hooks.h"
 #include "core/hotkeys/hot_keys.h"
 #include "core/imagecache/device_reload.h"
 #include "core/imagecache/graph_cache.h"
@@ -11,6 +13,7 @@
 #include "kit/text/fonts.h"
 #include "map/current_map/character_attributes.h"
 #include "map/current_map/game_current_map.h"
+#include "map/current_map/map_services.h"
 #include "map/current_map/map_wiring.h"
 #include "map/event/event_wiring.h"
 #include "net/services/download_services.h"
@@ -21,6 +24,10 @@
 
 void WireSubsystems() {
     SubsystemHooks& h = Hooks();
+    // Archives: the reader plugged into the file layer before anything is read.
+    ConnectArchiveHooks(h);
+    // Game data files.
+    WireGameData(h);
     // Map and characters.
     WireMapHooks(h);
     // The variable store reaches the current map's number and its characters.
@@ -97,4 +104,11 @@ void WireSubsystems() {
     InstallInputHooks();
     InstallHotKeyHooks();
     InstallWindowTitleHooks();
+    // The parallel common events are built when the first map is set up and kept across map
+    // changes; a refresh of the event pages re-evaluates them.
+    MapServices& map = MapHooks();
+    map.BuildCommonEventTriggers = [] {
+        if (Interpreters().CommonEventTriggers.empty()) BuildCommonEventTriggers();
+    };
+    map.RestartCommonEventTriggers = RestartCommonEventTriggers;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "game_description.h"
+#include "support/game_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -36,9 +38,11 @@ int WaitForExit(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(Player, RunsTheSmallestGameUntilTheWindowCloses) {
+// A game as the editor leaves it: "Game.dat", the three databases, "CommonEvent.dat",
+// "TileSetData.dat" and the start map the system database names.
+TEST(Player, RunsASmallGameUntilTheWindowCloses) {
     test_support::TempDir game;
-    std::filesystem::create_directories(game.path() / "Data" / "BasicData");
+    gamebuild::WriteGame(test_support::SmallGame(), game.path(), game.path());
     const pid_t pid = StartPlayer(game.path());
     ASSERT_GT(pid, 0);
     // The start mark is cleared once the start-up is through; the frame loop runs after it.

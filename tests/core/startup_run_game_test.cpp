@@ -27,7 +27,10 @@ class StartUp : public ::testing::Test {
             log.push_back("settings");
             return true;
         };
-        h.LoadAllDatabases = [this](int) { log.push_back("databases"); };
+        h.LoadAllDatabases = [this](int) {
+            log.push_back("databases");
+            return DataLoadStatus::Ok;
+        };
         h.LoadCommonEvents = [this] {
             log.push_back("common events");
             return common_events_load;
@@ -100,6 +103,7 @@ TEST_F(StartUp, StartMarkAcrossAStartThatNeverFinished) {
     Hooks().LoadAllDatabases = [this](int) {
         log.push_back("databases");
         EXPECT_NE(dir.Read("Game.ini").find("Start=0"), std::string::npos);
+        return DataLoadStatus::Ok;
     };
     EXPECT_EQ(RunGame({}), 0);
     ASSERT_GE(backend->MessageBoxes().size(), 1u);

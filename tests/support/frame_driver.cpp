@@ -12,13 +12,15 @@
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/variable_store.h"
 #include "kit/files/host_files.h"
+#include "map/current_map/map_services.h"
+#include "support/game_fixture.h"
 
 namespace test_support {
 
 FrameDriver::FrameDriver(const nlohmann::json& description, FrameDriverOptions options)
     : options_(std::move(options)) {
-    gamebuild::WriteGame(description, folder_.path(), folder_.path());
-    std::filesystem::create_directories(folder_.path() / "Data" / "BasicData");
+    gamebuild::WriteGame(options_.complete ? CompleteGame(description) : description,
+                         folder_.path(), folder_.path());
     backend_ = &kit::UseHeadlessBackend();
     ResetLinks();
 }
@@ -26,16 +28,17 @@ FrameDriver::FrameDriver(const nlohmann::json& description, FrameDriverOptions o
 FrameDriver::~FrameDriver() {
     Game().ResetAll();
     ResetHooks();
+    ResetMapHooks();
     ResetLinks();
 }
 
 int FrameDriver::Run(int frames, FrameCallbacks callbacks) {
     Game().ResetAll();
     ResetHooks();
+    ResetMapHooks();
     kit::SetProgramFolder(folder_.path().string() + "/");
     WireSubsystems();
     SubsystemHooks& hooks = Hooks();
-    ConnectCommonEventHooks(hooks);
     hooks.DrawErrorBox = [this](const std::string& l1, const std::string& l2,
                                 const std::string& l3) {
         errors_.push_back({l1, l2, l3});
@@ -49,19 +52,10 @@ int FrameDriver::Run(int frames, FrameCallbacks callbacks) {
             return read;
         };
     }
-    // Without a map the event pages are only the triggers: a requested refresh re-evaluates
-    // them at the next map update, as the map does.
-    auto refresh_requested = std::make_shared<bool>(false);
-    hooks.RequestEventRefresh = [refresh_requested] { *refresh_requested = true; };
-    hooks.UpdateMap = [this, refresh_requested, before = callbacks.before_frame,
+    hooks.UpdateMap = [this, before = callbacks.before_frame,
                        previous = hooks.UpdateMap](bool reset_frame) {
         if (before && !reset_frame) before(frames_run_ + 1);
-        Game().control.CommandCounter = 0;
         previous(reset_frame);
-        if (*refresh_requested) {
-            *refresh_requested = false;
-            RestartCommonEventTriggers();
-        }
     };
     hooks.RunCommonEventTriggers = [this, frames, after_frame = callbacks.after_frame,
                                     previous = hooks.RunCommonEventTriggers] {

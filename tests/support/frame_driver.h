@@ -1,9 +1,10 @@
 #pragma once
 
 // The frame driver plays a game in a test: it writes the game that a gamebuild description
-// names into a temporary folder, starts the runtime there on the headless backend (the same
-// start-up and frame loop as the player, with the subsystems wired as the player wires them),
-// runs a number of frames and stops; afterwards the game's records are still there to be read.
+// names into a temporary folder (completed to a whole game unless asked otherwise), starts the
+// runtime there on the headless backend (the same start-up and frame loop as the player, with the
+// subsystems wired as the player wires them), runs a number of frames and stops; afterwards the
+// game's records are still there to be read.
 //
 //   test_support::FrameDriver game(description);   // {"common_events": {...}, "maps": [...]}
 //   game.Run(3);                                   // start-up, then three frames
@@ -44,6 +45,9 @@ struct FrameDriverOptions {
     int frame_rate = 0;
     // Arguments of the runtime's command line (for example "Test_Of_Main").
     std::vector<std::string> arguments;
+    // Adds what the description lacks of a whole game (CompleteGame in support/game_fixture.h):
+    // settings, databases, common events, tile sets and a start map.
+    bool complete = true;
 };
 
 class FrameDriver {
@@ -73,6 +77,10 @@ class FrameDriver {
     // A file below the game folder ("" when it does not exist).
     std::string ReadFile(const std::string& relative) const;
     const std::filesystem::path& GameFolder() const { return folder_.path(); }
+    // The path of a file below the game folder (for tests that change the written game).
+    std::filesystem::path PathOf(const std::string& relative) const {
+        return folder_.path() / relative;
+    }
 
   private:
     TempDir folder_;

@@ -1,8 +1,9 @@
 #pragma once
 
 // Connects the start-up's archive hooks to an archive reader plugged into the kit's file layer:
-// the key file, the probe, the reader's settings, preload and release. The start-up (or the
-// player's wiring) calls this once before RunGame.
+// the reader's settings, the preload within the memory budget and the release. (The key file
+// and the probe need no reader; the start-up calls them directly.) The player's wiring calls
+// this once before RunGame.
 
 #include <memory>
 

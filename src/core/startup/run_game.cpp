@@ -116,32 +116,19 @@ void RegisterPrivateFonts() {
     scan(g.DataFolderPath, {".ttf", ".ttc"}, g.DataFolderName);
 }
 
-// Preloads archives into memory within a budget of the available memory.
+// Preloads archives into memory within the memory budget, letting the window process its
+// messages between the archives of the data folder.
 void PreloadArchives() {
-    RuntimeGlobals& g = Game().globals;
-    constexpr int64_t kMaxArchiveBytes = 134'217'728;
-    int64_t budget = 3'145'728'000;
-    std::string whole = g.ProgramFolder + g.DataFolderName;
-    if (!whole.empty() && whole.back() == '/') whole.pop_back();
-    whole += ".zorv";
-    std::error_code error;
-    namespace fs = std::filesystem;
-    if (fs::is_regular_file(fs::u8path(whole), error)) {
-        const auto size = static_cast<int64_t>(fs::file_size(fs::u8path(whole), error));
-        if (!error && size > 0 && size < kMaxArchiveBytes && size < budget &&
-            Hooks().PreloadArchive(whole))
-            g.PreloadedArchives.push_back(whole);
-        return;
-    }
-    for (const auto& entry : fs::directory_iterator(fs::u8path(g.DataFolderPath), error)) {
-        if (!entry.is_regular_file(error) || entry.path().extension() != ".zorv") continue;
-        const auto size = static_cast<int64_t>(entry.file_size(error));
-        if (error || size <= 0 || size >= kMaxArchiveBytes || size >= budget) continue;
-        budget -= size;
-        const std::string path = g.DataFolderPath + entry.path().filename().string();
-        if (Hooks().PreloadArchive(path)) g.PreloadedArchives.push_back(path);
-        ProcessWindowMessages();
-    }
+    Game().globals.PreloadedArchives = Hooks().PreloadArchives([] { ProcessWindowMessages(); });
+}
+
+// A loader that returned Fatal has shown why; the start ends there and the process ends with a
+// failure status. True when the game can go on.
+bool GoesOn(DataLoadStatus status) {
+    if (status != DataLoadStatus::Fatal) return true;
+    Game().globals.StartupFailed = true;
+    Game().control.RunState = -1;
+    return false;
 }
 
 // Replaces the records that every start and every return to the title builds afresh, and
@@ -183,7 +170,7 @@ void Reinitialise(GameScreen& screen, bool first_pass) {
     game.run.StopEventsThisFrame = false;
     hooks.ResetInputRecorder();
     // At the first start the databases were read a moment ago; test play reads them again.
-    if (!first_pass || g.TestPlayFlag == 1) hooks.LoadAllDatabases(0);
+    if ((!first_pass || g.TestPlayFlag == 1) && !GoesOn(hooks.LoadAllDatabases(0))) return;
     DrawLoadingScreen(55);
     hooks.ChooseDefaultFonts();
     DrawLoadingScreen(63);
@@ -194,7 +181,7 @@ void Reinitialise(GameScreen& screen, bool first_pass) {
     const std::array<int32_t, 3> counts = hooks.SoundListDataCounts();
     game.control.ResetSoundListCounts(counts[0], counts[1], counts[2]);
     DrawLoadingScreen(71);
-    hooks.ReloadVariableDb();
+    if (!GoesOn(hooks.ReloadVariableDb())) return;
     game.state = SystemState(CurrentSystemStateBasis());
     hooks.ReplaceGameObjects();
     hooks.ClearPictures(false);
@@ -213,7 +200,7 @@ void Reinitialise(GameScreen& screen, bool first_pass) {
     game.control.target_x = start.x * 2;
     game.control.target_y = start.y * 2;
     hooks.CreateTransitionBuffers(1);
-    hooks.LoadTilesets();
+    if (!GoesOn(hooks.LoadTilesets())) return;
     DrawLoadingScreen(85);
     if (g.TestPlayFlag == 1) {
         hooks.BuildDbNameMaps();
@@ -352,7 +339,7 @@ int RunGame(const std::vector<std::string>& arguments) {
     WriteGameIni(0, 0);
     g.StartupClipboardText = kit::CurrentBackend().GetClipboardText();
     DrawLoadingScreen(12);
-    hooks.LoadAllDatabases(0);
+    if (!GoesOn(hooks.LoadAllDatabases(0))) return -1;
     hooks.BuildDbNameMaps();
 
     auto screen = std::make_unique<GameScreen>();

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "core/datafile/data_file.h"
 
 struct GameSettingsView;
 
@@ -22,11 +25,18 @@ struct StartPosition {
 
 struct SubsystemHooks {
     // --- Game data files -------------------------------------------------------------------
+    // The loaders that return a DataLoadStatus have shown their message already; Fatal ends
+    // the start (the process exits with a failure status), Failed lets the game go on.
+    //
     // Reads "Game.dat" at `path` into the game's settings and fills `view`; `warn` shows the
     // loader's own messages. False when it could not be read.
     std::function<bool(const std::string& path, bool warn, GameSettingsView& view)>
         LoadGameSettings;
-    std::function<void(int mode)> LoadAllDatabases = [](int) {};
+    // Rebuilds the system and user databases and, unless `mode` is non-zero, the variable
+    // database, from their files.
+    std::function<DataLoadStatus(int mode)> LoadAllDatabases = [](int) {
+        return DataLoadStatus::Ok;
+    };
     std::function<void()> BuildDbNameMaps = [] {};
     // Clears the common-event list and its indexes; loads "BasicData/CommonEvent.dat" (false
     // when it cannot be loaded: the loader reported it); rebuilds the name index.
@@ -34,13 +44,14 @@ struct SubsystemHooks {
     std::function<bool()> LoadCommonEvents = [] { return true; };
     std::function<void()> RebuildCommonEventNameIndex = [] {};
     // Replaces the variable database by a fresh one and loads it from "BasicData/CDataBase".
-    std::function<void()> ReloadVariableDb = [] {};
+    std::function<DataLoadStatus()> ReloadVariableDb = [] { return DataLoadStatus::Ok; };
     // The system database's data counts of the BGM, BGS and SE lists (types 1, 2, 3).
     std::function<std::array<int32_t, 3>()> SoundListDataCounts = [] {
         return std::array<int32_t, 3>{0, 0, 0};
     };
     std::function<StartPosition()> GetStartPosition = [] { return StartPosition{}; };
-    std::function<void()> LoadTilesets = [] {};
+    // Loads "BasicData/TileSetData.dat" into the current map's tile sets.
+    std::function<DataLoadStatus()> LoadTilesets = [] { return DataLoadStatus::Ok; };
     // Points each database at the three databases again.
     std::function<void()> PointDatabases = [] {};
 
@@ -187,16 +198,15 @@ struct SubsystemHooks {
     // Sets the kit's default font size back to the text size of SystemState.
     std::function<void()> RestoreDefaultFontSize = [] {};
     std::function<void(bool shown)> ShowMouseCursor = [](bool) {};
-    std::function<std::string(int request)> LoadArchiveKey = [](int) { return std::string(); };
-    // Probes an archive path: -1 neither archive nor folder, -3 unreadable archive version,
-    // 0 a folder of that name, -2 a file that is no archive, 9 too old, 10, 11, 12, 1000 the
-    // archive formats. The default knows folders only.
-    std::function<int(const std::string& archive_path)> ProbeArchiveFile;
+    // The archive reader of the file layer (core/archive, connected by ConnectArchiveHooks):
+    // hands it the extension, the key string and the priority the start-up chose; preloads
+    // archives within the memory budget (`between` runs after each archive of the data folder)
+    // and returns the paths it accepted; releases a preloaded archive. Without a reader the
+    // data can only be a plain folder, and nothing is preloaded.
     std::function<void(const std::string& extension, const std::string& key, int priority)>
         SetUpArchiveReader = [](const std::string&, const std::string&, int) {};
-    std::function<bool(const std::string& path)> PreloadArchive = [](const std::string&) {
-        return false;
-    };
+    std::function<std::vector<std::string>(const std::function<void()>& between)> PreloadArchives =
+        [](const std::function<void()>&) { return std::vector<std::string>(); };
     std::function<void(const std::string& path)> ReleaseArchive = [](const std::string&) {};
     // Registers a font file for this process; false when it could not be registered.
     std::function<bool(const std::string& path)> RegisterPrivateFont = [](const std::string&) {

@@ -2,6 +2,7 @@
 
 #include "core/datafile/error_report.h"
 #include "core/datafile/message_format.h"
+#include "core/game_state.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -81,8 +82,7 @@ int32_t CellIndex(const Cells& cells, int32_t code, int32_t base) {
 }  // namespace
 
 DatabaseState& Databases() {
-    static DatabaseState state;
-    return state;
+    return Game().Part<DatabaseState>();
 }
 
 void ResetDatabaseState() {

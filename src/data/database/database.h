@@ -145,6 +145,8 @@ bool InsertVariableDbRows(int32_t type, int32_t data, int32_t count);
 bool RemoveVariableDbRows(int32_t type, int32_t data, int32_t count);
 bool CopyVariableDbRow(int32_t type, int32_t target, int32_t source);
 
+// Points each database at the three global databases.
+void PointDatabases();
 // Points each database at the three global databases and rebuilds every name map. A name
 // shared by several entries maps to the lowest number.
 void BuildDbNameMaps();

@@ -235,14 +235,19 @@ bool CopyVariableDbRow(int32_t type, int32_t target, int32_t source) {
     return true;
 }
 
-void BuildDbNameMaps() {
+void PointDatabases() {
     DatabaseState& state = Databases();
-    Database* all[] = {&state.VariableDB, &state.SystemDB, &state.UserDB};
-    for (Database* db : all) {
+    for (Database* db : {&state.VariableDB, &state.SystemDB, &state.UserDB}) {
         db->SystemDbRef = &state.SystemDB;
         db->UserDbRef = &state.UserDB;
         db->VariableDbRef = &state.VariableDB;
     }
+}
+
+void BuildDbNameMaps() {
+    DatabaseState& state = Databases();
+    Database* all[] = {&state.VariableDB, &state.SystemDB, &state.UserDB};
+    PointDatabases();
     for (size_t set = 0; set < 3; ++set) {
         const Database& db = *all[set];
         DbNameMap& types = state.DbTypeNameMaps[set];

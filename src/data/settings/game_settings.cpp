@@ -8,6 +8,7 @@
 #include "core/datafile/file_bytes.h"
 #include "core/datafile/message_format.h"
 #include "core/errors/message_box.h"
+#include "core/game_state.h"
 #include "core/stream/data_stream.h"
 #include "messages/message_dictionary.h"
 
@@ -115,8 +116,7 @@ const std::string& GameSettingsRecord::Text(size_t slot) const {
 }
 
 GameSettingsRecord& GameSettings() {
-    static GameSettingsRecord record;
-    return record;
+    return Game().Part<GameSettingsRecord>();
 }
 
 void ResetGameSettings(GameSettingsRecord& settings, int program_version) {

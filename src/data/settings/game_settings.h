@@ -1,9 +1,9 @@
 #pragma once
 
 // The game's basic settings from "Game.dat": numbered byte, short and text slots that the other
-// subsystems read by number. One record exists for the whole run; ResetGameSettings gives it its
-// defaults once, and every LoadGameSettings overwrites the slots its file holds and keeps the
-// rest.
+// subsystems read by number. One record exists for the whole run, kept with the game state
+// (Game()); ResetGameSettings gives it its defaults once, and every LoadGameSettings overwrites
+// the slots its file holds and keeps the rest.
 
 #include <cstdint>
 #include <string>
@@ -82,7 +82,8 @@ struct GameSettingsRecord {
     const std::string& Text(size_t slot) const;
 };
 
-// The one record of the run.
+// The one record of the run (empty lists until ResetGameSettings; a reset of the game state
+// empties it again).
 GameSettingsRecord& GameSettings();
 
 // Sizes the lists to 35 bytes, 22 shorts and 13 texts and writes the defaults. The editor

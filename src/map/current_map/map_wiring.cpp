@@ -35,7 +35,9 @@ void WireMapHooks(SubsystemHooks& h) {
     h.StartMapMusic = [] { CurrentMap().StartMapMusic(); };
     h.ReloadMapTiles = [](int32_t map) { CurrentMap().ReloadMapTiles(map); };
     h.RequestEventRefresh = [] { CurrentMap().EventRefreshRequested = 1; };
-    h.LoadTilesets = [] { LoadTilesets(CurrentMap().Tilesets, Game().globals.DataFolderPath); };
+    h.LoadTilesets = [] {
+        return LoadTilesets(CurrentMap().Tilesets, Game().globals.DataFolderPath);
+    };
     h.SyncCharacterSettings = [] {
         DeriveCharacterRules();
         Game_Player& player = Player();
