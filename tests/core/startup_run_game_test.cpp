@@ -22,6 +22,7 @@ class StartUp : public ::testing::Test {
         ResetHooks();
         backend = &kit::UseHeadlessBackend();
         kit::SetProgramFolder(dir.path().string() + "/");
+        previous_folder = kit::CurrentFolder();
         SubsystemHooks& h = Hooks();
         h.LoadGameSettings = [this](const std::string&, bool, GameSettingsView&) {
             log.push_back("settings");
@@ -40,6 +41,8 @@ class StartUp : public ::testing::Test {
         };
     }
     void TearDown() override {
+        // The start-up makes the game folder the current folder.
+        kit::SetCurrentFolder(previous_folder);
         Game().ResetAll();
         ResetHooks();
     }
@@ -54,6 +57,7 @@ class StartUp : public ::testing::Test {
     kit::HeadlessBackend* backend = nullptr;
     std::vector<std::string> log;
     bool common_events_load = true;
+    std::string previous_folder;
     int frames = 0;
 };
 

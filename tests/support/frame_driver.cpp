@@ -19,6 +19,11 @@ namespace test_support {
 
 FrameDriver::FrameDriver(const nlohmann::json& description, FrameDriverOptions options)
     : options_(std::move(options)) {
+    for (const auto& [relative, bytes] : options_.files) {
+        const std::filesystem::path file = folder_.path() / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
     gamebuild::WriteGame(options_.complete ? CompleteGame(description) : description,
                          folder_.path(), folder_.path());
     backend_ = &kit::UseHeadlessBackend();
@@ -26,6 +31,8 @@ FrameDriver::FrameDriver(const nlohmann::json& description, FrameDriverOptions o
 }
 
 FrameDriver::~FrameDriver() {
+    // The start-up makes the game folder the current folder.
+    if (!previous_folder_.empty()) kit::SetCurrentFolder(previous_folder_);
     Game().ResetAll();
     ResetHooks();
     ResetMapHooks();
@@ -37,6 +44,7 @@ int FrameDriver::Run(int frames, FrameCallbacks callbacks) {
     ResetHooks();
     ResetMapHooks();
     kit::SetProgramFolder(folder_.path().string() + "/");
+    if (previous_folder_.empty()) previous_folder_ = kit::CurrentFolder();
     WireSubsystems();
     SubsystemHooks& hooks = Hooks();
     hooks.DrawErrorBox = [this](const std::string& l1, const std::string& l2,

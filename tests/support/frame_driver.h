@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ struct FrameDriverOptions {
     // Adds what the description lacks of a whole game (CompleteGame in support/game_fixture.h):
     // settings, databases, common events, tile sets and a start map.
     bool complete = true;
+    // Files placed below the game folder before the description is written (images and the
+    // like), so that folders packed into archives take them along: relative path -> bytes.
+    std::map<std::string, std::string> files{};
 };
 
 class FrameDriver {
@@ -87,6 +91,7 @@ class FrameDriver {
     FrameDriverOptions options_;
     kit::HeadlessBackend* backend_ = nullptr;
     int frames_run_ = 0;
+    std::string previous_folder_;
     std::vector<ShownError> errors_;
 };
 

@@ -28,7 +28,7 @@ std::string WithoutFinalSlash(std::string name) {
 }
 
 std::optional<std::vector<uint8_t>> ReadFromDisk(const std::string& path) {
-    return ReadDataFileBytes(kit::ResolvePath(path));
+    return ReadDiskFileBytes(kit::ResolvePath(path));
 }
 
 }  // namespace

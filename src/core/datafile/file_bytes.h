@@ -8,5 +8,10 @@
 #include <string_view>
 #include <vector>
 
-// The bytes of the file, or nullopt when it cannot be opened or read.
+// The bytes of the file as the file layer finds it (a real file or one in an archive), or
+// nullopt when it cannot be opened or read.
 std::optional<std::vector<uint8_t>> ReadDataFileBytes(std::string_view path);
+
+// The bytes of a real file on disk at a host path, never one from an archive (files that
+// decide how archives are read), or nullopt.
+std::optional<std::vector<uint8_t>> ReadDiskFileBytes(std::string_view path);

@@ -24,6 +24,7 @@
 #include "core/startup/subsystem_hooks.h"
 #include "core/text/text_encoding.h"
 #include "kit/backend/backend.h"
+#include "kit/files/host_files.h"
 #include "kit/gfx/graphics.h"
 #include "messages/message_dictionary.h"
 
@@ -114,6 +115,8 @@ void RegisterPrivateFonts() {
     };
     scan(g.ProgramFolder, {".ttf", ".ttc", ".otf", ".fnt"}, "");
     scan(g.DataFolderPath, {".ttf", ".ttc"}, g.DataFolderName);
+    // From here on the game's relative paths ("Data/...") are relative to the program folder.
+    kit::SetCurrentFolder(g.ProgramFolder);
 }
 
 // Preloads archives into memory within the memory budget, letting the window process its
