@@ -7,7 +7,7 @@
 
 #include "core/datafile/data_file.h"
 #include "core/datafile/error_report.h"
-#include "core/datafile/ms_random.h"
+#include "core/random/ms_crt_random.h"
 #include "scramble_writer.h"
 #include "support/temp_dir.h"
 
@@ -41,7 +41,7 @@ TEST(DataFileRandom, FollowsTheCRuntimeSequence) {
         std::vector<int> values;
     } cases[] = {{1, {41, 18467, 6334, 26500, 19169}}, {0, {38, 7719, 21238, 2437, 8855}}};
     for (const auto& c : cases) {
-        MsRandom random(c.seed);
+        MsCrtRandom random(c.seed);
         for (int expected : c.values) EXPECT_EQ(random.Next(), expected) << "seed " << c.seed;
     }
 }

@@ -4,7 +4,7 @@
 
 #include "core/archive/archive_probe.h"
 #include "core/datafile/file_bytes.h"
-#include "core/datafile/ms_random.h"
+#include "core/random/ms_crt_random.h"
 #include "core/stream/data_stream.h"
 #include "kit/files/path_resolver.h"
 
@@ -38,7 +38,7 @@ std::optional<ArchiveKeyFileContents> DecodeArchiveKeyFile(std::vector<uint8_t> 
     DataStream stream(std::move(bytes));
     try {
         stream.position = layout.seed_offset;
-        MsRandom random(stream.ReadByte());
+        MsCrtRandom random(stream.ReadByte());
         // Unscramble from byte 20 up to and including the marker, or to the end of the file.
         const size_t end = std::min(layout.region_end + 1, stream.buffer.size());
         for (size_t i = ak::kScrambleStart; i < end; ++i) {

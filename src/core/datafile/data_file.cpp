@@ -2,8 +2,8 @@
 
 #include "core/datafile/error_report.h"
 #include "core/datafile/message_format.h"
-#include "core/datafile/ms_random.h"
 #include "core/datafile/scramble_constants.h"
+#include "core/random/ms_crt_random.h"
 #include "kit/files/host_files.h"
 #include "messages/message_dictionary.h"
 
@@ -21,7 +21,7 @@ bool AllZero(const uint8_t* seeds, int count) {
 
 void RunPasses(std::span<uint8_t> buffer, size_t start, size_t end, int seed_count,
                const uint8_t* seeds) {
-    MsRandom random;
+    MsCrtRandom random;
     for (int pass = 0; pass < seed_count && pass < 3; ++pass) {
         random.Seed(seeds[pass]);
         const size_t stride = scramble_format::kPassStrides[pass];
@@ -62,7 +62,7 @@ bool UnscrambleAndVerify(std::span<uint8_t> buffer, size_t start, size_t end, in
 }
 
 void XorWithProjectSequence(std::span<uint8_t> bytes, int8_t seed) {
-    MsRandom random(static_cast<uint32_t>(static_cast<int32_t>(seed)));
+    MsCrtRandom random(static_cast<uint32_t>(static_cast<int32_t>(seed)));
     for (uint8_t& b : bytes) b ^= static_cast<uint8_t>(random.Next());
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/archive/archive_key_constants.h"
+#include "core/random/ms_crt_random.h"
 #include "scramble_writer.h"
 
 namespace gamebuild {
@@ -16,7 +17,7 @@ std::vector<uint8_t> BuildArchiveKeyFile(const ArchiveKeyFileOptions& options) {
     // Filler that looks like the rest; the first two bytes are never "DX", so the file is not
     // taken for an archive.
     std::vector<uint8_t> bytes(layout.region_end + 1);
-    CRandom filler(options.seed * 7919u + 17u);
+    MsCrtRandom filler(options.seed * 7919u + 17u);
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(filler.Next() >> 3);
     bytes[0] = 'P';
     bytes[1] = 'K';
@@ -34,7 +35,7 @@ std::vector<uint8_t> BuildArchiveKeyFile(const ArchiveKeyFileOptions& options) {
     }
     bytes[layout.region_end] =
         options.wrong_marker ? static_cast<uint8_t>(layout.marker ^ 0xFF) : layout.marker;
-    CRandom random(options.seed);
+    MsCrtRandom random(options.seed);
     for (size_t i = archive_keys::kScrambleStart; i < bytes.size(); ++i) {
         bytes[i] ^= static_cast<uint8_t>(random.Next() >> layout.shift);
     }

@@ -60,7 +60,7 @@ std::string ToArchiveCode(const std::string& utf8, uint32_t code_page) {
         case 949:
         case 950:
         case 1252:
-            return ConvertToCodePage(utf8, static_cast<int>(code_page));
+            return EncodeForCodePage(utf8, static_cast<int>(code_page));
         default:
             return utf8;
     }

@@ -12,7 +12,7 @@ int CodePageOf(const DatabaseFileSpec& spec) {
     return spec.container.utf8 ? 0 : spec.code_page;
 }
 
-void WriteTypeRecord(ByteWriter& out, const DbTypeSpec& type) {
+void WriteTypeRecord(DataWriter& out, const DbTypeSpec& type) {
     const int32_t item_count = static_cast<int32_t>(type.item_codes.size());
     switch (type.layout) {
         case DbRecordLayout::Named:
@@ -32,12 +32,12 @@ void WriteTypeRecord(ByteWriter& out, const DbTypeSpec& type) {
     out.Int32(static_cast<int32_t>(type.rows.size()));
     for (const DbRowSpec& row : type.rows) {
         for (int32_t value : row.ints) out.Int32(value);
-        for (const std::string& text : row.texts) out.Text(text);
+        for (const std::string& text : row.texts) out.Text32(text);
     }
 }
 
-ByteWriter DatBody(const DatabaseFileSpec& spec, std::vector<size_t>* offsets) {
-    ByteWriter body(CodePageOf(spec));
+DataWriter DatBody(const DatabaseFileSpec& spec, std::vector<size_t>* offsets) {
+    DataWriter body(CodePageOf(spec));
     body.Byte(spec.version);
     body.Int32(static_cast<int32_t>(spec.types.size()));
     for (const DbTypeSpec& type : spec.types) {
@@ -52,7 +52,7 @@ ByteWriter DatBody(const DatabaseFileSpec& spec, std::vector<size_t>* offsets) {
 }  // namespace
 
 std::vector<uint8_t> WriteDatabaseDat(const DatabaseFileSpec& spec) {
-    return BuildDataFile(DatabaseHeader(), DatBody(spec, nullptr).bytes(), spec.container);
+    return BuildDataFile(DatabaseHeader(), DatBody(spec, nullptr).ToVector(), spec.container);
 }
 
 std::vector<size_t> DatabaseDatRecordOffsets(const DatabaseFileSpec& spec) {
@@ -65,24 +65,24 @@ std::vector<size_t> DatabaseDatRecordOffsets(const DatabaseFileSpec& spec) {
 }
 
 std::vector<uint8_t> WriteDatabaseProject(const DatabaseFileSpec& spec) {
-    ByteWriter out(CodePageOf(spec));
+    DataWriter out(CodePageOf(spec));
     out.Int32(static_cast<int32_t>(spec.types.size()));
     for (const DbTypeSpec& type : spec.types) {
-        out.Text(type.name);
+        out.Text32(type.name);
         out.Int32(static_cast<int32_t>(type.item_names.size()));
-        for (const std::string& name : type.item_names) out.Text(name);
+        for (const std::string& name : type.item_names) out.Text32(name);
         out.Int32(static_cast<int32_t>(type.data_names.size()));
-        for (const std::string& name : type.data_names) out.Text(name);
-        out.Text(type.description);
+        for (const std::string& name : type.data_names) out.Text32(name);
+        out.Text32(type.description);
         if (spec.version == 0xC0) continue;
         out.Int32(static_cast<int32_t>(type.setting_bytes.size()));
         for (uint8_t b : type.setting_bytes) out.Byte(b);
         out.Int32(static_cast<int32_t>(type.setting_texts.size()));
-        for (const std::string& text : type.setting_texts) out.Text(text);
+        for (const std::string& text : type.setting_texts) out.Text32(text);
         out.Int32(static_cast<int32_t>(type.setting_text_lists.size()));
         for (const auto& list : type.setting_text_lists) {
             out.Int32(static_cast<int32_t>(list.size()));
-            for (const std::string& text : list) out.Text(text);
+            for (const std::string& text : list) out.Text32(text);
         }
         out.Int32(static_cast<int32_t>(type.setting_int_lists.size()));
         for (const auto& list : type.setting_int_lists) {
@@ -92,7 +92,7 @@ std::vector<uint8_t> WriteDatabaseProject(const DatabaseFileSpec& spec) {
         out.Int32(static_cast<int32_t>(type.item_defaults.size()));
         for (int32_t value : type.item_defaults) out.Int32(value);
     }
-    std::vector<uint8_t> bytes = std::move(out.bytes());
+    std::vector<uint8_t> bytes = out.ToVector();
     if (spec.container.form == FileForm::Keyed) {
         const int8_t seed =
             spec.container.key.empty() ? 0 : static_cast<int8_t>(spec.container.key[0]);

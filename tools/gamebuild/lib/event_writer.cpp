@@ -1,7 +1,5 @@
 #include "event_writer.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 #include <stdexcept>
 #include <vector>
@@ -9,44 +7,6 @@
 #include "scramble_writer.h"
 
 namespace gamebuild {
-
-void EventByteWriter::Int32(int64_t value) {
-    const auto bits = static_cast<uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) Byte(static_cast<int>(bits >> shift));
-}
-
-std::string EventByteWriter::Encode(std::string_view utf8_text) const {
-    return utf8_ ? std::string(utf8_text) : Utf8ToWindowsCodePage(utf8_text, code_page_);
-}
-
-void EventByteWriter::Text(std::string_view utf8_text) {
-    const std::string encoded = Encode(utf8_text);
-    Int32(static_cast<int64_t>(encoded.size()) + 1);
-    Raw(encoded);
-    Byte(0);
-}
-
-std::string Utf8ToWindowsCodePage(std::string_view text, int code_page) {
-    const std::string target = "CP" + std::to_string(code_page);
-    iconv_t converter = iconv_open(target.c_str(), "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        throw std::runtime_error("no converter for code page " + std::to_string(code_page));
-    }
-    std::string input(text);
-    std::string output(input.size() * 4 + 4, '\0');
-    char* in = input.data();
-    size_t in_left = input.size();
-    char* out = output.data();
-    size_t out_left = output.size();
-    const size_t result = iconv(converter, &in, &in_left, &out, &out_left);
-    iconv_close(converter);
-    if (result == static_cast<size_t>(-1)) {
-        throw std::runtime_error("text cannot be written in code page " +
-                                 std::to_string(code_page) + ": " + input);
-    }
-    output.resize(output.size() - out_left);
-    return output;
-}
 
 namespace {
 

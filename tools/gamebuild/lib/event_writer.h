@@ -12,36 +12,41 @@
 #include <string>
 #include <string_view>
 
+#include "data_writer.h"
+
 namespace gamebuild {
 
-// Little-endian output of the data files' items. Texts are taken as UTF-8 and stored as UTF-8
-// or, when `utf8` is false, in `code_page` (converted here, with the system's iconv).
-class EventByteWriter {
+// The data-file writer as the event files use it: texts UTF-8 or, when `utf8` is false, in
+// `code_page`; bytes and integers as the JSON gives them (wider values keep their low bits).
+class EventByteWriter : public DataWriter {
   public:
-    EventByteWriter(bool utf8 = true, int code_page = 932) : utf8_(utf8), code_page_(code_page) {}
+    EventByteWriter(bool utf8 = true, int code_page = 932)
+        : DataWriter(utf8 ? kUtf8Texts : code_page), utf8_(utf8), code_page_(code_page) {}
 
-    void Byte(int value) { bytes_.push_back(static_cast<char>(value & 0xFF)); }
-    void Int32(int64_t value);
-    void Raw(std::string_view bytes) { bytes_.append(bytes); }
+    void Byte(int value) { DataWriter::Byte(static_cast<uint8_t>(value & 0xFF)); }
+    void Int32(int64_t value) {
+        DataWriter::Int32(static_cast<int32_t>(static_cast<uint32_t>(value)));
+    }
     // int32 length counting the NUL, the text's bytes, NUL.
-    void Text(std::string_view utf8_text);
+    void Text(std::string_view utf8_text) { Text32(utf8_text); }
     // The text in the file's encoding, without length or NUL.
-    std::string Encode(std::string_view utf8_text) const;
+    std::string Encode(std::string_view utf8_text) const {
+        return EncodeForCodePage(utf8_text, DataWriter::code_page());
+    }
 
     bool utf8() const { return utf8_; }
     int code_page() const { return code_page_; }
-    std::string& bytes() { return bytes_; }
-    const std::string& bytes() const { return bytes_; }
 
   private:
     bool utf8_;
     int code_page_;
-    std::string bytes_;
 };
 
 // UTF-8 text in a Windows code page (932, 949, 950, 936, 1252). Throws std::runtime_error for a
 // text that the code page cannot hold.
-std::string Utf8ToWindowsCodePage(std::string_view text, int code_page);
+inline std::string Utf8ToWindowsCodePage(std::string_view text, int code_page) {
+    return EncodeForCodePage(text, code_page);
+}
 
 void WriteEventCommand(EventByteWriter& out, const nlohmann::json& command);
 // int32 count, then the commands. A list whose last command is not the end command (code -1)

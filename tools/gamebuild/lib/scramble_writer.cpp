@@ -1,68 +1,11 @@
 #include "scramble_writer.h"
 
-#include <errno.h>
-#include <iconv.h>
-
 #include <stdexcept>
 
 #include "core/datafile/scramble_constants.h"
+#include "core/random/ms_crt_random.h"
 
 namespace gamebuild {
-
-void ByteWriter::Int16(int16_t value) {
-    const auto v = static_cast<uint16_t>(value);
-    bytes_.push_back(static_cast<uint8_t>(v & 0xFF));
-    bytes_.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void ByteWriter::Int32(int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes_.push_back(static_cast<uint8_t>((v >> shift) & 0xFF));
-    }
-}
-
-void ByteWriter::Text(std::string_view utf8) {
-    RawText(ConvertToCodePage(utf8, code_page_));
-}
-
-void ByteWriter::RawText(std::string_view bytes) {
-    Int32(static_cast<int32_t>(bytes.size() + 1));
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-    bytes_.push_back(0);
-}
-
-void ByteWriter::Bytes(const std::vector<uint8_t>& bytes) {
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-}
-
-void ByteWriter::PatchInt32(size_t offset, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) bytes_.at(offset + i) = static_cast<uint8_t>(v >> (8 * i));
-}
-
-std::string ConvertToCodePage(std::string_view utf8, int code_page) {
-    if (code_page == 0 || utf8.empty()) return std::string(utf8);
-    const std::string target = "CP" + std::to_string(code_page);
-    iconv_t cd = iconv_open(target.c_str(), "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        throw std::runtime_error("unknown code page " + std::to_string(code_page));
-    }
-    std::string in(utf8);
-    std::string out(in.size() * 4 + 4, '\0');
-    char* in_ptr = in.data();
-    size_t in_left = in.size();
-    char* out_ptr = out.data();
-    size_t out_left = out.size();
-    const size_t result = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-    iconv_close(cd);
-    if (result == static_cast<size_t>(-1)) {
-        throw std::runtime_error("text cannot be written in code page " +
-                                 std::to_string(code_page) + ": " + in);
-    }
-    out.resize(out.size() - out_left);
-    return out;
-}
 
 HeaderSpec GameSettingsHeader() {
     return {10, {0, 8, 6}, -1, 9, 'M'};
@@ -80,17 +23,12 @@ HeaderSpec MapHeader() {
     return {20, {0, 3, 9}, 2, 16, 'M'};
 }
 
-int CRandom::Next() {
-    state_ = state_ * 214013u + 2531011u;
-    return static_cast<int>((state_ >> 16) & 0x7FFF);
-}
-
 void ScrambleRange(std::vector<uint8_t>& bytes, size_t start, size_t end,
                    const std::array<uint8_t, 3>& seeds) {
     if (seeds[0] == 0 && seeds[1] == 0 && seeds[2] == 0) return;
     end = std::min(end, bytes.size());
     for (int pass = 0; pass < 3; ++pass) {
-        CRandom random(seeds[pass]);
+        MsCrtRandom random(seeds[pass]);
         const size_t stride = scramble_format::kPassStrides[pass];
         for (size_t p = start; p < end; p += stride) {
             bytes[p] ^= static_cast<uint8_t>(random.Next() >> scramble_format::kRandShift);
@@ -99,7 +37,7 @@ void ScrambleRange(std::vector<uint8_t>& bytes, size_t start, size_t end,
 }
 
 void XorProjectFile(std::vector<uint8_t>& bytes, int8_t seed) {
-    CRandom random(static_cast<uint32_t>(static_cast<int32_t>(seed)));
+    MsCrtRandom random(static_cast<uint32_t>(static_cast<int32_t>(seed)));
     for (uint8_t& b : bytes) b ^= static_cast<uint8_t>(random.Next() & 0xFF);
 }
 
@@ -130,10 +68,10 @@ std::vector<uint8_t> BuildDataFile(const HeaderSpec& header, const std::vector<u
     for (size_t i = 0; i < 3; ++i) seeds[i] = file[header.seed_offsets[i]];
 
     if (options.form == FileForm::Keyed) {
-        ByteWriter block;
+        DataWriter block;
         for (int i = 0; i < 5; ++i) block.Byte(static_cast<uint8_t>(0xA0 + i));
         block.Int32(static_cast<int32_t>(options.key.size()));
-        block.Bytes(options.key);
+        block.Raw(std::string(options.key.begin(), options.key.end()));
         file.insert(file.end(), block.bytes().begin(), block.bytes().end());
     }
     const size_t body_at = file.size();

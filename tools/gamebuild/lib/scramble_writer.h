@@ -1,8 +1,8 @@
 #pragma once
 
-// Writing side of the data-file container: byte items, header forms (plain, keyed, scrambled),
-// key block, check value and scrambling. Every data-file writer of gamebuild builds its body
-// with ByteWriter and wraps it with BuildDataFile.
+// Writing side of the data-file container: header forms (plain, keyed, scrambled), key block,
+// check value and scrambling. Every data-file writer of gamebuild builds its body with a
+// DataWriter (data_writer.h) and wraps it with BuildDataFile.
 
 #include <array>
 #include <cstddef>
@@ -12,39 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "data_writer.h"
+
 namespace gamebuild {
-
-// Little-endian items into a growing buffer. Texts are int32 length (counting the NUL), bytes,
-// NUL; with a code page set they are converted from UTF-8 first.
-class ByteWriter {
-  public:
-    ByteWriter() = default;
-    // `code_page` 0: texts are written as UTF-8; otherwise in that Windows code page (932,
-    // 949, 950, 936, 1252).
-    explicit ByteWriter(int code_page) : code_page_(code_page) {}
-
-    void Byte(uint8_t value) { bytes_.push_back(value); }
-    void Int16(int16_t value);
-    void Int32(int32_t value);
-    void Text(std::string_view utf8);
-    // A text whose bytes are written as they are (already in the file's encoding).
-    void RawText(std::string_view bytes);
-    void Bytes(const std::vector<uint8_t>& bytes);
-    void PatchInt32(size_t offset, int32_t value);
-
-    size_t size() const { return bytes_.size(); }
-    std::vector<uint8_t>& bytes() { return bytes_; }
-    const std::vector<uint8_t>& bytes() const { return bytes_; }
-    int code_page() const { return code_page_; }
-
-  private:
-    std::vector<uint8_t> bytes_;
-    int code_page_ = 0;
-};
-
-// UTF-8 to a Windows code page (0: unchanged). Throws std::runtime_error when the text cannot
-// be represented.
-std::string ConvertToCodePage(std::string_view utf8, int code_page);
 
 enum class FileForm { Plain, Keyed, Scrambled };
 
@@ -86,15 +56,5 @@ void ScrambleRange(std::vector<uint8_t>& bytes, size_t start, size_t end,
 
 // XOR of a whole ".project" file with the low bytes of the generator seeded by `seed`.
 void XorProjectFile(std::vector<uint8_t>& bytes, int8_t seed);
-
-// The C runtime generator, written out here so that gamebuild shares no code with the runtime.
-class CRandom {
-  public:
-    explicit CRandom(uint32_t seed) : state_(seed) {}
-    int Next();
-
-  private:
-    uint32_t state_;
-};
 
 }  // namespace gamebuild

@@ -19,11 +19,11 @@ std::vector<uint8_t> WriteGameSettingsFile(const GameSettingsFile& file) {
     // Offsets in the file count the header and a keyed file's key block.
     const size_t body_at =
         10 + (options.form == FileForm::Keyed ? 9 + options.key.size() : size_t{0});
-    ByteWriter body(options.utf8 ? 0 : file.code_page);
+    DataWriter body(options.utf8 ? 0 : file.code_page);
     body.Int32(static_cast<int32_t>(file.bytes.size()));
     for (int8_t b : file.bytes) body.Byte(static_cast<uint8_t>(b));
     body.Int32(static_cast<int32_t>(file.texts.size()));
-    for (const std::string& text : file.texts) body.Text(text);
+    for (const std::string& text : file.texts) body.Text32(text);
     const size_t version_field = body.size();
     body.Int32(0);
     const int32_t length = static_cast<int32_t>(file.assembled.size());
@@ -52,7 +52,7 @@ std::vector<uint8_t> WriteGameSettingsFile(const GameSettingsFile& file) {
                                        : static_cast<int32_t>(body_at + version_at));
     body.PatchInt32(arrays_field, static_cast<int32_t>(body_at + first_at));
     body.PatchInt32(arrays_field + 4, static_cast<int32_t>(body_at + second_at));
-    return BuildDataFile(GameSettingsHeader(), body.bytes(), options);
+    return BuildDataFile(GameSettingsHeader(), body.ToVector(), options);
 }
 
 ContainerOptions ContainerFromJson(const nlohmann::json& description) {
