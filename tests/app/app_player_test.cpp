@@ -13,30 +13,13 @@
 
 #include "game_description.h"
 #include "support/game_fixture.h"
+#include "support/player_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-const char* kPlayer = PELTA_BINARY_DIR "/src/app/pelta";
-
-// Starts the player in `folder`; returns its process id.
-pid_t StartPlayer(const std::filesystem::path& folder) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(99);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(kPlayer, kPlayer, static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    return pid;
-}
-
-int WaitForExit(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test_support::StartPlayer;
+using test_support::WaitForExit;
 
 // A game as the editor leaves it: "Game.dat", the three databases, "CommonEvent.dat",
 // "TileSetData.dat" and the start map the system database names.

@@ -9,25 +9,12 @@
 #include "core/datafile/error_report.h"
 #include "core/random/ms_crt_random.h"
 #include "scramble_writer.h"
+#include "support/error_screen_recorder.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// Collects what would go to the error screen.
-struct ErrorScreenRecorder {
-    struct Report {
-        bool flush;
-        std::string line1, line2, line3;
-    };
-    std::vector<Report> reports;
-    ErrorScreenRecorder() {
-        ConnectErrorScreen({[this](bool flush, std::string l1, std::string l2, std::string l3) {
-                                reports.push_back({flush, l1, l2, l3});
-                            },
-                            [] { return std::string("LOCATION"); }});
-    }
-    ~ErrorScreenRecorder() { ConnectErrorScreen({}); }
-};
+using test_support::ErrorScreenRecorder;
 
 std::vector<uint8_t> Ramp(size_t n) {
     std::vector<uint8_t> bytes(n);

@@ -12,26 +12,12 @@
 #include "database_writer.h"
 #include "kit/backend/headless_backend.h"
 #include "messages/message_dictionary.h"
+#include "support/error_screen_recorder.h"
 #include "support/temp_dir.h"
 
 namespace data_test {
 
-struct ErrorScreenRecorder {
-    struct Report {
-        bool flush;
-        std::string line1, line2, line3;
-    };
-    std::vector<Report> reports;
-    ErrorScreenRecorder() {
-        ConnectErrorScreen({[this](bool flush, std::string l1, std::string l2, std::string l3) {
-                                reports.push_back({flush, l1, l2, l3});
-                            },
-                            [] { return std::string("LOCATION"); }});
-    }
-    ~ErrorScreenRecorder() { ConnectErrorScreen({}); }
-    ErrorScreenRecorder(const ErrorScreenRecorder&) = delete;
-    ErrorScreenRecorder& operator=(const ErrorScreenRecorder&) = delete;
-};
+using test_support::ErrorScreenRecorder;
 
 // A test that sees message boxes and error-screen reports, in Japanese code page 932 settings.
 class DataFileTest : public ::testing::Test {

@@ -12,30 +12,15 @@
 #include <string>
 #include <thread>
 
+#include "support/player_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-const char* kPlayer = PELTA_BINARY_DIR "/src/app/pelta";
+using test_support::StartPlayer;
+using test_support::WaitForExit;
+
 const char* kDemoGame = PELTA_BINARY_DIR "/demo-game";
-
-pid_t StartPlayer(const std::filesystem::path& folder) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(99);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(kPlayer, kPlayer, static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    return pid;
-}
-
-int WaitForExit(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(DemoPlayer, StartsTheDemoAndEndsCleanlyWhenTheWindowCloses) {
     ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(kDemoGame) / "Data"))

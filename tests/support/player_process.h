@@ -1,0 +1,39 @@
+#pragma once
+
+// Starts the real player executable in a game folder on SDL's dummy video and audio drivers, as
+// a player would start it, and waits for its exit status. For test targets that know
+// PELTA_BINARY_DIR (every test executable does).
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace test_support {
+
+inline const char* PlayerExecutable() {
+    return PELTA_BINARY_DIR "/src/app/pelta";
+}
+
+// The player's process id, started with `folder` as its current folder.
+inline pid_t StartPlayer(const std::filesystem::path& folder) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(99);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(PlayerExecutable(), PlayerExecutable(), static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    return pid;
+}
+
+// The exit status, or -1 when the process did not exit by itself.
+inline int WaitForExit(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace test_support
