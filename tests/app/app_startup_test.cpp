@@ -214,6 +214,7 @@ TEST(StartupThroughTheWiring, ArchivesPlayLikeTheLooseFolder) {
     struct Played {
         std::vector<int32_t> variables;
         std::vector<uint32_t> first_picture;
+        std::vector<uint32_t> last_picture;
         uint32_t centre = 0;
     };
     auto play = [&](const json& archives) {
@@ -230,6 +231,7 @@ TEST(StartupThroughTheWiring, ArchivesPlayLikeTheLooseFolder) {
             played.centre = game.Backend().LastFramePixel(32, 24);
         };
         EXPECT_EQ(game.Run(5, callbacks), 0);
+        played.last_picture = game.Backend().LastFrame();
         EXPECT_TRUE(game.Errors().empty());
         for (int32_t id : {SelfOf(0, 1), SelfOf(0, 2), SelfOf(0, 3), SelfOf(1, 1)}) {
             played.variables.push_back(game.Variable(id));
@@ -250,6 +252,7 @@ TEST(StartupThroughTheWiring, ArchivesPlayLikeTheLooseFolder) {
         const Played packed = play(form);
         EXPECT_EQ(packed.variables, loose.variables);
         EXPECT_TRUE(packed.first_picture == loose.first_picture);
+        EXPECT_TRUE(packed.last_picture == loose.last_picture);
     }
 }
 
