@@ -16,6 +16,7 @@
 #include "map/current_map/map_services.h"
 #include "map/current_map/map_wiring.h"
 #include "map/event/event_wiring.h"
+#include "map/scene/scene_feed.h"
 #include "net/services/download_services.h"
 #include "presentation/fonts/debug_font.h"
 #include "presentation/services/presentation_services.h"
@@ -30,6 +31,7 @@ void WireSubsystems() {
     WireGameData(h);
     // Map and characters.
     WireMapHooks(h);
+    WireMapSceneHooks(h);
     // The variable store reaches the current map's number and its characters.
     ConnectVariableHost({[] { return CurrentMap().MapId; }, &MapCharacterAttributes(), nullptr});
     WireEventsAndPlayer(h);

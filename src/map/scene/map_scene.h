@@ -1,0 +1,71 @@
+#pragma once
+
+// The drawing object of the map: the sprites of the player, the five followers and every map
+// event, the tile renderer, the panorama and the fog, and the row lists that sort characters
+// into screen rows. Each drawn frame draws the panorama, the pictures behind the map, the tiles
+// below the characters, the characters row by row with the rows of upper tiles between them,
+// the remaining upper tiles and the fog, so characters lower on the screen cover those above.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "map/layers/backdrop_layer.h"
+#include "map/scene/scene_frame.h"
+#include "map/sprites/character_sprite.h"
+#include "map/tiles/tile_map_renderer.h"
+
+// Sprite codes of the row lists.
+constexpr int32_t kPlayerCode = -10;
+constexpr int32_t kFirstFollowerCode = -11;  // -11 .. -15 followers 1..5
+constexpr int32_t kTileRowCodeBase = -1000;  // -1000 - n: tile row n
+constexpr int32_t kEndOfRows = -1;
+
+struct SpriteRowLists {
+    std::array<std::vector<std::vector<int32_t>>, 3> Lists;
+    int32_t CurrentRow = 0;
+    int32_t CurrentItem = 0;
+    int32_t CurrentList = 0;
+    int32_t RowHeight = 4;  // pixels
+    int32_t TopRow = 0;
+    int32_t Bound = 0;  // tile rows below which characters are placed
+    int32_t RowsToVisit = 0;
+    int32_t RowsPerTile = 8;  // R
+    // The tile row whose code was returned when the walk left CurrentRow (so it is not
+    // returned twice).
+    bool TileRowDue = false;
+};
+
+class MapScene {
+  public:
+    MapScene();
+
+    // New sprites for the player, the followers and every map event, their images loaded;
+    // the tile renderer, panorama and fog start afresh.
+    void RebuildSceneSprites(SceneFrame& frame);
+    // Reloads the sprites' images when the graphics-changed flag is set.
+    void LoadSpriteGraphics(SceneFrame& frame);
+    void BuildSpriteRows(const SceneFrame& frame);
+    int32_t NextRowSprite(int32_t start_y);
+    void DrawMapScene(SceneFrame& frame);
+    void UpdateMapLayers(const SceneFrame& frame);
+
+    CharacterSprite PlayerSprite;
+    std::array<CharacterSprite, 5> FollowerSprites;
+    TileMapRenderer Tiles;
+    std::unique_ptr<BackdropLayer> Panorama;
+    std::unique_ptr<BackdropLayer> Fog;
+    std::vector<CharacterSprite> EventSprites;
+    SpriteRowLists Rows;
+
+  private:
+    void DrawCode(int32_t code, SceneFrame& frame, bool graphics_changed);
+    int32_t map_height_ = 0;
+    bool loop_vertical_ = false;
+};
+
+// The scene of the running game (null until the game screen made it).
+MapScene* CurrentMapScene();
+void CreateMapScene();
+void DestroyMapScene();

@@ -1,0 +1,150 @@
+#include "map/scene/scene_feed.h"
+
+#include <algorithm>
+
+#include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "map/current_map/game_current_map.h"
+#include "map/current_map/map_characters.h"
+#include "map/scene/map_scene.h"
+#include "map/scene/scene_frame.h"
+
+namespace {
+
+void FillCharacter(const Game_Character& c, SceneCharacter& out) {
+    const Game_CurrentMap& map = CurrentMap();
+    out.Present = true;
+    out.GraphicFile = c.GraphicFile;
+    out.TileGraphic = c.TileGraphic;
+    out.GraphicKind = c.GraphicKind;
+    out.EightDirectionSheet = c.EightDirectionSheet != 0;
+    out.Direction = c.Direction;
+    out.Pattern = c.Pattern;
+    out.Animating = c.IsCharacterMoving() || c.WalkInPlace == 1;
+    out.ForcedCell = c.ForcedCell;
+    out.Opacity = c.Opacity;
+    out.FadeOffsetNow =
+        c.FadeTarget - (c.FadeTarget - c.FadeOffset) * c.FadeRemaining / std::max(1, c.FadeTotal);
+    out.BlendMode = c.BlendMode;
+    out.ScreenX = c.CharacterScreenX(true);
+    out.ScreenY = c.CharacterScreenY(true);
+    out.BaseScreenY = c.CharacterBaseScreenY();
+    out.FootTranslucent = map.IsFootTranslucent(c.X, c.Y) && !c.IsJumping() && c.Height <= 0;
+    out.Height = c.Height;
+    out.ShadowNumber = c.AttributeBytes.empty() ? 0 : c.AttributeBytes[0];
+    out.LoadedShadow = c.LoadedShadow;
+    out.FlashColour = c.FlashColour;
+    out.FlashRemaining = c.FlashRemaining;
+    out.FlashTotal = c.FlashTotal;
+    out.LoopColour = c.LoopColour;
+    out.LoopPeriod = c.LoopPeriod;
+    out.LoopPhase = c.LoopPhase;
+    out.LoopKind = c.LoopKind;
+    out.ExtraGraphics = c.ExtraGraphics;
+    out.ExtraGraphicsChanged = c.ExtraGraphicsChanged;
+    out.MaskEnabled = c.MaskEnabled != 0;
+    out.PassThrough = c.PassThrough != 0;
+    out.AlwaysOnTop = c.AlwaysOnTop != 0;
+    out.CellWidth = c.CellWidth;
+    out.CellHeight = c.CellHeight;
+}
+
+void WriteBack(const SceneCharacter& in, Game_Character& c) {
+    c.CellWidth = in.CellWidth;
+    c.CellHeight = in.CellHeight;
+    c.LoadedShadow = static_cast<int16_t>(in.LoadedShadow);
+    c.ExtraGraphicsChanged = in.ExtraGraphicsChanged;
+}
+
+// The frame record the scene draws from; rebuilt at every use.
+SceneFrame& Frame() {
+    return Game().Part<SceneFrame>();
+}
+
+template <typename Action>
+void WithScene(Action action) {
+    MapScene* scene = CurrentMapScene();
+    if (!scene) return;
+    SceneFrame& frame = Frame();
+    FillSceneFrame(frame);
+    action(*scene, frame);
+    WriteBackSceneFrame(frame);
+}
+
+}  // namespace
+
+void FillSceneFrame(SceneFrame& frame) {
+    Game_CurrentMap& map = CurrentMap();
+    SceneMap& m = frame.Map;
+    m.MapId = map.MapId;
+    m.Tiles = &map.MapFile;
+    m.Width = map.MapWidth();
+    m.Height = map.MapHeight();
+    m.LoopHorizontal = map.LoopHorizontal != 0;
+    m.LoopVertical = map.LoopVertical != 0;
+    m.TileFlags = &map.TileFlags;
+    m.TileImageName = map.TileImageName;
+    m.AutotileNames = map.AutotileNames;
+    m.FrameCounter = map.FrameCounter;
+    m.ScrollX = map.MapScrollX;
+    m.ScrollY = map.MapScrollY;
+    m.ShakePixelsX = map.ShakePixelsX;
+    m.ShakePixelsY = map.ShakePixelsY;
+    m.ZoomPercent = map.ZoomPercent;
+    m.ZoomX = map.ZoomX;
+    m.ZoomY = map.ZoomY;
+    Game_Player& player = Player();
+    FillCharacter(player, frame.Player);
+    for (size_t i = 0; i < frame.Followers.size(); ++i) {
+        if (i < player.Followers.size())
+            FillCharacter(player.Followers[i], frame.Followers[i]);
+        else {
+            frame.Followers[i] = SceneCharacter{};
+            frame.Followers[i].Present = false;
+        }
+    }
+    frame.Events.resize(map.MapEvents.size());
+    for (size_t i = 0; i < map.MapEvents.size(); ++i) {
+        FillCharacter(map.MapEvents[i], frame.Events[i]);
+        frame.Events[i].Present = map.MapEvents[i].Erased == 0;
+    }
+}
+
+void WriteBackSceneFrame(const SceneFrame& frame) {
+    Game_CurrentMap& map = CurrentMap();
+    Game_Player& player = Player();
+    WriteBack(frame.Player, player);
+    for (size_t i = 0; i < player.Followers.size() && i < frame.Followers.size(); ++i)
+        WriteBack(frame.Followers[i], player.Followers[i]);
+    for (size_t i = 0; i < map.MapEvents.size() && i < frame.Events.size(); ++i)
+        WriteBack(frame.Events[i], map.MapEvents[i]);
+}
+
+void WireMapSceneHooks(SubsystemHooks& h) {
+    h.CreateMapScene = [] { CreateMapScene(); };
+    h.DestroyMapScene = [] { DestroyMapScene(); };
+    h.RebuildSceneSprites = [] {
+        WithScene([](MapScene& scene, SceneFrame& frame) { scene.RebuildSceneSprites(frame); });
+    };
+    h.LoadSpriteGraphics = [] {
+        WithScene([](MapScene& scene, SceneFrame& frame) { scene.LoadSpriteGraphics(frame); });
+    };
+    h.UpdateMapLayers = [] {
+        WithScene([](MapScene& scene, SceneFrame& frame) { scene.UpdateMapLayers(frame); });
+    };
+    h.RefreshTileRenderer = [] {
+        WithScene(
+            [](MapScene& scene, SceneFrame& frame) { scene.Tiles.RefreshTileRenderer(frame.Map); });
+    };
+    h.LoadTileImages = [] {
+        WithScene(
+            [](MapScene& scene, SceneFrame& frame) { scene.Tiles.LoadTileImages(frame.Map); });
+    };
+    h.UpdateTileViewOrigin = [] {
+        if (MapScene* scene = CurrentMapScene())
+            scene->Tiles.SetViewOrigin(CurrentMap().MapScrollX / 4, CurrentMap().MapScrollY / 4);
+    };
+    h.DrawMapScene = [] {
+        WithScene([](MapScene& scene, SceneFrame& frame) { scene.DrawMapScene(frame); });
+    };
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// The tile layers of the map: base chips from the tile set's base image (8 chips a row) and
+// autotiles assembled from four quarter pieces that animate. Drawing is split into three passes
+// that the map scene interleaves with the character rows: mode 0 the tiles below characters,
+// mode 1 one tile row of the tiles that stand above the characters of the rows above it, mode 2
+// what remains. A per-cell record of the highest layer drawn lets each pass go on where the
+// previous one stopped, so the three passes of a frame draw every layer of every visible cell
+// once.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "map/scene/draw_context.h"
+#include "map/scene/scene_frame.h"
+
+constexpr int kTileTableSize = 200;
+constexpr int kAutotileSlots = 31;
+
+class TileMapRenderer {
+  public:
+    TileMapRenderer();
+    ~TileMapRenderer();
+    TileMapRenderer(const TileMapRenderer&) = delete;
+    TileMapRenderer& operator=(const TileMapRenderer&) = delete;
+
+    // Loads the tile images, then recomputes the draw class of every tile-set index.
+    void RefreshTileRenderer(const SceneMap& map);
+    void LoadTileImages(const SceneMap& map);
+    // mode 0 lower pass, 1 the tile row `row` (a map row), 2 the rest. False when a negative
+    // cell value stopped the game (reported on the error screen).
+    bool DrawTileLayers(const SceneMap& map, int mode, int row);
+    // The autotile query of the tile event command (x, y in half tiles).
+    int32_t AutotilePiece(const SceneMap& map, int kind, int32_t value, int32_t x, int32_t y,
+                          int layer, int flag) const;
+    // Set each frame from the map scroll (pixels).
+    void SetViewOrigin(int32_t x, int32_t y) {
+        ViewX = x;
+        ViewY = y;
+    }
+    // Forgets the images (the image cache was emptied); the next draw loads them again.
+    void Reset();
+
+    std::string BaseImageName;
+    std::array<std::string, kAutotileSlots> AutotileImageNames;
+    int32_t BaseEntry = -1;  // image cache entry of the base image
+    int32_t BaseChipCount = 0;
+    std::array<int32_t, kAutotileSlots> AutotileEntries;
+    std::array<int32_t, kAutotileSlots> AutotileFrameCounts{};
+    std::array<int32_t, kAutotileSlots> AutotileSquaresAcross{};
+    std::array<uint8_t, kAutotileSlots> AutotileLoaded{};
+    std::vector<uint8_t> DrawClasses;
+    int32_t AnimationStep = 0;
+    std::vector<int32_t> LayerProgress;
+    int32_t ViewX = 0;
+    int32_t ViewY = 0;
+    // Whether the base image and the autotiles were loaded for the current names.
+    bool Loaded = false;
+
+  private:
+    struct ViewRange {
+        int32_t first_col, first_row, end_col, end_row, col_offset, row_offset;
+    };
+    ViewRange ComputeViewRange(const SceneMap& map, const MapDrawSettings& s) const;
+    void DrawSquare(int32_t handle, int32_t x, int32_t y, int32_t size, const SceneMap& map,
+                    const MapDrawSettings& s) const;
+    // A cell of autotile slot (0-based) with the four piece codes and animation frame, made
+    // once from its quarters and kept; -1 when no quarter can be taken.
+    int32_t ComposedAutotile(int slot, int32_t code, int32_t frame, int32_t chip);
+    uint8_t DrawClassOf(int32_t index) const;
+    void ReleaseComposed();
+
+    std::unordered_map<uint64_t, int32_t> composed_;
+};

@@ -1,0 +1,216 @@
+// The map scene: sorting characters into rows and lists, the tile rows between them, and whole
+// frames of tiles, characters, panorama and fog.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "kit/gfx/graphics.h"
+#include "map/scene/map_scene.h"
+#include "scene_fixture.h"
+
+namespace map_draw_test {
+namespace {
+
+class SceneTest : public MapDrawTest {
+  protected:
+    void SetUp() override {
+        MapDrawTest::SetUp();
+        MakeMap(10, 8);
+        frame_.Player = Character("Chara/Hero.png", 48, 64);
+    }
+    // The codes of one walk.
+    std::vector<int32_t> Walk(MapScene& scene, int32_t start_y) {
+        Game().control.draw_markers[1] = -1;
+        scene.BuildSpriteRows(frame_);
+        std::vector<int32_t> codes;
+        for (int i = 0; i < 10000; ++i) {
+            const int32_t code = scene.NextRowSprite(start_y);
+            if (code == kEndOfRows) break;
+            codes.push_back(code);
+        }
+        return codes;
+    }
+    static size_t IndexOf(const std::vector<int32_t>& codes, int32_t code) {
+        for (size_t i = 0; i < codes.size(); ++i)
+            if (codes[i] == code) return i;
+        return size_t(-1);
+    }
+};
+
+TEST_F(SceneTest, ListsOrderPassThroughNormalAndOnTop) {
+    SceneCharacter low = Character("Chara/Hero.png", 10, 200);  // lowest on screen
+    low.PassThrough = true;
+    SceneCharacter normal = Character("Chara/Hero.png", 10, 40);
+    SceneCharacter top = Character("Chara/Hero.png", 10, 10);  // highest on screen
+    top.AlwaysOnTop = true;
+    frame_.Events = {normal, low, top};
+    MapScene scene;
+    std::vector<int32_t> codes = Walk(scene, 0);
+    ASSERT_NE(IndexOf(codes, 1), size_t(-1));
+    EXPECT_LT(IndexOf(codes, 1), IndexOf(codes, 0));
+    EXPECT_LT(IndexOf(codes, 1), IndexOf(codes, kPlayerCode));
+    EXPECT_GT(IndexOf(codes, 2), IndexOf(codes, 0));
+    EXPECT_GT(IndexOf(codes, 2), IndexOf(codes, kPlayerCode));
+    EXPECT_EQ(codes.back(), 2);
+}
+
+TEST_F(SceneTest, FollowersShareThePlayersList) {
+    frame_.Followers[0] = Character("Chara/Hero.png", 10, 60);
+    frame_.Followers[1] = Character("Chara/Hero.png", 10, 60);
+    SceneCharacter event = Character("Chara/Hero.png", 10, 200);
+    frame_.Events = {event};
+    MapScene scene;
+    frame_.Player.BaseScreenY = 60;
+    frame_.Player.AlwaysOnTop = true;
+    std::vector<int32_t> codes = Walk(scene, 0);
+    // In the last group: after the event, followers 2 then 1 then the player.
+    EXPECT_LT(IndexOf(codes, 0), IndexOf(codes, kFirstFollowerCode - 1));
+    EXPECT_LT(IndexOf(codes, kFirstFollowerCode - 1), IndexOf(codes, kFirstFollowerCode));
+    EXPECT_LT(IndexOf(codes, kFirstFollowerCode), IndexOf(codes, kPlayerCode));
+    frame_.Player.AlwaysOnTop = false;
+    frame_.Player.PassThrough = true;
+    codes = Walk(scene, 0);
+    EXPECT_LT(IndexOf(codes, kPlayerCode), IndexOf(codes, 0));
+}
+
+TEST_F(SceneTest, TileRowsComeBetweenCharacterRows) {
+    // Chip size 32: rows of 4 pixels, 8 to a tile row. A base in the lower half of tile row 2
+    // (y 64..95) is drawn after that row's upper tiles, one in tile row 1 before them.
+    SceneCharacter above = Character("Chara/Hero.png", 10, 60);
+    SceneCharacter below = Character("Chara/Hero.png", 10, 100);
+    frame_.Events = {above, below};
+    frame_.Player.BaseScreenY = 0;
+    MapScene scene;
+    std::vector<int32_t> codes = Walk(scene, 0);
+    const size_t row2 = IndexOf(codes, kTileRowCodeBase - 2);
+    ASSERT_NE(row2, size_t(-1));
+    EXPECT_LT(IndexOf(codes, 0), row2);
+    EXPECT_GT(IndexOf(codes, 1), row2);
+    // Tile rows come in order, each once.
+    std::vector<int32_t> rows;
+    for (int32_t code : codes)
+        if (code <= -20 && kTileRowCodeBase - code >= 0) rows.push_back(kTileRowCodeBase - code);
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i], rows[i - 1] + 1);
+}
+
+TEST_F(SceneTest, LoopingMapWrapsTileRowNumbers) {
+    frame_.Map.LoopVertical = true;
+    MapScene scene;
+    std::vector<int32_t> codes = Walk(scene, 0);
+    bool saw_wrapped = false;
+    for (int32_t code : codes)
+        if (code <= -20) {
+            EXPECT_GE(kTileRowCodeBase - code, 0);
+            if (kTileRowCodeBase - code == 7) saw_wrapped = true;
+        }
+    EXPECT_TRUE(saw_wrapped);
+}
+
+TEST_F(SceneTest, ChipSize48UsesTwelveRowsOfFour) {
+    Game().settings.ChipSizeSetting = 48;
+    Game().globals.ChipSize = 48;
+    MapScene scene;
+    EXPECT_EQ(scene.Rows.RowHeight, 4);
+    EXPECT_EQ(scene.Rows.RowsPerTile, 12);
+    Game().settings.ChipSizeSetting = 3;  // an unusable setting falls back to the chip size
+    Game().globals.ChipSize = 32;
+    MapScene fallback;
+    EXPECT_EQ(fallback.Rows.RowHeight, 4);
+}
+
+// A whole frame: lower tiles, a fence row drawn above characters standing behind it, a
+// roof that covers everyone, water, the player and events, on a panorama and under a fog.
+class SceneGoldens : public SceneTest {
+  protected:
+    void BuildTown() {
+        for (int x = 0; x < 10; ++x)
+            for (int y = 0; y < 8; ++y) SetTile(0, x, y, (x + y) % 2 == 0 ? 0 : 1);
+        for (int x = 0; x < 10; ++x) SetTile(1, x, 4, 12);  // a fence row
+        SetFlags(12 + 32, 0x100);
+        SetTile(2, 6, 1, 21);  // a roof chip above everything
+        SetTile(2, 7, 1, 21);
+        SetFlags(21 + 32, 0x10);
+        for (int x = 1; x < 4; ++x) SetTile(0, x, 6, 201111 + (x - 1));
+        SetTile(0, 4, 6, 200000);
+        frame_.Player = Character("Chara/Hero.png", 3 * 32 + 16, 4 * 32 + 20);  // in front
+        SceneCharacter behind = Character("Chara/Hero.png", 5 * 32 + 16, 4 * 32 + 2);
+        behind.Direction = 8;
+        SceneCharacter under_roof = Character("Chara/Hero.png", 6 * 32 + 16, 2 * 32 - 4);
+        under_roof.Direction = 4;
+        SceneCharacter door = Character("Chara/Door$.png", 8 * 32 + 16, 3 * 32);
+        frame_.Events = {behind, under_roof, door};
+    }
+};
+
+TEST_F(SceneGoldens, TilesAndCharactersInDepthOrder) {
+    BuildTown();
+    MapScene scene;
+    scene.RebuildSceneSprites(frame_);
+    scene.DrawMapScene(frame_);
+    ExpectFrameMatchesGolden("scene_depth_order");
+}
+
+TEST_F(SceneGoldens, AutotileFramesAndLoopingMap) {
+    BuildTown();
+    frame_.Map.LoopHorizontal = true;
+    frame_.Map.LoopVertical = true;
+    frame_.Map.ScrollX = 4 * (7 * 32 + 10);
+    frame_.Map.ScrollY = 4 * (5 * 32 + 6);
+    frame_.Player.ScreenX = 100;
+    frame_.Player.ScreenY = frame_.Player.BaseScreenY = 100;
+    frame_.Events.clear();
+    MapScene scene;
+    scene.RebuildSceneSprites(frame_);
+    for (int frame = 0; frame < 3; ++frame) {
+        frame_.Map.FrameCounter = frame * 20;
+        kit::Gfx().ClearTarget();
+        scene.DrawMapScene(frame_);
+        ExpectFrameMatchesGolden("scene_loop_autotile_frame" + std::to_string(frame));
+    }
+}
+
+TEST_F(SceneGoldens, ZoomedTwice) {
+    BuildTown();
+    frame_.Map.ZoomPercent = 200;
+    frame_.Map.ZoomX = 160;
+    frame_.Map.ZoomY = 120;
+    MapScene scene;
+    scene.RebuildSceneSprites(frame_);
+    scene.DrawMapScene(frame_);
+    ExpectFrameMatchesGolden("scene_zoom200");
+}
+
+TEST_F(SceneGoldens, PanoramaBehindAndFogOver) {
+    BuildTown();
+    // Leave the upper-left tiles empty so the panorama shows there.
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 3; ++y) SetTile(0, x, y, kEmptyTile);
+    Game().state.panorama_values = {-2, 16, 0};
+    Game().state.panorama_file = "Picture/Sky.png";
+    Game().state.fog_values = {-2, 0, 0, 0, 128};
+    Game().state.fog_file = "Picture/Mist.png";
+    MapScene scene;
+    scene.RebuildSceneSprites(frame_);
+    scene.DrawMapScene(frame_);
+    scene.UpdateMapLayers(frame_);
+    kit::Gfx().ClearTarget();
+    scene.DrawMapScene(frame_);
+    ExpectFrameMatchesGolden("scene_panorama_fog");
+}
+
+TEST_F(SceneGoldens, ToneDarkensEverySprite) {
+    BuildTown();
+    Hooks().ApplyScreenTone = [](bool additive, bool reset) {
+        if (!additive && !reset) kit::Gfx().SetBrightness(160, 160, 255);
+    };
+    MapScene scene;
+    scene.RebuildSceneSprites(frame_);
+    scene.DrawMapScene(frame_);
+    ExpectFrameMatchesGolden("scene_tone");
+}
+
+}  // namespace
+}  // namespace map_draw_test

@@ -1,0 +1,202 @@
+// The tile renderer: chips and autotiles, the three passes and the priority flags, animation,
+// looping maps, zoom, the autotile query, and bad tile data.
+
+#include <gtest/gtest.h>
+
+#include "core/game_state.h"
+#include "kit/gfx/graphics.h"
+#include "map/tiles/tile_map_renderer.h"
+#include "messages/message_dictionary.h"
+#include "scene_fixture.h"
+
+namespace map_draw_test {
+namespace {
+
+constexpr int32_t kWaterPlain = 200000;  // autotile slot 1, every quarter piece 0
+
+class TilesTest : public MapDrawTest {
+  protected:
+    // One frame of the three passes (with no characters between them).
+    void DrawAll(TileMapRenderer& tiles) {
+        kit::Gfx().ClearTarget();
+        Game().control.draw_markers[0] = -99999;
+        tiles.SetViewOrigin(frame_.Map.ScrollX / 4, frame_.Map.ScrollY / 4);
+        tiles.DrawTileLayers(frame_.Map, 0, 0);
+        for (int row = -1; row <= frame_.Map.Height; ++row)
+            tiles.DrawTileLayers(frame_.Map, 1, row);
+        tiles.DrawTileLayers(frame_.Map, 2, 0);
+    }
+};
+
+TEST_F(TilesTest, LowerPassLeavesAboveCharacterCellsToTheLastPass) {
+    MakeMap(10, 8);
+    SetTile(0, 1, 1, 5);  // chip 5: drawn above characters
+    SetFlags(5 + 32, 0x10);
+    SetTile(1, 1, 1, 2);  // a plain chip on layer 1 of the same cell
+    SetTile(0, 2, 1, 3);  // a plain cell beside it
+    TileMapRenderer tiles;
+    Game().control.draw_markers[0] = -99999;
+    tiles.SetViewOrigin(0, 0);
+    tiles.DrawTileLayers(frame_.Map, 0, 0);
+    EXPECT_EQ(Pixel(48, 48), 0xFF000000u);  // nothing of the cell yet
+    EXPECT_NE(Pixel(80, 48), 0xFF000000u);  // its neighbour is drawn
+    tiles.DrawTileLayers(frame_.Map, 2, 0);
+    // Both layers now, layer 0 first: chip 2 covers chip 5 except where 2 is transparent
+    // (nowhere), so the cell shows chip 2; its mark is 4 pixels wide.
+    EXPECT_EQ(Pixel(32 + 3, 32 + 1), Rgb(10, 10, 10));
+    EXPECT_EQ(Pixel(32 + 5, 32 + 1), Pixel(32 + 10, 32 + 10));
+    EXPECT_EQ(tiles.LayerProgress[size_t(1 + 2) * kTileTableSize + (1 + 1)], 1);
+}
+
+TEST_F(TilesTest, RowFlagDrawsWithItsTileRow) {
+    MakeMap(10, 8);
+    SetTile(0, 3, 2, 6);
+    SetFlags(6 + 32, 0x100);
+    TileMapRenderer tiles;
+    Game().control.draw_markers[0] = -99999;
+    tiles.SetViewOrigin(0, 0);
+    tiles.DrawTileLayers(frame_.Map, 0, 0);
+    EXPECT_EQ(Pixel(100, 70), 0xFF000000u);
+    tiles.DrawTileLayers(frame_.Map, 1, 1);  // another row: still nothing
+    EXPECT_EQ(Pixel(100, 70), 0xFF000000u);
+    tiles.DrawTileLayers(frame_.Map, 1, 2);
+    EXPECT_NE(Pixel(100, 70), 0xFF000000u);
+}
+
+TEST_F(TilesTest, AutotileAnimatesEveryTwentyFramesAndRepeatsAfterSixty) {
+    MakeMap(10, 8);
+    SetTile(0, 0, 0, kWaterPlain);
+    TileMapRenderer tiles;
+    std::vector<uint32_t> seen;
+    for (int counter : {0, 19, 20, 40, 60}) {
+        frame_.Map.FrameCounter = counter;
+        DrawAll(tiles);
+        seen.push_back(Pixel(2, 2));
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_NE(seen[1], seen[2]);
+    EXPECT_NE(seen[2], seen[3]);
+    EXPECT_NE(seen[0], seen[3]);
+    EXPECT_EQ(seen[0], seen[4]);
+    EXPECT_EQ(seen[0], Rgb(40, 60, 200));   // frame 0, piece 0
+    EXPECT_EQ(seen[2], Rgb(40, 120, 200));  // frame 1
+}
+
+TEST_F(TilesTest, QuarterCodesPickPieceRows) {
+    MakeMap(10, 8);
+    SetTile(0, 0, 0, 200004);  // bottom-right quarter from piece row 4
+    SetTile(0, 1, 0, 203000);  // top-left quarter from piece row 3
+    TileMapRenderer tiles;
+    DrawAll(tiles);
+    EXPECT_EQ(Pixel(2, 2), Rgb(40, 60, 200));
+    EXPECT_EQ(Pixel(16 + 2, 16 + 2), Rgb(40 + 200, 60, 200 - 120));
+    EXPECT_EQ(Pixel(32 + 2, 2), Rgb(40 + 150, 60, 200 - 90));
+    // The quarter's own square: its centre dot sits at (7..8, 7..8) of the quarter.
+    EXPECT_EQ(Pixel(16 + 7, 16 + 8), Rgb(255, 255, 255));
+}
+
+TEST_F(TilesTest, LoopingMapShowsColumnZeroRightOfTheLast) {
+    MakeMap(4, 4);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y) SetTile(0, x, y, x);
+    frame_.Map.LoopHorizontal = true;
+    frame_.Map.ScrollX = 2 * 32 * 4;  // view starts at column 2
+    TileMapRenderer tiles;
+    DrawAll(tiles);
+    // Screen column 2 shows map column 0 (chip 0), column 3 map column 1.
+    EXPECT_EQ(Pixel(64 + 10, 10), Rgb(70, 140, 60));
+    EXPECT_EQ(Pixel(96 + 10, 10), Rgb(150, 120, 70));
+    // Without the loop the same view ends after map column 3.
+    frame_.Map.LoopHorizontal = false;
+    DrawAll(tiles);
+    EXPECT_EQ(Pixel(64 + 10, 10), 0xFF000000u);
+}
+
+TEST_F(TilesTest, ZoomZeroDrawsNoTiles) {
+    MakeMap(10, 8);
+    SetTile(0, 0, 0, 1);
+    frame_.Map.ZoomPercent = 0;
+    TileMapRenderer tiles;
+    DrawAll(tiles);
+    EXPECT_EQ(Pixel(5, 5), 0xFF000000u);
+}
+
+TEST_F(TilesTest, AutotileQuery) {
+    MakeMap(10, 8);
+    SetTile(1, 2, 3, 201234);
+    TileMapRenderer tiles;
+    tiles.RefreshTileRenderer(frame_.Map);
+    tiles.AnimationStep = 4;  // frame 4 mod 3 = 1
+    struct Case {
+        int kind, x, y, flag;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {0, 4, 6, 0, 2345},  // every piece code plus one
+        {0, 4, 6, 1, 2},     // top-left quarter: code 1 + 1
+        {0, 5, 7, 1, 5},     // bottom-right: code 4 + 1
+        {1, 4, 6, 0, 2},     // animation frame + 1
+        {2, 4, 6, 0, 3},     // frame count
+        {3, 4, 6, 0, -1},
+        // top-left: 2 * (f + 2 F d) + qx + 1 = 2 * (1 + 6) + 0 + 1
+        {3, 4, 6, 1, 15},
+        // bottom-right: 2 * (f + F (2d + 1)) + qx + 1 = 2 * (1 + 27) + 1 + 1
+        {3, 5, 7, 1, 58},
+        {4, 4, 6, 0, 60},
+        {9, 4, 6, 0, 9},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tiles.AutotilePiece(frame_.Map, c.kind, 77, c.x, c.y, 1, c.flag), c.expected)
+            << c.kind << " " << c.x << "," << c.y << " flag " << c.flag;
+    EXPECT_EQ(tiles.AutotilePiece(frame_.Map, 5, 77, 4, 6, 1, 0), 77);
+    // Outside the map the query reads an empty value instead of memory beyond the layer.
+    EXPECT_EQ(tiles.AutotilePiece(frame_.Map, 0, 0, 999, -4, 1, 0), 1111);
+}
+
+TEST_F(TilesTest, BadTileValuesAreSkippedOrReported) {
+    MakeMap(10, 8);
+    SetTile(0, 0, 0, 99999);    // beyond the base image's 32 chips: skipped
+    SetTile(0, 1, 0, 3400000);  // above the highest autotile value: skipped
+    SetTile(0, 2, 0, 900000);   // a slot without image: skipped
+    SetTile(0, 3, 0, 209999);   // piece codes beyond the image: nothing, no read outside
+    TileMapRenderer tiles;
+    DrawAll(tiles);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(x * 32 + 4, 4), 0xFF000000u) << x;
+    EXPECT_EQ(Game().control.RunState, 1);
+
+    SetTile(2, 4, 1, -7);
+    DrawAll(tiles);
+    EXPECT_EQ(Game().control.RunState, -1);
+    EXPECT_TRUE(Game().globals.StartupFailed);
+    EXPECT_NE(Game().control.last_error_text.find("-7"), std::string::npos);
+    EXPECT_NE(Game().control.last_error_text.find(LookupMessageText("【エラー】")),
+              std::string::npos);
+}
+
+TEST_F(TilesTest, MissingOrOddImagesDrawNothingAndReport) {
+    MakeMap(10, 8);
+    SetTile(0, 0, 0, 1);
+    SetTile(0, 1, 0, kWaterPlain);
+    frame_.Map.TileImageName = "Tiles/Gone.png";
+    frame_.Map.AutotileNames[0] = "Tiles/Gone2.png";
+    TileMapRenderer tiles;
+    DrawAll(tiles);
+    EXPECT_EQ(Pixel(4, 4), 0xFF000000u);
+    EXPECT_EQ(Pixel(36, 4), 0xFF000000u);
+    EXPECT_EQ(Game().control.RunState, 1);
+
+    // A base image of the wrong width is reported and drawn all the same; a narrow autotile
+    // too.
+    dir_.Write("Tiles/Narrow.png", Png(64, 32, [](int, int) { return Rgb(255, 0, 0); }));
+    dir_.Write("Tiles/Flat.png", Png(32, 32, [](int, int) { return Rgb(0, 255, 0); }));
+    frame_.Map.TileImageName = "Tiles/Narrow.png";
+    frame_.Map.AutotileNames[0] = "Tiles/Flat.png";
+    Game().control.last_error_text.clear();
+    DrawAll(tiles);
+    EXPECT_NE(Game().control.last_error_text.find("Flat.png"), std::string::npos);
+    EXPECT_EQ(Pixel(36, 4), Rgb(0, 255, 0));  // quarter piece row 0 exists
+    EXPECT_EQ(Pixel(4, 4), Rgb(255, 0, 0));   // chip 1 of the two the image holds
+}
+
+}  // namespace
+}  // namespace map_draw_test
