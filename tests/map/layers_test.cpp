@@ -1,5 +1,5 @@
 // Panorama and fog: the scroll in eighths of a pixel, the map-following divisor, the frame rate,
-// settings by number and by file specification, missing and too-small images, and the drawing.
+// settings by number and by file setting, missing and too-small images, and the drawing.
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "data/map/map_data.h"
 
+#include "data/events/number_comparison.h"
 #include "messages/message_dictionary.h"
 
 MapHead::MapHead() : Name(LookupMessageText("なし")) {}
@@ -35,27 +36,6 @@ void AppendEmptyCommand(EventPageData& page) {
 
 namespace {
 
-bool Compare(int comparison, int32_t left, int32_t right) {
-    switch (comparison) {
-        case 0:
-            return left > right;
-        case 1:
-            return left >= right;
-        case 2:
-            return left == right;
-        case 3:
-            return left <= right;
-        case 4:
-            return left < right;
-        case 5:
-            return left != right;
-        case 6:
-            return (left & right) == right;
-        default:
-            return false;
-    }
-}
-
 // Numbers that name "this event's" self variables and attributes become this event's own.
 int32_t ToOwnVariable(int32_t number, int32_t self_start, int32_t event_id) {
     const int64_t own = int64_t(event_id) * 10 + number % 10;
@@ -73,7 +53,7 @@ bool TestPageConditions(const PageConditions& conditions, int32_t event_id,
         if ((op & 1) == 0) return true;
         const int32_t left = read_variable(ToOwnVariable(conditions.Left[k], 1000000, event_id));
         const int32_t right = read_variable(ToOwnVariable(conditions.Right[k], 1100000, event_id));
-        if (!Compare(op >> 4, left, right)) return false;
+        if (!CompareNumbers(op >> 4, left, right)) return false;
     }
     return true;
 }

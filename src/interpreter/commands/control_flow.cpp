@@ -75,27 +75,6 @@ bool HasPrecompiledCondition(const EventCommand& command) {
 
 }  // namespace
 
-bool CompareNumbers(int32_t comparator, int32_t left, int32_t right) {
-    switch (comparator) {
-        case 0:
-            return left > right;
-        case 1:
-            return left >= right;
-        case 2:
-            return left == right;
-        case 3:
-            return left <= right;
-        case 4:
-            return left < right;
-        case 5:
-            return left != right;
-        case 6:
-            return (right & left) == right;
-        default:
-            return false;
-    }
-}
-
 bool ConditionNumberCommand(Game_EventInterpreter& in) {
     const EventCommand& command = *in.CurrentCommand;
     if (HasPrecompiledCondition(command)) return PrecompiledConditionHolds(in, command);

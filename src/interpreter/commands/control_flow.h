@@ -9,11 +9,9 @@
 
 #include <cstdint>
 
-class Game_EventInterpreter;
+#include "data/events/number_comparison.h"
 
-// Holds, for comparator 0 to 6 (>, >=, ==, <=, <, !=, all bits of `right` set in `left`);
-// comparators 7 to 15 never hold.
-bool CompareNumbers(int32_t comparator, int32_t left, int32_t right);
+class Game_EventInterpreter;
 
 bool ConditionNumberCommand(Game_EventInterpreter& interpreter);  // 111
 bool ConditionStringCommand(Game_EventInterpreter& interpreter);  // 112

@@ -14,10 +14,10 @@ class BackdropLayer {
     enum class Kind { kPanorama, kFog };
     explicit BackdropLayer(Kind kind);
 
-    // Rebuilds the layer from its number (-1 none, -2 the file specification, n a system
+    // Rebuilds the layer from its number (-1 none, -2 the file setting, n a system
     // database entry of type 13).
     void SetByNumber(const SceneMap& map);
-    // Reads the file specification (file name, then optionally x speed, y speed and the follow
+    // Reads the file setting (file name, then optionally x speed, y speed and the follow
     // divisor on lines of their own) and loads its image.
     void LoadFromSpecification(const SceneMap& map);
     // The per-frame scroll.
