@@ -79,7 +79,8 @@ void MarkImagePurgeCandidate(int32_t mode, int32_t picture, const std::string& n
 
 void PurgeImageCache(const ImageStillShown& still_shown) {
     ImageCache& cache = GetImageCache();
-    for (const auto& [name, mark] : cache.ReleaseMarks) {
+    for (const auto& marked : cache.ReleaseMarks) {
+        const std::string& name = marked.first;
         auto releasing = cache.ReleasingPicture.find(name);
         const int32_t picture = releasing == cache.ReleasingPicture.end() ? -1 : releasing->second;
         if (still_shown && still_shown(name, picture)) continue;
