@@ -46,7 +46,6 @@ void SetChoiceWaiter(int32_t indent, InterpreterView* interpreter) {
 
 void SetChoiceResult(int32_t result) {
     SystemControl& control = Game().control;
-    control.choice_result = result;
     if (Game_EventInterpreter* in = AsInterpreter(control.choice_waiter)) {
         in->BranchStateAt(control.choice_waiter_state) = result;
         in->WaitingForWindow = 0;

@@ -218,6 +218,8 @@ int32_t ReadLiveValue(int32_t x, bool& handled) {
     switch (x) {
         case 12:
             return game.control.message_shown;
+        case 20:
+            return game.control.choice_result;
         case 75:
             return game.control.clock_mode;
         case 83:

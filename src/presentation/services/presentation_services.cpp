@@ -9,14 +9,7 @@ void ClearPictures(bool) {}
 void UpdatePictures() {}
 void DrawPictureLayer(int) {}
 
-void LoadChoiceSkin() {}
-void CloseChoiceWindow() {
-    Game().control.window_open = 0;
-}
-void UpdateChoiceWindow() {}
-// LoadMessageSkin, CloseMessageWindow, UpdateMessageWindow and DrawMessageWindow:
-// presentation/windows/message_window.cpp.
-void DrawChoiceWindow() {}
+// The message and choice windows: presentation/windows.
 // ChooseDefaultFonts, ClearFontCache and LoadIconList: presentation/fonts/font_cache.cpp.
 
 void ApplyScreenTone(bool, bool) {}

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "core/game_state.h"
-#include "data/database/database.h"
+#include "core/imagecache/graph_cache.h"
 #include "interpreter/commands/message_commands.h"
 #include "kit/gfx/graphics.h"
 #include "presentation/services/presentation_services.h"
 #include "presentation/windows/window_input.h"
+#include "presentation/windows/window_skin.h"
 
 namespace {
 
@@ -104,12 +105,9 @@ void LoadMessageSkin() {
     w.IsOpen = false;
     w.ShowWaitCursor = false;
     w.IsPlaced = 0;
-    Database& db = SystemDB();
-    // A game without the window-image data simply has no cursor (no error each start).
-    const bool has_skin = DbDataCount(db, 10) > 0 && DbItemCount(db, 10) >= 2;
-    const std::string name = has_skin ? DbGetString(db, 10, 0, 0) : std::string();
-    w.WaitCursorFrames = std::max(1, has_skin ? DbGetInt(db, 10, 0, 1) : 1);
-    if (!name.empty()) w.WaitCursorImage = gfx.LoadImage(Game().globals.DataFolderPath + name);
+    const WindowSkinEntry cursor = ReadWindowSkinEntry(0);
+    w.WaitCursorFrames = std::max(1, cursor.frames);
+    w.WaitCursorImage = LoadGraphFile(1, 1, nullptr, false, cursor.name);
     if (w.WaitCursorImage < 0) w.WaitCursorImage = -1;
     w.WaitCursorLoaded = w.WaitCursorImage != -1;
     w.Renderer.MarkColorTableDirty();
@@ -137,8 +135,7 @@ void UpdateMessageWindow() {
     MessageWindow& w = TheMessageWindow();
     GameState& game = Game();
     SystemControl& control = game.control;
-    const WindowPresses presses =
-        SampleWindowPresses(w.DecideWasHeld, w.CancelWasHeld, w.MouseWasHeld);
+    const WindowPresses presses = ReadWindowPresses();
     const bool mouse_confirms = game.state.mouse_in_windows == 1 && presses.mouse_left;
     const bool confirm = presses.decide || presses.cancel || mouse_confirms;
     control.message_state_byte = 0;

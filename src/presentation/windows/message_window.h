@@ -21,10 +21,6 @@ struct MessageWindow {
     int32_t WaitCursorWidth = 0;
     int32_t WaitCursorHeight = 0;
     bool WaitCursorLoaded = false;
-    // The confirm inputs as held in the last update, for "newly pressed".
-    bool DecideWasHeld = false;
-    bool CancelWasHeld = false;
-    bool MouseWasHeld = false;
 };
 
 MessageWindow& TheMessageWindow();

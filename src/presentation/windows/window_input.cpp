@@ -1,29 +1,18 @@
 #include "presentation/windows/window_input.h"
 
-#include "core/startup/subsystem_hooks.h"
-#include "kit/input/input.h"
+#include "core/input/input_state.h"
 
-namespace {
-
-// Keyboard keys that confirm or cancel a window when the game's input layer reports nothing
-// (SDL scan codes: Z, Return, Space; X, Escape).
-bool RawDecide() {
-    return kit::IsKeyDown(29) || kit::IsKeyDown(40) || kit::IsKeyDown(44);
-}
-bool RawCancel() {
-    return kit::IsKeyDown(27) || kit::IsKeyDown(41);
-}
-
-}  // namespace
-
-WindowPresses SampleWindowPresses(bool& decide_was, bool& cancel_was, bool& mouse_was) {
-    SubsystemHooks& hooks = Hooks();
-    const bool decide = hooks.DecideHeld() || RawDecide();
-    const bool cancel = hooks.CancelHeld() || RawCancel();
-    const bool mouse = (kit::ReadMouse().buttons & kit::kMouseLeft) != 0;
-    WindowPresses presses{decide && !decide_was, cancel && !cancel_was, mouse && !mouse_was};
-    decide_was = decide;
-    cancel_was = cancel;
-    mouse_was = mouse;
+WindowPresses ReadWindowPresses() {
+    const InputState& in = Input();
+    WindowPresses presses;
+    presses.decide = in.buttons_pressed[kButtonDecide] != 0;
+    presses.cancel = in.buttons_pressed[kButtonCancel] != 0;
+    presses.left = in.direction_pressed[kDirLeft] != 0;
+    presses.right = in.direction_pressed[kDirRight] != 0;
+    presses.mouse_left = in.mouse_pressed[0] != 0;
+    presses.mouse_right = in.mouse_pressed[1] != 0;
+    presses.direction = in.four_way_repeat;
+    presses.mouse_x = in.mouse_x;
+    presses.mouse_y = in.mouse_y;
     return presses;
 }
