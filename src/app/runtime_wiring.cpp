@@ -9,12 +9,14 @@
 #include "core/startup/subsystem_hooks.h"
 #include "core/title/window_title.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/precompiler/common_event_accelerator.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "kit/text/fonts.h"
 #include "map/current_map/character_attributes.h"
 #include "map/current_map/game_current_map.h"
 #include "map/current_map/map_services.h"
 #include "map/current_map/map_wiring.h"
+#include "map/event/event_control_wiring.h"
 #include "map/event/event_wiring.h"
 #include "map/scene/scene_feed.h"
 #include "net/services/download_services.h"
@@ -35,6 +37,7 @@ void WireSubsystems() {
     // The variable store reaches the current map's number and its characters.
     ConnectVariableHost({[] { return CurrentMap().MapId; }, &MapCharacterAttributes(), nullptr});
     WireEventsAndPlayer(h);
+    WireEventControlLinks();
     // Screen presentation.
     h.ClearPictures = ClearPictures;
     h.UpdatePictures = UpdatePictures;
@@ -102,6 +105,8 @@ void WireSubsystems() {
     h.CancelDownload = CancelDownload;
     // Interpreters: the main interpreter and the parallel common events run in every frame.
     ConnectInterpreterHooks(h);
+    // Common events run precompiled, on the live variable store (taken again at every load).
+    h.PrecompileCommonEvents = [] { PrecompileCommonEvents(GameVariables()); };
     // Input, hot keys and the window title (the core's own).
     InstallInputHooks();
     InstallHotKeyHooks();

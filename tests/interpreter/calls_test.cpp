@@ -212,16 +212,25 @@ class MapEventCalls : public ::testing::Test {
     void SetUp() override { ResetControlLinks(); }
     void TearDown() override { ResetControlLinks(); }
 
-    void GiveMapEvent(std::vector<EventCommand> page) {
-        EventControlLinks& links = ControlLinks();
-        links.MapEventPageCount = [](int32_t id) { return id == 5 ? 1 : -1; };
-        links.CopyMapEventPage = [page](int32_t id, int32_t number,
-                                        std::vector<EventCommand>& commands) {
-            if (id != 5 || number >= 1) return false;
-            commands = page;
-            return true;
+    // The runtime's wiring fills the links when the run starts; the recording links replace
+    // them before the first frame's interpreters run.
+    void GiveMapEvent(std::vector<EventCommand> page) { page_ = std::move(page); }
+
+    test_support::FrameCallbacks Callbacks() {
+        test_support::FrameCallbacks callbacks;
+        callbacks.before_frame = [this](int frame) {
+            if (frame != 1) return;
+            EventControlLinks& links = ControlLinks();
+            links.MapEventPageCount = [](int32_t id) { return id == 5 ? 1 : -1; };
+            links.CopyMapEventPage = [page = page_](int32_t id, int32_t number,
+                                                    std::vector<EventCommand>& commands) {
+                if (id != 5 || number >= 1) return false;
+                commands = page;
+                return true;
+            };
+            links.RequestEventStart = [this](int32_t id) { started.push_back(id); };
         };
-        links.RequestEventStart = [this](int32_t id) { started.push_back(id); };
+        return callbacks;
     }
 
     static EventCommand Command(int32_t code, std::vector<int32_t> args) {
@@ -232,6 +241,7 @@ class MapEventCalls : public ::testing::Test {
     }
 
     std::vector<int32_t> started;
+    std::vector<EventCommand> page_;
 };
 
 TEST_F(MapEventCalls, RecursionThroughMapEventCallsStopsAtTheDepthLimit) {
@@ -239,7 +249,7 @@ TEST_F(MapEventCalls, RecursionThroughMapEventCallsStopsAtTheDepthLimit) {
     GiveMapEvent(
         {Command(121, {SelfOf(0, 30), 1, 0, 1 << 8}), Command(210, {-1, 0}), Command(-1, {})});
     test_support::FrameDriver game(Game(json::array({RunOnce({Call(5, 0), Set(Self(1), 1)})})));
-    ASSERT_EQ(game.Run(1), 0);
+    ASSERT_EQ(game.Run(1, Callbacks()), 0);
     EXPECT_EQ(game.Variable(SelfOf(0, 30)), 501);
     EXPECT_EQ(game.Variable(SelfOf(0, 1)), 1);
     ASSERT_EQ(game.Errors().size(), 1u);
@@ -252,7 +262,7 @@ TEST_F(MapEventCalls, PagesThatDoNotExist) {
     options.arguments = {"Test_Of_Main"};
     test_support::FrameDriver game(
         Game(json::array({RunOnce({Call(5, 1), Call(6, 0), Call(5, -1), Call(5, 0)})})), options);
-    ASSERT_EQ(game.Run(1), 0);
+    ASSERT_EQ(game.Run(1, Callbacks()), 0);
     // The active page (-1) and page 0 ran; page 1 and event 6 were reported.
     EXPECT_EQ(game.Variable(SelfOf(0, 30)), 2);
     ASSERT_EQ(game.Errors().size(), 2u);
@@ -265,7 +275,7 @@ TEST_F(MapEventCalls, ReservationSetsTheStartFlag) {
     GiveMapEvent({Command(-1, {})});
     test_support::FrameDriver game(
         Game(json::array({RunOnce({Cmd(211, {5, 0}), Cmd(211, {5, 1}), Cmd(211, {6, 0})})})));
-    ASSERT_EQ(game.Run(1), 0);
+    ASSERT_EQ(game.Run(1, Callbacks()), 0);
     EXPECT_EQ(started, std::vector<int32_t>{5});
 }
 

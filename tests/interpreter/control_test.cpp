@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,18 @@ class EventControl : public ::testing::Test {
     void TearDown() override { ResetControlLinks(); }
 };
 
+// Callbacks that put recording links in place of the map's: the runtime's wiring fills the
+// links when the run starts, so they are replaced before the first frame's interpreters run.
+test_support::FrameCallbacks WithLinks(std::function<void(EventControlLinks&)> replace,
+                                       std::function<void(int frame)> after_frame = {}) {
+    test_support::FrameCallbacks callbacks;
+    callbacks.before_frame = [replace = std::move(replace)](int frame) {
+        if (frame == 1) replace(ControlLinks());
+    };
+    callbacks.after_frame = std::move(after_frame);
+    return callbacks;
+}
+
 TEST_F(EventControl, StopEndsTheList) {
     test_support::FrameDriver game(
         Game(json::array({RunOnce({Set(Self(1), 1), Cmd(172), Set(Self(2), 1)})})));
@@ -35,15 +48,16 @@ TEST_F(EventControl, StopEndsTheList) {
 TEST_F(EventControl, MapDisplayAndMoveDuringEvent) {
     std::vector<std::pair<int, int>> seen;  // map display, move flag after each frame
     bool held = false;
-    ControlLinks().HoldScreen = [&held] { held = true; };
     test_support::FrameDriver game(Game(json::array(
         {RunOnce({Cmd(177), Cmd(230), Cmd(180, {1}), Cmd(178), Cmd(231), Cmd(180, {1000})})})));
     ASSERT_EQ(
         game.Run(
             3,
-            [&](int) {
-                seen.push_back({Game().state.map_display_on, Game().state.MoveDuringEventFlag});
-            }),
+            WithLinks(
+                [&held](EventControlLinks& links) { links.HoldScreen = [&held] { held = true; }; },
+                [&](int) {
+                    seen.push_back({Game().state.map_display_on, Game().state.MoveDuringEventFlag});
+                })),
         0);
     EXPECT_TRUE(held);
     EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {1, 0}}));
@@ -51,9 +65,11 @@ TEST_F(EventControl, MapDisplayAndMoveDuringEvent) {
 
 TEST_F(EventControl, EraseEvents) {
     std::vector<std::pair<int32_t, int32_t>> erased;
-    ControlLinks().MapEventPageCount = [](int32_t id) { return id == 3 ? 1 : -1; };
-    ControlLinks().StartEventErase = [&erased](int32_t id, int32_t frames) {
-        erased.push_back({id, frames});
+    auto replace = [&erased](EventControlLinks& links) {
+        links.MapEventPageCount = [](int32_t id) { return id == 3 ? 1 : -1; };
+        links.StartEventErase = [&erased](int32_t id, int32_t frames) {
+            erased.push_back({id, frames});
+        };
     };
     std::vector<int32_t> after;
     // Another event (existing or not) pauses the interpreter for one frame; this event from a
@@ -61,7 +77,9 @@ TEST_F(EventControl, EraseEvents) {
     test_support::FrameDriver game(
         Game(json::array({RunOnce({Cmd(173, {3, -4}), Add(Self(1), 1), Cmd(173, {9, 10}),
                                    Add(Self(1), 1), Cmd(173, {-1, 0}), Add(Self(1), 1)})})));
-    ASSERT_EQ(game.Run(4, [&](int) { after.push_back(game.Variable(SelfOf(0, 1))); }), 0);
+    ASSERT_EQ(
+        game.Run(4, WithLinks(replace, [&](int) { after.push_back(game.Variable(SelfOf(0, 1))); })),
+        0);
     EXPECT_EQ(after, (std::vector<int32_t>{0, 1, 3, 3}));
     EXPECT_EQ(erased, (std::vector<std::pair<int32_t, int32_t>>{{3, 0}}));
     ASSERT_EQ(game.Errors().size(), 1u);
@@ -78,11 +96,17 @@ TEST_F(EventControl, ForcedRoutesReadTheirOperandsForTheCharacter) {
     std::vector<Started> started;
     std::vector<int32_t> refreshed;
     bool forced = true;
-    EventControlLinks& links = ControlLinks();
-    links.CharacterExists = [](int32_t ref) { return ref == 5 || ref == -2; };
-    links.RefreshEventPage = [&refreshed](int32_t id) { refreshed.push_back(id); };
-    links.StartForcedRoute = [&started](int32_t ref, const MoveRoute& route) {
-        started.push_back({ref, route});
+    auto replace = [&](EventControlLinks& links) {
+        links.CharacterExists = [](int32_t ref) { return ref == 5 || ref == -2; };
+        links.RefreshEventPage = [&refreshed](int32_t id) { refreshed.push_back(id); };
+        links.StartForcedRoute = [&started](int32_t ref, const MoveRoute& route) {
+            started.push_back({ref, route});
+        };
+        links.RunForcedRoute = [](int32_t) {};
+        // The interpreter's wait asks the same recorder.
+        Links().CharacterHasForcedRoute = [&forced](Game_EventInterpreter&, int32_t) {
+            return forced;
+        };
     };
     json route = {{"options", 2 | 4},
                   {"commands",
@@ -98,12 +122,12 @@ TEST_F(EventControl, ForcedRoutesReadTheirOperandsForTheCharacter) {
     test_support::FrameDriver game(
         Game(json::array({RunOnce({Set(Self(2), 44), move_nobody, move_event, Add(Self(1), 1),
                                    move_player, Add(Self(1), 1)})})));
-    // Set after the driver was built: building it puts the interpreter links back.
-    Links().CharacterHasForcedRoute = [&forced](Game_EventInterpreter&, int32_t) { return forced; };
     test_support::FrameCallbacks callbacks;
     // Arguments of routes are operands from this data version on.
-    callbacks.before_frame = [](int frame) {
-        if (frame == 1) Game().globals.DataVersion = 230;
+    callbacks.before_frame = [replace](int frame) {
+        if (frame != 1) return;
+        Game().globals.DataVersion = 230;
+        replace(ControlLinks());
     };
     callbacks.after_frame = [&](int frame) {
         after.push_back(game.Variable(SelfOf(0, 1)));

@@ -45,6 +45,14 @@ class DebugWatch : public ::testing::Test {
         open_ = open;
     }
 
+    // Debug texts of common events run in test play, where the debug window is used: outside
+    // it the precompiler turns them into comments.
+    static test_support::FrameDriverOptions TestPlay() {
+        test_support::FrameDriverOptions options;
+        options.arguments = {"Test_Of_Main"};
+        return options;
+    }
+
     bool open_ = true;
     int refreshes_ = 0;
 };
@@ -77,7 +85,7 @@ TEST_F(DebugWatch, DebugTextLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test_support::FrameDriver game(Game(json::array({RunOnce(c.commands)})));
+        test_support::FrameDriver game(Game(json::array({RunOnce(c.commands)})), TestPlay());
         ASSERT_EQ(game.Run(1), 0);
         // The run-once marker store at the end of event 0 is not watched.
         EXPECT_EQ(Game().globals.DebugLogText, InLog(c.log));
@@ -91,10 +99,12 @@ TEST_F(DebugWatch, TextStoresIntoWatchedVariables) {
     // location still names the callee's last line.
     json callee = Event(json::array(), 0);
     callee["return_variable"] = 5;
-    test_support::FrameDriver game(Game(json::array(
-        {RunOnce({Debug("ValWatch:ON=1600006"),
-                  Cmd(210, {500001, (1 << 4) | (1 << 12) | (1 << 24), 0, Self(6)}, 0, {"", "t"})}),
-         callee})));
+    test_support::FrameDriver game(
+        Game(json::array({RunOnce({Debug("ValWatch:ON=1600006"),
+                                   Cmd(210, {500001, (1 << 4) | (1 << 12) | (1 << 24), 0, Self(6)},
+                                       0, {"", "t"})}),
+                          callee})),
+        TestPlay());
     ASSERT_EQ(game.Run(1), 0);
     const std::string format =
         ReplaceAll(LookupMessageText("# ValWatch=>  %d = %s"), "%d = %s", "");
@@ -105,8 +115,10 @@ TEST_F(DebugWatch, TextStoresIntoWatchedVariables) {
 
 TEST_F(DebugWatch, ClosedWindow) {
     OpenWindow(false);
-    test_support::FrameDriver game(Game(json::array(
-        {RunOnce({Debug("text"), Debug("ValWatch:ON=1600003"), Set(Self(3), 5), Cmd(107)})})));
+    test_support::FrameDriver game(
+        Game(json::array(
+            {RunOnce({Debug("text"), Debug("ValWatch:ON=1600003"), Set(Self(3), 5), Cmd(107)})})),
+        TestPlay());
     test_support::FrameCallbacks callbacks;
     callbacks.before_frame = [](int frame) {
         if (frame == 1) Game().globals.DebugLogText = "kept";
@@ -134,7 +146,7 @@ TEST_F(DebugWatch, WatchNumbers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         test_support::FrameDriver game(
-            Game(json::array({RunOnce({Set(Self(1), 77), Debug(c.text)})})));
+            Game(json::array({RunOnce({Set(Self(1), 77), Debug(c.text)})})), TestPlay());
         ASSERT_EQ(game.Run(1), 0);
         const auto& set = c.picture ? DebugWatches().PictureWatchSet : DebugWatches().ValWatchSet;
         EXPECT_EQ(set.count(c.number), c.watched ? 1u : 0u);
@@ -144,8 +156,10 @@ TEST_F(DebugWatch, WatchNumbers) {
 }
 
 TEST_F(DebugWatch, WatchStopWithoutOnOrOff) {
-    test_support::FrameDriver game(Game(json::array(
-        {RunOnce({Debug("ValWatch:ON=7"), Debug("ValWatch:ON=8"), Debug("ValWatch:7")})})));
+    test_support::FrameDriver game(
+        Game(json::array(
+            {RunOnce({Debug("ValWatch:ON=7"), Debug("ValWatch:ON=8"), Debug("ValWatch:7")})})),
+        TestPlay());
     ASSERT_EQ(game.Run(1), 0);
     EXPECT_EQ(DebugWatches().ValWatchSet.count(7), 0u);
     EXPECT_EQ(DebugWatches().ValWatchSet.count(8), 1u);
@@ -153,7 +167,7 @@ TEST_F(DebugWatch, WatchStopWithoutOnOrOff) {
 
 TEST_F(DebugWatch, MapSelfVariableWithoutMapEventIsRefused) {
     test_support::FrameDriver game(
-        Game(json::array({RunOnce({Debug("ValWatch:ON=1100005"), Set(Self(1), 1)})})));
+        Game(json::array({RunOnce({Debug("ValWatch:ON=1100005"), Set(Self(1), 1)})})), TestPlay());
     ASSERT_EQ(game.Run(1), 0);
     EXPECT_TRUE(DebugWatches().ValWatchSet.empty());
     ASSERT_EQ(game.Errors().size(), 1u);
@@ -165,7 +179,8 @@ TEST_F(DebugWatch, MapSelfVariableWithoutMapEventIsRefused) {
 
 TEST_F(DebugWatch, MessageBoxShowsTheExpandedRest) {
     test_support::FrameDriver game(
-        Game(json::array({RunOnce({Set(Self(1), 9), Debug("MessageBox:n=\\cself[1]")})})));
+        Game(json::array({RunOnce({Set(Self(1), 9), Debug("MessageBox:n=\\cself[1]")})})),
+        TestPlay());
     ASSERT_EQ(game.Run(1), 0);
     ASSERT_EQ(game.Backend().MessageBoxes().size(), 1u);
     EXPECT_EQ(game.Backend().MessageBoxes()[0].caption, "Message");

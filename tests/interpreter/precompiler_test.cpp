@@ -126,6 +126,29 @@ TEST_F(Precompiler, Conditions) {
     // A branch without its end stays plain.
     auto& open = Run({Cmd(111, {1, 2000000, 1, 16}), Cmd(401, {1}), End()});
     EXPECT_EQ(open[0].Code(), 111);
+
+    // A branch without conditions stays plain, and does not keep later branches plain.
+    auto& none = Run({Cmd(111, {0}), Cmd(401, {0}), Cmd(499), Cmd(111, {1, 2000000, 1, 16}),
+                      Cmd(401, {1}), Cmd(499), End()});
+    EXPECT_EQ(none[0].Code(), 111);
+    EXPECT_TRUE(none[0].OptimisedTargets.empty());
+    EXPECT_EQ(none[3].Code(), 111000);
+}
+
+TEST_F(Precompiler, CopiedCommandsReadTheirOwnLiterals) {
+    auto& list = Run({Cmd(121, {2000000, 5, 7, 0}), End()});
+    ASSERT_EQ(list[0].Code(), 210000);
+    EventCommand copy = list[0];
+    EXPECT_EQ(copy.OptimisedCells[0], &store.NumberSets[0][0]);
+    EXPECT_EQ(copy.OptimisedCells[1], &copy.IntArgs[2]);
+    EXPECT_EQ(copy.OptimisedCells[2], &copy.IntArgs[3]);
+    EventCommand assigned;
+    assigned = copy;
+    EXPECT_EQ(assigned.OptimisedCells[2], &assigned.IntArgs[3]);
+    // A move keeps the storage.
+    const int32_t* storage = assigned.IntArgs.data();
+    EventCommand moved = std::move(assigned);
+    EXPECT_EQ(moved.OptimisedCells[1], storage + 2);
 }
 
 TEST_F(Precompiler, VariableOperations) {

@@ -47,6 +47,7 @@ int FrameDriver::Run(int frames, FrameCallbacks callbacks) {
     if (previous_folder_.empty()) previous_folder_ = kit::CurrentFolder();
     WireSubsystems();
     SubsystemHooks& hooks = Hooks();
+    if (options_.plain_common_events) hooks.PrecompileCommonEvents = [] {};
     hooks.DrawErrorBox = [this](const std::string& l1, const std::string& l2,
                                 const std::string& l3) {
         errors_.push_back({l1, l2, l3});

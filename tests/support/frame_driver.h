@@ -52,6 +52,8 @@ struct FrameDriverOptions {
     // Files placed below the game folder before the description is written (images and the
     // like), so that folders packed into archives take them along: relative path -> bytes.
     std::map<std::string, std::string> files{};
+    // Runs the common events as loaded instead of precompiled as the player runs them.
+    bool plain_common_events = false;
 };
 
 class FrameDriver {

@@ -3,6 +3,7 @@
 // Event commands: every script of the game (map event pages, common events) is a list of them.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,28 @@ class DataStream;
 constexpr int32_t kEndOfCommandList = -1;
 
 struct EventCommand {
+    EventCommand() = default;
+    // Cells that point at the source's own arguments (the literal operands of a precompiled
+    // command) point at the copy's arguments instead, so a copy never reads the source's storage
+    // after the source changed or was freed.
+    EventCommand(const EventCommand& other)
+        : IntArgs(other.IntArgs),
+          Indent(other.Indent),
+          StringArgs(other.StringArgs),
+          MoveRoutes(other.MoveRoutes),
+          OptimisedTargets(other.OptimisedTargets),
+          OptimisedCells(other.OptimisedCells) {
+        PointCellsAtOwnArguments(other);
+    }
+    EventCommand& operator=(const EventCommand& other) {
+        if (this != &other) *this = EventCommand(other);
+        return *this;
+    }
+    // A move keeps the argument storage, and with it every cell.
+    EventCommand(EventCommand&&) noexcept = default;
+    EventCommand& operator=(EventCommand&&) noexcept = default;
+    ~EventCommand() = default;
+
     // The command code first, then the integer arguments. The common-event precompiler may
     // replace the code by an internal optimised code; the readers never produce one.
     std::vector<int32_t> IntArgs{0};
@@ -26,6 +49,19 @@ struct EventCommand {
     std::vector<int32_t*> OptimisedCells;
 
     int32_t Code() const { return IntArgs.empty() ? 0 : IntArgs[0]; }
+
+  private:
+    void PointCellsAtOwnArguments(const EventCommand& source) {
+        if (source.IntArgs.empty()) return;
+        const int32_t* first = source.IntArgs.data();
+        const int32_t* last = first + source.IntArgs.size();
+        const std::less<const int32_t*> before;
+        for (int32_t*& cell : OptimisedCells) {
+            if (cell != nullptr && !before(cell, first) && before(cell, last)) {
+                cell = IntArgs.data() + (cell - first);
+            }
+        }
+    }
 };
 
 // Reads one command in data-file form. A count byte of 0x80 or more, or a command running past

@@ -215,7 +215,9 @@ void PrecompileCondition(CommandList& list, int32_t line, int32_t c, PassState& 
     EventCommand& command = list[size_t(line)];
     SetCode(command, 111);
     const int32_t count = CommandArg(command, 1) & 15;
-    if (pass.condition_failed || count > kConditionsLimit) {
+    // A branch without conditions selects its case-0 head when plain; the fast form has no jump
+    // for that, so it stays plain like one with too many conditions.
+    if (pass.condition_failed || count == 0 || count > kConditionsLimit) {
         LeaveBranchPlain(list, line);
         return;
     }

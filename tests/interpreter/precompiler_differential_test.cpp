@@ -1,0 +1,320 @@
+// Plain and precompiled common events compute the same variables. Every script of the
+// interpreter's table and of the call, debug and event-control commands runs twice through the
+// whole runtime, once with the common events as loaded and once precompiled as the player runs
+// them, and the two variable stores, error screens and debug logs must match. The differences
+// the two forms keep on purpose each get their own case below.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/game_state.h"
+#include "data/common/common_event.h"
+#include "interpreter/debug/debug_watch.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/variables/variable_store.h"
+#include "interpreter_script_cases.h"
+#include "interpreter_script_support.h"
+#include "support/frame_driver.h"
+
+namespace {
+
+using namespace script;
+
+constexpr int32_t kLit = 16;
+constexpr int32_t kReturnBit = 1 << 24;
+
+// Everything a script can leave behind that the two forms could disagree on.
+struct Outcome {
+    std::vector<std::vector<int32_t>> number_sets;
+    std::vector<std::string> strings;
+    std::vector<std::vector<std::vector<int32_t>>> map_self;
+    std::vector<std::vector<int32_t>> common_numbers;
+    std::vector<std::vector<std::string>> common_texts;
+    std::vector<std::string> errors;
+    std::string log;
+    // Commands that carry an optimised code after the run (0 for the plain form).
+    int optimised = 0;
+};
+
+struct Mode {
+    bool plain = false;
+    bool test_play = false;
+};
+
+int CountOptimised() {
+    int count = 0;
+    for (const CommonEvent& event : GameCommonEvents().Events) {
+        for (const EventCommand& command : event.Commands) {
+            if (command.Code() >= 100000 || !command.OptimisedTargets.empty()) ++count;
+        }
+    }
+    return count;
+}
+
+Outcome Play(const json& events, Mode mode, int frames) {
+    test_support::FrameDriverOptions options;
+    options.plain_common_events = mode.plain;
+    if (mode.test_play) options.arguments = {"Test_Of_Main"};
+    test_support::FrameDriver game(Game(events), options);
+    EXPECT_EQ(game.Run(frames), 0);
+    const VariableStore& store = GameVariables();
+    Outcome out;
+    out.number_sets = store.NumberSets;
+    out.strings = store.StringVariables;
+    out.map_self = store.MapSelfTable;
+    out.common_numbers = store.CommonSelfNumbers;
+    out.common_texts = store.CommonSelfStrings;
+    for (const auto& error : game.Errors()) {
+        out.errors.push_back(error.line1 + "|" + error.line2 + "|" + error.line3);
+    }
+    out.log = Game().globals.DebugLogText;
+    out.optimised = CountOptimised();
+    return out;
+}
+
+// One script for both forms: the events (event 0 runs once, the others are called).
+struct Script {
+    std::string name;
+    json events;
+    int frames = 1;
+    bool test_play = false;
+};
+
+// Returns how many commands the precompiled run found optimised.
+int ExpectSameOutcome(const Script& script) {
+    SCOPED_TRACE(script.name);
+    const Outcome plain = Play(script.events, {true, script.test_play}, script.frames);
+    const Outcome fast = Play(script.events, {false, script.test_play}, script.frames);
+    EXPECT_EQ(plain.optimised, 0);
+    EXPECT_EQ(plain.number_sets, fast.number_sets);
+    EXPECT_EQ(plain.strings, fast.strings);
+    EXPECT_EQ(plain.map_self, fast.map_self);
+    EXPECT_EQ(plain.common_numbers, fast.common_numbers);
+    EXPECT_EQ(plain.common_texts, fast.common_texts);
+    EXPECT_EQ(plain.errors, fast.errors);
+    EXPECT_EQ(plain.log, fast.log);
+    return fast.optimised;
+}
+
+json Loop(json body, int32_t count = -1) {
+    json commands = json::array({count < 0 ? Cmd(170) : Cmd(179, {count})});
+    for (json& command : body) {
+        command["indent"] = command.value("indent", 0) + 1;
+        commands.push_back(command);
+    }
+    commands.push_back(Cmd(498));
+    return commands;
+}
+
+json Concat(std::initializer_list<json> parts) {
+    json all = json::array();
+    for (const json& part : parts) {
+        for (const json& command : part) all.push_back(command);
+    }
+    return all;
+}
+
+json Callee(json commands, int32_t return_variable = -1, const std::string& name = "") {
+    json event = Event(std::move(commands), 0);
+    event["return_variable"] = return_variable;
+    event["name"] = name;
+    return event;
+}
+
+Script Once(std::string name, json commands, json more = json::array(), int frames = 1) {
+    json events = json::array({RunOnce(std::move(commands))});
+    for (json& event : more) events.push_back(event);
+    return {std::move(name), std::move(events), frames};
+}
+
+TEST(PrecompilerDifferential, TheInterpreterScriptTable) {
+    // The table's branches compare literals on the left, which stay plain; the same branches on
+    // variables follow in the next test.
+    for (const ScriptCase& c : AllScriptCases()) {
+        ExpectSameOutcome(Once(c.name, c.commands, json::array(), c.frames));
+    }
+}
+
+TEST(PrecompilerDifferential, ScriptsThatTakeTheOptimisedForms) {
+    std::vector<Script> scripts;
+    // Branches on variables: every comparator the fast form runs, one to four conditions.
+    for (int32_t comparator = 0; comparator <= 6; ++comparator) {
+        for (int32_t left : {3, 4, 5}) {
+            scripts.push_back(
+                Once("comparator " + std::to_string(comparator) + " left " + std::to_string(left),
+                     json::array({Set(Self(1), left), If({{Self(1), 4, comparator | kLit}}),
+                                  Case(1), Set(Self(10), 1, 1), Else(), Set(Self(10), 2, 1),
+                                  EndIf(), Add(Self(11), 1)})));
+        }
+    }
+    scripts.push_back(Once("four conditions with variables on both sides",
+                           json::array({Set(Self(1), 7), Set(Self(2), 7),
+                                        If({{Self(1), Self(2), 0},
+                                            {Self(1), Self(2), 4},
+                                            {Self(1), Self(2), 2},
+                                            {Self(1), Self(2), 5}}),
+                                        Case(1), Set(Self(10), 1, 1), Case(2), Set(Self(10), 2, 1),
+                                        Case(3), Set(Self(10), 3, 1), Case(4), Set(Self(10), 4, 1),
+                                        Else(), Set(Self(10), 9, 1), EndIf()})));
+    scripts.push_back(Once("a branch on a normal variable and a spare variable",
+                           json::array({Set(2000003, 6), If({{2000003, 5, 0 | kLit}}), Case(1),
+                                        Add(2000004, 1, 1), EndIf()})));
+    scripts.push_back(
+        Once("nested branches", json::array({Set(Self(1), 2), If({{Self(1), 1, 0 | kLit}}), Case(1),
+                                             If({{Self(1), 2, 2 | kLit}}, 1), Case(1, 1),
+                                             Set(Self(10), 5, 2), EndIf(1), EndIf()})));
+    // Loops: counted, endless with a break, continue, zero passes, nesting, comments.
+    scripts.push_back(Once("counted loop", Loop(json::array({Add(Self(1), 2)}), 4)));
+    scripts.push_back(Once("loop of zero passes", Concat({Loop(json::array({Add(Self(1), 2)}), 0),
+                                                          json::array({Set(Self(2), 1)})})));
+    scripts.push_back(Once("endless loop with a break",
+                           Loop(json::array({Add(Self(1), 1), If({{Self(1), 5, 1 | kLit}}), Case(1),
+                                             Cmd(171, {}, 2), EndIf()}))));
+    scripts.push_back(Once("continue skips the rest of a pass",
+                           Loop(json::array({Add(Self(1), 1), If({{Self(1), 3, 3 | kLit}}), Case(1),
+                                             Cmd(176, {}, 2), EndIf(), Add(Self(2), 1)}),
+                                5)));
+    scripts.push_back(Once(
+        "nested counted loops",
+        Loop(json::array({Add(Self(1), 1), Cmd(179, {3}, 0), Add(Self(2), 1, 1), Cmd(498)}), 3)));
+    scripts.push_back(Once("comments inside a loop",
+                           Loop(json::array({Cmd(103), Cmd(103), Cmd(103), Add(Self(1), 1)}), 3)));
+    // Labels: out of two loops, backward as a loop, a label with a value code.
+    scripts.push_back(
+        Once("jump out of two loops",
+             Concat({Loop(Loop(json::array({Add(Self(1), 1), Cmd(213, {}, 0, {"out"})}), 3)),
+                     json::array({Cmd(212, {}, 0, {"out"}), Add(Self(2), 1)})})));
+    scripts.push_back(
+        Once("jump back as a loop",
+             json::array({Cmd(212, {}, 0, {"top"}), Add(Self(1), 1), If({{Self(1), 4, 4 | kLit}}),
+                          Case(1), Cmd(213, {}, 1, {"top"}), EndIf()})));
+    scripts.push_back(
+        Once("a label with a value code",
+             json::array({Set(Self(3), 1), Cmd(213, {}, 0, {"L\\cself[3]"}), Set(Self(1), 9),
+                          Cmd(212, {}, 0, {"L1"}), Add(Self(2), 1)})));
+    // Every assignment and operator on variables within the limits (random numbers aside).
+    for (int32_t a = 0; a <= 11; ++a) {
+        for (int32_t c = 0; c <= 5; ++c) {
+            scripts.push_back(
+                Once("operation a " + std::to_string(a) + " c " + std::to_string(c),
+                     json::array({Set(Self(1), 700), Set(Self(2), 30), Set(Self(3), 7),
+                                  Calc(Self(1), Self(2), Self(3), a, c)})));
+        }
+    }
+    scripts.push_back(Once("division by literals",
+                           json::array({Set(Self(1), 100), Calc(Self(1), 3, 2, 4, 0),
+                                        Calc(Self(2), 5, 5, 4, 1), Calc(Self(3), 9, 0, 4, 0)})));
+    scripts.push_back(Once("remainder by zero",
+                           json::array({Set(Self(1), 100), Calc(Self(1), Self(2), 0, 5, 0)})));
+    for (const Script& script : scripts) {
+        EXPECT_GT(ExpectSameOutcome(script), 0) << script.name << ": nothing was precompiled";
+    }
+}
+
+TEST(PrecompilerDifferential, CallDebugAndControlCommands) {
+    const std::vector<Script> scripts = {
+        Once("a call with numeric arguments and a return value",
+             json::array({Cmd(210, {500001, 2 | kReturnBit, 6, 7, Self(20)}), Add(Self(20), 1)}),
+             json::array({Callee({Calc(Self(3), Self(0), Self(1), 0, 2)}, 3)})),
+        Once("a text argument and a text return",
+             json::array(
+                 {Cmd(210, {500001, (1 << 4) | (1 << 12) | kReturnBit, Self(6)}, 0, {"", "word"})}),
+             json::array({Callee({}, 5)})),
+        Once("relative targets", json::array({Cmd(210, {500001, 0})}),
+             json::array(
+                 {Callee({Add(Self(0), 1), Cmd(210, {600101, 0})}), Callee({Add(Self(0), 2)})})),
+        Once("the depth limit", json::array({Cmd(210, {500001, 0}), Set(Self(1), 1)}),
+             json::array({Callee({Add(Self(0), 1), Cmd(210, {500001, 0})})})),
+        Once("a call by name and a name that names nothing",
+             json::array({Cmd(300, {0, 1 | kReturnBit, 4, Self(20)}, 0, {"adder"}),
+                          Cmd(300, {0, 0}, 0, {"nobody"}), Add(Self(21), 1)}),
+             json::array({Callee({Calc(Self(3), Self(0), 10, 0, 0, 0)}, 3, "adder")})),
+        Once("a reservation", json::array({Cmd(211, {500001, 0}), Add(Self(1), 1)}),
+             json::array({Callee({Add(Self(0), 1)})}), 3),
+        Once("stop, wait and the map display",
+             json::array({Cmd(177), Cmd(230), Cmd(180, {2}), Add(Self(1), 1), Cmd(178), Cmd(231),
+                          Cmd(172), Add(Self(2), 1)}),
+             json::array(), 4),
+        Once("erasing events",
+             json::array({Cmd(173, {3, 0}), Add(Self(1), 1), Cmd(173, {-1, 0}), Add(Self(1), 1)}),
+             json::array(), 3),
+    };
+    for (const Script& script : scripts) ExpectSameOutcome(script);
+
+    // In test play, where debug texts run in both forms and watches switch precompiling off.
+    DebugWindow().IsOpen = [] { return true; };
+    const std::vector<Script> debug = {
+        {"debug texts and the clear command",
+         json::array({RunOnce({Cmd(106, {}, 0, {"a\nb"}), Cmd(106, {}, 0, {"gone"}), Cmd(107),
+                               Set(Self(2), 3), Cmd(106, {}, 0, {"v=\\cself[2]"})})}),
+         1, true},
+        {"a value watch",
+         json::array({RunOnce(
+             {Cmd(106, {}, 0, {"ValWatch:ON=1600003"}), Set(Self(3), 5), Add(Self(3), 1)})}),
+         1, true},
+    };
+    for (const Script& script : debug) ExpectSameOutcome(script);
+    ResetDebugWindowLinks();
+}
+
+// The differences between the two forms, each shown by its own case.
+struct Difference {
+    std::string name;
+    json events;
+    bool test_play;
+    int32_t self;  // common self variable of event 0 compared
+    int32_t plain;
+    int32_t precompiled;
+};
+
+TEST(PrecompilerDifferential, DifferencesTheFormsKeep) {
+    const json clamped_sum = json::array(
+        {Set(Self(2), 2000000000), Set(Self(3), 999999999), Calc(Self(1), Self(2), Self(3), 0, 0)});
+    const json valwatch_elsewhere = Callee({Cmd(106, {}, 0, {"ValWatch:ON=2000000"})});
+    const std::vector<Difference> cases = {
+        {"the plain operation clamps, the fast one wraps", json::array({RunOnce(clamped_sum)}),
+         false, 1, 2000000000, int32_t(uint32_t(2999999999u))},
+        {"adding past the limit: clamped, or kept while it fits in 32 bits",
+         json::array({RunOnce({Set(Self(1), 2000000000), Add(Self(1), 500000)})}), false, 1,
+         2000000000, 2000500000},
+        {"a single condition with comparator 7 enters the else case only when plain",
+         json::array({RunOnce({If({{Self(2), 0, 7 | kLit}}), Case(1), Set(Self(1), 1, 1), Else(),
+                               Set(Self(1), 2, 1), EndIf()})}),
+         false, 1, 2, 0},
+        {"in test play without a value watch the fast form runs",
+         json::array({RunOnce(clamped_sum)}), true, 1, 2000000000, int32_t(uint32_t(2999999999u))},
+        // A value watch in any common event leaves every list as loaded: both forms clamp.
+        {"in test play a value watch anywhere switches precompiling off",
+         json::array({RunOnce(clamped_sum), valwatch_elsewhere}), true, 1, 2000000000, 2000000000},
+    };
+    for (const Difference& d : cases) {
+        SCOPED_TRACE(d.name);
+        const Outcome plain = Play(d.events, {true, d.test_play}, 1);
+        const Outcome fast = Play(d.events, {false, d.test_play}, 1);
+        EXPECT_EQ(plain.common_numbers.at(0).at(size_t(d.self)), d.plain);
+        EXPECT_EQ(fast.common_numbers.at(0).at(size_t(d.self)), d.precompiled);
+    }
+}
+
+TEST(PrecompilerDifferential, DebugTextsOfCommonEventsAreCommentsOutsideTestPlay) {
+    // With the debug window open outside test play, a debug text of a common event writes its
+    // line only in the plain form; a message box text still shows its box in both.
+    DebugWindow().IsOpen = [] { return true; };
+    const json events = json::array(
+        {RunOnce({Cmd(103), Cmd(106, {}, 0, {"seen"}), Cmd(106, {}, 0, {"MessageBox:box"})})});
+    for (const bool plain : {true, false}) {
+        SCOPED_TRACE(plain ? "plain" : "precompiled");
+        test_support::FrameDriverOptions options;
+        options.plain_common_events = plain;
+        test_support::FrameDriver game(Game(events), options);
+        ASSERT_EQ(game.Run(1), 0);
+        EXPECT_EQ(Game().globals.DebugLogText.find("seen") != std::string::npos, plain);
+        EXPECT_EQ(game.Backend().MessageBoxes().size(), 1u);
+    }
+    ResetDebugWindowLinks();
+}
+
+}  // namespace
