@@ -14,6 +14,7 @@
 #include "interpreter_script_support.h"
 #include "messages/message_dictionary.h"
 #include "support/frame_driver.h"
+#include "support/game_fixture.h"
 
 namespace {
 
@@ -185,6 +186,55 @@ TEST_F(DebugWatch, MessageBoxShowsTheExpandedRest) {
     ASSERT_EQ(game.Backend().MessageBoxes().size(), 1u);
     EXPECT_EQ(game.Backend().MessageBoxes()[0].caption, "Message");
     EXPECT_EQ(game.Backend().MessageBoxes()[0].text, "n=9");
+}
+
+}  // namespace
+
+namespace {
+
+// A start map whose event 12 runs `page` when a common event reserves it.
+json GameWithMapEvent12(json page, json more_events = json::array()) {
+    json event = {{"id", 12}, {"x", 1}, {"y", 1}, {"pages", {{{"commands", std::move(page)}}}}};
+    json events = json::array({RunOnce({Cmd(211, {12, 0})})});
+    for (json& e : more_events) events.push_back(std::move(e));
+    json game = Game(std::move(events));
+    game["maps"] = json::array({{{"file", test_support::kStartMapFile},
+                                 {"width", 20},
+                                 {"height", 15},
+                                 {"tileset", 0},
+                                 {"events", json::array({event})}}});
+    return game;
+}
+
+TEST_F(DebugWatch, LinesWrittenByMapEvents) {
+    const std::string map_origin =
+        " -->[MapEv12/" + FormatMessageText(LookupMessageText("%d行]"), {3});
+    struct Case {
+        std::string name;
+        json game;
+        std::string log;  // UTF-8
+    };
+    const std::vector<Case> cases = {
+        {"a map self variable is watched for the running map event; its store names the map "
+         "event and the line only",
+         GameWithMapEvent12(
+             json::array({Debug("ValWatch:ON=1100005"), Cmd(103), Cmd(103), Set(1100005, 5)})),
+         FormatMessageText(LookupMessageText("# 開始 変数監視=> %d"), {1000125}) + "\r\n" +
+             FormatMessageText(LookupMessageText("# ValWatch=>  %d = %s"), {1000125, "5"}) +
+             "\r\n    " + map_origin + "\r\n"},
+        {"a common event called by a map event names both",
+         GameWithMapEvent12(json::array({Cmd(210, {500001, 0})}),
+                            json::array({Event(json::array({Debug("x")}), 0)})),
+         "x -->[MapEv12/" + FormatMessageText(LookupMessageText("ｺﾓﾝ%d/"), {1}) +
+             FormatMessageText(LookupMessageText("%d行]"), {0}) + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::FrameDriver game(c.game, TestPlay());
+        ASSERT_EQ(game.Run(3), 0);
+        EXPECT_EQ(Game().globals.DebugLogText, InLog(c.log));
+        EXPECT_TRUE(game.Errors().empty());
+    }
 }
 
 }  // namespace
