@@ -12,12 +12,14 @@
 
 #include "core/game_state.h"
 #include "data/common/common_event.h"
+#include "data/database/database.h"
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/variable_store.h"
 #include "interpreter_script_cases.h"
 #include "interpreter_script_support.h"
 #include "support/frame_driver.h"
+#include "support/game_fixture.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ struct Outcome {
     std::vector<std::vector<std::vector<int32_t>>> map_self;
     std::vector<std::vector<int32_t>> common_numbers;
     std::vector<std::vector<std::string>> common_texts;
+    // The integer cells of the user database, row by row.
+    std::vector<std::vector<int32_t>> user_cells;
     std::vector<std::string> errors;
     std::string log;
     // Commands that carry an optimised code after the run (0 for the plain form).
@@ -54,11 +58,12 @@ int CountOptimised() {
     return count;
 }
 
+// `events` is the list of common events, or a whole game description.
 Outcome Play(const json& events, Mode mode, int frames) {
     test_support::FrameDriverOptions options;
     options.plain_common_events = mode.plain;
     if (mode.test_play) options.arguments = {"Test_Of_Main"};
-    test_support::FrameDriver game(Game(events), options);
+    test_support::FrameDriver game(events.is_object() ? events : Game(events), options);
     EXPECT_EQ(game.Run(frames), 0);
     const VariableStore& store = GameVariables();
     Outcome out;
@@ -67,6 +72,9 @@ Outcome Play(const json& events, Mode mode, int frames) {
     out.map_self = store.MapSelfTable;
     out.common_numbers = store.CommonSelfNumbers;
     out.common_texts = store.CommonSelfStrings;
+    for (const DbTypeData& type : UserDB().TypeData) {
+        for (const DbRow& row : type.Rows) out.user_cells.push_back(row.Ints);
+    }
     for (const auto& error : game.Errors()) {
         out.errors.push_back(error.line1 + "|" + error.line2 + "|" + error.line3);
     }
@@ -81,6 +89,8 @@ struct Script {
     json events;
     int frames = 1;
     bool test_play = false;
+    // Whether the script shows error screens (the same ones in both forms).
+    bool reports = false;
 };
 
 // Returns how many commands the precompiled run found optimised.
@@ -94,8 +104,10 @@ int ExpectSameOutcome(const Script& script) {
     EXPECT_EQ(plain.map_self, fast.map_self);
     EXPECT_EQ(plain.common_numbers, fast.common_numbers);
     EXPECT_EQ(plain.common_texts, fast.common_texts);
+    EXPECT_EQ(plain.user_cells, fast.user_cells);
     EXPECT_EQ(plain.errors, fast.errors);
     EXPECT_EQ(plain.log, fast.log);
+    EXPECT_EQ(fast.errors.empty(), !script.reports);
     return fast.optimised;
 }
 
@@ -130,6 +142,11 @@ Script Once(std::string name, json commands, json more = json::array(), int fram
     return {std::move(name), std::move(events), frames};
 }
 
+Script Reporting(Script script) {
+    script.reports = true;
+    return script;
+}
+
 TEST(PrecompilerDifferential, TheInterpreterScriptTable) {
     // The table's branches compare literals on the left, which stay plain; the same branches on
     // variables follow in the next test.
@@ -159,9 +176,23 @@ TEST(PrecompilerDifferential, ScriptsThatTakeTheOptimisedForms) {
                                         Case(1), Set(Self(10), 1, 1), Case(2), Set(Self(10), 2, 1),
                                         Case(3), Set(Self(10), 3, 1), Case(4), Set(Self(10), 4, 1),
                                         Else(), Set(Self(10), 9, 1), EndIf()})));
-    scripts.push_back(Once("a branch on a normal variable and a spare variable",
-                           json::array({Set(2000003, 6), If({{2000003, 5, 0 | kLit}}), Case(1),
-                                        Add(2000004, 1, 1), EndIf()})));
+    {
+        // Cells of the user database: a branch on one and an addition into another.
+        Script cells = Once("user database cells",
+                            json::array({If({{1000000000, 4, 0 | kLit}}), Case(1),
+                                         Add(1000000001, 3, 1), EndIf(), Add(Self(1), 1)}));
+        json user = {
+            {"types",
+             {{{"name", "T"},
+               {"items", {{{"name", "a"}, {"kind", "int"}}, {{"name", "b"}, {"kind", "int"}}}},
+               {"rows", {{{"cells", {5, 1}}}}}}}}};
+        cells.events = Game(cells.events);
+        cells.events["user_database"] = user;
+        scripts.push_back(cells);
+        // The branch held and the cell grew by 3 in the precompiled run.
+        EXPECT_EQ(Play(cells.events, {}, 1).user_cells,
+                  (std::vector<std::vector<int32_t>>{{5, 4}}));
+    }
     scripts.push_back(
         Once("nested branches", json::array({Set(Self(1), 2), If({{Self(1), 1, 0 | kLit}}), Case(1),
                                              If({{Self(1), 2, 2 | kLit}}, 1), Case(1, 1),
@@ -226,8 +257,8 @@ TEST(PrecompilerDifferential, CallDebugAndControlCommands) {
         Once("relative targets", json::array({Cmd(210, {500001, 0})}),
              json::array(
                  {Callee({Add(Self(0), 1), Cmd(210, {600101, 0})}), Callee({Add(Self(0), 2)})})),
-        Once("the depth limit", json::array({Cmd(210, {500001, 0}), Set(Self(1), 1)}),
-             json::array({Callee({Add(Self(0), 1), Cmd(210, {500001, 0})})})),
+        Reporting(Once("the depth limit", json::array({Cmd(210, {500001, 0}), Set(Self(1), 1)}),
+                       json::array({Callee({Add(Self(0), 1), Cmd(210, {500001, 0})})}))),
         Once("a call by name and a name that names nothing",
              json::array({Cmd(300, {0, 1 | kReturnBit, 4, Self(20)}, 0, {"adder"}),
                           Cmd(300, {0, 0}, 0, {"nobody"}), Add(Self(21), 1)}),
@@ -238,9 +269,10 @@ TEST(PrecompilerDifferential, CallDebugAndControlCommands) {
              json::array({Cmd(177), Cmd(230), Cmd(180, {2}), Add(Self(1), 1), Cmd(178), Cmd(231),
                           Cmd(172), Add(Self(2), 1)}),
              json::array(), 4),
-        Once("erasing events",
-             json::array({Cmd(173, {3, 0}), Add(Self(1), 1), Cmd(173, {-1, 0}), Add(Self(1), 1)}),
-             json::array(), 3),
+        Reporting(Once(
+            "erasing events",
+            json::array({Cmd(173, {3, 0}), Add(Self(1), 1), Cmd(173, {-1, 0}), Add(Self(1), 1)}),
+            json::array(), 3)),
     };
     for (const Script& script : scripts) ExpectSameOutcome(script);
 
@@ -313,6 +345,61 @@ TEST(PrecompilerDifferential, DebugTextsOfCommonEventsAreCommentsOutsideTestPlay
         ASSERT_EQ(game.Run(1), 0);
         EXPECT_EQ(Game().globals.DebugLogText.find("seen") != std::string::npos, plain);
         EXPECT_EQ(game.Backend().MessageBoxes().size(), 1u);
+    }
+    ResetDebugWindowLinks();
+}
+
+// A start map whose event 12 holds `page`; common event 0 calls the page, then runs `after`.
+json AfterMapEventPage(json page, json after) {
+    json commands = json::array({Cmd(210, {12, 0})});
+    for (json& command : after) commands.push_back(std::move(command));
+    json event = {{"id", 12}, {"x", 1}, {"y", 1}, {"pages", {{{"commands", std::move(page)}}}}};
+    json game = Game(json::array({RunOnce(std::move(commands))}));
+    game["maps"] = json::array({{{"file", test_support::kStartMapFile},
+                                 {"width", 20},
+                                 {"height", 15},
+                                 {"tileset", 0},
+                                 {"events", json::array({event})}}});
+    return game;
+}
+
+TEST(PrecompilerDifferential, DebugLogDifferencesOutsideTestPlay) {
+    // Map events always run their debug texts; the common event after the call differs.
+    DebugWindow().IsOpen = [] { return true; };
+    struct Case {
+        std::string name;
+        json game;
+        bool plain_logs;  // the marker text of the map event is in the log after a plain run
+        bool fast_logs;
+    };
+    const std::vector<Case> cases = {
+        {"a clear inside a comment run is jumped over when precompiled",
+         AfterMapEventPage(json::array({Cmd(106, {}, 0, {"marker"})}),
+                           json::array({Cmd(103), Cmd(107)})),
+         false, true},
+        {"a clear on its own runs in both forms",
+         AfterMapEventPage(json::array({Cmd(106, {}, 0, {"marker"})}),
+                           json::array({Set(Self(1), 1), Cmd(107)})),
+         false, false},
+        {"a fast store into a watched variable writes no watch line",
+         AfterMapEventPage(json::array({Cmd(106, {}, 0, {"ValWatch:ON=15000003"})}),
+                           json::array({Add(Self(3), 1)})),
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool plain : {true, false}) {
+            SCOPED_TRACE(plain ? "plain" : "precompiled");
+            test_support::FrameDriverOptions options;
+            options.plain_common_events = plain;
+            test_support::FrameDriver game(c.game, options);
+            ASSERT_EQ(game.Run(1), 0);
+            const std::string& log = Game().globals.DebugLogText;
+            const bool logged = log.find("marker") != std::string::npos ||
+                                log.find("ValWatch=>") != std::string::npos;
+            EXPECT_EQ(logged, plain ? c.plain_logs : c.fast_logs) << log;
+            EXPECT_TRUE(game.Errors().empty());
+        }
     }
     ResetDebugWindowLinks();
 }
