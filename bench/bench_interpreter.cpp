@@ -79,6 +79,19 @@ void BM_InterpreterLoopPrecompiled(benchmark::State& state) {
 }
 BENCHMARK(BM_InterpreterLoopPrecompiled)->Unit(benchmark::kMillisecond);
 
+// The precompiler's pass at a load: 1,000 common events of the loop above (13 commands each).
+void BM_PrecompileCommonEvents(benchmark::State& state) {
+    Game().ResetAll();
+    GameCommonEvents().Events.resize(1000);
+    for (CommonEvent& event : GameCommonEvents().Events) event.Commands = LoopScript();
+    ReplaceInterpreterRecords();
+    for (auto _ : state) PrecompileCommonEvents(GameVariables());
+    state.counters["events"] =
+        benchmark::Counter(double(state.iterations()) * 1000.0, benchmark::Counter::kIsRate);
+    Game().ResetAll();
+}
+BENCHMARK(BM_PrecompileCommonEvents)->Unit(benchmark::kMillisecond);
+
 // The same loop in C++; "commands" counts the event commands it stands for (10 per pass of the
 // taken branch, 11 with the other).
 void BM_PlainLoop(benchmark::State& state) {

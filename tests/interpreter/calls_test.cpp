@@ -17,6 +17,7 @@
 #include "interpreter_script_support.h"
 #include "messages/message_dictionary.h"
 #include "support/frame_driver.h"
+#include "support/game_fixture.h"
 
 namespace {
 
@@ -277,6 +278,38 @@ TEST_F(MapEventCalls, ReservationSetsTheStartFlag) {
         Game(json::array({RunOnce({Cmd(211, {5, 0}), Cmd(211, {5, 1}), Cmd(211, {6, 0})})})));
     ASSERT_EQ(game.Run(1, Callbacks()), 0);
     EXPECT_EQ(started, std::vector<int32_t>{5});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CallsTable, ReturnValuesIntoRelativeVariablesOfTheCaller) {
+    // Map event 12 on the start map calls common event 1, which returns 42 from slot 3 into the
+    // map event's self variable 3 (1,100,003 for the caller: 1,000,123) and into variable 3 of
+    // the event's map-event spare set (9,190,003 for the caller: 9,100,123).
+    json page = json::array(
+        {Cmd(210, {500001, kReturnBit, 1100003}), Cmd(210, {500001, kReturnBit, 9190003})});
+    json event = {{"id", 12}, {"x", 1}, {"y", 1}, {"pages", {{{"commands", page}}}}};
+    json game_description = Game(json::array(
+        {RunOnce({Cmd(211, {12, 0}), Cmd(210, {500001, kReturnBit, 1100003}), Set(Self(1), 1)}),
+         Callee({Set(Self(3), 42)}, 3)}));
+    game_description["maps"] = json::array({{{"file", test_support::kStartMapFile},
+                                             {"width", 20},
+                                             {"height", 15},
+                                             {"tileset", 0},
+                                             {"events", json::array({event})}}});
+    test_support::FrameDriver game(game_description);
+    ASSERT_EQ(game.Run(3), 0);
+    EXPECT_EQ(game.Variable(1000123), 42);
+    EXPECT_EQ(game.Variable(9100123), 42);
+    // The common event has no map event to return into: reported, and the callee still ran.
+    ASSERT_EQ(game.Errors().size(), 1u);
+    EXPECT_EQ(game.Errors()[0].line1,
+              FormatMessageText(Key("マップEvのセルフ変数に格納しようとしましたが、"
+                                    "呼出元マップEvがありませんでした => %d"),
+                                {1100003}));
+    EXPECT_EQ(game.Variable(SelfOf(0, 1)), 1);
 }
 
 }  // namespace
