@@ -2,12 +2,15 @@
 
 #include "app/game_data_wiring.h"
 #include "core/archive/archive_hooks.h"
+#include "core/game_state.h"
 #include "core/hotkeys/hot_keys.h"
 #include "core/imagecache/device_reload.h"
 #include "core/imagecache/graph_cache.h"
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "core/title/window_title.h"
+#include "interpreter/control/event_control_links.h"
+#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/precompiler/common_event_accelerator.h"
 #include "interpreter/variables/live_variable_host.h"
@@ -21,9 +24,25 @@
 #include "map/scene/scene_feed.h"
 #include "net/services/download_services.h"
 #include "presentation/fonts/debug_font.h"
+#include "presentation/fonts/font_cache.h"
 #include "presentation/services/presentation_services.h"
+#include "presentation/transition/screen_transition.h"
+#include "presentation/windows/message_window.h"
 #include "save/services/save_services.h"
 #include "sound/services/sound_services.h"
+
+namespace {
+
+// Command 177's copy of the drawing screen into the held screen.
+struct HeldScreenCapture {
+    std::function<void()> previous;
+    void operator()() const {
+        CaptureDrawScreen(Game().control.held_screen);
+        if (previous) previous();
+    }
+};
+
+}  // namespace
 
 void WireSubsystems() {
     SubsystemHooks& h = Hooks();
@@ -72,6 +91,18 @@ void WireSubsystems() {
     h.UpdateSystemControl = UpdateSystemControl;
     h.SetMaskEnabled = SetMaskEnabled;
     h.ClearScreenMask = ClearScreenMask;
+    // Font faces and mouse confinement that system strings and values set.
+    Links().SetFontFace = [](int32_t slot, const std::string& face) { SetFontFace(slot, face); };
+    Links().ConfineMouse = [](int32_t mode) { ConfineMouse(mode); };
+    Links().CancelTransition = CancelTransition;
+    Links().SetMessageTextOrigin = [] { TheMessageWindow().Renderer.SetTextErrorOrigin(); };
+    Links().PrepareTransition = PrepareTransition;
+    Links().ExecuteTransition = ExecuteTransition;
+    Links().LoadTransitionMask = LoadTransitionMask;
+    // A hold connected before this wiring (a test's recorder) is still called; wiring again
+    // does not wrap the capture twice.
+    if (ControlLinks().HoldScreen.target<HeldScreenCapture>() == nullptr)
+        ControlLinks().HoldScreen = HeldScreenCapture{ControlLinks().HoldScreen};
     // Image caches: emptied with the scene's sprites; reloaded after a device reset.
     h.ReleaseGraphCache = [] { ReleaseGraphCache(); };
     RegisterDeviceRestoredRoutine();

@@ -52,7 +52,7 @@ int CountRuby() {
 class TextDrawingTest : public TextFixture {
   protected:
     void UseScreen(int width, int height) {
-        TextImages().Release();
+        ReleaseGraphCache();
         kit::ResetGfx(width, height);
         Game().globals.ScreenWidth = width;
         Game().globals.ScreenHeight = height;
@@ -266,7 +266,8 @@ TEST_F(TextImageTest, TagsChooseTheRectangleOfTheImage) {
         EXPECT_EQ(Pixel(2, 2), c.colour) << c.name;
         EXPECT_EQ(last_.PenX, c.width) << c.name;
     }
-    EXPECT_EQ(kit::Gfx().ImageCount(), 1);  // cut images are deleted after drawing
+    // The cached image and its one cell; cut images are deleted after drawing.
+    EXPECT_EQ(kit::Gfx().ImageCount(), 2);
 }
 
 TEST_F(TextImageTest, ScaledAndNearestImages) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/game_state.h"
+#include "core/imagecache/graph_cache.h"
 #include "data/database/database.h"
 #include "data/settings/game_settings.h"
 #include "interpreter/text/control_token.h"
@@ -61,7 +62,7 @@ class TextFixture : public ::testing::Test {
     void SetUp() override {
         kit::ResetGfx(640, 480);
         ClearFontCache();
-        TextImages().Release();
+        ReleaseGraphCache();
         ResetTextImageLoader();
         Game().ResetAll();
         ResetGameSettings(GameSettings(), 300);
@@ -96,7 +97,7 @@ class TextFixture : public ::testing::Test {
     }
     void TearDown() override {
         ClearFontCache();
-        TextImages().Release();
+        ReleaseGraphCache();
     }
 };
 

@@ -4,8 +4,10 @@
 
 #include "core/game_state.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
+#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/variables/system_values.h"
+#include "kit/backend/backend.h"
 
 namespace {
 
@@ -110,6 +112,8 @@ bool ShowMessageCommand(Game_EventInterpreter& in) {
     SetMessageText(in, text);
     control.last_message_text = text;
     control.message_font_value = game.state.message_timing[2];
+    if (game.ini.ClipBoard_Use >= 1 && game.ini.MainText_to_ClipBoard >= 1)
+        kit::CurrentBackend().SetClipboardText(StripMessageText(text));
     control.message_continue_mark = 0;
     if (const EventCommand* next = in.CommandAt(in.Line + 1);
         next != nullptr && next->Code() == 102) {
@@ -119,6 +123,7 @@ bool ShowMessageCommand(Game_EventInterpreter& in) {
         // The message still holds the interpreter when no choice window opened.
         in.WaitingForWindow = 1;
     }
+    Links().SetMessageTextOrigin();
     return true;
 }
 

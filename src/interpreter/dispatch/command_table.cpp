@@ -6,6 +6,7 @@
 
 #include "interpreter/calls/call_commands.h"
 #include "interpreter/commands/message_commands.h"
+#include "interpreter/commands/transition_commands.h"
 #include "interpreter/commands/wait_command.h"
 #include "interpreter/control/event_control.h"
 #include "interpreter/debug/debug_watch.h"
@@ -21,6 +22,9 @@ constexpr CommandHandlerEntry kEntries[] = {
     {105, HandlerKind::Continuing, ForceCloseMessageCommand},
     {106, HandlerKind::Continuing, DebugTextCommand},
     {107, HandlerKind::Continuing, ClearDebugTextCommand},
+    {160, HandlerKind::Ending, TransitionSettingsCommand},
+    {161, HandlerKind::Ending, PrepareTransitionCommand},
+    {162, HandlerKind::Ending, ExecuteTransitionCommand},
     {172, HandlerKind::Ending, StopEventCommand},
     {173, HandlerKind::Ending, EraseEventCommand},
     {174, HandlerKind::Ending, ReturnToTitleCommand},

@@ -50,6 +50,19 @@ struct InterpreterLinks {
 
     // --- screen
     std::function<void()> CancelTransition = [] {};
+    // Transitions (commands 160 to 162): freeze and capture the screen, start the pass (false
+    // while the command must wait), set the next transitions' mask, length and block flag.
+    std::function<bool()> PrepareTransition = [] { return true; };
+    std::function<bool()> ExecuteTransition = [] { return true; };
+    std::function<void(int32_t mask, int32_t length, int32_t block)> LoadTransitionMask =
+        [](int32_t, int32_t, int32_t) {};
+    // Records the running command's location in the message window's text, for its errors.
+    std::function<void()> SetMessageTextOrigin = [] {};
+    // Gives font slot 0..4 the face that a system string named.
+    std::function<void(int32_t slot, const std::string& face)> SetFontFace =
+        [](int32_t, const std::string&) {};
+    // Mouse confinement: -1 applies the present switch, 0 and 1 (clamped) set it first.
+    std::function<void(int32_t mode)> ConfineMouse = [](int32_t) {};
 
     // --- input commands
     // Runs one frame of a key wait (sets WaitingForKey to 0 when answered).

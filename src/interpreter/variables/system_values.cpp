@@ -5,6 +5,7 @@
 #include "core/game_state.h"
 #include "core/random/game_random.h"
 #include "core/text/text_encoding.h"
+#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/text/control_token.h"
 #include "interpreter/variables/character_attribute_access.h"
 #include "interpreter/variables/live_variable_host.h"
@@ -220,6 +221,10 @@ int32_t ReadLiveValue(int32_t x, bool& handled) {
             return game.control.message_shown;
         case 20:
             return game.control.choice_result;
+        case 69:
+            return game.control.mouse_confinement_game;
+        case 70:
+            return game.control.mouse_confinement_player;
         case 75:
             return game.control.clock_mode;
         case 83:
@@ -354,6 +359,13 @@ void SetSystemValue(VariableStore& store, int32_t x, int32_t value) {
         return;
     }
     switch (x) {
+        case 69:
+            game.control.mouse_confinement_game = value;
+            Links().ConfineMouse(-1);
+            break;
+        case 70:
+            Links().ConfineMouse(value);
+            break;
         case 75:
             game.control.clock_mode = value;
             break;
@@ -487,6 +499,7 @@ void SetSystemString(VariableStore& store, const std::string& text, int32_t x) {
             const size_t slot = x == 67 ? 4 : static_cast<size_t>(x - 62);
             if (s.font_faces.size() < 5) s.font_faces.resize(5);
             s.font_faces[slot] = text;
+            Links().SetFontFace(static_cast<int32_t>(slot), text);
             return;
         }
         default:

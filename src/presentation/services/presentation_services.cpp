@@ -22,22 +22,7 @@ int CaptureScreenshotImage(int) {
     return 0;
 }
 
-void CreateTransitionBuffers(int) {
-    Game().control.RequestedCommonEvent = -1;
-}
-void DrawTransition() {}
-void DrawHeldScreen() {}
-
-void UpdateSystemControl() {
-    SystemControl& control = Game().control;
-    // The transition counters fall by the frame's ticks, not below -10.
-    for (int32_t& counter : control.transition_state)
-        counter = std::max(-10, counter - Game().globals.TicksPerFrame);
-}
-
-void ConfineMouse(int mode) {
-    if (mode == 0 || mode == 1) Game().control.mouse_confinement_player = mode;
-}
+// Transitions, the held screen and mouse confinement: presentation/transition.
 
 void SetMaskEnabled(int) {}
 void ClearScreenMask() {}

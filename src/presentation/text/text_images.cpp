@@ -1,27 +1,22 @@
 #include "presentation/text/text_images.h"
 
 #include "core/game_state.h"
-#include "kit/gfx/graphics.h"
+#include "core/imagecache/graph_cache.h"
+#include "kit/files/file_layer.h"
 
 namespace {
 
 TextImageLoader DefaultLoader() {
     TextImageLoader loader;
     loader.Load = [](const std::string& name) -> int32_t {
-        if (name.empty()) return -1;
-        TextImageCache& cache = Game().Part<TextImageCache>();
-        auto found = cache.handles.find(name);
-        if (found != cache.handles.end()) return found->second;
-        const int handle = kit::Gfx().LoadImage(Game().globals.DataFolderPath + name);
-        if (handle == kit::kNoImage) return -1;
-        cache.handles[name] = handle;
-        return handle;
-    };
-    loader.Release = [] {
-        TextImageCache& cache = Game().Part<TextImageCache>();
-        for (const auto& [name, handle] : cache.handles)
-            if (handle > 0) kit::Gfx().DeleteImage(handle);
-        cache.handles.clear();
+        if (name.empty()) return kTextImageMissing;
+        // A missing file is the text's own error (with the text's origin); only a file that
+        // exists goes to the cache, whose loader reports what else can go wrong.
+        if (FindGraph(name) == -1 && !kit::FileExists(Game().globals.DataFolderPath + name))
+            return kTextImageMissing;
+        if (!LoadDividedGraph(1, 1, 0, name)) return kTextImageReported;
+        const int32_t handle = GraphHandle(FindGraph(name), 1);
+        return handle > 0 ? handle : 0;
     };
     return loader;
 }

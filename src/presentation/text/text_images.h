@@ -1,28 +1,23 @@
 #pragma once
 
-// Where text takes its inline images ("\img[...]") from: images of the data folder by name,
-// loaded once and kept until released. The game's image cache can take this role by replacing
-// the loader; until then the text renderer keeps a small cache of its own (a record of the game
-// state).
+// Where text takes its inline images ("\img[...]") from: by default the game's graph cache
+// (core/imagecache), which loads each image of the data folder once, by name, and keeps it
+// until the cache is released. Tests may replace the loader.
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 
+// Load results below 0.
+constexpr int32_t kTextImageMissing = -1;   // no such file: the text reports it
+constexpr int32_t kTextImageReported = -2;  // the file could not be read; already reported
+
 struct TextImageLoader {
-    // The whole image of a name relative to the data folder: a handle above 0; 0 or below when
-    // the cache has the name without a usable image; -1 when the file cannot be loaded.
+    // The whole image of a name relative to the data folder: a handle above 0; 0 when the
+    // cache has the name without a usable image; kTextImageMissing or kTextImageReported.
     std::function<int32_t(const std::string& name)> Load;
-    // Forgets (and deletes) every image loaded for text.
-    std::function<void()> Release;
 };
 
 TextImageLoader& TextImages();
 // Puts the default loader back.
 void ResetTextImageLoader();
-
-// The default loader's cache.
-struct TextImageCache {
-    std::map<std::string, int32_t> handles;
-};

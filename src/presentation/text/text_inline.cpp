@@ -300,10 +300,10 @@ void DrawInlineImage(DrawCall& c, int code) {
     const ImageName name = ParseImageName(DecodeMessageText(raw));
     if (r.FailedImages.count(name.file)) return;
     const int32_t handle = TextImages().Load(name.file);
-    if (handle == -1) {
+    if (handle < 0) {
         // Shown once per text: every frame walks the text again and would show it again.
         r.FailedImages.insert(name.file);
-        ReportMissingImage(c, name.file);
+        if (handle == kTextImageMissing) ReportMissingImage(c, name.file);
         return;
     }
     if (handle <= 0) return;

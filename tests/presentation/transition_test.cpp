@@ -1,0 +1,225 @@
+// Screen transitions, the held screen and mouse confinement.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/game_state.h"
+#include "kit/backend/headless_backend.h"
+#include "kit/gfx/graphics.h"
+#include "presentation/services/presentation_services.h"
+#include "presentation/transition/screen_transition.h"
+#include "support/frame_driver.h"
+
+namespace {
+
+using nlohmann::json;
+
+uint32_t Grey(uint32_t pixel) {
+    return (pixel >> 8) & 0xFF;  // green channel
+}
+
+// A game whose common event runs 160 (plain fade of `length` ticks), 161 and 162 in frame 1;
+// before the frame the drawing screen is painted white, so the capture is white and the map
+// under it black.
+std::vector<uint32_t> FadeFrames(int length, int frames) {
+    auto cmd = [](int32_t code, std::vector<int32_t> args) {
+        return json{{"code", code}, {"args", args}, {"indent", 0}};
+    };
+    const json commands = json::array(
+        {cmd(160, {-1, length}), cmd(161, {}), cmd(162, {}), cmd(121, {1'600'099, 1, 0, 4})});
+    const json event = {{"trigger", 0x21},
+                        {"condition_variable", 1'600'099},
+                        {"condition_value", 0},
+                        {"commands", commands}};
+    const json description = {{"common_events", {{"events", json::array({event})}}}};
+    test_support::FrameDriver game(description);
+    std::vector<uint32_t> greys;
+    test_support::FrameCallbacks callbacks;
+    callbacks.before_frame = [&](int frame) {
+        if (frame == 1) kit::Gfx().DrawBox(0, 0, 640, 480, kit::MakeColour(255, 255, 255), true);
+        if (frame > 1) greys.push_back(Grey(game.Backend().LastFramePixel(320, 240)));
+    };
+    EXPECT_EQ(game.Run(frames + 1, callbacks), 0);
+    EXPECT_TRUE(game.Errors().empty());
+    return greys;
+}
+
+TEST(ScreenTransition, APlainFadeOfTwentyTicksFrameByFrame) {
+    // The first drawn frame already shows the counter one step down: 18 x 255 / 20.
+    std::vector<uint32_t> expected;
+    for (int counter = 18; counter >= 0; --counter) expected.push_back(counter * 255 / 20);
+    expected.push_back(0);  // the counter is below 0: the pass ends, the scene shows alone
+    expected.push_back(0);
+    EXPECT_EQ(FadeFrames(20, 21), expected);
+    EXPECT_EQ(Game().control.transfer_in_transition, 0);
+}
+
+class TransitionUnit : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        kit::ResetGfx(64, 48);
+        Game().ResetAll();
+        RuntimeGlobals& g = Game().globals;
+        g.ScreenWidth = 64;
+        g.ScreenHeight = 48;
+        g.WindowScale = 1;
+        g.TicksPerFrame = 1;
+        CreateTransitionBuffers(0);
+    }
+    // Paints the drawing screen one colour.
+    static void Paint(int r, int g, int b) {
+        kit::Gfx().SetBlendMode(kit::BlendMode::kNone, 255);
+        kit::Gfx().DrawBox(0, 0, 64, 48, kit::MakeColour(r, g, b), true);
+    }
+    static uint32_t ScreenGrey(int x, int y) {
+        const kit::PixelRows rows = kit::Gfx().Pixels(kit::Gfx().BackBuffer());
+        return Grey(rows.pixels[y * (rows.stride_bytes / 4) + x]);
+    }
+    // One frame as the frame loop runs it: update, then the scene (black) and the transition.
+    static void Frame() {
+        UpdateSystemControl();
+        Paint(0, 0, 0);
+        DrawTransition();
+    }
+};
+
+TEST_F(TransitionUnit, MaskedAlphaRisesWithTheMaskAndFallsWithTheBorder) {
+    struct Case {
+        int mask, border, alpha;
+    } cases[] = {
+        // Border 0 shows all of the capture and 255 none of it, whatever the mask.
+        {0, 0, 255},
+        {255, 0, 255},
+        {0, 255, 0},
+        {255, 255, 0},
+        // Half way the soft edge (64 wide) runs from mask value 96 to 160.
+        {95, 128, 0},
+        {96, 128, 0},
+        {128, 128, 127},
+        {160, 128, 255},
+        {200, 128, 255},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MaskedAlpha(c.mask, c.border, 64), c.alpha) << c.mask << " at " << c.border;
+}
+
+TEST_F(TransitionUnit, PrepareWaitsForOpenWindowsAndFreezesTheScreen) {
+    Game().control.window_open = 1;
+    EXPECT_FALSE(PrepareTransition());
+    EXPECT_EQ(Game().control.drawing_suspended, 0);
+    Game().control.window_open = 0;
+    EXPECT_TRUE(PrepareTransition());
+    EXPECT_EQ(Game().control.drawing_suspended, 1);
+}
+
+TEST_F(TransitionUnit, ExecuteWhileAWindowIsOpenUsesTheLastCapture) {
+    Paint(255, 255, 255);
+    ASSERT_TRUE(PrepareTransition());
+    ASSERT_TRUE(ExecuteTransition());
+    Frame();
+    while (Game().control.transfer_in_transition != 0) Frame();
+    // A second transition while a window is open: no new capture, the white one is drawn.
+    Paint(0, 0, 255);
+    Game().control.window_open = 1;
+    ASSERT_TRUE(ExecuteTransition());
+    EXPECT_FALSE(ExecuteTransition());  // waits while one runs
+    Frame();
+    EXPECT_EQ(ScreenGrey(5, 5), 18u * 255 / 20);
+}
+
+TEST_F(TransitionUnit, AWholeScreenPassIsFollowedByASecondPassOverTheNewScene) {
+    SystemControl& c = Game().control;
+    Paint(255, 255, 255);
+    c.transition_running = 1;  // whole screen
+    ASSERT_TRUE(ExecuteTransition());
+    int frames = 0;
+    while (c.transition_running != 0 && frames < 40) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 20);  // counter 18 .. 0, then -1 ends the first pass
+    EXPECT_EQ(c.transfer_in_transition, 1);
+    EXPECT_EQ(c.transition_frames_1, 20);
+    EXPECT_EQ(c.transition_state[2], 20);
+    // The second pass fades the black scene captured at the end of the first.
+    Frame();
+    EXPECT_EQ(ScreenGrey(5, 5), 0u);
+}
+
+TEST_F(TransitionUnit, CancelEndsTheTransitionAndClearsTheWholeScreenFlag) {
+    SystemControl& c = Game().control;
+    c.transition_running = 1;
+    ASSERT_TRUE(ExecuteTransition());
+    CancelTransition();
+    EXPECT_EQ(c.transition_running, 0);
+    EXPECT_EQ(c.transfer_in_transition, 0);
+    EXPECT_EQ(c.transition_state[0], -1);
+}
+
+TEST_F(TransitionUnit, APlainFadeSettingDropsTheMaskUnlessTheRunningTransitionUsesIt) {
+    SystemControl& c = Game().control;
+    const int mask = kit::Gfx().CreateImage(8, 8);
+    c.transition_mask_image = mask;
+    c.transition_mode_flag = 0;
+    c.transition_mask_name = "Data/mask.png";
+    ASSERT_TRUE(ExecuteTransition());  // the running transition takes the mask
+    LoadTransitionMask(-1, 30, 1);
+    EXPECT_TRUE(kit::Gfx().GetImageSize(mask, nullptr, nullptr));  // still in use
+    EXPECT_EQ(c.transition_mode_flag, 1);
+    EXPECT_EQ(c.transition_frames_2, 30);
+    EXPECT_EQ(c.transition_prepared, 1);
+    EXPECT_TRUE(c.transition_mask_name.empty());
+    while (c.transfer_in_transition != 0) Frame();
+    EXPECT_FALSE(kit::Gfx().GetImageSize(mask, nullptr, nullptr));  // freed at the pass end
+    EXPECT_EQ(c.transition_state[1], -1);
+}
+
+TEST_F(TransitionUnit, AMaskTransitionUncoversTheDarkPartsOfTheMaskFirst) {
+    SystemControl& c = Game().control;
+    // Mask: left half black, right half white.
+    const int mask = kit::Gfx().CreateScreen(64, 48, false);
+    kit::Gfx().SetDrawTarget(mask);
+    kit::Gfx().DrawBox(32, 0, 64, 48, kit::MakeColour(255, 255, 255), true);
+    kit::Gfx().SetDrawTarget(kit::Gfx().BackBuffer());
+    c.transition_mask_image = mask;
+    c.transition_mode_flag = 0;
+    c.transition_frames_2 = 20;
+    Paint(255, 255, 255);
+    ASSERT_TRUE(ExecuteTransition());
+    for (int i = 0; i < 10; ++i) Frame();
+    // Counter 9 of 20: border 255 - 114 = 141; the dark half is gone, the light half not yet.
+    EXPECT_EQ(ScreenGrey(5, 5), 0u);
+    EXPECT_EQ(ScreenGrey(60, 5), 255u);
+}
+
+TEST_F(TransitionUnit, ConfinementFollowsBothSwitchesAndTheWindowMode) {
+    kit::HeadlessBackend& backend = kit::UseHeadlessBackend();
+    SystemControl& c = Game().control;
+    struct Case {
+        int mode, used, window_mode, stored;
+        bool confined;
+    } cases[] = {
+        {5, 1, 1, 1, true},  {-3, 1, 1, 0, false}, {-1, 1, 1, 0, false},
+        {1, 0, 1, 1, false}, {1, 1, 0, 1, false},  {-1, 1, 1, 1, true},
+    };
+    for (const Case& k : cases) {
+        c.mouse_confinement_game = k.used;
+        Game().globals.WindowMode = k.window_mode;
+        ConfineMouse(k.mode);
+        EXPECT_EQ(c.mouse_confinement_player, k.stored) << k.mode;
+        EXPECT_EQ(backend.MouseConfinement().has_value(), k.confined) << k.mode;
+    }
+}
+
+TEST_F(TransitionUnit, TheHeldScreenShowsTheCapturedScreen) {
+    Paint(255, 255, 255);
+    CaptureDrawScreen(Game().control.held_screen);
+    Paint(0, 0, 0);
+    DrawHeldScreen();
+    EXPECT_EQ(ScreenGrey(10, 10), 255u);
+}
+
+}  // namespace
