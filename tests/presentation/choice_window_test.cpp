@@ -1,0 +1,314 @@
+// The choice window on its own: the first cursor, disabled choices, keys, mouse, forced close,
+// sounds, the frame's fade and the cursor pieces; golden frames of the cursor on each row.
+
+#include <gtest/gtest.h>
+
+#include "window_fixture.h"
+
+namespace {
+
+using namespace window_test;
+using text_test::Colour;
+
+class ChoiceWindowTest : public WindowFixture {};
+
+constexpr int kDecideSe = 1, kCursorSe = 2, kCancelSe = 3;
+
+void UseSounds() {
+    std::array<int32_t, 9>& s = Game().state.window_settings;
+    s[5] = kDecideSe;
+    s[6] = kCursorSe;
+    s[7] = kCancelSe;
+}
+
+TEST_F(ChoiceWindowTest, TheFirstCursorComesFromTheSettingAndSkipsDisabledChoices) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> choices;
+        int32_t next_cursor;
+        int32_t cursor;
+    } cases[] = {
+        {"setting beyond the list", {"A", "B", "C"}, 7, 2},
+        {"negative setting", {"A", "B", "C"}, -5, 0},
+        {"disabled first choice", {"", "B", "C"}, 0, 1},
+        {"disabled choice under the setting", {"A", "", "C"}, 1, 2},
+        {"disabled last wraps to the first", {"A", "B", ""}, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game().state.window_settings[8] = c.next_cursor;
+        ShowChoices(c.choices);
+        OpenAndSettle();
+        EXPECT_EQ(TheChoiceWindow().Cursor, c.cursor);
+        EXPECT_EQ(Game().control.choice_result, c.cursor);
+        EXPECT_EQ(Game().state.window_settings[8], 0);  // used once
+        CloseChoiceWindow();
+        Step();
+    }
+}
+
+TEST_F(ChoiceWindowTest, UpAndDownWrapAndPassOverDisabledChoicesWithTheCursorSound) {
+    UseSounds();
+    struct Move {
+        int direction;
+        int32_t cursor;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> choices;
+        std::vector<Move> moves;
+    } cases[] = {
+        {"plain", {"A", "B", "C"}, {{2, 1}, {2, 2}, {2, 0}, {8, 2}, {8, 1}}},
+        {"middle disabled", {"A", "", "C"}, {{2, 2}, {2, 0}, {8, 2}, {8, 0}}},
+        {"one choice stays", {"A"}, {{2, 0}, {8, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowChoices(c.choices);
+        OpenAndSettle();
+        sounds_.clear();
+        for (const Move& m : c.moves) {
+            NextInput().four_way_repeat = m.direction;
+            UpdateChoiceWindow();
+            EXPECT_EQ(TheChoiceWindow().Cursor, m.cursor);
+        }
+        EXPECT_EQ(sounds_.size(), c.moves.size());
+        for (const SoundCall& s : sounds_) EXPECT_EQ(s.number, kCursorSe);
+        CloseChoiceWindow();
+        Step();
+    }
+}
+
+TEST_F(ChoiceWindowTest, ClosingInputsDeliverTheirResultAndSound) {
+    UseSounds();
+    struct Case {
+        const char* name;
+        int32_t cancel_result;
+        int32_t key_flags;
+        std::function<void(InputState&)> press;
+        bool closes;
+        int32_t branch;        // what the waiter receives
+        int32_t cursor_value;  // system value 20 after the update
+        std::vector<int> sounds;
+    };
+    const std::vector<Case> cases = {
+        {"decide",
+         -1,
+         0,
+         [](InputState& in) { in.buttons_pressed[kButtonDecide] = 1; },
+         true,
+         3,
+         1,
+         {kDecideSe}},
+        {"cancel",
+         2,
+         0,
+         [](InputState& in) { in.buttons_pressed[kButtonCancel] = 1; },
+         true,
+         4,
+         2,
+         {kCancelSe}},
+        {"cancel without a cancel case",
+         -1,
+         0,
+         [](InputState& in) { in.buttons_pressed[kButtonCancel] = 1; },
+         false,
+         0,
+         1,
+         {}},
+        {"decide and cancel together",
+         0,
+         0,
+         [](InputState& in) {
+             in.buttons_pressed[kButtonDecide] = 1;
+             in.buttons_pressed[kButtonCancel] = 1;
+         },
+         true,
+         3,
+         0,
+         {kDecideSe, kCancelSe}},
+        {"left key allowed",
+         -1,
+         1,
+         [](InputState& in) { in.direction_pressed[kDirLeft] = 1; },
+         true,
+         100,
+         98,
+         {kCancelSe}},
+        {"right key allowed",
+         -1,
+         2,
+         [](InputState& in) { in.direction_pressed[kDirRight] = 1; },
+         true,
+         101,
+         99,
+         {kCancelSe}},
+        {"left key not allowed",
+         -1,
+         2,
+         [](InputState& in) { in.direction_pressed[kDirLeft] = 1; },
+         false,
+         0,
+         1,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game().state.window_settings[8] = 1;
+        ShowChoices({"A", "B", "C"}, c.cancel_result, c.key_flags);
+        OpenAndSettle();
+        sounds_.clear();
+        c.press(NextInput());
+        UpdateChoiceWindow();
+        EXPECT_EQ(TheChoiceWindow().IsOpen, !c.closes);
+        EXPECT_EQ(waiter_.WaitingForWindow, c.closes ? 0 : 1);
+        EXPECT_EQ(waiter_.BranchState[0], c.branch);
+        EXPECT_EQ(Game().control.choice_result, c.cursor_value);
+        std::vector<int> numbers;
+        for (const SoundCall& s : sounds_) numbers.push_back(s.number);
+        EXPECT_EQ(numbers, c.sounds);
+        if (!c.closes) CloseChoiceWindow();
+        Step();
+        EXPECT_EQ(Game().control.choice_result, -1);
+        EXPECT_EQ(Game().control.window_open, 0);
+    }
+}
+
+TEST_F(ChoiceWindowTest, AForcedCloseGivesItsOwnValueOnlyWithFlagFour) {
+    for (int32_t flags : {0, 4}) {
+        SCOPED_TRACE(flags);
+        Game().state.window_settings[8] = 2;
+        ShowChoices({"A", "B", "C"}, -1, flags);
+        OpenAndSettle();
+        Game().control.choice_close_request = 1;
+        Game().control.message_continue_mark = 1;
+        Step();
+        EXPECT_EQ(waiter_.BranchState[0], flags == 4 ? 102 : 4);
+        EXPECT_EQ(Game().control.choice_close_request, 0);
+        EXPECT_EQ(Game().control.message_continue_mark, 0);
+    }
+}
+
+TEST_F(ChoiceWindowTest, TheMouseHighlightsTheLineUnderItAndClicksDecideOrCancel) {
+    UseSounds();
+    Game().state.mouse_in_windows = 1;
+    ShowChoices({"A", "B", "C"}, 1);
+    OpenAndSettle();
+    const ChoiceWindow& w = TheChoiceWindow();
+    const ChoiceRect third = ChoiceCursorRect(w, 2);
+    InputState& hover = NextInput();
+    hover.mouse_x = (third.left + third.right) / 2;
+    hover.mouse_y = (third.top + third.bottom) / 2;
+    UpdateChoiceWindow();
+    EXPECT_EQ(w.Cursor, 2);
+    // On the rectangle's edge the mouse is not inside: the cursor stays.
+    NextInput().mouse_y = ChoiceCursorRect(w, 0).top;
+    UpdateChoiceWindow();
+    EXPECT_EQ(w.Cursor, 2);
+    // A click far from every line decides the highlighted choice.
+    InputState& click = NextInput();
+    click.mouse_x = 0;
+    click.mouse_y = 0;
+    click.mouse_pressed[0] = 1;
+    UpdateChoiceWindow();
+    EXPECT_EQ(waiter_.BranchState[0], 4);
+    Step();
+
+    ShowChoices({"A", "B", "C"}, 1);
+    OpenAndSettle();
+    NextInput().mouse_pressed[1] = 1;
+    UpdateChoiceWindow();
+    EXPECT_EQ(waiter_.BranchState[0], 3);  // the cancel case
+
+    Step();
+    ShowChoices({"A", "B", "C"}, -1);
+    OpenAndSettle();
+    NextInput().mouse_pressed[1] = 1;
+    UpdateChoiceWindow();
+    EXPECT_TRUE(w.IsOpen);  // no cancel case: the right button does nothing
+
+    // With mouse operation off a click does nothing either.
+    Game().state.mouse_in_windows = 0;
+    NextInput().mouse_pressed[0] = 1;
+    UpdateChoiceWindow();
+    EXPECT_TRUE(w.IsOpen);
+}
+
+TEST_F(ChoiceWindowTest, AListWithoutPrintableCharactersClosesAtOnceWithTheCancelValue) {
+    ShowChoices({Colour(1), Colour(2)}, 3);
+    Step();
+    EXPECT_FALSE(TheChoiceWindow().IsOpen);
+    EXPECT_EQ(TheChoiceWindow().IsPlaced, 0);
+    EXPECT_EQ(waiter_.BranchState[0], 5);
+    EXPECT_EQ(waiter_.WaitingForWindow, 0);
+}
+
+TEST_F(ChoiceWindowTest, TheFrameFadesInAfterTheOpenDelayAndTheCursorWaitsForIt) {
+    ShowChoices({"A", "B"});
+    std::vector<int32_t> alphas, delays;
+    for (int i = 0; i < 10; ++i) {
+        Step();
+        alphas.push_back(TheChoiceWindow().SkinAlpha);
+        delays.push_back(TheChoiceWindow().OpenDelay);
+    }
+    EXPECT_EQ(delays, (std::vector<int32_t>{4, 3, 2, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(alphas, (std::vector<int32_t>{0, 0, 0, 0, 0, 64, 128, 192, 255, 255}));
+}
+
+TEST_F(ChoiceWindowTest, WithoutAFrameTheCursorShowsAtOnceAndItsBlendFollowsTheSetting) {
+    Game().state.choice_window_shown = 0;
+    ShowChoices({"A", "B"});
+    Step(5);  // the delay is over
+    Step();
+    EXPECT_EQ(TheChoiceWindow().SkinAlpha, 0);
+    DrawWindows();
+    const ChoiceRect r = ChoiceCursorRect(TheChoiceWindow(), 0);
+    const uint32_t plain = ScreenPixel(r.left, r.top);
+    EXPECT_NE(plain, 0x282828u);          // the cursor's border is drawn
+    Game().state.choice_cursor_mode = 1;  // additive
+    DrawWindows();
+    const uint32_t added = ScreenPixel(r.left, r.top);
+    EXPECT_GT(added & 0xFF, plain & 0xFF);
+}
+
+TEST_F(ChoiceWindowTest, CursorPiecesComeFromTheFramesOfTheCursorImage) {
+    const ChoiceWindow& w = TheChoiceWindow();
+    EXPECT_EQ(w.CursorFrames, 2);
+    EXPECT_EQ(w.CursorPieceWidth, 8);
+    EXPECT_EQ(w.CursorPieceHeight, 8);  // 48 / (3 x 2)
+    EXPECT_EQ(w.CursorPieces.size(), 1u + 18u);
+    EXPECT_EQ(w.SkinPieces.size(), 1u + 9u);
+    // The animation shows each frame for five updates.
+    std::vector<int32_t> shown;
+    for (int i = 0; i < 12; ++i) {
+        UpdateChoiceWindow();
+        shown.push_back(w.CursorAnimCounter / 5);
+    }
+    EXPECT_EQ(shown, (std::vector<int32_t>{0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0}));
+}
+
+TEST_F(ChoiceWindowTest, AReloadOfTheSkinsKeepsAnOpenList) {
+    ShowChoices({"A", "B"});
+    OpenAndSettle();
+    LoadChoiceSkin();
+    EXPECT_TRUE(TheChoiceWindow().IsOpen);
+    EXPECT_TRUE(TheChoiceWindow().SkinLoaded);
+    NextInput().buttons_pressed[kButtonDecide] = 1;
+    UpdateChoiceWindow();
+    EXPECT_EQ(waiter_.BranchState[0], 2);
+}
+
+TEST_F(ChoiceWindowTest, GoldenFramesWithTheCursorOnEachRow) {
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        Game().state.window_settings[8] = row;
+        ShowChoices({"Yes", Colour(1) + "No", "Maybe later"});
+        OpenAndSettle();
+        DrawWindows();
+        ExpectGolden("choice_row" + std::to_string(row) + ".png");
+        CloseChoiceWindow();
+        Step();
+    }
+}
+
+}  // namespace

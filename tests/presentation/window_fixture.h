@@ -1,0 +1,222 @@
+#pragma once
+
+// The message and choice windows on a 320 x 240 screen (chip size 16, the text fixture's fonts
+// and colours), with window images written into a temporary data folder:
+//   "wait.png"   key-wait cursor, 16 x 32: two frames, yellow then orange, with a clear border;
+//   "frame.png"  choice frame, 24 x 24 in 8 x 8 pieces: light corners, blue edges, a
+//                translucent dark blue centre;
+//   "cursor.png" choice cursor, 24 x 48: two frames of 8 x 8 pieces, white and light green
+//                borders around a faint centre.
+// Sound effects 0..3 name files, so the windows' sounds are recorded (PlaySound calls).
+// Golden frames live in tests/presentation/data/windows; PELTA_UPDATE_GOLDEN=1 writes them.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/imagecache/graph_cache.h"
+#include "core/input/input_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "interpreter/commands/message_commands.h"
+#include "interpreter/interpreter/game_event_interpreter.h"
+#include "kit/gfx/image_codec.h"
+#include "presentation/services/presentation_services.h"
+#include "presentation/windows/choice_window.h"
+#include "presentation/windows/message_window.h"
+#include "support/temp_dir.h"
+#include "text_fixture.h"
+
+namespace window_test {
+
+inline std::string Png(int width, int height, const std::vector<uint32_t>& pixels) {
+    kit::PixelRows rows{pixels.data(), width, height, width * 4, true};
+    std::vector<uint8_t> png = kit::EncodePng(rows);
+    return std::string(png.begin(), png.end());
+}
+
+// Nine 8 x 8 pieces per frame: `border` on the piece edges facing outwards, `fill` elsewhere.
+inline std::vector<uint32_t> NinePieceFrames(int frames, uint32_t border0, uint32_t border1,
+                                             uint32_t fill) {
+    std::vector<uint32_t> pixels(size_t(24 * 24 * frames));
+    for (int f = 0; f < frames; ++f)
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const bool edge = x < 2 || x >= 22 || y < 2 || y >= 22;
+                pixels[size_t((f * 24 + y) * 24 + x)] = edge ? (f == 0 ? border0 : border1) : fill;
+            }
+    return pixels;
+}
+
+struct SoundCall {
+    int kind;
+    int number;
+};
+
+class WindowFixture : public text_test::TextFixture {
+  protected:
+    void SetUp() override {
+        TextFixture::SetUp();
+        ReleaseGraphCache();
+        kit::ResetGfx(320, 240);
+        RuntimeGlobals& g = Game().globals;
+        g.ScreenWidth = 320;
+        g.ScreenHeight = 240;
+        g.ChipSize = 16;
+        g.DataFolderPath = dir_.path().string() + "/Data/";
+        Game().control.RunState = 1;
+        Game().state.choice_window_margins = {14, 14};
+        ClearFontCache();
+        WriteImages();
+        SetWindowImages({{"wait.png", 2}, {"frame.png", 1}, {"cursor.png", 2}});
+        SetSoundEffects(4);
+        ResetHooks();
+        Hooks().PlaySound = [this](int kind, int number, int, int, int) {
+            sounds_.push_back({kind, number});
+        };
+        Input() = InputState();
+        LoadMessageSkin();
+        LoadChoiceSkin();
+    }
+    void TearDown() override {
+        ResetHooks();
+        TextFixture::TearDown();
+    }
+
+    void WriteImages() {
+        std::vector<uint32_t> wait(16 * 32, 0);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool inside = x >= 2 && x < 14 && (y % 16) >= 2 && (y % 16) < 14;
+                if (inside) wait[size_t(y * 16 + x)] = y < 16 ? 0xFFFFFF00 : 0xFFFF8000;
+            }
+        dir_.Write("Data/wait.png", Png(16, 32, wait));
+        std::vector<uint32_t> frame = NinePieceFrames(1, 0xFFC0E0FF, 0xFFC0E0FF, 0xC8102060);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+                if ((x < 8 || x >= 16) && (y < 8 || y >= 16) &&
+                    (x < 2 || y < 2 || x >= 22 || y >= 22))
+                    frame[size_t(y * 24 + x)] = 0xFFFFFFFF;  // corners lighter
+        dir_.Write("Data/frame.png", Png(24, 24, frame));
+        // 24 x 48: frame 0 rows 0..23, frame 1 rows 24..47.
+        dir_.Write("Data/cursor.png",
+                   Png(24, 48, NinePieceFrames(2, 0xFFFFFFFF, 0xFF80FF80, 0x40FFFFFF)));
+    }
+
+    struct SkinEntry {
+        std::string name;
+        int frames;
+    };
+    static void SetWindowImages(const std::vector<SkinEntry>& entries) {
+        Database& db = SystemDB();
+        if (db.TypeData.size() < 11) db.TypeData.resize(11);
+        if (db.Types.size() < 11) db.Types.resize(11);
+        DbTypeData& type = db.TypeData[10];
+        type.ItemCodes = {2000, 1000};
+        type.Rows.clear();
+        for (const SkinEntry& e : entries) {
+            DbRow row;
+            row.Strings = {e.name};
+            row.Ints = {e.frames};
+            type.Rows.push_back(row);
+        }
+        db.Types[10].ItemDefaults = {0, 0};
+    }
+    static void SetSoundEffects(int count) {
+        Database& db = SystemDB();
+        if (db.TypeData.size() < 4) db.TypeData.resize(4);
+        if (db.Types.size() < 4) db.Types.resize(4);
+        DbTypeData& type = db.TypeData[3];
+        type.ItemCodes = {2000};
+        type.Rows.clear();
+        for (int i = 0; i < count; ++i) {
+            DbRow row;
+            row.Strings = {"se" + std::to_string(i) + ".ogg"};
+            row.Ints.clear();
+            type.Rows.push_back(row);
+        }
+        db.Types[3].ItemDefaults = {0};
+    }
+
+    // One frame's input: everything released, then the given presses.
+    static InputState& NextInput() {
+        InputState& in = Input();
+        in.buttons_pressed = {};
+        in.direction_pressed = {};
+        in.mouse_pressed = {};
+        in.four_way_repeat = 0;
+        return in;
+    }
+    // Runs the windows' per-frame steps as the frame loop does.
+    static void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            UpdateChoiceWindow();
+            UpdateMessageWindow();
+            NextInput();
+        }
+    }
+    static void DrawWindows() {
+        kit::Graphics& gfx = kit::Gfx();
+        gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+        gfx.DrawBox(0, 0, 320, 240, kit::MakeColour(40, 40, 40), true);
+        DrawMessageWindow();
+        DrawChoiceWindow();
+    }
+
+    // Shows `choices` (one per line) and waits on `waiter` at indent 0.
+    void ShowChoices(const std::vector<std::string>& choices, int32_t cancel_result = -1,
+                     int32_t key_flags = 0) {
+        SystemControl& c = Game().control;
+        c.choice_text.clear();
+        for (const std::string& choice : choices) c.choice_text += choice + "\n";
+        c.choice_count = int32_t(choices.size());
+        c.choice_cancel_setting = cancel_result;
+        c.choice_option_bits = key_flags;
+        c.message_or_choice_mark = {0, 0};
+        waiter_.WaitingForWindow = 1;
+        waiter_.BranchState[0] = 0;
+        SetChoiceWaiter(0, &waiter_);
+    }
+    // Steps until the open list takes input (its delay over and its frame opaque).
+    static void OpenAndSettle() {
+        for (int i = 0; i < 12; ++i) Step();
+    }
+
+    void ExpectGolden(const std::string& name) {
+        const std::string path = std::string(PELTA_TEST_DATA_DIR) + "/windows/" + name;
+        kit::Graphics& gfx = kit::Gfx();
+        if (std::getenv("PELTA_UPDATE_GOLDEN")) {
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            ASSERT_TRUE(gfx.SaveImagePng(gfx.BackBuffer(), path));
+            return;
+        }
+        const int golden = gfx.LoadImage(path);
+        ASSERT_NE(golden, kit::kNoImage) << "missing golden frame " << path;
+        kit::PixelRows want = gfx.Pixels(golden);
+        kit::PixelRows have = gfx.Pixels(gfx.BackBuffer());
+        ASSERT_EQ(want.width, have.width);
+        ASSERT_EQ(want.height, have.height);
+        int differing = 0;
+        for (int y = 0; y < have.height; ++y)
+            for (int x = 0; x < have.width; ++x) {
+                const uint32_t a = want.pixels[size_t(y) * (want.stride_bytes / 4) + x] & 0xFFFFFF;
+                const uint32_t b = have.pixels[size_t(y) * (have.stride_bytes / 4) + x] & 0xFFFFFF;
+                if (a != b) ++differing;
+            }
+        EXPECT_EQ(differing, 0) << name;
+        gfx.DeleteImage(golden);
+    }
+
+    static uint32_t ScreenPixel(int x, int y) {
+        kit::PixelRows rows = kit::Gfx().Pixels(kit::Gfx().BackBuffer());
+        return rows.pixels[size_t(y) * size_t(rows.stride_bytes / 4) + size_t(x)] & 0xFFFFFF;
+    }
+
+    test_support::TempDir dir_;
+    std::vector<SoundCall> sounds_;
+    Game_EventInterpreter waiter_;
+};
+
+}  // namespace window_test
