@@ -149,20 +149,22 @@ class WindowFixture : public text_test::TextFixture {
         in.four_way_repeat = 0;
         return in;
     }
-    // Runs the windows' per-frame steps as the frame loop does.
-    static void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            UpdateChoiceWindow();
-            UpdateMessageWindow();
-            NextInput();
-        }
-    }
     static void DrawWindows() {
         kit::Graphics& gfx = kit::Gfx();
         gfx.SetBlendMode(kit::BlendMode::kNone, 255);
         gfx.DrawBox(0, 0, 320, 240, kit::MakeColour(40, 40, 40), true);
         DrawMessageWindow();
         DrawChoiceWindow();
+    }
+    // Runs the windows' per-frame steps as the frame loop does: the updates, then the drawing
+    // (which is where the text meets its waits and codes).
+    static void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            UpdateChoiceWindow();
+            UpdateMessageWindow();
+            DrawWindows();
+            NextInput();
+        }
     }
 
     // Shows `choices` (one per line) and waits on `waiter` at indent 0.
