@@ -287,6 +287,49 @@ TEST_F(ChoiceWindowTest, CursorPiecesComeFromTheFramesOfTheCursorImage) {
     EXPECT_EQ(shown, (std::vector<int32_t>{0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0}));
 }
 
+TEST_F(ChoiceWindowTest, SkinsThatCannotBeUsedLeaveAWorkingList) {
+    struct Case {
+        const char* name;
+        std::vector<SkinEntry> entries;
+        size_t errors;
+        bool frame, cursor;
+        int32_t cursor_piece_height;
+    } cases[] = {
+        {"no names", {{"", 1}, {"", 1}, {"", 1}}, 0, false, false, 0},
+        {"missing files", {{"", 1}, {"nothing.png", 1}, {"none.png", 1}}, 2, false, false, 0},
+        // 48 rows cut into 3 x 20 frames: pieces of no height, reported once per load.
+        {"more cursor frames than rows",
+         {{"", 1}, {"frame.png", 1}, {"cursor.png", 20}},
+         1,
+         true,
+         true,
+         0},
+        {"frames below one count as one",
+         {{"", 1}, {"frame.png", 1}, {"cursor.png", 0}},
+         0,
+         true,
+         true,
+         16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors_.clear();
+        SetWindowImages(c.entries);
+        LoadChoiceSkin();
+        const ChoiceWindow& w = TheChoiceWindow();
+        EXPECT_EQ(errors_.size(), c.errors);
+        EXPECT_EQ(w.SkinLoaded, c.frame);
+        EXPECT_EQ(w.CursorLoaded, c.cursor);
+        EXPECT_EQ(w.CursorPieceHeight, c.cursor_piece_height);
+        ShowChoices({"A", "B"});
+        OpenAndSettle();
+        NextInput().buttons_pressed[kButtonDecide] = 1;
+        UpdateChoiceWindow();
+        EXPECT_EQ(waiter_.BranchState[0], 2);
+        Step();
+    }
+}
+
 TEST_F(ChoiceWindowTest, AReloadOfTheSkinsKeepsAnOpenList) {
     ShowChoices({"A", "B"});
     OpenAndSettle();

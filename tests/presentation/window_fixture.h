@@ -76,6 +76,10 @@ class WindowFixture : public text_test::TextFixture {
         Hooks().PlaySound = [this](int kind, int number, int, int, int) {
             sounds_.push_back({kind, number});
         };
+        // Errors are recorded and confirmed at once.
+        Hooks().DrawErrorBox = [this](const std::string& l1, const std::string&,
+                                      const std::string&) { errors_.push_back(l1); };
+        Hooks().ConfirmPressed = [] { return true; };
         Input() = InputState();
         LoadMessageSkin();
         LoadChoiceSkin();
@@ -218,6 +222,7 @@ class WindowFixture : public text_test::TextFixture {
 
     test_support::TempDir dir_;
     std::vector<SoundCall> sounds_;
+    std::vector<std::string> errors_;  // first lines of the errors shown
     Game_EventInterpreter waiter_;
 };
 

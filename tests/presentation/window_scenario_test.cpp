@@ -173,3 +173,27 @@ TEST(WindowScenario, TheNextCursorSettingChoosesTheFirstRowOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowScenario, AShownMessageGoesToTheClipboardOnlyWhenGameIniAsks) {
+    for (int wanted : {0, 1}) {
+        SCOPED_TRACE(wanted);
+        json commands = json::array({Cmd(101, {}, 0, {"Hello \\c[2]world"})});
+        json event = {{"trigger", 0x21},
+                      {"condition_variable", 1'600'099},
+                      {"condition_value", 0},
+                      {"commands", commands}};
+        const json description = {{"common_events", {{"events", json::array({event})}}}};
+        test_support::FrameDriver game(description);
+        game.Backend().SetClipboardContent("before");
+        test_support::FrameCallbacks callbacks;
+        callbacks.before_frame = [&](int frame) {
+            if (frame == 1) Game().ini.MainText_to_ClipBoard = wanted;
+        };
+        ASSERT_EQ(game.Run(2, callbacks), 0);
+        EXPECT_EQ(game.Backend().GetClipboardText(), wanted ? "Hello world" : "before");
+    }
+}
+
+}  // namespace
