@@ -99,6 +99,7 @@ void WireSubsystems() {
     Links().PrepareTransition = PrepareTransition;
     Links().ExecuteTransition = ExecuteTransition;
     Links().LoadTransitionMask = LoadTransitionMask;
+    Links().StartTransferTransition = StartTransferTransition;
     // A hold connected before this wiring (a test's recorder) is still called; wiring again
     // does not wrap the capture twice.
     if (ControlLinks().HoldScreen.target<HeldScreenCapture>() == nullptr)

@@ -149,6 +149,33 @@ TEST_F(TransitionUnit, AWholeScreenPassIsFollowedByASecondPassOverTheNewScene) {
     EXPECT_EQ(ScreenGrey(5, 5), 0u);
 }
 
+TEST_F(TransitionUnit, ATransferStartsItsTransitionOnlyWhenNothingElseHoldsTheScreen) {
+    SystemControl& c = Game().control;
+    struct Case {
+        const char* name;
+        int32_t kind;
+        uint8_t window_open;
+        bool starts;
+        uint8_t whole_screen;
+    } cases[] = {
+        {"fade", 1, 0, true, 0},
+        {"whole screen", 2, 0, true, 1},
+        {"window open", 1, 1, false, 0},
+        {"whole screen while a window is open keeps its flag", 2, 1, false, 1},
+        {"no transition", 0, 0, false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CancelTransition();
+        c.drawing_suspended = 1;
+        c.window_open = k.window_open;
+        StartTransferTransition(k.kind);
+        EXPECT_EQ(c.transfer_in_transition, k.starts ? 1 : 0);
+        EXPECT_EQ(c.drawing_suspended, k.starts ? 0 : 1);
+        EXPECT_EQ(c.transition_running, k.whole_screen);
+    }
+}
+
 TEST_F(TransitionUnit, CancelEndsTheTransitionAndClearsTheWholeScreenFlag) {
     SystemControl& c = Game().control;
     c.transition_running = 1;

@@ -56,6 +56,9 @@ struct InterpreterLinks {
     std::function<bool()> ExecuteTransition = [] { return true; };
     std::function<void(int32_t mask, int32_t length, int32_t block)> LoadTransitionMask =
         [](int32_t, int32_t, int32_t) {};
+    // The transition of a map transfer: kind 1 a fade, 2 a fade that first covers the whole
+    // screen; it starts only while no window is open and no transition runs.
+    std::function<void(int32_t kind)> StartTransferTransition = [](int32_t) {};
     // Records the running command's location in the message window's text, for its errors.
     std::function<void()> SetMessageTextOrigin = [] {};
     // Gives font slot 0..4 the face that a system string named.

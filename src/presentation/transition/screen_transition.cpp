@@ -167,6 +167,15 @@ bool ExecuteTransition() {
     return true;
 }
 
+void StartTransferTransition(int32_t kind) {
+    if (kind != 1 && kind != 2) return;
+    TransitionFields f = Fields();
+    if (kind == 2) f.whole_screen() = 1;
+    if (f.c.window_open != 0 || f.running() != 0) return;
+    CaptureDrawScreen(f.capture());
+    StartPass(f);
+}
+
 void UpdateSystemControl() {
     TransitionFields f = Fields();
     const int32_t ticks = Game().globals.TicksPerFrame;

@@ -22,6 +22,9 @@ bool PrepareTransition();
 // Command 162: prepares first unless the screen is frozen, then starts the pass with the
 // settings of the next transition. False while a transition runs (the command waits).
 bool ExecuteTransition();
+// The transition of a map transfer (kind 1 or 2; 2 covers the whole screen first): captures
+// and starts at once unless a window is open or a transition runs.
+void StartTransferTransition(int32_t kind);
 // Command 160 and the reload after a device restore (n = -2): n >= 0 loads mask n of the
 // system database for the next transitions; -1 makes them plain fades.
 void LoadTransitionMask(int32_t n, int32_t length, int32_t block);
