@@ -57,6 +57,32 @@ TEST(ScreenTransition, APlainFadeOfTwentyTicksFrameByFrame) {
     EXPECT_EQ(Game().control.transfer_in_transition, 0);
 }
 
+TEST(ScreenTransition, APreparedScreenStaysFrozenUntilTheTransitionStarts) {
+    auto cmd = [](int32_t code, std::vector<int32_t> args) {
+        return json{{"code", code}, {"args", args}, {"indent", 0}};
+    };
+    // 161 in frame 1, a wait of 3 frames, 162 in frame 4.
+    const json commands =
+        json::array({cmd(161, {}), cmd(180, {3}), cmd(162, {}), cmd(121, {1'600'099, 1, 0, 4})});
+    const json event = {{"trigger", 0x21},
+                        {"condition_variable", 1'600'099},
+                        {"condition_value", 0},
+                        {"commands", commands}};
+    const json description = {{"common_events", {{"events", json::array({event})}}}};
+    test_support::FrameDriver game(description);
+    std::vector<uint64_t> presents;
+    test_support::FrameCallbacks callbacks;
+    callbacks.after_frame = [&](int) { presents.push_back(game.Backend().PresentCount()); };
+    ASSERT_EQ(game.Run(7, callbacks), 0);
+    // Seen by the interpreters of each frame: frames 1 to 4 draw nothing (the screen stays
+    // frozen from frame 1 until 162 runs in frame 4); frame 4 is drawn again.
+    ASSERT_EQ(presents.size(), 7u);
+    EXPECT_EQ(presents[1], presents[0]);
+    EXPECT_EQ(presents[3], presents[0]);
+    EXPECT_EQ(presents[4], presents[3] + 1);
+    EXPECT_EQ(presents[6], presents[4] + 2);
+}
+
 class TransitionUnit : public ::testing::Test {
   protected:
     void SetUp() override {
