@@ -330,6 +330,30 @@ TEST_F(ChoiceWindowTest, SkinsThatCannotBeUsedLeaveAWorkingList) {
     }
 }
 
+TEST_F(ChoiceWindowTest, OlderDataPlacesTheCursorByTheChipSize) {
+    // The older rule written as sums of fifths of the chip size, checked against the window's
+    // own rectangles for every chip size.
+    Game().globals.DataVersion = 229;
+    ChoiceWindow& w = TheChoiceWindow();
+    w.WindowX = 100;
+    w.WindowY = 50;
+    w.WindowWidth = 80;
+    w.Renderer.LineTops = {0, 20};
+    w.Renderer.LineHeights = {20, 20};
+    for (int chip : {16, 32, 40, 48}) {
+        SCOPED_TRACE(chip);
+        Game().globals.ChipSize = chip;
+        const int k = chip == 48 ? 3 : chip == 40 ? 2 : chip == 32 ? 1 : 0;
+        const int c4 = chip * 4 / 10, c2 = chip * 2 / 10;
+        const int X = 100, Y = 50, W = 80, top = 20, height = 20;
+        const ChoiceRect r = ChoiceCursorRect(w, 1);
+        EXPECT_EQ(r.left, X - 9 + c2 + c4 + (k == 0 ? 5 : 0) + (k < 3 ? 1 : -4));
+        EXPECT_EQ(r.right, X + W - c4 + (k == 0 ? -9 : 3) + (k >= 2 ? 10 : 0) + (k == 3 ? 8 : 0));
+        EXPECT_EQ(r.top, Y + c4 + top + (k == 0 ? 1 : 0));
+        EXPECT_EQ(r.bottom, Y + c4 + top + height + 3);
+    }
+}
+
 TEST_F(ChoiceWindowTest, AReloadOfTheSkinsKeepsAnOpenList) {
     ShowChoices({"A", "B"});
     OpenAndSettle();
