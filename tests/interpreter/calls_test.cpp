@@ -290,7 +290,10 @@ TEST(CallsTable, ReturnValuesIntoRelativeVariablesOfTheCaller) {
     // the event's map-event spare set (9,190,003 for the caller: 9,100,123).
     json page = json::array(
         {Cmd(210, {500001, kReturnBit, 1100003}), Cmd(210, {500001, kReturnBit, 9190003})});
-    json event = {{"id", 12}, {"x", 1}, {"y", 1}, {"pages", {{{"commands", page}}}}};
+    json event = {{"id", 12},
+                  {"x", 1},
+                  {"y", 1},
+                  {"pages", json::array({json::object({{"commands", page}})})}};
     json game_description = Game(json::array(
         {RunOnce({Cmd(211, {12, 0}), Cmd(210, {500001, kReturnBit, 1100003}), Set(Self(1), 1)}),
          Callee({Set(Self(3), 42)}, 3)}));

@@ -194,7 +194,10 @@ namespace {
 
 // A start map whose event 12 runs `page` when a common event reserves it.
 json GameWithMapEvent12(json page, json more_events = json::array()) {
-    json event = {{"id", 12}, {"x", 1}, {"y", 1}, {"pages", {{{"commands", std::move(page)}}}}};
+    json event = {{"id", 12},
+                  {"x", 1},
+                  {"y", 1},
+                  {"pages", json::array({json::object({{"commands", std::move(page)}})})}};
     json events = json::array({RunOnce({Cmd(211, {12, 0})})});
     for (json& e : more_events) events.push_back(std::move(e));
     json game = Game(std::move(events));

@@ -111,7 +111,8 @@ TEST(EventControlOnTheMap, ForcedRoutesTurnThePlayerAndEvents) {
     // asks the interpreter to wait until it ended.
     auto move = [](int32_t character, int32_t code, int32_t options) {
         json command = Cmd(201, {character});
-        command["route"] = {{"options", options}, {"commands", {{{"code", code}}}}};
+        command["route"] = {{"options", options},
+                            {"commands", json::array({json::object({{"code", code}})})}};
         return command;
     };
     test_support::FrameDriver game(GameOnMap(

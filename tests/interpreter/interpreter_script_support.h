@@ -72,6 +72,14 @@ inline json EndIf(int indent = 0) {
     return Cmd(499, {}, indent);
 }
 
+// A list of commands. A braced list of a single command reaches a json parameter as that
+// command itself with some compilers (and an empty one as null): both become a list here.
+inline json CommandArray(json commands) {
+    if (commands.is_null()) return json::array();
+    if (commands.is_object()) return json::array({std::move(commands)});
+    return commands;
+}
+
 // A common event. `trigger` low nibble: 1 auto-run, 2 parallel while the condition holds,
 // 3 parallel always; high nibble: the comparison.
 inline json Event(json commands, int trigger = 0, int32_t condition_variable = 0,
@@ -79,12 +87,13 @@ inline json Event(json commands, int trigger = 0, int32_t condition_variable = 0
     return {{"trigger", trigger},
             {"condition_variable", condition_variable},
             {"condition_value", condition_value},
-            {"commands", std::move(commands)}};
+            {"commands", CommandArray(std::move(commands))}};
 }
 
 // An auto-run common event that runs its commands once: it starts while its self variable 99
 // is 0 and sets it at its end.
 inline json RunOnce(json commands) {
+    commands = CommandArray(std::move(commands));
     commands.push_back(Set(Self(99), 1));
     return Event(std::move(commands), 0x21, Self(99), 0);
 }

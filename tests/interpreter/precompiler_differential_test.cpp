@@ -181,11 +181,12 @@ TEST(PrecompilerDifferential, ScriptsThatTakeTheOptimisedForms) {
         Script cells = Once("user database cells",
                             json::array({If({{1000000000, 4, 0 | kLit}}), Case(1),
                                          Add(1000000001, 3, 1), EndIf(), Add(Self(1), 1)}));
-        json user = {
-            {"types",
-             {{{"name", "T"},
-               {"items", {{{"name", "a"}, {"kind", "int"}}, {{"name", "b"}, {"kind", "int"}}}},
-               {"rows", {{{"cells", {5, 1}}}}}}}}};
+        const json items = json::array({json::object({{"name", "a"}, {"kind", "int"}}),
+                                        json::object({{"name", "b"}, {"kind", "int"}})});
+        const json rows = json::array({json::object({{"cells", {5, 1}}})});
+        const json user = json::object(
+            {{"types",
+              json::array({json::object({{"name", "T"}, {"items", items}, {"rows", rows}})})}});
         cells.events = Game(cells.events);
         cells.events["user_database"] = user;
         scripts.push_back(cells);
@@ -353,7 +354,10 @@ TEST(PrecompilerDifferential, DebugTextsOfCommonEventsAreCommentsOutsideTestPlay
 json AfterMapEventPage(json page, json after) {
     json commands = json::array({Cmd(210, {12, 0})});
     for (json& command : after) commands.push_back(std::move(command));
-    json event = {{"id", 12}, {"x", 1}, {"y", 1}, {"pages", {{{"commands", std::move(page)}}}}};
+    json event = {{"id", 12},
+                  {"x", 1},
+                  {"y", 1},
+                  {"pages", json::array({json::object({{"commands", std::move(page)}})})}};
     json game = Game(json::array({RunOnce(std::move(commands))}));
     game["maps"] = json::array({{{"file", test_support::kStartMapFile},
                                  {"width", 20},
