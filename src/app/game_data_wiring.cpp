@@ -42,6 +42,9 @@ void FillGameSettingsView(const GameSettingsRecord& s, GameSettingsView& view) {
     view.LoadingGauge = s.Text(kLoadingGaugeSlot);
     view.StartupTitleTemplate = s.Text(kStartupTitleTemplateSlot);
     view.WindowTitleTemplate = s.Text(kWindowTitleTemplateSlot);
+    // The six hot-key permissions lie in consecutive byte slots.
+    for (size_t i = 0; i < view.HotKeyPermissions.size(); ++i)
+        view.HotKeyPermissions[i] = s.Byte(kHotKeyWindowSize + i);
 }
 
 void WireGameData(SubsystemHooks& h) {

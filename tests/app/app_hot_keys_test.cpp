@@ -1,0 +1,201 @@
+// Hot keys and the window title in a whole game played through the player's wiring: the
+// permissions come from "Game.dat" and "Game.ini" as the game folder holds them.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/hotkeys/hot_keys.h"
+#include "interpreter/interpreter_script_support.h"
+#include "kit/gfx/image_codec.h"
+#include "map/player/game_player.h"
+#include "messages/message_dictionary.h"
+#include "support/frame_driver.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using namespace script;
+namespace fs = std::filesystem;
+
+constexpr int kSdlF12 = 69;
+constexpr int kSdlPrintScreen = 70;
+constexpr int kSdlEnter = 40;
+
+// A game whose start position is (3, 4) on the start map and whose one parallel common event
+// counts the frames since the start in its self variable 1.
+json CountingGame(const json& set_bytes) {
+    json description = Game(json::array({Event(json::array({Add(Self(1), 1)}), 0x03)}));
+    json start = test_support::CompleteGame(json::object()).at("system_database");
+    start["types"][7]["rows"][0]["cells"] = json::array({0, 3, 4});
+    description["system_database"] = start;
+    description["settings"] = json::object({{"set_bytes", set_bytes}});
+    return description;
+}
+
+test_support::FrameDriverOptions WithIni(const std::string& ini) {
+    test_support::FrameDriverOptions options;
+    if (!ini.empty()) options.files["Game.ini"] = "[DEFAULT]\r\nStart=0\n" + ini;
+    return options;
+}
+
+std::vector<std::string> Screenshots(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("ScreenShot_", 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
+// F12 in frame 5, after the player was moved away from the start in frame 2: a reset starts the
+// game again at its start position with fresh variables.
+TEST(HotKeysInAGame, F12RestartsTheGameAtItsStartPositionWhenAllowed) {
+    struct Case {
+        const char* what;
+        json set_bytes;
+        std::string ini;
+        bool resets;
+    };
+    const Case cases[] = {
+        {"allowed by default", json::object(), "", true},
+        {"the game forbids it (byte slot 26)", json::object({{"26", 0}}), "", false},
+        {"the player's settings forbid it", json::object(), "F12_Reset=0\n", false},
+        {"another key's permission does not matter", json::object({{"22", 0}, {"27", 0}}), "",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::FrameDriver game(CountingGame(c.set_bytes), WithIni(c.ini));
+        int32_t start_x = -1, start_y = -1;
+        int32_t count_before_key = 0;
+        ASSERT_EQ(game.Run(10,
+                           [&](int frame) {
+                               if (frame == 1) {
+                                   start_x = Player().X;
+                                   start_y = Player().Y;
+                               }
+                               if (frame == 2) Player().MoveTo(12, 14, 1);
+                               if (frame == 4) count_before_key = game.Variable(SelfOf(0, 1));
+                               game.Backend().SetKey(kSdlF12, frame == 4);
+                           }),
+                  0);
+        EXPECT_EQ(start_x, 6);
+        EXPECT_EQ(start_y, 8);
+        EXPECT_GE(count_before_key, 4);
+        const int32_t count = game.Variable(SelfOf(0, 1));
+        if (c.resets) {
+            EXPECT_EQ(Game().globals.ResetHistory, 1);
+            EXPECT_EQ(Player().X, start_x);
+            EXPECT_EQ(Player().Y, start_y);
+            EXPECT_LT(count, count_before_key + 6);
+        } else {
+            EXPECT_EQ(Game().globals.ResetHistory, 0);
+            EXPECT_EQ(Player().X, 12);
+            EXPECT_EQ(Player().Y, 14);
+            EXPECT_EQ(count, count_before_key + 6);
+        }
+    }
+}
+
+// The print key takes one screenshot of the frame just drawn, then waits for a key; the decide
+// key ends the wait and the game goes on.
+TEST(HotKeysInAGame, PrintKeyWritesTheDrawnFrameUnlessASettingForbidsIt) {
+    struct Case {
+        const char* what;
+        json set_bytes;
+        std::string ini;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"allowed by default", json::object(), "", true},
+        {"the game forbids it (byte slot 27)", json::object({{"27", 0}}), "", false},
+        {"the player's settings forbid it", json::object(), "ScreenShotFlag=0\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::FrameDriver game(CountingGame(c.set_bytes), WithIni(c.ini));
+        test_support::FrameCallbacks callbacks;
+        bool hooked = false;
+        callbacks.before_frame = [&](int) {
+            if (hooked) return;
+            hooked = true;
+            // While the notice is drawn the player lets go of the print key and presses the
+            // decide key, which answers the notice.
+            HotKeyLinks().DrawText = [&, draw = HotKeyLinks().DrawText](
+                                         int x, int y, const std::string& text, kit::Colour colour,
+                                         int size) {
+                draw(x, y, text, colour, size);
+                game.Backend().SetKey(kSdlPrintScreen, false);
+                game.Backend().SetKey(kSdlEnter, true);
+            };
+        };
+        callbacks.after_frame = [&](int frame) {
+            if (frame == 3) game.Backend().SetKey(kSdlPrintScreen, true);
+            game.Backend().SetKey(kSdlEnter, false);
+        };
+        ASSERT_EQ(game.Run(6, callbacks), 0);
+        ResetHotKeyLinks();
+        const std::vector<std::string> names = Screenshots(game.GameFolder());
+        if (!c.taken) {
+            EXPECT_TRUE(names.empty());
+            continue;
+        }
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_TRUE(std::regex_match(names[0],
+                                     std::regex(R"(ScreenShot_\d{4}_\d{4}_\d\d_\d\d_\d\d\.png)")));
+        std::ifstream file(game.GameFolder() / names[0], std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+        const auto png = kit::DecodePng(bytes);
+        ASSERT_TRUE(png.has_value());
+        EXPECT_EQ(png->width, 640);
+        EXPECT_EQ(png->height, 480);
+        EXPECT_EQ(game.FramesRun(), 6);
+    }
+}
+
+// The title a player sees: the game's title filled into the default template in normal play,
+// the line with the frame timings in test play.
+TEST(WindowTitleInAGame, GameTitleInNormalPlayAndTimingsInTestPlay) {
+    const std::string hint_template =
+        LookupMessageText("<TITLE><TITLE_PLUS>　 <SOFT>　 F4:画面変更 / F8:情報変更");
+    const std::string test_line = LookupMessageText(
+        "FPS[描画%d=%I64d.%I64dms<%s>/内部%d]ﾏｳｽX%d Y%d/ｽﾌﾟﾗｲﾄ%d枚 [(%d.%dk)Ev処理]=%s");
+    const std::string hint = hint_template.substr(hint_template.find("<SOFT>") + 6);
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string title_start;  // what the title begins with
+        std::string title_end;    // and ends with
+    };
+    const Case cases[] = {
+        {"normal play", {}, "Quest　 ", hint},
+        {"test play", {"Test_Of_Main"}, test_line.substr(0, test_line.find('%')), "ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json description = CountingGame(json::object());
+        description["settings"]["set_texts"] = json::object({{"0", "Quest"}});
+        test_support::FrameDriverOptions options;
+        options.arguments = c.arguments;
+        test_support::FrameDriver game(description, options);
+        ASSERT_EQ(game.Run(12), 0);
+        const std::string title = game.Backend().Settings().title;
+        EXPECT_EQ(title.rfind(c.title_start, 0), 0u) << title;
+        ASSERT_GE(title.size(), c.title_end.size());
+        // The test-play line ends with the update time and its bar.
+        const std::string end = c.arguments.empty()
+                                    ? title.substr(title.size() - c.title_end.size())
+                                    : title.substr(title.find('=') + 1);
+        EXPECT_NE(end.find(c.title_end), std::string::npos) << title;
+    }
+}
+
+}  // namespace
