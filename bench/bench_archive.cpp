@@ -3,8 +3,10 @@
 //
 // The archive holds 128 files of 256 KiB (32 MiB in all), a scaled-down stand-in for a large
 // game's data folder that keeps the benchmark's set-up short and its disk use small.
+// PELTA_BENCH_ARCHIVE_MB sets another size (for example 200 for a large game's data folder).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,7 +22,15 @@ namespace {
 namespace fs = std::filesystem;
 using gamebuild::ArchiveCompression;
 
-constexpr int kFiles = 128;
+// Files of the archive: four per MiB.
+int FileCount() {
+    static const int count = [] {
+        const char* megabytes = std::getenv("PELTA_BENCH_ARCHIVE_MB");
+        const int mb = megabytes != nullptr ? std::atoi(megabytes) : 0;
+        return mb > 0 ? mb * 4 : 128;
+    }();
+    return count;
+}
 constexpr size_t kFileSize = 256 * 1024;
 constexpr const char* kKey = "benchmark key";
 
@@ -56,7 +66,7 @@ struct Fixture {
     Fixture() {
         root = fs::temp_directory_path() / ("pelta-bench-archive-" + std::to_string(::getpid()));
         std::vector<gamebuild::ArchiveFile> files;
-        for (int i = 0; i < kFiles; ++i) {
+        for (int i = 0; i < FileCount(); ++i) {
             gamebuild::ArchiveFile file;
             file.path = "Picture/file" + std::to_string(i) + ".bin";
             file.bytes = GameLikeBytes(kFileSize, static_cast<uint32_t>(i));
@@ -105,7 +115,7 @@ void ReadAll(benchmark::State& state, const char* folder) {
     const std::string base = (fixture.root / folder / "Data" / "Picture").string() + "/file";
     std::vector<char> buffer(kFileSize);
     for (auto _ : state) {
-        for (int i = 0; i < kFiles; ++i) {
+        for (int i = 0; i < FileCount(); ++i) {
             const kit::FileHandle handle = kit::OpenFile(base + std::to_string(i) + ".bin");
             if (handle == kit::kNoFile) {
                 state.SkipWithError("file not found");
@@ -115,7 +125,7 @@ void ReadAll(benchmark::State& state, const char* folder) {
             kit::CloseFile(handle);
         }
     }
-    state.SetBytesProcessed(state.iterations() * int64_t{kFiles} * int64_t{kFileSize});
+    state.SetBytesProcessed(state.iterations() * int64_t{FileCount()} * int64_t{kFileSize});
 }
 
 void ReadLooseFiles(benchmark::State& state) {

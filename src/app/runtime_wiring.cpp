@@ -1,6 +1,7 @@
 #include "app/runtime_wiring.h"
 
 #include "app/game_data_wiring.h"
+#include "app/input_wiring.h"
 #include "core/archive/archive_hooks.h"
 #include "core/game_state.h"
 #include "core/hotkeys/hot_keys.h"
@@ -143,6 +144,7 @@ void WireSubsystems() {
     InstallInputHooks();
     InstallHotKeyHooks();
     InstallWindowTitleHooks();
+    WireInputLinks();
     // The parallel common events are built when the first map is set up and kept across map
     // changes; a refresh of the event pages re-evaluates them.
     MapServices& map = MapHooks();

@@ -13,6 +13,7 @@
 
 #include "core/game_state.h"
 #include "core/hotkeys/hot_keys.h"
+#include "game_description.h"
 #include "interpreter/interpreter_script_support.h"
 #include "kit/gfx/image_codec.h"
 #include "map/player/game_player.h"
@@ -195,6 +196,42 @@ TEST(WindowTitleInAGame, GameTitleInNormalPlayAndTimingsInTestPlay) {
                                     ? title.substr(title.size() - c.title_end.size())
                                     : title.substr(title.find('=') + 1);
         EXPECT_NE(end.find(c.title_end), std::string::npos) << title;
+    }
+}
+
+// In test play F11 reads the game's files again: a common event changed on disk runs in its
+// new form after the key, while the variables keep their values.
+TEST(HotKeysInAGame, F11InTestPlayReloadsTheCommonEvents) {
+    constexpr int kSdlF11 = 68;
+    auto setting = [](int32_t value) {
+        return Game(
+            json::array({Event(json::array({Set(Self(1), value), Add(Self(2), 1)}), 0x03)}));
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"test play reloads", {"Test_Of_Main"}, 2},
+        {"normal play changes the window instead", {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::FrameDriverOptions options;
+        options.arguments = c.arguments;
+        test_support::FrameDriver game(setting(1), options);
+        ASSERT_EQ(game.Run(8,
+                           [&](int frame) {
+                               if (frame == 3) {
+                                   gamebuild::WriteGame(test_support::CompleteGame(setting(2)),
+                                                        game.GameFolder(), game.GameFolder());
+                               }
+                               game.Backend().SetKey(kSdlF11, frame == 4);
+                           }),
+                  0);
+        EXPECT_EQ(game.Variable(SelfOf(0, 1)), c.value);
+        EXPECT_GE(game.Variable(SelfOf(0, 2)), 7);
     }
 }
 

@@ -21,7 +21,6 @@ bool LoadSlot(int32_t, bool, bool, const std::string&) {
 }
 void ForgetSlot(const std::string&) {}
 
-void ResetInputRecorder() {}
 bool ReplayMode() {
     return Flags().mode;
 }

@@ -1,0 +1,97 @@
+#include "app/input_wiring.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/game_state.h"
+#include "core/hotkeys/hot_keys.h"
+#include "core/imagecache/graph_cache.h"
+#include "core/imagecache/image_cache.h"
+#include "core/input/input_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "core/title/window_title.h"
+#include "interpreter/debug/debug_watch.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/text/message_text.h"
+#include "map/current_map/game_current_map.h"
+#include "presentation/services/presentation_services.h"
+#include "save/services/save_services.h"
+#include "sound/services/sound_services.h"
+
+namespace {
+
+void AddInterpreterChain(const InterpreterView* it, std::vector<OverlayInterpreter>& chain) {
+    for (; it != nullptr; it = it->RunningChild()) {
+        OverlayInterpreter entry;
+        entry.map_event = it->MapEventId();
+        entry.common_event = it->CommonEventId();
+        entry.line = it->CurrentLine();
+        entry.waits_for_child = it->RunningChild() != nullptr;
+        chain.push_back(entry);
+    }
+}
+
+TitleOverlayData GatherOverlayData() {
+    TitleOverlayData data;
+    const ImageCache& images = GetImageCache();
+    data.image_cache_count = static_cast<int32_t>(images.Entries.size());
+    for (const ImageCacheEntry& entry : images.Entries)
+        data.image_cache_names.push_back(entry.Name);
+    data.sound_count = CountLoadedSounds();
+    data.map_number = CurrentMap().MapId;
+    for (const CommonEventTrigger& trigger : Interpreters().CommonEventTriggers) {
+        if (!trigger.IsActive() || !trigger.Interpreter.front().IsInterpreterRunning()) continue;
+        data.running_common_events.push_back(
+            {trigger.CommonEventId, trigger.Interpreter.front().CurrentLine()});
+    }
+    const Game_EventInterpreter& main = MainInterpreter();
+    if (main.IsInterpreterRunning()) AddInterpreterChain(&main, data.interpreter_chain);
+    // The sprite images in the order they were loaded.
+    std::vector<std::pair<int32_t, std::string>> sprites;
+    for (const auto& [name, index] : GetGraphCache().Names) sprites.emplace_back(index, name);
+    std::sort(sprites.begin(), sprites.end());
+    for (auto& [index, name] : sprites) data.sprite_names.push_back(std::move(name));
+    return data;
+}
+
+// The test-play reload: the map, tile sets, databases (but the variable database) and common
+// events are read again from their files; the view keeps its scroll.
+void ReloadGameData() {
+    SubsystemHooks& h = Hooks();
+    Game_CurrentMap& map = CurrentMap();
+    const int32_t scroll_x = map.MapScrollX;
+    const int32_t scroll_y = map.MapScrollY;
+    h.ClearCommonEvents();
+    h.LoadCommonEvents();
+    h.RebuildCommonEventNameIndex();
+    h.LoadAllDatabases(1);
+    h.BuildDbNameMaps();
+    h.PrecompileCommonEvents();
+    h.LoadTilesets();
+    h.ReplaceSoundManager();
+    Interpreters().CommonEventTriggers.clear();
+    h.InitMainInterpreter();
+    h.PointDatabases();
+    h.SetupMap(map.MapId);
+    h.StartMapMusic();
+    map.MapScrollX = scroll_x;
+    map.MapScrollY = scroll_y;
+}
+
+}  // namespace
+
+void WireInputLinks() {
+    InputRecorderLink& recorder = InputRecorder();
+    recorder.RecordInputFrame = RecordInputFrame;
+    recorder.PlayInputFrame = PlayInputFrame;
+
+    HotKeyServices& keys = HotKeyLinks();
+    keys.ApplyMouseConfinement = [] { ConfineMouse(Game().control.mouse_confinement_player); };
+    keys.DebugWindowOpen = [] { return DebugWindow().IsOpen(); };
+    keys.StripMessageText = [](const std::string& text) { return StripMessageText(text); };
+    keys.ReloadGameData = ReloadGameData;
+
+    WindowTitleServices& title = WindowTitleLinks();
+    title.PlayedReplayFrames = PlayedReplayFrames;
+    title.OverlayData = GatherOverlayData;
+}

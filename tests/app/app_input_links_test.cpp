@@ -1,0 +1,108 @@
+// The input recorder and the test-play overlay as the player's wiring connects them.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/runtime_wiring.h"
+#include "core/game_state.h"
+#include "core/input_test_support.h"
+#include "core/startup/subsystem_hooks.h"
+#include "core/title/window_title.h"
+#include "interpreter/interpreter_script_support.h"
+#include "messages/message_dictionary.h"
+#include "save/services/save_services.h"
+#include "support/frame_driver.h"
+
+namespace {
+
+using namespace script;
+using input_test::kSdlDown;
+using input_test::kSdlRight;
+using input_test::kSdlZ;
+
+// Frames recorded while keys are held play back as the same directions and buttons, without
+// the keys; a recording used up ends the replay and the input stops changing.
+TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
+    input_test::InputFixture input;
+    WireSubsystems();
+    ResetInputRecorder();
+    const std::vector<std::vector<int>> keys = {{kSdlDown}, {kSdlDown, kSdlZ}, {}, {kSdlRight}};
+    struct Seen {
+        std::array<uint8_t, 4> directions;
+        std::array<uint8_t, 4> buttons;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> recorded;
+    for (const std::vector<int>& held : keys) {
+        input.backend->PumpEvents();
+        for (int i = 0; i < kit::kScanCodeCount; ++i) input.backend->SetKey(i, false);
+        for (int k : held) input.backend->SetKey(k, true);
+        UpdateInput();
+        recorded.push_back({Input().direction_held, Input().buttons});
+    }
+
+    SetReplayMode(true);
+    ResetInputRecorder();
+    std::vector<Seen> played;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        input.Frame();
+        played.push_back({Input().direction_held, Input().buttons});
+        EXPECT_EQ(PlayedReplayFrames(), static_cast<int32_t>(i + 1));
+    }
+    EXPECT_EQ(played, recorded);
+    EXPECT_FALSE(ReplayFinished());
+
+    input.Frame();  // nothing left: the replay ends with released input
+    EXPECT_TRUE(ReplayFinished());
+    EXPECT_EQ(Input().direction_held, (std::array<uint8_t, 4>{}));
+    input.Frame({kSdlDown});  // an ended replay no longer updates the input
+    EXPECT_EQ(Input().direction_held, (std::array<uint8_t, 4>{}));
+    SetReplayMode(false);
+    SetReplayFinished(false);
+    ResetHooks();
+}
+
+// In test play, F8 held draws the overlay: the parallel common event with its line and the
+// main interpreter's chain come from the interpreters.
+TEST(TitleOverlayWiring, ListsTheRunningInterpreters) {
+    constexpr int kSdlF8 = 65;
+    // Common event 0 runs in parallel and common event 1 once; both wait in their second line.
+    const json description =
+        Game(json::array({Event(json::array({Add(Self(1), 1), Cmd(180, {1000})}), 0x03),
+                          RunOnce(json::array({Set(Self(2), 1), Cmd(180, {1000})}))}));
+    test_support::FrameDriverOptions options;
+    options.arguments = {"Test_Of_Main"};
+    test_support::FrameDriver game(description, options);
+    std::vector<std::string> texts;
+    test_support::FrameCallbacks callbacks;
+    callbacks.before_frame = [&](int frame) {
+        if (frame == 1) {
+            WindowTitleLinks().DrawText = [&](int, int, const std::string& text, kit::Colour) {
+                texts.push_back(text);
+            };
+        }
+    };
+    callbacks.after_frame = [&](int frame) { game.Backend().SetKey(kSdlF8, frame >= 3); };
+    ASSERT_EQ(game.Run(5, callbacks), 0);
+    ResetWindowTitleLinks();
+
+    auto shown = [&](const std::string& text) {
+        for (const std::string& t : texts)
+            if (t == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(shown(LookupMessageText("[実行中並列コモン]")));
+    // Common event 0 with its current line.
+    EXPECT_TRUE(shown("0(1),") || shown("0(2),")) << ::testing::PrintToString(texts);
+    // The main interpreter runs common event 1 and nothing else.
+    const std::string common = LookupMessageText(" ｺﾓﾝ") + "1 ";
+    bool chain = false;
+    for (const std::string& t : texts)
+        chain = chain || (t.rfind("<" + common, 0) == 0 && t.find("->") == std::string::npos);
+    EXPECT_TRUE(chain) << ::testing::PrintToString(texts);
+}
+
+}  // namespace
