@@ -10,6 +10,7 @@ if [[ "${1:-}" == "--sanitize" ]]; then
     CC=clang CXX=clang++ BUILD_TYPE=Release "$root/scripts/build.sh" "$dir" \
         -DPELTA_SANITIZE=ON -DPELTA_FUZZ=ON -DPELTA_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O1" \
         -DCMAKE_C_FLAGS_RELEASE="-O1"
+    export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/leak_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 else
     dir="$root/build"
     "$root/scripts/build.sh" "$dir"

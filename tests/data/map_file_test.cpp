@@ -172,6 +172,8 @@ TEST_F(MapFileTest, RefusesWrongFormatBytesAndImpossibleCounts) {
         {"page count", R"({"events": [{"page_count": 100000000}]})"},
         {"negative size", R"({"width": -1})"},
         {"cells without data", R"({"width": 100000, "height": 100000})"},
+        {"cells past 63 bits", R"({"width": 2, "height": 2,
+            "layers": [[1,2,3,4],[1,2,3,4],[1,2,3,4]]})"},
         {"cells larger than the file", R"({"width": 2, "height": 2,
             "layers": [[1,2,3,4],[1,2,3,4],[1,2,3,4]], "event_count": 0, "height_": 0})"},
     };
@@ -181,6 +183,10 @@ TEST_F(MapFileTest, RefusesWrongFormatBytesAndImpossibleCounts) {
         std::string bytes = gamebuild::WriteMapFile(description);
         if (std::string(c.name) == "cells larger than the file") {
             bytes[25 + 5 + 8] = 0x7F;  // height becomes huge
+        }
+        if (std::string(c.name) == "cells past 63 bits") {
+            bytes[25 + 5 + 4] = 0x7F;  // width and height both near 2^31
+            bytes[25 + 5 + 8] = 0x7F;
         }
         WriteFile("bad.mps", bytes);
         EXPECT_EQ(LoadMapFile(map, folder(), "bad.mps"), DataLoadStatus::Failed) << c.name;

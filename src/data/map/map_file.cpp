@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
-#include "data/events/event_data_file.h"
 #include "core/datafile/message_format.h"
 #include "core/errors/message_box.h"
 #include "core/stream/data_stream.h"
+#include "data/events/event_data_file.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -34,11 +35,16 @@ void ReadLayers(DataStream& stream, MapData& map) {
     const int64_t width = map.Head.Width;
     const int64_t height = map.Head.Height;
     if (width < 0 || height < 0) throw DataStreamError("negative map size");
-    const int64_t cells = int64_t(kMapLayerCount) * width * height;
+    // Both sizes fit in 31 bits, so their product fits; the layer count could take it past 63.
+    const int64_t area = width * height;
+    if (area > std::numeric_limits<int64_t>::max() / kMapLayerCount) {
+        throw DataStreamError("map too large");
+    }
+    const int64_t cells = int64_t(kMapLayerCount) * area;
     // A first value of -1 means the file holds no tile data: every cell stays empty.
     if (PeekInt32(stream) == -1) {
         stream.ReadInt32();
-        if (width * height > kMaxCellsWithoutTileData) {
+        if (area > kMaxCellsWithoutTileData) {
             throw DataStreamError("map too large for a map without tile data");
         }
         InitMapLayers(map);
