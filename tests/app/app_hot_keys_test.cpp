@@ -107,18 +107,23 @@ TEST(HotKeysInAGame, F12RestartsTheGameAtItsStartPositionWhenAllowed) {
 }
 
 // The print key takes one screenshot of the frame just drawn, then waits for a key; the decide
-// key ends the wait and the game goes on.
+// key ends the wait and the game goes on, F12 during the wait resets the game.
 TEST(HotKeysInAGame, PrintKeyWritesTheDrawnFrameUnlessASettingForbidsIt) {
     struct Case {
         const char* what;
         json set_bytes;
         std::string ini;
         bool taken;
+        int answer;  // the key pressed while the notice shows
+        bool resets;
     };
     const Case cases[] = {
-        {"allowed by default", json::object(), "", true},
-        {"the game forbids it (byte slot 27)", json::object({{"27", 0}}), "", false},
-        {"the player's settings forbid it", json::object(), "ScreenShotFlag=0\n", false},
+        {"allowed by default", json::object(), "", true, kSdlEnter, false},
+        {"F12 during the wait resets", json::object(), "", true, kSdlF12, true},
+        {"the game forbids it (byte slot 27)", json::object({{"27", 0}}), "", false, kSdlEnter,
+         false},
+        {"the player's settings forbid it", json::object(), "ScreenShotFlag=0\n", false, kSdlEnter,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,21 +134,22 @@ TEST(HotKeysInAGame, PrintKeyWritesTheDrawnFrameUnlessASettingForbidsIt) {
             if (hooked) return;
             hooked = true;
             // While the notice is drawn the player lets go of the print key and presses the
-            // decide key, which answers the notice.
+            // answering key.
             HotKeyLinks().DrawText = [&, draw = HotKeyLinks().DrawText](
                                          int x, int y, const std::string& text, kit::Colour colour,
                                          int size) {
                 draw(x, y, text, colour, size);
                 game.Backend().SetKey(kSdlPrintScreen, false);
-                game.Backend().SetKey(kSdlEnter, true);
+                game.Backend().SetKey(c.answer, true);
             };
         };
         callbacks.after_frame = [&](int frame) {
             if (frame == 3) game.Backend().SetKey(kSdlPrintScreen, true);
-            game.Backend().SetKey(kSdlEnter, false);
+            game.Backend().SetKey(c.answer, false);
         };
         ASSERT_EQ(game.Run(6, callbacks), 0);
         ResetHotKeyLinks();
+        EXPECT_EQ(Game().globals.ResetHistory, c.resets ? 1 : 0);
         const std::vector<std::string> names = Screenshots(game.GameFolder());
         if (!c.taken) {
             EXPECT_TRUE(names.empty());
