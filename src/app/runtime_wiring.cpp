@@ -22,7 +22,9 @@
 #include "map/current_map/map_wiring.h"
 #include "map/event/event_control_wiring.h"
 #include "map/event/event_wiring.h"
+#include "map/player/player_input.h"
 #include "map/scene/scene_feed.h"
+#include "map/transfer/transfer_wiring.h"
 #include "net/services/download_services.h"
 #include "presentation/fonts/debug_font.h"
 #include "presentation/fonts/font_cache.h"
@@ -58,6 +60,9 @@ void WireSubsystems() {
     ConnectVariableHost({[] { return CurrentMap().MapId; }, &MapCharacterAttributes(), nullptr});
     WireEventsAndPlayer(h);
     WireEventControlLinks();
+    // The player walks by the game's input state; 130 moves characters and transfers.
+    ConnectPlayerInputToInputState();
+    WireTransferCommand();
     // Screen presentation.
     h.ClearPictures = ClearPictures;
     h.UpdatePictures = UpdatePictures;

@@ -6,6 +6,7 @@
 
 #include "interpreter/calls/call_commands.h"
 #include "interpreter/commands/message_commands.h"
+#include "interpreter/commands/transfer_command.h"
 #include "interpreter/commands/transition_commands.h"
 #include "interpreter/commands/wait_command.h"
 #include "interpreter/control/event_control.h"
@@ -22,6 +23,7 @@ constexpr CommandHandlerEntry kEntries[] = {
     {105, HandlerKind::Continuing, ForceCloseMessageCommand},
     {106, HandlerKind::Continuing, DebugTextCommand},
     {107, HandlerKind::Continuing, ClearDebugTextCommand},
+    {130, HandlerKind::Ending, TransferCommand},
     {160, HandlerKind::Ending, TransitionSettingsCommand},
     {161, HandlerKind::Ending, PrepareTransitionCommand},
     {162, HandlerKind::Ending, ExecuteTransitionCommand},

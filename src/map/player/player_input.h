@@ -2,7 +2,8 @@
 
 // What the player reads of the input: the direction codes (numpad layout, 0 for none), the
 // enable flags of the four directions and the decide key. The runtime connects the input
-// state here; tests script it directly. Wiring, not game state.
+// state here (ConnectPlayerInputToInputState); tests may script it directly. Wiring, not game
+// state.
 
 #include <cstdint>
 #include <functional>
@@ -19,3 +20,8 @@ struct PlayerInputSource {
 
 PlayerInputSource& PlayerInput();
 void ResetPlayerInput();
+
+// Makes the player read the game's input state: the held eight-way and four-way directions,
+// the newly pressed decide button, and the player's own enable flags (the ones that an input
+// command can switch off for the player alone while menus still read the keys).
+void ConnectPlayerInputToInputState();
