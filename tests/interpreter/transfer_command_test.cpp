@@ -10,6 +10,7 @@
 
 #include "core/game_state.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
+#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter_script_support.h"
 #include "map/current_map/game_current_map.h"
 #include "map/event/game_event.h"
@@ -118,6 +119,23 @@ TEST(TransferCommand, TheTransferEndsTheFrameOfTheCommandAndTheListGoesOnInTheNe
     EXPECT_EQ(after_command, (std::vector<int32_t>{0, 1, 1}));
 }
 
+TEST(TransferCommand, AFadeRunsOverTheTransferAndEnds) {
+    std::vector<int> fading;  // frames after which the transfer's fade runs
+    test_support::FrameDriver game(TwoMaps(
+        json::array(), json::array({RunOnce({Cmd(130, {-1, 3, 4, 1, 0x10}), Set(Self(1), 1)})})));
+    ASSERT_EQ(game.Run(40,
+                       [&](int frame) {
+                           if (Game().control.transfer_in_transition != 0) fading.push_back(frame);
+                       }),
+              0);
+    EXPECT_EQ(PlayerWhere(), (Where{1, 6, 8}));
+    ASSERT_FALSE(fading.empty());
+    EXPECT_EQ(fading.front(), 1);  // started by the command in frame 1
+    EXPECT_LT(fading.back(), 40);
+    EXPECT_EQ(int(fading.size()), fading.back() - fading.front() + 1);
+    EXPECT_EQ(game.Variable(SelfOf(0, 1)), 1);
+}
+
 TEST(TransferCommand, MovesMapEventsAtOnceWithoutATransfer) {
     struct Case {
         const char* what;
@@ -168,10 +186,12 @@ class TransferHandler : public ::testing::Test {
     void SetUp() override {
         Game().ResetAll();
         ResetTransferLinks();
+        ResetLinks();
     }
     void TearDown() override {
         Game().ResetAll();
         ResetTransferLinks();
+        ResetLinks();
     }
     bool Run(std::vector<int32_t> args) {
         command_.IntArgs = {130};
@@ -201,26 +221,27 @@ TEST_F(TransferHandler, WaitsWhileAnotherTransferIsPendingOrInTransition) {
     EXPECT_EQ(interpreter_.WaitTicks, 1);
 }
 
-TEST_F(TransferHandler, AskedForATransitionOnlyByTheFadeKindsAndNotOverAnOpenWindow) {
+TEST_F(TransferHandler, FadesOnlyForTheFadeKindsAndNotOverAnOpenWindow) {
     struct Case {
         int32_t flags;
         bool window_open;
-        std::vector<int32_t> started;
+        int started;           // transitions started
+        uint8_t whole_screen;  // the transition-running flag of kind 2
     };
     const Case cases[] = {
-        {0x00, false, {}}, {0x10, false, {1}}, {0x21, false, {2}},
-        {0x30, false, {}}, {0x10, true, {}},
+        {0x00, false, 0, 0}, {0x10, false, 1, 0}, {0x21, false, 1, 1},
+        {0x30, false, 0, 0}, {0x10, true, 0, 0},  {0x20, true, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         Game().ResetAll();
-        std::vector<int32_t> started;
-        TransferCommandLinks().StartTransferTransition = [&](int32_t kind) {
-            started.push_back(kind);
-        };
+        int started = 0;
+        Links().ExecuteTransition = [&started] { return ++started > 0; };
         Game().control.window_open = c.window_open ? 1 : 0;
         EXPECT_TRUE(Run({-1, 3, 4, 1, c.flags}));
         EXPECT_EQ(started, c.started);
+        EXPECT_EQ(Game().control.transition_running, c.whole_screen);
+        EXPECT_EQ(Game().control.transfer_pending, 1);
     }
 }
 

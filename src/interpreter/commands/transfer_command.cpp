@@ -4,6 +4,7 @@
 #include "core/startup/subsystem_hooks.h"
 #include "data/database/database.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
+#include "interpreter/interpreter/interpreter_links.h"
 
 namespace {
 
@@ -43,12 +44,15 @@ Target DecideWhom(Game_EventInterpreter& in, int32_t stored) {
     return {Whom::Character, character, true};
 }
 
+// The fade of a transfer starts like command 162: the screen as last drawn fades out over the
+// scene of the new position. Kind 2 also keeps the game waiting while it runs.
 void StartTransition(int32_t flags) {
     const int32_t kind = (flags >> 4) & 0x0F;
     if (kind != 1 && kind != 2) return;
     SystemControl& control = Game().control;
-    if (control.window_open != 0) return;
-    TransferCommandLinks().StartTransferTransition(kind);
+    if (kind == 2) control.transition_running = 1;
+    if (control.window_open != 0 || control.transfer_in_transition != 0) return;
+    Links().ExecuteTransition();
 }
 
 }  // namespace

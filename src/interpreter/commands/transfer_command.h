@@ -19,7 +19,8 @@ class Game_EventInterpreter;
 
 bool TransferCommand(Game_EventInterpreter& interpreter);
 
-// What the command asks of the map and the screen, which sit above the interpreter; filled
+// What the command asks of the map, which sits above the interpreter (the fade goes through the
+// interpreter's transition links, as for command 162); filled
 // when the runtime is wired together. Characters are named as the event commands name them
 // (0 and up a map event, -3 to -7 the followers).
 struct TransferLinks {
@@ -27,9 +28,6 @@ struct TransferLinks {
     // (unit 1). False when the map has no such character.
     std::function<bool(int32_t character, int32_t x, int32_t y, int32_t unit)> PlaceCharacter =
         [](int32_t, int32_t, int32_t, int32_t) { return false; };
-    // Starts the screen transition of a transfer (kind 1 or 2). The default shows none: the
-    // move then happens without a fade.
-    std::function<void(int32_t kind)> StartTransferTransition = [](int32_t) {};
 };
 
 // The links of this process (wiring between the libraries, no game state).
