@@ -221,26 +221,19 @@ TEST_F(TransferHandler, WaitsWhileAnotherTransferIsPendingOrInTransition) {
     EXPECT_EQ(interpreter_.WaitTicks, 1);
 }
 
-TEST_F(TransferHandler, FadesOnlyForTheFadeKindsAndNotOverAnOpenWindow) {
+TEST_F(TransferHandler, AsksForTheFadeKindsOnly) {
     struct Case {
         int32_t flags;
-        bool window_open;
-        int started;           // transitions started
-        uint8_t whole_screen;  // the transition-running flag of kind 2
+        std::vector<int32_t> kinds;
     };
-    const Case cases[] = {
-        {0x00, false, 0, 0}, {0x10, false, 1, 0}, {0x21, false, 1, 1},
-        {0x30, false, 0, 0}, {0x10, true, 0, 0},  {0x20, true, 0, 1},
-    };
+    const Case cases[] = {{0x00, {}}, {0x10, {1}}, {0x21, {2}}, {0x30, {}}, {0xF0, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         Game().ResetAll();
-        int started = 0;
-        Links().ExecuteTransition = [&started] { return ++started > 0; };
-        Game().control.window_open = c.window_open ? 1 : 0;
+        std::vector<int32_t> kinds;
+        Links().StartTransferTransition = [&kinds](int32_t kind) { kinds.push_back(kind); };
         EXPECT_TRUE(Run({-1, 3, 4, 1, c.flags}));
-        EXPECT_EQ(started, c.started);
-        EXPECT_EQ(Game().control.transition_running, c.whole_screen);
+        EXPECT_EQ(kinds, c.kinds);
         EXPECT_EQ(Game().control.transfer_pending, 1);
     }
 }

@@ -44,15 +44,11 @@ Target DecideWhom(Game_EventInterpreter& in, int32_t stored) {
     return {Whom::Character, character, true};
 }
 
-// The fade of a transfer starts like command 162: the screen as last drawn fades out over the
-// scene of the new position. Kind 2 also keeps the game waiting while it runs.
+// The screen as last drawn fades out over the scene of the new position; kind 2 first covers
+// the whole screen. The screen's side decides whether it can start (no window, no other fade).
 void StartTransition(int32_t flags) {
     const int32_t kind = (flags >> 4) & 0x0F;
-    if (kind != 1 && kind != 2) return;
-    SystemControl& control = Game().control;
-    if (kind == 2) control.transition_running = 1;
-    if (control.window_open != 0 || control.transfer_in_transition != 0) return;
-    Links().ExecuteTransition();
+    if (kind == 1 || kind == 2) Links().StartTransferTransition(kind);
 }
 
 }  // namespace
