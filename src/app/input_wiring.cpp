@@ -13,7 +13,9 @@
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/text/message_text.h"
+#include "kit/text/fonts.h"
 #include "map/current_map/game_current_map.h"
+#include "presentation/fonts/font_cache.h"
 #include "presentation/services/presentation_services.h"
 #include "save/services/save_services.h"
 #include "sound/services/sound_services.h"
@@ -78,6 +80,30 @@ void ReloadGameData() {
     map.MapScrollY = scroll_y;
 }
 
+// The notices of the hot keys draw with a font of the game's default face made for the one text
+// and deleted after it.
+int NoticeFont(int size) {
+    kit::FontSpec spec;
+    spec.face = FontCacheState().DefaultFace;
+    spec.size = size;
+    return kit::Fonts().CreateFont(spec);
+}
+
+void DrawNoticeText(int x, int y, const std::string& text, kit::Colour colour, int size) {
+    const int font = NoticeFont(size);
+    if (font < 0) return;
+    kit::Fonts().DrawString(x, y, text, colour, font, 0);
+    kit::Fonts().DeleteFont(font);
+}
+
+int NoticeTextWidth(const std::string& text, int size) {
+    const int font = NoticeFont(size);
+    if (font < 0) return 0;
+    const int width = kit::Fonts().StringWidth(font, text);
+    kit::Fonts().DeleteFont(font);
+    return std::max(0, width);
+}
+
 }  // namespace
 
 void WireInputLinks() {
@@ -90,6 +116,8 @@ void WireInputLinks() {
     keys.DebugWindowOpen = [] { return DebugWindow().IsOpen(); };
     keys.StripMessageText = [](const std::string& text) { return StripMessageText(text); };
     keys.ReloadGameData = ReloadGameData;
+    keys.DrawText = DrawNoticeText;
+    keys.TextWidth = NoticeTextWidth;
 
     WindowTitleServices& title = WindowTitleLinks();
     title.PlayedReplayFrames = PlayedReplayFrames;

@@ -15,6 +15,7 @@
 #include "core/hotkeys/hot_keys.h"
 #include "game_description.h"
 #include "interpreter/interpreter_script_support.h"
+#include "kit/gfx/graphics.h"
 #include "kit/gfx/image_codec.h"
 #include "map/player/game_player.h"
 #include "messages/message_dictionary.h"
@@ -54,6 +55,20 @@ std::vector<std::string> Screenshots(const fs::path& folder) {
         if (name.rfind("ScreenShot_", 0) == 0) names.push_back(name);
     }
     return names;
+}
+
+// Whether the drawing target holds a (near) white pixel in rows first..last near the middle.
+bool WhiteInRows(int first, int last) {
+    kit::Graphics& gfx = kit::Gfx();
+    const kit::PixelRows rows = gfx.Pixels(gfx.DrawTarget());
+    for (int y = first; y <= last && y < rows.height; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(rows.pixels) +
+                                              static_cast<size_t>(y) * rows.stride_bytes);
+        for (int x = 220; x < 420 && x < rows.width; ++x)
+            if ((row[x] & 0xC0C0C0) == 0xC0C0C0) return true;  // anti-aliased, near white
+    }
+    return false;
 }
 
 // F12 in frame 5, after the player was moved away from the start in frame 2: a reset starts the
@@ -130,6 +145,7 @@ TEST(HotKeysInAGame, PrintKeyWritesTheDrawnFrameUnlessASettingForbidsIt) {
         test_support::FrameDriver game(CountingGame(c.set_bytes), WithIni(c.ini));
         test_support::FrameCallbacks callbacks;
         bool hooked = false;
+        bool notice_text_white = false;
         callbacks.before_frame = [&](int) {
             if (hooked) return;
             hooked = true;
@@ -139,6 +155,8 @@ TEST(HotKeysInAGame, PrintKeyWritesTheDrawnFrameUnlessASettingForbidsIt) {
                                          int x, int y, const std::string& text, kit::Colour colour,
                                          int size) {
                 draw(x, y, text, colour, size);
+                // The notice's first line is drawn in white, centred, in the band of the box.
+                if (text.rfind("ScreenShot_", 0) == 0) notice_text_white = WhiteInRows(228, 242);
                 game.Backend().SetKey(kSdlPrintScreen, false);
                 game.Backend().SetKey(c.answer, true);
             };
@@ -156,6 +174,7 @@ TEST(HotKeysInAGame, PrintKeyWritesTheDrawnFrameUnlessASettingForbidsIt) {
             continue;
         }
         ASSERT_EQ(names.size(), 1u);
+        EXPECT_TRUE(notice_text_white);
         EXPECT_TRUE(std::regex_match(names[0],
                                      std::regex(R"(ScreenShot_\d{4}_\d{4}_\d\d_\d\d_\d\d\.png)")));
         std::ifstream file(game.GameFolder() / names[0], std::ios::binary);
