@@ -1,6 +1,7 @@
 // Draws the demo game's images: the town tile set, the water autotile, the character sheets
-// and the window images. Everything is drawn here from simple shapes, so the demo carries no image
-// made elsewhere; the build runs this once per build tree.
+// and the window images (the choice frame, the cursors and the message box). Everything is
+// drawn here from simple shapes, so the demo carries no image made elsewhere; the build runs
+// this once per build tree.
 //
 //   demo_art <data folder>      writes MapChip/, CharaChip/ and SystemFile/ images below it
 
@@ -348,6 +349,40 @@ bool DrawWindowImages(const std::filesystem::path& folder) {
            wait.Save(folder / "wait_cursor.png");
 }
 
+// The box behind the message text: a screen-sized image, clear except for a rounded,
+// translucent panel where the message window writes (the text starts at 16, 304 on the
+// 640 x 480 screen; the key-wait cursor sits near the bottom). The demo's events show it as a
+// screen-fixed layer from the first message of a conversation to its end.
+bool DrawMessageBox(const std::filesystem::path& file) {
+    constexpr int kWidth = 640, kHeight = 480;
+    constexpr int kLeft = 6, kTop = 290, kRight = 634, kBottom = 474, kRadius = 10;
+    Canvas c(kWidth, kHeight);
+    const Rgb fill{16, 24, 64}, border{228, 228, 248}, inner{90, 100, 160};
+    auto inside = [](int x, int y, int inset) {
+        const int l = kLeft + inset, t = kTop + inset, r = kRight - 1 - inset,
+                  b = kBottom - 1 - inset, radius = kRadius - inset;
+        if (x < l || x > r || y < t || y > b) return false;
+        const int cx = x < l + radius ? l + radius : (x > r - radius ? r - radius : x);
+        const int cy = y < t + radius ? t + radius : (y > b - radius ? b - radius : y);
+        const int dx = x - cx, dy = y - cy;
+        return dx * dx + dy * dy <= radius * radius;
+    };
+    for (int y = kTop; y < kBottom; ++y) {
+        for (int x = kLeft; x < kRight; ++x) {
+            if (!inside(x, y, 0)) continue;
+            if (!inside(x, y, 2)) {
+                c.Set(x, y, border);
+            } else if (!inside(x, y, 3)) {
+                c.Set(x, y, inner, 220);
+            } else {
+                // A slight fall of light from the top edge.
+                c.Set(x, y, Shade(fill, (kBottom - y) / 12), 200);
+            }
+        }
+    }
+    return c.Save(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -366,6 +401,7 @@ int main(int argc, char** argv) {
     ok = DrawCharacter(data / "CharaChip" / "villager_blue.png", {80, 120, 220}, {160, 160, 170}) &&
          ok;
     ok = DrawWindowImages(data / "SystemFile") && ok;
+    ok = DrawMessageBox(data / "SystemFile" / "message_box.png") && ok;
     if (!ok) {
         std::fprintf(stderr, "demo_art: cannot write the images below %s\n", argv[1]);
         return 1;

@@ -10,6 +10,7 @@
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "core/title/window_title.h"
+#include "data/settings/game_settings.h"
 #include "interpreter/control/event_control_links.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -22,6 +23,7 @@
 #include "map/current_map/map_wiring.h"
 #include "map/event/event_control_wiring.h"
 #include "map/event/event_wiring.h"
+#include "map/player/game_player.h"
 #include "map/player/player_input.h"
 #include "map/scene/scene_feed.h"
 #include "map/transfer/transfer_wiring.h"
@@ -63,6 +65,11 @@ void WireSubsystems() {
     // The player walks by the game's input state; 130 moves characters and transfers.
     ConnectPlayerInputToInputState();
     WireTransferCommand();
+    // The fresh player of every start wears the graphic that the game's settings name.
+    h.ReplaceGameObjects = [previous = h.ReplaceGameObjects] {
+        previous();
+        Player().GraphicFile = GameSettings().Text(kPlayerGraphicFileSlot);
+    };
     // Screen presentation.
     h.ClearPictures = ClearPictures;
     h.UpdatePictures = UpdatePictures;

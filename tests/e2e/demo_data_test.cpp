@@ -74,8 +74,10 @@ TEST(DemoArt, EveryNamedImageIsInTheWrittenGame) {
             }
         }
     }
-    for (const auto& row : game["system_database"]["types"][10]["rows"]) {
-        names.push_back(row["cells"][0]);
+    for (int type : {10, 13}) {  // window images and the message box
+        for (const auto& row : game["system_database"]["types"][type]["rows"]) {
+            names.push_back(row["cells"][0]);
+        }
     }
     const std::filesystem::path data = PELTA_BINARY_DIR "/demo-game/Data";
     for (const std::string& name : names) {

@@ -1,0 +1,177 @@
+#include "e2e/demo_play.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+#include "core/game_state.h"
+#include "e2e/demo_game.h"
+#include "kit/gfx/image_codec.h"
+#include "map/current_map/game_current_map.h"
+#include "map/player/game_player.h"
+#include "presentation/windows/choice_window.h"
+
+namespace e2e {
+
+Step WalkTo(int key, int x, int y) {
+    return {"walk to " + std::to_string(x) + "," + std::to_string(y), {key}, [x, y] {
+                const PlayerSpot spot = PlayerNow();
+                return spot.x == x && spot.y == y;
+            }};
+}
+
+std::vector<Step> Press(int key, const std::string& name) {
+    int held = 0;
+    int released = 0;
+    return {{name, {key}, [held]() mutable { return ++held >= 1; }},
+            {name + " (let go)", {}, [released]() mutable { return ++released >= 1; }}};
+}
+
+Step WaitUntil(const std::string& name, std::function<bool()> done, int limit) {
+    return {name, {}, std::move(done), limit};
+}
+
+Step Wait(int frames) {
+    int seen = 0;
+    return {"wait " + std::to_string(frames), {}, [seen, frames]() mutable {
+                return ++seen >= frames;
+            }};
+}
+
+std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts) {
+    std::vector<Step> all;
+    for (const std::vector<Step>& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::ostream& operator<<(std::ostream& out, const PlayerSpot& spot) {
+    return out << "map " << spot.map << " tile (" << spot.x << ", " << spot.y << ") facing "
+               << spot.direction;
+}
+
+PlayerSpot PlayerNow() {
+    const Game_Player& player = Player();
+    return {CurrentMap().MapId, player.X / 2, player.Y / 2, player.Direction};
+}
+
+bool PlayerStandsStill() {
+    return !Player().UpdateMovingFlag();
+}
+
+bool WindowOpen() {
+    return ::Game().control.window_open != 0;
+}
+
+bool ChoicesShown() {
+    const ChoiceWindow& w = TheChoiceWindow();
+    return w.IsOpen && w.OpenDelay <= 0 && (w.SkinAlpha == 255 || w.SkinShown == 0);
+}
+
+DemoPlay::DemoPlay() : game_(DemoDescription()) {
+    CopyDemoArt(game_.GameFolder());
+}
+
+::testing::AssertionResult DemoPlay::Play(std::vector<Step> steps) {
+    size_t at = 0;
+    int started = 0;
+    std::string failure;
+    kit::HeadlessBackend& backend = game_.Backend();
+    auto hold = [&backend](const std::vector<int>& keys) {
+        for (int k : {kKeyEnter, kKeyRight, kKeyLeft, kKeyDown, kKeyUp}) backend.SetKey(k, false);
+        for (int k : keys) backend.SetKey(k, true);
+    };
+    if (!steps.empty()) hold(steps[0].keys);
+    int total_limit = 0;
+    for (const Step& s : steps) total_limit += s.limit;
+    const int result = game_.Run(total_limit + 1, [&](int frame) {
+        if (at >= steps.size() || !failure.empty()) return;
+        if (steps[at].done()) {
+            ended_.push_back({steps[at].name, frame});
+            started = frame;
+            ++at;
+            if (at == steps.size()) {
+                hold({});
+                backend.RequestClose();
+                return;
+            }
+            hold(steps[at].keys);
+        } else if (frame - started >= steps[at].limit) {
+            std::ostringstream state;
+            state << "step \"" << steps[at].name << "\" did not end within " << steps[at].limit
+                  << " frames; player on " << PlayerNow() << ", window open "
+                  << int(::Game().control.window_open) << ", choices open "
+                  << TheChoiceWindow().IsOpen << ", message \"" << ::Game().control.message_text
+                  << "\"";
+            failure = state.str();
+            backend.RequestClose();
+        }
+    });
+    if (result != 0) return ::testing::AssertionFailure() << "the game ended with " << result;
+    if (!failure.empty()) return ::testing::AssertionFailure() << failure;
+    if (at < steps.size()) return ::testing::AssertionFailure() << "the game stopped early";
+    return ::testing::AssertionSuccess();
+}
+
+int DemoPlay::FrameOf(const std::string& name) const {
+    for (const auto& [step, frame] : ended_) {
+        if (step == name) return frame;
+    }
+    return -1;
+}
+
+namespace {
+
+kit::PixelRows LastFrameRows(const kit::HeadlessBackend& backend) {
+    kit::PixelRows rows;
+    rows.pixels = backend.LastFrame().data();
+    rows.width = backend.LastFrameWidth();
+    rows.height = backend.LastFrameHeight();
+    rows.stride_bytes = rows.width * 4;
+    return rows;
+}
+
+}  // namespace
+
+bool DemoPlay::WriteFrame(const std::string& path) {
+    return kit::WritePngFile(path, LastFrameRows(game_.Backend()));
+}
+
+void DemoPlay::ExpectFrameMatchesGolden(const std::string& name) {
+    const std::string path = std::string(PELTA_TEST_DATA_DIR) + "/" + name + ".png";
+    const kit::PixelRows actual = LastFrameRows(game_.Backend());
+    ASSERT_GT(actual.width, 0);
+    const char* update = std::getenv("PELTA_UPDATE_GOLDENS");
+    if (update != nullptr && std::string(update) == "1") {
+        ASSERT_TRUE(kit::WritePngFile(path, actual));
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty()) << "missing golden " << path;
+    const std::optional<kit::Bitmap> golden = kit::DecodePng(bytes);
+    ASSERT_TRUE(golden.has_value());
+    ASSERT_EQ(golden->width, actual.width);
+    ASSERT_EQ(golden->height, actual.height);
+    int mismatches = 0;
+    std::string first;
+    for (int y = 0; y < actual.height; ++y) {
+        for (int x = 0; x < actual.width; ++x) {
+            const uint32_t want = golden->pixels[size_t(y) * size_t(golden->width) + size_t(x)];
+            const uint32_t got =
+                actual.pixels[size_t(y) * size_t(actual.width) + size_t(x)] | 0xFF000000u;
+            if (want != got && mismatches++ == 0) {
+                first = std::to_string(x) + "," + std::to_string(y);
+            }
+        }
+    }
+    if (mismatches != 0) {
+        kit::WritePngFile(std::string(PELTA_BINARY_DIR) + "/" + name + ".actual.png", actual);
+    }
+    EXPECT_EQ(mismatches, 0) << name << ": first difference at " << first;
+}
+
+}  // namespace e2e

@@ -1,0 +1,82 @@
+#pragma once
+
+// Plays the demo headless through the frame driver with a script of steps: each step holds
+// some keys until a condition on the game holds (or a number of frames has passed), the way a
+// player would walk, talk and answer. A step that never ends fails the play with its name.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/frame_driver.h"
+
+namespace e2e {
+
+// SDL scan codes of the keys the demo is played with.
+inline constexpr int kKeyEnter = 40;
+inline constexpr int kKeyRight = 79;
+inline constexpr int kKeyLeft = 80;
+inline constexpr int kKeyDown = 81;
+inline constexpr int kKeyUp = 82;
+
+struct Step {
+    std::string name;
+    std::vector<int> keys;       // held while the step runs
+    std::function<bool()> done;  // checked after every frame
+    int limit = 600;             // frames before the step fails
+};
+
+// Holds `key` until the player's step onto tile (x, y) has begun. Keys are read at the start
+// of a frame, so letting go then is what ends the walk on that tile.
+Step WalkTo(int key, int x, int y);
+// Holds `key` for one frame, then lets go for one frame.
+std::vector<Step> Press(int key, const std::string& name);
+// Waits, no key held, until `done`.
+Step WaitUntil(const std::string& name, std::function<bool()> done, int limit = 600);
+// Waits, no key held, for `frames` frames.
+Step Wait(int frames);
+
+// The player's tile, map and facing.
+struct PlayerSpot {
+    int32_t map;
+    int32_t x, y;  // tiles
+    int32_t direction;
+    bool operator==(const PlayerSpot&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const PlayerSpot& spot);
+PlayerSpot PlayerNow();
+bool PlayerStandsStill();
+// A message or choice window is open.
+bool WindowOpen();
+// The choice window shows its choices and takes keys (its cursor is on a choice).
+bool ChoicesShown();
+
+// The demo with its art, ready to be played.
+class DemoPlay {
+  public:
+    DemoPlay();
+
+    test_support::FrameDriver& Game() { return game_; }
+
+    // Plays the steps after the start-up; after the last step the game stops.
+    ::testing::AssertionResult Play(std::vector<Step> steps);
+    // Frames run when step `name` ended (the first step of that name), -1 when it did not.
+    int FrameOf(const std::string& name) const;
+
+    // The last presented frame compared with the PNG tests/e2e/data/<name>.png (written
+    // instead when PELTA_UPDATE_GOLDENS=1).
+    void ExpectFrameMatchesGolden(const std::string& name);
+    // The last presented frame as a PNG file.
+    bool WriteFrame(const std::string& path);
+
+  private:
+    test_support::FrameDriver game_;
+    std::vector<std::pair<std::string, int>> ended_;
+};
+
+std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts);
+
+}  // namespace e2e
