@@ -112,7 +112,7 @@ void WireInputLinks() {
     recorder.PlayInputFrame = PlayInputFrame;
 
     HotKeyServices& keys = HotKeyLinks();
-    keys.ApplyMouseConfinement = [] { ConfineMouse(Game().control.mouse_confinement_player); };
+    keys.ApplyMouseConfinement = [] { ConfineMouse(-1); };  // -1: the current setting
     keys.DebugWindowOpen = [] { return DebugWindow().IsOpen(); };
     keys.StripMessageText = [](const std::string& text) { return StripMessageText(text); };
     keys.ReloadGameData = ReloadGameData;

@@ -260,4 +260,26 @@ TEST(HotKeysInAGame, F11InTestPlayReloadsTheCommonEvents) {
     }
 }
 
+// F9 flips the player's mouse confinement while the game asks for it; the window's confinement
+// follows at once.
+TEST(HotKeysInAGame, F9FlipsTheMouseConfinementTheGameAsksFor) {
+    constexpr int kSdlF9 = 66;
+    test_support::FrameDriver game(CountingGame(json::object()));
+    std::vector<bool> confined;
+    ASSERT_EQ(game.Run(7,
+                       [&](int frame) {
+                           if (frame == 1) {
+                               Game().globals.WindowMode = 1;
+                               Game().control.mouse_confinement_game = 1;
+                               Game().control.mouse_confinement_player = 1;
+                           }
+                           if (frame == 2 || frame == 4 || frame == 6)
+                               confined.push_back(game.Backend().MouseConfinement().has_value());
+                           game.Backend().SetKey(kSdlF9, frame == 2 || frame == 4);
+                       }),
+              0);
+    EXPECT_EQ(confined, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(Game().control.mouse_confinement_player, 1);
+}
+
 }  // namespace
