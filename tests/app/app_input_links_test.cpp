@@ -24,7 +24,8 @@ using input_test::kSdlRight;
 using input_test::kSdlZ;
 
 // Frames recorded while keys are held play back as the same directions and buttons, without
-// the keys; a recording used up ends the replay and the input stops changing.
+// the keys; the window shows the replay's time; a recording used up ends the replay and the
+// input stops changing.
 TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
     input_test::InputFixture input;
     WireSubsystems();
@@ -36,6 +37,9 @@ TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
         bool operator==(const Seen&) const = default;
     };
     std::vector<Seen> recorded;
+    // A minute and two seconds of released input first, so that the replay's clock has a value.
+    constexpr int kLeadFrames = 62 * 60;
+    for (int i = 0; i < kLeadFrames; ++i) input.Frame();
     for (const std::vector<int>& held : keys) {
         input.backend->PumpEvents();
         for (int i = 0; i < kit::kScanCodeCount; ++i) input.backend->SetKey(i, false);
@@ -46,11 +50,19 @@ TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
 
     SetReplayMode(true);
     ResetInputRecorder();
+    for (int i = 0; i < kLeadFrames; ++i) input.Frame();
+    std::vector<std::string> drawn;
+    WindowTitleLinks().DrawText = [&](int, int, const std::string& text, kit::Colour) {
+        drawn.push_back(text);
+    };
+    UpdateWindowTitle(1.0f);
+    ResetWindowTitleLinks();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"00:01:02"}));
     std::vector<Seen> played;
     for (size_t i = 0; i < keys.size(); ++i) {
         input.Frame();
         played.push_back({Input().direction_held, Input().buttons});
-        EXPECT_EQ(PlayedReplayFrames(), static_cast<int32_t>(i + 1));
+        EXPECT_EQ(PlayedReplayFrames(), static_cast<int32_t>(kLeadFrames + i + 1));
     }
     EXPECT_EQ(played, recorded);
     EXPECT_FALSE(ReplayFinished());
