@@ -1,5 +1,5 @@
-// A frame of the demo, as the headless backend received it, written to the build tree
-// (demo_frame.png beside the test) for the README's picture and for looking at by hand.
+// A frame of the demo, as the headless backend received it, written to the top of the build
+// tree (demo_frame.png) for looking at by hand.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,8 @@ TEST(DemoFrame, PresentsScreenSizedFramesAndWritesTheLastOne) {
     rows.width = backend.LastFrameWidth();
     rows.height = backend.LastFrameHeight();
     rows.stride_bytes = rows.width * 4;
-    EXPECT_TRUE(kit::WritePngFile("demo_frame.png", rows));
+    // The start-up made the game's temporary folder the current one: write to the build tree.
+    EXPECT_TRUE(kit::WritePngFile(PELTA_BINARY_DIR "/demo_frame.png", rows));
 }
 
 }  // namespace
