@@ -219,5 +219,71 @@ TEST_F(EventPages, OnlyTheFirstPageShiftsTheEventByHalfATile) {
     EXPECT_EQ(Event(9).Y, 4);
 }
 
+TEST_F(EventPages, AnEventTouchEventStartsWhenItStepsAgainstThePlayer) {
+    PageSpec page;
+    page.start = kStartEventTouch;
+    page.commands = {SetVariable(SelfVariable(7, 0), 1)};
+    page.route.MoveType = 1;  // its own route: step left, again and again
+    page.route.Frequency = 1;
+    page.route.RouteOptions = kRouteRepeats;
+    RouteCommand left;
+    left.Code = 1;
+    page.route.Commands = {left};
+    BuildEventMap(8, 5, {MakeEvent(7, 4, 2, {page})});  // half tile (8, 4)
+    Player().GraphicFile = "hero.png";                  // so that the player blocks it
+    Player().MoveTo(4, 4, 1);
+    Game_Event& e = Event(7);
+    int frame = 0;
+    while (Read(SelfVariable(7, 0)) == 0 && frame < 300) {
+        Frame();
+        ++frame;
+    }
+    EXPECT_EQ(Read(SelfVariable(7, 0)), 1);
+    EXPECT_EQ(e.X, 6) << "it stopped against the player and started from there";
+    EXPECT_EQ(Player().X, 4);
+}
+
+TEST_F(EventPages, AStartedEventFacesThePlayerUntilItsCommandsEnd) {
+    PageSpec page;
+    page.commands = {SetVariable(SelfVariable(3, 0), 1)};
+    BuildEventMap(6, 5, {MakeEvent(3, 2, 2, {page})});  // half tile (4, 4), facing down
+    Player().MoveTo(4, 3, 1);
+    Player().Direction = 2;
+    UseScriptedInput();
+    std::vector<int> directions;
+    Game_Event& e = Event(3);
+    Links().TakeStartedMapEvent = [previous = Links().TakeStartedMapEvent,
+                                   &directions](StartedMapEvent& started) {
+        const bool taken = previous(started);
+        for (const Game_Event& q : CurrentMap().MapEvents) {
+            if (taken && q.Id == started.id) directions.push_back(q.Direction);
+        }
+        return taken;
+    };
+    decide_ = true;
+    Frame();
+    decide_ = false;
+    Frame();
+    EXPECT_EQ(Read(SelfVariable(3, 0)), 1);
+    EXPECT_EQ(directions, std::vector<int>{8}) << "turned up toward the player when taken";
+    EXPECT_EQ(e.Direction, 2) << "back to its own direction after its commands";
+    EXPECT_EQ(e.TurnedToPlayer, 0);
+}
+
+TEST_F(EventPages, KeyInputBoxesOfParallelPagesAreDrawnInMapOrder) {
+    PageSpec parallel;
+    parallel.start = kStartParallel;
+    parallel.commands = {SetVariable(SelfVariable(1, 0), 1)};
+    BuildEventMap(6, 5,
+                  {MakeEvent(4, 1, 1, {parallel}), MakeEvent(2, 2, 2, {PageSpec{}}),
+                   MakeEvent(1, 3, 3, {parallel})});
+    std::vector<const Game_EventInterpreter*> drawn;
+    MapHooks().DrawStringInput = [&drawn](Game_EventInterpreter& in) { drawn.push_back(&in); };
+    Hooks().DrawEventKeyInput();
+    ASSERT_EQ(drawn.size(), 2u) << "only events with a parallel page have a box";
+    EXPECT_EQ(drawn[0], &Event(4).ParallelInterpreters.front());
+    EXPECT_EQ(drawn[1], &Event(1).ParallelInterpreters.front());
+}
+
 }  // namespace
 }  // namespace map_test

@@ -15,13 +15,19 @@ constexpr int32_t kDefers = 3;      // passable, lets the layer below decide
 constexpr int32_t kOpen = 4;        // passable, decides alone
 constexpr int32_t kBlocksDown = 5;  // direction mode, blocks leaving downward
 constexpr int32_t kCounter = 6;
+constexpr int32_t kBlocksRight = 7;  // direction mode, blocks crossing its right edge
+constexpr int32_t kBlocksLeft = 8;   // direction mode, blocks crossing its left edge
+constexpr int32_t kBlocksUp = 9;     // direction mode, blocks crossing its upper edge
 
 const std::map<int32_t, int32_t> kFlags = {{kBlocked, 0x0F},
                                            {kQuarter, kTileQuarterMode | kTileBlocksDown},
                                            {kDefers, kTileDefersBelow},
                                            {kOpen, 0},
                                            {kBlocksDown, kTileBlocksDown},
-                                           {kCounter, kTileCounter}};
+                                           {kCounter, kTileCounter},
+                                           {kBlocksRight, kTileBlocksRight},
+                                           {kBlocksLeft, kTileBlocksLeft},
+                                           {kBlocksUp, kTileBlocksUp}};
 
 using Passability = MapFixture;
 
@@ -79,6 +85,41 @@ TEST_F(Passability, TileFlagsTable) {
         {"down-blocking: off its lower half", kBlocksDown, 6, 4, 2, false},
         {"down-blocking: sideways", kBlocksDown, 6, 4, 4, true},
         {"open chip", kOpen, 6, 3, 2, true},
+    };
+    for (const Case& k : cases) {
+        SetTile(0, 3, 2, k.code);
+        Game_Character c;
+        EXPECT_EQ(c.IsPassable(k.x, k.y, k.d), k.expected) << k.what;
+    }
+}
+
+TEST_F(Passability, DirectionBitsGuardTheirEdgeBothWays) {
+    BuildMap(6, 5, kFlags);
+    struct Case {
+        const char* what;
+        int32_t code;  // placed on tile (3, 2): half columns 6, 7, foot rows 4, 5
+        int32_t x, y, d;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"right: leaving from its left half", kBlocksRight, 6, 3, 6, false},
+        {"right: leaving from its right half", kBlocksRight, 7, 3, 6, false},
+        {"right: entering across its left edge", kBlocksRight, 5, 3, 6, true},
+        {"right: leaving leftward", kBlocksRight, 6, 3, 4, true},
+        {"right: entering across its right edge", kBlocksRight, 8, 3, 4, false},
+        {"left: leaving from its left half", kBlocksLeft, 6, 3, 4, false},
+        {"left: leaving from a foot across its left edge", kBlocksLeft, 5, 3, 4, false},
+        {"left: entering across its left edge", kBlocksLeft, 4, 3, 6, false},
+        {"left: walking within it", kBlocksLeft, 7, 3, 4, true},
+        {"left: entering across its right edge", kBlocksLeft, 8, 3, 4, true},
+        {"up: leaving from its upper half", kBlocksUp, 6, 3, 8, false},
+        {"up: from its lower half to the upper", kBlocksUp, 6, 4, 8, true},
+        {"up: entering from above", kBlocksUp, 6, 2, 2, false},
+        {"up: entering from below", kBlocksUp, 6, 5, 8, true},
+        {"down: entering from below", kBlocksDown, 6, 5, 8, false},
+        {"down: leaving upward", kBlocksDown, 6, 3, 8, true},
+        {"diagonal onto a blocked tile", kBlocked, 4, 2, 3, false},
+        {"diagonal off a right-blocking tile", kBlocksRight, 6, 3, 9, true},
     };
     for (const Case& k : cases) {
         SetTile(0, 3, 2, k.code);

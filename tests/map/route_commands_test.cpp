@@ -116,6 +116,47 @@ TEST_F(RouteCommands, EachCodeChangesTheCharacter) {
         {"54 toward tile", Code(54, {4, 2}), [](const Game_Character& c) { EXPECT_EQ(c.X, 5); }},
         {"53 toward the player", Code(53, {-2}),
          [](const Game_Character& c) { EXPECT_EQ(c.Y, 3); }},
+        {"5 down-right", Code(5),
+         [](const Game_Character& c) {
+             EXPECT_EQ(c.X, 5);
+             EXPECT_EQ(c.Y, 5);
+         }},
+        {"6 up-left", Code(6),
+         [](const Game_Character& c) {
+             EXPECT_EQ(c.X, 3);
+             EXPECT_EQ(c.Y, 3);
+         }},
+        {"10 turn right", Code(10), [](const Game_Character& c) { EXPECT_EQ(c.Direction, 6); }},
+        {"12 down-left on a 4-direction sheet faces down", Code(12),
+         [](const Game_Character& c) { EXPECT_EQ(c.Direction, 2); }},
+        {"15 up-right on a 4-direction sheet faces up", Code(15),
+         [](const Game_Character& c) { EXPECT_EQ(c.Direction, 8); }},
+        {"17 toward the player", Code(17), [](const Game_Character& c) { EXPECT_EQ(c.Y, 3); }},
+        {"18 away from the player", Code(18), [](const Game_Character& c) { EXPECT_EQ(c.Y, 5); }},
+        {"21 jump", Code(21, {1, 0}),
+         [](const Game_Character& c) {
+             EXPECT_EQ(c.X, 5);
+             EXPECT_FALSE(c.IsJumping());
+             EXPECT_EQ(c.RealX, c.TargetRealX());
+         }},
+        {"26 face the player", Code(26),
+         [](const Game_Character& c) { EXPECT_EQ(c.Direction, 8); }},
+        {"33 stepping off", Code(33),
+         [](const Game_Character& c) { EXPECT_EQ(c.SteppingAnimation, 0); }},
+        {"50 base pattern 0", Code(50),
+         [](const Game_Character& c) {
+             EXPECT_EQ(c.BasePattern, 0);
+             EXPECT_EQ(c.Pattern, 0);
+         }},
+        {"56 base pattern 3", Code(56),
+         [](const Game_Character& c) { EXPECT_EQ(c.BasePattern, 3); }},
+        {"57 base pattern 4", Code(57),
+         [](const Game_Character& c) { EXPECT_EQ(c.BasePattern, 4); }},
+        {"59 does nothing", Code(59, {7}),
+         [](const Game_Character& c) {
+             EXPECT_EQ(c.X * 100 + c.Y, 404);
+             EXPECT_EQ(c.Direction, 2);
+         }},
     };
     for (const CodeCase& k : cases) {
         SCOPED_TRACE(k.what);
@@ -131,6 +172,38 @@ TEST_F(RouteCommands, EachCodeChangesTheCharacter) {
         TearDown();
     }
     SetUp();
+}
+
+TEST_F(RouteCommands, SoundAndWaitCodes) {
+    BuildEventMap(6, 5, {MakeEvent(1, 1, 1, {PageSpec{}})});
+    std::vector<std::vector<int>> played;
+    Hooks().PlaySound = [&played](int kind, int number, int frames, int start, int tag) {
+        played.push_back({kind, number, frames, start, tag});
+    };
+    Game_Event& e = Event(1);
+    StartForcedRoute(e, RouteOf({Code(46, {12}), Code(47, {3}), Code(11)}, 0));
+    EXPECT_EQ(played, (std::vector<std::vector<int>>{{2, 12, 1, 0, -1}}));
+    EXPECT_EQ(e.WaitTicks, 3);
+    std::vector<int> directions;
+    for (int i = 0; i < 5; ++i) {
+        e.UpdateCharacter();
+        directions.push_back(e.Direction);
+    }
+    // Three frames count the wait down; the turn runs in the fourth.
+    EXPECT_EQ(directions, (std::vector<int>{2, 2, 2, 8, 8}));
+}
+
+TEST_F(RouteCommands, BasePatternCodesShowAtOnceFromVersion306) {
+    for (const auto& [version, shown] : {std::pair{305, 1}, std::pair{306, 0}}) {
+        SCOPED_TRACE(version);
+        Game().globals.DataVersion = version;
+        BuildEventMap(6, 5, {MakeEvent(1, 1, 1, {PageSpec{}})});
+        Game_Event& e = Event(1);
+        e.Pattern = 1;
+        StartForcedRoute(e, RouteOf({Code(50)}, 0));
+        EXPECT_EQ(e.BasePattern, 0);
+        EXPECT_EQ(e.Pattern, shown);
+    }
 }
 
 TEST_F(RouteCommands, RouteOfSettingsOnlyEndsInTheFrameItStarts) {

@@ -11,6 +11,7 @@
 #include <string>
 
 class Game_Character;
+class Game_EventInterpreter;
 
 struct MapServices {
     // Map settings (system database type 0, one row per map number). While no text source is
@@ -48,6 +49,9 @@ struct MapServices {
     std::function<void(int kind, int32_t target)> RestartVolumeFade = [](int, int32_t) {};
     // Runs the parallel page of a map event and its autonomous movement (the event module).
     std::function<void(Game_Character&)> UpdateEvent = [](Game_Character&) {};
+    // Draws the key-input box of the string input that this interpreter (or the innermost
+    // interpreter it called) holds, if any (the string-input module).
+    std::function<void(Game_EventInterpreter&)> DrawStringInput = [](Game_EventInterpreter&) {};
 };
 
 MapServices& MapHooks();

@@ -63,6 +63,12 @@ void WireEventsAndPlayer(SubsystemHooks& h) {
         Player().UpdatePlayer(input_pass != 0, update_pass != 0);
     };
     h.PlacePlayerAndCenter = [](int32_t x, int32_t y) { Player().PlacePlayerAndCenter(x, y); };
+    // The string inputs of parallel pages, in map-event order, near the end of the drawing.
+    h.DrawEventKeyInput = [] {
+        for (Game_Event& e : CurrentMap().MapEvents) {
+            for (Game_EventInterpreter& in : e.ParallelInterpreters) MapHooks().DrawStringInput(in);
+        }
+    };
 
     InterpreterLinks& links = Links();
     links.RefreshAllEventPages = [] { CurrentMap().RefreshAllEventPages(); };

@@ -185,8 +185,12 @@ void Game_Player::FollowView(int32_t rx0, int32_t ry0) {
     const int64_t chip = MapChipSize();
     int64_t sx = RealX / 4 - map.MapScrollX / 4;
     int64_t sy = RealY / 4 - map.MapScrollY / 4;
-    if (map.LoopHorizontal && sx < 0) sx += int64_t(map.MapWidth()) * chip;
-    if (map.LoopVertical && sy < 0) sy += int64_t(map.MapHeight()) * chip;
+    const int64_t map_width = int64_t(map.MapWidth()) * chip;
+    const int64_t map_height = int64_t(map.MapHeight()) * chip;
+    if (map.LoopHorizontal && map_width > 0 && sx < 0)
+        sx += (-sx + map_width - 1) / map_width * map_width;
+    if (map.LoopVertical && map_height > 0 && sy < 0)
+        sy += (-sy + map_height - 1) / map_height * map_height;
     const int64_t w = ViewWidth();
     const int64_t h = ViewHeight();
     const auto& offsets = Game().state.view_offsets;
