@@ -24,6 +24,14 @@
 
 namespace {
 
+// Bytes the allocator hands out now: small blocks from the heap arenas plus large blocks that
+// it maps on their own (mallinfo2's in-use count leaves those out). Block headers and rounding
+// count too, since the process pays for them.
+size_t HeapBytesInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 // A folder of its own under the temporary folder, removed afterwards.
 struct BenchFolder {
     std::filesystem::path path =
@@ -90,12 +98,12 @@ void BM_LoadAllDatabases(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ResetDatabaseState();
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = HeapBytesInUse();
         state.ResumeTiming();
         LoadAllDatabases(folder, false);
         BuildDbNameMaps();
         state.PauseTiming();
-        heap_bytes = mallinfo2().uordblks - before;
+        heap_bytes = HeapBytesInUse() - before;
         state.ResumeTiming();
     }
     ResetDatabaseState();
@@ -162,14 +170,14 @@ void BM_LoadCommonEvents(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto list = std::make_unique<CommonEventList>();
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = HeapBytesInUse();
         state.ResumeTiming();
         if (LoadCommonEvents(*list, folder, "BasicData/CommonEvent.dat") != DataLoadStatus::Ok) {
             state.SkipWithError("the common events did not load");
             break;
         }
         state.PauseTiming();
-        heap_bytes = mallinfo2().uordblks - before;
+        heap_bytes = HeapBytesInUse() - before;
         list.reset();
         state.ResumeTiming();
     }
@@ -215,14 +223,14 @@ void BM_LoadLargeMap(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto map = std::make_unique<MapData>();
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = HeapBytesInUse();
         state.ResumeTiming();
         if (LoadMapFile(*map, folder, "MapData/large.mps") != DataLoadStatus::Ok) {
             state.SkipWithError("the map did not load");
             break;
         }
         state.PauseTiming();
-        heap_bytes = mallinfo2().uordblks - before;
+        heap_bytes = HeapBytesInUse() - before;
         map.reset();
         state.ResumeTiming();
     }

@@ -24,12 +24,15 @@ bool ReadEventCommand(DataStream& stream, EventCommand& command) {
     command.Indent = static_cast<int8_t>(stream.ReadByte());
     const int text_count = ReadCountByte(stream);
     stream.RequireItems(text_count, 4);
-    command.StringArgs.resize(text_count);
-    for (auto& text : command.StringArgs) text = stream.ReadText();
+    TextListBuilder texts;
+    for (int i = 0; i < text_count; ++i) texts.Add(stream.ReadText());
+    command.StringArgs = texts.Finish();
+    command.MoveRoutes.clear();
     const auto route_flag = static_cast<int8_t>(stream.ReadByte());
     if (route_flag >= 1) {
-        command.MoveRoutes.resize(1);
-        ReadMoveRoute(stream, command.MoveRoutes[0]);
+        MoveRoute route;
+        ReadMoveRoute(stream, route);
+        command.MoveRoutes.push_back(route);
     }
     return true;
 }

@@ -8,12 +8,19 @@
 #include <vector>
 
 #include "data/events/move_route.h"
+#include "data/storage/int_list.h"
+#include "data/storage/route_list.h"
+#include "data/storage/text_list.h"
+#include "data/storage/thin_list.h"
 
 class DataStream;
 
 // The command code that ends every loaded command list.
 constexpr int32_t kEndOfCommandList = -1;
 
+// Loaded games hold hundreds of thousands of commands, so a command is kept small: up to seven
+// integers inside it, texts and routes packed into one block each, and the precompiler's tables
+// allocated only when it fills them.
 struct EventCommand {
     EventCommand() = default;
     // Cells that point at the source's own arguments (the literal operands of a precompiled
@@ -39,14 +46,15 @@ struct EventCommand {
 
     // The command code first, then the integer arguments. The common-event precompiler may
     // replace the code by an internal optimised code; the readers never produce one.
-    std::vector<int32_t> IntArgs{0};
+    // The indent shares the list's last word.
+    [[no_unique_address]] IntList IntArgs{0};
     int8_t Indent = 0;
-    std::vector<std::string> StringArgs;  // UTF-8
-    std::vector<MoveRoute> MoveRoutes;    // empty, or one route for movement commands
+    TextList StringArgs;   // UTF-8
+    RouteList MoveRoutes;  // empty, or one route for movement commands
     // Filled only by the common-event precompiler: jump lines and small parameters, and storage
     // cells resolved in advance.
-    std::vector<int32_t> OptimisedTargets;
-    std::vector<int32_t*> OptimisedCells;
+    ThinList<int32_t> OptimisedTargets;
+    ThinList<int32_t*> OptimisedCells;
 
     int32_t Code() const { return IntArgs.empty() ? 0 : IntArgs[0]; }
 

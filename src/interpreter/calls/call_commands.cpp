@@ -76,8 +76,8 @@ void StartCommonEventCall(Game_EventInterpreter& in, int32_t id) {
     for (int32_t j = 0; j < texts; ++j) {
         std::string text;
         if ((word >> (12 + j)) & 1) {
-            text = ExpandMessageText(store, CommandText(command, size_t(1 + j)), in.MapEventId(),
-                                     in.CommonEventId(), in.MapId);
+            text = ExpandMessageText(store, std::string(CommandText(command, size_t(1 + j))),
+                                     in.MapEventId(), in.CommonEventId(), in.MapId);
         } else {
             text = in.GetOperandString(CommandArg(command, size_t(3 + numbers + j)));
         }
@@ -206,7 +206,7 @@ bool ReserveEventCommand(Game_EventInterpreter& in) {
 bool CallCommonEventByName(Game_EventInterpreter& in) {
     const EventCommand& command = *in.CurrentCommand;
     const uint32_t word = uint32_t(CommandArg(command, 2));
-    std::string name = CommandText(command, 0);
+    std::string name(CommandText(command, 0));
     if ((word & kExpandNameBit) != 0) {
         name =
             ExpandMessageText(GameVariables(), name, in.MapEventId(), in.CommonEventId(), in.MapId);

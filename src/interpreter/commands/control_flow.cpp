@@ -48,8 +48,8 @@ bool MoveBackToIndent(Game_EventInterpreter& in, int32_t indent) {
 }
 
 bool PrecompiledConditionHolds(Game_EventInterpreter& in, const EventCommand& command) {
-    const std::vector<int32_t>& t = command.OptimisedTargets;
-    const std::vector<int32_t*>& cells = command.OptimisedCells;
+    const auto& t = command.OptimisedTargets;
+    const auto& cells = command.OptimisedCells;
     in.BranchStateAt(command.Indent) = kCaseEntered;
     const int32_t count = t[1];
     for (int32_t i = 0; i < count; ++i) {
@@ -64,7 +64,7 @@ bool PrecompiledConditionHolds(Game_EventInterpreter& in, const EventCommand& co
 
 // The precompiler's branch form: up to four conditions with their cells and eleven targets.
 bool HasPrecompiledCondition(const EventCommand& command) {
-    const std::vector<int32_t>& t = command.OptimisedTargets;
+    const auto& t = command.OptimisedTargets;
     if (t.size() < 11 || t[1] < 0 || t[1] > 4) return false;
     if (command.OptimisedCells.size() < size_t(2 * t[1])) return false;
     for (int32_t i = 0; i < 2 * t[1]; ++i) {
@@ -102,7 +102,7 @@ bool ConditionStringCommand(Game_EventInterpreter& in) {
         const std::string left = in.GetOperandString(int32_t(word & 0xFFFFFF));
         std::string right = ((word >> 24) & 15) != 0
                                 ? in.GetOperandString(CommandArg(command, size_t(2 + count + i)))
-                                : CommandText(command, size_t(i));
+                                : std::string(CommandText(command, size_t(i)));
         right = ExpandForInterpreter(in, right);
         bool holds = false;
         switch (word >> 28) {
@@ -129,7 +129,7 @@ bool ConditionStringCommand(Game_EventInterpreter& in) {
 
 bool EnterBranchCase(Game_EventInterpreter& in) {
     const EventCommand& command = *in.CurrentCommand;
-    const std::vector<int32_t>& t = command.OptimisedTargets;
+    const auto& t = command.OptimisedTargets;
     const bool has_next_head = t.size() >= 2;
     if (has_next_head && t[0] == 2) {
         in.Line = t[1] - 1;
@@ -223,7 +223,7 @@ bool ContinueLoopCommand(Game_EventInterpreter& in) {
 
 bool JumpToLabel(Game_EventInterpreter& in) {
     const EventCommand& command = *in.CurrentCommand;
-    const std::vector<int32_t>& t = command.OptimisedTargets;
+    const auto& t = command.OptimisedTargets;
     if (t.size() >= 3 && t[2] >= 0 && t.size() >= size_t(3 + 2 * int64_t(t[2]))) {
         for (int32_t i = 0; i < t[2]; ++i) {
             const int32_t indent = t[size_t(3 + 2 * i)];
@@ -245,14 +245,15 @@ bool JumpToLabel(Game_EventInterpreter& in) {
         bool enter;
         OpenLoop loop;
     };
-    const std::string name = ExpandForInterpreter(in, CommandText(command, 0));
+    const std::string name = ExpandForInterpreter(in, std::string(CommandText(command, 0)));
     const int32_t jump_line = in.Line;
     const int32_t count = in.CommandCount();
     std::vector<OpenLoop> walk;
     std::deque<Change> changes;
     int32_t label = -1;
     auto matches = [&](const EventCommand& c) {
-        return c.Code() == kLabelCode && ExpandForInterpreter(in, CommandText(c, 0)) == name;
+        return c.Code() == kLabelCode &&
+               ExpandForInterpreter(in, std::string(CommandText(c, 0))) == name;
     };
     for (int32_t line = 0; line < jump_line; ++line) {
         const EventCommand& c = *in.CommandAt(line);

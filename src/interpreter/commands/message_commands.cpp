@@ -71,8 +71,8 @@ bool SetupChoices(Game_EventInterpreter& in, const EventCommand& command) {
     bool all_empty = true;
     const size_t count = std::min(command.StringArgs.size(), kMaxChoices);
     for (size_t i = 0; i < count; ++i) {
-        std::string expanded =
-            ExpandMessageText(command.StringArgs[i], in.MapEventId(), in.CommonEventId(), in.MapId);
+        std::string expanded = ExpandMessageText(std::string(command.StringArgs[i]),
+                                                 in.MapEventId(), in.CommonEventId(), in.MapId);
         if (!expanded.empty()) all_empty = false;
         control.choice_text += expanded;
         control.choice_text += "\n";
@@ -104,8 +104,9 @@ bool ShowMessageCommand(Game_EventInterpreter& in) {
     options.prefix = prefix;
     options.suffix = suffix;
     options.leading_at_rule = true;
-    const std::string source =
-        in.CurrentCommand->StringArgs.empty() ? std::string() : in.CurrentCommand->StringArgs[0];
+    const std::string source = in.CurrentCommand->StringArgs.empty()
+                                   ? std::string()
+                                   : std::string(in.CurrentCommand->StringArgs[0]);
     std::string text =
         ExpandMessageText(source, in.MapEventId(), in.CommonEventId(), in.MapId, options);
     if (text.empty()) text.assign(1, ' ');

@@ -83,8 +83,8 @@ void ShowOperationError(const char* format, int32_t value) {
 }
 
 bool FastForm(const EventCommand& command) {
-    const std::vector<int32_t>& t = command.OptimisedTargets;
-    const std::vector<int32_t*>& c = command.OptimisedCells;
+    const auto& t = command.OptimisedTargets;
+    const auto& c = command.OptimisedCells;
     if (t.size() < 2) return false;
     const int32_t form = t[0];
     const size_t cells = form == 2 ? 2 : 3;

@@ -139,7 +139,7 @@ std::string FormatOriginSuffix() {
 }
 
 bool DebugTextCommand(Game_EventInterpreter& in) {
-    const std::string& text = CommandText(*in.CurrentCommand, 0);
+    const std::string text(CommandText(*in.CurrentCommand, 0));
     if (StartsWith(text, kMessageBoxPrefix)) {
         const std::string shown = Expand(in, text.substr(kMessageBoxPrefix.size()));
         ShowMessageBox("Message", shown, MessageBoxButtons::Ok);

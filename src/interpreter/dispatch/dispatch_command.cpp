@@ -33,7 +33,7 @@ bool CellsPresent(const EventCommand& command, size_t count) {
 // The precompiler's codes. Each one's targets and cells are checked before use: a command whose
 // precompiled data is short runs nothing.
 void RunOptimisedCode(Game_EventInterpreter& in, const EventCommand& command, int32_t code) {
-    const std::vector<int32_t>& t = command.OptimisedTargets;
+    const auto& t = command.OptimisedTargets;
     switch (code) {
         case 103000:
         case 179000:

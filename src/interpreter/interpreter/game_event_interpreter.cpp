@@ -20,9 +20,8 @@ constexpr int32_t kCommonEventMapOverrideVersion = 317;
 
 }  // namespace
 
-const std::string& CommandText(const EventCommand& command, size_t index) {
-    static const std::string empty;
-    return index < command.StringArgs.size() ? command.StringArgs[index] : empty;
+std::string_view CommandText(const EventCommand& command, size_t index) {
+    return index < command.StringArgs.size() ? command.StringArgs[index] : std::string_view();
 }
 
 // ------------------------------------------------------------------------------ copies

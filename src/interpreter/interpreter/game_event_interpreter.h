@@ -138,4 +138,4 @@ inline int32_t CommandArg(const EventCommand& command, size_t index) {
     return index < command.IntArgs.size() ? command.IntArgs[index] : 0;
 }
 // Text `index` of `command`, empty when the command has fewer texts.
-const std::string& CommandText(const EventCommand& command, size_t index);
+std::string_view CommandText(const EventCommand& command, size_t index);

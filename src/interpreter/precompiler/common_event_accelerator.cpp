@@ -206,7 +206,7 @@ void LeaveBranchPlain(CommandList& list, int32_t line) {
     command.OptimisedTargets.clear();
     command.OptimisedCells.clear();
     for (const int32_t head : FindCaseHeads(list, line).heads) {
-        std::vector<int32_t>& t = list[size_t(head)].OptimisedTargets;
+        auto& t = list[size_t(head)].OptimisedTargets;
         if (!t.empty() && t[0] == 2) t.clear();
     }
 }
@@ -289,14 +289,14 @@ void PrecompileOperation(EventCommand& command, int32_t c, PassState& pass) {
     }
     command.OptimisedTargets.assign(8, 0);
     command.OptimisedCells.assign(3, nullptr);
-    std::vector<int32_t*>& cells = command.OptimisedCells;
+    auto& cells = command.OptimisedCells;
     cells[0] = ResolveVariablePointer(store, target, c);
     if (cells[0] == nullptr) return;
     cells[1] = OperandStorage(store, command, 2, c);
     if (cells[1] == nullptr) return;
     cells[2] = OperandStorage(store, command, 3, c);
     if (cells[2] == nullptr) return;
-    std::vector<int32_t>& t = command.OptimisedTargets;
+    auto& t = command.OptimisedTargets;
     const int32_t a = (flags >> 8) & 15;
     const int32_t op = (flags >> 12) & 15;
     t[1] = a;
@@ -320,7 +320,7 @@ struct OpenLoop {
 void PrecompileJump(CommandList& list, int32_t line) {
     EventCommand& jump = list[size_t(line)];
     jump.OptimisedTargets.assign(3, 0);
-    const std::string& label = CommandText(jump, 0);
+    const std::string_view label = CommandText(jump, 0);
     if (label.find('\\') != std::string::npos) {
         jump.OptimisedTargets.clear();
         return;
@@ -375,7 +375,7 @@ void PrecompileJump(CommandList& list, int32_t line) {
         jump.OptimisedTargets.clear();
         return;
     }
-    std::vector<int32_t>& t = jump.OptimisedTargets;
+    auto& t = jump.OptimisedTargets;
     for (const OpenLoop& change : changes) {
         if (change.leave) {
             t.push_back(-1);
@@ -409,13 +409,13 @@ const DbNameMap* NameMapAt(const std::vector<DbNameMap>& maps, int32_t type) {
 
 void PrecompileDatabase(EventCommand& command, int32_t c, PassState& pass) {
     if (command.IntArgs.size() < 5) return;
-    std::vector<int32_t>& args = command.IntArgs;
+    auto& args = command.IntArgs;
     const int32_t set = (args[4] >> 8) & 15;
     DatabaseState& databases = Databases();
     // Names of the type, the data and the item become their numbers.
     if ((args[4] & (1 << 16)) != 0 && command.StringArgs.size() >= 2 && set >= 0 && set < 3) {
         const DbNameMap& types = databases.DbTypeNameMaps[size_t(set)];
-        const auto found = types.find(command.StringArgs[1]);
+        const auto found = types.find(std::string(command.StringArgs[1]));
         if (found != types.end()) {
             args[1] = found->second;
             if (args[2] != -3 && args[3] != -3) args[4] &= ~(1 << 16);
@@ -425,16 +425,16 @@ void PrecompileDatabase(EventCommand& command, int32_t c, PassState& pass) {
         set < 3) {
         if ((args[4] & (1 << 17)) != 0 && set != 0) {
             const DbNameMap* names = NameMapAt(databases.DbDataNameMaps[size_t(set)], args[1]);
-            const auto found =
-                names ? names->find(CommandText(command, 2)) : DbNameMap::const_iterator{};
+            const auto found = names ? names->find(std::string(CommandText(command, 2)))
+                                     : DbNameMap::const_iterator{};
             if (names == nullptr || found == names->end()) return;
             args[2] = found->second;
             if (args[3] != -3) args[4] &= ~(1 << 17);
         }
         if ((args[4] & (1 << 18)) != 0) {
             const DbNameMap* names = NameMapAt(databases.DbItemNameMaps[size_t(set)], args[1]);
-            const auto found =
-                names ? names->find(CommandText(command, 3)) : DbNameMap::const_iterator{};
+            const auto found = names ? names->find(std::string(CommandText(command, 3)))
+                                     : DbNameMap::const_iterator{};
             if (names == nullptr || found == names->end()) return;
             args[3] = found->second;
             if (args[2] != -3) args[4] &= ~(1 << 18);

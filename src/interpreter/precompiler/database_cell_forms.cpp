@@ -63,8 +63,8 @@ int32_t DefaultValue(Database& db, int32_t type, int32_t item) {
 }  // namespace
 
 void RunDatabaseCellForm(Game_EventInterpreter&, const EventCommand& command) {
-    const std::vector<int32_t>& t = command.OptimisedTargets;
-    const std::vector<int32_t*>& c = command.OptimisedCells;
+    const auto& t = command.OptimisedTargets;
+    const auto& c = command.OptimisedCells;
     const int32_t code = command.Code();
     if ((code != 250100 && code != 250101) || t.size() < 5 || c.size() < 4 || c[0] == nullptr ||
         c[1] == nullptr || c[2] == nullptr) {

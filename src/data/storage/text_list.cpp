@@ -1,0 +1,219 @@
+#include "data/storage/text_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+// Block header: the count in the low 31 bits; the top bit set when end offsets take four bytes
+// (the characters pass 65535 bytes), otherwise they take two.
+constexpr uint32_t kWideEnds = 0x80000000u;
+constexpr size_t kHeaderBytes = 4;
+
+uint32_t Header(const unsigned char* block) {
+    uint32_t header;
+    std::memcpy(&header, block, sizeof(header));
+    return header;
+}
+
+size_t EndWidth(uint32_t header) {
+    return (header & kWideEnds) != 0 ? 4 : 2;
+}
+
+size_t EndAt(const unsigned char* block, uint32_t header, size_t index) {
+    const unsigned char* at = block + kHeaderBytes + index * EndWidth(header);
+    if ((header & kWideEnds) != 0) {
+        uint32_t end;
+        std::memcpy(&end, at, 4);
+        return end;
+    }
+    uint16_t end;
+    std::memcpy(&end, at, 2);
+    return end;
+}
+
+}  // namespace
+
+template <class TextAt>
+void TextList::Rebuild(size_t count, TextAt text) {
+    if (count == 0) {
+        clear();
+        return;
+    }
+    if (count >= kWideEnds) throw std::length_error("TextList too long");
+    size_t characters = 0;
+    for (size_t i = 0; i < count; ++i) characters += text(i).size();
+    if (characters > UINT32_MAX) throw std::length_error("TextList too long");
+    const bool wide = characters > UINT16_MAX;
+    const size_t width = wide ? 4 : 2;
+    auto* block =
+        static_cast<unsigned char*>(::operator new(kHeaderBytes + count * width + characters));
+    const uint32_t header = uint32_t(count) | (wide ? kWideEnds : 0);
+    std::memcpy(block, &header, sizeof(header));
+    unsigned char* ends = block + kHeaderBytes;
+    unsigned char* chars = ends + count * width;
+    size_t end = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view piece = text(i);
+        if (!piece.empty()) std::memcpy(chars + end, piece.data(), piece.size());
+        end += piece.size();
+        if (wide) {
+            const uint32_t value = uint32_t(end);
+            std::memcpy(ends + i * 4, &value, 4);
+        } else {
+            const uint16_t value = uint16_t(end);
+            std::memcpy(ends + i * 2, &value, 2);
+        }
+    }
+    // `text` may read from the old block: it goes only now.
+    ::operator delete(block_);
+    block_ = block;
+}
+
+TextList::TextList(std::initializer_list<std::string_view> texts) {
+    Rebuild(texts.size(), [&](size_t i) { return texts.begin()[i]; });
+}
+
+TextList::TextList(const std::vector<std::string>& texts) {
+    Rebuild(texts.size(), [&](size_t i) { return std::string_view(texts[i]); });
+}
+
+TextList::TextList(const TextList& other) {
+    if (other.block_ != nullptr) {
+        const size_t bytes = other.HeapBytes();
+        block_ = static_cast<unsigned char*>(::operator new(bytes));
+        std::memcpy(block_, other.block_, bytes);
+    }
+}
+
+TextList::~TextList() {
+    ::operator delete(block_);
+}
+
+TextList& TextList::operator=(const TextList& other) {
+    if (this != &other) *this = TextList(other);
+    return *this;
+}
+
+TextList& TextList::operator=(TextList&& other) noexcept {
+    if (this != &other) {
+        ::operator delete(block_);
+        block_ = other.block_;
+        other.block_ = nullptr;
+    }
+    return *this;
+}
+
+TextList& TextList::operator=(std::initializer_list<std::string_view> texts) {
+    Rebuild(texts.size(), [&](size_t i) { return texts.begin()[i]; });
+    return *this;
+}
+
+TextList& TextList::operator=(const std::vector<std::string>& texts) {
+    Rebuild(texts.size(), [&](size_t i) { return std::string_view(texts[i]); });
+    return *this;
+}
+
+size_t TextList::size() const {
+    return block_ == nullptr ? 0 : Header(block_) & ~kWideEnds;
+}
+
+std::string_view TextList::operator[](size_t index) const {
+    const uint32_t header = Header(block_);
+    const size_t count = header & ~kWideEnds;
+    const char* chars =
+        reinterpret_cast<const char*>(block_ + kHeaderBytes + count * EndWidth(header));
+    const size_t start = index == 0 ? 0 : EndAt(block_, header, index - 1);
+    return std::string_view(chars + start, EndAt(block_, header, index) - start);
+}
+
+std::string_view TextList::at(size_t index) const {
+    if (index >= size()) throw std::out_of_range("TextList::at");
+    return (*this)[index];
+}
+
+void TextList::clear() {
+    ::operator delete(block_);
+    block_ = nullptr;
+}
+
+void TextList::resize(size_t count) {
+    const size_t old = size();
+    if (count == old) return;
+    Rebuild(count, [&](size_t i) { return i < old ? (*this)[i] : std::string_view(); });
+}
+
+void TextList::push_back(std::string_view text) {
+    const size_t old = size();
+    Rebuild(old + 1, [&](size_t i) { return i < old ? (*this)[i] : text; });
+}
+
+void TextList::Set(size_t index, std::string_view text) {
+    const size_t count = size();
+    if (index >= count) throw std::out_of_range("TextList::Set");
+    if ((*this)[index] == text) return;
+    // `text` may be one of this list's own texts: the rebuild reads it before the old block goes.
+    Rebuild(count, [&](size_t i) { return i == index ? text : (*this)[i]; });
+}
+
+void TextList::InsertEmpty(size_t index, size_t count) {
+    const size_t old = size();
+    index = std::min(index, old);
+    if (count == 0) return;
+    Rebuild(old + count, [&](size_t i) {
+        if (i < index) return (*this)[i];
+        if (i < index + count) return std::string_view();
+        return (*this)[i - count];
+    });
+}
+
+void TextList::Erase(size_t index, size_t count) {
+    const size_t old = size();
+    if (index >= old || count == 0) return;
+    count = std::min(count, old - index);
+    Rebuild(old - count, [&](size_t i) { return (*this)[i < index ? i : i + count]; });
+}
+
+std::vector<std::string> TextList::ToVector() const {
+    return std::vector<std::string>(begin(), end());
+}
+
+size_t TextList::HeapBytes() const {
+    if (block_ == nullptr) return 0;
+    const uint32_t header = Header(block_);
+    const size_t count = header & ~kWideEnds;
+    return kHeaderBytes + count * EndWidth(header) + EndAt(block_, header, count - 1);
+}
+
+bool operator==(const TextList& a, const TextList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+bool operator==(const TextList& a, const std::vector<std::string>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](std::string_view x, const std::string& y) { return x == y; });
+}
+
+void TextListBuilder::Reserve(size_t texts, size_t characters) {
+    ends_.reserve(texts);
+    characters_.reserve(characters);
+}
+
+void TextListBuilder::Add(std::string_view text) {
+    characters_ += text;
+    ends_.push_back(characters_.size());
+}
+
+TextList TextListBuilder::Finish() {
+    TextList list;
+    const std::string_view all = characters_;
+    list.Rebuild(ends_.size(), [&](size_t i) {
+        const size_t start = i == 0 ? 0 : ends_[i - 1];
+        return all.substr(start, ends_[i] - start);
+    });
+    characters_.clear();
+    ends_.clear();
+    return list;
+}

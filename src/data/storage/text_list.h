@@ -1,0 +1,122 @@
+#pragma once
+
+// A list of texts packed into one heap block: a count, the end offset of each text, then the
+// characters of all of them. Event commands, database rows and name tables hold their texts in
+// one: a std::string per text costs 32 bytes before its characters, more than most texts of a
+// data file take in the file, and a list of them one more block.
+//
+// Texts are read as std::string_view; they stay valid until the list changes. A change rebuilds
+// the block, so lists built text by text go through TextListBuilder.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TextList {
+  public:
+    class const_iterator {
+      public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::string_view;
+
+        const_iterator() = default;
+        const_iterator(const TextList* list, size_t index) : list_(list), index_(index) {}
+        std::string_view operator*() const { return (*list_)[index_]; }
+        const_iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        const_iterator operator++(int) { return {list_, index_++}; }
+        const_iterator& operator--() {
+            --index_;
+            return *this;
+        }
+        const_iterator& operator+=(difference_type n) {
+            index_ += size_t(n);
+            return *this;
+        }
+        const_iterator operator+(difference_type n) const { return {list_, index_ + size_t(n)}; }
+        difference_type operator-(const const_iterator& other) const {
+            return difference_type(index_) - difference_type(other.index_);
+        }
+        std::string_view operator[](difference_type n) const { return *(*this + n); }
+        bool operator==(const const_iterator& other) const { return index_ == other.index_; }
+        bool operator!=(const const_iterator& other) const { return index_ != other.index_; }
+        bool operator<(const const_iterator& other) const { return index_ < other.index_; }
+
+      private:
+        const TextList* list_ = nullptr;
+        size_t index_ = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = std::string_view;
+    using size_type = size_t;
+
+    TextList() = default;
+    explicit TextList(size_t count) { resize(count); }
+    TextList(std::initializer_list<std::string_view> texts);
+    TextList(const std::vector<std::string>& texts);
+    TextList(const TextList& other);
+    TextList(TextList&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    ~TextList();
+
+    TextList& operator=(const TextList& other);
+    TextList& operator=(TextList&& other) noexcept;
+    TextList& operator=(std::initializer_list<std::string_view> texts);
+    TextList& operator=(const std::vector<std::string>& texts);
+
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+    std::string_view operator[](size_t index) const;
+    // Throws std::out_of_range past the end.
+    std::string_view at(size_t index) const;
+    std::string_view front() const { return (*this)[0]; }
+    std::string_view back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    void clear();
+    // New texts are empty.
+    void resize(size_t count);
+    void push_back(std::string_view text);
+    void Set(size_t index, std::string_view text);
+    // Inserts `count` empty texts before `index` (clamped to the size).
+    void InsertEmpty(size_t index, size_t count);
+    // Removes up to `count` texts from `index` on.
+    void Erase(size_t index, size_t count);
+
+    std::vector<std::string> ToVector() const;
+    // The bytes of the block (0 for an empty list).
+    size_t HeapBytes() const;
+
+    friend bool operator==(const TextList& a, const TextList& b);
+    friend bool operator==(const TextList& a, const std::vector<std::string>& b);
+
+  private:
+    friend class TextListBuilder;
+    // Replaces the contents by the texts given by `text(i)` for i below `count`.
+    template <class TextAt>
+    void Rebuild(size_t count, TextAt text);
+
+    unsigned char* block_ = nullptr;
+};
+
+// Collects texts and packs them once.
+class TextListBuilder {
+  public:
+    void Reserve(size_t texts, size_t characters);
+    void Add(std::string_view text);
+    size_t size() const { return ends_.size(); }
+    TextList Finish();
+
+  private:
+    std::string characters_;
+    std::vector<size_t> ends_;
+};

@@ -1,0 +1,204 @@
+// The compact lists that loaded records keep their values in: values survive every change of
+// storage (inline to heap, narrow to wide offsets), copies are independent, and each list keeps
+// the small footprint that it exists for.
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "data/events/event_command.h"
+#include "data/storage/int_list.h"
+#include "data/storage/route_list.h"
+#include "data/storage/text_list.h"
+#include "data/storage/thin_list.h"
+
+namespace {
+
+std::vector<int32_t> Iota(size_t count, int32_t first = 1) {
+    std::vector<int32_t> values(count);
+    std::iota(values.begin(), values.end(), first);
+    return values;
+}
+
+TEST(CompactStorage, EventCommandStaysSmall) {
+    // Seven integers inline, four one-pointer lists and the indent.
+    EXPECT_LE(sizeof(EventCommand), 64u);
+    EXPECT_EQ(sizeof(ThinList<int32_t>), sizeof(void*));
+    EXPECT_EQ(sizeof(TextList), sizeof(void*));
+}
+
+TEST(IntListTest, KeepsValuesAcrossTheInlineLimit) {
+    // Sizes around the seven inline values, reached by each way of growing.
+    for (size_t count : {0u, 1u, 6u, 7u, 8u, 15u, 100u}) {
+        const std::vector<int32_t> expected = Iota(count);
+        IntList pushed;
+        for (int32_t v : expected) pushed.push_back(v);
+        IntList assigned;
+        assigned = expected;
+        IntList resized;
+        resized.resize(count);
+        std::copy(expected.begin(), expected.end(), resized.begin());
+        IntList inserted;
+        inserted.insert(inserted.end(), expected.begin(), expected.end());
+        for (const IntList* list : {&pushed, &assigned, &resized, &inserted}) {
+            EXPECT_EQ(*list, expected) << count;
+            EXPECT_EQ(list->size(), count);
+        }
+    }
+}
+
+TEST(IntListTest, InsertAndEraseInTheMiddle) {
+    struct Case {
+        std::vector<int32_t> start;
+        size_t at;
+        std::vector<int32_t> inserted;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, 1, {9, 9}, {1, 9, 9, 2, 3}},
+        {{1, 2, 3, 4, 5, 6}, 3, {7, 8}, {1, 2, 3, 7, 8, 4, 5, 6}},  // spills to the heap
+        {Iota(10), 0, {0}, Iota(11, 0)},
+        {{}, 0, {5}, {5}},
+    };
+    for (const Case& c : cases) {
+        IntList list(c.start);
+        list.insert(list.begin() + c.at, c.inserted.begin(), c.inserted.end());
+        EXPECT_EQ(list, c.expected);
+        list.erase(list.begin() + c.at, list.begin() + c.at + c.inserted.size());
+        EXPECT_EQ(list, c.start);
+    }
+}
+
+TEST(IntListTest, CopiesAndMovesAreIndependent) {
+    for (size_t count : {3u, 12u}) {
+        IntList original(Iota(count));
+        IntList copy = original;
+        copy[0] = -1;
+        EXPECT_EQ(original[0], 1);
+        IntList moved = std::move(original);
+        EXPECT_EQ(moved, Iota(count));
+        EXPECT_TRUE(original.empty());  // NOLINT(bugprone-use-after-move): moved-from is empty
+        moved = copy;
+        EXPECT_EQ(moved[0], -1);
+        IntList& same = moved;
+        moved = same;
+        EXPECT_EQ(moved.size(), count);
+    }
+    EXPECT_THROW(IntList{}.at(0), std::out_of_range);
+}
+
+TEST(ThinListTest, EmptyListHoldsNoBlock) {
+    ThinList<int32_t> list{1, 2, 3};
+    list.clear();
+    EXPECT_EQ(list.capacity(), 0u);
+    list.assign(4, 7);
+    EXPECT_EQ(list, (std::vector<int32_t>{7, 7, 7, 7}));
+    list.resize(0);
+    EXPECT_EQ(list.capacity(), 0u);
+}
+
+TEST(ThinListTest, GrowsAndCopiesFromItself) {
+    ThinList<int32_t> list;
+    for (int32_t v = 0; v < 50; ++v) list.push_back(v);
+    EXPECT_EQ(list, Iota(50, 0));
+    list.push_back(list[3]);  // the value lives in the list when it grows
+    EXPECT_EQ(list.back(), 3);
+    list.assign(list.begin() + 10, list.begin() + 12);
+    EXPECT_EQ(list, (std::vector<int32_t>{10, 11}));
+    ThinList<int32_t*> cells;
+    int32_t cell = 0;
+    cells.assign(3, nullptr);
+    cells[1] = &cell;
+    ThinList<int32_t*> copy = cells;
+    EXPECT_EQ(copy[1], &cell);
+    EXPECT_EQ(copy[2], nullptr);
+}
+
+TEST(TextListTest, HoldsTextsOfEverySize) {
+    const std::string long_text(70000, 'x');  // past two-byte offsets
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {""},
+        {"", "", ""},
+        {"あいう", "", std::string("with\0nul", 8)},
+        {"a", long_text, "b"},
+        {long_text, long_text},
+    };
+    for (const auto& texts : cases) {
+        TextList list(texts);
+        EXPECT_EQ(list, texts);
+        EXPECT_EQ(list.size(), texts.size());
+        EXPECT_EQ(TextList(list), texts);
+        TextListBuilder builder;
+        for (const auto& text : texts) builder.Add(text);
+        EXPECT_EQ(builder.Finish(), texts);
+    }
+    EXPECT_NE(TextList{}, TextList{""});
+    EXPECT_THROW(TextList{}.at(0), std::out_of_range);
+}
+
+TEST(TextListTest, ChangesKeepTheOtherTexts) {
+    TextList list{"one", "two", "three"};
+    list.Set(1, "second");
+    EXPECT_EQ(list, (std::vector<std::string>{"one", "second", "three"}));
+    list.Set(0, list[2]);  // a text of the list itself
+    EXPECT_EQ(list, (std::vector<std::string>{"three", "second", "three"}));
+    list.InsertEmpty(1, 2);
+    EXPECT_EQ(list, (std::vector<std::string>{"three", "", "", "second", "three"}));
+    list.Erase(0, 2);
+    EXPECT_EQ(list, (std::vector<std::string>{"", "second", "three"}));
+    list.Erase(2, 10);
+    list.InsertEmpty(99, 1);
+    EXPECT_EQ(list, (std::vector<std::string>{"", "second", ""}));
+    list.push_back(std::string(70000, 'y'));  // the offsets widen
+    list.Set(3, "short");                     // and narrow again
+    EXPECT_EQ(list, (std::vector<std::string>{"", "second", "", "short"}));
+    list.resize(1);
+    EXPECT_EQ(list, std::vector<std::string>{""});
+    EXPECT_THROW(list.Set(1, "x"), std::out_of_range);
+}
+
+TEST(RouteListTest, UnpacksTheRoutesItWasGiven) {
+    MoveRoute plain;
+    MoveRoute full;
+    full.MoveType = 1;
+    full.AnimationSpeed = 5;
+    full.Speed = 6;
+    full.Frequency = 7;
+    full.Flags = 0xA5;
+    full.RouteOptions = kRouteRepeats | kRouteWaitsUntilDone;
+    full.Commands.resize(200);  // counts past one byte
+    for (size_t i = 0; i < full.Commands.size(); ++i) {
+        full.Commands[i].Code = uint8_t(i);
+        full.Commands[i].IntArgs = Iota(i % 140, -int32_t(i));
+        full.Commands[i].Text = std::string(i % 3 == 0 ? 300 : 0, char('a' + i % 26));
+    }
+    RouteList routes;
+    EXPECT_TRUE(routes.empty());
+    routes.push_back(full);
+    routes.push_back(plain);
+    ASSERT_EQ(routes.size(), 2u);
+    for (size_t r = 0; r < 2; ++r) {
+        const MoveRoute& expected = r == 0 ? full : plain;
+        const MoveRoute read = routes.at(r);
+        EXPECT_EQ(read.MoveType, expected.MoveType);
+        EXPECT_EQ(read.AnimationSpeed, expected.AnimationSpeed);
+        EXPECT_EQ(read.Speed, expected.Speed);
+        EXPECT_EQ(read.Frequency, expected.Frequency);
+        EXPECT_EQ(read.Flags, expected.Flags);
+        EXPECT_EQ(read.RouteOptions, expected.RouteOptions);
+        ASSERT_EQ(read.Commands.size(), expected.Commands.size());
+        for (size_t i = 0; i < read.Commands.size(); ++i) {
+            EXPECT_EQ(read.Commands[i].Code, expected.Commands[i].Code);
+            EXPECT_EQ(read.Commands[i].IntArgs, expected.Commands[i].IntArgs);
+            EXPECT_EQ(read.Commands[i].Text, expected.Commands[i].Text);
+        }
+    }
+    EXPECT_THROW(routes.at(2), std::out_of_range);
+    routes.clear();
+    EXPECT_EQ(routes.size(), 0u);
+}
+
+}  // namespace
