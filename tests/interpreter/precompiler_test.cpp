@@ -145,10 +145,16 @@ TEST_F(Precompiler, CopiedCommandsReadTheirOwnLiterals) {
     EventCommand assigned;
     assigned = copy;
     EXPECT_EQ(assigned.OptimisedCells[2], &assigned.IntArgs[3]);
-    // A move keeps the storage.
-    const int32_t* storage = assigned.IntArgs.data();
+    // Moves (a list growing moves its commands) keep the cells on the moved arguments.
     EventCommand moved = std::move(assigned);
-    EXPECT_EQ(moved.OptimisedCells[1], storage + 2);
+    EXPECT_EQ(moved.OptimisedCells[1], &moved.IntArgs[2]);
+    EXPECT_EQ(moved.OptimisedCells[0], &store.NumberSets[0][0]);
+    EventCommand target;
+    target = std::move(moved);
+    EXPECT_EQ(target.OptimisedCells[2], &target.IntArgs[3]);
+    std::vector<EventCommand> grown(1, target);
+    grown.reserve(grown.capacity() + 8);
+    EXPECT_EQ(grown[0].OptimisedCells[1], &grown[0].IntArgs[2]);
 }
 
 TEST_F(Precompiler, VariableOperations) {

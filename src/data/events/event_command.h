@@ -39,9 +39,32 @@ struct EventCommand {
         if (this != &other) *this = EventCommand(other);
         return *this;
     }
-    // A move keeps the argument storage, and with it every cell.
-    EventCommand(EventCommand&&) noexcept = default;
-    EventCommand& operator=(EventCommand&&) noexcept = default;
+    // Arguments kept inside the command move with it, so a move points those cells again too.
+    EventCommand(EventCommand&& other) noexcept
+        : Indent(other.Indent),
+          StringArgs(std::move(other.StringArgs)),
+          MoveRoutes(std::move(other.MoveRoutes)),
+          OptimisedTargets(std::move(other.OptimisedTargets)),
+          OptimisedCells(std::move(other.OptimisedCells)) {
+        const int32_t* first = other.IntArgs.data();
+        const size_t count = other.IntArgs.size();
+        IntArgs = std::move(other.IntArgs);
+        PointCellsAtOwnArguments(first, count);
+    }
+    EventCommand& operator=(EventCommand&& other) noexcept {
+        if (this != &other) {
+            const int32_t* first = other.IntArgs.data();
+            const size_t count = other.IntArgs.size();
+            IntArgs = std::move(other.IntArgs);
+            Indent = other.Indent;
+            StringArgs = std::move(other.StringArgs);
+            MoveRoutes = std::move(other.MoveRoutes);
+            OptimisedTargets = std::move(other.OptimisedTargets);
+            OptimisedCells = std::move(other.OptimisedCells);
+            PointCellsAtOwnArguments(first, count);
+        }
+        return *this;
+    }
     ~EventCommand() = default;
 
     // The command code first, then the integer arguments. The common-event precompiler may
@@ -60,9 +83,12 @@ struct EventCommand {
 
   private:
     void PointCellsAtOwnArguments(const EventCommand& source) {
-        if (source.IntArgs.empty()) return;
-        const int32_t* first = source.IntArgs.data();
-        const int32_t* last = first + source.IntArgs.size();
+        PointCellsAtOwnArguments(source.IntArgs.data(), source.IntArgs.size());
+    }
+    // Cells inside the `count` arguments that began at `first` point at the same arguments here.
+    void PointCellsAtOwnArguments(const int32_t* first, size_t count) {
+        if (count == 0 || first == IntArgs.data()) return;
+        const int32_t* last = first + count;
         const std::less<const int32_t*> before;
         for (int32_t*& cell : OptimisedCells) {
             if (cell != nullptr && !before(cell, first) && before(cell, last)) {

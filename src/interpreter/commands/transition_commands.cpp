@@ -5,7 +5,7 @@
 #include "interpreter/interpreter/interpreter_links.h"
 
 bool TransitionSettingsCommand(Game_EventInterpreter& in) {
-    const std::vector<int32_t>& args = in.CurrentCommand->IntArgs;
+    const auto& args = in.CurrentCommand->IntArgs;
     const auto arg = [&](size_t i) { return i < args.size() ? args[i] : 0; };
     SystemState& s = Game().state;
     s.transition_setting_1 = arg(1);
