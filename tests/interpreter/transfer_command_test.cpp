@@ -17,6 +17,7 @@
 #include "map/player/game_player.h"
 #include "support/frame_driver.h"
 #include "support/game_fixture.h"
+#include "support/json_list.h"
 
 namespace {
 
@@ -34,17 +35,21 @@ json MapWithEvents(const std::string& file, json events) {
 
 // A page of event 4 that runs once by itself: auto-run until its commands set kEvent4Done.
 json RunOncePage(json commands) {
+    commands = test_support::AsList(std::move(commands));
     commands.push_back(Set(kEvent4Done, 1));
-    return {{"conditions",
-             {{"start_type", 1},
-              {"operators", {0x21, 0x20, 0x20, 0x20}},
-              {"left", {kEvent4Done, 0, 0, 0}},
-              {"right", {0, 0, 0, 0}}}},
+    return {{"conditions", json::object({{"start_type", 1},
+                                         {"operators", {0x21, 0x20, 0x20, 0x20}},
+                                         {"left", {kEvent4Done, 0, 0, 0}},
+                                         {"right", {0, 0, 0, 0}}})},
             {"commands", std::move(commands)}};
 }
 
 json EventAt(int32_t id, int32_t x, int32_t y, json pages = json::array({json::object()})) {
-    return {{"id", id}, {"name", "E" + std::to_string(id)}, {"x", x}, {"y", y}, {"pages", pages}};
+    return {{"id", id},
+            {"name", "E" + std::to_string(id)},
+            {"x", x},
+            {"y", y},
+            {"pages", test_support::AsList(pages)}};
 }
 
 // Two maps (0 the start, 1 another) with a standing event 0 at (2, 2) on the start map, and

@@ -19,6 +19,7 @@
 #include "map/player/player_input.h"
 #include "support/frame_driver.h"
 #include "support/game_fixture.h"
+#include "support/json_list.h"
 
 namespace map_test {
 namespace {
@@ -45,13 +46,17 @@ json AddVariable(int32_t x, int32_t value) {
 
 json Page(int start, json commands, const std::string& graphic = "ev.png", int flags = 2) {
     return {{"graphic", graphic},
-            {"conditions", {{"start_type", start}}},
-            {"route", {{"flags", flags}}},
-            {"commands", std::move(commands)}};
+            {"conditions", json::object({{"start_type", start}})},
+            {"route", json::object({{"flags", flags}})},
+            {"commands", test_support::AsList(std::move(commands))}};
 }
 
 json Event(int32_t id, int32_t x, int32_t y, json pages) {
-    return {{"id", id}, {"name", "ev" + std::to_string(id)}, {"x", x}, {"y", y}, {"pages", pages}};
+    return {{"id", id},
+            {"name", "ev" + std::to_string(id)},
+            {"x", x},
+            {"y", y},
+            {"pages", test_support::AsList(pages)}};
 }
 
 enum EventId : int32_t {
