@@ -1,6 +1,8 @@
 // A busy map frame: three tile layers with animated autotiles and above-character tiles, 150
-// characters, a panorama and a fog, drawn by the map scene into the back buffer. Run at 640 x 480
-// and at 1280 x 960 (the same game pixels, window scale 1).
+// characters, a panorama and a fog, drawn by the map scene into the back buffer, then the text
+// of a three-line message drawn by the message window's text renderer. Run at 640 x 480 and at
+// 1280 x 960 (the same game pixels, window scale 1). Pictures are not part of the frame: the
+// runtime has no picture layer yet.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,8 @@
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_codec.h"
 #include "map/scene/map_scene.h"
+#include "presentation/fonts/font_cache.h"
+#include "presentation/text/text_renderer.h"
 
 namespace {
 
@@ -40,6 +44,7 @@ struct BusyMap {
     MapData map;
     std::vector<int32_t> flags;
     SceneFrame frame;
+    TextRenderer message;
     MapScene* scene = nullptr;
     std::unique_ptr<MapScene> owned;
 
@@ -121,6 +126,18 @@ struct BusyMap {
         game.state.panorama_file = "Picture/Sky.png";
         game.state.fog_values = {-2, 16, 8, 0, 96};
         game.state.fog_file = "Picture/Mist.png";
+        GameSettings().Texts[kFontFaceSlot0] = "MS Gothic";
+        game.globals.DataVersion = 250;
+        game.state.text_size = 22;
+        ChooseDefaultFonts();
+        message.InstantReveal = true;
+        message.OriginX = 40;
+        message.OriginY = height - 140;
+        message.SourceText =
+            "村長「ようこそ、旅の方。この村は山の向こうにある\n"
+            "古い遺跡のおかげで栄えてきました。\n"
+            "北へ進めば遺跡に着きます。」";
+        DrawText(message, false);
         owned = std::make_unique<MapScene>();
         scene = owned.get();
         scene->RebuildSceneSprites(frame);
@@ -141,6 +158,7 @@ void DrawBusyFrame(benchmark::State& state, int width, int height) {
         kit::Gfx().ClearTarget();
         busy.scene->UpdateMapLayers(busy.frame);
         busy.scene->DrawMapScene(busy.frame);
+        DrawText(busy.message, true);
         benchmark::ClobberMemory();
     }
 }

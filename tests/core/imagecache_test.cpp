@@ -229,3 +229,43 @@ TEST_F(ImageCacheTest, DroppingByNameIgnoresLetterCase) {
 }
 
 }  // namespace
+
+// After the picture images are read again the pictures follow in a fixed order: movies marked
+// to restart, the kept captures made again, (after a screen-mode change only) every picture
+// loaded again, and the screen mask rebuilt last.
+TEST_F(ImageCacheTest, PicturesFollowTheReloadInOrder) {
+    struct Case {
+        int32_t mode;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {0, {"movies", "captures 99", "mask"}},
+        {1, {"movies", "captures 99", "pictures", "mask"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> calls;
+        Hooks().RestartPictureMovies = [&] { calls.push_back("movies"); };
+        Hooks().CaptureScreenshotImage = [&](int kind) {
+            calls.push_back("captures " + std::to_string(kind));
+            return 0;
+        };
+        Hooks().ReloadPictureImages = [&] { calls.push_back("pictures"); };
+        Hooks().RebuildScreenMask = [&] { calls.push_back("mask"); };
+        ReloadImageCache(c.mode);
+        EXPECT_EQ(calls, c.expected) << "mode " << c.mode;
+    }
+}
+
+TEST_F(ImageCacheTest, DeviceChangeReloadsTheCurrentTransitionMask) {
+    for (int32_t mode : {0, 1}) {
+        std::vector<int> mask_call;
+        int buffers = -1;
+        Hooks().CreateTransitionBuffers = [&](int m) { buffers = m; };
+        Hooks().LoadTransitionMask = [&](int number, int length, int flag) {
+            EXPECT_EQ(buffers, mode) << "the buffers come first";
+            mask_call = {number, length, flag};
+        };
+        ReloadImagesAfterDeviceChange(mode);
+        EXPECT_EQ(mask_call, (std::vector<int>{-2, 0, 0}));
+    }
+}

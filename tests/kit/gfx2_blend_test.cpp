@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                  0xFF808080, 0xFF1C0000},
         ModeCase{"subtract at half parameter", 200, 100, 50, 255, BlendMode::kSubtract, 128, 255,
                  255, 255, false, 0xFF808080, 0xFF1C4E67},
+        ModeCase{"subtract weighs by image alpha", 200, 100, 50, 128, BlendMode::kSubtract, 255,
+                 255, 255, 255, false, 0xFF808080, 0xFF1C4E67},
         ModeCase{"subtract keeps target alpha", 200, 100, 50, 255, BlendMode::kSubtract, 255, 255,
                  255, 255, true, 0x80404040, 0x8000000E},
         // multiply: D * lerp(1, S, As); the parameter is ignored
@@ -99,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
         // multiply with alpha: the parameter scales the image alpha first
         ModeCase{"multiply with alpha at half", 0, 0, 0, 255, BlendMode::kMultiplyAlpha, 128, 255,
                  255, 255, false, 0xFFC8C8C8, 0xFF646464},
+        // image alpha 128 times parameter 128 gives 64: D * 191 / 255
+        ModeCase{"multiply with alpha weighs image alpha and parameter", 0, 0, 0, 128,
+                 BlendMode::kMultiplyAlpha, 128, 255, 255, 255, false, 0xFFC8C8C8, 0xFF969696},
         ModeCase{"multiply with alpha at full", 128, 255, 0, 255, BlendMode::kMultiplyAlpha, 255,
                  255, 255, 255, false, 0xFFC8C8C8, 0xFF64C800},
         // inverted source: alpha blending of (1 - S)

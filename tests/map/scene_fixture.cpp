@@ -101,6 +101,7 @@ void MapDrawTest::SetUp() {
                    return dx * dx / 121 + dy * dy / 12 < 1 ? 0x80000000u : 0u;
                }));
     dir_.Write("Picture/Sky.png", Png(320, 240, [](int x, int y) {
+                   if (x < 8 && y < 8) return Rgb(255, 0, 0);  // marks the image's origin
                    return Rgb(40 + y / 4, 80 + y / 4, 160 + (x / 40 % 2) * 40);
                }));
     dir_.Write("Picture/Mist.png", Png(320, 240, [](int x, int y) {

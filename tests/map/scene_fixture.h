@@ -37,7 +37,8 @@ constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
 //  "Chara/WideT.png": kind 1 with 3 patterns, 8 directions: 8 x 4 cells of 24 x 32.
 //  "Chara/Small.png": 12 x 16, too small for its pattern count.
 //  "System/Shadow.png": 6 x 4 cells of 24 x 8, a half-transparent dark ellipse.
-//  "Picture/Sky.png": 320 x 240 panorama of bands; "Picture/Mist.png": 320 x 240 fog.
+//  "Picture/Sky.png": 320 x 240 panorama of bands with a red 8 x 8 square at its origin;
+//      "Picture/Mist.png": 320 x 240 fog.
 class MapDrawTest : public ::testing::Test {
   protected:
     void SetUp() override;

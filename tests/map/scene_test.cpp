@@ -135,8 +135,11 @@ class SceneGoldens : public SceneTest {
         SetFlags(21 + 32, 0x10);
         for (int x = 1; x < 4; ++x) SetTile(0, x, 6, 201111 + (x - 1));
         SetTile(0, 4, 6, 200000);
-        frame_.Player = Character("Chara/Hero.png", 3 * 32 + 16, 4 * 32 + 20);  // in front
-        SceneCharacter behind = Character("Chara/Hero.png", 5 * 32 + 16, 4 * 32 + 2);
+        // Bases at half-tile positions: the player stands half a tile below the fence row
+        // (drawn after it, in front), the other half a tile above it (drawn before it, its
+        // lower half hidden).
+        frame_.Player = Character("Chara/Hero.png", 3 * 32 + 16, 5 * 32 + 16);
+        SceneCharacter behind = Character("Chara/Hero.png", 5 * 32 + 16, 4 * 32 + 16);
         behind.Direction = 8;
         SceneCharacter under_roof = Character("Chara/Hero.png", 6 * 32 + 16, 2 * 32 - 4);
         under_roof.Direction = 4;

@@ -113,6 +113,45 @@ TEST_F(SpritesTest, FlashBrightensOneChannel) {
     EXPECT_EQ(kit::Gfx().State().bright_r, 255);
 }
 
+// The sprite's blend mode and opacity over a grey floor (200, 200, 200): one body pixel of the
+// sheet (220, 60, 60), above the foot and in the translucent foot.
+TEST_F(SpritesTest, BlendModeAndOpacityGiveTheDocumentedPixel) {
+    struct Case {
+        const char* what;
+        int32_t blend, opacity;
+        bool foot;
+        uint32_t body, foot_body;
+    };
+    const Case cases[] = {
+        {"plain", 0, 255, false, Rgb(220, 60, 60), Rgb(220, 60, 60)},
+        // alpha 128: S * 128 / 255 + D * 127 / 255
+        {"alpha", 0, 128, false, Rgb(210, 130, 130), Rgb(210, 130, 130)},
+        // the foot at 255 / 3 = 85: S * 85 / 255 + D * 170 / 255
+        {"translucent foot", 0, 255, true, Rgb(220, 60, 60), Rgb(206, 153, 153)},
+        // add: D + S * 100 / 255, saturating
+        {"add", 1, 100, false, Rgb(255, 224, 224), Rgb(255, 224, 224)},
+        {"subtract", 2, 255, false, Rgb(0, 140, 140), Rgb(0, 140, 140)},
+        // multiply with alpha: D * (255 - A + S) / 255
+        {"multiply", 3, 255, false, Rgb(173, 47, 47), Rgb(173, 47, 47)},
+        {"multiply at half", 3, 128, false, Rgb(186, 123, 123), Rgb(186, 123, 123)},
+        // the foot of an added sprite adds a third
+        {"add with foot", 1, 255, true, Rgb(255, 255, 255), Rgb(255, 220, 220)},
+    };
+    for (const Case& c : cases) {
+        kit::Gfx().SetBlendMode(kit::BlendMode::kNone, 255);
+        kit::Gfx().DrawBox(0, 0, 320, 240, kit::MakeColour(200, 200, 200), true);
+        SceneCharacter ch = Character("Chara/Hero.png", 100, 100);
+        ch.BlendMode = c.blend;
+        ch.Opacity = c.opacity;
+        ch.FootTranslucent = c.foot;
+        CharacterSprite sprite;
+        Draw(sprite, ch);
+        // Cell rows 15 (above the foot) and 25 (inside the lowest 16 pixels).
+        EXPECT_EQ(Pixel(100, 100 - 32 + 15), c.body) << c.what;
+        EXPECT_EQ(Pixel(100, 100 - 32 + 25), c.foot_body) << c.what;
+    }
+}
+
 TEST_F(SpritesTest, SheetsThatCannotServeTheirPatternsDrawNothing) {
     for (const char* name : {"Chara/Missing.png", ""}) {
         kit::Gfx().ClearTarget();
@@ -270,11 +309,12 @@ TEST_F(SpriteGoldens, ShadowFootFlashAndZoom) {
     }
     ExpectFrameMatchesGolden("sprites_effects");
 
-    // The same character at zoom 200 about (160, 120).
+    // The same character with its shadow at zoom 200 about (160, 120), on the zoomed floor.
     kit::Gfx().ClearTarget();
     frame_.Map.ZoomPercent = 200;
     frame_.Map.ZoomX = 160;
     frame_.Map.ZoomY = 120;
+    Floor();
     SceneCharacter z = Character("Chara/Hero.png", 150, 130);
     z.ShadowNumber = 0;
     CharacterSprite sz;

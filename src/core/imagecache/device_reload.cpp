@@ -6,6 +6,10 @@
 #include "core/startup/subsystem_hooks.h"
 #include "kit/gfx/device_events.h"
 
+namespace {
+constexpr int kReloadCurrentMask = -2;
+}  // namespace
+
 void ReloadImagesAfterDeviceChange(int32_t mode) {
     SubsystemHooks& hooks = Hooks();
     // Paths are absolute (the data folder path), so no change of the current directory.
@@ -15,6 +19,7 @@ void ReloadImagesAfterDeviceChange(int32_t mode) {
     hooks.LoadIconList();
     ReloadImageCache(mode);
     hooks.CreateTransitionBuffers(mode);
+    hooks.LoadTransitionMask(kReloadCurrentMask, 0, 0);
     Game().control.tile_set_changed = 1;
 }
 

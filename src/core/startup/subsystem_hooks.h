@@ -94,6 +94,10 @@ struct SubsystemHooks {
     std::function<void()> DrawMapScene = [] {};
     std::function<void()> DrawEventKeyInput = [] {};
     std::function<void(int32_t map)> ReloadMapTiles = [](int32_t) {};
+    // The autotile query of the variable command's map-position facts: kind, value, x and y in
+    // half tiles, layer and flag, answered by the tile renderer that drew last.
+    std::function<int32_t(int kind, int32_t value, int32_t x, int32_t y, int layer, int flag)>
+        AutotilePiece = [](int, int32_t, int32_t, int32_t, int, int) { return 0; };
 
     // --- Screen presentation -----------------------------------------------------------------
     std::function<void()> CreateWindows = [] {};
@@ -117,6 +121,19 @@ struct SubsystemHooks {
     std::function<void()> EnsureEffectScreen = [] {};
     std::function<int(int kind)> CaptureScreenshotImage = [](int) { return 0; };
     std::function<void(const std::string& name)> RefreshCachedImage = [](const std::string&) {};
+    // The picture side of reloading the picture image cache: marks every picture that plays a
+    // movie so that its movie starts again; and, after a change of screen mode, loads the image
+    // of every picture with a file name not beginning with "<" again (a picture drawn as a
+    // 3 x 3 frame with 3 x 3 divisions), cuts the pattern cells of every picture with patterns
+    // again and, for a picture with filters, forgets its filtered copy and applies each filter
+    // again in list order.
+    std::function<void()> RestartPictureMovies = [] {};
+    std::function<void()> ReloadPictureImages = [] {};
+    // Re-creates the screen mask and replays the operations recorded on it.
+    std::function<void()> RebuildScreenMask = [] {};
+    // Loads the transition mask of the system database's number; -1 clears it, -2 reloads the
+    // current one.
+    std::function<void(int number, int length, int flag)> LoadTransitionMask = [](int, int, int) {};
     std::function<void()> DrawTransition = [] {};
     std::function<void()> DrawHeldScreen = [] {};
     std::function<void()> UpdateSystemControl = [] {};

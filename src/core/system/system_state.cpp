@@ -12,6 +12,7 @@ float FrameSkipFactorOfMode(int32_t mode) {
 }
 
 SystemState::SystemState(const SystemStateBasis& basis) {
+    tile_image_names.clear();
     for (auto& list : tile_lists) list.clear();
     for (auto& list : further_tile_lists) list.clear();
     follower_shadow_list.assign(5, -1);

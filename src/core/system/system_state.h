@@ -119,6 +119,11 @@ struct SystemState {
     int32_t route_step_while_moving = 0;
     int32_t ruby_font_size = 10;
     int32_t tile_list_mode = 0;
+    // The tile-image table of the list drawing, parallel lists by list index: the image names;
+    // tile_lists holds the x offset, the y offset, the frame count and the frame interval (in
+    // frames); the first of further_tile_lists receives the size of one frame (width * 10000 +
+    // height) when the images are loaded.
+    std::vector<std::string> tile_image_names;
     std::array<std::vector<int32_t>, 4> tile_lists;
     int32_t crisp_picture_scaling = 0;
     int32_t smooth_zoomed_map = 0;

@@ -73,9 +73,8 @@ void WithScene(Action action) {
 
 }  // namespace
 
-void FillSceneFrame(SceneFrame& frame) {
+void FillSceneMap(SceneMap& m) {
     Game_CurrentMap& map = CurrentMap();
-    SceneMap& m = frame.Map;
     m.MapId = map.MapId;
     m.Tiles = &map.MapFile;
     m.Width = map.MapWidth();
@@ -93,6 +92,11 @@ void FillSceneFrame(SceneFrame& frame) {
     m.ZoomPercent = map.ZoomPercent;
     m.ZoomX = map.ZoomX;
     m.ZoomY = map.ZoomY;
+}
+
+void FillSceneFrame(SceneFrame& frame) {
+    Game_CurrentMap& map = CurrentMap();
+    FillSceneMap(frame.Map);
     Game_Player& player = Player();
     FillCharacter(player, frame.Player);
     for (size_t i = 0; i < frame.Followers.size(); ++i) {
@@ -143,6 +147,14 @@ void WireMapSceneHooks(SubsystemHooks& h) {
     h.UpdateTileViewOrigin = [] {
         if (MapScene* scene = CurrentMapScene())
             scene->Tiles.SetViewOrigin(CurrentMap().MapScrollX / 4, CurrentMap().MapScrollY / 4);
+    };
+    h.AutotilePiece = [](int kind, int32_t value, int32_t x, int32_t y, int layer, int flag) {
+        SceneMap map;
+        FillSceneMap(map);
+        const TileMapRenderer* tiles = LastDrawingTileRenderer();
+        if (!tiles && CurrentMapScene()) tiles = &CurrentMapScene()->Tiles;
+        if (tiles) return tiles->AutotilePiece(map, kind, value, x, y, layer, flag);
+        return AutotilePieceOf(map, nullptr, 0, kind, value, x, y, layer, flag);
     };
     h.DrawMapScene = [] {
         WithScene([](MapScene& scene, SceneFrame& frame) { scene.DrawMapScene(frame); });

@@ -5,8 +5,11 @@
 // overlays seen).
 
 struct SceneFrame;
+struct SceneMap;
 struct SubsystemHooks;
 
+// The map part alone (what the tile renderer reads).
+void FillSceneMap(SceneMap& map);
 void FillSceneFrame(SceneFrame& frame);
 void WriteBackSceneFrame(const SceneFrame& frame);
 

@@ -28,12 +28,22 @@ int32_t CellValue(const SceneMap& map, int layer, int32_t x, int32_t y) {
 
 }  // namespace
 
-TileMapRenderer::TileMapRenderer() : LayerProgress(size_t(kTileTableSize) * kTileTableSize, -1) {
+TileMapRenderer::TileMapRenderer()
+    : LayerProgress(size_t(kTileTableSize) * kTileTableSize, -1),
+      ListProgress(size_t(kTileTableSize) * kTileTableSize, -1),
+      SkipTable(size_t(kTileTableSize) * kTileTableSize, 0),
+      SkipHeads(size_t(kTileTableSize), 0) {
     AutotileEntries.fill(-1);
 }
 
 TileMapRenderer::~TileMapRenderer() {
     ReleaseComposed();
+    auto& reference = Game().control.tile_drawing_reference;
+    if (reference == this) reference = nullptr;
+}
+
+const TileMapRenderer* LastDrawingTileRenderer() {
+    return static_cast<const TileMapRenderer*>(Game().control.tile_drawing_reference);
 }
 
 void TileMapRenderer::ReleaseComposed() {
@@ -52,6 +62,9 @@ void TileMapRenderer::Reset() {
     AutotileSquaresAcross.fill(0);
     AutotileLoaded.fill(0);
     Loaded = false;
+    ListImages.clear();
+    ListLoaded = false;
+    skip_valid_ = false;
 }
 
 uint8_t TileMapRenderer::DrawClassOf(int32_t index) const {
@@ -72,6 +85,10 @@ void TileMapRenderer::RefreshTileRenderer(const SceneMap& map) {
 
 void TileMapRenderer::LoadTileImages(const SceneMap& map) {
     const MapDrawSettings s = CurrentDrawSettings();
+    if (s.TileListMode == 1) {
+        LoadListImages();
+        return;
+    }
     const int32_t chip = s.ChipSize;
     ReleaseComposed();
     BaseImageName = map.TileImageName;
@@ -159,10 +176,11 @@ int32_t TileMapRenderer::ComposedAutotile(int slot, int32_t code, int32_t frame,
 }
 
 TileMapRenderer::ViewRange TileMapRenderer::ComputeViewRange(const SceneMap& map,
-                                                             const MapDrawSettings& s) const {
+                                                             const MapDrawSettings& s,
+                                                             bool zoomed_view) const {
     const int32_t chip = s.ChipSize;
     ViewRange v{};
-    if (s.ZoomedView == 0) {
+    if (!zoomed_view && s.ZoomedView == 0) {
         v.first_col = -1;
         v.first_row = -1;
         v.col_offset = 1;
@@ -173,7 +191,7 @@ TileMapRenderer::ViewRange TileMapRenderer::ComputeViewRange(const SceneMap& map
         v.end_row = rows + (s.ViewHeight - (rows + 1) * chip + 32 > 0 ? 2 : 1);
         return v;
     }
-    if (s.ZoomedView < 0) return {-1, -1, 21, 16, 1, 2};
+    if (!zoomed_view && s.ZoomedView < 0) return {-1, -1, 21, 16, 1, 2};
     const int32_t z = std::max(1, map.ZoomPercent);
     const int32_t small = std::min(z, 100);
     const int32_t k = 100 / small;
@@ -195,8 +213,8 @@ TileMapRenderer::ViewRange TileMapRenderer::ComputeViewRange(const SceneMap& map
     return v;
 }
 
-void TileMapRenderer::DrawSquare(int32_t handle, int32_t x, int32_t y, int32_t size,
-                                 const SceneMap& map, const MapDrawSettings& s) const {
+void TileMapRenderer::DrawRect(int32_t handle, int32_t x, int32_t y, int32_t w, int32_t h,
+                               const SceneMap& map, const MapDrawSettings& s) const {
     kit::Graphics& gfx = kit::Gfx();
     if (s.WindowScale == 1 && map.ZoomPercent == 100) {
         gfx.DrawImage(x, y, handle, true);
@@ -205,8 +223,8 @@ void TileMapRenderer::DrawSquare(int32_t handle, int32_t x, int32_t y, int32_t s
     const double scale = s.WindowScale, z = map.ZoomPercent;
     auto mx = [&](double p) { return p + (p - map.ZoomX * scale) * (z - 100) / 100; };
     auto my = [&](double p) { return p + (p - map.ZoomY * scale) * (z - 100) / 100; };
-    const double x1 = mx(x * scale), x2 = mx((x + size) * scale);
-    const double y1 = my(y * scale), y2 = my((y + size) * scale);
+    const double x1 = mx(x * scale), x2 = mx((x + w) * scale);
+    const double y1 = my(y * scale), y2 = my((y + h) * scale);
     if (s.SmoothZoom == 1)
         gfx.DrawImageStretchedF(x1, y1, x2, y2 + scale * z / 100 * 0.5, handle, true);
     else
@@ -221,6 +239,7 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
     if (!map.Tiles || map.Width <= 0 || map.Height <= 0 ||
         map.Tiles->Layers.size() < size_t(kMapLayerCount) * map.Width * map.Height)
         return true;
+    if (s.TileListMode == 1) return DrawListLayers(map, mode, row, s);
     if (!Loaded || map.TileImageName != BaseImageName) RefreshTileRenderer(map);
     if (map.ZoomPercent <= 0) return true;
     const int32_t chip = s.ChipSize;
@@ -238,12 +257,13 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
         ViewY %= map_h_px;
     }
     AnimationStep = map.FrameCounter / 20;
+    game.control.tile_drawing_reference = this;
     gfx.SetBlendMode(kit::BlendMode::kNone, 255);
     const int32_t x = ViewX, y = ViewY;
 
     auto& markers = game.control.draw_markers;
     if (markers[0] == kRangeNotComputed) {
-        ViewRange v = ComputeViewRange(map, s);
+        ViewRange v = ComputeViewRange(map, s, false);
         markers = {v.first_col, v.first_row, v.end_col, v.end_row, v.col_offset, v.row_offset};
     }
     const ViewRange v{markers[0], markers[1], markers[2], markers[3], markers[4], markers[5]};
@@ -282,24 +302,13 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
             const int32_t left = c * chip - x % chip;
             for (int layer = progress + 1; layer <= 2; ++layer) {
                 const int32_t value = CellValue(map, layer, cx, cy);
-                if (value < 0) {
-                    ShowErrorScreen(
-                        true, Msg("【エラー】"),
-                        Msg("存在しないタイル番号でマップを表示しています、指定箇所を今使用中のチッ"
-                            "プで上書きしてください"),
-                        FormatMessageText(Msg("　=>　タイルID %d 　座標(レイヤー%d X:%d Y:%d)"),
-                                          {value, layer + 1, map_col, map_row}));
-                    // The game cannot go on with this map: it ends with a failure status.
-                    game.control.RunState = -1;
-                    game.globals.StartupFailed = true;
-                    return false;
-                }
+                if (value < 0) return ReportNegativeTileValue(value, layer, map_col, map_row);
                 if (value < kAutotileBase) {
                     if (value >= BaseChipCount) continue;
                     if (mode < class_of(value + 32)) break;
                     progress = layer;
                     const int32_t handle = GraphHandle(base_entry, 1 + value);
-                    if (handle != -1) DrawSquare(handle, left, top, chip, map, s);
+                    if (handle != -1) DrawRect(handle, left, top, chip, chip, map, s);
                     continue;
                 }
                 const int32_t a = value / kAutotileBase;
@@ -312,15 +321,36 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
                 const int32_t frames = std::max(1, AutotileFrameCounts[size_t(slot)]);
                 const int32_t cell =
                     ComposedAutotile(slot, value % 10000, AnimationStep % frames, chip);
-                if (cell != -1) DrawSquare(cell, left, top, chip, map, s);
+                if (cell != -1) DrawRect(cell, left, top, chip, chip, map, s);
             }
         }
     }
     return true;
 }
 
+bool ReportNegativeTileValue(int32_t value, int layer, int32_t map_col, int32_t map_row) {
+    ShowErrorScreen(true, Msg("【エラー】"),
+                    Msg("存在しないタイル番号でマップを表示しています、指定箇所を今使用中のチッ"
+                        "プで上書きしてください"),
+                    FormatMessageText(Msg("　=>　タイルID %d 　座標(レイヤー%d X:%d Y:%d)"),
+                                      {value, layer + 1, map_col, map_row}));
+    // The game cannot go on with this map: it ends with a failure status.
+    GameState& game = Game();
+    game.control.RunState = -1;
+    game.globals.StartupFailed = true;
+    return false;
+}
+
 int32_t TileMapRenderer::AutotilePiece(const SceneMap& map, int kind, int32_t value, int32_t x,
                                        int32_t y, int layer, int flag) const {
+    return AutotilePieceOf(map, &AutotileFrameCounts, AnimationStep, kind, value, x, y, layer,
+                           flag);
+}
+
+int32_t AutotilePieceOf(const SceneMap& map,
+                        const std::array<int32_t, kAutotileSlots>* frame_counts,
+                        int32_t animation_step, int kind, int32_t value, int32_t x, int32_t y,
+                        int layer, int flag) {
     int32_t v = 0;
     if (map.Tiles && layer >= 0 && layer < kMapLayerCount && x >= 0 && y >= 0 &&
         x / 2 < map.Width && y / 2 < map.Height &&
@@ -329,14 +359,14 @@ int32_t TileMapRenderer::AutotilePiece(const SceneMap& map, int kind, int32_t va
     const int32_t q = (x % 2) + 2 * (y % 2);
     const int32_t slot = v / kAutotileBase - 2;
     const int32_t frames =
-        slot >= 0 && slot < kAutotileSlots ? AutotileFrameCounts[size_t(slot)] : 0;
-    const int32_t f = AnimationStep % std::max(1, frames);
+        frame_counts && slot >= 0 && slot < kAutotileSlots ? (*frame_counts)[size_t(slot)] : 0;
+    const int32_t f = animation_step % std::max(1, frames);
     const int32_t digits[4] = {v / 1000 % 10, v / 100 % 10, v / 10 % 10, v % 10};
     switch (kind) {
         case 0:
             return flag == 0 ? (v % 10000) + 1111 : digits[q] + 1;
         case 1:
-            return AnimationStep % std::max(1, frames) + 1;
+            return f + 1;
         case 2:
             return frames;
         case 3: {

@@ -7,6 +7,11 @@
 // what remains. A per-cell record of the highest layer drawn lets each pass go on where the
 // previous one stopped, so the three passes of a frame draw every layer of every visible cell
 // once.
+//
+// With the tile list mode on (system value 121), cells name whole images from the tile-image
+// table of the game state instead: a chip n takes list index n + 33, an autotile value v list
+// index v / 100000; each image is cut into its animation frames and drawn at the cell's corner
+// plus its own offsets. Runs of empty cells are jumped through a skip table.
 
 #include <array>
 #include <cstdint>
@@ -60,13 +65,36 @@ class TileMapRenderer {
     // Whether the base image and the autotiles were loaded for the current names.
     bool Loaded = false;
 
+    // List mode: per list index the image (-1 none) cut into its frames.
+    struct ListImage {
+        std::vector<int32_t> frames;  // frame handles, the first one first
+        int32_t width = 0;            // of one frame
+        int32_t height = 0;
+        int32_t x_offset = 0;
+        int32_t y_offset = 0;
+        int32_t interval = 1;
+    };
+    std::vector<ListImage> ListImages;
+    bool ListLoaded = false;
+    std::vector<int32_t> ListProgress;
+    // Per view row: the first non-empty column (SkipHeads), and at each non-empty cell's entry
+    // the next one (the end column after the last).
+    std::vector<int32_t> SkipTable;
+    std::vector<int32_t> SkipHeads;
+
   private:
     struct ViewRange {
         int32_t first_col, first_row, end_col, end_row, col_offset, row_offset;
     };
-    ViewRange ComputeViewRange(const SceneMap& map, const MapDrawSettings& s) const;
-    void DrawSquare(int32_t handle, int32_t x, int32_t y, int32_t size, const SceneMap& map,
-                    const MapDrawSettings& s) const;
+    ViewRange ComputeViewRange(const SceneMap& map, const MapDrawSettings& s,
+                               bool zoomed_view) const;
+    // Draws `handle` at (x, y) game pixels, w x h, scaled by the window and the map zoom.
+    void DrawRect(int32_t handle, int32_t x, int32_t y, int32_t w, int32_t h, const SceneMap& map,
+                  const MapDrawSettings& s) const;
+    void LoadListImages();
+    bool DrawListLayers(const SceneMap& map, int mode, int row, const MapDrawSettings& s);
+    void RebuildSkipTable(const SceneMap& map, const ViewRange& v, int32_t x, int32_t y,
+                          int32_t chip);
     // A cell of autotile slot (0-based) with the four piece codes and animation frame, made
     // once from its quarters and kept; -1 when no quarter can be taken.
     int32_t ComposedAutotile(int slot, int32_t code, int32_t frame, int32_t chip);
@@ -74,4 +102,22 @@ class TileMapRenderer {
     void ReleaseComposed();
 
     std::unordered_map<uint64_t, int32_t> composed_;
+    // What the skip table was built for: the view's first map column and row, the range, the
+    // map; rebuilt when any of it changes.
+    std::array<int64_t, 8> skip_key_{};
+    bool skip_valid_ = false;
 };
+
+// Shows the error for a negative cell value and ends the game (false to the caller).
+bool ReportNegativeTileValue(int32_t value, int layer, int32_t map_col, int32_t map_row);
+
+// The renderer that drew last (it answers the autotile query); null before any draw and after
+// it was destroyed.
+const TileMapRenderer* LastDrawingTileRenderer();
+
+// The autotile query on the map's cells with the given frame counts per autotile slot (none:
+// every count is 0) and animation step.
+int32_t AutotilePieceOf(const SceneMap& map,
+                        const std::array<int32_t, kAutotileSlots>* frame_counts,
+                        int32_t animation_step, int kind, int32_t value, int32_t x, int32_t y,
+                        int layer, int flag);
