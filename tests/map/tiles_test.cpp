@@ -5,6 +5,7 @@
 
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
+#include "map/scene/map_scene.h"
 #include "map/tiles/tile_map_renderer.h"
 #include "messages/message_dictionary.h"
 #include "scene_fixture.h"
@@ -196,6 +197,64 @@ TEST_F(TilesTest, MissingOrOddImagesDrawNothingAndReport) {
     EXPECT_NE(Game().control.last_error_text.find("Flat.png"), std::string::npos);
     EXPECT_EQ(Pixel(36, 4), Rgb(0, 255, 0));  // quarter piece row 0 exists
     EXPECT_EQ(Pixel(4, 4), Rgb(255, 0, 0));   // chip 1 of the two the image holds
+}
+
+}  // namespace
+}  // namespace map_draw_test
+
+namespace map_draw_test {
+namespace {
+
+// Layers stacked through transparent chips, and the two priority flags against characters: a
+// floor (chip 0), a ring (1) and a dot (2) over one another on layers 0 to 2; a roof (3, flag
+// 0x10: above every character) whose lower half is open; a fence (4, flag 0x100: drawn with its
+// tile row) whose upper part is open, with one character behind it and one in front; and a
+// cell whose layer 0 holds the roof chip under a ring on layer 1 (both drawn in the last pass,
+// the roof first).
+TEST_F(TilesTest, GoldenLayersAndPriorityFlags) {
+    dir_.Write("Tiles/Layers.png", Png(256, 32, [](int x, int y) -> uint32_t {
+                   const int n = x / 32, lx = x % 32;
+                   const double dx = lx - 15.5, dy = y - 15.5, r2 = dx * dx + dy * dy;
+                   switch (n) {
+                       case 0:
+                           return (lx == 0 || y == 0) ? Rgb(170, 150, 110) : Rgb(200, 180, 140);
+                       case 1:
+                           return r2 < 14 * 14 && r2 >= 9 * 9 ? Rgb(40, 80, 200) : 0u;
+                       case 2:
+                           return r2 < 5 * 5 ? Rgb(220, 40, 40) : 0u;
+                       case 3:
+                           return y < 16 ? Rgb(90, 40, 110) : 0u;
+                       case 4:
+                           if (y >= 16 && y < 24) return Rgb(120, 70, 30);
+                           return y >= 8 && (lx % 16 >= 6 && lx % 16 < 10) ? Rgb(150, 90, 40) : 0u;
+                       default:
+                           return 0u;
+                   }
+               }));
+    MakeMap(10, 8);
+    frame_.Map.TileImageName = "Tiles/Layers.png";
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 8; ++y) SetTile(0, x, y, 0);
+    SetTile(1, 1, 1, 1);  // ring on the floor
+    SetTile(1, 2, 1, 1);  // ring and dot on the floor
+    SetTile(2, 2, 1, 2);
+    SetTile(2, 3, 1, 2);  // dot on the floor
+    SetTile(1, 6, 2, 3);  // roof
+    SetFlags(3 + 32, 0x10);
+    for (int x = 1; x < 5; ++x) SetTile(2, x, 5, 4);  // fence row
+    SetFlags(4 + 32, 0x100);
+    SetTile(0, 8, 5, 3);  // roof chip on layer 0 under a ring on layer 1
+    SetTile(1, 8, 5, 1);
+    // Under the roof; behind the fence (half a tile above its row); in front of it (half a tile
+    // below); and under the cell whose layer 0 waits for the last pass.
+    frame_.Player = Character("Chara/Hero.png", 3 * 32 + 16, 6 * 32 + 16);
+    frame_.Events = {Character("Chara/Hero.png", 6 * 32 + 16, 3 * 32),
+                     Character("Chara/Hero.png", 2 * 32 + 16, 5 * 32 + 16),
+                     Character("Chara/Hero.png", 8 * 32 + 16, 6 * 32 - 4)};
+    MapScene scene;
+    scene.RebuildSceneSprites(frame_);
+    scene.DrawMapScene(frame_);
+    ExpectFrameMatchesGolden("tiles_layers_priority");
 }
 
 }  // namespace
