@@ -3,13 +3,18 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/runtime_wiring.h"
 #include "core/startup/run_game.h"
 #include "kit/backend/sdl_backend.h"
+#include "kit/text/face_registry.h"
 
 int main(int argc, char** argv) {
+    // The font configuration is read while the window opens and the loading screen fades in,
+    // instead of holding up the first frame; it is ready (or waited for) when fonts are chosen.
+    std::jthread font_config(kit::PrepareFontConfig);
     std::string error;
     std::unique_ptr<kit::SdlBackend> backend = kit::SdlBackend::Create(&error);
     if (!backend) {

@@ -3,6 +3,8 @@
 #include "app/game_data_wiring.h"
 #include "app/input_wiring.h"
 #include "core/archive/archive_hooks.h"
+#include "core/archive/archive_reader.h"
+#include "core/errors/runtime_log.h"
 #include "core/game_state.h"
 #include "core/hotkeys/hot_keys.h"
 #include "core/imagecache/device_reload.h"
@@ -51,8 +53,9 @@ struct HeldScreenCapture {
 
 void WireSubsystems() {
     SubsystemHooks& h = Hooks();
-    // Archives: the reader plugged into the file layer before anything is read.
-    ConnectArchiveHooks(h);
+    // Archives: the reader plugged into the file layer before anything is read; what it refuses
+    // goes to the runtime's log.
+    ConnectArchiveHooks(h)->SetLog(AppendRuntimeLog);
     // Game data files.
     WireGameData(h);
     // Map and characters.

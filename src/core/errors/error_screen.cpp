@@ -1,6 +1,7 @@
 #include "core/errors/error_screen.h"
 
 #include "core/errors/error_log.h"
+#include "core/errors/message_box.h"
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
@@ -27,6 +28,29 @@ void AppendToDebugLog(const std::string& l1, const std::string& l2, const std::s
     game.globals.DebugLogText += Utf8ToCodePage(CurrentLocaleName(), text);
 }
 
+// Only the newest errors are kept for the box: the one that ends a start is reported last.
+constexpr size_t kUnshownErrorsKept = 3;
+
+// Errors reported while the error screen stays quiet (during the start-up, a re-initialisation
+// or a reset), each as its lines joined by CR LF, newest last.
+struct UnshownErrors {
+    std::vector<std::string> texts;
+};
+
+std::vector<std::string>& KeptErrors() {
+    return Game().Part<UnshownErrors>().texts;
+}
+
+void KeepUnshownError(const std::string& l1, const std::string& l2, const std::string& l3) {
+    std::string text = l1;
+    for (const std::string* line : {&l2, &l3}) {
+        if (!line->empty()) text += "\r\n" + *line;
+    }
+    std::vector<std::string>& kept = KeptErrors();
+    if (kept.size() >= kUnshownErrorsKept) kept.erase(kept.begin());
+    kept.push_back(std::move(text));
+}
+
 // Stops every interpreter for the rest of the frame and ends the game.
 void EndGameFromErrorScreen() {
     SystemControl& control = Game().control;
@@ -45,6 +69,19 @@ void StripProgramFolder(const std::string& folder, std::string& line1, std::stri
     if (line3.starts_with(folder)) line3.erase(0, folder.size());
 }
 
+void ForgetUnshownErrors() {
+    KeptErrors().clear();
+}
+
+void ShowUnshownErrors() {
+    std::vector<std::string>& kept = KeptErrors();
+    if (kept.empty()) return;
+    std::string text;
+    for (const std::string& error : kept) text += (text.empty() ? "" : "\r\n\r\n") + error;
+    kept.clear();
+    ShowMessageBox("Error!", text, MessageBoxButtons::Ok);
+}
+
 size_t ErrorLineSplitPoint(const std::string& line) {
     size_t at = line.size() / 2;
     while (at > 0 && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) --at;
@@ -54,7 +91,10 @@ size_t ErrorLineSplitPoint(const std::string& line) {
 void ShowErrorScreen(bool flush, std::string line1, std::string line2, std::string line3) {
     GameState& game = Game();
     SubsystemHooks& hooks = Hooks();
-    if (game.control.reset_flag != 0 || game.control.RunState <= 0) return;
+    if (game.control.reset_flag != 0 || game.control.RunState <= 0) {
+        KeepUnshownError(line1, line2, line3);
+        return;
+    }
     hooks.SetMaskEnabled(0);
     if (flush) hooks.FlushSaveSlots();
     StripProgramFolder(game.globals.ProgramFolder, line1, line2, line3);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/errors/error_screen.h"
+#include "core/frame/first_frame_stamp.h"
 #include "core/frame/frame_clock.h"
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
@@ -22,6 +24,15 @@ template <size_t N>
 void ShiftIn(std::array<int32_t, N>& values, int32_t newest) {
     for (size_t i = N - 1; i > 0; --i) values[i] = values[i - 1];
     values[0] = newest;
+}
+
+// A failure the game cannot go on from: the frame loop ends, and so does the process, with a
+// failure status. Errors that the error screen kept quiet are shown now.
+void EndGameWithFailure() {
+    GameState& game = Game();
+    game.control.RunState = -1;
+    game.globals.StartupFailed = true;
+    ShowUnshownErrors();
 }
 
 }  // namespace
@@ -137,7 +148,10 @@ void GameScreen::RunFrameLoop() {
         if (!PaceFrame(lateness, skipped)) return;
         LastFrameTick = NowMilliseconds();
         LastFrameMicros = NowMicroseconds();
-        if (FlipPending != 0) FlipScreen();
+        if (FlipPending != 0) {
+            FlipScreen();
+            NoteGameFrameShown();
+        }
         hooks.UpdateInput();
         if (hooks.ReplayMode() && hooks.ReplayFinished()) {
             hooks.SetReplayFlags(false, false);
@@ -221,7 +235,11 @@ void GameScreen::RunResetFrame() {
     ReplayKeptMusic(1);
 
     hooks.PointDatabases();
-    hooks.LoadCommonEvents();
+    if (!hooks.LoadCommonEvents()) {
+        // The loader reported the file; the game cannot go on without its common events.
+        EndGameWithFailure();
+        return;
+    }
     hooks.PrecompileCommonEvents();
     if (control.map_reload != 0) hooks.ReloadMapTiles(hooks.CurrentMapNumber());
     hooks.InitMainInterpreter();
@@ -255,7 +273,10 @@ void GameScreen::RunFrame() {
     SystemControl& control = game.control;
     if (hooks.CurrentMapNumber() == -1) TransferToTargetMap();
     if (control.RunState == -1) return;
-    if (control.reset_flag != 0) RunResetFrame();
+    if (control.reset_flag != 0) {
+        RunResetFrame();
+        if (control.RunState == -1) return;
+    }
     game.state.frame_counter = (game.state.frame_counter + 1) % 10'000'000;
     if (control.tile_set_changed != 0) {
         control.tile_set_changed = 0;
@@ -338,7 +359,11 @@ void GameScreen::TransferToTargetMap() {
     if (hooks.CurrentMapNumber() != control.target_map) {
         hooks.ReleaseSounds(false);
         hooks.SetupMap(control.target_map);
-        if (control.RunState == -1) return;
+        if (control.RunState == -1) {
+            // The map could not be loaded (its loader said why): the game ends as a failure.
+            EndGameWithFailure();
+            return;
+        }
         hooks.StartMapMusic();
         map_changed = true;
     }

@@ -139,6 +139,11 @@ void DrawLoadingScreen(int value) {
     }
 }
 
+bool LoadingScreenShowsImages() {
+    const LoadingScreenState& screen = Game().loading_screen;
+    return screen.background != -1 || screen.gauge != -1;
+}
+
 void SetStartupTitle(int stage) {
     GameState& game = Game();
     LoadingScreenState& screen = game.loading_screen;

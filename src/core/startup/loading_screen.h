@@ -10,6 +10,10 @@
 // that percentage, 101..200 a fade-out step; other values do nothing.
 void DrawLoadingScreen(int value);
 
+// True while a background or gauge image is loaded. Without either, every step of the fades
+// shows the same black screen.
+bool LoadingScreenShowsImages();
+
 // Stage -1 before the window exists, 0 to 4 for the start-up's stages.
 void SetStartupTitle(int stage);
 

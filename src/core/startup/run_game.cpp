@@ -14,6 +14,7 @@
 #include "core/errors/error_screen.h"
 #include "core/errors/message_box.h"
 #include "core/errors/processing_location.h"
+#include "core/errors/runtime_log.h"
 #include "core/files/file_utils.h"
 #include "core/frame/frame_clock.h"
 #include "core/frame/game_screen.h"
@@ -35,6 +36,11 @@ constexpr int32_t kOwnProgramVersion = 100;
 
 // Loading-screen fade steps wait this long each.
 constexpr int kFadeStepMs = 16;
+
+// In test play the start-up writes its progress to the runtime log.
+void LogTestPlay(const char* text) {
+    if (Game().globals.TestPlayFlag == 1) AppendRuntimeLog(LookupMessageText(text));
+}
 
 void ShowStartupBox(const std::string& caption, const std::string& text) {
     ShowMessageBox(caption, text, MessageBoxButtons::Ok);
@@ -81,10 +87,13 @@ bool StartKit() {
     return kit::CurrentBackend().OpenWindow(window);
 }
 
+// The fades wait after each step so that the player sees them. Without a loading image every
+// step draws the same black screen: there is nothing to see, and the wait would only hold up
+// the game.
 void FadeLoadingScreen(std::initializer_list<int> steps) {
     for (int step : steps) {
         DrawLoadingScreen(step);
-        SleepMilliseconds(kFadeStepMs);
+        if (LoadingScreenShowsImages()) SleepMilliseconds(kFadeStepMs);
     }
 }
 
@@ -127,10 +136,17 @@ void PreloadArchives() {
 
 // A loader that returned Fatal has shown why; the start ends there and the process ends with a
 // failure status. True when the game can go on.
-bool GoesOn(DataLoadStatus status) {
-    if (status != DataLoadStatus::Fatal) return true;
+// The start ends: a failure the loader reported on the error screen, which stays quiet during
+// the start, is shown in a message box now, so that the player learns why.
+void FailStart() {
     Game().globals.StartupFailed = true;
     Game().control.RunState = -1;
+    ShowUnshownErrors();
+}
+
+bool GoesOn(DataLoadStatus status) {
+    if (status != DataLoadStatus::Fatal) return true;
+    FailStart();
     return false;
 }
 
@@ -141,6 +157,8 @@ void Reinitialise(GameScreen& screen, bool first_pass) {
     SubsystemHooks& hooks = Hooks();
     RuntimeGlobals& g = game.globals;
 
+    // Quiet errors of an earlier start that went on are not this start's concern.
+    ForgetUnshownErrors();
     DrawLoadingScreen(20);
     hooks.CreateTransitionBuffers(1);
     hooks.ClearPictures(true);
@@ -156,8 +174,7 @@ void Reinitialise(GameScreen& screen, bool first_pass) {
     DrawLoadingScreen(33);
     if (!hooks.LoadCommonEvents()) {
         // The loader reported the file; the game cannot run without its common events.
-        game.control.RunState = -1;
-        g.StartupFailed = true;
+        FailStart();
         return;
     }
     DrawLoadingScreen(37);
@@ -252,6 +269,8 @@ int StartUpBeforeKit(const std::vector<std::string>& arguments) {
 
     g.ProgramFolder = ReplaceAll(GetProgramDirectory(), "\\", "/");
     if (!g.ProgramFolder.empty() && g.ProgramFolder.back() != '/') g.ProgramFolder += '/';
+    SwitchRuntimeLog(g.TestPlayFlag == 1, g.ProgramFolder);
+    LogTestPlay("Main 初期化開始\n");
     g.DataFolderPath = g.ProgramFolder + g.DataFolderName;
     std::error_code error;
     if (g.TestPlayFlag == 1 &&
@@ -264,6 +283,7 @@ int StartUpBeforeKit(const std::vector<std::string>& arguments) {
     hooks.SetVolumeCurve(g.DataVersion <= 210);
     g.SystemLanguageName = backend.SystemLanguageName();
     g.MidiAvailable = 1;
+    LogTestPlay("ゲーム基本情報ファイル読み込み完了\n");
     SetGraphicsMode();
     g.TicksPerFrame = 60 / std::max(1, game.settings.FrameRateSetting);
     if (g.TicksPerFrame < 1) g.TicksPerFrame = 1;
@@ -347,6 +367,7 @@ int RunGame(const std::vector<std::string>& arguments) {
 
     auto screen = std::make_unique<GameScreen>();
     DrawLoadingScreen(17);
+    LogTestPlay("タイトル処理開始\n");
     ReleaseForReinitialisation();
     DrawLoadingScreen(-1000);
     Reinitialise(*screen, true);
@@ -397,6 +418,7 @@ int ShutdownGame(int run_result) {
     for (const std::u16string& font : g.PrivateFonts) hooks.RemovePrivateFont(WideToUtf8(font));
     g.PrivateFonts.clear();
     kit::CurrentBackend().CloseWindow();
+    SwitchRuntimeLog(false, g.ProgramFolder);
     return run_result == 0 ? 0 : 1;
 }
 

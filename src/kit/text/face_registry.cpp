@@ -1,14 +1,16 @@
 #include "kit/text/face_registry.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "kit/system/code_page.h"
 
@@ -142,6 +144,10 @@ FcConfig* FontConfig() {
 
 }  // namespace
 
+void PrepareFontConfig() {
+    FontConfig();
+}
+
 std::vector<std::string> SubstituteFamilies(const std::string& windows_face) {
     for (const Substitution& row : SubstitutionTable())
         if (SameFamily(row.windows_face, windows_face)) return row.families;
@@ -155,17 +161,19 @@ const std::vector<std::string>& DefaultFamilies() {
 }
 
 std::vector<std::vector<std::string>> ReadFamilyNames(const std::vector<uint8_t>& bytes) {
+    return ReadFamilyNames(bytes.data(), bytes.size());
+}
+
+std::vector<std::vector<std::string>> ReadFamilyNames(const uint8_t* data, size_t size) {
     std::vector<std::vector<std::string>> result;
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) return result;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), -1, &face) ==
-        0) {
+    if (FT_New_Memory_Face(library, data, static_cast<FT_Long>(size), -1, &face) == 0) {
         const FT_Long count = face->num_faces;
         FT_Done_Face(face);
         for (FT_Long index = 0; index < count && index < 64; ++index) {
-            if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), index,
-                                   &face) != 0)
+            if (FT_New_Memory_Face(library, data, static_cast<FT_Long>(size), index, &face) != 0)
                 continue;
             std::vector<std::string> names;
             auto add = [&names](const std::string& name) {
@@ -196,9 +204,9 @@ FaceRegistry::FaceRegistry() = default;
 FaceRegistry::~FaceRegistry() = default;
 
 bool FaceRegistry::RegisterPrivateFont(const std::string& path) {
-    std::shared_ptr<const std::vector<uint8_t>> bytes = FileBytes(path);
-    if (!bytes || bytes->empty()) return false;
-    std::vector<std::vector<std::string>> faces = ReadFamilyNames(*bytes);
+    std::shared_ptr<const FontFileBytes> bytes = FileBytes(path);
+    if (!bytes) return false;
+    std::vector<std::vector<std::string>> faces = ReadFamilyNames(bytes->data(), bytes->size());
     if (faces.empty()) {
         file_bytes_.erase(path);
         return false;
@@ -339,16 +347,49 @@ std::optional<FaceSource> FaceRegistry::FaceForCharacter(char32_t code_point) {
     return found;
 }
 
-std::shared_ptr<const std::vector<uint8_t>> FaceRegistry::FileBytes(const std::string& path) {
+std::shared_ptr<const FontFileBytes> FaceRegistry::FileBytes(const std::string& path) {
     auto cached = file_bytes_.find(path);
     if (cached != file_bytes_.end()) return cached->second;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                        std::istreambuf_iterator<char>());
-    if (bytes->empty()) return nullptr;
+    std::shared_ptr<const FontFileBytes> bytes = FontFileBytes::Open(path);
+    if (!bytes) return nullptr;
     file_bytes_[path] = bytes;
     return bytes;
+}
+
+std::shared_ptr<const FontFileBytes> FontFileBytes::Open(const std::string& path) {
+    std::shared_ptr<FontFileBytes> bytes(new FontFileBytes());
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+        close(fd);
+        return nullptr;
+    }
+    const size_t size = static_cast<size_t>(info.st_size);
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped != MAP_FAILED) {
+        close(fd);
+        bytes->data_ = static_cast<const uint8_t*>(mapped);
+        bytes->size_ = size;
+        bytes->mapped_ = true;
+        return bytes;
+    }
+    bytes->read_.resize(size);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = read(fd, bytes->read_.data() + done, size - done);
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    close(fd);
+    if (done != size) return nullptr;
+    bytes->data_ = bytes->read_.data();
+    bytes->size_ = size;
+    return bytes;
+}
+
+FontFileBytes::~FontFileBytes() {
+    if (mapped_) munmap(const_cast<uint8_t*>(data_), size_);
 }
 
 }  // namespace kit

@@ -28,11 +28,38 @@ struct FaceSource {
     }
 };
 
+// Reads the system's font configuration and its list of installed fonts, which the first font
+// lookup needs. It takes a while, so the player calls this on a thread of its own at start-up
+// while the loading screen runs; a lookup made meanwhile waits for it. Safe from any thread.
+void PrepareFontConfig();
+
 // The installed families the Windows faces are drawn with, best first.
 std::vector<std::string> SubstituteFamilies(const std::string& windows_face);
 // Families tried, in order, for a character that the chosen face lacks, and for a face that
 // is not installed.
 const std::vector<std::string>& DefaultFamilies();
+
+// The bytes of a font file. Font files run to megabytes, of which a game touches a few glyphs:
+// the file is mapped into memory read-only, so only the pages FreeType reads are loaded (read
+// whole into memory where it cannot be mapped).
+class FontFileBytes {
+  public:
+    // Nothing when the file cannot be read or is empty.
+    static std::shared_ptr<const FontFileBytes> Open(const std::string& path);
+    ~FontFileBytes();
+    FontFileBytes(const FontFileBytes&) = delete;
+    FontFileBytes& operator=(const FontFileBytes&) = delete;
+
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+  private:
+    FontFileBytes() = default;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    bool mapped_ = false;
+    std::vector<uint8_t> read_;
+};
 
 class FaceRegistry {
   public:
@@ -60,8 +87,8 @@ class FaceRegistry {
     // per character and remembered).
     std::optional<FaceSource> FaceForCharacter(char32_t code_point);
 
-    // The bytes of a font file, read once and shared by every font made from it.
-    std::shared_ptr<const std::vector<uint8_t>> FileBytes(const std::string& path);
+    // The bytes of a font file, mapped once and shared by every font made from it.
+    std::shared_ptr<const FontFileBytes> FileBytes(const std::string& path);
 
   private:
     struct PrivateFace {
@@ -76,11 +103,12 @@ class FaceRegistry {
     std::map<std::string, std::optional<FaceSource>> installed_cache_;
     std::map<char32_t, std::optional<FaceSource>> character_cache_;
     std::optional<std::vector<FaceSource>> fallback_faces_;
-    std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> file_bytes_;
+    std::map<std::string, std::shared_ptr<const FontFileBytes>> file_bytes_;
 };
 
 // Family names of a font file's faces as its name table gives them, decoded to UTF-8 (for
 // registration, and for tests).
+std::vector<std::vector<std::string>> ReadFamilyNames(const uint8_t* data, size_t size);
 std::vector<std::vector<std::string>> ReadFamilyNames(const std::vector<uint8_t>& bytes);
 
 }  // namespace kit

@@ -35,7 +35,7 @@ struct Glyph {
 constexpr size_t kMaxGlyphsPerFont = 4096;
 
 struct OpenFace {
-    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    std::shared_ptr<const FontFileBytes> bytes;
     FT_Face face = nullptr;
 };
 
