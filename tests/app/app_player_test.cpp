@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -42,6 +43,45 @@ TEST(Player, RunsASmallGameUntilTheWindowCloses) {
     // SDL turns the termination signal into a request to close the window.
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitForExit(pid), 0);
+    EXPECT_NE(game.Read("Game.ini").find("Start=0"), std::string::npos);
+}
+
+// The player asked for the time of its first game frame writes it to standard error once the
+// frame loop has flipped a frame; closing the window then ends it cleanly.
+TEST(Player, ReachesItsFrameLoopAndEndsWhenTheWindowCloses) {
+    test_support::TempDir game;
+    gamebuild::WriteGame(test_support::SmallGame(), game.path(), game.path());
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipe_ends[0]);
+        dup2(pipe_ends[1], STDERR_FILENO);
+        if (chdir(game.path().c_str()) != 0) _exit(99);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("PELTA_FIRST_FRAME_STAMP", "1", 1);
+        execl(test_support::PlayerExecutable(), test_support::PlayerExecutable(),
+              static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    ASSERT_GT(pid, 0);
+    close(pipe_ends[1]);
+    FILE* output = fdopen(pipe_ends[0], "r");
+    ASSERT_NE(output, nullptr);
+    std::string shown;
+    char line[256];
+    // Blocks until the line arrives or the player ends without it.
+    while (std::fgets(line, sizeof line, output) != nullptr) {
+        if (std::string(line).starts_with("pelta: first frame ")) {
+            shown = line;
+            break;
+        }
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(pid), 0);
+    std::fclose(output);
+    EXPECT_FALSE(shown.empty());
     EXPECT_NE(game.Read("Game.ini").find("Start=0"), std::string::npos);
 }
 

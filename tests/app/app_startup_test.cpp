@@ -147,6 +147,23 @@ TEST(StartupThroughTheWiring, FailuresAndWhatTheyShow) {
         {"damaged TileSetData.dat",
          json::object({{"tilesets", Damaged(json::object({{"tilesets", json::array()}}))}}),
          nullptr, false, nullptr, "Data/BasicData/TileSetData.dat.broken"},
+        {"start map with a wrong check value",
+         json::object({{"maps", json::array({json::object({{"file", "MapData/Start.mps"},
+                                                           {"name", "Start"},
+                                                           {"width", 20},
+                                                           {"height", 15},
+                                                           {"tileset", 0},
+                                                           {"form", "scrambled"},
+                                                           {"seeds", json::array({11, 22, 33})},
+                                                           {"wrong_check", true}})})}}),
+         nullptr, false,
+         [](test_support::FrameDriver&) { return std::string("Data/MapData/Start.mps"); },
+         "Data/MapData/Start.mps.broken"},
+        {"missing start map", whole,
+         [](test_support::FrameDriver& game) { fs::remove(game.PathOf("Data/MapData/Start.mps")); },
+         false,
+         [](test_support::FrameDriver& game) { return PathText(game, "Data/MapData/Start.mps"); },
+         ""},
         {"an archive of a version too new", whole,
          [](test_support::FrameDriver& game) {
              fs::remove_all(game.PathOf("Data"));
@@ -253,6 +270,28 @@ TEST(StartupThroughTheWiring, ArchivesPlayLikeTheLooseFolder) {
         EXPECT_EQ(packed.variables, loose.variables);
         EXPECT_TRUE(packed.first_picture == loose.first_picture);
         EXPECT_TRUE(packed.last_picture == loose.last_picture);
+    }
+}
+
+// "Game.dat" names the version of the editor that saved it; only a version newer than the
+// program's own (3.20) brings the warning, which names both versions.
+TEST(StartupThroughTheWiring, NewerEditorWarningComparesWithTheProgramsVersion) {
+    for (int editor : {100, 317, 320, 321}) {
+        SCOPED_TRACE(editor);
+        json description = json::object(
+            {{"settings", json::object({{"set_shorts", json::object({{"18", editor}})}})}});
+        test_support::FrameDriver game(description);
+        EXPECT_EQ(game.Run(1), 0);
+        std::vector<std::string> texts;
+        for (const auto& box : game.Backend().MessageBoxes()) texts.push_back(box.text);
+        if (editor <= 320) {
+            EXPECT_TRUE(texts.empty());
+        } else {
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_NE(texts[0].find("3.21"), std::string::npos) << texts[0];
+            EXPECT_NE(texts[0].find("3.20"), std::string::npos) << texts[0];
+        }
+        ShutdownGame(0);
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "core/frame/game_screen.h"
@@ -133,6 +135,49 @@ TEST_F(FrameLoop, LeavingTheRunningStateClosesWindowsAndStopsSound) {
     };
     Run(1000);
     EXPECT_EQ(calls, (std::vector<std::string>{"message", "choice", "midi", "se0", "release all"}));
+}
+
+// The reset frame reloads the common events; when they cannot be loaded the game cannot go on:
+// the loop ends at once, nothing more of the frame runs, and the process will end as a failure.
+TEST_F(FrameLoop, ResetFrameWithoutCommonEventsEndsTheGameAsAFailure) {
+    for (bool loads : {true, false}) {
+        SCOPED_TRACE(loads);
+        Game().ResetAll();
+        Game().control.RunState = 1;
+        starts_ms.clear();
+        std::vector<std::string> calls;
+        Hooks().LoadCommonEvents = [&] {
+            calls.push_back("common events");
+            return loads;
+        };
+        Hooks().InitMainInterpreter = [&] { calls.push_back("main interpreter"); };
+        Hooks().RunMainInterpreter = [&] { calls.push_back("run"); };
+        on_frame = [](int frame) {
+            if (frame == 2) Game().control.reset_flag = 1;
+        };
+        Run(4);
+        if (loads) {
+            EXPECT_EQ(calls, (std::vector<std::string>{"run", "run", "common events",
+                                                       "main interpreter", "run", "run"}));
+            EXPECT_FALSE(Game().globals.StartupFailed);
+        } else {
+            EXPECT_EQ(calls, (std::vector<std::string>{"run", "run", "common events"}));
+            EXPECT_EQ(Game().control.RunState, -1);
+            EXPECT_TRUE(Game().globals.StartupFailed);
+        }
+    }
+}
+
+// A map that cannot be loaded by a transfer ends the game as a failure.
+TEST_F(FrameLoop, ATransferToAMapThatCannotBeLoadedEndsTheGameAsAFailure) {
+    Hooks().CurrentMapNumber = [] { return -1; };
+    Hooks().SetupMap = [](int32_t) { Game().control.RunState = -1; };
+    int runs = 0;
+    Hooks().RunMainInterpreter = [&] { ++runs; };
+    Run(10);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(Game().control.RunState, -1);
+    EXPECT_TRUE(Game().globals.StartupFailed);
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/datafile/error_report.h"
+#include "core/errors/runtime_log.h"
 #include "core/game_state.h"
 #include "core/startup/run_game.h"
 #include "core/startup/subsystem_hooks.h"
 #include "kit/backend/headless_backend.h"
 #include "kit/files/host_files.h"
+#include "messages/message_dictionary.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -140,6 +144,128 @@ TEST_F(StartUp, ReturnToTitleRunsTheReinitialisationAgain) {
     EXPECT_EQ(Count("common events"), 2);
     // The first start reads the databases once; the return to the title reads them again.
     EXPECT_EQ(Count("databases"), 2);
+}
+
+TEST_F(StartUp, TheErrorLogOfTheLastRunIsDeletedAtStart) {
+    MakeDataFolder();
+    dir.Write("Game_ErrorLog.txt", "an error of the last run\r\r\n");
+    EXPECT_EQ(RunGame({}), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Game_ErrorLog.txt"));
+}
+
+// A damaged data file found during the start is reported on the error screen, which stays quiet
+// while the game does not run yet; when the load is fatal, the start shows it in a box instead.
+// The tile sets are loaded once the run state is set: their error is on the error screen.
+TEST_F(StartUp, FatalLoadsShowTheErrorTheStartKeptQuiet) {
+    using Load = std::function<DataLoadStatus()>;
+    struct Case {
+        const char* name;
+        std::function<void(SubsystemHooks&, Load)> fail;
+        bool on_error_screen;
+    };
+    const std::vector<Case> cases = {
+        {"databases at start-up",
+         [](SubsystemHooks& h, Load f) { h.LoadAllDatabases = [f](int) { return f(); }; }, false},
+        {"variable database", [](SubsystemHooks& h, Load f) { h.ReloadVariableDb = f; }, false},
+        {"common events",
+         [](SubsystemHooks& h, Load f) {
+             h.LoadCommonEvents = [f] { return f() != DataLoadStatus::Fatal; };
+         },
+         false},
+        {"tile sets", [](SubsystemHooks& h, Load f) { h.LoadTilesets = f; }, true},
+    };
+    MakeDataFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game().ResetAll();
+        ResetHooks();
+        backend = &kit::UseHeadlessBackend();
+        std::vector<std::string> shown;
+        Hooks().DrawErrorBox = [&shown](const std::string& l1, const std::string&,
+                                        const std::string&) { shown.push_back(l1); };
+        Hooks().ConfirmPressed = [] { return true; };
+        // An error that a load which went on reported is shown too: the player saw neither.
+        Hooks().LoadGameSettings = [](const std::string&, bool, GameSettingsView&) {
+            ReportOnErrorScreen(false, "an earlier error", "", "");
+            return true;
+        };
+        c.fail(Hooks(), [] {
+            ReportOnErrorScreen(true, "file damaged", "second line", "");
+            return DataLoadStatus::Fatal;
+        });
+        EXPECT_EQ(RunGame({}), -1);
+        std::vector<std::string> boxes;
+        for (const auto& box : backend->MessageBoxes()) {
+            if (box.caption == "Error!") boxes.push_back(box.text);
+        }
+        if (c.on_error_screen) {
+            EXPECT_EQ(shown, (std::vector<std::string>{"file damaged"}));
+            EXPECT_EQ(boxes, (std::vector<std::string>{"an earlier error"}));
+            EXPECT_NE(dir.Read("Game_ErrorLog.txt").find("file damaged"), std::string::npos);
+        } else {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_EQ(
+                boxes,
+                (std::vector<std::string>{"an earlier error\r\n\r\nfile damaged\r\nsecond line"}));
+            // Nothing reached the error log: the error screen never showed it.
+            EXPECT_FALSE(std::filesystem::exists(dir.path() / "Game_ErrorLog.txt"));
+        }
+        EXPECT_EQ(ShutdownGame(-1), 1);
+        std::filesystem::remove(dir.path() / "Game_ErrorLog.txt");
+    }
+}
+
+TEST_F(StartUp, AStartThatGoesOnShowsNoKeptErrors) {
+    MakeDataFolder();
+    Hooks().LoadAllDatabases = [](int) {
+        ReportOnErrorScreen(true, "quiet", "", "");
+        return DataLoadStatus::Ok;
+    };
+    EXPECT_EQ(RunGame({}), 0);
+    EXPECT_TRUE(backend->MessageBoxes().empty());
+    EXPECT_EQ(ShutdownGame(0), 0);
+}
+
+// The first frame loads the start map; a map that cannot be loaded ends the game as a failure
+// (its loader has said why).
+TEST_F(StartUp, AStartMapThatCannotBeLoadedEndsWithFailure) {
+    MakeDataFolder();
+    int32_t map = -1;
+    Hooks().CurrentMapNumber = [&map] { return map; };
+    Hooks().SetupMap = [](int32_t) { Game().control.RunState = -1; };
+    EXPECT_EQ(RunGame({}), -1);
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(ShutdownGame(-1), 1);
+
+    // The same game with a map that loads runs.
+    Game().ResetAll();
+    frames = 0;
+    Hooks().SetupMap = [&map](int32_t number) { map = number; };
+    EXPECT_EQ(RunGame({}), 0);
+    EXPECT_EQ(frames, 3);
+}
+
+// Test play writes its progress to the runtime log; a normal start writes no log.
+TEST_F(StartUp, TestPlayWritesItsProgressToTheRuntimeLog) {
+    MakeDataFolder();
+    EXPECT_EQ(RunGame({"Test_Of_Main"}), 0);
+    AppendRuntimeLog("from the archive reader\n");
+    EXPECT_EQ(ShutdownGame(0), 0);
+    EXPECT_EQ(dir.Read("pelta.log"), LookupMessageText("Main 初期化開始\n") +
+                                         LookupMessageText("ゲーム基本情報ファイル読み込み完了\n") +
+                                         LookupMessageText("タイトル処理開始\n") +
+                                         "from the archive reader\n");
+    // Closed at shut-down: later lines go nowhere.
+    AppendRuntimeLog("after the end\n");
+    EXPECT_EQ(dir.Read("pelta.log").find("after the end"), std::string::npos);
+
+    std::filesystem::remove(dir.path() / "pelta.log");
+    Game().ResetAll();
+    frames = 0;
+    EXPECT_EQ(RunGame({}), 0);
+    AppendRuntimeLog("not in test play\n");
+    EXPECT_EQ(ShutdownGame(0), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "pelta.log"));
 }
 
 }  // namespace

@@ -31,8 +31,14 @@
 
 namespace {
 
-// The version this program reports for itself (major x 100 + minor / 10).
-constexpr int32_t kOwnProgramVersion = 100;
+// The program's own file version, 3.200. The settings file of a game names the version of the
+// editor that saved it; the program warns when that is newer than its own version. It reads the
+// data of every editor version whose behaviour it knows (the newest difference comes with data
+// version 317), so it reports the version after that.
+constexpr int32_t kOwnVersionMajor = 3;
+constexpr int32_t kOwnVersionMinor = 200;
+// Compared with the editor's version as major x 100 + minor / 10.
+constexpr int32_t kOwnProgramVersion = kOwnVersionMajor * 100 + kOwnVersionMinor / 10;
 
 // Loading-screen fade steps wait this long each.
 constexpr int kFadeStepMs = 16;
