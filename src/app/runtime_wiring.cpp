@@ -107,6 +107,7 @@ void WireSubsystems() {
     h.UpdateSystemControl = UpdateSystemControl;
     h.SetMaskEnabled = SetMaskEnabled;
     h.ClearScreenMask = ClearScreenMask;
+    h.LoadTransitionMask = LoadTransitionMask;
     // Font faces and mouse confinement that system strings and values set.
     Links().SetFontFace = [](int32_t slot, const std::string& face) { SetFontFace(slot, face); };
     Links().ConfineMouse = [](int32_t mode) { ConfineMouse(mode); };
