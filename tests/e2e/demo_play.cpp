@@ -13,6 +13,7 @@
 #include "map/current_map/game_current_map.h"
 #include "map/player/game_player.h"
 #include "presentation/windows/choice_window.h"
+#include "support/golden_image.h"
 
 namespace e2e {
 
@@ -140,38 +141,9 @@ bool DemoPlay::WriteFrame(const std::string& path) {
 }
 
 void DemoPlay::ExpectFrameMatchesGolden(const std::string& name) {
-    const std::string path = std::string(PELTA_TEST_DATA_DIR) + "/" + name + ".png";
-    const kit::PixelRows actual = LastFrameRows(game_.Backend());
-    ASSERT_GT(actual.width, 0);
-    const char* update = std::getenv("PELTA_UPDATE_GOLDENS");
-    if (update != nullptr && std::string(update) == "1") {
-        ASSERT_TRUE(kit::WritePngFile(path, actual));
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>()};
-    ASSERT_FALSE(bytes.empty()) << "missing golden " << path;
-    const std::optional<kit::Bitmap> golden = kit::DecodePng(bytes);
-    ASSERT_TRUE(golden.has_value());
-    ASSERT_EQ(golden->width, actual.width);
-    ASSERT_EQ(golden->height, actual.height);
-    int mismatches = 0;
-    std::string first;
-    for (int y = 0; y < actual.height; ++y) {
-        for (int x = 0; x < actual.width; ++x) {
-            const uint32_t want = golden->pixels[size_t(y) * size_t(golden->width) + size_t(x)];
-            const uint32_t got =
-                actual.pixels[size_t(y) * size_t(actual.width) + size_t(x)] | 0xFF000000u;
-            if (want != got && mismatches++ == 0) {
-                first = std::to_string(x) + "," + std::to_string(y);
-            }
-        }
-    }
-    if (mismatches != 0) {
-        kit::WritePngFile(std::string(PELTA_BINARY_DIR) + "/" + name + ".actual.png", actual);
-    }
-    EXPECT_EQ(mismatches, 0) << name << ": first difference at " << first;
+    test_support::ExpectFrameMatchesGolden(
+        LastFrameRows(game_.Backend()), std::string(PELTA_TEST_DATA_DIR) + "/" + name + ".png",
+        std::string(PELTA_BINARY_DIR) + "/" + name + ".actual.png");
 }
 
 }  // namespace e2e

@@ -15,6 +15,7 @@
 #include "kit/backend/headless_backend.h"
 #include "kit/files/file_layer.h"
 #include "kit/gfx/graphics.h"
+#include "support/golden_image.h"
 
 namespace {
 
@@ -28,38 +29,9 @@ std::vector<uint8_t> ReadHostFile(const std::string& path) {
 // Compares a screen with a golden file; on a mismatch writes the actual picture beside the
 // build for inspection.
 void ExpectMatchesGolden(kit::Graphics& gfx, int screen, const std::string& name) {
-    std::string golden_path = kDataDir + name + ".png";
-    kit::PixelRows actual = gfx.Pixels(screen);
-    const char* update = std::getenv("PELTA_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(kit::WritePngFile(golden_path, actual));
-        return;
-    }
-    std::vector<uint8_t> bytes = ReadHostFile(golden_path);
-    ASSERT_FALSE(bytes.empty()) << "missing golden " << golden_path;
-    std::optional<kit::Bitmap> golden = kit::DecodePng(bytes);
-    ASSERT_TRUE(golden.has_value());
-    ASSERT_EQ(golden->width, actual.width);
-    ASSERT_EQ(golden->height, actual.height);
-    int mismatches = 0;
-    std::string first;
-    for (int y = 0; y < actual.height; ++y) {
-        const uint32_t* row = actual.pixels + size_t(y) * (actual.stride_bytes / 4);
-        for (int x = 0; x < actual.width; ++x) {
-            uint32_t want = golden->pixels[size_t(y) * golden->width + x];
-            uint32_t got = row[x];
-            if (!actual.with_alpha) got |= 0xFF000000u;
-            if (want != got && mismatches++ == 0) {
-                char text[96];
-                std::snprintf(text, sizeof text, "(%d,%d) want %08x got %08x", x, y, want, got);
-                first = text;
-            }
-        }
-    }
-    if (mismatches) {
-        kit::WritePngFile(std::string(PELTA_BINARY_DIR) + "/" + name + ".actual.png", actual);
-    }
-    EXPECT_EQ(mismatches, 0) << name << ": first difference at " << first;
+    test_support::ExpectFrameMatchesGolden(
+        gfx.Pixels(screen), kDataDir + name + ".png",
+        std::string(PELTA_BINARY_DIR) + "/" + name + ".actual.png");
 }
 
 struct Scene {

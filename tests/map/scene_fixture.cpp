@@ -13,6 +13,7 @@
 #include "kit/backend/headless_backend.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_codec.h"
+#include "support/golden_image.h"
 
 namespace map_draw_test {
 
@@ -158,34 +159,10 @@ uint32_t MapDrawTest::Pixel(int x, int y) const {
 }
 
 void MapDrawTest::ExpectFrameMatchesGolden(const std::string& name) {
-    const std::string path = std::string(PELTA_TEST_DATA_DIR) + "/" + name + ".png";
-    kit::PixelRows actual = kit::Gfx().Pixels(kit::Gfx().BackBuffer());
-    const char* update = std::getenv("PELTA_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(kit::WritePngFile(path, actual));
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
-    ASSERT_FALSE(bytes.empty()) << "missing golden " << path;
-    std::optional<kit::Bitmap> golden = kit::DecodePng(bytes);
-    ASSERT_TRUE(golden.has_value());
-    ASSERT_EQ(golden->width, actual.width);
-    ASSERT_EQ(golden->height, actual.height);
-    int mismatches = 0;
-    std::string first;
-    for (int y = 0; y < actual.height; ++y)
-        for (int x = 0; x < actual.width; ++x) {
-            const uint32_t want = golden->pixels[size_t(y) * golden->width + x];
-            const uint32_t got =
-                actual.pixels[size_t(y) * (actual.stride_bytes / 4) + x] | 0xFF000000u;
-            if (want != got && mismatches++ == 0)
-                first = std::to_string(x) + "," + std::to_string(y);
-        }
-    if (mismatches)
-        kit::WritePngFile(std::string(PELTA_BINARY_DIR) + "/" + name + ".actual.png", actual);
-    EXPECT_EQ(mismatches, 0) << name << ": first difference at " << first;
+    test_support::ExpectFrameMatchesGolden(
+        kit::Gfx().Pixels(kit::Gfx().BackBuffer()),
+        std::string(PELTA_TEST_DATA_DIR) + "/" + name + ".png",
+        std::string(PELTA_BINARY_DIR) + "/" + name + ".actual.png");
 }
 
 }  // namespace map_draw_test

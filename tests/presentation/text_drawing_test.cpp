@@ -3,7 +3,7 @@
 // alignment.
 //
 // Golden frames live in tests/presentation/data/text. To write them afresh (and then look at
-// them before committing): PELTA_UPDATE_GOLDEN=1 test_presentation --gtest_filter='TextDrawing*'
+// them before committing): PELTA_UPDATE_GOLDENS=1 test_presentation --gtest_filter='TextDrawing*'
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "kit/gfx/image_codec.h"
+#include "support/golden_image.h"
 #include "support/temp_dir.h"
 #include "text_fixture.h"
 
@@ -62,28 +63,10 @@ class TextDrawingTest : public TextFixture {
 
     // Compares the back buffer with a golden PNG exactly (or writes it when asked to).
     void ExpectGolden(const std::string& name) {
-        const std::string path = std::string(PELTA_TEST_DATA_DIR) + "/text/" + name;
-        kit::Graphics& gfx = kit::Gfx();
-        if (std::getenv("PELTA_UPDATE_GOLDEN")) {
-            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-            ASSERT_TRUE(gfx.SaveImagePng(gfx.BackBuffer(), path));
-            return;
-        }
-        const int golden = gfx.LoadImage(path);
-        ASSERT_NE(golden, kit::kNoImage) << "missing golden frame " << path;
-        kit::PixelRows want = gfx.Pixels(golden);
-        kit::PixelRows have = gfx.Pixels(gfx.BackBuffer());
-        ASSERT_EQ(want.width, have.width);
-        ASSERT_EQ(want.height, have.height);
-        int differing = 0;
-        for (int y = 0; y < have.height; ++y)
-            for (int x = 0; x < have.width; ++x) {
-                const uint32_t a = want.pixels[size_t(y) * (want.stride_bytes / 4) + x] & 0xFFFFFF;
-                const uint32_t b = have.pixels[size_t(y) * (have.stride_bytes / 4) + x] & 0xFFFFFF;
-                if (a != b) ++differing;
-            }
-        EXPECT_EQ(differing, 0) << name;
-        gfx.DeleteImage(golden);
+        test_support::ExpectFrameMatchesGolden(
+            kit::Gfx().Pixels(kit::Gfx().BackBuffer()),
+            std::string(PELTA_TEST_DATA_DIR) + "/text/" + name,
+            std::string(PELTA_BINARY_DIR) + "/" + name + ".actual.png");
     }
 
     int MakeCheckerIcon(int size) {

@@ -8,7 +8,7 @@
 //   "cursor.png" choice cursor, 24 x 48: two frames of 8 x 8 pieces, white and light green
 //                borders around a faint centre.
 // Sound effects 0..3 name files, so the windows' sounds are recorded (PlaySound calls).
-// Golden frames live in tests/presentation/data/windows; PELTA_UPDATE_GOLDEN=1 writes them.
+// Golden frames live in tests/presentation/data/windows; PELTA_UPDATE_GOLDENS=1 writes them.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@
 #include "presentation/services/presentation_services.h"
 #include "presentation/windows/choice_window.h"
 #include "presentation/windows/message_window.h"
+#include "support/golden_image.h"
 #include "support/temp_dir.h"
 #include "text_fixture.h"
 
@@ -191,28 +192,10 @@ class WindowFixture : public text_test::TextFixture {
     }
 
     void ExpectGolden(const std::string& name) {
-        const std::string path = std::string(PELTA_TEST_DATA_DIR) + "/windows/" + name;
-        kit::Graphics& gfx = kit::Gfx();
-        if (std::getenv("PELTA_UPDATE_GOLDEN")) {
-            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-            ASSERT_TRUE(gfx.SaveImagePng(gfx.BackBuffer(), path));
-            return;
-        }
-        const int golden = gfx.LoadImage(path);
-        ASSERT_NE(golden, kit::kNoImage) << "missing golden frame " << path;
-        kit::PixelRows want = gfx.Pixels(golden);
-        kit::PixelRows have = gfx.Pixels(gfx.BackBuffer());
-        ASSERT_EQ(want.width, have.width);
-        ASSERT_EQ(want.height, have.height);
-        int differing = 0;
-        for (int y = 0; y < have.height; ++y)
-            for (int x = 0; x < have.width; ++x) {
-                const uint32_t a = want.pixels[size_t(y) * (want.stride_bytes / 4) + x] & 0xFFFFFF;
-                const uint32_t b = have.pixels[size_t(y) * (have.stride_bytes / 4) + x] & 0xFFFFFF;
-                if (a != b) ++differing;
-            }
-        EXPECT_EQ(differing, 0) << name;
-        gfx.DeleteImage(golden);
+        test_support::ExpectFrameMatchesGolden(
+            kit::Gfx().Pixels(kit::Gfx().BackBuffer()),
+            std::string(PELTA_TEST_DATA_DIR) + "/windows/" + name,
+            std::string(PELTA_BINARY_DIR) + "/" + name + ".actual.png");
     }
 
     static uint32_t ScreenPixel(int x, int y) {
