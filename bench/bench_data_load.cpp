@@ -32,6 +32,37 @@ size_t HeapBytesInUse() {
     return info.uordblks + info.hblkhd;
 }
 
+// The file size, the heap the loaded records keep, and their ratio.
+void ReportLoad(benchmark::State& state, size_t file_bytes, size_t heap_bytes) {
+    state.counters["file_bytes"] = static_cast<double>(file_bytes);
+    state.counters["heap_bytes"] = static_cast<double>(heap_bytes);
+    state.counters["heap_per_file_byte"] =
+        static_cast<double>(heap_bytes) / static_cast<double>(file_bytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_bytes));
+}
+
+// Loads into a fresh record every iteration, timing only the load, and reports what the last
+// loaded record kept on the heap.
+template <typename Record, typename Load>
+void MeasureRecordLoad(benchmark::State& state, size_t file_bytes, Load load, const char* failure) {
+    size_t heap_bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto record = std::make_unique<Record>();
+        const size_t before = HeapBytesInUse();
+        state.ResumeTiming();
+        if (!load(*record)) {
+            state.SkipWithError(failure);
+            break;
+        }
+        state.PauseTiming();
+        heap_bytes = HeapBytesInUse() - before;
+        record.reset();
+        state.ResumeTiming();
+    }
+    ReportLoad(state, file_bytes, heap_bytes);
+}
+
 // A folder of its own under the temporary folder, removed afterwards.
 struct BenchFolder {
     std::filesystem::path path =
@@ -107,11 +138,7 @@ void BM_LoadAllDatabases(benchmark::State& state) {
         state.ResumeTiming();
     }
     ResetDatabaseState();
-    state.counters["file_bytes"] = static_cast<double>(file_bytes);
-    state.counters["heap_bytes"] = static_cast<double>(heap_bytes);
-    state.counters["heap_per_file_byte"] =
-        static_cast<double>(heap_bytes) / static_cast<double>(file_bytes);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_bytes));
+    ReportLoad(state, file_bytes, heap_bytes);
 }
 BENCHMARK(BM_LoadAllDatabases)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -166,26 +193,13 @@ void BM_LoadCommonEvents(benchmark::State& state) {
                    gamebuild::WriteCommonEventFile(
                        {{"form", "scrambled"}, {"seeds", {11, 22, 33}}, {"events", events}}));
     const std::string folder = dir.path.string() + "/";
-    size_t heap_bytes = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto list = std::make_unique<CommonEventList>();
-        const size_t before = HeapBytesInUse();
-        state.ResumeTiming();
-        if (LoadCommonEvents(*list, folder, "BasicData/CommonEvent.dat") != DataLoadStatus::Ok) {
-            state.SkipWithError("the common events did not load");
-            break;
-        }
-        state.PauseTiming();
-        heap_bytes = HeapBytesInUse() - before;
-        list.reset();
-        state.ResumeTiming();
-    }
-    state.counters["file_bytes"] = static_cast<double>(file_bytes);
-    state.counters["heap_bytes"] = static_cast<double>(heap_bytes);
-    state.counters["heap_per_file_byte"] =
-        static_cast<double>(heap_bytes) / static_cast<double>(file_bytes);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_bytes));
+    MeasureRecordLoad<CommonEventList>(
+        state, file_bytes,
+        [&](CommonEventList& list) {
+            return LoadCommonEvents(list, folder, "BasicData/CommonEvent.dat") ==
+                   DataLoadStatus::Ok;
+        },
+        "the common events did not load");
 }
 BENCHMARK(BM_LoadCommonEvents)->Unit(benchmark::kMillisecond);
 
@@ -219,26 +233,12 @@ void BM_LoadLargeMap(benchmark::State& state) {
                                                                             {"layers", layers},
                                                                             {"events", events}}));
     const std::string folder = dir.path.string() + "/";
-    size_t heap_bytes = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto map = std::make_unique<MapData>();
-        const size_t before = HeapBytesInUse();
-        state.ResumeTiming();
-        if (LoadMapFile(*map, folder, "MapData/large.mps") != DataLoadStatus::Ok) {
-            state.SkipWithError("the map did not load");
-            break;
-        }
-        state.PauseTiming();
-        heap_bytes = HeapBytesInUse() - before;
-        map.reset();
-        state.ResumeTiming();
-    }
-    state.counters["file_bytes"] = static_cast<double>(file_bytes);
-    state.counters["heap_bytes"] = static_cast<double>(heap_bytes);
-    state.counters["heap_per_file_byte"] =
-        static_cast<double>(heap_bytes) / static_cast<double>(file_bytes);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_bytes));
+    MeasureRecordLoad<MapData>(
+        state, file_bytes,
+        [&](MapData& map) {
+            return LoadMapFile(map, folder, "MapData/large.mps") == DataLoadStatus::Ok;
+        },
+        "the map did not load");
 }
 BENCHMARK(BM_LoadLargeMap)->Unit(benchmark::kMillisecond);
 
