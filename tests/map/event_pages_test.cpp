@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "event_fixture.h"
+#include "interpreter/commands/message_commands.h"
 
 namespace map_test {
 namespace {
@@ -102,6 +103,20 @@ TEST_F(EventPages, VariableChangeSwitchesThePageOnTheNextRefresh) {
     EXPECT_EQ(Read(SelfVariable(4, 0)), 1) << "the parallel page ran in the frame of the refresh";
     Frame();
     EXPECT_EQ(Read(SelfVariable(4, 0)), 2);
+}
+
+TEST_F(EventPages, ANewMapDropsTheWaitersOfTheOldMapsParallelPages) {
+    PageSpec page;
+    page.start = kStartParallel;
+    BuildEventMap(6, 5, {MakeEvent(4, 3, 3, {page})});
+    Frame();
+    ASSERT_EQ(Event(4).ParallelInterpreters.size(), 1u);
+    Game_EventInterpreter& waiting = Event(4).ParallelInterpreters.front();
+    SetMessageWaiter(0, &waiting);
+    SetChoiceWaiter(0, &waiting);
+    BuildEventMap(6, 5, {});
+    EXPECT_EQ(Game().control.message_waiter, nullptr);
+    EXPECT_EQ(Game().control.choice_waiter, nullptr);
 }
 
 TEST_F(EventPages, AnEventWithoutValidPageIsHiddenUntilAPageHolds) {

@@ -31,6 +31,19 @@ Game_CurrentMap::Game_CurrentMap() {
     ResetCurrentMap();
 }
 
+namespace {
+
+// Map events go with their map; a window still waiting on one of their parallel interpreters
+// must forget it first, or closing the window would write into a dropped interpreter.
+void DropMapEvents(std::vector<Game_Event>& events) {
+    for (Game_Event& event : events)
+        for (Game_EventInterpreter& interpreter : event.ParallelInterpreters)
+            interpreter.PrepareToDrop();
+    events.clear();
+}
+
+}  // namespace
+
 void Game_CurrentMap::ResetCurrentMap() {
     MapId = -1;
     MapScrollX = MapScrollY = 0;
@@ -50,7 +63,7 @@ void Game_CurrentMap::ResetCurrentMap() {
     ZoomPercent = 100;
     EventRefreshRequested = 0;
     FrameCounter = 0;
-    MapEvents.clear();
+    DropMapEvents(MapEvents);
     KeptMapInts.clear();
 }
 
@@ -121,7 +134,7 @@ void Game_CurrentMap::SetupMapFromData(int32_t n, const MapData& map) {
     MapScrollX = MapScrollY = 0;
     EventRefreshRequested = 0;
 
-    MapEvents.clear();
+    DropMapEvents(MapEvents);
     MapEvents.reserve(MapFile.Events.size());
     for (const MapEventData& definition : MapFile.Events) MapEvents.emplace_back(definition, n);
 
