@@ -158,6 +158,15 @@ uint32_t MapDrawTest::Pixel(int x, int y) const {
     return rows.pixels[size_t(y) * (rows.stride_bytes / 4) + x] | 0xFF000000u;
 }
 
+void MapDrawTest::DrawAllTilePasses(TileMapRenderer& tiles) {
+    kit::Gfx().ClearTarget();
+    Game().control.draw_markers[0] = -99999;
+    tiles.SetViewOrigin(frame_.Map.ScrollX / 4, frame_.Map.ScrollY / 4);
+    tiles.DrawTileLayers(frame_.Map, 0, 0);
+    for (int row = -1; row <= frame_.Map.Height; ++row) tiles.DrawTileLayers(frame_.Map, 1, row);
+    tiles.DrawTileLayers(frame_.Map, 2, 0);
+}
+
 void MapDrawTest::ExpectFrameMatchesGolden(const std::string& name) {
     test_support::ExpectFrameMatchesGolden(
         kit::Gfx().Pixels(kit::Gfx().BackBuffer()),

@@ -13,6 +13,7 @@
 
 #include "data/map/map_data.h"
 #include "map/scene/scene_frame.h"
+#include "map/tiles/tile_map_renderer.h"
 #include "support/temp_dir.h"
 
 namespace map_draw_test {
@@ -55,6 +56,8 @@ class MapDrawTest : public ::testing::Test {
 
     // Compares the back buffer with tests/map/data/<name>.png (PELTA_UPDATE_GOLDENS=1 writes).
     void ExpectFrameMatchesGolden(const std::string& name);
+    // One frame of the three tile passes, with no characters between them.
+    void DrawAllTilePasses(TileMapRenderer& tiles);
     uint32_t Pixel(int x, int y) const;
 
     test_support::TempDir dir_;

@@ -55,15 +55,6 @@ class TileListTest : public MapDrawTest {
         st.tile_lists[2][index] = frames;
         st.tile_lists[3][index] = interval;
     }
-    void DrawAll(TileMapRenderer& tiles) {
-        kit::Gfx().ClearTarget();
-        Game().control.draw_markers[0] = -99999;
-        tiles.SetViewOrigin(frame_.Map.ScrollX / 4, frame_.Map.ScrollY / 4);
-        tiles.DrawTileLayers(frame_.Map, 0, 0);
-        for (int row = -1; row <= frame_.Map.Height; ++row)
-            tiles.DrawTileLayers(frame_.Map, 1, row);
-        tiles.DrawTileLayers(frame_.Map, 2, 0);
-    }
 };
 
 TEST_F(TileListTest, CellValuesNameListImagesWithOffsetsAndFrames) {
@@ -80,7 +71,7 @@ TEST_F(TileListTest, CellValuesNameListImagesWithOffsetsAndFrames) {
     const Case cases[] = {{0, kLeaf0}, {9, kLeaf0}, {10, kLeaf1}, {19, kLeaf1}, {20, kLeaf0}};
     for (const Case& c : cases) {
         frame_.Map.FrameCounter = c.frame_counter;
-        DrawAll(tiles);
+        DrawAllTilePasses(tiles);
         EXPECT_EQ(Pixel(32 + 10, 32 + 10), kGrass);
         EXPECT_EQ(Pixel(96 + 16, 96 - 10), c.leaf) << "frame counter " << c.frame_counter;
         EXPECT_EQ(Pixel(96 + 16, 96 + 30), Rgb(90, 60, 30));  // the trunk border, 16 higher
@@ -127,7 +118,7 @@ TEST_F(TileListTest, SkipTableJumpsEmptyCellsAndIsRebuiltOnRequest) {
     SetTile(0, 2, 1, 0);
     SetTile(2, 6, 1, 0);
     TileMapRenderer tiles;
-    DrawAll(tiles);
+    DrawAllTilePasses(tiles);
     // View row 1 (table row 1 + offset): the chain runs head -> 2 -> 6 -> end.
     const int32_t* markers = Game().control.draw_markers.data();
     const int32_t first_col = markers[0], end_col = markers[2], col_offset = markers[4];
@@ -140,16 +131,16 @@ TEST_F(TileListTest, SkipTableJumpsEmptyCellsAndIsRebuiltOnRequest) {
 
     // A tile painted without the cell-cache request stays unseen: the view did not move.
     SetTile(1, 4, 1, 0);
-    DrawAll(tiles);
+    DrawAllTilePasses(tiles);
     EXPECT_EQ(Pixel(128 + 10, 32 + 10), 0xFF000000u);
     Game().control.cell_cache_valid = 0;
-    DrawAll(tiles);
+    DrawAllTilePasses(tiles);
     EXPECT_EQ(Pixel(128 + 10, 32 + 10), kGrass);
     EXPECT_EQ(Game().control.cell_cache_valid, 1);
     // Scrolling by a tile rebuilds it too.
     SetTile(0, 8, 1, 0);
     frame_.Map.ScrollX = 4 * 32;
-    DrawAll(tiles);
+    DrawAllTilePasses(tiles);
     EXPECT_EQ(Pixel(7 * 32 + 10, 32 + 10), kGrass);
 }
 
@@ -157,11 +148,11 @@ TEST_F(TileListTest, NegativeValuesEndTheGameAndZoomZeroDrawsNothing) {
     SetTile(0, 1, 1, 0);
     frame_.Map.ZoomPercent = 0;
     TileMapRenderer tiles;
-    DrawAll(tiles);
+    DrawAllTilePasses(tiles);
     EXPECT_EQ(Pixel(32 + 10, 32 + 10), 0xFF000000u);
     frame_.Map.ZoomPercent = 100;
     SetTile(1, 3, 3, -5);
-    DrawAll(tiles);
+    DrawAllTilePasses(tiles);
     EXPECT_EQ(Game().control.RunState, -1);
     EXPECT_NE(Game().control.last_error_text.find("-5"), std::string::npos);
 }

@@ -15,19 +15,7 @@ namespace {
 
 constexpr int32_t kWaterPlain = 200000;  // autotile slot 1, every quarter piece 0
 
-class TilesTest : public MapDrawTest {
-  protected:
-    // One frame of the three passes (with no characters between them).
-    void DrawAll(TileMapRenderer& tiles) {
-        kit::Gfx().ClearTarget();
-        Game().control.draw_markers[0] = -99999;
-        tiles.SetViewOrigin(frame_.Map.ScrollX / 4, frame_.Map.ScrollY / 4);
-        tiles.DrawTileLayers(frame_.Map, 0, 0);
-        for (int row = -1; row <= frame_.Map.Height; ++row)
-            tiles.DrawTileLayers(frame_.Map, 1, row);
-        tiles.DrawTileLayers(frame_.Map, 2, 0);
-    }
-};
+class TilesTest : public MapDrawTest {};
 
 TEST_F(TilesTest, LowerPassLeavesAboveCharacterCellsToTheLastPass) {
     MakeMap(10, 8);
@@ -71,7 +59,7 @@ TEST_F(TilesTest, AutotileAnimatesEveryTwentyFramesAndRepeatsAfterSixty) {
     std::vector<uint32_t> seen;
     for (int counter : {0, 19, 20, 40, 60}) {
         frame_.Map.FrameCounter = counter;
-        DrawAll(tiles);
+        DrawAllTilePasses(tiles);
         seen.push_back(Pixel(2, 2));
     }
     EXPECT_EQ(seen[0], seen[1]);
@@ -88,7 +76,7 @@ TEST_F(TilesTest, QuarterCodesPickPieceRows) {
     SetTile(0, 0, 0, 200004);  // bottom-right quarter from piece row 4
     SetTile(0, 1, 0, 203000);  // top-left quarter from piece row 3
     TileMapRenderer tiles;
-    DrawAll(tiles);
+    DrawAllTilePasses(tiles);
     EXPECT_EQ(Pixel(2, 2), Rgb(40, 60, 200));
     EXPECT_EQ(Pixel(16 + 2, 16 + 2), Rgb(40 + 200, 60, 200 - 120));
     EXPECT_EQ(Pixel(32 + 2, 2), Rgb(40 + 150, 60, 200 - 90));
@@ -103,13 +91,13 @@ TEST_F(TilesTest, LoopingMapShowsColumnZeroRightOfTheLast) {
     frame_.Map.LoopHorizontal = true;
     frame_.Map.ScrollX = 2 * 32 * 4;  // view starts at column 2
     TileMapRenderer tiles;
-    DrawAll(tiles);
+    DrawAllTilePasses(tiles);
     // Screen column 2 shows map column 0 (chip 0), column 3 map column 1.
     EXPECT_EQ(Pixel(64 + 10, 10), Rgb(70, 140, 60));
     EXPECT_EQ(Pixel(96 + 10, 10), Rgb(150, 120, 70));
     // Without the loop the same view ends after map column 3.
     frame_.Map.LoopHorizontal = false;
-    DrawAll(tiles);
+    DrawAllTilePasses(tiles);
     EXPECT_EQ(Pixel(64 + 10, 10), 0xFF000000u);
 }
 
@@ -118,7 +106,7 @@ TEST_F(TilesTest, ZoomZeroDrawsNoTiles) {
     SetTile(0, 0, 0, 1);
     frame_.Map.ZoomPercent = 0;
     TileMapRenderer tiles;
-    DrawAll(tiles);
+    DrawAllTilePasses(tiles);
     EXPECT_EQ(Pixel(5, 5), 0xFF000000u);
 }
 
@@ -161,12 +149,12 @@ TEST_F(TilesTest, BadTileValuesAreSkippedOrReported) {
     SetTile(0, 2, 0, 900000);   // a slot without image: skipped
     SetTile(0, 3, 0, 209999);   // piece codes beyond the image: nothing, no read outside
     TileMapRenderer tiles;
-    DrawAll(tiles);
+    DrawAllTilePasses(tiles);
     for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(x * 32 + 4, 4), 0xFF000000u) << x;
     EXPECT_EQ(Game().control.RunState, 1);
 
     SetTile(2, 4, 1, -7);
-    DrawAll(tiles);
+    DrawAllTilePasses(tiles);
     EXPECT_EQ(Game().control.RunState, -1);
     EXPECT_TRUE(Game().globals.StartupFailed);
     EXPECT_NE(Game().control.last_error_text.find("-7"), std::string::npos);
@@ -181,7 +169,7 @@ TEST_F(TilesTest, MissingOrOddImagesDrawNothingAndReport) {
     frame_.Map.TileImageName = "Tiles/Gone.png";
     frame_.Map.AutotileNames[0] = "Tiles/Gone2.png";
     TileMapRenderer tiles;
-    DrawAll(tiles);
+    DrawAllTilePasses(tiles);
     EXPECT_EQ(Pixel(4, 4), 0xFF000000u);
     EXPECT_EQ(Pixel(36, 4), 0xFF000000u);
     EXPECT_EQ(Game().control.RunState, 1);
@@ -193,7 +181,7 @@ TEST_F(TilesTest, MissingOrOddImagesDrawNothingAndReport) {
     frame_.Map.TileImageName = "Tiles/Narrow.png";
     frame_.Map.AutotileNames[0] = "Tiles/Flat.png";
     Game().control.last_error_text.clear();
-    DrawAll(tiles);
+    DrawAllTilePasses(tiles);
     EXPECT_NE(Game().control.last_error_text.find("Flat.png"), std::string::npos);
     EXPECT_EQ(Pixel(36, 4), Rgb(0, 255, 0));  // quarter piece row 0 exists
     EXPECT_EQ(Pixel(4, 4), Rgb(255, 0, 0));   // chip 1 of the two the image holds
