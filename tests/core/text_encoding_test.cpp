@@ -202,22 +202,6 @@ TEST(TextEncoding, UrlEncode) {
     EXPECT_EQ(UrlEncode("~?+\n"), "%7E%3F%2B%0A");
 }
 
-TEST(TextEncoding, IsSafeRelativePath) {
-    struct Case {
-        const char* path;
-        bool safe;
-    };
-    const Case cases[] = {
-        {"Save/x.sav", true}, {"..x", true},     {"x", true},           {"", true},
-        {"../x", false},      {"a/../b", false}, {"C:x", false},        {"%TEMP%", false},
-        {"//srv/x", false},   {"./x", false},    {"\\\\srv\\x", false}, {"a\\.\\b", false},
-        {"a..", false},       {".", true},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << c.path;
-    }
-}
-
 TEST(TextEncoding, IsMovieFile) {
     struct Case {
         const char* name;

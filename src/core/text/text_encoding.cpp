@@ -293,21 +293,6 @@ std::string UrlEncode(std::string_view text) {
     return out;
 }
 
-bool IsSafeRelativePath(std::string_view path) {
-    if (path.starts_with("//") || path.starts_with("\\\\")) {
-        return false;
-    }
-    if (path.size() > 1 && path.find("..", 1) != std::string_view::npos) {
-        return false;
-    }
-    for (std::string_view bad : {":", "%", ".\\", "./"}) {
-        if (path.find(bad) != std::string_view::npos) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool IsMovieFile(std::string_view name) {
     if (name.size() < 4 || name[name.size() - 4] != '.') {
         return false;

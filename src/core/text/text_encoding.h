@@ -38,5 +38,4 @@ std::string EncodeBase64(const void* bytes, size_t count);
 std::string UrlEncode(std::string_view text);
 bool SetClipboardText(std::string_view text);
 std::u16string GetClipboardText();
-bool IsSafeRelativePath(std::string_view path);
 bool IsMovieFile(std::string_view name);

@@ -8,6 +8,7 @@
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
+#include "core/files/safe_path.h"
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "core/text/text_encoding.h"
@@ -42,12 +43,6 @@ std::vector<std::pair<Game_EventInterpreter*, size_t>> ListUsers(const CommonEve
         if (found != index.end()) users.emplace_back(&in, found->second);
     });
     return users;
-}
-
-bool IsSafeFileName(const std::string& name) {
-    // Besides what the path check refuses, a name from the root of the drive.
-    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return false;
-    return IsSafeRelativePath(name);
 }
 
 void ReportError(const std::string& line1, const std::string& line2) {
@@ -102,7 +97,7 @@ int32_t CallExtraCommonFile(Game_EventInterpreter& in, const std::string& name) 
         size_t(known->second) < list.Events.size()) {
         return known->second;
     }
-    if (!IsSafeFileName(name)) {
+    if (!IsSafeRelativePath(name)) {
         ShowErrorScreen(true,
                         LookupMessageText("エラー：ゲームフォルダ外部にはファイル出力/読込はできま"
                                           "せん([./]も使えません)"),
