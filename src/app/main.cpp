@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/hook_census.h"
 #include "app/runtime_wiring.h"
 #include "core/startup/run_game.h"
 #include "kit/backend/sdl_backend.h"
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
     }
     kit::SetBackend(std::move(backend));
     WireSubsystems();
+#ifdef PELTA_CHECK_WIRING_AT_START
+    // A debug build names every hook the wiring forgot before the game starts.
+    PrintWiringReport(CheckWiring(), stderr);
+#endif
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     return ShutdownGame(RunGame(arguments));
 }

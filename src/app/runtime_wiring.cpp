@@ -17,6 +17,7 @@
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/precompiler/common_event_accelerator.h"
+#include "interpreter/text/message_text.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "kit/text/fonts.h"
 #include "map/current_map/character_attributes.h"
@@ -25,6 +26,7 @@
 #include "map/current_map/map_wiring.h"
 #include "map/event/event_control_wiring.h"
 #include "map/event/event_wiring.h"
+#include "map/layers/backdrop_layer.h"
 #include "map/player/game_player.h"
 #include "map/player/player_input.h"
 #include "map/scene/scene_feed.h"
@@ -34,6 +36,7 @@
 #include "presentation/fonts/font_cache.h"
 #include "presentation/services/presentation_services.h"
 #include "presentation/transition/screen_transition.h"
+#include "presentation/windows/choice_window.h"
 #include "presentation/windows/message_window.h"
 #include "save/services/save_services.h"
 #include "sound/services/sound_services.h"
@@ -73,7 +76,28 @@ void WireSubsystems() {
         previous();
         Player().GraphicFile = GameSettings().Text(kPlayerGraphicFileSlot);
     };
-    // Screen presentation.
+    // The panorama a map's settings name.
+    MapHooks().SetPanorama = SetPanoramaSetting;
+    // Page conditions read the map's self variables through the variable host, which asks the
+    // current map for its number itself: there is no number to hand over.
+    MapHooks().SetVariableMapNumber = [](int32_t) {};
+    // Saves of old versions name display codes in their old form.
+    h.ConvertOldControlTokens = [](const std::string& text) {
+        return ConvertOldControlTokens(text);
+    };
+    // Every text is drawn with a font of its own size (the error box and the notices make their
+    // own), so no default size is ever changed and none needs restoring.
+    h.RestoreDefaultFontSize = [] {};
+    // Screen presentation. The windows are records of the game state; the game screen builds
+    // them with itself and frees their images with itself.
+    h.CreateWindows = [] {
+        TheMessageWindow();
+        TheChoiceWindow();
+    };
+    h.DestroyWindows = [] {
+        FreeMessageSkin();
+        FreeChoiceSkin();
+    };
     h.ClearPictures = ClearPictures;
     h.UpdatePictures = UpdatePictures;
     h.DrawPictureLayer = DrawPictureLayer;

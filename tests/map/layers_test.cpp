@@ -129,6 +129,29 @@ TEST_F(LayersTest, FileSpecificationWithSpeedsAndDivisor) {
     EXPECT_EQ(Game().state.panorama_values[0], -1);
 }
 
+// A map's panorama setting: a number, a file setting with its speeds and divisor that the
+// layer then loads, an empty file (no panorama).
+TEST_F(LayersTest, MapPanoramaSettingReachesTheLayer) {
+    Game().state.panorama_values = {-1, 3, 4};
+    SetPanoramaSetting(1, "", 0, 0, 0, false);
+    EXPECT_EQ(Game().state.panorama_values, (std::array<int32_t, 3>{1, 3, 4}));
+    EXPECT_EQ(Game().control.panorama_mark, 0);
+
+    SetPanoramaSetting(-2, "Picture/Wide.png", 16, -8, 2, true);
+    EXPECT_EQ(Game().state.panorama_values, (std::array<int32_t, 3>{-2, 16, -8}));
+    EXPECT_EQ(Game().state.panorama_follow_divisor, 2);
+    BackdropLayer layer(BackdropLayer::Kind::kPanorama);
+    layer.Draw(frame_.Map);
+    EXPECT_EQ(layer.ImageWidth, 800);
+    EXPECT_EQ(Game().control.panorama_mark, 0);
+    EXPECT_EQ(Pixel(5, 5), Rgb(1, 2, 3));
+
+    Game().control.panorama_mark = 1;
+    SetPanoramaSetting(-2, "", 1, 2, 3, false);
+    EXPECT_EQ(Game().state.panorama_values, (std::array<int32_t, 3>{-1, 1, 2}));
+    EXPECT_EQ(Game().control.panorama_mark, 0);
+}
+
 TEST_F(LayersTest, PanoramaScrolledAndFogGoldens) {
     Game().state.panorama_values = {-2, 8 * 30, 8 * 17};  // 30 and 17 pixels a frame
     Game().state.panorama_file = "Picture/Sky.png";

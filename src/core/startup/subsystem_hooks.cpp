@@ -7,7 +7,6 @@ namespace {
 
 SubsystemHooks MakeDefaults() {
     SubsystemHooks hooks;
-    hooks.LoadGameSettings = [](const std::string&, bool, GameSettingsView&) { return false; };
     hooks.DrawErrorBox = DrawErrorBoxOverKit;
     return hooks;
 }

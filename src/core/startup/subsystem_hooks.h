@@ -31,7 +31,7 @@ struct SubsystemHooks {
     // Reads "Game.dat" at `path` into the game's settings and fills `view`; `warn` shows the
     // loader's own messages. False when it could not be read.
     std::function<bool(const std::string& path, bool warn, GameSettingsView& view)>
-        LoadGameSettings;
+        LoadGameSettings = [](const std::string&, bool, GameSettingsView&) { return false; };
     // Rebuilds the system and user databases and, unless `mode` is non-zero, the variable
     // database, from their files.
     std::function<DataLoadStatus(int mode)> LoadAllDatabases = [](int) {

@@ -176,7 +176,7 @@ void Game_CurrentMap::ApplyMapSettings(int32_t n) {
             };
             const std::string file = lines.empty() ? std::string() : lines[0];
             if (file.empty()) {
-                hooks.SetPanorama(-1, "", number_of_line(1), number_of_line(2), number_of_line(3),
+                hooks.SetPanorama(-2, "", number_of_line(1), number_of_line(2), number_of_line(3),
                                   false);
             } else {
                 hooks.SetPanorama(-2, file, number_of_line(1), number_of_line(2), number_of_line(3),

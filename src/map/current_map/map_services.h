@@ -31,7 +31,8 @@ struct MapServices {
     std::function<void(Game_Character&)> FollowPlayerView = [](Game_Character&) {};
 
     // Panorama settings of a map: the number, or (number -2) a file setting with its
-    // speeds and follow divisor; `reload` asks the panorama to load its image again.
+    // speeds and follow divisor (an empty file name: no panorama); `reload` asks the panorama to
+    // load its image again.
     std::function<void(int32_t number, const std::string& file, int32_t speed_x, int32_t speed_y,
                        int32_t divisor, bool reload)>
         SetPanorama = [](int32_t, const std::string&, int32_t, int32_t, int32_t, bool) {};

@@ -248,3 +248,17 @@ void BackdropLayer::Draw(const SceneMap& map) {
         gfx.DrawImagePartStretched(x_px, y_0, x_w, y_py, 0, H - py, W - px, py, handle,
                                    transparent);
 }
+
+void SetPanoramaSetting(int32_t number, const std::string& file, int32_t speed_x, int32_t speed_y,
+                        int32_t divisor, bool reload) {
+    GameState& game = Game();
+    SystemState& state = game.state;
+    if (number != -2) {
+        state.panorama_values[0] = number;
+        return;
+    }
+    state.panorama_file = file;
+    state.panorama_values = {file.empty() ? -1 : -2, speed_x, speed_y};
+    state.panorama_follow_divisor = divisor;
+    game.control.panorama_mark = reload && !file.empty() ? 1 : 0;
+}

@@ -6,6 +6,7 @@
 // the game); a layer rebuilds itself from them whenever they change or the scene is rebuilt.
 
 #include <cstdint>
+#include <string>
 
 #include "map/scene/scene_frame.h"
 
@@ -45,3 +46,10 @@ class BackdropLayer {
 
     Kind kind_;
 };
+
+// A map's panorama setting, written into SystemState for the layer to follow: a number (-1 none,
+// n a system database entry of type 13), or (number -2) a file setting with its speeds and
+// follow divisor, whose image is loaded again when `reload` is set; an empty file name gives no
+// panorama.
+void SetPanoramaSetting(int32_t number, const std::string& file, int32_t speed_x, int32_t speed_y,
+                        int32_t divisor, bool reload);

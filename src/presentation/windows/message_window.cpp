@@ -96,11 +96,17 @@ void BeginMessageText() {
     DrawText(w.Renderer, false);
 }
 
+void FreeMessageSkin() {
+    MessageWindow& w = TheMessageWindow();
+    if (w.WaitCursorImage != -1) kit::Gfx().DeleteImage(w.WaitCursorImage);
+    w.WaitCursorImage = -1;
+    w.WaitCursorLoaded = false;
+}
+
 void LoadMessageSkin() {
     MessageWindow& w = TheMessageWindow();
     kit::Graphics& gfx = kit::Gfx();
-    if (w.WaitCursorImage != -1) gfx.DeleteImage(w.WaitCursorImage);
-    w.WaitCursorImage = -1;
+    FreeMessageSkin();
     w.OpenDelay = 0;
     w.IsOpen = false;
     w.ShowWaitCursor = false;

@@ -24,6 +24,8 @@ struct MessageWindow {
 };
 
 MessageWindow& TheMessageWindow();
+// Deletes the key-wait cursor's image (the window's one image).
+void FreeMessageSkin();
 
 void BeginMessageText();
 void PlaceMessageWindow();

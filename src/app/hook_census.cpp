@@ -1,0 +1,380 @@
+#include "app/hook_census.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string_view>
+
+#include "core/hotkeys/hot_keys.h"
+#include "core/input/input_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "core/title/window_title.h"
+#include "interpreter/commands/transfer_command.h"
+#include "interpreter/control/event_control_links.h"
+#include "interpreter/debug/debug_watch.h"
+#include "interpreter/interpreter/interpreter_links.h"
+#include "map/current_map/map_services.h"
+#include "map/player/player_input.h"
+
+namespace {
+
+// The entries of each table, one name per line. A table that gains an entry fails to compile
+// below until its name is added here.
+// clang-format off
+#define HOOKS_OF_SUBSYSTEM_HOOKS(X) \
+    X(LoadGameSettings) \
+    X(LoadAllDatabases) \
+    X(BuildDbNameMaps) \
+    X(ClearCommonEvents) \
+    X(LoadCommonEvents) \
+    X(RebuildCommonEventNameIndex) \
+    X(ReloadVariableDb) \
+    X(SoundListDataCounts) \
+    X(GetStartPosition) \
+    X(LoadTilesets) \
+    X(PointDatabases) \
+    X(ReplaceGameObjects) \
+    X(SetSystemValue) \
+    X(PrecompileCommonEvents) \
+    X(InitMainInterpreter) \
+    X(RunMainInterpreter) \
+    X(RunCommonEventTriggers) \
+    X(DrawStringInput) \
+    X(DrawCommonEventTriggerInput) \
+    X(ConvertOldControlTokens) \
+    X(CreateMapScene) \
+    X(DestroyMapScene) \
+    X(SyncCharacterSettings) \
+    X(RebuildSceneSprites) \
+    X(UpdateMap) \
+    X(UpdatePlayer) \
+    X(UpdateMapLayers) \
+    X(SetupMap) \
+    X(CurrentMapNumber) \
+    X(SetCurrentMapNumber) \
+    X(StartMapMusic) \
+    X(PlacePlayerAndCenter) \
+    X(ResetWalkPattern) \
+    X(RequestEventRefresh) \
+    X(GatherFollowers) \
+    X(RefreshTileRenderer) \
+    X(LoadTileImages) \
+    X(UpdateTileViewOrigin) \
+    X(LoadSpriteGraphics) \
+    X(DrawMapScene) \
+    X(DrawEventKeyInput) \
+    X(ReloadMapTiles) \
+    X(AutotilePiece) \
+    X(CreateWindows) \
+    X(DestroyWindows) \
+    X(CreateTransitionBuffers) \
+    X(ClearPictures) \
+    X(UpdatePictures) \
+    X(DrawPictureLayer) \
+    X(LoadMessageSkin) \
+    X(LoadChoiceSkin) \
+    X(CloseMessageWindow) \
+    X(CloseChoiceWindow) \
+    X(UpdateMessageWindow) \
+    X(UpdateChoiceWindow) \
+    X(DrawMessageWindow) \
+    X(DrawChoiceWindow) \
+    X(ApplyScreenTone) \
+    X(DrawScreenFlash) \
+    X(UpdateScreenEffects) \
+    X(ApplyScreenFilters) \
+    X(EnsureEffectScreen) \
+    X(CaptureScreenshotImage) \
+    X(RefreshCachedImage) \
+    X(RestartPictureMovies) \
+    X(ReloadPictureImages) \
+    X(RebuildScreenMask) \
+    X(LoadTransitionMask) \
+    X(DrawTransition) \
+    X(DrawHeldScreen) \
+    X(UpdateSystemControl) \
+    X(SetMaskEnabled) \
+    X(ClearScreenMask) \
+    X(CreateMaskScreen) \
+    X(ChooseDefaultFonts) \
+    X(LoadIconList) \
+    X(ReleaseGraphCache) \
+    X(DeleteAllImages) \
+    X(UpdateWindowTitle) \
+    X(DeleteAllFonts) \
+    X(PlaySound) \
+    X(UpdateSound) \
+    X(ReplaceSoundManager) \
+    X(StopSe) \
+    X(StopMidi) \
+    X(ReleaseSounds) \
+    X(LoadMidiPlayer) \
+    X(OpenMidiDevice) \
+    X(ClearMidiList) \
+    X(LoadKeptSoundByName) \
+    X(AppendSoundEntry) \
+    X(SetVolumeCurve) \
+    X(FlushSaveSlots) \
+    X(ReplaceSaveManager) \
+    X(ResetInputRecorder) \
+    X(ReplayMode) \
+    X(ReplayFinished) \
+    X(SetReplayFlags) \
+    X(MergeDownloadedData) \
+    X(PollDownload) \
+    X(CancelDownload) \
+    X(UpdateInput) \
+    X(ResetInputState) \
+    X(DetectJoypad) \
+    X(DecideHeld) \
+    X(SubHeld) \
+    X(CancelHeld) \
+    X(ConfirmPressed) \
+    X(ConfirmHeld) \
+    X(ResetKeysHeld) \
+    X(HandleHotKeys) \
+    X(ApplyFrameSkipMode) \
+    X(CreateDebugWindow) \
+    X(CloseDebugWindow) \
+    X(DebugWindowWantsRefresh) \
+    X(RefreshDebugWindow) \
+    X(DrawErrorBox) \
+    X(SetDebugFont) \
+    X(DrawDebugText) \
+    X(DebugTextWidth) \
+    X(RestoreDefaultFontSize) \
+    X(ShowMouseCursor) \
+    X(SetUpArchiveReader) \
+    X(PreloadArchives) \
+    X(ReleaseArchive) \
+    X(RegisterPrivateFont) \
+    X(RemovePrivateFont)
+
+#define HOOKS_OF_INTERPRETER_LINKS(X) \
+    X(RefreshAllEventPages) \
+    X(RequestEventRefresh) \
+    X(TakeStartedMapEvent) \
+    X(MapEventExists) \
+    X(RestoreEventDirection) \
+    X(CharacterHasForcedRoute) \
+    X(AnyForcedRoute) \
+    X(ClearForcedRoutes) \
+    X(IsMapScrolling) \
+    X(CancelTransition) \
+    X(PrepareTransition) \
+    X(ExecuteTransition) \
+    X(LoadTransitionMask) \
+    X(StartTransferTransition) \
+    X(SetMessageTextOrigin) \
+    X(SetFontFace) \
+    X(ConfineMouse) \
+    X(WaitForKeyInput) \
+    X(PollStringInput) \
+    X(DeleteStringInput) \
+    X(WatchNumberStore) \
+    X(WatchTextStore)
+
+#define HOOKS_OF_EVENT_CONTROL_LINKS(X) \
+    X(MapEventPageCount) \
+    X(CopyMapEventPage) \
+    X(RequestEventStart) \
+    X(StartEventErase) \
+    X(CharacterExists) \
+    X(RefreshEventPage) \
+    X(StartForcedRoute) \
+    X(RunForcedRoute) \
+    X(HoldScreen) \
+    X(ForEachMapInterpreter)
+
+#define HOOKS_OF_MAP_SERVICES(X) \
+    X(MapSettingText) \
+    X(MapSettingInt) \
+    X(MapSettingItemCount) \
+    X(RunForcedRoute) \
+    X(RecordPlayerStep) \
+    X(FollowPlayerView) \
+    X(SetPanorama) \
+    X(BuildCommonEventTriggers) \
+    X(RestartCommonEventTriggers) \
+    X(SetVariableMapNumber) \
+    X(PlaySoundByName) \
+    X(RestartVolumeFade) \
+    X(UpdateEvent) \
+    X(DrawStringInput)
+
+#define HOOKS_OF_TRANSFER_LINKS(X) \
+    X(PlaceCharacter)
+
+#define HOOKS_OF_HOT_KEY_SERVICES(X) \
+    X(IsMaximised) \
+    X(Maximise) \
+    X(Restore) \
+    X(DisplayClientSize) \
+    X(ApplyMouseConfinement) \
+    X(DebugWindowOpen) \
+    X(ShowPictureInspector) \
+    X(ShowVariableViewer) \
+    X(ReloadGameData) \
+    X(PointedPictureText) \
+    X(StripMessageText) \
+    X(DrawText) \
+    X(TextWidth)
+
+#define HOOKS_OF_WINDOW_TITLE_SERVICES(X) \
+    X(PlayedReplayFrames) \
+    X(OverlayData) \
+    X(DrawText)
+
+#define HOOKS_OF_DEBUG_WINDOW_LINKS(X) \
+    X(IsOpen) \
+    X(RequestRefresh)
+
+#define HOOKS_OF_INPUT_RECORDER_LINK(X) \
+    X(RecordInputFrame) \
+    X(PlayInputFrame)
+
+#define HOOKS_OF_PLAYER_INPUT_SOURCE(X) \
+    X(EightWayDirection) \
+    X(FourWayDirection) \
+    X(DirectionEnabled) \
+    X(DecideNewlyPressed) \
+    X(DecideEnabled)
+
+// clang-format on
+
+// Every entry of a table is a std::function, and every std::function has one size, so a table's
+// size tells how many entries it has.
+template <typename Table>
+constexpr size_t EntriesOf() {
+    static_assert(sizeof(Table) % sizeof(std::function<void()>) == 0);
+    return sizeof(Table) / sizeof(std::function<void()>);
+}
+constexpr size_t HookCount(std::initializer_list<int> ones) {
+    return ones.size();
+}
+#define PELTA_COUNT_HOOK(entry) 1,
+#define PELTA_CHECK_TABLE(Table, entries)                                       \
+    static_assert(HookCount({entries(PELTA_COUNT_HOOK)}) == EntriesOf<Table>(), \
+                  #Table " has an entry the census does not name");
+PELTA_CHECK_TABLE(SubsystemHooks, HOOKS_OF_SUBSYSTEM_HOOKS)
+PELTA_CHECK_TABLE(InterpreterLinks, HOOKS_OF_INTERPRETER_LINKS)
+PELTA_CHECK_TABLE(EventControlLinks, HOOKS_OF_EVENT_CONTROL_LINKS)
+PELTA_CHECK_TABLE(MapServices, HOOKS_OF_MAP_SERVICES)
+PELTA_CHECK_TABLE(TransferLinks, HOOKS_OF_TRANSFER_LINKS)
+PELTA_CHECK_TABLE(HotKeyServices, HOOKS_OF_HOT_KEY_SERVICES)
+PELTA_CHECK_TABLE(WindowTitleServices, HOOKS_OF_WINDOW_TITLE_SERVICES)
+PELTA_CHECK_TABLE(DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS)
+PELTA_CHECK_TABLE(InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK)
+PELTA_CHECK_TABLE(PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE)
+
+// Whether a hook still holds its table's declared default (the no-op each entry starts as): the
+// same callable type. An empty hook counts too: calling it would throw.
+template <typename Result, typename... Args>
+bool AtDefault(const std::function<Result(Args...)>& live,
+               const std::function<Result(Args...)>& declared) {
+    return !live || live.target_type() == declared.target_type();
+}
+
+using Visit = std::function<void(std::string_view entry, bool at_default)>;
+
+// The defaults are those a table declares, as a freshly built table holds them. What a table's
+// own reset adds beyond them (the core's working services over the kit, such as the error box
+// drawn over the kit or the window services of the hot keys) counts as wired.
+template <typename Table, typename Entries>
+void WalkTable(const Table& live, const Visit& visit, Entries entries) {
+    const Table declared{};
+    entries([&](std::string_view entry, const auto& hook,
+                const auto& default_hook) { visit(entry, AtDefault(hook, default_hook)); },
+            live, declared);
+}
+
+struct TableWalker {
+    const char* table;
+    void (*walk)(const Visit& visit);
+};
+
+// One table: its name, the function that returns it, its type and its entries.
+#define PELTA_VISIT_HOOK(entry) each(#entry, live.entry, declared.entry);
+// clang-format off
+#define PELTA_TABLE(name, Table, entries)                                          \
+    {#name, [](const Visit& visit) {                                               \
+         WalkTable(name(), visit,                                                  \
+                   [](auto&& each, const Table& live, const Table& declared) {     \
+                       entries(PELTA_VISIT_HOOK)                                   \
+                   });                                                             \
+     }}
+// clang-format on
+
+const TableWalker kTables[] = {
+    PELTA_TABLE(Hooks, SubsystemHooks, HOOKS_OF_SUBSYSTEM_HOOKS),
+    PELTA_TABLE(Links, InterpreterLinks, HOOKS_OF_INTERPRETER_LINKS),
+    PELTA_TABLE(ControlLinks, EventControlLinks, HOOKS_OF_EVENT_CONTROL_LINKS),
+    PELTA_TABLE(MapHooks, MapServices, HOOKS_OF_MAP_SERVICES),
+    PELTA_TABLE(TransferCommandLinks, TransferLinks, HOOKS_OF_TRANSFER_LINKS),
+    PELTA_TABLE(HotKeyLinks, HotKeyServices, HOOKS_OF_HOT_KEY_SERVICES),
+    PELTA_TABLE(WindowTitleLinks, WindowTitleServices, HOOKS_OF_WINDOW_TITLE_SERVICES),
+    PELTA_TABLE(DebugWindow, DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS),
+    PELTA_TABLE(InputRecorder, InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK),
+    PELTA_TABLE(PlayerInput, PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE),
+};
+
+void WalkAll(const std::function<void(const std::string& name, bool at_default)>& visit) {
+    for (const TableWalker& table : kTables)
+        table.walk([&](std::string_view entry, bool at_default) {
+            visit(std::string(table.table) + "." + std::string(entry), at_default);
+        });
+}
+
+}  // namespace
+
+std::vector<std::string> AllHookNames() {
+    std::vector<std::string> names;
+    WalkAll([&](const std::string& name, bool) { names.push_back(name); });
+    return names;
+}
+
+std::vector<std::string> HooksAtDefault() {
+    std::vector<std::string> names;
+    WalkAll([&](const std::string& name, bool at_default) {
+        if (at_default) names.push_back(name);
+    });
+    return names;
+}
+
+void ResetAllHookTables() {
+    ResetHooks();
+    ResetLinks();
+    ResetControlLinks();
+    ResetMapHooks();
+    ResetTransferLinks();
+    ResetHotKeyLinks();
+    ResetWindowTitleLinks();
+    ResetDebugWindowLinks();
+    InputRecorder() = InputRecorderLink{};
+    ResetPlayerInput();
+}
+
+WiringReport CheckWiring() {
+    std::set<std::string> waiting;
+    for (const WaitingHook& hook : WaitingHooks()) waiting.insert(hook.name);
+    WiringReport report;
+    std::set<std::string> known;
+    WalkAll([&](const std::string& name, bool at_default) {
+        known.insert(name);
+        const bool listed = waiting.count(name) != 0;
+        if (at_default && !listed) report.unexpected_defaults.push_back(name);
+        if (!at_default && listed) report.wired_while_waiting.push_back(name);
+    });
+    for (const std::string& name : waiting)
+        if (known.count(name) == 0) report.unknown_waiting.push_back(name);
+    return report;
+}
+
+void PrintWiringReport(const WiringReport& report, std::FILE* out) {
+    for (const std::string& name : report.unexpected_defaults)
+        std::fprintf(out, "pelta: hook %s is not wired (and waits for nothing)\n", name.c_str());
+    for (const std::string& name : report.wired_while_waiting)
+        std::fprintf(out, "pelta: hook %s is wired but still on the waiting list\n", name.c_str());
+    for (const std::string& name : report.unknown_waiting)
+        std::fprintf(out, "pelta: the waiting list names %s, which is no hook\n", name.c_str());
+}

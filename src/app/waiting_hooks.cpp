@@ -1,0 +1,68 @@
+// The waiting list: hooks that stay at their table's default because the subsystem they reach
+// is not built yet. Every other hook must be wired by the player's wiring; the wiring test (and
+// a debug build of the player at every start) names any hook that is neither.
+//
+// When a subsystem is built: wire its hooks (app/runtime_wiring.cpp or the subsystem's own
+// wiring function) and delete their lines here. One hook per line, grouped by the subsystem it
+// waits for, so that two people taking different hooks off do not touch the same line. A hook
+// that is wired but still listed fails the wiring test too, so the list only ever shrinks.
+
+#include "app/hook_census.h"
+
+namespace {
+
+constexpr const char* kPictures = "pictures";
+constexpr const char* kEffects = "effects";
+constexpr const char* kSound = "sound";
+constexpr const char* kDebugWindow = "debug window";
+constexpr const char* kTextInput = "string and key input";
+constexpr const char* kBeingMended = "being mended";
+
+// clang-format off
+constexpr WaitingHook kWaitingHooks[] = {
+    // Pictures (and the soft images of the picture commands).
+    {kPictures, "Hooks.RestartPictureMovies"},
+    {kPictures, "Hooks.ReloadPictureImages"},
+    {kPictures, "Hooks.DeleteAllImages"},
+    {kPictures, "HotKeyLinks.ShowPictureInspector"},
+    {kPictures, "HotKeyLinks.PointedPictureText"},
+
+    // Screen effects: the screen mask, the map screenshot image.
+    {kEffects, "Hooks.RefreshCachedImage"},
+    {kEffects, "Hooks.RebuildScreenMask"},
+    {kEffects, "Hooks.CreateMaskScreen"},
+
+    // Sound.
+    {kSound, "Hooks.LoadKeptSoundByName"},
+    {kSound, "Hooks.AppendSoundEntry"},
+    {kSound, "Hooks.SetVolumeCurve"},
+    {kSound, "MapHooks.RestartVolumeFade"},
+
+    // The debug window of test play and its views.
+    {kDebugWindow, "Hooks.CreateDebugWindow"},
+    {kDebugWindow, "Hooks.CloseDebugWindow"},
+    {kDebugWindow, "Hooks.DebugWindowWantsRefresh"},
+    {kDebugWindow, "Hooks.RefreshDebugWindow"},
+    {kDebugWindow, "DebugWindow.IsOpen"},
+    {kDebugWindow, "DebugWindow.RequestRefresh"},
+    {kDebugWindow, "HotKeyLinks.ShowVariableViewer"},
+
+    // The string-input box and the key-input commands.
+    {kTextInput, "Hooks.DrawStringInput"},
+    {kTextInput, "Hooks.DrawCommonEventTriggerInput"},
+    {kTextInput, "Links.WaitForKeyInput"},
+    {kTextInput, "Links.PollStringInput"},
+    {kTextInput, "Links.DeleteStringInput"},
+    {kTextInput, "MapHooks.DrawStringInput"},
+
+    // Wirings being mended with the faults of the first review (delete when wired).
+    {kBeingMended, "Hooks.SetSystemValue"},
+    {kBeingMended, "Hooks.GatherFollowers"},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const WaitingHook> WaitingHooks() {
+    return kWaitingHooks;
+}
