@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "interpreter/text/message_text.h"
+#include "interpreter/text/text_characters.h"
 #include "interpreter/variables/variable_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -42,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (found >= 0 && static_cast<size_t>(found) + pattern.size() > t->size()) {
             __builtin_trap();
         }
+        // The string command cuts texts character by character with these.
+        if (FirstCharacterLength(*t) > t->size()) __builtin_trap();
+        const size_t last = LastCharacterStart(*t);
+        if (!t->empty() && last >= t->size()) __builtin_trap();
     }
     return 0;
 }

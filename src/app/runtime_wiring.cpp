@@ -26,6 +26,7 @@
 #include "map/current_map/map_wiring.h"
 #include "map/event/event_control_wiring.h"
 #include "map/event/event_wiring.h"
+#include "map/event/string_query_wiring.h"
 #include "map/layers/backdrop_layer.h"
 #include "map/player/game_player.h"
 #include "map/player/player_input.h"
@@ -68,6 +69,8 @@ void WireSubsystems() {
     ConnectVariableHost({[] { return CurrentMap().MapId; }, &MapCharacterAttributes(), nullptr});
     WireEventsAndPlayer(h);
     WireEventControlLinks();
+    // The string command's questions about the map, its events and characters.
+    WireStringQueries();
     // The player walks by the game's input state; 130 moves characters and transfers.
     ConnectPlayerInputToInputState();
     WireTransferCommand();

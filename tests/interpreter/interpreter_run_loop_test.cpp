@@ -201,7 +201,7 @@ TEST(InterpreterRunLoop, DamagedListsEndWithoutRunningAway) {
                                               Set(Self(10), 1, 127), Cmd(499, {}, -100)})},
         {"optimised codes without their targets",
          json::array({Cmd(111003), Cmd(103000), Cmd(210011), Cmd(420000), Cmd(250100)})},
-        {"unknown and later codes", json::array({Cmd(0), Cmd(99999), Cmd(5000), Cmd(122)})},
+        {"unknown and later codes", json::array({Cmd(0), Cmd(99999), Cmd(5000), Cmd(4000)})},
     };
     for (const auto& [name, commands] : cases) {
         SCOPED_TRACE(name);

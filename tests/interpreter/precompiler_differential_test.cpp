@@ -35,8 +35,9 @@ struct Outcome {
     std::vector<std::vector<std::vector<int32_t>>> map_self;
     std::vector<std::vector<int32_t>> common_numbers;
     std::vector<std::vector<std::string>> common_texts;
-    // The integer cells of the user database, row by row.
+    // The integer cells of the user and variable databases, row by row.
     std::vector<std::vector<int32_t>> user_cells;
+    std::vector<std::vector<int32_t>> variable_cells;
     std::vector<std::string> errors;
     std::string log;
     // Commands that carry an optimised code after the run (0 for the plain form).
@@ -75,6 +76,9 @@ Outcome Play(const json& events, Mode mode, int frames) {
     for (const DbTypeData& type : UserDB().TypeData) {
         for (const DbRow& row : type.Rows) out.user_cells.push_back(row.Ints);
     }
+    for (const DbTypeData& type : VariableDB().TypeData) {
+        for (const DbRow& row : type.Rows) out.variable_cells.push_back(row.Ints);
+    }
     for (const auto& error : game.Errors()) {
         out.errors.push_back(error.line1 + "|" + error.line2 + "|" + error.line3);
     }
@@ -105,6 +109,7 @@ int ExpectSameOutcome(const Script& script) {
     EXPECT_EQ(plain.common_numbers, fast.common_numbers);
     EXPECT_EQ(plain.common_texts, fast.common_texts);
     EXPECT_EQ(plain.user_cells, fast.user_cells);
+    EXPECT_EQ(plain.variable_cells, fast.variable_cells);
     EXPECT_EQ(plain.errors, fast.errors);
     EXPECT_EQ(plain.log, fast.log);
     EXPECT_EQ(fast.errors.empty(), !script.reports);
@@ -291,6 +296,57 @@ TEST(PrecompilerDifferential, CallDebugAndControlCommands) {
     };
     for (const Script& script : debug) ExpectSameOutcome(script);
     ResetDebugWindowLinks();
+}
+
+TEST(PrecompilerDifferential, DatabaseCellsInBothForms) {
+    // Cells of the variable and user databases read and written by number, by name and through
+    // variables, inside and beyond the rows, with every operator the prepared form runs.
+    const json items =
+        json::array({json::object({{"name", "a"}, {"kind", "int"}}),
+                     json::object({{"name", "b"}, {"kind", "int"}, {"default", 4}})});
+    const json rows = json::array({json::object({{"name", "r0"}, {"cells", {5, 1}}}),
+                                   json::object({{"name", "r1"}, {"cells", {-7, 30}}})});
+    const json database = json::object(
+        {{"types",
+          json::array({json::object({{"name", "T"}, {"items", items}, {"rows", rows}})})}});
+    const auto db = [](int32_t data, int32_t item, int32_t word, int32_t value,
+                       std::vector<std::string> texts = {}) {
+        return Cmd(250, {0, data, item, word, value}, 0, std::move(texts));
+    };
+    const int32_t read = 1 << 12;
+    const int32_t user = 2 << 8;
+    std::vector<Script> scripts;
+    for (int32_t op = 0; op < 8; ++op) {
+        scripts.push_back(Once(
+            "read and write with operator " + std::to_string(op),
+            json::array({Set(Self(1), 9), db(1, 1, read | (op << 4), Self(1)), Set(Self(2), 3),
+                         db(0, 0, op << 4, Self(2)), db(1, 0, user | read | (op << 4), Self(1))})));
+    }
+    scripts.push_back(Once("data from a variable, beyond the rows and growing",
+                           json::array({Set(Self(1), 5), db(Self(1), 1, read, Self(2)),
+                                        db(Self(1), 0, 0, Self(1)), db(4, 1, read, Self(3)),
+                                        Set(Self(1), 1), db(Self(1), 0, user | read, Self(4))})));
+    scripts.push_back(
+        Once("names turned into numbers",
+             json::array({db(0, 0, read | (7 << 16), Self(1), {"", "T", "r1", "b"}),
+                          db(0, 0, user | read | (7 << 16), Self(2), {"", "T", "r0", "a"})})));
+    scripts.push_back(
+        Once("rows removed and inserted after the precompiler counted them",
+             json::array({Cmd(252, {0, 0, 0, 1 << 12, 9}), db(1, 0, 0, 44), db(1, 1, read, Self(1)),
+                          Cmd(252, {0, 0, 0, 0, 3}), db(4, 0, read, Self(2))})));
+    scripts.push_back(
+        Reporting(Once("a type name that is not there is reported by the plain form",
+                       json::array({db(0, 0, read | (1 << 16), Self(1), {"", "Nope", "", ""}),
+                                    db(1, 1, read, Self(2))}))));
+    scripts.push_back(
+        Once("a loop of reads",
+             Loop(json::array({Add(Self(2), 1), db(1, 1, read | (1 << 4), Self(1))}), 5)));
+    for (Script& script : scripts) {
+        script.events = Game(script.events);
+        script.events["variable_database"] = database;
+        script.events["user_database"] = database;
+        EXPECT_GT(ExpectSameOutcome(script), 0) << script.name << ": nothing was precompiled";
+    }
 }
 
 // The differences between the two forms, each shown by its own case.

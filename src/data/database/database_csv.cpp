@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/datafile/error_report.h"
@@ -74,18 +75,31 @@ struct CsvParser {
     std::string field;
     CsvState state = CsvState::Start;
 
+    // Fields of the record being read; they reach the row only when the record is whole.
+    std::vector<std::pair<int32_t, std::string>> pending;
+    // The text ended inside a quoted field: its last record was dropped.
+    bool ended_in_quotes = false;
+
     void StoreField() {
         if (!store || item < 0 || static_cast<size_t>(item) >= kinds.size()) return;
-        if (kinds[static_cast<size_t>(item)] == 1) {
-            DbSetInt(db, type, data, item, AtoiLike(field));
-        } else if (kinds[static_cast<size_t>(item)] == 2) {
-            DbSetString(db, type, data, item,
-                        utf8 ? field : CodePageToUtf8(CurrentLocaleName(), field));
+        pending.emplace_back(item, field);
+    }
+
+    void CommitRecord() {
+        for (const auto& [at, text] : pending) {
+            if (kinds[static_cast<size_t>(at)] == 1) {
+                DbSetInt(db, type, data, at, AtoiLike(text));
+            } else if (kinds[static_cast<size_t>(at)] == 2) {
+                DbSetString(db, type, data, at,
+                            utf8 ? text : CodePageToUtf8(CurrentLocaleName(), text));
+            }
         }
+        pending.clear();
     }
 
     // True when parsing stops because `count` records were read.
     bool EndRecord() {
+        CommitRecord();
         ++data;
         ++records;
         if (records == count) return true;
@@ -164,6 +178,14 @@ struct CsvParser {
                     break;
             }
         }
+        if (state == CsvState::Quoted) {
+            // A quote left open at the end: the file was cut short or damaged, and the record
+            // cannot be filled whole, so its row is left as it was and it is not counted.
+            pending.clear();
+            ended_in_quotes = true;
+            return data - first;
+        }
+        CommitRecord();
         const bool ended_clean = state == CsvState::Start && item == 0;
         return data - first + (ended_clean ? 0 : 1);
     }
@@ -208,8 +230,9 @@ bool ExportDbCsv(Database& db, std::string_view path, int32_t type, int32_t firs
 }
 
 int32_t ParseDbCsv(Database& db, std::string_view text, int32_t type, int32_t first, int32_t count,
-                   bool store) {
-    CsvParser parser{db, type, first, count, store, true, {}, 0, 0, 0, {}, CsvState::Start};
+                   bool store, bool* ended_in_quotes) {
+    CsvParser parser{db, type, first, count, store,           true, {},
+                     0,  0,    0,     {},    CsvState::Start, {},   false};
     if (type >= 0 && static_cast<size_t>(type) < db.TypeData.size()) {
         for (int32_t code : db.TypeData[static_cast<size_t>(type)].ItemCodes) {
             parser.kinds.push_back(code / 1000);
@@ -224,7 +247,9 @@ int32_t ParseDbCsv(Database& db, std::string_view text, int32_t type, int32_t fi
     }
     const size_t header_end = text.find('\n');
     text = header_end == std::string_view::npos ? std::string_view() : text.substr(header_end + 1);
-    return parser.Parse(text);
+    const int32_t records = parser.Parse(text);
+    if (ended_in_quotes != nullptr) *ended_in_quotes = parser.ended_in_quotes;
+    return records;
 }
 
 int32_t ImportDbCsv(Database& db, std::string_view path, int32_t type, int32_t first, int32_t count,
@@ -238,5 +263,15 @@ int32_t ImportDbCsv(Database& db, std::string_view path, int32_t type, int32_t f
         return 0;
     }
     const std::string text(bytes->begin(), bytes->end());
-    return ParseDbCsv(db, text, type, first, count, store);
+    bool ended_in_quotes = false;
+    const int32_t records = ParseDbCsv(db, text, type, first, count, store, &ended_in_quotes);
+    if (store && ended_in_quotes) {
+        ReportOnErrorScreen(
+            false,
+            FormatMessageText(LookupMessageText("CSV読込：ファイル %s の最後のデータは「\"」が閉じ"
+                                                "ていないため、読み込みませんでした"),
+                              {path}),
+            CurrentProcessingLocation(), "");
+    }
+    return records;
 }

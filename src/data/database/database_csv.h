@@ -20,12 +20,14 @@ void BuildDbCsvText(Database& db, std::string& out, int32_t type, int32_t first,
 
 // Reads the CSV file at `path` into rows starting at `first` and returns the number of records;
 // with `store` false only counts them. A missing file is reported on the error screen and gives
-// 0. The caller makes sure the rows exist.
+// 0, and so is a last record cut inside quotes (when storing). The caller makes sure the rows
+// exist.
 int32_t ImportDbCsv(Database& db, std::string_view path, int32_t type, int32_t first, int32_t count,
                     bool store);
 
 // The parser behind ImportDbCsv. The text is UTF-8 when it starts with a byte-order mark or is
 // valid UTF-8 as a whole, otherwise in the game's code page. Parsing ends at the text's end or
-// at a NUL byte.
+// at a NUL byte. A record reaches its row only whole: a text that ends inside a quoted field
+// leaves that record's row unchanged and does not count it (`ended_in_quotes` tells).
 int32_t ParseDbCsv(Database& db, std::string_view text, int32_t type, int32_t first, int32_t count,
-                   bool store);
+                   bool store, bool* ended_in_quotes = nullptr);

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "interpreter/calls/call_commands.h"
+#include "interpreter/commands/database_commands.h"
 #include "interpreter/commands/message_commands.h"
+#include "interpreter/commands/string_operation.h"
 #include "interpreter/commands/transfer_command.h"
 #include "interpreter/commands/transition_commands.h"
 #include "interpreter/commands/wait_command.h"
@@ -23,6 +25,7 @@ constexpr CommandHandlerEntry kEntries[] = {
     {105, HandlerKind::Continuing, ForceCloseMessageCommand},
     {106, HandlerKind::Continuing, DebugTextCommand},
     {107, HandlerKind::Continuing, ClearDebugTextCommand},
+    {122, HandlerKind::Ending, StringOperationCommand},
     {130, HandlerKind::Ending, TransferCommand},
     {160, HandlerKind::Ending, TransitionSettingsCommand},
     {161, HandlerKind::Ending, PrepareTransitionCommand},
@@ -40,6 +43,9 @@ constexpr CommandHandlerEntry kEntries[] = {
     {211, HandlerKind::Ending, ReserveEventCommand},
     {230, HandlerKind::Ending, EnableMoveDuringEventCommand},
     {231, HandlerKind::Ending, DisableMoveDuringEventCommand},
+    {250, HandlerKind::Continuing, DatabaseCommand},
+    {251, HandlerKind::Continuing, DatabaseCsvCommand},
+    {252, HandlerKind::Continuing, DatabaseInsertRemoveCommand},
     {300, HandlerKind::Ending, CallCommonEventByName},
 };
 

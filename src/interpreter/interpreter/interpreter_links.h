@@ -78,6 +78,36 @@ struct InterpreterLinks {
     // Deletes the kit's text-entry handle of a string input that is broken off.
     std::function<void(int32_t handle)> DeleteStringInput = [](int32_t) {};
 
+    // --- the string command's queries and string input
+    // The id of the current map's event with this name; -1 when there is none.
+    std::function<int32_t(const std::string& name)> MapEventIdFromName = [](const std::string&) {
+        return -1;
+    };
+    // The name of the last map event, in the map's order, whose definition id is `id`;
+    // "<<NotFound>>" when there is none.
+    std::function<std::string(int32_t id)> MapEventNameFromId = [](int32_t) {
+        return std::string("<<NotFound>>");
+    };
+    // Image name `n` of the current tile set (0 the base image, 1 to 31 the autotiles);
+    // "<<NotFound>>" for any other n.
+    std::function<std::string(int32_t n)> TilesetImageName = [](int32_t) {
+        return std::string("<<NotFound>>");
+    };
+    // The graphic files of a character (-2 the player, -3 to -7 followers, 0 and up the first
+    // map event with that definition id), one per line; "<<NotFound>>" when there is none.
+    std::function<std::string(Game_EventInterpreter& interpreter, int32_t n)>
+        CharacterGraphicFiles =
+            [](Game_EventInterpreter&, int32_t) { return std::string("<<NotFound>>"); };
+    // The play time of a sound file in milliseconds, -1 when it cannot be loaded. Empty until
+    // the sound subsystem connects it: the query then reports that it cannot answer.
+    std::function<int32_t(const std::string& name)> SoundLengthMs;
+    // Opens the string-input box: its font, and a text entry of at most `max_length`
+    // characters holding `initial`, made the active entry. Returns the entry's handle (not 0).
+    // Empty until the string-input box connects it: the command then reports that it cannot
+    // ask.
+    std::function<int32_t(int32_t max_length, bool cancellable, const std::string& initial)>
+        StartStringInput;
+
     // --- watches
     // Write a watch line for a store of a number or a text into `id` (absolute) when the debug
     // window watches it; called before the value is stored.

@@ -453,7 +453,8 @@ void PrecompileDatabase(EventCommand& command, int32_t c, PassState& pass) {
     const int32_t direction = (flags >> 12) & 15;
     if (!pass.store.IsNumericVariableId(value) || type >= kLiteralLimit || item >= kLiteralLimit ||
         (flags & 15) != 0 || type < 0 || data < 0 || item < 0 || value >= kUserDbBase ||
-        (flags & (1 << 17)) != 0 || direction > 1) {
+        (flags & (7 << 16)) != 0 || direction > 1) {
+        // A name that was not found stays flagged: the plain form reports it.
         return;
     }
     if (type >= DbTypeCount(*db) || item >= DbItemCount(*db, type)) return;
@@ -473,7 +474,9 @@ void PrecompileDatabase(EventCommand& command, int32_t c, PassState& pass) {
     t[1] = code % 1000;
     t[2] = (flags >> 4) & 15;
     t[3] = direction;
-    t[4] = data < DbDataCount(*db, type) ? 1 : 0;
+    // Rows of the variable database come and go (inserted, removed, reset): its count is
+    // checked when the command runs.
+    t[4] = set != 0 && data < DbDataCount(*db, type) ? 1 : 0;
     t[0] = 1;
     command.OptimisedTargets = std::move(t);
     command.OptimisedCells = std::move(cells);

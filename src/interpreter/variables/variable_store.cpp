@@ -280,6 +280,24 @@ std::string VariableStore::ReadStringVariable(VariableId id, Database* db) {
     return kErrorText;
 }
 
+std::string* VariableStore::OwnedText(VariableId id) {
+    if (InRange(id, kStringVariableBase, kStringVariableBase + 999'999)) {
+        const size_t index = size_t(id % 1'000'000);
+        if (index >= StringVariables.size()) StringVariables.resize(index + 1);
+        return &StringVariables[index];
+    }
+    if (InRange(id, kCommonSelfBase, kCommonSelfBase + 999'999)) {
+        const int32_t n = id % 100;
+        if (n < 5 || n > 9) return nullptr;
+        const size_t common = size_t((id % 1'000'000) / 100);
+        if (common >= CommonSelfStrings.size()) return nullptr;
+        auto& texts = CommonSelfStrings[common];
+        if (size_t(n - 5) >= texts.size()) texts.resize(size_t(n - 5) + 1);
+        return &texts[size_t(n - 5)];
+    }
+    return nullptr;
+}
+
 void VariableStore::StoreStringVariable(VariableId id, Database* db, const std::string& text) {
     MapOverride = -1;
     if (id >= kUserDbBase) {

@@ -51,6 +51,11 @@ struct VariableStore {
     std::string ReadStringVariable(VariableId id, Database* db = nullptr);
     void StoreStringVariable(VariableId id, Database* db, const std::string& text);
 
+    // The text the store itself keeps for `id` (a string variable or a text self variable of a
+    // common event), grown into being as a store would; null for every other place. Lets a
+    // long text grow in place instead of being copied out and back for every append.
+    std::string* OwnedText(VariableId id);
+
     // False for the places that hold text (string variables, graphic attributes, system
     // strings, common text self variables, text cells of the databases).
     bool IsNumericVariableId(VariableId id);

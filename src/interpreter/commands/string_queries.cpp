@@ -1,0 +1,105 @@
+// The "<<...>>" queries of the string command: sound lengths, files, map events, common events,
+// pictures, tile images, character graphics and text widths.
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "core/errors/processing_location.h"
+#include "core/game_state.h"
+#include "core/text/text_encoding.h"
+#include "data/common/common_event.h"
+#include "interpreter/commands/string_operation_parts.h"
+#include "interpreter/interpreter/game_event_interpreter.h"
+#include "interpreter/interpreter/interpreter_links.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/text/message_text.h"
+#include "interpreter/variables/live_variable_host.h"
+#include "kit/files/file_layer.h"
+
+namespace string_operation {
+
+namespace {
+
+constexpr std::string_view kNotFound = "<<NotFound>>";
+constexpr std::string_view kLiteralBackslash = "\x01\x02\x01";
+
+// Every backslash, written or already encoded, becomes "X": the width counts it as one column
+// and expansion never sees an escape in it.
+std::string WidthText(Game_EventInterpreter& in, std::string text) {
+    text = ReplaceAll(ReplaceAll(text, "\\", "X"), kLiteralBackslash, "X");
+    text = ExpandMessageText(std::move(text), in.map_event_id, in.common_event_id, in.MapId);
+    return StripMessageText(text);
+}
+
+std::string SoundTime(const std::string& name) {
+    InterpreterLinks& links = Links();
+    if (!links.SoundLengthMs) {
+        ShowStringError("【文字列操作】<<GET_SOUNDTIME>> サウンドの長さを調べられません", name,
+                        FormatProcessingLocation());
+        return "-1";
+    }
+    if (!IsSafeRelativePath(name)) return "-1";
+    return std::to_string(links.SoundLengthMs(name));
+}
+
+std::string FileExists(const std::string& name) {
+    if (name.empty() || !IsSafeRelativePath(name)) return "0";
+    for (const kit::FindEntry& entry : kit::FindAll(Game().globals.ProgramFolder + name)) {
+        if (entry.name != "." && entry.name != "..") return "1";
+    }
+    return "0";
+}
+
+std::string CommonEventIdFromName(const std::string& name) {
+    const auto& index = GameCommonEvents().CommonEventNameIndex;
+    const auto found = index.find(name);
+    return found == index.end() ? "-1" : std::to_string(found->second);
+}
+
+}  // namespace
+
+std::optional<std::string> AnswerQuery(Game_EventInterpreter& in, const std::string& source) {
+    const auto argument = [&](std::string_view prefix) -> std::optional<std::string> {
+        if (!std::string_view(source).starts_with(prefix)) return std::nullopt;
+        return source.substr(prefix.size());
+    };
+    InterpreterLinks& links = Links();
+    if (auto a = argument("<<GET_SOUNDTIME>>")) return SoundTime(*a);
+    if (auto a = argument("<<GET_FILE_EXIST>>")) return FileExists(*a);
+    if (auto a = argument("<<GET_MAPEVENT_ID_FROM_NAME>>")) {
+        return std::to_string(links.MapEventIdFromName(*a));
+    }
+    if (auto a = argument("<<GET_MAPEVENT_NAME_FROM_ID>>")) {
+        return links.MapEventNameFromId(std::atoi(a->c_str()));
+    }
+    if (auto a = argument("<<GET_COMMONEVENT_ID_FROM_NAME>>")) return CommonEventIdFromName(*a);
+    if (auto a = argument("<<GET_FILENAME_FROM_PICTURE>>")) {
+        return LiveVariableHost().PictureText(std::atoi(a->c_str()));
+    }
+    if (auto a = argument("<<GET_TILE_FILENAME>>")) {
+        const int32_t n = std::atoi(a->c_str());
+        if (n < 0 || n > 31) return std::string(kNotFound);
+        return links.TilesetImageName(n);
+    }
+    if (auto a = argument("<<GET_MAPEV_FILENAME>>")) {
+        const int32_t n = std::atoi(a->c_str());
+        if (n == -1) return std::string(kNotFound);
+        return links.CharacterGraphicFiles(in, n);
+    }
+    if (auto a = argument("<<GET_STRING_WIDTH_COUNT>>")) {
+        std::string text = WidthText(in, *a);
+        text = ReplaceAll(ReplaceAll(text, "\r\n", ""), "\n", "");
+        return std::to_string(TextDisplayWidth(text));
+    }
+    if (auto a = argument("<<CUT_STRING_WIDTH_COUNT=")) {
+        const size_t close = a->find(">>");
+        if (close == std::string::npos) return source;
+        const int32_t width = std::atoi(a->substr(0, close).c_str());
+        const std::string text = WidthText(in, a->substr(close + 2));
+        return TruncateToWidth(text, width < 0 ? 0u : unsigned(width), false);
+    }
+    return std::nullopt;
+}
+
+}  // namespace string_operation

@@ -1,0 +1,299 @@
+// The string command (122) through the whole runtime: one table of every operation and flag,
+// with UTF-8 and code-page texts, three- and four-byte characters, display codes, numeric and
+// indirect targets, the "<<...>>" queries, and the file work (read, write, folder list, Base64)
+// with names that try to leave the game folder. Each case runs with the common events as loaded
+// and as the player runs them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "interpreter_script_support.h"
+#include "support/frame_driver.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using namespace script;
+
+// The flag word: source kind, operation, further bits.
+int32_t F(int32_t kind, int32_t op, int32_t bits = 0) {
+    return kind | (op << 8) | bits;
+}
+constexpr int32_t kIndirect = 1 << 4;
+constexpr int32_t kAlternate = 1 << 18;
+
+json Str(int32_t target, int32_t flags, int32_t operand = 0, std::vector<std::string> texts = {},
+         int32_t encoding = -1) {
+    std::vector<int32_t> args{target, flags, operand};
+    if (encoding >= 0) args.push_back(encoding);
+    return Cmd(122, args, 0, std::move(texts));
+}
+// Text place n (5 to 9) of the running common event gets `text` (value codes expanded).
+json SetText(int32_t n, const std::string& text) {
+    return Str(Self(n), F(0, 0), 0, {text});
+}
+
+const int32_t kT5 = SelfOf(0, 5);
+const int32_t kT6 = SelfOf(0, 6);
+const int32_t kT7 = SelfOf(0, 7);
+const int32_t kN1 = SelfOf(0, 1);
+
+// Files of the game folder every case sees.
+std::map<std::string, std::string> GameFiles() {
+    return {
+        {"text/utf8.txt", std::string("\xEF\xBB\xBFh\xC3\xA9llo\0rest", 14)},
+        {"text/sjis.txt", "\x93\xfa\x96\x7b"},
+        {"text/codes.txt", "n=\\cself[1]"},
+        {"text/bad.txt",
+         "\x80"
+         "ab"},
+        {"list/b.txt", "b"},
+        {"list/a.txt", "a"},
+        {"list/sub/c.txt", "c"},
+        {"b64/abc.bin", "abc"},
+        {"b64/zero.bin", std::string("a\0b", 3)},
+        {"b64/CDataBase.DAT", "secret"},
+    };
+}
+
+json StringGame(json commands) {
+    json game = test_support::CompleteGame(Game(json::array({RunOnce(std::move(commands))})));
+    game["common_events"]["events"][0]["name"] = "starter";
+    json event = {{"id", 3},
+                  {"name", "door"},
+                  {"x", 1},
+                  {"y", 1},
+                  {"pages", json::array({json::object({{"commands", json::array()}})})}};
+    game["maps"][0]["events"] = json::array({event});
+    return game;
+}
+
+struct StringCase {
+    std::string name;
+    json commands;
+    std::map<int32_t, std::string> texts;
+    std::map<int32_t, int32_t> numbers = {};
+    size_t errors = 0;
+    // Files below the game folder after the run ("" when the file must not exist).
+    std::map<std::string, std::string> files = {};
+};
+
+std::vector<StringCase> Cases() {
+    const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";  // two three-byte characters
+    const std::string smile = "\xF0\x9F\x98\x80";          // one four-byte character
+    return {
+        // Assign and append, every source kind, numeric and indirect targets.
+        {"assign a literal with a value code",
+         {Set(Self(1), 12), Str(Self(5), F(0, 0), 0, {"v=\\cself[1]"})},
+         {{kT5, "v=12"}}},
+        {"assign to a number place reads the number at the start",
+         {Str(Self(1), F(0, 0), 0, {" -12abc"}), Str(Self(2), F(0, 0), 0, {"abc"})},
+         {},
+         {{kN1, -12}, {SelfOf(0, 2), 0}}},
+        {"append, and operation 15 appends too",
+         {SetText(5, "ab"), Str(Self(5), F(0, 1), 0, {"cd"}), Str(Self(5), F(0, 15), 0, {nihon})},
+         {{kT5, "abcd" + nihon}}},
+        {"the text of a place",
+         {SetText(6, "xyz"), Str(Self(5), F(1, 0), Self(6))},
+         {{kT5, "xyz"}}},
+        {"the text of the place a place names",
+         {SetText(6, "deep"), Set(Self(1), kT6), Str(Self(5), F(2, 0), Self(1))},
+         {{kT5, "deep"}}},
+        {"an empty source kind", {SetText(5, "old"), Str(Self(5), F(7, 0))}, {{kT5, ""}}},
+        {"an indirect target",
+         {Set(Self(2), kT7), Str(Self(2), F(0, 0, kIndirect), 0, {"ind"})},
+         {{kT7, "ind"}}},
+        {"an operation code without its own work assigns",
+         {Str(Self(5), F(0, 12), 0, {"p"}), Str(Self(6), F(0, 9, kAlternate), 0, {"q"})},
+         {{kT5, "p"}, {kT6, "q"}}},
+        // Lines and characters.
+        {"the first line without its carriage return",
+         {Str(Self(5), F(0, 2), 0, {"ab\r\ncd"})},
+         {{kT5, "ab"}}},
+        {"cutting the first line off the source place",
+         {SetText(6, "a\nb\nc"), Str(Self(5), F(1, 3), Self(6)), SetText(7, "solo"),
+          Str(Self(8), F(1, 3), Self(7))},
+         {{kT5, "a"}, {kT6, "b\nc"}, {SelfOf(0, 8), "solo"}, {kT7, ""}}},
+        {"cutting a three-byte first character",
+         {SetText(6, nihon + "x"), Str(Self(5), F(1, 4), Self(6))},
+         {{kT5, nihon.substr(0, 3)}, {kT6, nihon.substr(3) + "x"}}},
+        {"cutting a display code as one character",
+         {SetText(6, "\\c[2]x"), Str(Self(5), F(1, 4), Self(6))},
+         {{kT5, "\x01\x06\x02\x0E\x0E\x10\x01"}, {kT6, "x"}}},
+        {"cutting through the place a place names",
+         {SetText(6, "pq"), Set(Self(1), kT6), Str(Self(5), F(2, 4), Self(1))},
+         {{kT5, "p"}, {kT6, "q"}}},
+        {"the last character",
+         {SetText(6, "abc"), Str(Self(5), F(1, 1, kAlternate), Self(6)), SetText(7, "ab" + smile),
+          Str(Self(8), F(1, 1, kAlternate), Self(7)), SetText(9, ""),
+          Str(Self(9), F(1, 1, kAlternate), Self(9))},
+         {{kT5, "c"}, {kT6, "ab"}, {SelfOf(0, 8), smile}, {kT7, "ab"}, {SelfOf(0, 9), ""}}},
+        {"display codes removed",
+         {Str(Self(5), F(0, 0, kAlternate), 0, {"\\c[2]red\\f[9]!"})},
+         {{kT5, "red!"}}},
+        // Searching the current text.
+        {"remove every occurrence, again from the start",
+         {SetText(5, "banana"), Str(Self(5), F(0, 8), 0, {"an"})},
+         {{kT5, "ba"}}},
+        {"replace never searches the replacement",
+         {SetText(5, "aa"), Str(Self(5), F(0, 9), 0, {"a", "aa"}), SetText(6, "x-y-z"),
+          Str(Self(6), F(0, 9), 0, {"-", nihon}), SetText(7, "same"),
+          Str(Self(7), F(0, 9), 0, {"", "never"})},
+         {{kT5, "aaaa"}, {kT6, "x" + nihon + "y" + nihon + "z"}, {kT7, "same"}}},
+        {"before and after",
+         {SetText(5, "abc"), Str(Self(5), F(0, 10), 0, {"b"}), SetText(6, "abc"),
+          Str(Self(6), F(0, 11), 0, {"b"}), SetText(7, "abc"), Str(Self(7), F(0, 10), 0, {"x"}),
+          SetText(8, "abc"), Str(Self(8), F(0, 11), 0, {"x"})},
+         {{kT5, "a"}, {kT6, "c"}, {kT7, "<<NotFound>>"}, {SelfOf(0, 8), "<<NotFound>>"}}},
+        // Queries.
+        {"tile and character queries outside their ranges",
+         {Str(Self(5), F(0, 5), 0, {"<<GET_TILE_FILENAME>>32"}),
+          Str(Self(6), F(0, 5), 0, {"<<GET_MAPEV_FILENAME>>-1"}),
+          Str(Self(7), F(0, 5), 0, {"<<GET_MAPEV_FILENAME>>99"})},
+         {{kT5, "<<NotFound>>"}, {kT6, "<<NotFound>>"}, {kT7, "<<NotFound>>"}}},
+        {"widths",
+         {Str(Self(5), F(0, 5), 0, {"<<CUT_STRING_WIDTH_COUNT=4>>abcdef"}),
+          Str(Self(6), F(0, 5), 0, {"<<CUT_STRING_WIDTH_COUNT=4abcdef"}),
+          Str(Self(1), F(0, 5), 0, {"<<GET_STRING_WIDTH_COUNT>>a\\b"}),
+          Str(Self(2), F(0, 5), 0, {"<<GET_STRING_WIDTH_COUNT>>" + nihon}),
+          Str(Self(7), F(0, 5), 0, {"<<CUT_STRING_WIDTH_COUNT=3>>" + nihon})},
+         {{kT5, "abcd"}, {kT6, "<<CUT_STRING_WIDTH_COUNT=4abcdef"}, {kT7, nihon.substr(0, 3)}},
+         {{kN1, 3}, {SelfOf(0, 2), 4}}},
+        {"names of events",
+         {Str(Self(1), F(0, 5), 0, {"<<GET_COMMONEVENT_ID_FROM_NAME>>starter"}),
+          Str(Self(2), F(0, 5), 0, {"<<GET_COMMONEVENT_ID_FROM_NAME>>nobody"}),
+          Str(Self(3), F(0, 5), 0, {"<<GET_MAPEVENT_ID_FROM_NAME>>door"}),
+          Str(Self(4), F(0, 5), 0, {"<<GET_MAPEVENT_ID_FROM_NAME>>window"}),
+          Str(Self(5), F(0, 5), 0, {"<<GET_MAPEVENT_NAME_FROM_ID>>3"}),
+          Str(Self(6), F(0, 5), 0, {"<<GET_MAPEVENT_NAME_FROM_ID>>4"})},
+         {{kT5, "door"}, {kT6, "<<NotFound>>"}},
+         {{kN1, 0}, {SelfOf(0, 2), -1}, {SelfOf(0, 3), 3}, {SelfOf(0, 4), -1}}},
+        {"files that exist",
+         {Str(Self(1), F(0, 5), 0, {"<<GET_FILE_EXIST>>list/a.txt"}),
+          Str(Self(2), F(0, 5), 0, {"<<GET_FILE_EXIST>>list/none.txt"}),
+          Str(Self(3), F(0, 5), 0, {"<<GET_FILE_EXIST>>/etc/hostname"})},
+         {},
+         {{kN1, 1}, {SelfOf(0, 2), 0}, {SelfOf(0, 3), 0}}},
+        {"a text with an unknown query is a file name",
+         {Str(Self(5), F(0, 5), 0, {"<<NOPE>>"})},
+         {{kT5, "<NoFile>"}}},
+        // Files.
+        {"reading UTF-8 with a byte-order mark, cut at a zero byte",
+         {Str(Self(5), F(0, 5), 0, {"text/utf8.txt"})},
+         {{kT5, "h\xC3\xA9llo"}}},
+        {"reading the game's code page",
+         {Str(Self(5), F(0, 5), 0, {"TEXT/SJIS.TXT"})},
+         {{kT5, nihon}}},
+        {"reading expands the value codes in the file",
+         {Set(Self(1), 12), Str(Self(5), F(0, 5), 0, {"text/codes.txt"})},
+         {{kT5, "n=12"}}},
+        {"reading a file that is not there",
+         {Str(Self(5), F(0, 5), 0, {"text/none.txt"})},
+         {{kT5, "<NoFile>"}}},
+        {"an undecodable byte is reported and moved alone",
+         {Str(Self(6), F(0, 5), 0, {"text/bad.txt"}, 1), Str(Self(5), F(1, 4), Self(6))},
+         {{kT5, "\x80"}, {kT6, "ab"}},
+         {},
+         1},
+        {"writing a text with a byte-order mark and CR LF",
+         {SetText(5, "one\ntwo"), Str(Self(5), F(0, 6), 0, {"out/sub/w.txt"}, 1)},
+         {{kT5, "one\ntwo"}},
+         {},
+         0,
+         {{"out/sub/w.txt", "\xEF\xBB\xBFone\r\ntwo"}}},
+        {"writing into a BasicData folder is refused",
+         {SetText(5, "x"), Str(Self(5), F(0, 6), 0, {"mine/BasicData/x.dat"})},
+         {{kT5, "x"}},
+         {},
+         1,
+         {{"mine/BasicData/x.dat", ""}}},
+        {"a folder list in name order, and lists that fail",
+         {Str(Self(5), F(0, 7), 0, {"list"}), Str(Self(6), F(0, 7), 0, {"nothing"}),
+          Str(Self(7), F(0, 7), 0, {"list/a.txt"})},
+         {{kT5, "a.txt\nb.txt\nsub"}, {kT6, "<<ERROR>>"}, {kT7, "<<ERROR>>"}}},
+        {"Base64 of files",
+         {Str(Self(5), F(0, 14), 0, {"b64/abc.bin"}), Str(Self(6), F(0, 14), 0, {"b64/zero.bin"}),
+          Str(Self(7), F(0, 14), 0, {"b64/none.bin"})},
+         {{kT5, "YWJj"}, {kT6, "YQBi"}, {kT7, "<NoFile>"}}},
+        {"Base64 refuses the game's data files",
+         {SetText(5, "keep"), Str(Self(5), F(0, 14), 0, {"b64/CDataBase.DAT"}),
+          Str(Self(5), F(0, 14), 0, {"Data/MapData/Start.MPS"})},
+         {{kT5, "keep"}},
+         {},
+         2},
+        // Names outside the game folder touch nothing.
+        {"parent folders and drives are refused quietly outside test play",
+         {SetText(5, "keep"), Str(Self(5), F(0, 5), 0, {"../x.txt"}),
+          Str(Self(5), F(0, 14), 0, {"C:/x.txt"}), Str(Self(5), F(0, 6), 0, {"../w.txt"})},
+         {{kT5, "keep"}},
+         {},
+         0,
+         {{"../w.txt", ""}}},
+        {"absolute names are refused with a message",
+         {SetText(5, "keep"), Str(Self(5), F(0, 5), 0, {"/etc/hostname"}),
+          Str(Self(5), F(0, 14), 0, {"/etc/hostname"}),
+          Str(Self(5), F(0, 6), 0, {"/tmp/pelta_string_write.txt"}),
+          Str(Self(6), F(0, 7), 0, {"/etc"})},
+         {{kT5, "keep"}, {kT6, "<<ERROR>>"}},
+         {},
+         3},
+    };
+}
+
+TEST(StringOperation, TheTableOfOperationsFlagsAndFiles) {
+    for (const StringCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        for (const bool plain : {true, false}) {
+            SCOPED_TRACE(plain ? "plain" : "precompiled");
+            test_support::FrameDriverOptions options;
+            options.plain_common_events = plain;
+            options.files = GameFiles();
+            test_support::FrameDriver game(StringGame(c.commands), options);
+            ASSERT_EQ(game.Run(1), 0);
+            for (const auto& [id, text] : c.texts) {
+                EXPECT_EQ(game.StringVariable(id), text) << id;
+            }
+            for (const auto& [id, value] : c.numbers) EXPECT_EQ(game.Variable(id), value) << id;
+            EXPECT_EQ(game.Errors().size(), c.errors);
+            for (const auto& [file, content] : c.files) {
+                EXPECT_EQ(game.ReadFile(file), content) << file;
+                if (content.empty()) {
+                    EXPECT_FALSE(std::filesystem::exists(game.PathOf(file)));
+                }
+            }
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists("/tmp/pelta_string_write.txt"));
+}
+
+TEST(StringOperation, TestPlayShowsTheRefusalsOfParentFoldersAndEmptyNames) {
+    test_support::FrameDriverOptions options;
+    options.arguments = {"Test_Of_Main"};
+    test_support::FrameDriver game(
+        StringGame({SetText(5, "keep"), Str(Self(5), F(0, 5), 0, {"../x.txt"}),
+                    Str(Self(5), F(0, 6), 0, {""}), Str(Self(6), F(0, 7), 0, {"../"})}),
+        options);
+    ASSERT_EQ(game.Run(1), 0);
+    EXPECT_EQ(game.StringVariable(kT5), "keep");
+    EXPECT_EQ(game.StringVariable(kT6), "<<ERROR>>");
+    EXPECT_EQ(game.Errors().size(), 3u);
+}
+
+TEST(StringOperation, QueriesAndInputsWaitingForTheirSubsystemsSaySo) {
+    // Until the sound subsystem and the string-input box connect themselves, the sound-time
+    // query answers -1 and the string input stores nothing, each with a message.
+    test_support::FrameDriver game(
+        StringGame({SetText(5, "keep"), Str(Self(1), F(0, 5), 0, {"<<GET_SOUNDTIME>>a.ogg"}),
+                    Str(Self(5), F(3, 0), 20)}));
+    ASSERT_EQ(game.Run(1), 0);
+    EXPECT_EQ(game.Variable(kN1), -1);
+    EXPECT_EQ(game.StringVariable(kT5), "keep");
+    EXPECT_EQ(game.Errors().size(), 2u);
+}
+
+}  // namespace
