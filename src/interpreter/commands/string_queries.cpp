@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/errors/processing_location.h"
+#include "core/files/safe_path.h"
 #include "core/game_state.h"
 #include "core/text/text_encoding.h"
 #include "data/common/common_event.h"
