@@ -171,6 +171,12 @@ namespace {
     X(WaitForKeyInput) \
     X(PollStringInput) \
     X(DeleteStringInput) \
+    X(MapEventIdFromName) \
+    X(MapEventNameFromId) \
+    X(TilesetImageName) \
+    X(CharacterGraphicFiles) \
+    X(SoundLengthMs) \
+    X(StartStringInput) \
     X(WatchNumberStore) \
     X(WatchTextStore)
 

@@ -37,6 +37,7 @@ constexpr WaitingHook kWaitingHooks[] = {
     {kSound, "Hooks.AppendSoundEntry"},
     {kSound, "Hooks.SetVolumeCurve"},
     {kSound, "MapHooks.RestartVolumeFade"},
+    {kSound, "Links.SoundLengthMs"},
 
     // The debug window of test play and its views.
     {kDebugWindow, "Hooks.CreateDebugWindow"},
@@ -53,6 +54,7 @@ constexpr WaitingHook kWaitingHooks[] = {
     {kTextInput, "Links.WaitForKeyInput"},
     {kTextInput, "Links.PollStringInput"},
     {kTextInput, "Links.DeleteStringInput"},
+    {kTextInput, "Links.StartStringInput"},
     {kTextInput, "MapHooks.DrawStringInput"},
 
     // Wirings being mended with the faults of the first review (delete when wired).
