@@ -1,6 +1,6 @@
-// The string command and the database command on large inputs: 10,000 appends of 100 bytes to
-// one string variable, a replace over a 1 MB text, and a database cell read by a loop in its plain
-// form beside the form the precompiler prepares (figure: "commands", per second).
+// The string command and the database command: 10,000 appends of 100 bytes to one string
+// variable, a replace over a 1 MB text, and 100,000 reads of a database cell by command 250 in
+// its plain form beside the form the precompiler prepares from the same command.
 
 #include <benchmark/benchmark.h>
 
@@ -10,10 +10,12 @@
 #include "core/game_state.h"
 #include "data/common/common_event.h"
 #include "data/database/database.h"
+#include "interpreter/commands/database_commands.h"
 #include "interpreter/commands/string_operation.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/precompiler/common_event_accelerator.h"
+#include "interpreter/precompiler/database_cell_forms.h"
 #include "interpreter/variables/variable_store.h"
 
 namespace {
@@ -85,50 +87,87 @@ void FillVariableDatabase() {
     for (int32_t d = 0; d < 100; ++d) db.TypeData[0].Rows[size_t(d)].Ints[0] = d;
 }
 
-// 200,000 passes of: s1 = pass % 100 (by a counter), s2 += the cell (type 0, data s1, item 0).
-std::vector<EventCommand> CellLoop() {
-    const int32_t add = 1 << 8, remainder = 4 << 12;
-    return {
-        Command(179, {200'000}, 0),
-        Command(121, {kSelf + 3, 1, 0, add}, 1),
-        Command(121, {kSelf + 1, kSelf + 3, 100, remainder}, 1),
-        Command(250, {0, kSelf + 1, 0, (1 << 4) | (1 << 12), kSelf + 2}, 1),
-        Command(498, {}, 0),
-        Command(-1, {}, 0),
-    };
-}
-
-void RunCellLoop(benchmark::State& state, bool precompiled) {
+// Command 250 reading the cell (type 0, data s1, item 0) into s2 of common event 0, 100,000
+// times: the plain handler, or the form the precompiler prepared from the same command.
+void RunCellRead(benchmark::State& state, bool precompiled) {
     Game().ResetAll();
+    // A game of the current editor (older games grow types on reads past their rows).
+    Game().globals.DataVersion = 320;
     FillVariableDatabase();
     GameCommonEvents().Events.resize(1);
-    GameCommonEvents().Events[0].Commands = CellLoop();
+    GameCommonEvents().Events[0].Commands = {Command(250, {0, kSelf + 1, 0, 1 << 12, kSelf + 2}),
+                                             Command(-1, {})};
     ReplaceInterpreterRecords();
     if (precompiled) PrecompileCommonEvents(GameVariables());
     Game().control.RunState = 1;
     Game_EventInterpreter interpreter;
     interpreter.InitInterpreter(false);
     const std::vector<EventCommand>& commands = GameCommonEvents().Events[0].Commands;
-    int64_t total = 0;
+    interpreter.SetupInterpreter(&commands, -1, 0);
+    interpreter.CurrentCommand = &commands[0];
+    if (precompiled && commands[0].Code() != 250101) state.SkipWithError("not precompiled");
+    interpreter.SetVariableNumber(kSelf + 1, 42);
+    for (auto _ : state) {
+        for (int i = 0; i < 100'000; ++i) {
+            if (precompiled) {
+                RunDatabaseCellForm(interpreter, commands[0]);
+            } else {
+                DatabaseCommand(interpreter);
+            }
+        }
+    }
+    if (interpreter.GetOperandValue(kSelf + 2) != 42) state.SkipWithError("wrong cell");
+    Game().ResetAll();
+}
+
+void BM_DatabaseCellReadPlain(benchmark::State& state) {
+    RunCellRead(state, false);
+}
+BENCHMARK(BM_DatabaseCellReadPlain)->Unit(benchmark::kMillisecond);
+
+void BM_DatabaseCellReadPrecompiled(benchmark::State& state) {
+    RunCellRead(state, true);
+}
+BENCHMARK(BM_DatabaseCellReadPrecompiled)->Unit(benchmark::kMillisecond);
+
+// The same read inside a running list: a counted loop of 100,000 passes over the one command,
+// the loop precompiled in both runs and only the 250 left in its plain form or prepared.
+void RunCellReadLoop(benchmark::State& state, bool prepared) {
+    Game().ResetAll();
+    Game().globals.DataVersion = 320;
+    FillVariableDatabase();
+    const EventCommand read = Command(250, {0, kSelf + 1, 0, 1 << 12, kSelf + 2}, 1);
+    GameCommonEvents().Events.resize(1);
+    GameCommonEvents().Events[0].Commands = {Command(179, {100'000}, 0), read, Command(498, {}, 0),
+                                             Command(-1, {}, 0)};
+    ReplaceInterpreterRecords();
+    PrecompileCommonEvents(GameVariables());
+    std::vector<EventCommand>& commands = GameCommonEvents().Events[0].Commands;
+    if (commands[1].Code() != 250101) state.SkipWithError("not precompiled");
+    if (!prepared) commands[1] = read;
+    Game().control.RunState = 1;
+    Game_EventInterpreter interpreter;
+    interpreter.InitInterpreter(false);
+    interpreter.SetupInterpreter(&commands, -1, 0);
+    interpreter.SetVariableNumber(kSelf + 1, 42);
     for (auto _ : state) {
         if (!interpreter.IsInterpreterRunning()) interpreter.SetupInterpreter(&commands, -1, 0);
         Game().control.CommandCounter = 0;
         interpreter.RunInterpreter();
-        total += Game().control.CommandCounter;
     }
-    state.counters["commands"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
+    if (interpreter.GetOperandValue(kSelf + 2) != 42) state.SkipWithError("wrong cell");
     Game().ResetAll();
 }
 
-void BM_DatabaseCellLoopPlain(benchmark::State& state) {
-    RunCellLoop(state, false);
+void BM_DatabaseCellReadLoopPlain(benchmark::State& state) {
+    RunCellReadLoop(state, false);
 }
-BENCHMARK(BM_DatabaseCellLoopPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatabaseCellReadLoopPlain)->Unit(benchmark::kMillisecond);
 
-void BM_DatabaseCellLoopPrecompiled(benchmark::State& state) {
-    RunCellLoop(state, true);
+void BM_DatabaseCellReadLoopPrecompiled(benchmark::State& state) {
+    RunCellReadLoop(state, true);
 }
-BENCHMARK(BM_DatabaseCellLoopPrecompiled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatabaseCellReadLoopPrecompiled)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

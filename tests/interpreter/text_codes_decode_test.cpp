@@ -134,4 +134,44 @@ TEST(Scan, HeadsSharingALetter) {
     EXPECT_TRUE(ScanMessageCodes("\\sysS", false).numbers.empty());
 }
 
+// The search byte by byte as the format defines it: tokens are stepped over whole unless the
+// pattern itself begins with a token's lead byte.
+int32_t FindByteByByte(std::string_view text, std::string_view pattern, size_t pos) {
+    if (pattern.empty()) return -1;
+    while (pos + pattern.size() <= text.size()) {
+        if (pattern.size() <= 3 && text[pos] == '\x01' && pattern[0] != '\x01') {
+            const size_t span = pos + 1 < text.size() ? uint8_t(text[pos + 1]) + size_t{1} : 1;
+            pos += span;
+            continue;
+        }
+        if (text.compare(pos, pattern.size(), pattern) == 0) return int32_t(pos);
+        ++pos;
+    }
+    return -1;
+}
+
+TEST(TextCodesSearch, AgreesWithTheByteByByteSearchOnMixedTexts) {
+    // Texts of plain bytes and tokens of every short length, patterns that also occur inside
+    // tokens and that run from plain text into a token.
+    const char alphabet[] = {'a', 'b', '\x01', '\x02', '\x03'};
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const size_t length = next() % 24;
+        for (size_t i = 0; i < length; ++i) text += alphabet[next() % 5];
+        std::string pattern;
+        const size_t pattern_length = 1 + next() % 4;
+        for (size_t i = 0; i < pattern_length; ++i) pattern += alphabet[next() % 5];
+        const size_t start = next() % 6;
+        ASSERT_EQ(FindInMessageText(text, pattern, int32_t(start)),
+                  FindByteByByte(text, pattern, start))
+            << testing::PrintToString(text) << " " << testing::PrintToString(pattern) << " "
+            << start;
+    }
+}
+
 }  // namespace

@@ -12,18 +12,6 @@
 
 namespace database_command {
 
-Flags ReadFlags(int32_t word) {
-    Flags flags;
-    flags.value_kind = word & 15;
-    flags.op = (word >> 4) & 15;
-    flags.database = (word >> 8) & 15;
-    flags.direction = (word >> 12) & 15;
-    flags.type_by_name = (word & (1 << 16)) != 0;
-    flags.data_by_name = (word & (1 << 17)) != 0;
-    flags.item_by_name = (word & (1 << 18)) != 0;
-    return flags;
-}
-
 Database* SelectedDatabase(int32_t selector) {
     switch (selector) {
         case 0:

@@ -21,7 +21,17 @@ struct Flags {
     bool data_by_name = false;
     bool item_by_name = false;
 };
-Flags ReadFlags(int32_t word);
+inline Flags ReadFlags(int32_t word) {
+    Flags flags;
+    flags.value_kind = word & 15;
+    flags.op = (word >> 4) & 15;
+    flags.database = (word >> 8) & 15;
+    flags.direction = (word >> 12) & 15;
+    flags.type_by_name = (word & (1 << 16)) != 0;
+    flags.data_by_name = (word & (1 << 17)) != 0;
+    flags.item_by_name = (word & (1 << 18)) != 0;
+    return flags;
+}
 
 // The database a selector names (0 variable, 1 system, 2 user), or null for any other value.
 Database* SelectedDatabase(int32_t selector);

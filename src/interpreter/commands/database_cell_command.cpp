@@ -217,15 +217,21 @@ void ReadCell(Game_EventInterpreter& in, const EventCommand& command, const Flag
     if (at.item < 0) return ReportNegativeItem();
     const int32_t cell = CellId(flags.database, at.type, at.data, at.item);
     if (cell == 0) return;
-    if (IsNumeric(cell)) {
+    // A cell holds a number exactly when its item is a number item. A cell inside the rows is
+    // read in place; past the rows the database gives the item's initial value (and the store
+    // grows a variable-database type for games before version 3.19).
+    const int32_t* in_place = DbGetIntPointer(*db, at.type, at.data, at.item);
+    if (in_place != nullptr || DbItemKind(*db, at.type, at.item) == 1) {
         if (!IsNumeric(target)) {
             return Report(
                 "DB読込 ERROR6：文字列を格納すべき場所に変数を代入しようとしました",
                 FormatMessageText(LookupMessageText("代入先 %d 代入元 %d"), {target, cell}),
                 FormatProcessingLocation());
         }
-        const int32_t value = in.GetOperandValue(cell);
-        in.SetVariableNumber(target, ApplyOperator(flags.op, in.GetOperandValue(target), value));
+        const int32_t value = in_place != nullptr ? *in_place : in.GetOperandValue(cell);
+        // Setting needs nothing of the target's present value.
+        const int32_t present = flags.op == 0 ? 0 : in.GetOperandValue(target);
+        in.SetVariableNumber(target, ApplyOperator(flags.op, present, value));
         return;
     }
     if (IsNumeric(target)) {

@@ -173,8 +173,6 @@ bool StringOperation::Run() {
 }
 
 bool StringOperation::AppendInPlace() {
-    // A watched store writes its whole text into the watch line: that goes the plain way.
-    if (Links().WatchTextStore) return false;
     const int32_t place = Place();
     const int32_t id = MapRelativeForStringStore(place, in_.map_event_id, in_.common_event_id).id;
     VariableStore& store = GameVariables();
@@ -186,6 +184,9 @@ bool StringOperation::AppendInPlace() {
     text = store.OwnedText(id);
     store.MapOverride = -1;
     text->append(tail);
+    // The watch of the debug window sees the whole new text, as for any store.
+    InterpreterLinks& links = Links();
+    if (links.WatchTextStore) links.WatchTextStore(in_, id, *text);
     return true;
 }
 

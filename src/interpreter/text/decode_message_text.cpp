@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "interpreter/text/message_text.h"
 
@@ -216,14 +217,20 @@ int32_t FindInMessageText(std::string_view text, std::string_view pattern, int32
         const size_t found = text.find(pattern, pos);
         return found == std::string_view::npos ? -1 : static_cast<int32_t>(found);
     }
-    const bool pattern_is_token = pattern[0] == kLead;
-    while (pos + pattern.size() <= text.size()) {
-        if (text[pos] == kLead && !pattern_is_token) {
-            pos += TokenSpan(text, pos);
-            continue;
-        }
-        if (text.compare(pos, pattern.size(), pattern) == 0) return static_cast<int32_t>(pos);
-        ++pos;
+    if (pattern[0] == kLead) {
+        const size_t found = text.find(pattern, pos);
+        return found == std::string_view::npos ? -1 : static_cast<int32_t>(found);
+    }
+    // The pattern is searched plainly; a match is taken unless a token starts before it (from
+    // where the search began), in which case the search goes on after that token. A match may
+    // run into a token but never start inside one.
+    size_t found = text.find(pattern, pos);
+    while (found != std::string_view::npos) {
+        const void* lead = std::memchr(text.data() + pos, kLead, found - pos);
+        if (lead == nullptr) return static_cast<int32_t>(found);
+        const size_t at = static_cast<size_t>(static_cast<const char*>(lead) - text.data());
+        pos = at + TokenSpan(text, at);
+        if (found < pos) found = text.find(pattern, pos);
     }
     return -1;
 }

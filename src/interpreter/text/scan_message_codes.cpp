@@ -28,17 +28,17 @@ constexpr std::array kHeads{
 // Characters after a backslash that may begin an escape; any other makes a lone backslash.
 constexpr std::string_view kEscapeStarters = "!-.<>AEN\\^abcfimprsuvw";
 
-size_t Utf8Span(std::string_view text, size_t pos) {
-    const uint8_t lead = static_cast<uint8_t>(text[pos]);
-    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    size_t span = 1;
-    // Only continuation bytes are taken along, so broken text never hides a code or a token.
-    while (span < length && pos + span < text.size() &&
-           (static_cast<uint8_t>(text[pos + span]) & 0xC0) == 0x80) {
-        ++span;
-    }
-    return span;
-}
+// The bytes that can begin a token, a code or an alignment tag. Every other byte, the bytes of
+// multi-byte characters included, is passed over; since those are never among these ASCII
+// bytes, broken text never hides a code or a token.
+constexpr std::array<bool, 256> kCodeStarts = [] {
+    std::array<bool, 256> starts{};
+    starts[uint8_t(control_token::kLead)] = true;
+    starts[uint8_t('\r')] = true;
+    starts[uint8_t('<')] = true;
+    starts[uint8_t('\\')] = true;
+    return starts;
+}();
 
 }  // namespace
 
@@ -88,7 +88,8 @@ MessageCodes ScanMessageCodes(std::string_view text, bool value_codes_only) {
             continue;
         }
         if (c != '\\') {
-            pos += Utf8Span(text, pos);
+            ++pos;
+            while (pos < text.size() && !kCodeStarts[uint8_t(text[pos])]) ++pos;
             continue;
         }
         if (pos + 1 >= text.size()) {
