@@ -8,6 +8,7 @@
 #include "kit/gfx/blend_span.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_table.h"
+#include "kit/gfx/pixman_handle.h"
 
 namespace kit {
 
@@ -147,26 +148,22 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
             return true;
         }
         // Place and sample the source into a scratch row block first, then blend it.
-        pixman_image_t* view = source.MakeView(src_x, src_y, src_w, src_h, opaque);
+        PixmanImage view = source.MakeView(src_x, src_y, src_w, src_h, opaque);
         pixman_transform_t fixed;
         if (!view ||
-            !InverseTransform(p.m00, p.m01, p.m10, p.m11, box.x1 - p.tx, box.y1 - p.ty, &fixed)) {
-            if (view) pixman_image_unref(view);
+            !InverseTransform(p.m00, p.m01, p.m10, p.m11, box.x1 - p.tx, box.y1 - p.ty, &fixed))
             return true;
-        }
-        pixman_image_set_transform(view, &fixed);
+        pixman_image_set_transform(view.get(), &fixed);
         pixman_image_set_filter(
-            view,
+            view.get(),
             state_.sampling == Sampling::kBilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
             nullptr, 0);
-        pixman_image_set_repeat(view, p.rotated ? PIXMAN_REPEAT_NONE : PIXMAN_REPEAT_PAD);
+        pixman_image_set_repeat(view.get(), p.rotated ? PIXMAN_REPEAT_NONE : PIXMAN_REPEAT_PAD);
         scratch_.assign(size_t(width) * height, 0);
-        pixman_image_t* block =
-            pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, scratch_.data(), width * 4);
-        pixman_image_composite32(PIXMAN_OP_SRC, view, nullptr, block, 0, 0, 0, 0, 0, 0, width,
-                                 height);
-        pixman_image_unref(block);
-        pixman_image_unref(view);
+        PixmanImage block(
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, scratch_.data(), width * 4));
+        pixman_image_composite32(PIXMAN_OP_SRC, view.get(), nullptr, block.get(), 0, 0, 0, 0, 0, 0,
+                                 width, height);
         // Outside a rotated source the block is clear even for opaque draws.
         CompositeRows(target, box.x1, box.y1, width, height, scratch_.data(), width, nullptr,
                       false);
@@ -184,18 +181,14 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
         return true;
     }
     bool whole = src_x == 0 && src_y == 0 && src_w == source.width() && src_h == source.height();
-    pixman_image_t* view = nullptr;
-    if (whole)
-        view = pixman_image_ref(opaque ? source.OpaqueView() : source.image());
-    else
-        view = source.MakeView(src_x, src_y, src_w, src_h, opaque || !source.has_alpha());
+    PixmanImage view =
+        whole ? PixmanImage::Share(opaque ? source.OpaqueView() : source.image())
+              : source.MakeView(src_x, src_y, src_w, src_h, opaque || !source.has_alpha());
     if (!view) return true;
 
-    pixman_image_t* mask = nullptr;
-    if (operation.opacity < 255) {
-        pixman_color_t alpha = {0, 0, 0, static_cast<uint16_t>(operation.opacity * 257)};
-        mask = pixman_image_create_solid_fill(&alpha);
-    }
+    PixmanImage mask;
+    if (operation.opacity < 255)
+        mask = SolidFill(0, 0, 0, static_cast<uint16_t>(operation.opacity * 257));
     pixman_op_t op = operation.op;
     if (opaque && !mask && !p.rotated) op = PIXMAN_OP_SRC;
 
@@ -207,28 +200,23 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
         // Inverse map, expressed relative to the box origin so that the fixed-point translation
         // stays small however far the placement lies.
         pixman_transform_t fixed;
-        if (!InverseTransform(p.m00, p.m01, p.m10, p.m11, box.x1 - p.tx, box.y1 - p.ty, &fixed)) {
-            pixman_image_unref(view);
-            if (mask) pixman_image_unref(mask);
+        if (!InverseTransform(p.m00, p.m01, p.m10, p.m11, box.x1 - p.tx, box.y1 - p.ty, &fixed))
             return true;
-        }
-        pixman_image_set_transform(view, &fixed);
+        pixman_image_set_transform(view.get(), &fixed);
         pixman_image_set_filter(
-            view,
+            view.get(),
             state_.sampling == Sampling::kBilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
             nullptr, 0);
-        pixman_image_set_repeat(view, p.rotated ? PIXMAN_REPEAT_NONE : PIXMAN_REPEAT_PAD);
+        pixman_image_set_repeat(view.get(), p.rotated ? PIXMAN_REPEAT_NONE : PIXMAN_REPEAT_PAD);
     }
-    pixman_image_composite32(op, view, mask, target.image(), sx, sy, 0, 0, box.x1, box.y1,
-                             box.x2 - box.x1, box.y2 - box.y1);
+    pixman_image_composite32(op, view.get(), mask.get(), target.image(), sx, sy, 0, 0, box.x1,
+                             box.y1, box.x2 - box.x1, box.y2 - box.y1);
     if (!translation_only) {
         // The cached whole-image views are shared by every draw: leave them as found.
-        pixman_image_set_transform(view, nullptr);
-        pixman_image_set_filter(view, PIXMAN_FILTER_NEAREST, nullptr, 0);
-        pixman_image_set_repeat(view, PIXMAN_REPEAT_NONE);
+        pixman_image_set_transform(view.get(), nullptr);
+        pixman_image_set_filter(view.get(), PIXMAN_FILTER_NEAREST, nullptr, 0);
+        pixman_image_set_repeat(view.get(), PIXMAN_REPEAT_NONE);
     }
-    pixman_image_unref(view);
-    if (mask) pixman_image_unref(mask);
     target.MarkChanged();
     return true;
 }
@@ -332,12 +320,10 @@ void Graphics::FillRect(ImageEntry& target, int x1, int y1, int x2, int y2, Colo
     uint32_t a = static_cast<uint32_t>(operation.opacity);
     uint32_t r = MulDiv255((colour >> 16) & 0xFF, a), g = MulDiv255((colour >> 8) & 0xFF, a),
              b = MulDiv255(colour & 0xFF, a);
-    pixman_color_t fill = {static_cast<uint16_t>(r * 257), static_cast<uint16_t>(g * 257),
-                           static_cast<uint16_t>(b * 257), static_cast<uint16_t>(a * 257)};
-    pixman_image_t* solid = pixman_image_create_solid_fill(&fill);
-    pixman_image_composite32(a == 255 ? PIXMAN_OP_SRC : operation.op, solid, nullptr,
+    PixmanImage solid = SolidFill(static_cast<uint16_t>(r * 257), static_cast<uint16_t>(g * 257),
+                                  static_cast<uint16_t>(b * 257), static_cast<uint16_t>(a * 257));
+    pixman_image_composite32(a == 255 ? PIXMAN_OP_SRC : operation.op, solid.get(), nullptr,
                              target.image(), 0, 0, 0, 0, x1, y1, x2 - x1, y2 - y1);
-    pixman_image_unref(solid);
     target.MarkChanged();
 }
 

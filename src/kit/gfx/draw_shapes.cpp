@@ -175,20 +175,18 @@ bool Graphics::DrawImageTiled(int x1, int y1, int x2, int y2, double offset_x, d
     pixman_transform_t fixed;
     if (!pixman_transform_from_pixman_f_transform(&fixed, &forward)) return true;
     const bool opaque = !transparent || !source->has_alpha();
-    pixman_image_t* view = source->MakeView(0, 0, source->width(), source->height(), opaque);
+    PixmanImage view = source->MakeView(0, 0, source->width(), source->height(), opaque);
     if (!view) return true;
-    pixman_image_set_transform(view, &fixed);
+    pixman_image_set_transform(view.get(), &fixed);
     pixman_image_set_filter(
-        view,
+        view.get(),
         state_.sampling == Sampling::kBilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
         nullptr, 0);
-    pixman_image_set_repeat(view, PIXMAN_REPEAT_NORMAL);
+    pixman_image_set_repeat(view.get(), PIXMAN_REPEAT_NORMAL);
     scratch_.assign(size_t(bw) * bh, 0);
-    pixman_image_t* block =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, bw, bh, scratch_.data(), bw * 4);
-    pixman_image_composite32(PIXMAN_OP_SRC, view, nullptr, block, 0, 0, 0, 0, 0, 0, bw, bh);
-    pixman_image_unref(block);
-    pixman_image_unref(view);
+    PixmanImage block(pixman_image_create_bits(PIXMAN_a8r8g8b8, bw, bh, scratch_.data(), bw * 4));
+    pixman_image_composite32(PIXMAN_OP_SRC, view.get(), nullptr, block.get(), 0, 0, 0, 0, 0, 0, bw,
+                             bh);
     CompositeRows(target, bx1, by1, bw, bh, scratch_.data(), bw, nullptr, opaque);
     return true;
 }

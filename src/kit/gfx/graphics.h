@@ -9,6 +9,7 @@
 // Coordinates are drawing-screen pixels. Rectangles are half-open: (x1, y1)-(x2, y2) covers
 // x1 <= x < x2 and y1 <= y < y2.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -23,6 +24,9 @@
 namespace kit {
 
 constexpr int kNoImage = -1;
+
+// Opacity 0..255 for each grey level of a mask pixel (the mean of its three colour channels).
+using MaskLevels = std::array<uint8_t, 256>;
 
 class ImageTable;
 class ImageEntry;
@@ -125,8 +129,23 @@ class Graphics {
     bool DrawImageTiled(int x1, int y1, int x2, int y2, double offset_x, double offset_y,
                         double scale, double angle, int handle, bool transparent);
 
+    // The image with its top-left corner at (x, y), seen through a grey mask: the mask is
+    // stretched over the image (nearest pixel), and each image pixel is scaled by the opacity
+    // `levels` gives the grey under it (truncating, so a level below 255 never rounds up to the
+    // unmasked pixel) before it is drawn through the blend mode. Uses no memory of its own per
+    // call once the renderer's row buffer has grown to the image width. False when either
+    // handle is unknown or the mask is empty.
+    bool DrawImageMasked(int x, int y, int handle, int mask, const MaskLevels& levels);
+
     // A box in `colour` through the blend mode: filled, or a one-pixel outline along its inside.
     void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled);
+
+    // A line of one-pixel steps from (x1, y1) to (x2, y2), both ends included.
+    void DrawLine(int x1, int y1, int x2, int y2, Colour colour);
+    // The ellipse with centre (cx, cy) and radii (rx, ry): filled, or its one-pixel rim.
+    void DrawEllipse(int cx, int cy, int rx, int ry, Colour colour, bool filled);
+    // The triangle through three points: filled (pixels whose centre lies inside), or its edges.
+    void DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, Colour colour, bool filled);
 
     // --- Output ---------------------------------------------------------------------------------
     // Writes an image or screen as a PNG file (alpha channel only for images with alpha).

@@ -17,21 +17,16 @@ ImageEntry::ImageEntry(std::shared_ptr<PixelStore> store, int x, int y, int widt
     image_ = MakeView(0, 0, width_, height_, !has_alpha_);
 }
 
-ImageEntry::~ImageEntry() {
-    if (opaque_view_) pixman_image_unref(opaque_view_);
-    if (image_) pixman_image_unref(image_);
-}
-
-pixman_image_t* ImageEntry::MakeView(int x, int y, int width, int height, bool opaque) const {
+PixmanImage ImageEntry::MakeView(int x, int y, int width, int height, bool opaque) const {
     uint32_t* first = Pixels() + size_t(y) * store_->width + x;
-    return pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, width, height,
-                                    first, StrideBytes());
+    return PixmanImage(pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, width,
+                                                height, first, StrideBytes()));
 }
 
 pixman_image_t* ImageEntry::OpaqueView() {
-    if (!has_alpha_) return image_;
+    if (!has_alpha_) return image_.get();
     if (!opaque_view_) opaque_view_ = MakeView(0, 0, width_, height_, true);
-    return opaque_view_;
+    return opaque_view_.get();
 }
 
 bool ImageEntry::IsOpaque() {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "kit/gfx/pixman_handle.h"
+
 namespace kit {
 
 struct PixelStore {
@@ -27,7 +29,6 @@ class ImageEntry {
   public:
     ImageEntry(std::shared_ptr<PixelStore> store, int x, int y, int width, int height,
                bool has_alpha, bool is_screen);
-    ~ImageEntry();
     ImageEntry(const ImageEntry&) = delete;
     ImageEntry& operator=(const ImageEntry&) = delete;
 
@@ -42,7 +43,7 @@ class ImageEntry {
     int StrideBytes() const { return store_->width * 4; }
 
     // The image in its own format: a8r8g8b8 with alpha, x8r8g8b8 without.
-    pixman_image_t* image() const { return image_; }
+    pixman_image_t* image() const { return image_.get(); }
     // The same pixels read as opaque (x8r8g8b8): drawing without transparency, and the fast
     // path for images whose pixels are all opaque.
     pixman_image_t* OpaqueView();
@@ -50,8 +51,8 @@ class ImageEntry {
     // the pixels for the others, except for screens with alpha, which are drawn into too often
     // for a scan to pay).
     bool IsOpaque();
-    // A pixman view of a rectangle of this image (caller unrefs). The rectangle must lie inside.
-    pixman_image_t* MakeView(int x, int y, int width, int height, bool opaque) const;
+    // A pixman view of a rectangle of this image. The rectangle must lie inside.
+    PixmanImage MakeView(int x, int y, int width, int height, bool opaque) const;
 
     void MarkChanged() { ++store_->version; }
 
@@ -60,8 +61,8 @@ class ImageEntry {
     int x_, y_, width_, height_;
     bool has_alpha_;
     bool is_screen_;
-    pixman_image_t* image_ = nullptr;
-    pixman_image_t* opaque_view_ = nullptr;
+    PixmanImage image_;
+    PixmanImage opaque_view_;
     uint64_t opaque_checked_version_ = ~uint64_t{0};
     bool opaque_ = false;
 };

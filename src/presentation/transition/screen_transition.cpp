@@ -10,7 +10,6 @@
 #include "data/database/database.h"
 #include "kit/backend/backend.h"
 #include "kit/files/file_layer.h"
-#include "kit/gfx/bitmap.h"
 #include "kit/gfx/graphics.h"
 #include "presentation/services/presentation_services.h"
 
@@ -64,40 +63,12 @@ int32_t LoadMaskImage(const std::string& path) {
 
 // Draws the capture through the mask: each pixel keeps the opacity MaskedAlpha gives it.
 void DrawMasked(int32_t capture, int32_t mask, int32_t border) {
+    kit::MaskLevels levels;
+    for (int32_t grey = 0; grey < 256; ++grey)
+        levels[size_t(grey)] = uint8_t(MaskedAlpha(grey, border, kMaskEdgeRange));
     kit::Graphics& gfx = kit::Gfx();
-    const kit::PixelRows source = gfx.Pixels(capture);
-    const kit::PixelRows grey = gfx.Pixels(mask);
-    if (source.pixels == nullptr || grey.pixels == nullptr || grey.width <= 0 || grey.height <= 0)
-        return;
-    kit::Bitmap out;
-    out.width = source.width;
-    out.height = source.height;
-    out.has_alpha = true;
-    out.pixels.resize(size_t(out.width) * size_t(out.height));
-    for (int y = 0; y < out.height; ++y) {
-        const uint32_t* row = source.pixels + size_t(y) * size_t(source.stride_bytes / 4);
-        // A mask of another size is stretched over the screen.
-        const int my = int(int64_t(y) * grey.height / out.height);
-        const uint32_t* mask_row = grey.pixels + size_t(my) * size_t(grey.stride_bytes / 4);
-        for (int x = 0; x < out.width; ++x) {
-            const uint32_t m = mask_row[int64_t(x) * grey.width / out.width];
-            const int32_t value = int32_t(((m >> 16) & 0xFF) + ((m >> 8) & 0xFF) + (m & 0xFF)) / 3;
-            const uint32_t a = uint32_t(MaskedAlpha(value, border, kMaskEdgeRange));
-            const uint32_t p = row[x];
-            // Premultiplied: every channel scales with the opacity.
-            const uint32_t pa = ((p >> 24) & 0xFF) * a / 255;
-            const uint32_t r = ((p >> 16) & 0xFF) * a / 255;
-            const uint32_t g = ((p >> 8) & 0xFF) * a / 255;
-            const uint32_t b = (p & 0xFF) * a / 255;
-            out.pixels[size_t(y) * size_t(out.width) + size_t(x)] =
-                (pa << 24) | (r << 16) | (g << 8) | b;
-        }
-    }
-    const int32_t image = gfx.AddBitmap(std::move(out));
-    if (image < 0) return;
     gfx.SetBlendMode(kit::BlendMode::kAlpha, 255);
-    gfx.DrawImage(0, 0, image, true);
-    gfx.DeleteImage(image);
+    gfx.DrawImageMasked(0, 0, capture, mask, levels);
 }
 
 // The pass starts with the settings of the next transition.
