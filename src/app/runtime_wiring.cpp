@@ -35,6 +35,8 @@
 #include "net/services/download_services.h"
 #include "presentation/fonts/debug_font.h"
 #include "presentation/fonts/font_cache.h"
+#include "presentation/pictures/picture_range.h"
+#include "presentation/pictures/picture_screenshots.h"
 #include "presentation/services/presentation_services.h"
 #include "presentation/transition/screen_transition.h"
 #include "presentation/windows/choice_window.h"
@@ -66,7 +68,8 @@ void WireSubsystems() {
     WireMapHooks(h);
     WireMapSceneHooks(h);
     // The variable store reaches the current map's number and its characters.
-    ConnectVariableHost({[] { return CurrentMap().MapId; }, &MapCharacterAttributes(), nullptr});
+    ConnectVariableHost({[] { return CurrentMap().MapId; }, &MapCharacterAttributes(),
+                         [](int32_t number) { return GetPictureText(LivePictures(), number); }});
     WireEventsAndPlayer(h);
     WireEventControlLinks();
     // The string command's questions about the map, its events and characters.
@@ -104,6 +107,9 @@ void WireSubsystems() {
     h.ClearPictures = ClearPictures;
     h.UpdatePictures = UpdatePictures;
     h.DrawPictureLayer = DrawPictureLayer;
+    h.RefreshCachedImage = RefreshPictureImagesNamed;
+    h.RestartPictureMovies = RestartPictureMovies;
+    h.ReloadPictureImages = ReloadPictureImages;
     h.LoadMessageSkin = LoadMessageSkin;
     h.LoadChoiceSkin = LoadChoiceSkin;
     h.CloseMessageWindow = CloseMessageWindow;

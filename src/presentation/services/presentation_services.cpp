@@ -5,9 +5,7 @@
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
 
-void ClearPictures(bool) {}
-void UpdatePictures() {}
-void DrawPictureLayer(int) {}
+// Pictures and the kept screen captures: presentation/pictures.
 
 // The message and choice windows: presentation/windows.
 // ChooseDefaultFonts, ClearFontCache and LoadIconList: presentation/fonts/font_cache.cpp.
@@ -18,9 +16,6 @@ void UpdateScreenEffects() {}
 void StartScreenFilter(int, int, int, int, int) {}
 void ApplyScreenFilters(int) {}
 void EnsureEffectScreen() {}
-int CaptureScreenshotImage(int) {
-    return 0;
-}
 
 // Transitions, the held screen and mouse confinement: presentation/transition.
 

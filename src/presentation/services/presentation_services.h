@@ -11,6 +11,10 @@
 void ClearPictures(bool free_images);
 void UpdatePictures();
 void DrawPictureLayer(int layer);
+// The picture side of the image-cache reload: movies start again; after a change of screen mode
+// every picture with a file loads its image again, with its cells and filters.
+void RestartPictureMovies();
+void ReloadPictureImages();
 
 // Message and choice windows.
 void LoadMessageSkin();

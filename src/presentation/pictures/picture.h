@@ -1,0 +1,152 @@
+#pragma once
+
+// The picture record and the picture list.
+//
+// A Picture is one numbered picture of the screen: an image cut into pattern cells, a text, a
+// shape, a 3 x 3 window frame or a movie, with the target and start values of the change that is
+// running, the state of every picture effect, its delayed commands and its filters. The list
+// keeps every picture in ascending number with a small sampled index that speeds up the search.
+//
+// Who owns what: the live list is a part of the game state (LivePictures()); a save snapshot
+// keeps lists of its own. The picture commands, the list step and the drawing write the live
+// records on the game thread; a record owns its texts and vectors but no kit image handle (the
+// images and cells of a cached load belong to the image cache, those of filtered copies to the
+// filter code).
+//
+// Conventions: a pair `x` / `startX` is a target and the value shown when the change began; the
+// value shown is target + (start - target) * left / total with left = max(framesLeft, 0) and
+// total = max(frames, 1). framesLeft -1: no change runs. Durations are ticks of 1/60 s; effect
+// counters count frames. Positions are game pixels, zooms percent, angles tenths of a degree,
+// opacity 0..255, colours offsets -255..255. Origins: 0 top-left, 1 centre, 2 bottom-left,
+// 3 top-right, 4 bottom-right, 5 top-centre, 6 bottom-centre. Corner arrays: 0 top-left,
+// 1 top-right, 2 bottom-left, 3 bottom-right.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "presentation/text/text_renderer.h"
+
+struct Picture {
+    // A blank record: number -1, notShown, every field at its default.
+
+    int32_t image = 0;                   // whole image; 0 none (a cached load shares the cache's)
+    int32_t previousImage = 0;           // image when the current show began; 0 blank before
+    TextRenderer textRenderer;           // a string picture's text (SourceText) and layout
+    std::vector<int32_t> cells;          // pattern p (from 1) is cells[p - 1]
+    std::vector<int32_t> previousCells;  // cells before the latest image load
+    std::string cacheName;               // name registered with the image cache's purge marks
+    std::string fileName;  // name shown with (file, shape keyword, screenshot); "" for text
+    double x = 0, startX = 0;
+    double y = 0, startY = 0;
+    int32_t pattern = 1, startPattern = 1;
+    int32_t opacity = 0, startOpacity = 0;
+    int32_t blend = 0, startBlend = 0;  // index 0..4 of the picture blend table
+    int32_t framesLeft = 0;
+    int32_t frames = 0;
+    int32_t angle = 0, startAngle = 0;
+    int32_t cellWidth = 0, startCellWidth = 0;  // a string picture: its measured size
+    int32_t cellHeight = 0, startCellHeight = 0;
+    double zoomX = 100, startZoomX = 100;
+    double zoomY = 100, startZoomY = 100;
+    int32_t red = 0, green = 0, blue = 0;
+    int32_t startRed = 0, startGreen = 0, startBlue = 0;
+    int32_t loopShiftX = 0, loopShiftY = 0;  // wrap of a looping map in the last draw
+    std::array<double, 4> cornerX{}, startCornerX{};
+    std::array<double, 4> cornerY{}, startCornerY{};
+    uint8_t cornerMode = 0;                             // drawn from its four corners
+    std::vector<std::vector<std::string>> queuedTexts;  // per delayed command
+    std::vector<std::vector<int32_t>> queuedArgs;       // parallel to queuedTexts
+    uint8_t isStringPicture = 0;
+    uint8_t isShapePicture = 0;  // a shape keyword, or an image drawn as a 3 x 3 frame
+    uint8_t followsScroll = 0;   // position in map pixels, moving with the map scroll
+    uint8_t tiledWindow = 0;     // a frame repeats its edge and centre cells
+    int16_t origin = 0, startOrigin = 0;
+    int32_t number = -1;
+    int32_t divisionsX = 1, divisionsY = 1;  // in shape mode the size in pixels
+    uint8_t erasing = 0;
+    uint8_t erased = 0;    // to be removed by the list step
+    uint8_t notShown = 1;  // nothing to draw
+    double screenLeft = -100, screenRight = -100, screenTop = -100, screenBottom = -100;
+    std::array<double, 4> screenCornerX{}, screenCornerY{};
+
+    // Picture effects (see the effect code).
+    int32_t flashColor = 0, flashFrames = 0, flashLeft = 0;
+    int32_t pulseColor = 0, pulseFrames = 0, pulseLeft = 0;
+    int32_t tintColor = 0x646464, startTintColor = 0x646464, tintFrames = 0, tintLeft = 0;
+    int32_t offsetX = 0, startOffsetX = 0, offsetY = 0, startOffsetY = 0, offsetFrames = 0,
+            offsetLeft = 0;
+    int32_t shakeAmplitudeX = 0, shakeAmplitudeY = 0, shakeCount = 0, shakePeriod = 0,
+            shakeCounter = 0;
+    int32_t pointZoomX = 0, startPointZoomX = 0, pointZoomY = 0, startPointZoomY = 0,
+            pointZoom = 100, startPointZoom = 100, pointZoomFrames = 0, pointZoomLeft = 0;
+    int32_t cycleColor = 0, cyclePeriod = 0, cycleCounter = 0, cycleMode = 0;
+    int32_t zoomPulseX = 0, zoomPulseY = 0, zoomPulseCounter = 0, zoomPulsePeriod = 0,
+            zoomPulsePause = 0;
+    int32_t animFirstPattern = 0, animLastPattern = 0, animCountdown = 0, animStepFrames = 0,
+            animMode = 0, animPattern = 0;
+    int32_t pivotX = 0, startPivotX = 0, pivotY = 0, startPivotY = 0, pivotFrames = 0,
+            pivotLeft = 0;
+    int32_t zoomFactorX = 100, startZoomFactorX = 100, zoomFactorY = 100, startZoomFactorY = 100,
+            zoomFactorFrames = 0, zoomFactorLeft = 0;
+    int32_t angleOffset = 0, startAngleOffset = 0, angleOffsetFrames = 0, angleOffsetLeft = 0;
+    int32_t opacityOffset = 0, startOpacityOffset = 0, opacityOffsetFrames = 0,
+            opacityOffsetLeft = 0;
+
+    // Where the last show and the last move came from.
+    int32_t shownMapId = -1, shownMapEventId = -1, shownCommonEventId = -1, shownLine = -1;
+    int32_t movedMapId = -1, movedMapEventId = -1, movedCommonEventId = -1, movedLine = -1;
+
+    // -1 an image (a frame in shape mode); 0 square, 1 line, 2 circle, 3 triangle,
+    // 4 horizontal gradient, 5 vertical gradient.
+    int32_t shapeType = -1;
+    int32_t shapeParam = -1;  // triangle direction or the gradient's six digits
+    int32_t shapeFilled = 1;
+    int32_t nearestSampling = 0;
+    int32_t movieSeek = -1;
+    int32_t moviePlaying = -1;
+    int32_t movieLoop = 0;
+    int32_t movieVolume = 0;
+    int32_t movieSpeed = 0;
+    int32_t movieStateSaved = 0;  // a load restored the movie fields; the next step applies them
+    uint8_t zoomFactorActive = 0, offsetsActive = 0, pivotActive = 0;
+    std::vector<std::vector<int32_t>> filters;         // code and four values each
+    std::vector<std::vector<int32_t>> pendingFilters;  // waiting for a new map screenshot
+    int32_t filteredImage = -1;
+    int32_t unfilteredImage = -1;
+    std::vector<int32_t> unfilteredCells;
+    int32_t useMask = 0;
+    int32_t sourceKind = 0;  // -1 a file; 1 map screenshot; 2 screenshot
+    int32_t reloadPending = 0;
+    int32_t cropped = 0;
+    int32_t cropX = 0, cropWidth = 0, cropY = 0, cropHeight = 0;
+    int32_t imageWidth = 0, imageHeight = 0;
+    int32_t isMovie = 0;
+    int32_t lastOpacity = -1;
+
+    // Every field back to the value of a freshly built record (the constructor's only step).
+    void ResetPicture();
+    // framesLeft -= TicksPerFrame; below 0 becomes -1.
+    void TickPictureFrames();
+};
+
+struct PictureList {
+    PictureList();
+
+    std::vector<Picture> pictures;  // ascending number, one record per number
+    int32_t indexedCount = 0;       // records when the index was last rebuilt
+    // samples[i] (i < 31): number of the record at indexedCount * (i + 1) / 32; slot 31 stays 0.
+    std::array<int32_t, 32> samples{};
+    int32_t scratchIndex = 0;  // where the range forms' search landed
+
+    // Removes every record and clears the index; with `release_images` the image cache is
+    // emptied too (its images and cells deleted).
+    void ClearPictures(bool release_images);
+    // The first index whose record's number is at least n (the size when there is none).
+    int32_t FindPicture(int32_t n) const;
+    void RebuildPictureIndex();
+};
+
+// The pictures of the running game.
+PictureList& LivePictures();

@@ -1,0 +1,194 @@
+#include "presentation/pictures/picture_image.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <span>
+
+#include "core/datafile/message_format.h"
+#include "core/errors/error_screen.h"
+#include "core/errors/processing_location.h"
+#include "core/game_state.h"
+#include "core/imagecache/image_cache.h"
+#include "kit/files/file_layer.h"
+#include "kit/gfx/graphics.h"
+#include "messages/message_dictionary.h"
+#include "presentation/pictures/picture_movie.h"
+
+namespace {
+
+std::string Msg(std::string_view japanese) {
+    return LookupMessageText(japanese);
+}
+
+const char kReadError[] = "【ピクチャ表示】ファイル読み込みエラー";
+
+std::string UpperTail(const std::string& text, size_t count) {
+    std::string tail = text.size() >= count ? text.substr(text.size() - count) : text;
+    for (char& c : tail) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return tail;
+}
+
+// The kept capture of a screenshot name; -1 for another name beginning with "<".
+int32_t CaptureOf(const std::string& name) {
+    const SystemState& s = Game().state;
+    if (name == "<SCREENSHOT>") return s.screenshot_image;
+    if (name == "<MAP_SCREENSHOT>") return s.map_screenshot_image;
+    return -1;
+}
+
+// Opens and decodes the file (or starts the movie) of `path`; -1 after the error screen.
+int32_t MakeImage(const std::string& name, const std::string& path, bool* movie) {
+    *movie = IsMovieFile(path);
+    if (name.empty()) return -1;
+    if (!kit::FileExists(path)) {
+        ShowErrorScreen(true, Msg(kReadError),
+                        FormatMessageText(Msg("%s が見つかりません"), {path}),
+                        FormatProcessingLocation());
+        return -1;
+    }
+    int32_t image = -1;
+    if (*movie) {
+        image = OpenMoviePicture(path);
+    } else if (std::optional<std::string> bytes = kit::ReadWholeFile(path)) {
+        image = kit::Gfx().LoadImageFromMemory(std::span<const uint8_t>(
+            reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+    }
+    if (image < 0) {
+        ShowErrorScreen(
+            true, Msg(kReadError),
+            FormatMessageText(
+                Msg("%s "
+                    "を読み込みましたが画像データにできませんでした。メモリ不足の疑いがあります。"),
+                {path}),
+            FormatProcessingLocation());
+        return -1;
+    }
+    return image;
+}
+
+// Divisions larger than the image are reported and replaced by 1 x 1.
+void CheckDivisions(int32_t& across, int32_t& down, int width, int height) {
+    if (across <= width && down <= height) return;
+    ShowErrorScreen(
+        true,
+        FormatMessageText(
+            Msg("分割数が画像サイズより大きすぎます！ 横%d分割 縦%d分割  サイズX=%d Y=%d"),
+            {across, down, int32_t(width), int32_t(height)}),
+        FormatProcessingLocation(), "");
+    across = down = 1;
+}
+
+std::vector<int32_t> CutCells(int32_t image, int32_t across, int32_t down, int32_t cell_w,
+                              int32_t cell_h) {
+    std::vector<int32_t> cells;
+    for (int32_t row = 0; row < down; ++row)
+        for (int32_t column = 0; column < across; ++column)
+            cells.push_back(
+                kit::Gfx().DeriveImage(image, column * cell_w, row * cell_h, cell_w, cell_h));
+    return cells;
+}
+
+}  // namespace
+
+bool IsMovieFile(const std::string& path) {
+    const std::string tail = UpperTail(path, 4);
+    return tail == ".AVI" || tail == ".MP4" || tail == ".MPG" || tail == ".OGV";
+}
+
+bool LoadPictureImage(Picture& p, int32_t across, int32_t down, const std::string& name) {
+    const std::string path = Game().globals.DataFolderPath + name;
+    int32_t entry_index = FindCachedImage(name, across, down);
+    int32_t used_across = across, used_down = down;
+    if (entry_index < 0) {
+        int32_t image = -1;
+        bool movie = false;
+        if (name.starts_with("<")) {
+            // A capture belongs to the screen-capture step: the cache keeps a derived view of it
+            // so that deleting the entry leaves the capture alone.
+            const int32_t capture = CaptureOf(name);
+            int w = 0, h = 0;
+            if (capture < 0 || !kit::Gfx().GetImageSize(capture, &w, &h)) {
+                // No capture to show: treated like a file that cannot be opened.
+                ShowErrorScreen(true, Msg(kReadError),
+                                FormatMessageText(Msg("%s が見つかりません"), {path}),
+                                FormatProcessingLocation());
+                return false;
+            }
+            image = kit::Gfx().DeriveImage(capture, 0, 0, w, h);
+        } else {
+            image = MakeImage(name, path, &movie);
+        }
+        if (image < 0) return false;
+        const bool loops = movie && (path.find("_loop.") != std::string::npos ||
+                                     path.find("_LOOP.") != std::string::npos);
+        if (movie) {
+            p.movieLoop = loops ? 1 : 0;
+            p.movieSeek = 0;
+            p.moviePlaying = 1;
+            p.movieVolume = 100;
+            p.movieSpeed = 100;
+            StartMoviePicture(image, Game().state.volume_corrections[0]);
+        }
+        int w = 0, h = 0;
+        kit::Gfx().GetImageSize(image, &w, &h);
+        CheckDivisions(used_across, used_down, w, h);
+        // The entry keeps the requested divisions as its key and is cut as it will be shown.
+        entry_index = AddCachedImage(name, across, down, image,
+                                     (movie ? kImageIsMovie : 0) | (loops ? kMovieLoops : 0));
+        ImageCacheEntry& entry = GetImageCache().Entries[size_t(entry_index)];
+        if (used_across != across || used_down != down) {
+            for (int32_t cell : entry.Cells) kit::Gfx().DeleteImage(cell);
+            entry.CellWidth = w;
+            entry.CellHeight = h;
+            entry.Cells = CutCells(image, 1, 1, w, h);
+        }
+    } else {
+        const ImageCacheEntry& entry = GetImageCache().Entries[size_t(entry_index)];
+        if (entry.CellWidth * across > entry.Width || entry.CellHeight * down > entry.Height ||
+            int32_t(entry.Cells.size()) != across * down)
+            used_across = used_down = 1;
+    }
+    const ImageCacheEntry& entry = GetImageCache().Entries[size_t(entry_index)];
+    p.image = entry.Image;
+    p.previousCells = p.cells;
+    p.cells = entry.Cells;
+    p.startCellWidth = p.cellWidth;
+    p.startCellHeight = p.cellHeight;
+    p.imageWidth = entry.Width;
+    p.imageHeight = entry.Height;
+    p.cellWidth = entry.CellWidth;
+    p.cellHeight = entry.CellHeight;
+    p.isMovie = (entry.Flags & kImageIsMovie) != 0 ? 1 : 0;
+    p.movieLoop = (entry.Flags & kMovieLoops) != 0 ? 1 : 0;
+    p.shapeType = -1;
+    p.shapeFilled = 1;
+    p.divisionsX = used_across;
+    p.divisionsY = used_down;
+    return true;
+}
+
+bool LoadPictureImageUncached(Picture& p, int32_t across, int32_t down, const std::string& name) {
+    const std::string path = Game().globals.DataFolderPath + name;
+    bool movie = false;
+    const int32_t image = name.starts_with("<") ? -1 : MakeImage(name, path, &movie);
+    if (image < 0) return false;
+    int w = 0, h = 0;
+    kit::Gfx().GetImageSize(image, &w, &h);
+    CheckDivisions(across, down, w, h);
+    p.image = image;
+    p.previousCells = p.cells;
+    p.startCellWidth = p.cellWidth;
+    p.startCellHeight = p.cellHeight;
+    p.imageWidth = w;
+    p.imageHeight = h;
+    p.cellWidth = w / std::max(across, 1);
+    p.cellHeight = h / std::max(down, 1);
+    p.cells = CutCells(image, across, down, p.cellWidth, p.cellHeight);
+    p.isMovie = movie ? 1 : 0;
+    p.shapeType = -1;
+    p.shapeFilled = 1;
+    p.divisionsX = across;
+    p.divisionsY = down;
+    return true;
+}

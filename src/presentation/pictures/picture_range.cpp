@@ -1,0 +1,382 @@
+#include "presentation/pictures/picture_range.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/datafile/message_format.h"
+#include "core/errors/error_screen.h"
+#include "core/errors/processing_location.h"
+#include "core/game_state.h"
+#include "core/imagecache/image_cache.h"
+#include "core/input/input_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "map/current_map/game_current_map.h"
+#include "messages/message_dictionary.h"
+#include "presentation/pictures/picture_draw.h"
+#include "presentation/pictures/picture_movie.h"
+#include "presentation/services/presentation_services.h"
+
+namespace {
+
+constexpr int32_t kRangeWarning = 10000;
+
+void RecordShown(Picture& p) {
+    const RunControl& run = Game().run;
+    p.shownMapId = CurrentMap().MapId;
+    p.shownMapEventId = run.RunningMapEventId;
+    p.shownCommonEventId = run.RunningCommonEventId;
+    p.shownLine = run.RunningLine;
+}
+
+void RecordMoved(Picture& p) {
+    const RunControl& run = Game().run;
+    p.movedMapId = CurrentMap().MapId;
+    p.movedMapEventId = run.RunningMapEventId;
+    p.movedCommonEventId = run.RunningCommonEventId;
+    p.movedLine = run.RunningLine;
+}
+
+// Shows on every number of the range, inserting the records that are missing.
+template <typename Show>
+void ShowOverRange(PictureList& list, int32_t first, int32_t last, Show&& show) {
+    if (int64_t(last) - first >= kRangeWarning || int64_t(first) - last >= kRangeWarning) {
+        ShowErrorScreen(true,
+                        LookupMessageText("[ピクチャ表示] 10000枚以上のピクチャを同時表示しようと"
+                                          "しています！　クラッシュの危険性があります！"),
+                        std::to_string(first) + " - " + std::to_string(last),
+                        FormatProcessingLocation());
+    }
+    size_t i = size_t(list.FindPicture(first));
+    for (int64_t n = first; n <= last; ++n, ++i) {
+        list.indexedCount = int32_t(list.pictures.size());
+        if (i >= list.pictures.size() || list.pictures[i].number != n) {
+            list.pictures.insert(list.pictures.begin() + std::ptrdiff_t(i), Picture());
+            list.pictures[i].number = int32_t(n);
+        }
+        show(list.pictures[i]);
+        RecordShown(list.pictures[i]);
+    }
+    list.RebuildPictureIndex();
+}
+
+// Calls `change` on every existing picture of the range, in ascending number.
+template <typename Change>
+void WalkRange(PictureList& list, int32_t first, int32_t last, Change&& change) {
+    list.scratchIndex = list.FindPicture(first);
+    for (size_t i = size_t(list.scratchIndex);
+         i < list.pictures.size() && list.pictures[i].number <= last; ++i)
+        change(list.pictures[i]);
+}
+
+double Shown(double target, double start, int32_t left, int32_t total) {
+    return target + (start - target) * left / total;
+}
+
+// The angle at the mouse between two vectors, with the lengths truncated as the hit test has
+// always counted them.
+double AngleBetween(double ax, double ay, double bx, double by) {
+    const double lengths = std::trunc(std::hypot(bx, by)) * std::trunc(std::hypot(ax, ay));
+    if (lengths == 0) return 0;
+    return std::acos(std::clamp((ax * bx + ay * by) / lengths, -1.0, 1.0));
+}
+
+bool AngleSumInside(const double* xs, const double* ys, int count, double mx, double my) {
+    double sum = 0;
+    for (int i = 0; i < count; ++i) {
+        const int j = (i + 1) % count;
+        sum += AngleBetween(xs[i] - mx, ys[i] - my, xs[j] - mx, ys[j] - my);
+    }
+    return sum > 6.233185307;
+}
+
+bool InsideBox(double left, double right, double top, double bottom, double mx, double my) {
+    return mx >= std::min(left, right) && mx <= std::max(left, right) &&
+           my >= std::min(top, bottom) && my <= std::max(top, bottom);
+}
+
+int32_t MouseOver(Picture& p, int32_t angle_shown) {
+    if (p.erased) return 0;
+    DrawPicture(p, false);
+    const double mx = Input().mouse_x, my = Input().mouse_y;
+    const int32_t offset = p.angleOffset - (p.angleOffset - p.startAngleOffset) *
+                                               p.angleOffsetLeft / std::max(p.angleOffsetFrames, 1);
+    const double theta = (angle_shown + offset) * 3.1415926535 / 1800;
+    // Quadrilateral Q0 top-left, Q1 top-right, Q2 bottom-right, Q3 bottom-left from the slots
+    // the drawing fills (X: tl, bl, tr, br; Y: tl, tr, bl, br).
+    const double qx[4] = {p.screenCornerX[0], p.screenCornerX[2], p.screenCornerX[3],
+                          p.screenCornerX[1]};
+    const double qy[4] = {p.screenCornerY[0], p.screenCornerY[1], p.screenCornerY[3],
+                          p.screenCornerY[2]};
+    if (Game().globals.DataVersion >= 230 && !p.isShapePicture && (p.cornerMode || theta != 0)) {
+        if (p.cornerMode) {
+            static constexpr int kTriangles[4][3] = {{0, 2, 3}, {0, 1, 2}, {1, 2, 3}, {3, 0, 1}};
+            for (const auto& t : kTriangles) {
+                const double xs[3] = {qx[t[0]], qx[t[1]], qx[t[2]]};
+                const double ys[3] = {qy[t[0]], qy[t[1]], qy[t[2]]};
+                if (AngleSumInside(xs, ys, 3, mx, my)) return 1;
+            }
+            return 0;
+        }
+        if (theta != 0) {
+            const double cx = std::trunc((p.screenLeft + p.screenRight) * 0.5);
+            const double cy = std::trunc((p.screenTop + p.screenBottom) * 0.5);
+            const double bx[4] = {p.screenLeft, p.screenRight, p.screenRight, p.screenLeft};
+            const double by[4] = {p.screenTop, p.screenTop, p.screenBottom, p.screenBottom};
+            double xs[4], ys[4];
+            const double c = std::cos(theta), s = std::sin(theta);
+            for (int i = 0; i < 4; ++i) {
+                const double dx = bx[i] - cx, dy = by[i] - cy;
+                xs[i] = cx + dx * c - dy * s;
+                ys[i] = cy + dx * s + dy * c;
+            }
+            return AngleSumInside(xs, ys, 4, mx, my) ? 1 : 0;
+        }
+    }
+    if (p.cornerMode) {
+        const double l = std::trunc(*std::min_element(qx, qx + 4));
+        const double r = std::trunc(*std::max_element(qx, qx + 4));
+        const double t = std::trunc(*std::min_element(qy, qy + 4));
+        const double b = std::trunc(*std::max_element(qy, qy + 4));
+        return InsideBox(l, r, t, b, mx, my) ? 1 : 0;
+    }
+    return InsideBox(p.screenLeft, p.screenRight, p.screenTop, p.screenBottom, mx, my) ? 1 : 0;
+}
+
+}  // namespace
+
+void ShowPictureRange(PictureList& list, int32_t first, int32_t last, const ShowArgs& args) {
+    ShowOverRange(list, first, last, [&](Picture& p) { ShowPicture(p, args); });
+}
+
+void ShowFilePictureRange(PictureList& list, int32_t first, int32_t last,
+                          const ShowCornerArgs& args) {
+    ShowOverRange(list, first, last, [&](Picture& p) { ShowFilePicture(p, args); });
+}
+
+void ShowStringPictureRange(PictureList& list, int32_t first, int32_t last, const ShowArgs& args) {
+    ShowOverRange(list, first, last, [&](Picture& p) { ShowStringPicture(p, args); });
+}
+
+void MovePictureRange(PictureList& list, int32_t first, int32_t last, const MoveArgs& args) {
+    WalkRange(list, first, last, [&](Picture& p) {
+        MovePicture(p, args);
+        RecordMoved(p);
+    });
+}
+
+void MovePictureCornersRange(PictureList& list, int32_t first, int32_t last,
+                             const std::array<int32_t, 8>& corners, const MoveArgs& args) {
+    WalkRange(list, first, last, [&](Picture& p) {
+        MovePictureCorners(p, corners, args);
+        RecordMoved(p);
+    });
+}
+
+void ErasePictureRange(PictureList& list, int32_t first, int32_t last, int32_t frames,
+                       int32_t delay, int32_t colour) {
+    WalkRange(list, first, last, [&](Picture& p) { ErasePicture(p, frames, delay, colour); });
+}
+
+void ClearPictureQueueRange(PictureList& list, int32_t first, int32_t last) {
+    WalkRange(list, first, last, [](Picture& p) {
+        p.queuedArgs.clear();
+        p.queuedTexts.clear();
+    });
+}
+
+void PictureEffectRange(PictureList& list, int32_t first, int32_t last, int32_t code, int32_t p1,
+                        int32_t p2, int32_t p3, int32_t frames) {
+    if (code == 15 || code == 16) {
+        CopyPictureToRange(list, first, last, p1, code == 16);
+        return;
+    }
+    WalkRange(list, first, last, [&](Picture& p) {
+        if (code == 1001)
+            p.useMask = 1;
+        else if (code == 1002)
+            p.useMask = 0;
+        else
+            Hooks().SetPictureEffect(p, code, p1, p2, p3, frames);
+    });
+}
+
+void CopyPictureToRange(PictureList& list, int32_t first, int32_t last, int32_t source, bool move) {
+    if (list.pictures.empty()) return;
+    list.scratchIndex = std::min(list.FindPicture(source), int32_t(list.pictures.size()) - 1);
+    list.RebuildPictureIndex();
+    const size_t at = size_t(list.scratchIndex);
+    if (list.pictures[at].number != source) return;
+    if (source == first && first == last) return;
+    Picture copy = list.pictures[at];
+    if (move) {
+        ClearPictureFilters(list.pictures[at]);
+        list.pictures.erase(list.pictures.begin() + std::ptrdiff_t(at));
+        list.RebuildPictureIndex();
+    }
+    int64_t n = std::llabs(int64_t(last) - first) + 1;
+    int32_t k = 0;
+    size_t i = size_t(std::max(list.FindPicture(first) - 1, 0));
+    list.RebuildPictureIndex();
+    while (n > 0 && i <= list.pictures.size()) {
+        const int32_t number = first + k;
+        if (i < list.pictures.size() && list.pictures[i].number == number) {
+            ClearPictureFilters(list.pictures[i]);
+            list.pictures[i] = copy;
+        } else if (i == list.pictures.size() || list.pictures[i].number > last ||
+                   list.pictures[i].number >= first) {
+            list.pictures.insert(list.pictures.begin() + std::ptrdiff_t(i), copy);
+        } else {
+            ++i;
+            continue;
+        }
+        Picture& placed = list.pictures[i];
+        placed.number = number;
+        if (copy.filteredImage != -1) {
+            // The copy gets a filtered copy of its own, made from the unfiltered image.
+            placed.image = copy.unfilteredImage;
+            placed.cells = copy.unfilteredCells;
+            placed.filteredImage = -1;
+            placed.unfilteredImage = -1;
+            placed.unfilteredCells.clear();
+            for (const std::vector<int32_t>& filter : placed.filters)
+                ApplyPictureFilters(placed, filter);
+        }
+        RecordShown(placed);
+        ++k;
+        --n;
+        ++i;
+    }
+}
+
+int32_t GetPictureProperty(Picture& p, int32_t code) {
+    const int32_t left = std::max(p.framesLeft, 0), total = std::max(p.frames, 1);
+    int32_t sx = 0, sy = 0;
+    if (p.followsScroll) {
+        sx = CurrentMap().MapScrollX / 4;
+        sy = CurrentMap().MapScrollY / 4;
+    }
+    const double zoom_x = Shown(p.zoomX, p.startZoomX, left, total);
+    const double zoom_y = Shown(p.zoomY, p.startZoomY, left, total);
+    const int32_t angle = p.angle + (p.startAngle - p.angle) * left / total;
+    auto corner_sum = [&](const std::array<double, 4>& target, const std::array<double, 4>& start) {
+        int32_t s = 0;
+        for (size_t i = 0; i < 4; ++i) s = int32_t(s + Shown(target[i], start[i], left, total));
+        return s;
+    };
+    switch (code) {
+        case 0:
+            if (p.cornerMode) return corner_sum(p.cornerX, p.startCornerX) / 4 + p.loopShiftX - sx;
+            return int32_t(Shown(p.x, p.startX, left, total) - sx + p.loopShiftX);
+        case 1:
+            if (p.cornerMode) return corner_sum(p.cornerY, p.startCornerY) / 4 + p.loopShiftY - sy;
+            return int32_t(Shown(p.y, p.startY, left, total) - sy + p.loopShiftY);
+        case 2:
+            return p.isShapePicture ? int32_t(p.divisionsX * p.zoomX / 100) : p.cellWidth;
+        case 3:
+            return p.isShapePicture ? int32_t(p.divisionsY * p.zoomY / 100) : p.cellHeight;
+        case 4:
+            return p.pattern;
+        case 5:
+            return p.opacity + (p.startOpacity - p.opacity) * left / total;
+        case 6:
+            return angle;
+        case 7:
+            return int32_t(zoom_x == 100.0 ? zoom_y : zoom_x);
+        case 8:
+            return MouseOver(p, angle);
+        case 9:
+            return (p.erased || (p.erasing && p.framesLeft <= 0)) ? 0 : 1;
+        case 10:
+            if (!p.isStringPicture) return -1;
+            return p.textRenderer.IsRevealAtEnd() ? 1 : 0;
+        case 11:
+            return int32_t(zoom_x);
+        case 12:
+            return int32_t(zoom_y);
+        case 21:
+            return MoviePicturePosition(p);
+        case 22:
+            return MoviePictureLength(p);
+        default:
+            break;
+    }
+    if (code >= 13 && code <= 20) {
+        if (!p.cornerMode) return -1;
+        const size_t corner = size_t(code - 13) / 2;
+        if ((code - 13) % 2 == 0)
+            return int32_t(Shown(p.cornerX[corner], p.startCornerX[corner], left, total) - sx);
+        return int32_t(Shown(p.cornerY[corner], p.startCornerY[corner], left, total) - sy);
+    }
+    return -1;
+}
+
+int32_t GetPicturePropertyByNumber(PictureList& list, int32_t number, int32_t code) {
+    list.scratchIndex = list.FindPicture(number);
+    if (list.pictures.empty()) return code == 9 ? 0 : -1;
+    const size_t at = size_t(std::min(list.scratchIndex, int32_t(list.pictures.size()) - 1));
+    if (list.pictures[at].number != number) return code == 9 ? 0 : -1;
+    return GetPictureProperty(list.pictures[at], code);
+}
+
+std::string GetPictureText(PictureList& list, int32_t number) {
+    const size_t at = size_t(list.FindPicture(number));
+    if (at >= list.pictures.size() || list.pictures[at].number != number) return "<<NotFound>>";
+    const Picture& p = list.pictures[at];
+    return p.isStringPicture ? p.textRenderer.SourceText : p.fileName;
+}
+
+void UpdatePictureList(PictureList& list) {
+    std::vector<Picture>& pictures = list.pictures;
+    size_t run_start = 0;
+    bool run_open = false;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        UpdatePicture(pictures[i]);
+        if (pictures[i].erased && pictures[i].queuedArgs.empty()) {
+            if (!run_open) run_start = i;
+            run_open = true;
+        } else if (run_open) {
+            pictures.erase(pictures.begin() + std::ptrdiff_t(run_start),
+                           pictures.begin() + std::ptrdiff_t(i));
+            i = run_start;
+            run_open = false;
+        }
+    }
+    if (run_open) pictures.erase(pictures.begin() + std::ptrdiff_t(run_start), pictures.end());
+    list.RebuildPictureIndex();
+    PurgeImageCache([&list](const std::string& name, int32_t releasing) {
+        for (const Picture& p : list.pictures) {
+            if (p.fileName != name) continue;
+            if (p.number == releasing && p.erased) continue;
+            return true;
+        }
+        return false;
+    });
+}
+
+void DrawPictureLayerOf(PictureList& list, int32_t layer) {
+    int64_t low = 0, high = -1;
+    switch (layer) {
+        case -2:
+            low = INT32_MIN;
+            high = -100000;
+            break;
+        case -1:
+            low = -99999;
+            high = -1;
+            break;
+        case 0:
+            low = 0;
+            high = 99999;
+            break;
+        case 1:
+            low = 100000;
+            high = INT32_MAX;
+            break;
+        default:
+            break;
+    }
+    for (Picture& p : list.pictures)
+        if (p.number >= low && p.number <= high) DrawPicture(p, true);
+    SetMaskEnabled(-1);
+}

@@ -1,0 +1,156 @@
+// The picture services the frame and the image cache call: clearing the list, the list step,
+// the layers, the kept screen captures and the reloads after a device change.
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/game_state.h"
+#include "core/imagecache/image_cache.h"
+#include "core/startup/subsystem_hooks.h"
+#include "kit/gfx/graphics.h"
+#include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_changes.h"
+#include "presentation/pictures/picture_image.h"
+#include "presentation/pictures/picture_movie.h"
+#include "presentation/pictures/picture_range.h"
+#include "presentation/pictures/picture_screenshots.h"
+#include "presentation/services/presentation_services.h"
+#include "presentation/transition/screen_transition.h"
+
+namespace {
+
+// The capture slots of SystemState::screenshot_sizes.
+constexpr size_t kMapShotSoft = 0;
+constexpr size_t kScreenShotSoft = 1;
+constexpr size_t kMapShotRequest = 2;
+constexpr size_t kScreenShotRequest = 3;
+constexpr size_t kScreenShotTaken = 4;
+constexpr size_t kMapShotTaken = 5;
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Copies the drawing screen into the kept copy `soft` (made on first use) and makes the shown
+// image anew from it.
+void Capture(int32_t& soft, int32_t& image) {
+    kit::Graphics& gfx = kit::Gfx();
+    const RuntimeGlobals& g = Game().globals;
+    if (soft < 0 || !gfx.GetImageSize(soft, nullptr, nullptr))
+        soft = gfx.CreateScreen(g.ScreenWidth, g.ScreenHeight, false);
+    CaptureDrawScreen(soft);
+    if (image >= 0) gfx.DeleteImage(image);
+    image = gfx.CreateScreen(g.ScreenWidth, g.ScreenHeight, false);
+    const int target = gfx.DrawTarget();
+    const kit::DrawState kept = gfx.State();
+    gfx.SetDrawTarget(image);
+    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    gfx.SetBrightness(255, 255, 255);
+    gfx.DrawImage(0, 0, soft, false);
+    gfx.SetDrawTarget(target);
+    gfx.SetBlendMode(kept.blend, kept.blend_param);
+    gfx.SetBrightness(kept.bright_r, kept.bright_g, kept.bright_b);
+}
+
+void Remake(int32_t soft, int32_t& image) {
+    kit::Graphics& gfx = kit::Gfx();
+    int w = 0, h = 0;
+    if (soft < 0 || !gfx.GetImageSize(soft, &w, &h)) return;
+    image = gfx.DeriveImage(soft, 0, 0, w, h);
+}
+
+}  // namespace
+
+void ClearPictures(bool free_images) {
+    LivePictures().ClearPictures(free_images);
+}
+
+void UpdatePictures() {
+    UpdatePictureList(LivePictures());
+}
+
+void DrawPictureLayer(int layer) {
+    DrawPictureLayerOf(LivePictures(), layer);
+}
+
+void RequestScreenshot() {
+    Game().state.screenshot_sizes[kScreenShotRequest] = 1;
+}
+
+void RequestMapScreenshot() {
+    Game().state.screenshot_sizes[kMapShotRequest] = 1;
+}
+
+int32_t TakeScreenshotCapture(int32_t kind) {
+    SystemState& s = Game().state;
+    std::array<int32_t, 6>& c = s.screenshot_sizes;
+    switch (kind) {
+        case 2:
+            if (s.screenshot_image == -1 ||
+                (c[kScreenShotRequest] == 1 && c[kScreenShotTaken] == 0)) {
+                Capture(c[kScreenShotSoft], s.screenshot_image);
+                c[kScreenShotRequest] = 0;
+                c[kScreenShotTaken] = 1;
+                return 1;
+            }
+            return 0;
+        case 1:
+            if (s.map_screenshot_image == -1 ||
+                (c[kMapShotRequest] == 1 && c[kMapShotTaken] == 0)) {
+                Capture(c[kMapShotSoft], s.map_screenshot_image);
+                c[kMapShotRequest] = 0;
+                c[kMapShotTaken] = 1;
+                return 1;
+            }
+            return 0;
+        case 99:
+            Remake(c[kMapShotSoft], s.map_screenshot_image);
+            Remake(c[kScreenShotSoft], s.screenshot_image);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+int CaptureScreenshotImage(int kind) {
+    return TakeScreenshotCapture(kind);
+}
+
+void RefreshPictureImagesNamed(const std::string& name) {
+    DropCachedImagesNamed(name);
+    const std::string key = Upper(name);
+    for (Picture& p : LivePictures().pictures) {
+        if (p.isStringPicture || Upper(p.fileName) != key) continue;
+        if (p.isShapePicture) {
+            const int32_t w = p.divisionsX, h = p.divisionsY;
+            LoadPictureImage(p, 3, 3, p.fileName);
+            p.divisionsX = w;
+            p.divisionsY = h;
+        } else {
+            LoadPictureImage(p, p.divisionsX, p.divisionsY, p.fileName);
+        }
+        for (const std::vector<int32_t>& filter : p.filters) ApplyPictureFilters(p, filter);
+    }
+}
+
+void RestartPictureMovies() {
+    for (Picture& p : LivePictures().pictures)
+        if (p.isMovie) p.movieStateSaved = 1;
+}
+
+void ReloadPictureImages() {
+    for (Picture& p : LivePictures().pictures) {
+        if (p.isStringPicture || p.fileName.empty() || p.fileName.starts_with("<")) continue;
+        if (p.filteredImage != -1) ClearPictureFilters(p);
+        if (p.isShapePicture) {
+            const int32_t w = p.divisionsX, h = p.divisionsY;
+            LoadPictureImage(p, 3, 3, p.fileName);
+            p.divisionsX = w;
+            p.divisionsY = h;
+        } else {
+            LoadPictureImage(p, p.divisionsX, p.divisionsY, p.fileName);
+        }
+        for (const std::vector<int32_t>& filter : p.filters) ApplyPictureFilters(p, filter);
+    }
+}

@@ -1,0 +1,388 @@
+// The pictures section of a save: written in the current layout, read back byte for byte, and
+// older layouts read group by group with the defaults of the groups they lack.
+
+#include "presentation/pictures/picture_save.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/stream/save_stream.h"
+#include "kit/backend/headless_backend.h"
+#include "kit/gfx/graphics.h"
+#include "presentation/pictures/picture.h"
+
+namespace {
+
+constexpr int16_t kCurrentVersion = 142;
+
+std::vector<uint8_t> Save(const PictureList& list) {
+    SaveStream s;
+    s.BeginMeasure();
+    SavePictures(list, s);
+    s.BeginStore();
+    SavePictures(list, s);
+    return s.buffer;
+}
+
+bool Load(PictureList& list, std::vector<uint8_t> bytes, int16_t version,
+          SaveStream* out = nullptr) {
+    SaveStream s;
+    s.BeginRead(std::move(bytes), version, true);
+    const bool ok = LoadPictures(list, s, false);
+    if (out) *out = s;
+    return ok;
+}
+
+// A record with every group away from its defaults.
+Picture Busy(int32_t number) {
+    Picture p;
+    p.number = number;
+    p.origin = 4;
+    p.fileName = "Picture/face.png";
+    p.x = -12.9;
+    p.y = 40.5;
+    p.divisionsX = 3;
+    p.divisionsY = 2;
+    p.pattern = 5;
+    p.opacity = 200;
+    p.blend = 2;
+    p.framesLeft = 7;
+    p.frames = 20;
+    p.zoomX = 150.7;
+    p.zoomY = 80;
+    p.angle = 900;
+    p.red = -40;
+    p.green = 25;
+    p.blue = 255;
+    p.startRed = 1;
+    p.startGreen = 2;
+    p.startBlue = 3;
+    p.tintColor = 0x102030;
+    p.offsetX = 6;
+    p.pointZoom = 120;
+    p.followsScroll = 1;
+    p.tiledWindow = 1;
+    p.cornerMode = 1;
+    p.cornerX = {1.5, 2, 3, 4};
+    p.cornerY = {-5.5, 6, 7, 8};
+    p.cycleColor = 0x646464;
+    p.cyclePeriod = 9;
+    p.zoomPulsePeriod = 11;
+    p.animLastPattern = 4;
+    p.shownMapEventId = 3;
+    p.movedLine = 15;
+    p.shapeType = 2;
+    p.shapeParam = 4;
+    p.shapeFilled = 0;
+    p.pivotX = 13;
+    p.zoomFactorY = 90;
+    p.angleOffsetLeft = 2;
+    p.nearestSampling = 1;
+    p.opacityOffset = -30;
+    p.movieSeek = 500;
+    p.moviePlaying = 1;
+    p.movieLoop = 1;
+    p.movieVolume = 80;
+    p.movieSpeed = 50;
+    p.filters = {{1, 10, 20, 30, 40}, {3}};
+    p.useMask = 1;
+    p.cropped = 1;
+    p.cropX = 2;
+    p.cropWidth = 10;
+    p.cropY = 3;
+    p.cropHeight = 12;
+    p.cellWidth = 30;
+    p.cellHeight = 8;
+    return p;
+}
+
+class PictureSaveTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        kit::UseHeadlessBackend();
+        kit::ResetGfx(640, 480);
+        Game().ResetAll();
+    }
+};
+
+int32_t Int32At(const std::vector<uint8_t>& bytes, size_t at) {
+    int32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+TEST_F(PictureSaveTest, TheRecordLayoutHasItsFieldsWhereTheFormatPutsThem) {
+    PictureList list;
+    list.pictures.push_back(Busy(12));
+    const std::vector<uint8_t> bytes = Save(list);
+    const size_t L = std::string("Picture/face.png").size() + 1;
+    const size_t T = 2 + 12 + L;  // after the count
+    ASSERT_EQ(bytes.size(), T + 383 + 4 + 20 + 4 + 4 + 28);
+    EXPECT_EQ(bytes[0] | (bytes[1] << 8), 1);
+    EXPECT_EQ(Int32At(bytes, 2), 12);
+    EXPECT_EQ(bytes[8] | (bytes[9] << 8), 4);            // origin
+    EXPECT_EQ(size_t(bytes[12] | (bytes[13] << 8)), L);  // text length with its zero
+    EXPECT_EQ(bytes[14 + L - 1], 0);
+    EXPECT_EQ(Int32At(bytes, T), -12);       // x truncated toward zero
+    EXPECT_EQ(Int32At(bytes, T + 4), 40);    // y
+    EXPECT_EQ(Int32At(bytes, T + 36), 150);  // zoom x truncated
+    EXPECT_EQ(Int32At(bytes, T + 72), 0x102030);
+    EXPECT_EQ(bytes[T + 144], 1);            // follows the scroll
+    EXPECT_EQ(bytes[T + 145], 1);            // tiled window
+    EXPECT_EQ(bytes[T + 146], 1);            // corner mode
+    EXPECT_EQ(Int32At(bytes, T + 147), 1);   // corner x 0 truncated
+    EXPECT_EQ(Int32At(bytes, T + 163), -5);  // corner y 0 truncated
+    EXPECT_EQ(Int32At(bytes, T + 179), 0x646464);
+    EXPECT_EQ(Int32At(bytes, T + 263), 2);    // shape type
+    EXPECT_EQ(Int32At(bytes, T + 339), 1);    // nearest sampling
+    EXPECT_EQ(Int32At(bytes, T + 359), 500);  // movie seek
+    EXPECT_EQ(Int32At(bytes, T + 379), 2);    // two filters
+    EXPECT_EQ(Int32At(bytes, T + 383), 5);    // the first has five values
+    EXPECT_EQ(Int32At(bytes, T + 407), 1);    // the second has one
+    EXPECT_EQ(Int32At(bytes, T + 415), 1);    // useMask, after the filters
+}
+
+TEST_F(PictureSaveTest, WrittenAndReadBackByteForByte) {
+    PictureList list;
+    Picture text;
+    text.number = -3;
+    text.isStringPicture = 1;
+    text.textRenderer.SourceText = "Hello \x01\x03\x09\x0e";
+    list.pictures = {text, Busy(5), Busy(100001)};
+    list.pictures[2].isShapePicture = 1;
+    list.pictures[2].fileName = "<SQUARE>";
+    const std::vector<uint8_t> first = Save(list);
+    PictureList back;
+    ASSERT_TRUE(Load(back, first, kCurrentVersion));
+    ASSERT_EQ(back.pictures.size(), 3u);
+    EXPECT_EQ(back.pictures[0].textRenderer.SourceText, text.textRenderer.SourceText);
+    EXPECT_EQ(back.pictures[0].fileName, "");
+    const Picture& busy = back.pictures[1];
+    EXPECT_EQ(busy.x, -12);
+    EXPECT_EQ(busy.zoomX, 150);
+    EXPECT_EQ(busy.filters, (std::vector<std::vector<int32_t>>{{1, 10, 20, 30, 40}, {3}}));
+    EXPECT_EQ(busy.movieStateSaved, 1);
+    // The cut-out caps the cell size; the starts follow.
+    EXPECT_EQ(busy.cellWidth, 0);
+    EXPECT_EQ(busy.startOrigin, 4);
+    // Start values are not stored: a running change continues from the defaults.
+    EXPECT_EQ(busy.startX, 0);
+    EXPECT_EQ(busy.startZoomX, 100);
+    EXPECT_EQ(busy.startOpacity, 0);
+    EXPECT_EQ(busy.startRed, 1);
+    EXPECT_EQ(Save(back), first);
+    EXPECT_EQ(back.FindPicture(6), 2);
+}
+
+TEST_F(PictureSaveTest, AStringPictureWithNoTextIsStoredWithLengthOne) {
+    PictureList list;
+    Picture text;
+    text.number = 1;
+    text.isStringPicture = 1;
+    list.pictures = {text};
+    const std::vector<uint8_t> bytes = Save(list);
+    EXPECT_EQ(bytes[12] | (bytes[13] << 8), 1);
+}
+
+// A record written by hand in the layout of an older version: only the groups that version
+// stored.
+std::vector<uint8_t> OldRecord(int16_t version) {
+    std::vector<uint8_t> b;
+    auto i16 = [&](int16_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+    };
+    auto i32 = [&](int32_t v) {
+        for (int k = 0; k < 4; ++k) b.push_back(uint8_t(v >> (8 * k)));
+    };
+    auto i32s = [&](int n, int32_t v) {
+        for (int k = 0; k < n; ++k) i32(v);
+    };
+    i16(1);
+    i32(7);
+    b.push_back(0);
+    b.push_back(0);
+    i16(3);
+    b.push_back(0);
+    b.push_back(0);
+    i16(6);
+    for (char c : std::string("a.png")) b.push_back(uint8_t(c));
+    b.push_back(0);
+    i32s(18, 9);  // x .. startBlue: every value 9
+    if (version >= 105) i32s(18, 33);
+    if (version >= 107) b.push_back(1);
+    if (version >= 114) {
+        b.push_back(1);
+        b.push_back(1);
+        i32s(8, 44);
+    }
+    if (version >= 115) i32s(4, 55);
+    if (version >= 116) i32s(5, 66);
+    if (version >= 117) i32s(6, 77);
+    if (version >= 115) i32s(6, 88);
+    if (version >= 118) i32s(3, 2);
+    if (version >= 129) i32s(6 + 10 + 1 + 4, 11);
+    if (version >= 135) i32s(5, 12);
+    if (version >= 137) {
+        i32(0);
+        i32s(7, 0);
+    }
+    return b;
+}
+
+struct OldCase {
+    int16_t version;
+    int32_t tint, follows, corner, cycle, zoom_pulse, anim, shown_event, shape, pivot, movie;
+    int32_t movie_state_saved;
+};
+
+class OldPictureSaveTest : public PictureSaveTest, public ::testing::WithParamInterface<OldCase> {};
+
+TEST_P(OldPictureSaveTest, GroupsAfterTheVersionKeepTheirDefaults) {
+    const OldCase& c = GetParam();
+    PictureList list;
+    SaveStream s;
+    ASSERT_TRUE(Load(list, OldRecord(c.version), c.version, &s));
+    EXPECT_EQ(s.position, s.end) << "the whole record was read, and nothing more";
+    ASSERT_EQ(list.pictures.size(), 1u);
+    const Picture& p = list.pictures[0];
+    EXPECT_EQ(p.number, 7);
+    EXPECT_EQ(p.angle, 9);
+    EXPECT_EQ(p.tintColor, c.tint);
+    EXPECT_EQ(p.followsScroll, c.follows);
+    EXPECT_EQ(p.cornerX[2], c.corner);
+    EXPECT_EQ(p.cycleColor, c.cycle);
+    EXPECT_EQ(p.zoomPulseX, c.zoom_pulse);
+    EXPECT_EQ(p.animFirstPattern, c.anim);
+    EXPECT_EQ(p.shownMapEventId, c.shown_event);
+    EXPECT_EQ(p.shapeType, c.shape);
+    EXPECT_EQ(p.pivotX, c.pivot);
+    EXPECT_EQ(p.movieSeek, c.movie);
+    EXPECT_EQ(p.movieStateSaved, c.movie_state_saved);
+    EXPECT_EQ(p.startOrigin, c.version >= 137 ? 3 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OldPictureSaveTest,
+                         ::testing::Values(OldCase{104, 0x646464, 0, 0, 0, 0, 0, -1, -1, 0, -1, 0},
+                                           OldCase{105, 33, 0, 0, 0, 0, 0, -1, -1, 0, -1, 0},
+                                           OldCase{107, 33, 1, 0, 0, 0, 0, -1, -1, 0, -1, 0},
+                                           OldCase{114, 33, 1, 44, 0, 0, 0, -1, -1, 0, -1, 0},
+                                           OldCase{115, 33, 1, 44, 55, 0, 0, 88, -1, 0, -1, 0},
+                                           OldCase{116, 33, 1, 44, 55, 66, 0, 88, -1, 0, -1, 0},
+                                           OldCase{117, 33, 1, 44, 55, 66, 77, 88, -1, 0, -1, 0},
+                                           OldCase{118, 33, 1, 44, 55, 66, 77, 88, 2, 0, -1, 0},
+                                           OldCase{129, 33, 1, 44, 55, 66, 77, 88, 2, 11, -1, 0},
+                                           OldCase{135, 33, 1, 44, 55, 66, 77, 88, 2, 11, 12, 1},
+                                           OldCase{137, 33, 1, 44, 55, 66, 77, 88, 2, 11, 12, 1}),
+                         [](const auto& info) { return "v" + std::to_string(info.param.version); });
+
+TEST_F(PictureSaveTest, ErasedRecordsAreReadThenRemovedKeepingTheOrder) {
+    PictureList list;
+    list.pictures = {Busy(1), Busy(2), Busy(3)};
+    list.pictures[1].erased = 1;
+    PictureList back;
+    ASSERT_TRUE(Load(back, Save(list), kCurrentVersion));
+    ASSERT_EQ(back.pictures.size(), 2u);
+    EXPECT_EQ(back.pictures[0].number, 1);
+    EXPECT_EQ(back.pictures[1].number, 3);
+    EXPECT_EQ(back.FindPicture(2), 1);
+}
+
+TEST_F(PictureSaveTest, BrokenCountsAndLengthsAreRefused) {
+    PictureList list;
+    list.pictures = {Busy(1)};
+    const std::vector<uint8_t> good = Save(list);
+    PictureList untouched;
+    untouched.pictures = {Busy(9)};
+
+    std::vector<uint8_t> negative = good;
+    negative[0] = 0xFF;
+    negative[1] = 0xFF;
+    SaveStream s;
+    EXPECT_FALSE(Load(untouched, negative, kCurrentVersion, &s));
+    EXPECT_EQ(untouched.pictures.size(), 1u) << "a negative count leaves the list alone";
+    EXPECT_FALSE(s.overrun);
+
+    struct Broken {
+        const char* what;
+        size_t at;
+        std::vector<uint8_t> bytes;
+    };
+    const size_t L = std::string("Picture/face.png").size() + 1, T = 14 + L;
+    const Broken cases[] = {
+        {"a text length of 0", 12, {0, 0}},
+        {"a text length read as negative", 12, {0xFF, 0xFF}},
+        {"a negative filter count", T + 379, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"a filter count beyond the data", T + 379, {0xFF, 0xFF, 0xFF, 0x0F}},
+        {"a negative filter entry count", T + 383, {0xFE, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const Broken& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + std::ptrdiff_t(c.at));
+        PictureList back;
+        SaveStream read;
+        EXPECT_FALSE(Load(back, bytes, kCurrentVersion, &read)) << c.what;
+        EXPECT_TRUE(read.overrun) << c.what;
+    }
+    std::vector<uint8_t> cut(good.begin(), good.end() - 3);
+    PictureList back;
+    SaveStream read;
+    EXPECT_FALSE(Load(back, cut, kCurrentVersion, &read));
+    EXPECT_TRUE(read.overrun);
+}
+
+TEST_F(PictureSaveTest, ALoadWithImagesDropsWhatASaveCannotRestore) {
+    PictureList list;
+    Picture nameless = Busy(1);
+    nameless.fileName.clear();
+    nameless.filters.clear();
+    Picture screenshot = Busy(2);
+    screenshot.fileName.clear();
+    screenshot.isShapePicture = 1;
+    screenshot.fileName = "<SQUARE>";
+    screenshot.sourceKind = 2;
+    screenshot.filters.clear();
+    Picture shape = screenshot;
+    shape.number = 3;
+    shape.sourceKind = 0;
+    list.pictures = {nameless, screenshot, shape};
+    SaveStream s;
+    s.BeginRead(Save(list), kCurrentVersion, true);
+    PictureList back;
+    ASSERT_TRUE(LoadPictures(back, s, true));
+    ASSERT_EQ(back.pictures.size(), 1u);
+    EXPECT_EQ(back.pictures[0].number, 3);
+    EXPECT_EQ(back.pictures[0].notShown, 0) << "a shape keyword needs no image";
+}
+
+TEST(PictureList, FindPictureThroughTheSampledIndex) {
+    PictureList list;
+    EXPECT_EQ(list.FindPicture(5), 0);
+    for (int32_t n = 0; n < 100; ++n) {
+        Picture p;
+        p.number = n * 3;
+        list.pictures.push_back(p);
+    }
+    list.RebuildPictureIndex();
+    for (int32_t n = -5; n < 310; ++n) {
+        const int32_t expected = n <= 0 ? 0 : std::min((n + 2) / 3, 100);
+        EXPECT_EQ(list.FindPicture(n), expected) << n;
+    }
+    // A list of fewer than 32 records samples some records more than once.
+    list.pictures.resize(5);
+    list.RebuildPictureIndex();
+    EXPECT_EQ(list.FindPicture(4), 2);
+    EXPECT_EQ(list.FindPicture(100), 5);
+    // Records removed since the last rebuild: the search still lands on the first match.
+    list.pictures.erase(list.pictures.begin());
+    EXPECT_EQ(list.FindPicture(4), 1);
+    list.ClearPictures(false);
+    EXPECT_EQ(list.samples, (std::array<int32_t, 32>{}));
+    EXPECT_EQ(list.FindPicture(7), 0);
+}
+
+}  // namespace
