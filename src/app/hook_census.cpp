@@ -88,6 +88,10 @@ namespace {
     X(RefreshCachedImage) \
     X(RestartPictureMovies) \
     X(ReloadPictureImages) \
+    X(SetPictureEffect) \
+    X(StepPictureEffects) \
+    X(ApplyPictureFilters) \
+    X(ClearPictureFilters) \
     X(RebuildScreenMask) \
     X(LoadTransitionMask) \
     X(DrawTransition) \

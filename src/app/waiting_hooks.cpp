@@ -21,14 +21,15 @@ constexpr const char* kBeingMended = "being mended";
 // clang-format off
 constexpr WaitingHook kWaitingHooks[] = {
     // Pictures (and the soft images of the picture commands).
-    {kPictures, "Hooks.RestartPictureMovies"},
-    {kPictures, "Hooks.ReloadPictureImages"},
     {kPictures, "Hooks.DeleteAllImages"},
     {kPictures, "HotKeyLinks.ShowPictureInspector"},
     {kPictures, "HotKeyLinks.PointedPictureText"},
 
     // Screen effects: the screen mask, the map screenshot image.
-    {kEffects, "Hooks.RefreshCachedImage"},
+    {kEffects, "Hooks.SetPictureEffect"},
+    {kEffects, "Hooks.StepPictureEffects"},
+    {kEffects, "Hooks.ApplyPictureFilters"},
+    {kEffects, "Hooks.ClearPictureFilters"},
     {kEffects, "Hooks.RebuildScreenMask"},
     {kEffects, "Hooks.CreateMaskScreen"},
 
