@@ -107,7 +107,7 @@ int NoticeTextWidth(const std::string& text, int size) {
 }  // namespace
 
 void WireInputLinks() {
-    InputRecorderLink& recorder = InputRecorder();
+    InputRecorderLink& recorder = InputRecorderLinks();
     recorder.RecordInputFrame = RecordInputFrame;
     recorder.PlayInputFrame = PlayInputFrame;
 

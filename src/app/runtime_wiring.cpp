@@ -41,7 +41,7 @@
 #include "presentation/transition/screen_transition.h"
 #include "presentation/windows/choice_window.h"
 #include "presentation/windows/message_window.h"
-#include "save/services/save_services.h"
+#include "save/services/save_wiring.h"
 #include "sound/services/sound_services.h"
 
 namespace {
@@ -171,16 +171,8 @@ void WireSubsystems() {
     h.LoadMidiPlayer = LoadMidiPlayer;
     h.OpenMidiDevice = OpenMidiDevice;
     h.ClearMidiList = ClearMidiList;
-    // Saves and replay.
-    h.FlushSaveSlots = FlushSaveSlots;
-    h.ReplaceSaveManager = ResetSaveManager;
-    h.ResetInputRecorder = ResetInputRecorder;
-    h.ReplayMode = ReplayMode;
-    h.ReplayFinished = ReplayFinished;
-    h.SetReplayFlags = [](bool mode, bool finished) {
-        SetReplayMode(mode);
-        SetReplayFinished(finished);
-    };
+    // Saves and replay, and the save and load commands.
+    WireSaveSubsystem(h);
     // Downloads.
     h.MergeDownloadedData = MergeDownloadedData;
     h.PollDownload = PollDownload;

@@ -359,7 +359,7 @@ TEST_F(InputUpdate, AButtonHeldAcrossAResetGivesNoNewPress) {
 
 TEST_F(InputUpdate, ReplayPlaybackTakesDirectionsAndButtonsFromTheRecording) {
     Hooks().ReplayMode = [] { return true; };
-    InputRecorder().PlayInputFrame = [](std::array<uint8_t, 8>& flags) {
+    InputRecorderLinks().PlayInputFrame = [](std::array<uint8_t, 8>& flags) {
         flags = {0, 0, 1, 0, 0, 1, 0, 0};  // left, cancel
     };
     Frame({kSdlZ, kSdlUp});
@@ -375,7 +375,7 @@ TEST_F(InputUpdate, ReplayPlaybackTakesDirectionsAndButtonsFromTheRecording) {
 
 TEST_F(InputUpdate, RecordingGetsEveryFrame) {
     std::vector<std::array<uint8_t, 8>> frames;
-    InputRecorder().RecordInputFrame = [&](const std::array<uint8_t, 8>& f) {
+    InputRecorderLinks().RecordInputFrame = [&](const std::array<uint8_t, 8>& f) {
         frames.push_back(f);
     };
     Frame({kSdlRight, kSdlX});

@@ -149,7 +149,7 @@ struct InputRecorderLink {
     std::function<void(std::array<uint8_t, 8>& flags)> PlayInputFrame =
         [](std::array<uint8_t, 8>&) {};
 };
-InputRecorderLink& InputRecorder();
+InputRecorderLink& InputRecorderLinks();
 
 // Clears the record for a new start (the edges of the previous update stay).
 void ResetInputState();

@@ -407,7 +407,7 @@ InputState& Input() {
     return Game().Part<InputState>();
 }
 
-InputRecorderLink& InputRecorder() {
+InputRecorderLink& InputRecorderLinks() {
     return Game().Part<InputRecorderLink>();
 }
 
@@ -504,11 +504,11 @@ void UpdateInput() {
         in.buttons = in.device_buttons;
         const auto& d = in.direction_held;
         const auto& b = in.buttons;
-        InputRecorder().RecordInputFrame({d[0], d[1], d[2], d[3], b[0], b[1], b[2], b[3]});
+        InputRecorderLinks().RecordInputFrame({d[0], d[1], d[2], d[3], b[0], b[1], b[2], b[3]});
     } else {
         ReadDeviceButtons(in, active, device_keys, true);
         std::array<uint8_t, 8> flags{};
-        InputRecorder().PlayInputFrame(flags);
+        InputRecorderLinks().PlayInputFrame(flags);
         for (int i = 0; i < 4; ++i) {
             in.direction_held[i] = flags[i] ? 1 : 0;
             in.buttons[i] = flags[4 + i] ? 1 : 0;

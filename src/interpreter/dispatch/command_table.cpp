@@ -7,6 +7,7 @@
 #include "interpreter/calls/call_commands.h"
 #include "interpreter/commands/database_commands.h"
 #include "interpreter/commands/message_commands.h"
+#include "interpreter/commands/save_commands.h"
 #include "interpreter/commands/string_operation.h"
 #include "interpreter/commands/transfer_command.h"
 #include "interpreter/commands/transition_commands.h"
@@ -41,6 +42,9 @@ constexpr CommandHandlerEntry kEntries[] = {
     {202, HandlerKind::Ending, WaitForRoutesCommand},
     {210, HandlerKind::Ending, CallEvent},
     {211, HandlerKind::Ending, ReserveEventCommand},
+    {220, HandlerKind::Ending, SaveOrLoadSlotCommand},
+    {221, HandlerKind::Ending, ReadSaveVariableCommand},
+    {222, HandlerKind::Ending, WriteSaveVariableCommand},
     {230, HandlerKind::Ending, EnableMoveDuringEventCommand},
     {231, HandlerKind::Ending, DisableMoveDuringEventCommand},
     {250, HandlerKind::Continuing, DatabaseCommand},

@@ -1,0 +1,359 @@
+#include "save/manager/save_manager.h"
+
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include "core/datafile/data_file.h"
+#include "core/datafile/message_format.h"
+#include "core/errors/error_screen.h"
+#include "core/errors/processing_location.h"
+#include "core/game_state.h"
+#include "core/stream/save_stream.h"
+#include "core/text/text_encoding.h"
+#include "interpreter/variables/variable_ids.h"
+#include "kit/files/atomic_file.h"
+#include "kit/files/host_files.h"
+#include "kit/files/path.h"
+#include "kit/files/path_resolver.h"
+#include "kit/system/system_info.h"
+#include "messages/message_dictionary.h"
+#include "save/format/save_file.h"
+#include "save/services/save_services.h"
+
+namespace {
+
+// The ids relative to the running map event or common event mean nothing inside a save.
+bool IsRelativeEventId(int32_t id) {
+    return (id >= 1'100'000 && id <= 1'199'999) || (id >= 1'600'000 && id <= 1'699'999);
+}
+bool IsRelativeCommonId(int32_t id) {
+    return id >= 1'600'000 && id <= 1'699'999;
+}
+
+std::string FullPath(int32_t slot, const std::string& name) {
+    return Game().globals.ProgramFolder + SlotFileName(slot, name);
+}
+
+SaveSnapshot& CacheEntry(const std::string& key) {
+    std::unique_ptr<SaveSnapshot>& entry = TheSaveManager().SnapshotCache[key];
+    if (!entry) entry = std::make_unique<SaveSnapshot>();
+    return *entry;
+}
+
+// A slot-0 name of the game's own choosing: only a path inside the game folder is used.
+bool IsUsableSlotName(int32_t slot, const std::string& name) {
+    return slot != 0 || IsSafeRelativePath(name);
+}
+
+std::optional<std::vector<uint8_t>> ReadSaveBytes(const std::string& key) {
+    const std::string path = kit::ResolvePath(key);
+    if (kit::IsFolder(path)) return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file),
+                                std::istreambuf_iterator<char>());
+}
+
+void ShowDamagedSave(const std::string& line2, const std::string& line3) {
+    ShowErrorScreen(
+        true, LookupMessageText("セーブデータが破損しています、.brokenファイルに置き換えました"),
+        line2, line3);
+}
+
+// A damaged file: the slot's snapshot starts afresh and the file is renamed, bytes kept.
+void RefuseDamaged(const std::string& key, bool with_path) {
+    *TheSaveManager().SnapshotCache[key] = SaveSnapshot();
+    RenameRefusedSave(key, ".broken");
+    ShowDamagedSave(with_path ? key : "", "");
+}
+
+void RefuseForeign(const std::string& key, const std::string& line2) {
+    const std::string renamed = RenameRefusedSave(key, ".anotherGame");
+    ShowErrorScreen(true, LookupMessageText("【セーブエラー】"), line2,
+                    FormatMessageText(LookupMessageText("ファイル 「%s」 を削除して下さい"),
+                                      {renamed.empty() ? key : renamed}));
+}
+
+void ShowWriteError(const std::string& path) {
+    ShowErrorScreen(false,
+                    LookupMessageText("エラー：セーブデータが保存できませんでした、ファイルのアクセ"
+                                      "ス権限を確認してください"),
+                    path, FormatProcessingLocation());
+}
+
+// A slot that only the variable commands made holds no map and no variable database; the game
+// cannot go on from it.
+void EndOnEmptySave() {
+    GameState& game = Game();
+    game.control.reset_flag = 0;
+    game.control.RunState = 1;
+    ShowErrorScreen(true,
+                    LookupMessageText("マップならびに可変DB情報が保存されていないセーブデータをロ"
+                                      "ードしました、ゲームを終了します"),
+                    FormatProcessingLocation(), "");
+    game.control.RunState = -1;
+}
+
+}  // namespace
+
+SaveManager& TheSaveManager() {
+    return Game().Part<SaveManager>();
+}
+
+void MarkSlotDirty(const std::string& full_path) {
+    TheSaveManager().DirtySlots[full_path] = 1;
+}
+
+void ClearSlotDirty(const std::string& full_path) {
+    TheSaveManager().DirtySlots[full_path] = 0;
+}
+
+void ClearSaveCaches() {
+    SaveManager& m = TheSaveManager();
+    m.SnapshotCache.clear();
+    m.LoadedSlots.clear();
+    m.MissingSlots.clear();
+}
+
+bool WriteSaveFile(bool show_errors, const std::string& full_path) {
+    SaveManager& m = TheSaveManager();
+    const std::string key = SlotKey(full_path);
+    SaveSnapshot& snapshot = CacheEntry(key);
+    MsCrtRandom random(uint32_t(std::time(nullptr)));
+    const std::vector<uint8_t> bytes =
+        AssembleSaveFile(snapshot, Game().settings.GameTitle, random);
+
+    kit::MakeFolders(kit::ParentPath(kit::AbsolutePath(full_path)));
+    const int64_t free_bytes = kit::FreeDiskBytes(Game().globals.ProgramFolder);
+    if (free_bytes >= 0 && free_bytes < int64_t(bytes.size()) - 200) {
+        if (show_errors) {
+            ShowErrorScreen(
+                true, LookupMessageText("セーブ処理エラー：ハードディスク容量が足りませんでした"),
+                LookupMessageText("不要なデータを削除して、ファイル容量を増やしてください"),
+                FormatProcessingLocation());
+        }
+        return false;
+    }
+    if (!kit::ReplaceFileAtomically(full_path, bytes)) {
+        if (show_errors) ShowWriteError(full_path);
+        return false;
+    }
+    m.LoadedSlots[key] = true;
+    m.MissingSlots[key] = false;
+    ClearSlotDirty(full_path);
+    return true;
+}
+
+void ResetSaveManager() {
+    Game().ReplacePart<SaveManager>();
+}
+
+void FlushSaveSlots() {
+    // Writing may report nothing, so a failed slot is dropped with the rest.
+    const std::map<std::string, int> dirty = std::move(TheSaveManager().DirtySlots);
+    TheSaveManager().DirtySlots.clear();
+    for (const auto& [path, mark] : dirty)
+        if (mark == 1) WriteSaveFile(false, path);
+}
+
+bool SaveToSlot(int32_t slot, const std::string& name) {
+    if (ReplayMode()) return true;
+    GameState& game = Game();
+    if (!IsUsableSlotName(slot, name)) {
+        if (game.globals.TestPlayFlag == 1) {
+            ShowErrorScreen(true,
+                            LookupMessageText("[セーブ処理] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定"
+                                              "(..)が行われています。"),
+                            LookupMessageText("ゲームフォルダ外部にはファイル出力できません。"),
+                            FormatProcessingLocation());
+        }
+        return false;
+    }
+    const std::string path = FullPath(slot, name);
+    CacheEntry(SlotKey(path)).CopyLiveGame();
+    // The snapshot was copied first, so it keeps the slot number the game had before.
+    game.state.current_save_number = slot;
+    return WriteSaveFile(true, path);
+}
+
+bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
+    if (!IsUsableSlotName(slot, name)) return false;
+    GameState& game = Game();
+    SaveManager& m = TheSaveManager();
+    const std::string key = SlotKey(FullPath(slot, name));
+    if (!apply && !replay) {
+        if (m.LoadedSlots[key]) return true;
+        if (m.MissingSlots[key]) return false;
+    }
+    m.LoadingPath = key;
+    std::optional<std::vector<uint8_t>> bytes = ReadSaveBytes(key);
+    if (!bytes) {
+        m.MissingSlots[key] = true;
+        return false;
+    }
+    m.MissingSlots[key] = false;
+    SaveSnapshot& entry = CacheEntry(key);
+    entry.ResetParts();
+    entry.state.save_load_result = 0;
+    m.LoadedSlots[key] = false;
+
+    SaveStream stream;
+    OpenedSave opened;
+    switch (OpenSaveFile(std::move(*bytes), stream, game.settings.GameTitle, opened)) {
+        case SaveHeaderCheck::Accepted:
+            break;
+        case SaveHeaderCheck::TooShort:
+        case SaveHeaderCheck::HeaderCutOff:
+            return false;
+        case SaveHeaderCheck::BadMarker:
+            RefuseDamaged(key, false);
+            return false;
+        case SaveHeaderCheck::AnotherGame:
+            RefuseForeign(key, FormatMessageText(
+                                   LookupMessageText("異なるゲーム「%s」のセーブデータをロードしよ"
+                                                     "うとしました。セーブファイル名を変更します"),
+                                   {opened.title}));
+            return false;
+        case SaveHeaderCheck::NewerVersion:
+            RefuseForeign(key,
+                          "新しい実行ファイルで生成されたセーブデータをロードしようとしました"
+                          "。\n読み込めないためセーブファイル名を変更します。");
+            return false;
+    }
+
+    // The file is read into the slot's snapshot first and judged as a whole; only a file that
+    // passes every check is then read into the running game.
+    const size_t sections_start = stream.position;
+    game.control.running_interpreter = nullptr;
+    if (!DeserialiseState(entry, stream)) {
+        game.control.RunState = -1;
+        return false;
+    }
+    switch (CheckSaveTrailer(stream, opened)) {
+        case SaveTrailerCheck::Accepted:
+            break;
+        case SaveTrailerCheck::Damaged:
+            RefuseDamaged(key, true);
+            return false;
+        case SaveTrailerCheck::TrailerMissing:
+            return false;
+        case SaveTrailerCheck::BadTrailer:
+            RefuseDamaged(key, false);
+            return false;
+        case SaveTrailerCheck::CheckValueWrong:
+            // The file was changed outside the game: renamed, reported, and the program ends.
+            *m.SnapshotCache[key] = SaveSnapshot();
+            BreakDataFile(kit::ResolvePath(key));
+            game.control.RunState = -1;
+            return false;
+    }
+    entry.LinkStore();
+    entry.state.save_load_result = 1;
+    m.LoadedSlots[key] = true;
+
+    if (replay) {
+        game.control.RunState = 0;
+        SetReplayMode(true);
+        SetReplayFinished(false);
+        LiveInputRecorder() = entry.recorder;
+        LiveInputRecorder().PlaybackIndex = 0;
+        LiveInputRecorder().FramesPlayed = 0;
+        return true;
+    }
+    if (!apply) return true;
+    if (DbTypeCount(entry.variable_db) == 0) {
+        EndOnEmptySave();
+        return false;
+    }
+    stream.position = sections_start;
+    stream.overrun = false;
+    if (!DeserialiseIntoLiveGame(stream)) {
+        game.control.RunState = -1;
+        return false;
+    }
+    game.state.current_save_number = slot;
+    ClearSaveCaches();
+    return true;
+}
+
+bool ForgetSlot(const std::string& name) {
+    SaveManager& m = TheSaveManager();
+    const std::string path = Game().globals.ProgramFolder + name;
+    const std::string key = SlotKey(path);
+    const bool known = m.LoadedSlots.contains(key);
+    if (known) {
+        auto entry = m.SnapshotCache.find(key);
+        if (entry != m.SnapshotCache.end() && entry->second)
+            entry->second->state.save_load_result = 0;
+    }
+    m.MissingSlots[key] = true;
+    m.LoadedSlots[key] = false;
+    ClearSlotDirty(path);
+    return known;
+}
+
+int32_t ReadSlotVariable(int32_t slot, int32_t id, const std::string& name) {
+    if (slot < 0 || IsRelativeEventId(id)) return 0;
+    if (!LoadSlot(slot, false, false, name)) return 0;
+    SaveSnapshot& entry = CacheEntry(SlotKey(FullPath(slot, name)));
+    return entry.variables.ReadVariable(id, &entry.variable_db);
+}
+
+std::string ReadSlotStringVariable(int32_t slot, int32_t id, const std::string& name) {
+    if (slot < 0) return LookupMessageText("ERROR -1番目以下のデータを読みに行っています");
+    if (IsRelativeCommonId(id)) return "";
+    if (!LoadSlot(slot, false, false, name)) return "";
+    SaveSnapshot& entry = CacheEntry(SlotKey(FullPath(slot, name)));
+    return entry.variables.ReadStringVariable(id, &entry.variable_db);
+}
+
+namespace {
+
+// The snapshot a variable command writes into: the slot's, read from its file when there is
+// one, or a fresh one whose (empty) file is made at once so the slot exists.
+SaveSnapshot* SlotForWriting(int32_t slot, const std::string& name, std::string& path) {
+    if (!IsUsableSlotName(slot, name)) return nullptr;
+    SaveManager& m = TheSaveManager();
+    LoadSlot(slot, false, false, name);
+    path = FullPath(slot, name);
+    const std::string key = SlotKey(path);
+    SaveSnapshot& entry = CacheEntry(key);
+    if (!m.LoadedSlots[key]) {
+        entry.ResetParts();
+        entry.LinkStore();
+        kit::MakeFolders(kit::ParentPath(kit::AbsolutePath(path)));
+        // A file that exists but could not be read is left as it is until the flush replaces it.
+        if (!kit::PathExists(path) && !kit::WriteWholeFile(path, "")) ShowWriteError(path);
+    }
+    return &entry;
+}
+
+void MarkWritten(const std::string& path) {
+    SaveManager& m = TheSaveManager();
+    const std::string key = SlotKey(path);
+    MarkSlotDirty(path);
+    m.MissingSlots[key] = false;
+    m.LoadedSlots[key] = true;
+}
+
+}  // namespace
+
+void WriteSlotVariable(int32_t slot, int32_t id, int32_t value, const std::string& name) {
+    if (IsRelativeEventId(id)) return;
+    std::string path;
+    SaveSnapshot* entry = SlotForWriting(slot, name, path);
+    if (entry == nullptr) return;
+    entry->variables.StoreVariable(id, value, &entry->variable_db);
+    MarkWritten(path);
+}
+
+void WriteSlotStringVariable(int32_t slot, int32_t id, const std::string& text,
+                             const std::string& name) {
+    if (IsRelativeCommonId(id)) return;
+    std::string path;
+    SaveSnapshot* entry = SlotForWriting(slot, name, path);
+    if (entry == nullptr) return;
+    entry->variables.StoreStringVariable(id, &entry->variable_db, text);
+    MarkWritten(path);
+}

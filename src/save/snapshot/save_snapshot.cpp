@@ -1,0 +1,166 @@
+#include "save/snapshot/save_snapshot.h"
+
+#include "core/frame/frame_clock.h"
+#include "core/game_state.h"
+#include "core/input/input_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "core/stream/save_stream.h"
+#include "data/database/database_save.h"
+#include "interpreter/interpreter/interpreter_links.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/text/message_text.h"
+#include "interpreter/variables/live_variable_host.h"
+#include "interpreter/variables/variable_save.h"
+#include "messages/message_language.h"
+#include "save/services/save_links.h"
+#include "save/services/save_services.h"
+
+namespace {
+
+DataLoadStatus ReadVariableDb(Database& db, SaveStream& stream) {
+    return LoadVariableDb(db, stream, Game().globals.DataFolderPath, [](std::string_view text) {
+        return ConvertOldControlTokens(std::string(text));
+    });
+}
+
+// The message language a loaded game chose: -1 keeps the present one; 0 or below Japanese;
+// 1 or above English.
+void ApplySavedLanguage(int32_t saved) {
+    if (saved == -1) return;
+    SetMessageLanguage(saved >= 1 ? 1 : 0);
+}
+
+// Everything a load replaces, put back to a new game's state before the sections are read.
+void ResetLiveGame() {
+    GameState& game = Game();
+    SubsystemHooks& hooks = Hooks();
+    hooks.PlaySound(0, -1, 0, 0, -1);
+    hooks.PlaySound(1, -1, 0, 0, -1);
+    hooks.ReleaseGraphCache();
+    hooks.CreateTransitionBuffers(1);
+    // The next frame rebuilds windows, skins and music around the loaded game and sets the main
+    // interpreter up again.
+    game.control.reset_flag = 1;
+    Interpreters().CommonEventTriggers.clear();
+    CurrentMap().ResetCurrentMap();
+    hooks.ChooseDefaultFonts();
+    hooks.DeleteAllFonts();
+    hooks.LoadIconList();
+    game.state = SystemState(CurrentSystemStateBasis());
+    GameVariables() = VariableStore();
+    Player() = Game_Player();
+    hooks.ClearPictures(true);
+    ReplaceWithFreshDatabase(VariableDB(), kVariableDb);
+    SetFrameSkipMode(game.state.frame_skip_mode);
+    SaveLinks().ClearSeQueue();
+}
+
+}  // namespace
+
+SaveSnapshot::SaveSnapshot()
+    : state(CurrentSystemStateBasis()), variables(&LiveVariableHost(), &state) {}
+
+SaveSnapshot::SaveSnapshot(const SaveSnapshot& other)
+    : map(other.map),
+      state(other.state),
+      variables(other.variables),
+      player(other.player),
+      pictures(other.pictures),
+      variable_db(other.variable_db),
+      recorder(other.recorder) {
+    LinkStore();
+}
+
+SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
+    if (this == &other) return *this;
+    map = other.map;
+    state = other.state;
+    variables = other.variables;
+    player = other.player;
+    pictures = other.pictures;
+    variable_db = other.variable_db;
+    recorder = other.recorder;
+    LinkStore();
+    return *this;
+}
+
+void SaveSnapshot::LinkStore() {
+    variables.LinkedSystemState = &state;
+}
+
+void SaveSnapshot::ResetParts() {
+    map.ResetCurrentMap();
+    state = SystemState(CurrentSystemStateBasis());
+    variables = VariableStore(&LiveVariableHost(), &state);
+    player = Game_Player();
+    ClearSnapshotPictures(pictures);
+    variable_db = Database(kVariableDb);
+}
+
+void SaveSnapshot::CopyLiveGame() {
+    variables = GameVariables();
+    state = Game().state;
+    map = CurrentMap();
+    player = Player();
+    CopyLivePictures(pictures);
+    variable_db = VariableDB();
+    LinkStore();
+}
+
+bool SerialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
+    snapshot.map.SaveCurrentMap(stream);
+    snapshot.state.SaveSystemState(stream);
+    SaveVariables(snapshot.variables, stream);
+    snapshot.player.SavePlayer(stream);
+    SavePicturesSection(snapshot.pictures, stream);
+    SaveVariableDb(snapshot.variable_db, stream);
+    InputRecorder::WriteInputRecording(stream);
+    snapshot.state.save_load_result = 1;
+    return true;
+}
+
+bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
+    snapshot.map.ResetCurrentMap();
+    ClearSnapshotPictures(snapshot.pictures);
+    // Every reader runs, whatever the one before it found; the caller judges by the overrun flag.
+    snapshot.map.LoadCurrentMap(stream, false);
+    snapshot.state.LoadSystemState(stream);
+    LoadVariables(snapshot.variables, stream, false);
+    snapshot.player.LoadPlayer(stream);
+    LoadPicturesSection(snapshot.pictures, stream);
+    const DataLoadStatus db = ReadVariableDb(snapshot.variable_db, stream);
+    snapshot.recorder.ReadInputRecording(stream);
+    snapshot.LinkStore();
+    return db != DataLoadStatus::Fatal;
+}
+
+bool DeserialiseIntoLiveGame(SaveStream& stream) {
+    GameState& game = Game();
+    SubsystemHooks& hooks = Hooks();
+    ResetLiveGame();
+    hooks.LoadAllDatabases(0);
+    hooks.BuildDbNameMaps();
+
+    CurrentMap().LoadCurrentMap(stream, true);
+    game.state.LoadSystemState(stream);
+    LoadVariables(GameVariables(), stream, true);
+    GameVariables().LinkedSystemState = &game.state;
+    Player().LoadPlayer(stream);
+    LoadLivePicturesSection(stream);
+    const DataLoadStatus db = ReadVariableDb(VariableDB(), stream);
+
+    RestoreInputFlags();
+    hooks.RequestEventRefresh();
+    Player().AttributeBytes.resize(std::max<size_t>(Player().AttributeBytes.size(), 1));
+    Player().AttributeBytes[0] = uint8_t(game.state.player_shadow_number);
+    ApplySavedLanguage(game.state.message_language_setting);
+    Links().LoadTransitionMask(game.state.transition_setting_1, game.state.transition_setting_2,
+                               game.state.transition_setting_3);
+    for (size_t slot = 0; slot < game.state.font_faces.size() && slot < 5; ++slot) {
+        if (!game.state.font_faces[slot].empty())
+            Links().SetFontFace(int32_t(slot), game.state.font_faces[slot]);
+    }
+    if (game.globals.TestPlayFlag != 1) game.control.TitleInfoMode = -10;
+    LiveInputRecorder().ReadInputRecording(stream);
+    return db != DataLoadStatus::Fatal;
+}

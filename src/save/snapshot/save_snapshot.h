@@ -1,0 +1,55 @@
+#pragma once
+
+// A complete saved game state: the current map, SystemState, the variable store, the player
+// with the followers, the picture list, the variable database and an input recording. One
+// snapshot per save file lives in the save manager's cache; it is written out as the seven
+// sections of a save file and read back from them, and a load applied to the running game reads
+// the same sections into the live records instead.
+
+#include "core/system/system_state.h"
+#include "data/database/database.h"
+#include "interpreter/variables/variable_store.h"
+#include "map/current_map/game_current_map.h"
+#include "map/player/game_player.h"
+#include "save/replay/input_recorder.h"
+#include "save/snapshot/snapshot_pictures.h"
+
+class SaveStream;
+
+struct SaveSnapshot {
+    // Every part as a new game's part; the store reads its system values from this snapshot's
+    // SystemState; the recorder starts with the current random state.
+    SaveSnapshot();
+    // Copies keep the store pointed at this snapshot's own SystemState.
+    SaveSnapshot(const SaveSnapshot& other);
+    SaveSnapshot& operator=(const SaveSnapshot& other);
+
+    // Points the store at this snapshot's SystemState again.
+    void LinkStore();
+    // Every part but the recorder back to a new game's (what a read or a variable-only slot
+    // starts from).
+    void ResetParts();
+    // Copies the running game into the snapshot (the recorder is not touched).
+    void CopyLiveGame();
+
+    Game_CurrentMap map;
+    SystemState state;
+    VariableStore variables;
+    Game_Player player;
+    SnapshotPictures pictures;
+    Database variable_db{kVariableDb};
+    InputRecorder recorder;
+};
+
+// Writes the seven sections in the stream's current pass and marks the snapshot as holding a
+// save (system value 24).
+bool SerialiseState(SaveSnapshot& snapshot, SaveStream& stream);
+
+// Reads the seven sections into the snapshot (the random generator is not touched). Failures
+// show in the stream's overrun flag. A variable database whose ".project" file is missing gives
+// false: the game's data is gone and the program must end.
+bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream);
+
+// Resets the running game and reads the seven sections into it (the random state restored).
+// Same results as DeserialiseState.
+bool DeserialiseIntoLiveGame(SaveStream& stream);
