@@ -1,0 +1,377 @@
+// Save files through the running game: a save read back into the game gives the whole state
+// again; damaged, foreign, newer and older files; and a save that cannot be written leaves the
+// old file as it was.
+
+#include "save/format/save_file.h"
+
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/datafile/data_file.h"
+#include "core/game_state.h"
+#include "core/random/game_random.h"
+#include "core/stream/save_stream.h"
+#include "data/database/database.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "map/current_map/game_current_map.h"
+#include "map/player/game_player.h"
+#include "messages/message_dictionary.h"
+#include "save/manager/save_manager.h"
+#include "save/services/save_services.h"
+#include "save/snapshot/save_snapshot.h"
+#include "save_test_game.h"
+
+namespace save_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sections of the running game, as a save writes them.
+std::vector<uint8_t> LiveStateBytes() {
+    SaveSnapshot snapshot;
+    snapshot.CopyLiveGame();
+    SaveStream s;
+    s.BeginMeasure();
+    SerialiseState(snapshot, s);
+    s.BeginStore();
+    SerialiseState(snapshot, s);
+    return s.buffer;
+}
+
+void ChangeLiveGame(int32_t seed) {
+    VariableStore& store = GameVariables();
+    store.StoreVariable(2'000'000 + 5, seed);
+    store.StoreVariable(2'000'000 + 39, -seed);
+    store.StoreVariable(2'100'000 + 2, seed * 3);
+    store.StoreStringVariable(3'000'000 + 2, nullptr, "text " + std::to_string(seed));
+    store.CommonSelfNumbers.assign(1, std::vector<int32_t>(100, seed + 1));
+    store.CommonSelfStrings.assign(1, std::vector<std::string>(5, "self " + std::to_string(seed)));
+    store.MapSelfTable.assign(2, {{seed, 0, 1}});
+    Player().X = 4 + seed % 5;
+    Player().Y = 6;
+    Player().Direction = int16_t(seed % 2 == 0 ? 4 : 6);
+    Game().state.text_size = 20 + seed % 7;
+    Game().state.bgm_name = "music" + std::to_string(seed);
+    CurrentMap().MapScrollX = seed * 16;
+    DbSetInt(VariableDB(), 0, 1, 0, seed * 11);
+    GameRandom(kGameRandomSet, 1000 + seed);
+}
+
+fs::path SlotPath(test_support::FrameDriver& game, int slot) {
+    return game.PathOf("Save/SaveData0" + std::to_string(slot) + ".sav");
+}
+
+TEST(SaveFile, LoadGivesBackTheWholeSavedState) {
+    test_support::FrameDriver game(SaveGame());
+    std::vector<uint8_t> saved;
+    std::vector<uint8_t> loaded;
+    PlayFrames(game, 1, [&](int) {
+        ChangeLiveGame(3);
+        saved = LiveStateBytes();
+        ASSERT_TRUE(SaveToSlot(1, kDefaultSavePrefix));
+        EXPECT_EQ(Game().state.current_save_number, 1);
+        ChangeLiveGame(8);
+        Game().state.current_save_number = -1;
+        ASSERT_NE(LiveStateBytes(), saved);
+        ASSERT_TRUE(LoadSlot(1, true, false, kDefaultSavePrefix));
+        loaded = LiveStateBytes();
+        EXPECT_EQ(Game().state.current_save_number, 1);
+        EXPECT_EQ(Game().control.reset_flag, 1);
+        EXPECT_EQ(GameVariables().ReadStringVariable(3'000'002), "text 3");
+        EXPECT_EQ(DbGetInt(VariableDB(), 0, 1, 0), 33);
+        EXPECT_EQ(GameRandom(kGameRandomGet), 1003);
+    });
+    EXPECT_TRUE(fs::exists(SlotPath(game, 1)));
+    EXPECT_EQ(loaded, saved);
+    EXPECT_TRUE(game.Errors().empty());
+}
+
+TEST(SaveFile, SavedFileHoldsTheKeyedBodyAndItsCheckValue) {
+    test_support::FrameDriver game(SaveGame());
+    PlayFrames(game, 1, [&](int) { ASSERT_TRUE(SaveToSlot(2, kDefaultSavePrefix)); });
+    std::vector<uint8_t> bytes = ReadBytes(SlotPath(game, 2));
+    ASSERT_GT(bytes.size(), 30u);
+    EXPECT_EQ(bytes[6], 'U');
+    EXPECT_EQ(bytes[8], 0);
+    const uint8_t keys[3] = {bytes[0], bytes[3], bytes[9]};
+    UnscrambleAndVerify(bytes, 20, bytes.size(), 3, keys, 0, 0, {});
+    EXPECT_EQ(bytes[20], kSaveMarker);
+    EXPECT_EQ(bytes.back(), kSaveMarker);
+    EXPECT_EQ(DataFileCheckSum(std::span<const uint8_t>(bytes).subspan(20)), bytes[2]);
+}
+
+// A saved file with its body unscrambled and its keys set to 0: readable as it is, so tests can
+// change single bytes.
+std::vector<uint8_t> PlainCopy(std::vector<uint8_t> bytes) {
+    const uint8_t keys[3] = {bytes[0], bytes[3], bytes[9]};
+    UnscrambleAndVerify(bytes, 20, bytes.size(), 3, keys, 0, 0, {});
+    bytes[0] = bytes[3] = bytes[9] = 0;
+    return bytes;
+}
+
+int16_t At16(const std::vector<uint8_t>& b, size_t at) {
+    return int16_t(b[at] | b[at + 1] << 8);
+}
+
+void Put32(std::vector<uint8_t>& b, size_t at, int32_t value) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(uint32_t(value) >> (8 * i));
+}
+
+// Where section 1 starts: after the marker, the title and the version.
+size_t SectionsStart(const std::vector<uint8_t>& plain) {
+    return 23 + size_t(At16(plain, 21)) + 2;
+}
+
+// The byte sizes of the seven sections of the running game.
+std::vector<size_t> LiveSectionSizes() {
+    SaveSnapshot snapshot;
+    snapshot.CopyLiveGame();
+    std::vector<size_t> sizes;
+    SaveStream s;
+    s.BeginMeasure();
+    auto measure = [&](auto write) {
+        const size_t before = s.position;
+        write();
+        sizes.push_back(s.position - before);
+    };
+    measure([&] { snapshot.map.SaveCurrentMap(s); });
+    measure([&] { snapshot.state.SaveSystemState(s); });
+    return sizes;
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<std::vector<uint8_t>(std::vector<uint8_t>)> damage;
+    bool loads;
+    const char* suffix;   // the file's new name ends so ("" kept as it was)
+    const char* message;  // first line shown ("" none)
+};
+
+TEST(SaveFile, DamagedFilesAreRefusedAndKeptUnderANewName) {
+    const char* broken = "セーブデータが破損しています、.brokenファイルに置き換えました";
+    const char* foreign = "【セーブエラー】";
+    const std::vector<DamageCase> cases = {
+        {"too short for the start marker",
+         [](auto b) { return std::vector<uint8_t>(b.begin(), b.begin() + 20); }, false, "", ""},
+        {"header cut off", [](auto b) { return std::vector<uint8_t>(b.begin(), b.begin() + 24); },
+         false, "", ""},
+        {"cut in the middle of the sections",
+         [](auto b) { return std::vector<uint8_t>(b.begin(), b.begin() + b.size() / 2); }, false,
+         ".broken", broken},
+        {"wrong start marker",
+         [](auto b) {
+             b[20] = 0x18;
+             return b;
+         },
+         false, ".broken", broken},
+        {"wrong trailer",
+         [](auto b) {
+             b.back() = 0;
+             return b;
+         },
+         false, ".broken", broken},
+        {"trailer missing",
+         [](auto b) {
+             b.pop_back();
+             return b;
+         },
+         false, "", ""},
+        {"199 bytes after the trailer",
+         [](auto b) {
+             b.resize(b.size() + 199, 7);
+             return b;
+         },
+         true, "", ""},
+        {"200 bytes after the trailer",
+         [](auto b) {
+             b.resize(b.size() + 200, 7);
+             return b;
+         },
+         false, ".broken", broken},
+        {"a map count larger than the file",
+         [](auto b) {
+             // The current map's kept list: its count is the section's last int.
+             Put32(b, SectionsStart(b) + LiveSectionSizes()[0] - 4, 0x7FFFFFFF);
+             return b;
+         },
+         false, ".broken", broken},
+        {"a negative text length in SystemState",
+         [](auto b) {
+             // The title text of SystemState lies 14 + 256 + 2 + 4 + 4 + 5 bytes from its end
+             // (its list of font faces holds five empty texts).
+             const size_t end = SectionsStart(b) + LiveSectionSizes()[0] + LiveSectionSizes()[1];
+             Put32(b, end - 4 - 272 - 4 - 5 * 5 - 5, -9);
+             return b;
+         },
+         false, ".broken", broken},
+        {"another game's title",
+         [](auto b) {
+             const size_t length = size_t(At16(b, 21));
+             std::vector<uint8_t> other(b.begin(), b.begin() + 21);
+             const std::string title = "Another Game";
+             other.push_back(uint8_t(title.size() + 1));
+             other.push_back(0);
+             other.insert(other.end(), title.begin(), title.end());
+             other.push_back(0);
+             other.insert(other.end(), b.begin() + 23 + ptrdiff_t(length), b.end());
+             return other;
+         },
+         false, ".anotherGame", foreign},
+        {"a newer format",
+         [](auto b) {
+             const size_t at = 23 + size_t(At16(b, 21));
+             b[at] = 143;
+             b[at + 1] = 0;
+             return b;
+         },
+         false, ".anotherGame", foreign},
+    };
+    test_support::FrameDriver game(SaveGame());
+    std::vector<std::vector<uint8_t>> written(cases.size());
+    std::vector<bool> results(cases.size());
+    std::vector<size_t> errors_before(cases.size());
+    PlayFrames(game, 1, [&](int) {
+        ASSERT_TRUE(SaveToSlot(9, kDefaultSavePrefix));
+        const std::vector<uint8_t> plain = PlainCopy(ReadBytes(SlotPath(game, 9)));
+        for (size_t i = 0; i < cases.size(); ++i) {
+            written[i] = cases[i].damage(plain);
+            WriteBytes(game.PathOf("Save/Case" + std::to_string(i) + ".sav"), written[i]);
+        }
+        for (size_t i = 0; i < cases.size(); ++i) {
+            errors_before[i] = game.Errors().size();
+            results[i] = LoadSlot(0, false, false, "Save/Case" + std::to_string(i) + ".sav");
+        }
+    });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(results[i], cases[i].loads);
+        const fs::path path = game.PathOf("Save/Case" + std::to_string(i) + ".sav");
+        const fs::path kept = path.string() + cases[i].suffix;
+        EXPECT_EQ(ReadBytes(kept), written[i]) << "every byte kept under " << kept;
+        if (std::string(cases[i].suffix).size() > 0) {
+            EXPECT_FALSE(fs::exists(path));
+        }
+        const size_t next = i + 1 < cases.size() ? errors_before[i + 1] : game.Errors().size();
+        const std::string message = cases[i].message;
+        if (message.empty()) {
+            EXPECT_EQ(next, errors_before[i]);
+        } else {
+            ASSERT_EQ(next, errors_before[i] + 1);
+            EXPECT_EQ(game.Errors()[errors_before[i]].line1, LookupMessageText(message));
+        }
+    }
+}
+
+TEST(SaveFile, ARefusedFileWhoseNewNameIsTakenGetsOneMoreX) {
+    test_support::FrameDriver game(SaveGame());
+    const std::vector<uint8_t> taken{1, 2, 3};
+    std::vector<uint8_t> foreign;
+    PlayFrames(game, 1, [&](int) {
+        ASSERT_TRUE(SaveToSlot(3, kDefaultSavePrefix));
+        foreign = PlainCopy(ReadBytes(SlotPath(game, 3)));
+        foreign[23 + size_t(At16(foreign, 21))] = 200;  // version 200: newer
+        WriteBytes(SlotPath(game, 3), foreign);
+        WriteBytes(SlotPath(game, 3).string() + ".anotherGame", taken);
+        // The save above left the slot cached; a read goes to the file only after that is gone.
+        ClearSaveCaches();
+        EXPECT_FALSE(LoadSlot(3, false, false, kDefaultSavePrefix));
+        // The file is gone under its name: the slot counts as missing from now on.
+        EXPECT_EQ(ReadSlotVariable(3, 2'000'000, kDefaultSavePrefix), 0);
+    });
+    EXPECT_EQ(ReadBytes(SlotPath(game, 3).string() + ".anotherGame"), taken);
+    EXPECT_EQ(ReadBytes(SlotPath(game, 3).string() + ".anotherGamex"), foreign);
+}
+
+TEST(SaveFile, AChangedCheckValueRenamesTheFileAndEndsTheGame) {
+    test_support::FrameDriver game(SaveGame());
+    std::vector<uint8_t> bytes;
+    PlayFrames(game, 1, [&](int) {
+        ASSERT_TRUE(SaveToSlot(4, kDefaultSavePrefix));
+        bytes = ReadBytes(SlotPath(game, 4));
+        bytes[2] = uint8_t(bytes[2] + 1);
+        WriteBytes(SlotPath(game, 4), bytes);
+        EXPECT_FALSE(LoadSlot(4, true, false, kDefaultSavePrefix));
+        EXPECT_EQ(Game().control.RunState, -1);
+    });
+    EXPECT_EQ(ReadBytes(SlotPath(game, 4).string() + ".broken"), bytes);
+    ASSERT_FALSE(game.Errors().empty());
+    EXPECT_NE(game.Errors().back().line1.find("Save/SaveData04.sav"), std::string::npos);
+}
+
+TEST(SaveFile, AFileOfAnOlderFormatKeepsTheDefaultsOfWhatItLacks) {
+    test_support::FrameDriver game(SaveGame());
+    PlayFrames(game, 1, [&](int) {
+        Game().state.pad_button_layout = 0;
+        Game().state.text_size = 31;
+        ASSERT_TRUE(SaveToSlot(5, kDefaultSavePrefix));
+        // Format 141 has everything of 142 but the pad button layout, SystemState's last int.
+        std::vector<uint8_t> plain = PlainCopy(ReadBytes(SlotPath(game, 5)));
+        const std::vector<size_t> sizes = LiveSectionSizes();
+        const size_t layout = SectionsStart(plain) + sizes[0] + sizes[1] - 4;
+        plain.erase(plain.begin() + ptrdiff_t(layout), plain.begin() + ptrdiff_t(layout) + 4);
+        plain[23 + size_t(At16(plain, 21))] = 141;
+        WriteBytes(SlotPath(game, 5), plain);
+        ASSERT_TRUE(LoadSlot(5, true, false, kDefaultSavePrefix));
+        EXPECT_EQ(Game().state.pad_button_layout, 1);
+        EXPECT_EQ(Game().state.text_size, 31);
+    });
+    EXPECT_TRUE(game.Errors().empty());
+}
+
+// Takes away the root user's right to write anywhere while it lives, so that a folder without
+// write permission refuses the test too.
+class WithoutFileOverride {
+  public:
+    WithoutFileOverride() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        reduced[0].effective &= ~(1u << CAP_DAC_READ_SEARCH);
+        syscall(SYS_capset, &header_, reduced);
+    }
+    ~WithoutFileOverride() { syscall(SYS_capset, &header_, saved_); }
+
+  private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+};
+
+TEST(SaveFile, AFailedSaveLeavesTheOldFileByteForByte) {
+    test_support::FrameDriver game(SaveGame());
+    std::vector<uint8_t> before;
+    bool saved = true;
+    PlayFrames(game, 1, [&](int) {
+        ASSERT_TRUE(SaveToSlot(6, kDefaultSavePrefix));
+        before = ReadBytes(SlotPath(game, 6));
+        ChangeLiveGame(5);
+        const fs::path folder = game.PathOf("Save");
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::group_read | fs::perms::group_exec);
+        {
+            WithoutFileOverride guard;
+            saved = SaveToSlot(6, kDefaultSavePrefix);
+        }
+        fs::permissions(folder, fs::perms::owner_all);
+    });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadBytes(SlotPath(game, 6)), before);
+    ASSERT_FALSE(game.Errors().empty());
+    EXPECT_EQ(game.Errors().back().line1,
+              LookupMessageText("エラー：セーブデータが保存できませんでした、ファイルのアクセス権限"
+                                "を確認してください"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(game.PathOf("Save")))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"SaveData06.sav"});
+}
+
+}  // namespace
+}  // namespace save_test
