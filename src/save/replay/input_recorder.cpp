@@ -60,15 +60,16 @@ void InputRecorder::PlayInputFrame(std::array<uint8_t, 8>& flags, bool& finished
         const int32_t value = EntryValues[PlaybackIndex];
         if (code >= kSeedCheckpoint) {
             const int32_t current = GameRandom(kGameRandomGet);
-            if (code == kSeedCheck && PlaybackIndex >= kFirstComparedSeedCheck &&
-                value != current) {
+            const bool compared = code == kSeedCheck && PlaybackIndex >= kFirstComparedSeedCheck;
+            // The error screen reads the input while it waits: the entry is passed first.
+            ++PlaybackIndex;
+            if (compared && value != current) {
                 ShowErrorScreen(
                     true,
                     FormatMessageText(LookupMessageText("乱数シードが違います 保存=%d 現在=%d"),
                                       {value, current}),
                     "", "");
             }
-            ++PlaybackIndex;
             continue;
         }
         if (code == 0) {
@@ -80,9 +81,10 @@ void InputRecorder::PlayInputFrame(std::array<uint8_t, 8>& flags, bool& finished
         ++FramesPlayed;
         return;
     }
-    ShowErrorScreen(true, LookupMessageText("リプレイデータが終了しました"), "", "");
+    // Finished first: the error screen reads the input while it waits, which then stays still.
     finished = true;
     ++FramesPlayed;
+    ShowErrorScreen(true, LookupMessageText("リプレイデータが終了しました"), "", "");
 }
 
 bool InputRecorder::WriteInputRecording(SaveStream& stream) {

@@ -7,6 +7,7 @@
 #include "common_writer.h"
 #include "database_writer.h"
 #include "map_writer.h"
+#include "save_writer.h"
 #include "settings_writer.h"
 #include "tileset_writer.h"
 
@@ -54,6 +55,7 @@ void WriteGame(const nlohmann::json& description, const std::filesystem::path& s
     const std::filesystem::path data_folder = target / description.value("data_folder", "Data");
     WriteGameSettingsFromDescription(description, data_folder);
     WriteDatabasesFromDescription(description, data_folder);
+    WriteSavesFromDescription(description, target);
     // Last: folders asked to be packed are packed from what was written above.
     PackFoldersFromDescription(description, target, data_folder);
 }

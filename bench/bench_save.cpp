@@ -1,0 +1,163 @@
+// Saving and loading a large game state: 10,000 normal variables, 2,000 string variables of 100
+// bytes, a 500 x 500 map with 1,000 events and a variable database of 100 types x 1,000 rows.
+// Also one variable read from each of 100 slots through the snapshot cache. Run by hand:
+// build/bench/bench_save.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/datafile/error_report.h"
+#include "core/game_state.h"
+#include "data/database/database.h"
+#include "data/map/map_data.h"
+#include "database_writer.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "kit/backend/headless_backend.h"
+#include "kit/files/host_files.h"
+#include "map/current_map/game_current_map.h"
+#include "map/event/game_event.h"
+#include "save/manager/save_manager.h"
+#include "save/services/save_services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BenchFolder {
+    fs::path path = fs::temp_directory_path() / ("pelta-bench-save-" + std::to_string(getpid()));
+    BenchFolder() { fs::create_directories(path / "Data" / "BasicData"); }
+    ~BenchFolder() { fs::remove_all(path); }
+};
+
+constexpr int kTypes = 100;
+constexpr int kRows = 1000;
+
+// The variable database's ".project", which a load reads again, and the database itself.
+size_t BuildVariableDatabase(const fs::path& data_folder) {
+    gamebuild::DatabaseFileSpec spec;
+    for (int t = 0; t < kTypes; ++t) {
+        gamebuild::DbTypeSpec type;
+        type.name = "Type" + std::to_string(t);
+        for (int i = 0; i < 10; ++i) {
+            type.item_codes.push_back(i < 8 ? 1000 + i : 2000 + (i - 8));
+            type.item_names.push_back("Item " + std::to_string(i));
+            type.item_defaults.push_back(0);
+        }
+        for (int r = 0; r < kRows; ++r) type.data_names.push_back("Row " + std::to_string(r));
+        spec.types.push_back(std::move(type));
+    }
+    gamebuild::WriteDatabaseFiles(spec, data_folder, "BasicData/CDataBase");
+    Database& db = VariableDB();
+    db.TypeData.assign(kTypes, DbTypeData{});
+    size_t bytes = 0;
+    for (DbTypeData& type : db.TypeData) {
+        type.ItemCodes = {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 2000, 2001};
+        type.Rows.assign(kRows, DbRow{std::vector<int32_t>(8, 7), {"a text cell", "another"}});
+        bytes += kRows * (8 * 4 + 11 + 7);
+    }
+    return bytes;
+}
+
+// The large state; returns the bytes of the values it holds (numbers 4 bytes, texts their
+// length).
+size_t BuildLargeState(const fs::path& folder) {
+    ConnectErrorScreen(
+        {[](bool, std::string, std::string, std::string) {}, [] { return std::string(); }});
+    kit::UseHeadlessBackend();
+    Game().ResetAll();
+    GameState& game = Game();
+    game.globals.ProgramFolder = folder.string() + "/";
+    game.globals.DataFolderPath = game.globals.ProgramFolder + "Data/";
+    Databases().LastDataTextUtf8 = true;
+    size_t bytes = BuildVariableDatabase(folder / "Data");
+
+    VariableStore& store = GameVariables();
+    store.NumberSets.assign(10, {});
+    store.NumberSets[0].assign(10000, 12345);
+    store.StringVariables.assign(2000, std::string(100, 'x'));
+    bytes += 10000 * 4 + 2000 * 100;
+
+    Game_CurrentMap& map = CurrentMap();
+    map.MapId = 0;
+    map.MapFile.Head.Width = 500;
+    map.MapFile.Head.Height = 500;
+    InitMapLayers(map.MapFile);
+    bytes += map.MapFile.Layers.size() * 4;
+    map.MapEvents.assign(1000, Game_Event());
+    for (size_t i = 0; i < map.MapEvents.size(); ++i) {
+        map.MapEvents[i].Id = int32_t(i);
+        map.MapEvents[i].X = int32_t(i % 500);
+        map.MapEvents[i].Y = int32_t(i / 500);
+    }
+    // A character record holds about 150 bytes of fields.
+    bytes += 1000 * 150;
+    return bytes;
+}
+
+void BM_SaveLargeState(benchmark::State& state) {
+    BenchFolder dir;
+    const size_t state_bytes = BuildLargeState(dir.path);
+    for (auto _ : state) {
+        if (!SaveToSlot(1, kDefaultSavePrefix)) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    const auto file_bytes = fs::file_size(dir.path / "Save" / "SaveData01.sav");
+    state.counters["file_bytes"] = double(file_bytes);
+    state.counters["state_bytes"] = double(state_bytes);
+    state.counters["file_per_state_byte"] = double(file_bytes) / double(state_bytes);
+    Game().ResetAll();
+}
+BENCHMARK(BM_SaveLargeState)->Unit(benchmark::kMillisecond);
+
+// The whole read of a load: the file, its body, every section and the checks (a load applied
+// to the running game reads the same sections into the live records).
+void BM_LoadLargeState(benchmark::State& state) {
+    BenchFolder dir;
+    BuildLargeState(dir.path);
+    if (!SaveToSlot(1, kDefaultSavePrefix)) state.SkipWithError("the save failed");
+    for (auto _ : state) {
+        ClearSaveCaches();
+        if (!LoadSlot(1, false, false, kDefaultSavePrefix)) {
+            state.SkipWithError("the load failed");
+            break;
+        }
+    }
+    Game().ResetAll();
+}
+BENCHMARK(BM_LoadLargeState)->Unit(benchmark::kMillisecond);
+
+void BM_ReadOneVariableOfEachOf100Slots(benchmark::State& state) {
+    BenchFolder dir;
+    ConnectErrorScreen(
+        {[](bool, std::string, std::string, std::string) {}, [] { return std::string(); }});
+    kit::UseHeadlessBackend();
+    Game().ResetAll();
+    Game().globals.ProgramFolder = dir.path.string() + "/";
+    Game().globals.DataFolderPath = Game().globals.ProgramFolder + "Data/";
+    gamebuild::WriteDatabaseFiles({}, dir.path / "Data", "BasicData/CDataBase");
+    GameVariables().NumberSets.assign(10, std::vector<int32_t>(100, 0));
+    for (int slot = 1; slot <= 100; ++slot) {
+        GameVariables().NumberSets[0][0] = slot;
+        SaveToSlot(slot, "Save/Bench");
+    }
+    ResetSaveManager();
+    int64_t sum = 0;
+    for (int slot = 1; slot <= 100; ++slot) sum += ReadSlotVariable(slot, 2'000'000, "Save/Bench");
+    for (auto _ : state) {
+        for (int slot = 1; slot <= 100; ++slot)
+            sum += ReadSlotVariable(slot, 2'000'000, "Save/Bench");
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * 100);
+    Game().ResetAll();
+}
+BENCHMARK(BM_ReadOneVariableOfEachOf100Slots)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,102 @@
+// The runtime's save writer against gamebuild's own: the same state gives the same bytes, keyed
+// and scrambled, and gamebuild's files read back into the state they describe.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/random/game_random.h"
+#include "core/stream/save_stream.h"
+#include "database_writer.h"
+#include "save/format/save_file.h"
+#include "save/snapshot/save_snapshot.h"
+#include "save_writer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using nlohmann::json;
+
+json Description() {
+    return {{"title", "Game"},
+            {"key_seed", 7},
+            {"random_state", 4321},
+            {"map", {{"id", 0}, {"scroll_x", 64}, {"width", 4}, {"height", 3}, {"tile", 5}}},
+            {"system", {{"text_size", 26}, {"play_time", 90}}},
+            {"variables", {{"sets", {{5, -6}, {7}}}, {"strings", {"abc", "", "\xE3\x81\x82"}}}},
+            {"player", {{"x", 3}, {"y", 4}, {"direction", 6}}}};
+}
+
+// The same state in a snapshot of the runtime.
+SaveSnapshot DescribedSnapshot() {
+    Game().ResetAll();
+    SaveSnapshot snapshot;
+    snapshot.map.MapId = 0;
+    snapshot.map.MapScrollX = 64;
+    snapshot.map.MapFile.Head.Width = 4;
+    snapshot.map.MapFile.Head.Height = 3;
+    snapshot.map.MapFile.Layers.assign(3 * 4 * 3, 5);
+    snapshot.state.text_size = 26;
+    snapshot.state.play_time = 90;
+    snapshot.variables.MapSelfTable.clear();
+    snapshot.variables.NumberSets = {{5, -6}, {7}};
+    snapshot.variables.StringVariables = {"abc", "", "\xE3\x81\x82"};
+    snapshot.variables.CommonSelfNumbers.clear();
+    snapshot.variables.CommonSelfStrings.clear();
+    snapshot.player.X = 3;
+    snapshot.player.Y = 4;
+    snapshot.player.Direction = 6;
+    GameRandom(kGameRandomSet, 4321);
+    return snapshot;
+}
+
+size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return i;
+}
+
+TEST(SaveFixture, TheRuntimeWritesTheBytesOfGamebuildsWriter) {
+    const std::vector<uint8_t> fixture = gamebuild::WriteSaveFile(Description());
+    SaveSnapshot snapshot = DescribedSnapshot();
+    MsCrtRandom random(7);
+    const std::vector<uint8_t> written = AssembleSaveFile(snapshot, "Game", random);
+    ASSERT_NE(fixture[0] | fixture[3] | fixture[9], 0) << "a keyed file";
+    EXPECT_EQ(written.size(), fixture.size());
+    EXPECT_EQ(FirstDifference(written, fixture), fixture.size());
+    // Where they differ, the plain bodies say which section it is in.
+    SaveStream a;
+    SaveStream b;
+    OpenedSave opened;
+    OpenSaveFile(written, a, "Game", opened);
+    OpenSaveFile(fixture, b, "Game", opened);
+    EXPECT_EQ(FirstDifference(a.buffer, b.buffer), b.buffer.size());
+    Game().ResetAll();
+}
+
+TEST(SaveFixture, AGamebuildSaveReadsBackIntoTheDescribedState) {
+    Game().ResetAll();
+    // Reading the variable database's section also reads its ".project" again.
+    test_support::TempDir folder;
+    gamebuild::WriteDatabaseFiles({}, folder.path(), "BasicData/CDataBase");
+    Game().globals.DataFolderPath = folder.path().string() + "/";
+    SaveStream s;
+    OpenedSave opened;
+    ASSERT_EQ(OpenSaveFile(gamebuild::WriteSaveFile(Description()), s, "Game", opened),
+              SaveHeaderCheck::Accepted);
+    SaveSnapshot snapshot;
+    ASSERT_TRUE(DeserialiseState(snapshot, s));
+    EXPECT_EQ(CheckSaveTrailer(s, opened), SaveTrailerCheck::Accepted);
+    EXPECT_EQ(snapshot.map.MapScrollX, 64);
+    EXPECT_EQ(snapshot.state.text_size, 26);
+    EXPECT_EQ(snapshot.variables.NumberSets[0], (std::vector<int32_t>{5, -6}));
+    EXPECT_EQ(snapshot.variables.StringVariables[2], "\xE3\x81\x82");
+    EXPECT_EQ(snapshot.player.X, 3);
+    EXPECT_EQ(snapshot.player.Direction, 6);
+    EXPECT_EQ(snapshot.recorder.EntryCodes.size(), 1u) << "no recording: the fresh checkpoint";
+    Game().ResetAll();
+}
+
+}  // namespace
