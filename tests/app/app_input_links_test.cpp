@@ -13,6 +13,7 @@
 #include "core/title/window_title.h"
 #include "interpreter/interpreter_script_support.h"
 #include "messages/message_dictionary.h"
+#include "save/replay/input_recorder.h"
 #include "save/services/save_services.h"
 #include "support/frame_driver.h"
 
@@ -48,6 +49,8 @@ TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
         recorded.push_back({Input().direction_held, Input().buttons});
     }
 
+    // The run still being counted goes into the recording, as a recording kept in a save has it.
+    LiveInputRecorder().FlushInputRun();
     SetReplayMode(true);
     ResetInputRecorder();
     for (int i = 0; i < kLeadFrames; ++i) input.Frame();
