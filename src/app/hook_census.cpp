@@ -9,12 +9,14 @@
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "core/title/window_title.h"
+#include "interpreter/commands/save_commands.h"
 #include "interpreter/commands/transfer_command.h"
 #include "interpreter/control/event_control_links.h"
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "map/current_map/map_services.h"
 #include "map/player/player_input.h"
+#include "save/services/save_links.h"
 
 namespace {
 
@@ -243,6 +245,20 @@ namespace {
     X(RecordInputFrame) \
     X(PlayInputFrame)
 
+#define HOOKS_OF_SAVE_SLOT_LINKS(X) \
+    X(FlushSaveSlots) \
+    X(SaveToSlot) \
+    X(LoadSlot) \
+    X(ReadSlotVariable) \
+    X(ReadSlotStringVariable) \
+    X(WriteSlotVariable) \
+    X(WriteSlotStringVariable)
+
+#define HOOKS_OF_SAVE_LINKS(X) \
+    X(ClearSeQueue) \
+    X(SavePicturesSection) \
+    X(LoadPicturesSection)
+
 #define HOOKS_OF_PLAYER_INPUT_SOURCE(X) \
     X(EightWayDirection) \
     X(FourWayDirection) \
@@ -276,6 +292,8 @@ PELTA_CHECK_TABLE(WindowTitleServices, HOOKS_OF_WINDOW_TITLE_SERVICES)
 PELTA_CHECK_TABLE(DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS)
 PELTA_CHECK_TABLE(InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK)
 PELTA_CHECK_TABLE(PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE)
+PELTA_CHECK_TABLE(SaveSlotLinkTable, HOOKS_OF_SAVE_SLOT_LINKS)
+PELTA_CHECK_TABLE(SaveLinkTable, HOOKS_OF_SAVE_LINKS)
 
 // Whether a hook still holds its table's declared default (the no-op each entry starts as): the
 // same callable type. An empty hook counts too: calling it would throw.
@@ -324,8 +342,10 @@ const TableWalker kTables[] = {
     PELTA_TABLE(HotKeyLinks, HotKeyServices, HOOKS_OF_HOT_KEY_SERVICES),
     PELTA_TABLE(WindowTitleLinks, WindowTitleServices, HOOKS_OF_WINDOW_TITLE_SERVICES),
     PELTA_TABLE(DebugWindow, DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS),
-    PELTA_TABLE(InputRecorder, InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK),
+    PELTA_TABLE(InputRecorderLinks, InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK),
     PELTA_TABLE(PlayerInput, PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE),
+    PELTA_TABLE(SaveSlotLinks, SaveSlotLinkTable, HOOKS_OF_SAVE_SLOT_LINKS),
+    PELTA_TABLE(SaveLinks, SaveLinkTable, HOOKS_OF_SAVE_LINKS),
 };
 
 void WalkAll(const std::function<void(const std::string& name, bool at_default)>& visit) {
@@ -360,8 +380,10 @@ void ResetAllHookTables() {
     ResetHotKeyLinks();
     ResetWindowTitleLinks();
     ResetDebugWindowLinks();
-    InputRecorder() = InputRecorderLink{};
+    InputRecorderLinks() = InputRecorderLink{};
     ResetPlayerInput();
+    ResetSaveSlotLinks();
+    ResetSaveLinks();
 }
 
 WiringReport CheckWiring() {

@@ -24,6 +24,8 @@ constexpr WaitingHook kWaitingHooks[] = {
     {kPictures, "Hooks.DeleteAllImages"},
     {kPictures, "HotKeyLinks.ShowPictureInspector"},
     {kPictures, "HotKeyLinks.PointedPictureText"},
+    {kPictures, "SaveLinks.SavePicturesSection"},
+    {kPictures, "SaveLinks.LoadPicturesSection"},
 
     // Screen effects: the screen mask, the map screenshot image.
     {kEffects, "Hooks.SetPictureEffect"},
@@ -39,6 +41,7 @@ constexpr WaitingHook kWaitingHooks[] = {
     {kSound, "Hooks.SetVolumeCurve"},
     {kSound, "MapHooks.RestartVolumeFade"},
     {kSound, "Links.SoundLengthMs"},
+    {kSound, "SaveLinks.ClearSeQueue"},
 
     // The debug window of test play and its views.
     {kDebugWindow, "Hooks.CreateDebugWindow"},

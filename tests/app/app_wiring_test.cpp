@@ -85,12 +85,12 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     const std::vector<std::string> names = AllHookNames();
     EXPECT_GT(names.size(), 190u);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    for (const char* name :
-         {"Hooks.LoadGameSettings", "Hooks.RemovePrivateFont", "Links.WatchTextStore",
-          "ControlLinks.ForEachMapInterpreter", "MapHooks.DrawStringInput",
-          "TransferCommandLinks.PlaceCharacter", "HotKeyLinks.TextWidth",
-          "WindowTitleLinks.DrawText", "DebugWindow.RequestRefresh", "InputRecorder.PlayInputFrame",
-          "PlayerInput.DecideEnabled"})
+    for (const char* name : {"Hooks.LoadGameSettings", "Hooks.RemovePrivateFont",
+                             "Links.WatchTextStore", "ControlLinks.ForEachMapInterpreter",
+                             "MapHooks.DrawStringInput", "TransferCommandLinks.PlaceCharacter",
+                             "HotKeyLinks.TextWidth", "WindowTitleLinks.DrawText",
+                             "DebugWindow.RequestRefresh", "InputRecorderLinks.PlayInputFrame",
+                             "SaveSlotLinks.LoadSlot", "PlayerInput.DecideEnabled"})
         EXPECT_TRUE(Contains(names, name)) << name;
 }
 
@@ -124,7 +124,7 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
         {"HotKeyLinks.ReloadGameData", [] { ResetHotKeyLinks(); }, true},
         {"HotKeyLinks.Maximise", [] { ResetHotKeyLinks(); }, false},
         {"PlayerInput.FourWayDirection", [] { ResetPlayerInput(); }, true},
-        {"InputRecorder.RecordInputFrame", [] {}, false},
+        {"InputRecorderLinks.RecordInputFrame", [] {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hook);

@@ -4,7 +4,7 @@
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
 #include "core/input/input_state.h"
-#include "core/text/text_encoding.h"
+#include "core/files/safe_path.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"

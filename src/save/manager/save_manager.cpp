@@ -10,7 +10,7 @@
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
 #include "core/stream/save_stream.h"
-#include "core/text/text_encoding.h"
+#include "core/files/safe_path.h"
 #include "interpreter/variables/variable_ids.h"
 #include "kit/files/atomic_file.h"
 #include "kit/files/host_files.h"

@@ -1,10 +1,9 @@
 #include "save/snapshot/snapshot_pictures.h"
 
-#include "core/stream/save_stream.h"
+#include "save/services/save_links.h"
 
-// The picture records are not built yet: the live list is always empty, so a snapshot holds
-// no pictures and a save writes an empty section. A save whose section holds pictures cannot be
-// read until they exist; it counts as damaged.
+// The picture records belong to the screen presentation, which is not built yet: the live list
+// is always empty, so a snapshot holds no pictures, and the section goes through the links.
 
 void CopyLivePictures(SnapshotPictures& pictures) {
     pictures.count = 0;
@@ -15,23 +14,14 @@ void ClearSnapshotPictures(SnapshotPictures& pictures) {
 }
 
 bool SavePicturesSection(const SnapshotPictures&, SaveStream& stream) {
-    stream.WriteInt16(0);
-    return true;
+    return SaveLinks().SavePicturesSection(stream);
 }
 
 bool LoadPicturesSection(SnapshotPictures& pictures, SaveStream& stream) {
-    int16_t count = 0;
-    if (!stream.ReadInt16(count)) return false;
-    if (count < 0) return false;
-    if (count > 0) {
-        stream.overrun = true;
-        return false;
-    }
     pictures.count = 0;
-    return true;
+    return SaveLinks().LoadPicturesSection(stream, false);
 }
 
 bool LoadLivePicturesSection(SaveStream& stream) {
-    SnapshotPictures none;
-    return LoadPicturesSection(none, stream);
+    return SaveLinks().LoadPicturesSection(stream, true);
 }
