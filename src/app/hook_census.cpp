@@ -255,9 +255,7 @@ namespace {
     X(WriteSlotStringVariable)
 
 #define HOOKS_OF_SAVE_LINKS(X) \
-    X(ClearSeQueue) \
-    X(SavePicturesSection) \
-    X(LoadPicturesSection)
+    X(ClearSeQueue)
 
 #define HOOKS_OF_PLAYER_INPUT_SOURCE(X) \
     X(EightWayDirection) \

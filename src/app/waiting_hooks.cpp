@@ -24,8 +24,6 @@ constexpr WaitingHook kWaitingHooks[] = {
     {kPictures, "Hooks.DeleteAllImages"},
     {kPictures, "HotKeyLinks.ShowPictureInspector"},
     {kPictures, "HotKeyLinks.PointedPictureText"},
-    {kPictures, "SaveLinks.SavePicturesSection"},
-    {kPictures, "SaveLinks.LoadPicturesSection"},
 
     // Screen effects: the screen mask, the map screenshot image.
     {kEffects, "Hooks.SetPictureEffect"},

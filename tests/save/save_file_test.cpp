@@ -23,6 +23,9 @@
 #include "map/current_map/game_current_map.h"
 #include "map/player/game_player.h"
 #include "messages/message_dictionary.h"
+#include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_changes.h"
+#include "presentation/pictures/picture_range.h"
 #include "save/manager/save_manager.h"
 #include "save/services/save_services.h"
 #include "save/snapshot/save_snapshot.h"
@@ -61,6 +64,11 @@ void ChangeLiveGame(int32_t seed) {
     Game().state.bgm_name = "music" + std::to_string(seed);
     CurrentMap().MapScrollX = seed * 16;
     DbSetInt(VariableDB(), 0, 1, 0, seed * 11);
+    LivePictures().ClearPictures(false);
+    ShowArgs text;
+    text.name = "picture " + std::to_string(seed);
+    text.x = seed * 10;
+    ShowStringPictureRange(LivePictures(), 3, 3 + seed % 2, text);
     GameRandom(kGameRandomSet, 1000 + seed);
 }
 

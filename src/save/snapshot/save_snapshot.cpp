@@ -12,6 +12,7 @@
 #include "interpreter/variables/live_variable_host.h"
 #include "interpreter/variables/variable_save.h"
 #include "messages/message_language.h"
+#include "presentation/pictures/picture_save.h"
 #include "save/services/save_links.h"
 #include "save/services/save_services.h"
 
@@ -93,7 +94,7 @@ void SaveSnapshot::ResetParts() {
     state = SystemState(CurrentSystemStateBasis());
     variables = VariableStore(&LiveVariableHost(), &state);
     player = Game_Player();
-    ClearSnapshotPictures(pictures);
+    pictures.ClearPictures(false);
     variable_db = Database(kVariableDb);
 }
 
@@ -102,7 +103,7 @@ void SaveSnapshot::CopyLiveGame() {
     state = Game().state;
     map = CurrentMap();
     player = Player();
-    CopyLivePictures(pictures);
+    pictures = LivePictures();
     variable_db = VariableDB();
     LinkStore();
 }
@@ -112,7 +113,7 @@ bool SerialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
     snapshot.state.SaveSystemState(stream);
     SaveVariables(snapshot.variables, stream);
     snapshot.player.SavePlayer(stream);
-    SavePicturesSection(snapshot.pictures, stream);
+    SavePictures(snapshot.pictures, stream);
     SaveVariableDb(snapshot.variable_db, stream);
     InputRecorder::WriteInputRecording(stream);
     snapshot.state.save_load_result = 1;
@@ -121,13 +122,13 @@ bool SerialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
 
 bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
     snapshot.map.ResetCurrentMap();
-    ClearSnapshotPictures(snapshot.pictures);
+    snapshot.pictures.ClearPictures(false);
     // Every reader runs, whatever the one before it found; the caller judges by the overrun flag.
     snapshot.map.LoadCurrentMap(stream, false);
     snapshot.state.LoadSystemState(stream);
     LoadVariables(snapshot.variables, stream, false);
     snapshot.player.LoadPlayer(stream);
-    LoadPicturesSection(snapshot.pictures, stream);
+    LoadPictures(snapshot.pictures, stream, false);
     const DataLoadStatus db = ReadVariableDb(snapshot.variable_db, stream);
     snapshot.recorder.ReadInputRecording(stream);
     snapshot.LinkStore();
@@ -146,7 +147,7 @@ bool DeserialiseIntoLiveGame(SaveStream& stream) {
     LoadVariables(GameVariables(), stream, true);
     GameVariables().LinkedSystemState = &game.state;
     Player().LoadPlayer(stream);
-    LoadLivePicturesSection(stream);
+    LoadPictures(LivePictures(), stream, true);
     const DataLoadStatus db = ReadVariableDb(VariableDB(), stream);
 
     RestoreInputFlags();

@@ -11,8 +11,8 @@
 #include "interpreter/variables/variable_store.h"
 #include "map/current_map/game_current_map.h"
 #include "map/player/game_player.h"
+#include "presentation/pictures/picture.h"
 #include "save/replay/input_recorder.h"
-#include "save/snapshot/snapshot_pictures.h"
 
 class SaveStream;
 
@@ -36,7 +36,7 @@ struct SaveSnapshot {
     SystemState state;
     VariableStore variables;
     Game_Player player;
-    SnapshotPictures pictures;
+    PictureList pictures;
     Database variable_db{kVariableDb};
     InputRecorder recorder;
 };
