@@ -171,6 +171,7 @@ namespace {
     X(ExecuteTransition) \
     X(LoadTransitionMask) \
     X(StartTransferTransition) \
+    X(RunPictureCommand) \
     X(SetMessageTextOrigin) \
     X(SetFontFace) \
     X(ConfineMouse) \

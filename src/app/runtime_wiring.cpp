@@ -35,6 +35,7 @@
 #include "net/services/download_services.h"
 #include "presentation/fonts/debug_font.h"
 #include "presentation/fonts/font_cache.h"
+#include "presentation/pictures/picture_command_runner.h"
 #include "presentation/pictures/picture_range.h"
 #include "presentation/pictures/picture_screenshots.h"
 #include "presentation/services/presentation_services.h"
@@ -145,6 +146,7 @@ void WireSubsystems() {
     Links().SetFontFace = [](int32_t slot, const std::string& face) { SetFontFace(slot, face); };
     Links().ConfineMouse = [](int32_t mode) { ConfineMouse(mode); };
     Links().CancelTransition = CancelTransition;
+    Links().RunPictureCommand = RunPictureCommand;
     Links().SetMessageTextOrigin = [] { TheMessageWindow().Renderer.SetTextErrorOrigin(); };
     Links().PrepareTransition = PrepareTransition;
     Links().ExecuteTransition = ExecuteTransition;

@@ -7,6 +7,7 @@
 #include "interpreter/calls/call_commands.h"
 #include "interpreter/commands/database_commands.h"
 #include "interpreter/commands/message_commands.h"
+#include "interpreter/commands/picture_command.h"
 #include "interpreter/commands/save_commands.h"
 #include "interpreter/commands/string_operation.h"
 #include "interpreter/commands/transfer_command.h"
@@ -28,6 +29,7 @@ constexpr CommandHandlerEntry kEntries[] = {
     {107, HandlerKind::Continuing, ClearDebugTextCommand},
     {122, HandlerKind::Ending, StringOperationCommand},
     {130, HandlerKind::Ending, TransferCommand},
+    {150, HandlerKind::Continuing, PictureCommand},
     {160, HandlerKind::Ending, TransitionSettingsCommand},
     {161, HandlerKind::Ending, PrepareTransitionCommand},
     {162, HandlerKind::Ending, ExecuteTransitionCommand},

@@ -21,6 +21,8 @@ struct StartedMapEvent {
     std::vector<EventCommand> commands;  // a copy of its active page's list
 };
 
+struct PictureCommandRequest;
+
 struct InterpreterLinks {
     // --- map and characters
     // Refreshes every map event page and re-evaluates the common-event triggers. The default
@@ -59,6 +61,9 @@ struct InterpreterLinks {
     // The transition of a map transfer: kind 1 a fade, 2 a fade that first covers the whole
     // screen; it starts only while no window is open and no transition runs.
     std::function<void(int32_t kind)> StartTransferTransition = [](int32_t) {};
+    // Carries out a picture command (150) on the picture list.
+    std::function<void(const PictureCommandRequest& request)> RunPictureCommand =
+        [](const PictureCommandRequest&) {};
     // Records the running command's location in the message window's text, for its errors.
     std::function<void()> SetMessageTextOrigin = [] {};
     // Gives font slot 0..4 the face that a system string named.

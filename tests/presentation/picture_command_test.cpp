@@ -1,0 +1,67 @@
+// Command 150 played through the frame driver: shows over ranges, a string picture that names
+// another picture's file through "\pic[", moves and erases, and the frame's picture layers.
+
+#include <gtest/gtest.h>
+
+#include "interpreter/interpreter_script_support.h"
+#include "kit/gfx/image_codec.h"
+#include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_range.h"
+#include "support/frame_driver.h"
+
+namespace {
+
+using namespace script;
+
+// A 16 x 16 opaque red square as PNG bytes.
+std::string RedSquare() {
+    std::vector<uint32_t> pixels(16 * 16, 0xFFFF0000u);
+    const std::vector<uint8_t> png = kit::EncodePng({pixels.data(), 16, 16, 16 * 4, true});
+    return std::string(png.begin(), png.end());
+}
+
+// 150 with the flag word, the first number, frames, divisions, pattern, opacity, position,
+// zoom, angle, no string operand, the neutral colour, no delay and the last number.
+json Picture150(int32_t flags, int32_t first, int32_t x, int32_t y, int32_t last,
+                std::vector<std::string> texts) {
+    return Cmd(150, {flags, first, 0, 1, 1, 1, 255, x, y, 100, 0, 0, 6579300, 0, last}, 0,
+               std::move(texts));
+}
+
+constexpr int32_t kRange = 1 << 24;
+
+TEST(PictureCommand, ShowsNamesMovesAndErasesOverRanges) {
+    const json commands =
+        json::array({Picture150(kRange, 1, 10, 20, 3, {"Picture/red.png"}),
+                     Picture150(kRange | (2 << 4), 100000, 200, 10, 100000, {"name=\\pic[2]"}),
+                     // Move pictures 2 and 3 (1 << 0: move) to (300, 300).
+                     Picture150(1 | kRange, 2, 300, 300, 3, {}),
+                     // Erase pictures 1 to 1 at once: frames 0, delay 0, last number 1.
+                     Cmd(150, {2 | kRange, 1, 0, 0, 0, 1})});
+    test_support::FrameDriverOptions options;
+    options.files = {{"Data/Picture/red.png", RedSquare()}};
+    test_support::FrameDriver game(Game(json::array({RunOnce(commands)})), options);
+    ASSERT_EQ(game.Run(2), 0);
+    EXPECT_TRUE(game.Errors().empty());
+    PictureList& list = LivePictures();
+    std::vector<int32_t> numbers;
+    for (const Picture& p : list.pictures) numbers.push_back(p.number);
+    EXPECT_EQ(numbers, (std::vector<int32_t>{2, 3, 100000}));
+    EXPECT_EQ(GetPictureText(list, 100000), "name=Picture/red.png");
+    EXPECT_EQ(GetPicturePropertyByNumber(list, 2, 0), 300);
+    // Picture 2 is drawn in the frame at its new place, the erased 1 nowhere.
+    EXPECT_EQ(game.Backend().LastFramePixel(305, 305) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_NE(game.Backend().LastFramePixel(12, 22) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST(PictureCommand, AMissingImageIsReportedAndThePictureRefused) {
+    const json commands = json::array({Picture150(0, 5, 0, 0, 5, {"Picture/none.png"})});
+    test_support::FrameDriver game(Game(json::array({RunOnce(commands)})));
+    ASSERT_EQ(game.Run(2), 0);
+    ASSERT_EQ(game.Errors().size(), 1u);
+    EXPECT_EQ(game.Errors()[0].line1, "[Picture display] File Read Error");
+    EXPECT_NE(game.Errors()[0].line2.find("none.png"), std::string::npos);
+    EXPECT_TRUE(LivePictures().pictures.empty());
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// Picture drawing: golden frames of origins and zoom, turns, blend modes over a coloured
+// background, window frames, shapes, a string picture, a four-corner picture and a picture
+// that follows the map scroll; plus the geometry the drawing stores for hit tests.
+//
+// Golden frames live in tests/presentation/data/pictures. To write them afresh (and then look
+// at them before committing): PELTA_UPDATE_GOLDENS=1 test_presentation
+// --gtest_filter='PictureDraw*'
+
+#include <gtest/gtest.h>
+
+#include "picture_fixture.h"
+
+namespace {
+
+using namespace picture_test;
+
+class PictureDrawTest : public PictureFixture {
+  protected:
+    void SetUp() override {
+        PictureFixture::SetUp();
+        UseScreen(320, 240);
+        WriteArrow();
+    }
+    void DrawLayer0() {
+        PaintStripes();
+        DrawPictureLayer(0);
+    }
+    // A small black cross where a position lies, drawn over everything.
+    void Mark(int x, int y) {
+        kit::Graphics& gfx = kit::Gfx();
+        gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+        gfx.DrawBox(x - 3, y, x + 4, y + 1, 0, true);
+        gfx.DrawBox(x, y - 3, x + 1, y + 4, 0, true);
+    }
+};
+
+TEST_F(PictureDrawTest, GoldenOriginsAndZoom) {
+    // Origins 0..6 at marked points, then zooms of 50 %, 200 % x 100 % and a mirror (-100 %).
+    for (int origin = 0; origin <= 6; ++origin) {
+        ShowArgs a = Image("Picture/arrow.png", 24 + origin * 44, 50);
+        a.origin = origin;
+        Show(origin + 1, a);
+    }
+    const int zooms[][2] = {{50, 50}, {200, 100}, {100, 150}, {-100, 100}};
+    for (int i = 0; i < 4; ++i) {
+        ShowArgs a = Image("Picture/arrow.png", 40 + i * 76, 150);
+        a.origin = 1;
+        a.zoomX = zooms[i][0];
+        a.zoomY = zooms[i][1];
+        Show(10 + i, a);
+    }
+    DrawLayer0();
+    for (int origin = 0; origin <= 6; ++origin) Mark(24 + origin * 44, 50);
+    for (int i = 0; i < 4; ++i) Mark(40 + i * 76, 150);
+    ExpectGolden("origins_zoom.png");
+    // The stored box of a plain picture at origin 4 (bottom-right) ends at its position.
+    EXPECT_EQ(At(5).screenRight, 24 + 4 * 44);
+    EXPECT_EQ(At(5).screenBottom, 50);
+    EXPECT_EQ(At(5).screenLeft, 24 + 4 * 44 - 32);
+}
+
+TEST_F(PictureDrawTest, GoldenTurnsNearestAndBilinear) {
+    const int angles[] = {0, 450, 900, 1800, 2700, 3150};
+    for (int i = 0; i < 6; ++i) {
+        ShowArgs a = Image("Picture/arrow.png", 30 + i * 50, 60);
+        a.origin = 1;
+        a.angle = angles[i];
+        Show(i + 1, a);
+        ShowArgs zoomed = a;
+        zoomed.y = 170;
+        zoomed.zoomX = 150;
+        zoomed.zoomY = 150;
+        Show(20 + i, zoomed);
+    }
+    // The lower row draws smoothly.
+    for (int i = 0; i < 6; ++i) At(20 + i).nearestSampling = 0;
+    kit::Gfx().SetSampling(kit::Sampling::kBilinear);
+    PaintStripes();
+    DrawPictureLayer(0);
+    kit::Gfx().SetSampling(kit::Sampling::kNearest);
+    ExpectGolden("turns.png");
+}
+
+TEST_F(PictureDrawTest, GoldenBlendModesAndColourOverStripes) {
+    WriteImage("Picture/soft.png", 40, 40, [](int x, int y) {
+        return Rgba(uint32_t(x * 6), 160, uint32_t(255 - y * 6), uint32_t(120 + x * 3));
+    });
+    for (int blend = 0; blend <= 4; ++blend) {
+        ShowArgs a = Image("Picture/soft.png", 10 + blend * 60, 20);
+        a.options = blend;
+        Show(blend + 1, a);
+        ShowArgs half = a;
+        half.y = 80;
+        half.opacity = 128;
+        Show(blend + 11, half);
+    }
+    // Colour offsets: black (-255), red doubled (+255 in a second, additive pass), grey tint.
+    const int colours[] = {0, 200 * 65536 + 100 * 256 + 100, 50 * 65536 + 50 * 256 + 50};
+    for (int i = 0; i < 3; ++i) {
+        ShowArgs a = Image("Picture/soft.png", 10 + i * 60, 150);
+        a.colour = colours[i];
+        Show(30 + i, a);
+    }
+    DrawLayer0();
+    ExpectGolden("blend_modes.png");
+}
+
+TEST_F(PictureDrawTest, GoldenWindowFramesStretchedAndTiled) {
+    // A 24 x 24 frame image: nine 8 x 8 cells, each with its own colour and a dot pattern so
+    // that stretching and tiling look different.
+    WriteImage("Picture/frame.png", 24, 24, [](int x, int y) {
+        const int cell = (y / 8) * 3 + x / 8;
+        const uint32_t base = 40 + uint32_t(cell) * 24;
+        const bool dot = (x % 8 == 3 || x % 8 == 4) && (y % 8 == 3 || y % 8 == 4);
+        return dot ? Rgba(255, 255, 255) : Rgba(base, 255 - base, (cell % 2) * 200 + 40);
+    });
+    ShowArgs stretched = Image("Picture/frame.png", 10, 10);
+    stretched.kind = 4;
+    stretched.width = 130;
+    stretched.height = 90;
+    ShowPictureRange(LivePictures(), 1, 1, stretched);
+    ShowArgs tiled = stretched;
+    tiled.x = 170;
+    tiled.options = 0x200;
+    ShowPictureRange(LivePictures(), 2, 2, tiled);
+    // A negative size is turned round before the cells are drawn.
+    ShowArgs turned = stretched;
+    turned.x = 140;
+    turned.y = 220;
+    turned.width = -120;
+    turned.height = -90;
+    turned.options = 0x200;
+    ShowPictureRange(LivePictures(), 3, 3, turned);
+    DrawLayer0();
+    ExpectGolden("window_frames.png");
+}
+
+TEST_F(PictureDrawTest, GoldenEveryShapeKeyword) {
+    const char* names[] = {"<SQUARE>",       "<SQUARE>FRAME", "<LINE>",        "<LINE>FRAME",
+                           "<CIRCLE>",       "<CIRCLE>FRAME", "<TRI-DOWN>",    "<TRI-LEFT>",
+                           "<TRI-RIGHT>",    "<TRI-UP>",      "<TRI-UP>FRAME", "<GRADX-900-009>",
+                           "<GRADY-090-909>"};
+    // Shapes are white: a colour below 100 % takes the other channels away.
+    const int colours[] = {100 * 65536 + 30 * 256 + 30, 30 * 65536 + 100 * 256 + 30,
+                           40 * 65536 + 40 * 256 + 100, 6579300};
+    for (int i = 0; i < 13; ++i) {
+        ShowArgs a = Image(names[i], 8 + (i % 5) * 62, 8 + (i / 5) * 76);
+        a.kind = 4;
+        a.width = 54;
+        a.height = 64;
+        a.colour = colours[i % 4];
+        ShowPictureRange(LivePictures(), i + 1, i + 1, a);
+    }
+    DrawLayer0();
+    ExpectGolden("shapes.png");
+    EXPECT_EQ(At(2).shapeFilled, 0);
+    EXPECT_EQ(At(4).shapeFilled, 1) << "a line stays filled";
+    EXPECT_EQ(At(12).shapeParam, 900009);
+}
+
+TEST_F(PictureDrawTest, AnUnknownShapeKeywordRefusesTheShow) {
+    for (const char* name : {"<GRADX-900-09>", "<STAR>", "<TRI-SIDEWAYS>"}) {
+        ShowArgs a = Image(name, 0, 0);
+        a.kind = 4;
+        a.width = a.height = 10;
+        ShowPictureRange(LivePictures(), 1, 1, a);
+        const bool refused = std::string(name) != "<TRI-SIDEWAYS>";
+        EXPECT_EQ(At(1).erased, refused ? 1 : 0) << name;
+        if (!refused) {
+            EXPECT_EQ(At(1).shapeType, 3);
+        }
+        LivePictures().ClearPictures(false);
+    }
+}
+
+TEST_F(PictureDrawTest, GoldenStringPictureWithDisplayCodes) {
+    using namespace text_test;
+    ShowArgs a;
+    a.name = Colour(1) + "Red " + Colour(2) + "green\n" + Size(28) + "Big" + Size(20) + Colour(0) +
+             " plain";
+    a.x = 16;
+    a.y = 16;
+    ShowStringPictureRange(LivePictures(), 1, 1, a);
+    ShowArgs turned = a;
+    turned.x = 160;
+    turned.y = 150;
+    turned.origin = 1;
+    turned.angle = 300;
+    turned.zoomX = 120;
+    turned.zoomY = 120;
+    ShowStringPictureRange(LivePictures(), 2, 2, turned);
+    // Reveal the texts whole before drawing.
+    for (Picture& p : LivePictures().pictures) {
+        p.textRenderer.InstantReveal = true;
+        p.textRenderer.PreparedText.clear();
+    }
+    DrawLayer0();
+    ExpectGolden("string_picture.png");
+    EXPECT_GT(At(1).cellWidth, 0);
+    EXPECT_GT(At(1).cellHeight, 40);
+}
+
+TEST_F(PictureDrawTest, GoldenFourCornerPicture) {
+    ShowCornerArgs a;
+    a.show = Image("Picture/arrow.png", 0, 0);
+    a.show.kind = 5;
+    a.corners = {40, 30, 200, 10, 60, 200, 280, 220};
+    ShowFilePictureRange(LivePictures(), 1, 1, a);
+    DrawLayer0();
+    ExpectGolden("four_corners.png");
+    const Picture& p = At(1);
+    EXPECT_EQ(p.cornerMode, 1);
+    // Slots: X top-left, bottom-left, top-right, bottom-right; Y top-left, top-right,
+    // bottom-left, bottom-right.
+    EXPECT_EQ(p.screenCornerX, (std::array<double, 4>{40, 60, 200, 280}));
+    EXPECT_EQ(p.screenCornerY, (std::array<double, 4>{30, 10, 200, 220}));
+    EXPECT_EQ(GetPictureProperty(At(1), 0), (40 + 200 + 60 + 280) / 4);
+}
+
+TEST_F(PictureDrawTest, GoldenPictureFollowingTheMapScroll) {
+    ShowArgs fixed = Image("Picture/arrow.png", 100, 100);
+    Show(1, fixed);
+    ShowArgs follows = Image("Picture/arrow.png", 100, 140);
+    follows.options = 0x100;
+    Show(2, follows);
+    // The view moves 36 pixels right and 20 down (scroll counts quarter pixels).
+    CurrentMap().MapScrollX = 36 * 4;
+    CurrentMap().MapScrollY = 20 * 4;
+    DrawLayer0();
+    ExpectGolden("scroll_follow.png");
+    EXPECT_EQ(At(2).screenLeft, 100 - 36);
+    EXPECT_EQ(At(2).screenTop, 140 - 20);
+    EXPECT_EQ(GetPictureProperty(At(2), 0), 100 - 36);
+}
+
+TEST_F(PictureDrawTest, CullingAndTheHitBoxWithoutDrawing) {
+    Show(1, Image("Picture/arrow.png", -40, 10));
+    Picture& p = At(1);
+    const kit::DrawState before = kit::Gfx().State();
+    DrawPicture(p, false);
+    EXPECT_EQ(p.screenLeft, -40);
+    EXPECT_EQ(p.screenRight, -8);
+    EXPECT_EQ(kit::Gfx().State().blend, before.blend);
+    // Opacity 0 and pattern 0 draw nothing but keep the box for the mouse.
+    p.opacity = 0;
+    p.x = 50;
+    DrawPicture(p, true);
+    EXPECT_EQ(p.screenLeft, 50);
+    EXPECT_EQ(p.lastOpacity, -1);
+}
+
+}  // namespace

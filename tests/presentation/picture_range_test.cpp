@@ -1,0 +1,305 @@
+// The picture list at work: range forms over lists with holes, delayed shows, the list step's
+// removal of erased records, copies onto ranges, queries by number and by mouse position, and
+// the image cache shared between pictures.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "picture_fixture.h"
+
+namespace {
+
+using namespace picture_test;
+
+std::vector<int32_t> Numbers() {
+    std::vector<int32_t> numbers;
+    for (const Picture& p : LivePictures().pictures) numbers.push_back(p.number);
+    return numbers;
+}
+
+class PictureRangeTest : public PictureFixture {
+  protected:
+    void SetUp() override {
+        PictureFixture::SetUp();
+        WriteArrow();
+        CurrentMap().MapId = 4;
+        Game().run.RunningMapEventId = 3;
+        Game().run.RunningCommonEventId = -1;
+        Game().run.RunningLine = 15;
+    }
+    void ShowRange(int32_t first, int32_t last, ShowArgs args = Image("Picture/arrow.png", 0, 0)) {
+        ShowPictureRange(LivePictures(), first, last, args);
+    }
+};
+
+TEST_F(PictureRangeTest, ShowsFillTheHolesOfARangeInOrder) {
+    ShowRange(2, 2);
+    Game().run.RunningLine = 16;
+    ShowRange(1, 3);
+    EXPECT_EQ(Numbers(), (std::vector<int32_t>{1, 2, 3}));
+    for (const Picture& p : LivePictures().pictures) {
+        EXPECT_EQ(p.notShown, 0);
+        EXPECT_EQ(p.shownMapId, 4);
+        EXPECT_EQ(p.shownMapEventId, 3);
+        EXPECT_EQ(p.shownLine, 16);
+    }
+    ShowRange(-5, -4);
+    ShowRange(100000, 100000);
+    EXPECT_EQ(Numbers(), (std::vector<int32_t>{-5, -4, 1, 2, 3, 100000}));
+    EXPECT_EQ(LivePictures().FindPicture(0), 2);
+}
+
+TEST_F(PictureRangeTest, MovesAndErasesWalkOnlyThePicturesThatExist) {
+    ShowRange(12, 12);
+    ShowRange(15, 15);
+    Game().run.RunningLine = 30;
+    MoveArgs move;
+    move.x = 50;
+    move.y = 60;
+    MovePictureRange(LivePictures(), 10, 20, move);
+    EXPECT_EQ(Numbers(), (std::vector<int32_t>{12, 15}));
+    for (const Picture& p : LivePictures().pictures) {
+        EXPECT_EQ(p.x, 50);
+        EXPECT_EQ(p.movedLine, 30);
+        EXPECT_EQ(p.movedMapId, 4);
+    }
+    ErasePictureRange(LivePictures(), 13, 20, 0, 0, kKeepColour);
+    EXPECT_EQ(At(15).erased, 1);
+    EXPECT_EQ(At(12).erased, 0);
+    UpdatePictures();
+    EXPECT_EQ(Numbers(), (std::vector<int32_t>{12}));
+}
+
+TEST_F(PictureRangeTest, AFadingEraseEndsInTheListStep) {
+    ShowRange(1, 1);
+    ErasePictureRange(LivePictures(), 1, 1, 3, 0, kKeepColour);
+    EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 1, 9), 1);
+    UpdatePictures();
+    UpdatePictures();
+    EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 1, 9), 1) << "one tick left";
+    // A second erase while the fade runs changes nothing.
+    ErasePictureRange(LivePictures(), 1, 1, 50, 0, kKeepColour);
+    EXPECT_EQ(At(1).framesLeft, 1);
+    UpdatePictures();
+    EXPECT_TRUE(LivePictures().pictures.empty());
+    EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 1, 9), 0);
+}
+
+struct DelayCase {
+    int32_t ticks_per_frame;
+    int32_t delay;
+    int frames_until_shown;  // list steps after the one of the command's frame
+};
+
+class PictureDelayTest : public PictureRangeTest,
+                         public ::testing::WithParamInterface<DelayCase> {};
+
+TEST_P(PictureDelayTest, ADelayedShowWaitsInTheQueue) {
+    const DelayCase& c = GetParam();
+    Game().globals.TicksPerFrame = c.ticks_per_frame;
+    ShowArgs a = Image("Picture/arrow.png", 7, 8);
+    a.delay = c.delay;
+    ShowRange(1, 1, a);
+    Picture& p = At(1);
+    EXPECT_EQ(p.notShown, 1) << "a queued show changes nothing but the queue";
+    ASSERT_EQ(p.queuedArgs.size(), 1u);
+    EXPECT_EQ(p.queuedArgs[0].size(), 16u);
+    EXPECT_EQ(p.queuedArgs[0][0], c.delay);
+    EXPECT_EQ(p.queuedArgs[0][4], 7);
+    EXPECT_EQ(p.queuedTexts[0][0], "Picture/arrow.png");
+    UpdatePictures();  // the step of the command's own frame
+    for (int frame = 1; frame < c.frames_until_shown; ++frame) {
+        UpdatePictures();
+        EXPECT_EQ(At(1).notShown, 1) << "frame " << frame;
+    }
+    UpdatePictures();
+    EXPECT_EQ(At(1).notShown, 0);
+    EXPECT_TRUE(At(1).queuedArgs.empty());
+    EXPECT_EQ(At(1).x, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, PictureDelayTest,
+                         ::testing::Values(DelayCase{1, 1, 1}, DelayCase{1, 3, 3},
+                                           DelayCase{2, 3, 2}, DelayCase{2, 4, 2}));
+
+TEST_F(PictureRangeTest, QueuedCommandsRunInOrderAndSurviveAnErase) {
+    ShowRange(1, 1);
+    MoveArgs move;
+    move.x = 90;
+    move.delay = 2;
+    MovePictureRange(LivePictures(), 1, 1, move);
+    ErasePictureRange(LivePictures(), 1, 1, 0, 2, kKeepColour);
+    ErasePictureRange(LivePictures(), 1, 1, 0, 0, kKeepColour);
+    EXPECT_EQ(At(1).erased, 1);
+    UpdatePictures();
+    UpdatePictures();
+    EXPECT_EQ(LivePictures().pictures.size(), 1u) << "kept while commands wait";
+    UpdatePictures();
+    EXPECT_EQ(At(1).x, 90);
+    UpdatePictures();
+    EXPECT_TRUE(LivePictures().pictures.empty());
+    // Clearing the queue lets an erased picture go at the next step.
+    ShowRange(2, 2);
+    move.delay = 100;
+    MovePictureRange(LivePictures(), 2, 2, move);
+    ErasePictureRange(LivePictures(), 2, 2, 0, 0, kKeepColour);
+    UpdatePictures();
+    EXPECT_EQ(LivePictures().pictures.size(), 1u);
+    ClearPictureQueueRange(LivePictures(), 0, 5);
+    UpdatePictures();
+    EXPECT_TRUE(LivePictures().pictures.empty());
+}
+
+TEST_F(PictureRangeTest, TheListStepRemovesRunsOfErasedRecordsAndUpdatesEachOnce) {
+    ShowArgs a = Image("Picture/arrow.png", 0, 0);
+    a.frames = 100;
+    ShowRange(0, 6, a);
+    for (int i : {2, 3, 5}) LivePictures().pictures[size_t(i)].erased = 1;
+    UpdatePictures();
+    EXPECT_EQ(Numbers(), (std::vector<int32_t>{0, 1, 4, 6}));
+    for (const Picture& p : LivePictures().pictures) EXPECT_EQ(p.framesLeft, 99);
+    EXPECT_EQ(LivePictures().indexedCount, 4);
+}
+
+TEST_F(PictureRangeTest, ARangeOfTenThousandCellsIsRefused) {
+    ShowArgs a = Image("Picture/arrow.png", 0, 0);
+    a.width = 9999;
+    a.height = 1;
+    ShowRange(1, 1, a);
+    EXPECT_EQ(At(1).erased, 0);
+    EXPECT_EQ(At(1).divisionsX, 1) << "more divisions than pixels: shown as one cell";
+    a.width = 100;
+    a.height = 100;
+    ShowRange(2, 2, a);
+    EXPECT_EQ(At(2).erased, 1);
+    UpdatePictures();
+    EXPECT_EQ(Numbers(), (std::vector<int32_t>{1}));
+}
+
+TEST_F(PictureRangeTest, PicturesShareTheCachedImageOfANameAndDivision) {
+    ShowArgs a = Image("Picture/arrow.png", 0, 0);
+    a.width = 2;
+    a.height = 2;
+    ShowRange(1, 2, a);
+    EXPECT_EQ(At(1).image, At(2).image);
+    EXPECT_EQ(At(1).cells, At(2).cells);
+    EXPECT_EQ(At(1).cells.size(), 4u);
+    EXPECT_EQ(At(1).cellWidth, 16);
+    a.width = a.height = 1;
+    ShowRange(3, 3, a);
+    EXPECT_NE(At(3).image, At(1).image);
+    EXPECT_EQ(GetImageCache().Entries.size(), 2u);
+    // A pattern equal to the cells is shown; one more keeps the old change.
+    a.width = a.height = 2;
+    a.pattern = 4;
+    a.frames = 10;
+    ShowRange(4, 4, a);
+    EXPECT_EQ(At(4).framesLeft, 10);
+    a.pattern = 5;
+    a.frames = 20;
+    ShowRange(4, 4, a);
+    EXPECT_EQ(At(4).framesLeft, 9) << "the pattern error stops before the new change";
+    // The list step gives an image up only once no picture shows its name any more.
+    DiscardPicture(At(3));
+    UpdatePictures();
+    EXPECT_EQ(GetImageCache().Entries.size(), 2u);
+    for (Picture& p : LivePictures().pictures) DiscardPicture(p);
+    UpdatePictures();
+    EXPECT_LT(GetImageCache().Entries.size(), 2u);
+}
+
+TEST_F(PictureRangeTest, AMissingFileRefusesTheShow) {
+    ShowRange(1, 1, Image("Picture/none.png", 0, 0));
+    ShowRange(2, 2, Image("", 0, 0));
+    ShowRange(3, 3, Image("<NOTHING>", 0, 0));
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(At(n).erased, 1) << n;
+    UpdatePictures();
+    EXPECT_TRUE(LivePictures().pictures.empty());
+}
+
+TEST_F(PictureRangeTest, CopiesOntoARange) {
+    ShowRange(5, 5, Image("Picture/arrow.png", 33, 44));
+    CopyPictureToRange(LivePictures(), 5, 7, 5, true);
+    EXPECT_EQ(Numbers(), (std::vector<int32_t>{5, 6, 7}));
+    for (const Picture& p : LivePictures().pictures) EXPECT_EQ(p.x, 33);
+    ShowRange(9, 9, Image("Picture/arrow.png", 1, 2));
+    CopyPictureToRange(LivePictures(), 6, 8, 9, false);
+    UpdatePictures();
+    EXPECT_EQ(Numbers(), (std::vector<int32_t>{5, 6, 7, 8, 9}));
+    EXPECT_EQ(At(7).x, 1);
+    EXPECT_EQ(At(5).x, 33);
+    // Nothing happens for a missing source or a copy onto itself alone.
+    CopyPictureToRange(LivePictures(), 20, 21, 99, false);
+    CopyPictureToRange(LivePictures(), 5, 5, 5, true);
+    UpdatePictures();
+    EXPECT_EQ(Numbers(), (std::vector<int32_t>{5, 6, 7, 8, 9}));
+}
+
+struct PropertyCase {
+    const char* what;
+    int32_t code;
+    int32_t expected;
+};
+
+class PicturePropertyTest : public PictureRangeTest,
+                            public ::testing::WithParamInterface<PropertyCase> {};
+
+TEST_P(PicturePropertyTest, ByNumber) {
+    ShowArgs a = Image("Picture/arrow.png", 40, 50);
+    a.zoomX = 100;
+    a.zoomY = 150;
+    a.opacity = 200;
+    a.angle = 300;
+    a.width = 2;
+    a.pattern = 2;
+    ShowRange(12, 12, a);
+    EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 12, GetParam().code), GetParam().expected)
+        << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, PicturePropertyTest,
+    ::testing::Values(
+        PropertyCase{"x", 0, 40}, PropertyCase{"y", 1, 50}, PropertyCase{"cell width", 2, 16},
+        PropertyCase{"cell height", 3, 24}, PropertyCase{"pattern", 4, 2},
+        PropertyCase{"opacity", 5, 200}, PropertyCase{"angle", 6, 300},
+        PropertyCase{"zoom: y when x is exactly 100", 7, 150}, PropertyCase{"exists", 9, 1},
+        PropertyCase{"no text", 10, -1}, PropertyCase{"zoom x", 11, 100},
+        PropertyCase{"zoom y", 12, 150}, PropertyCase{"corner in position mode", 13, -1},
+        PropertyCase{"corner in position mode", 20, -1}, PropertyCase{"unknown", 23, -1}),
+    [](const auto& info) { return "code" + std::to_string(info.param.code); });
+
+TEST_F(PictureRangeTest, QueriesOfMissingAndErasedPictures) {
+    EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 3, 0), -1);
+    EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 3, 9), 0);
+    EXPECT_EQ(GetPictureText(LivePictures(), 3), "<<NotFound>>");
+    ShowRange(3, 3);
+    ErasePictureRange(LivePictures(), 3, 3, 0, 0, kKeepColour);
+    EXPECT_EQ(GetPictureText(LivePictures(), 3), "Picture/arrow.png");
+    EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 3, 9), 0);
+    EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 4, 9), 0);
+}
+
+TEST_F(PictureRangeTest, MouseOverFollowsTheTurnedRectangle) {
+    ShowArgs a = Image("Picture/arrow.png", 100, 100);
+    a.origin = 1;
+    a.zoomX = a.zoomY = 300;  // 96 x 72, centred on (100, 100)
+    ShowRange(1, 1, a);
+    auto over = [&](int x, int y) {
+        Input().mouse_x = x;
+        Input().mouse_y = y;
+        return GetPicturePropertyByNumber(LivePictures(), 1, 8);
+    };
+    EXPECT_EQ(over(140, 130), 1);
+    EXPECT_EQ(over(100, 140), 0);
+    a.angle = 900;  // now 72 wide and 96 high
+    ShowRange(1, 1, a);
+    EXPECT_EQ(over(140, 130), 0);
+    EXPECT_EQ(over(100, 140), 1);
+    // Older data counts the unturned rectangle.
+    Game().globals.DataVersion = 200;
+    EXPECT_EQ(over(140, 130), 1);
+}
+
+}  // namespace
