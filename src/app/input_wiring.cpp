@@ -16,6 +16,8 @@
 #include "kit/text/fonts.h"
 #include "map/current_map/game_current_map.h"
 #include "presentation/fonts/font_cache.h"
+#include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_range.h"
 #include "presentation/services/presentation_services.h"
 #include "save/services/save_services.h"
 #include "sound/services/sound_services.h"
@@ -39,6 +41,9 @@ TitleOverlayData GatherOverlayData() {
     data.image_cache_count = static_cast<int32_t>(images.Entries.size());
     for (const ImageCacheEntry& entry : images.Entries)
         data.image_cache_names.push_back(entry.Name);
+    for (const Picture& picture : LivePictures().pictures)
+        data.picture_numbers.push_back(picture.number);
+    data.picture_count = static_cast<int32_t>(data.picture_numbers.size());
     data.sound_count = CountLoadedSounds();
     data.map_number = CurrentMap().MapId;
     for (const CommonEventTrigger& trigger : Interpreters().CommonEventTriggers) {
@@ -116,6 +121,7 @@ void WireInputLinks() {
     keys.DebugWindowOpen = [] { return DebugWindow().IsOpen(); };
     keys.StripMessageText = [](const std::string& text) { return StripMessageText(text); };
     keys.ReloadGameData = ReloadGameData;
+    keys.PointedPictureText = [] { return PointedPictureText(LivePictures()); };
     keys.DrawText = DrawNoticeText;
     keys.TextWidth = NoticeTextWidth;
 

@@ -23,7 +23,6 @@ constexpr WaitingHook kWaitingHooks[] = {
     // Pictures (and the soft images of the picture commands).
     {kPictures, "Hooks.DeleteAllImages"},
     {kPictures, "HotKeyLinks.ShowPictureInspector"},
-    {kPictures, "HotKeyLinks.PointedPictureText"},
 
     // Screen effects: the screen mask, the map screenshot image.
     {kEffects, "Hooks.SetPictureEffect"},

@@ -302,4 +302,41 @@ TEST_F(PictureRangeTest, MouseOverFollowsTheTurnedRectangle) {
     EXPECT_EQ(over(140, 130), 1);
 }
 
+TEST_F(PictureRangeTest, F2TakesTheHighestStringPictureUnderTheMouse) {
+    ShowArgs text;
+    text.name = "lower";
+    text.x = 10;
+    text.y = 10;
+    ShowStringPictureRange(LivePictures(), 1, 1, text);
+    text.name = "upper";
+    ShowStringPictureRange(LivePictures(), 2, 2, text);
+    ShowRange(3, 3, Image("Picture/arrow.png", 0, 0));  // an image above both is no text
+    Input().mouse_x = 14;
+    Input().mouse_y = 14;
+    EXPECT_EQ(PointedPictureText(LivePictures()), "upper");
+    ErasePictureRange(LivePictures(), 2, 2, 0, 0, kKeepColour);
+    EXPECT_EQ(PointedPictureText(LivePictures()), "lower");
+    Input().mouse_x = 300;
+    EXPECT_EQ(PointedPictureText(LivePictures()), "");
+}
+
+TEST_F(PictureRangeTest, AScreenshotPictureShowsTheLastDrawnFrame) {
+    kit::Graphics& gfx = kit::Gfx();
+    gfx.SetDrawTarget(gfx.BackBuffer());
+    gfx.DrawBox(0, 0, 640, 480, kit::MakeColour(10, 200, 30), true);
+    ShowRange(1, 1, Image("<SCREENSHOT>", 0, 0));
+    const Picture& p = At(1);
+    EXPECT_EQ(p.sourceKind, 2);
+    ASSERT_EQ(p.cells.size(), 1u);
+    EXPECT_EQ(p.cellWidth, 640);
+    EXPECT_EQ(gfx.Pixels(p.cells[0]).pixels[100] & 0xFFFFFF, 0x0AC81Eu);
+    // A second show in a later frame takes the screen again.
+    gfx.DrawBox(0, 0, 640, 480, kit::MakeColour(255, 0, 0), true);
+    UpdatePictures();
+    ShowRange(2, 2, Image("<SCREENSHOT>", 0, 0));
+    EXPECT_EQ(gfx.Pixels(At(2).cells[0]).pixels[100] & 0xFFFFFF, 0xFF0000u);
+    // The picture keeps the name it was shown with.
+    EXPECT_EQ(GetPictureText(LivePictures(), 2), "<SCREENSHOT>");
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "messages/message_dictionary.h"
 #include "presentation/pictures/picture_draw.h"
 #include "presentation/pictures/picture_movie.h"
+#include "presentation/pictures/picture_screenshots.h"
 #include "presentation/services/presentation_services.h"
 
 namespace {
@@ -326,7 +327,18 @@ std::string GetPictureText(PictureList& list, int32_t number) {
     return p.isStringPicture ? p.textRenderer.SourceText : p.fileName;
 }
 
+std::string PointedPictureText(PictureList& list) {
+    for (auto it = list.pictures.rbegin(); it != list.pictures.rend(); ++it) {
+        if (!it->isStringPicture || it->erased) continue;
+        if (GetPictureProperty(*it, 8) == 1) return it->textRenderer.SourceText;
+    }
+    return {};
+}
+
 void UpdatePictureList(PictureList& list) {
+    // The capture-taken marks last one frame; the screen effects' update is not built yet, so
+    // the list step clears them (clearing twice is harmless).
+    ClearScreenshotTakenMarks();
     std::vector<Picture>& pictures = list.pictures;
     size_t run_start = 0;
     bool run_open = false;

@@ -37,6 +37,10 @@ int32_t GetPicturePropertyByNumber(PictureList& list, int32_t number, int32_t co
 // is no picture of that number.
 std::string GetPictureText(PictureList& list, int32_t number);
 
+// The text of the highest-numbered string picture under the mouse (F2 copies it); empty when
+// there is none.
+std::string PointedPictureText(PictureList& list);
+
 // The per-frame step: every picture updated once, erased pictures without delayed commands
 // removed (a run of them at once), the index rebuilt, released cached images purged.
 void UpdatePictureList(PictureList& list);

@@ -15,5 +15,7 @@ void RequestMapScreenshot();
 // missing; 99: both made again from their kept copies after a device reset. 1 when a new
 // capture was taken.
 int32_t TakeScreenshotCapture(int32_t kind);
+// A new frame: captures may be taken again.
+void ClearScreenshotTakenMarks();
 // Renews the cached images of a name (letter case ignored) and the pictures that show it.
 void RefreshPictureImagesNamed(const std::string& name);

@@ -113,6 +113,12 @@ int32_t TakeScreenshotCapture(int32_t kind) {
     }
 }
 
+void ClearScreenshotTakenMarks() {
+    std::array<int32_t, 6>& c = Game().state.screenshot_sizes;
+    c[kScreenShotTaken] = 0;
+    c[kMapShotTaken] = 0;
+}
+
 int CaptureScreenshotImage(int kind) {
     return TakeScreenshotCapture(kind);
 }
