@@ -1,8 +1,7 @@
 // The string command (122) through the whole runtime: one table of every operation and flag,
 // with UTF-8 and code-page texts, three- and four-byte characters, display codes, numeric and
 // indirect targets, the "<<...>>" queries, and the file work (read, write, folder list, Base64)
-// with names that try to leave the game folder. Each case runs with the common events as loaded
-// and as the player runs them.
+// with names that try to leave the game folder.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter_script_support.h"
+#include "kit/gfx/image_codec.h"
 #include "support/frame_driver.h"
 #include "support/game_fixture.h"
 
@@ -43,9 +44,19 @@ const int32_t kT6 = SelfOf(0, 6);
 const int32_t kT7 = SelfOf(0, 7);
 const int32_t kN1 = SelfOf(0, 1);
 
+std::string BlankPng(int width, int height) {
+    const std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
+    const std::vector<uint8_t> png =
+        kit::EncodePng(kit::PixelRows{pixels.data(), width, height, width * 4, true});
+    return std::string(png.begin(), png.end());
+}
+
 // Files of the game folder every case sees.
 std::map<std::string, std::string> GameFiles() {
     return {
+        {"Data/door.png", BlankPng(96, 128)},
+        {"Data/base.png", BlankPng(256, 256)},
+        {"Data/water.png", BlankPng(32, 160)},
         {"text/utf8.txt", std::string("\xEF\xBB\xBFh\xC3\xA9llo\0rest", 14)},
         {"text/sjis.txt", "\x93\xfa\x96\x7b"},
         {"text/codes.txt", "n=\\cself[1]"},
@@ -64,12 +75,21 @@ std::map<std::string, std::string> GameFiles() {
 json StringGame(json commands) {
     json game = test_support::CompleteGame(Game(json::array({RunOnce(std::move(commands))})));
     game["common_events"]["events"][0]["name"] = "starter";
-    json event = {{"id", 3},
-                  {"name", "door"},
-                  {"x", 1},
-                  {"y", 1},
-                  {"pages", json::array({json::object({{"commands", json::array()}})})}};
-    game["maps"][0]["events"] = json::array({event});
+    json door = {
+        {"id", 3},
+        {"name", "door"},
+        {"x", 1},
+        {"y", 1},
+        {"pages",
+         json::array({json::object({{"graphic", "door.png"}, {"commands", json::array()}})})}};
+    json chest = {
+        {"id", 4},
+        {"name", "chest"},
+        {"x", 2},
+        {"y", 1},
+        {"pages", json::array({json::object({{"tile_graphic", 5}, {"commands", json::array()}})})}};
+    game["maps"][0]["events"] = json::array({door, chest});
+    game["tilesets"]["tilesets"][0]["images"] = json::array({"base.png", "water.png"});
     return game;
 }
 
@@ -170,8 +190,9 @@ std::vector<StringCase> Cases() {
           Str(Self(3), F(0, 5), 0, {"<<GET_MAPEVENT_ID_FROM_NAME>>door"}),
           Str(Self(4), F(0, 5), 0, {"<<GET_MAPEVENT_ID_FROM_NAME>>window"}),
           Str(Self(5), F(0, 5), 0, {"<<GET_MAPEVENT_NAME_FROM_ID>>3"}),
-          Str(Self(6), F(0, 5), 0, {"<<GET_MAPEVENT_NAME_FROM_ID>>4"})},
-         {{kT5, "door"}, {kT6, "<<NotFound>>"}},
+          Str(Self(6), F(0, 5), 0, {"<<GET_MAPEVENT_NAME_FROM_ID>>5"}),
+          Str(Self(7), F(0, 5), 0, {"<<GET_MAPEVENT_NAME_FROM_ID>>4"})},
+         {{kT5, "door"}, {kT6, "<<NotFound>>"}, {kT7, "chest"}},
          {{kN1, 0}, {SelfOf(0, 2), -1}, {SelfOf(0, 3), 3}, {SelfOf(0, 4), -1}}},
         {"files that exist",
          {Str(Self(1), F(0, 5), 0, {"<<GET_FILE_EXIST>>list/a.txt"}),
@@ -179,6 +200,17 @@ std::vector<StringCase> Cases() {
           Str(Self(3), F(0, 5), 0, {"<<GET_FILE_EXIST>>/etc/hostname"})},
          {},
          {{kN1, 1}, {SelfOf(0, 2), 0}, {SelfOf(0, 3), 0}}},
+        {"graphics of characters and tile sets",
+         {Str(Self(5), F(0, 5), 0, {"<<GET_MAPEV_FILENAME>>3"}),
+          Str(Self(6), F(0, 5), 0, {"<<GET_MAPEV_FILENAME>>4"}),
+          Str(Self(7), F(0, 5), 0, {"<<GET_TILE_FILENAME>>1"}),
+          Str(Self(8), F(0, 5), 0, {"<<GET_MAPEV_FILENAME>>-8"}),
+          Str(Self(9), F(0, 5), 0, {"<<GET_MAPEV_FILENAME>>-3"})},
+         {{kT5, "door.png"},
+          {kT6, "<TILE>37"},
+          {kT7, "water.png"},
+          {SelfOf(0, 8), "<<NotFound>>"},
+          {SelfOf(0, 9), ""}}},
         {"a text with an unknown query is a file name",
          {Str(Self(5), F(0, 5), 0, {"<<NOPE>>"})},
          {{kT5, "<NoFile>"}}},
@@ -246,12 +278,11 @@ std::vector<StringCase> Cases() {
 }
 
 TEST(StringOperation, TheTableOfOperationsFlagsAndFiles) {
+    // The precompiler leaves 122 as it is: the common events run as the player runs them.
     for (const StringCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        for (const bool plain : {true, false}) {
-            SCOPED_TRACE(plain ? "plain" : "precompiled");
+        {
             test_support::FrameDriverOptions options;
-            options.plain_common_events = plain;
             options.files = GameFiles();
             test_support::FrameDriver game(StringGame(c.commands), options);
             ASSERT_EQ(game.Run(1), 0);
@@ -274,6 +305,7 @@ TEST(StringOperation, TheTableOfOperationsFlagsAndFiles) {
 TEST(StringOperation, TestPlayShowsTheRefusalsOfParentFoldersAndEmptyNames) {
     test_support::FrameDriverOptions options;
     options.arguments = {"Test_Of_Main"};
+    options.files = GameFiles();
     test_support::FrameDriver game(
         StringGame({SetText(5, "keep"), Str(Self(5), F(0, 5), 0, {"../x.txt"}),
                     Str(Self(5), F(0, 6), 0, {""}), Str(Self(6), F(0, 7), 0, {"../"})}),
@@ -287,13 +319,51 @@ TEST(StringOperation, TestPlayShowsTheRefusalsOfParentFoldersAndEmptyNames) {
 TEST(StringOperation, QueriesAndInputsWaitingForTheirSubsystemsSaySo) {
     // Until the sound subsystem and the string-input box connect themselves, the sound-time
     // query answers -1 and the string input stores nothing, each with a message.
+    test_support::FrameDriverOptions options;
+    options.files = GameFiles();
     test_support::FrameDriver game(
         StringGame({SetText(5, "keep"), Str(Self(1), F(0, 5), 0, {"<<GET_SOUNDTIME>>a.ogg"}),
-                    Str(Self(5), F(3, 0), 20)}));
+                    Str(Self(5), F(3, 0), 20)}),
+        options);
     ASSERT_EQ(game.Run(1), 0);
     EXPECT_EQ(game.Variable(kN1), -1);
     EXPECT_EQ(game.StringVariable(kT5), "keep");
     EXPECT_EQ(game.Errors().size(), 2u);
+}
+
+TEST(StringOperation, StringInputAsksTheBoxOnceAndLaterInputsWait) {
+    // A box that records what it was asked for; it never finishes, so the second input waits.
+    struct Asked {
+        int32_t max_length;
+        bool cancellable;
+        std::string initial;
+    };
+    for (const auto& [operand, expected] :
+         std::vector<std::pair<int32_t, int32_t>>{{2, 4}, {10000, 5000}, {100, 100}}) {
+        SCOPED_TRACE(operand);
+        std::vector<Asked> asked;
+        test_support::FrameDriverOptions options;
+        options.files = GameFiles();
+        test_support::FrameDriver game(
+            StringGame({SetText(5, "a\\\\b"), Str(Self(5), F(3, 0, (1 << 12) | (1 << 13)), operand),
+                        Str(Self(6), F(3, 0), 5), Set(Self(1), 1)}),
+            options);
+        Links().StartStringInput = [&asked](int32_t length, bool cancellable,
+                                            const std::string& initial) {
+            asked.push_back({length, cancellable, initial});
+            return 7;
+        };
+        ASSERT_EQ(game.Run(3), 0);
+        ASSERT_EQ(asked.size(), 1u);
+        // A game in UTF-8 of the current editor takes the length as it is written.
+        EXPECT_EQ(asked[0].max_length, expected);
+        EXPECT_TRUE(asked[0].cancellable);
+        EXPECT_EQ(asked[0].initial, "a\\b");
+        EXPECT_EQ(game.StringVariable(kT5), "");
+        EXPECT_EQ(game.Variable(kN1), 0);
+        EXPECT_TRUE(game.Errors().empty());
+        ResetLinks();
+    }
 }
 
 }  // namespace

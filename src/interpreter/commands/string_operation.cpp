@@ -231,6 +231,13 @@ bool StringOperation::StartStringInput() {
     }
     const bool cancellable = (flags_ & kInputCancellable) != 0;
     in_.KeyInputHandle = links.StartStringInput(length, cancellable, initial);
+    if (in_.KeyInputHandle == 0) {
+        // No entry could be made: nothing is typed and no later input waits for this one.
+        control.string_input_open = 0;
+        Game().state.string_input_state = -1;
+        ended_ = true;
+        return true;
+    }
     in_.KeyInputNoCancel = cancellable ? 0 : 1;
     in_.KeyInputTarget = Place();
     in_.KeyInputText = current_;
