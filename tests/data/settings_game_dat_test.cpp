@@ -117,7 +117,8 @@ TEST_F(GameSettingsTest, CodePageSlotSetsCodePageAndMessageLanguage) {
         int expected_index;
         int expected_language;
     } cases[] = {
-        {0, 0, 1, 0}, {-3, 1, 1, 1}, {1, 0, 1, 0}, {1, 1, 1, 1}, {2, 0, 2, 1}, {5, 0, 5, 1},
+        {0, 0, 1, 0}, {-3, 1, 1, 1}, {-128, 0, 1, 0}, {0, 5, 1, 5},   {1, 0, 1, 0},
+        {1, 1, 1, 1}, {2, 0, 2, 1},  {5, 0, 5, 1},    {10, 0, 10, 1}, {127, 0, 127, 1},
     };
     for (const auto& c : cases) {
         gamebuild::GameSettingsFile file = gamebuild::DefaultGameSettingsFile();

@@ -28,6 +28,7 @@
 #include "kit/files/host_files.h"
 #include "kit/gfx/graphics.h"
 #include "messages/message_dictionary.h"
+#include "messages/message_language.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ void Reinitialise(GameScreen& screen, bool first_pass) {
     screen.ResetGameScreen();
     if (!ReadGameSettings(g.ProgramFolder + g.DataFolderName + "BasicData/Game.dat", false))
         ReadGameSettings(g.ProgramFolder + "Game.dat", true);
-    if (!g.SystemLanguageName.empty() && g.SystemLanguageName != "Japanese") SetMessageLanguage(1);
+    SetMessageLanguage(LanguageAfterReinitialisation(MessageLanguage(), g.SystemLanguageName));
     g.DrawFilterMode = game.settings.DrawFilterSetting;
     DrawLoadingScreen(30);
     g.BackgroundRunFlag = game.settings.BackgroundRunSetting;

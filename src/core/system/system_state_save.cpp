@@ -7,6 +7,7 @@
 #include "core/startup/subsystem_hooks.h"
 #include "core/stream/save_stream.h"
 #include "core/system/system_state.h"
+#include "messages/message_language.h"
 
 namespace {
 
@@ -254,6 +255,8 @@ bool SystemState::LoadSystemState(SaveStream& s) {
         if (!s.ReadInt32(TileMapMasked) || !s.ReadInt32(choice_window_margins[0]) ||
             !s.ReadInt32(choice_window_margins[1]) || !s.ReadInt32(message_language_setting))
             return false;
+        // The language a script chose is the game's language again after the load.
+        SetMessageLanguage(LanguageAfterLoad(message_language_setting, MessageLanguage()));
         if (!s.ReadText32(title_text)) return false;
         std::vector<std::string> faces;
         if (!s.ReadTexts(faces)) return false;

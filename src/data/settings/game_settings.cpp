@@ -11,6 +11,7 @@
 #include "core/game_state.h"
 #include "core/stream/data_stream.h"
 #include "messages/message_dictionary.h"
+#include "messages/message_language.h"
 
 namespace {
 
@@ -163,15 +164,8 @@ bool LoadGameSettings(GameSettingsRecord& settings, std::string_view path, bool 
             settings.Bytes[static_cast<size_t>(i)] = static_cast<int8_t>(stream.ReadByte());
         }
 
-        const int code_page = settings.Byte(kCodePageSetting);
-        const int language = settings.Byte(kMessageLanguageSetting);
-        if (code_page >= 1) {
-            SetCodePageIndex(code_page);
-            SetMessageLanguage(code_page >= 2 ? 1 : language);
-        } else {
-            SetCodePageIndex(1);
-            SetMessageLanguage(language);
-        }
+        ApplyGameLanguageSettings(settings.Byte(kCodePageSetting),
+                                  settings.Byte(kMessageLanguageSetting));
 
         const int32_t text_count = CheckedCount(stream, stream.ReadInt32(), 4);
         GrowTo(settings.Texts, text_count);

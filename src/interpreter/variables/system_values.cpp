@@ -5,6 +5,7 @@
 #include "core/game_state.h"
 #include "core/random/game_random.h"
 #include "core/text/text_encoding.h"
+#include "data/settings/game_settings.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/text/control_token.h"
 #include "interpreter/variables/character_attribute_access.h"
@@ -375,15 +376,13 @@ void SetSystemValue(VariableStore& store, int32_t x, int32_t value) {
         case 110:
             GameRandom(kGameRandomSet, value);
             break;
-        case 141:
-            if (value == -1) {
-                s.message_language_setting = -1;
-            } else {
-                value = Clamp(value, 0, 1);
-                s.message_language_setting = value;
-                SetMessageLanguage(value);
-            }
+        case 141: {
+            const LanguageOverrideChoice choice =
+                LanguageForSystemValue(value, GameSettings().Byte(kMessageLanguageSetting));
+            s.message_language_setting = choice.language_override;
+            SetMessageLanguage(choice.message_language);
             break;
+        }
         default:
             break;
     }
