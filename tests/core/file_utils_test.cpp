@@ -84,6 +84,19 @@ TEST_F(FileUtilsTest, MoveDirectoryTreeMovesEverythingButDotNames) {
     EXPECT_FALSE(Exists("dst/.hidden"));
 }
 
+// A link in the source tree is not followed: what it points to stays where it is.
+TEST_F(FileUtilsTest, MoveDirectoryTreeLeavesLinksAndWhatTheyPointTo) {
+    dir_.Write("outside/keep.txt", "K");
+    dir_.Write("src/a.txt", "A");
+    fs::create_directory_symlink(dir_.path() / "outside", dir_.path() / "src" / "linked");
+    fs::create_symlink(dir_.path() / "outside" / "keep.txt", dir_.path() / "src" / "file");
+    EXPECT_EQ(MoveDirectoryTree(Base() + "src", Base() + "dst"), 1);
+    EXPECT_EQ(dir_.Read("dst/a.txt"), "A");
+    EXPECT_EQ(dir_.Read("outside/keep.txt"), "K");
+    EXPECT_FALSE(Exists("dst/linked"));
+    EXPECT_FALSE(Exists("dst/file"));
+}
+
 TEST_F(FileUtilsTest, MoveDirectoryTreeRefusesWithoutChangingAnything) {
     dir_.Write("Data/x.txt", "X");
     struct Case {

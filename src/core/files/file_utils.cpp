@@ -32,7 +32,8 @@ struct HostEntry {
     bool is_folder;
 };
 
-// The real folder's entries (archives play no part in moving downloaded files).
+// The real folder's entries (archives play no part in moving downloaded files). Symbolic links
+// are left out: moving through one would move and delete files outside the game.
 std::vector<HostEntry> ListHostFolder(const std::string& folder) {
     std::vector<HostEntry> entries;
     std::error_code error;
@@ -42,6 +43,7 @@ std::vector<HostEntry> ListHostFolder(const std::string& folder) {
     }
     for (const auto& entry : it) {
         std::error_code type_error;
+        if (entry.is_symlink(type_error) || type_error) continue;
         entries.push_back({entry.path().filename().string(), entry.is_directory(type_error)});
     }
     return entries;

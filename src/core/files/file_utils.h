@@ -18,9 +18,9 @@ std::string GetProgramDirectory();
 std::string MakeDirectories(std::string_view relative_path, std::string_view base_folder);
 
 // Moves the folder tree `source` into `destination` (created when missing; files there are
-// replaced). Entries whose names begin with "." stay in the source. Returns 1 on success, 0 when
-// a path is missing or too long, source and destination are the same folder, the destination
-// lies inside the source, or a copy or sub-move fails (what was moved stays moved).
+// replaced). Entries whose names begin with "." and symbolic links stay in the source. Returns 1 on
+// success, 0 when a path is missing or too long, source and destination are the same folder, the
+// destination lies inside the source, or a copy or sub-move fails (what was moved stays moved).
 int MoveDirectoryTree(std::string_view source, std::string_view destination);
 
 // Writes `text` (up to its first NUL) to `path` with every "\n" written as CR LF. On failure
