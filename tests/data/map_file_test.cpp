@@ -126,6 +126,12 @@ TEST_F(MapFileTest, AMapWithoutTileDataKeepsEveryCellEmpty) {
     EXPECT_EQ(map.Events[0].Pages[0].Commands.size(), 1u);
 }
 
+TEST_F(MapFileTest, AMapWithoutTileDataMayHaveAMillionCells) {
+    MapData map;
+    ASSERT_EQ(Load(json::parse(R"({"width": 1024, "height": 1024})"), map), DataLoadStatus::Ok);
+    EXPECT_EQ(map.Layers.size(), 3u * 1024 * 1024);
+}
+
 TEST_F(MapFileTest, ReportsMissingFiles) {
     MapData map;
     map.Head.Width = 77;
@@ -172,6 +178,8 @@ TEST_F(MapFileTest, RefusesWrongFormatBytesAndImpossibleCounts) {
         {"page count", R"({"events": [{"page_count": 100000000}]})"},
         {"negative size", R"({"width": -1})"},
         {"cells without data", R"({"width": 100000, "height": 100000})"},
+        {"16,777,216 cells without data", R"({"width": 4096, "height": 4096})"},
+        {"one cell past the most without data", R"({"width": 1025, "height": 1024})"},
         {"cells past 63 bits", R"({"width": 2, "height": 2,
             "layers": [[1,2,3,4],[1,2,3,4],[1,2,3,4]]})"},
         {"cells larger than the file", R"({"width": 2, "height": 2,

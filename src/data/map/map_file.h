@@ -29,6 +29,7 @@ void ReadEventPageData(DataStream& stream, EventPageData& page);
 void ReadEventPageHead(DataStream& stream, EventPageHead& head);
 void ReadPageConditions(DataStream& stream, PageConditions& conditions);
 
-// Most cells a map without tile data may have: such a map's size is backed by no bytes, so a
-// damaged size must not decide the allocation alone.
-constexpr int64_t kMaxCellsWithoutTileData = 16 * 1024 * 1024;
+// Most cells a map without tile data may have (1024 x 1024, 12 MiB of layers): such a map's size
+// is backed by no bytes, so a damaged size of a file of a hundred bytes must not make the runtime
+// allocate hundreds of megabytes. A map with tile data is bounded by its file.
+constexpr int64_t kMaxCellsWithoutTileData = 1024 * 1024;
