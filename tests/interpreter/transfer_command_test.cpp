@@ -124,6 +124,21 @@ TEST(TransferCommand, TheTransferEndsTheFrameOfTheCommandAndTheListGoesOnInTheNe
     EXPECT_EQ(after_command, (std::vector<int32_t>{0, 1, 1}));
 }
 
+TEST(TransferCommand, TheFollowersArriveWithThePlayer) {
+    test_support::FrameDriver game(
+        TwoMaps(json::array(), json::array({RunOnce({Cmd(130, {-1, 3, 4, 1, 0})})})));
+    ASSERT_EQ(game.Run(2), 0);
+    ASSERT_EQ(PlayerWhere(), (Where{1, 6, 8}));
+    const Game_Player& player = Player();
+    ASSERT_FALSE(player.Followers.empty());
+    for (const Game_Character& follower : player.Followers) {
+        EXPECT_EQ(follower.X, player.X);
+        EXPECT_EQ(follower.Y, player.Y);
+        EXPECT_EQ(follower.RealX, player.RealX);
+        EXPECT_EQ(follower.RealY, player.RealY);
+    }
+}
+
 TEST(TransferCommand, AFadeRunsOverTheTransferAndEnds) {
     std::vector<int> fading;  // frames after which the transfer's fade runs
     test_support::FrameDriver game(TwoMaps(

@@ -63,6 +63,8 @@ void WireEventsAndPlayer(SubsystemHooks& h) {
         Player().UpdatePlayer(input_pass != 0, update_pass != 0);
     };
     h.PlacePlayerAndCenter = [](int32_t x, int32_t y) { Player().PlacePlayerAndCenter(x, y); };
+    // A transfer brings the followers along onto the player's new place.
+    h.GatherFollowers = [] { Player().GatherFollowers(); };
     // The string inputs of parallel pages, in map-event order, near the end of the drawing.
     h.DrawEventKeyInput = [] {
         for (Game_Event& e : CurrentMap().MapEvents) {
@@ -72,6 +74,7 @@ void WireEventsAndPlayer(SubsystemHooks& h) {
 
     InterpreterLinks& links = Links();
     links.RefreshAllEventPages = [] { CurrentMap().RefreshAllEventPages(); };
+    links.EventRefreshRequested = [] { return CurrentMap().EventRefreshRequested != 0; };
     links.RequestEventRefresh = [] {
         CurrentMap().EventRefreshRequested = 1;
         Hooks().RequestEventRefresh();
