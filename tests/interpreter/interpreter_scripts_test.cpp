@@ -65,3 +65,23 @@ TEST(InterpreterScripts, RandomNumbersFollowTheGameSeed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real form of V x= (Y + Z): with V the smallest number (held by a database cell; the
+// variable operation itself never stores it) and Y + Z = -2^32, the product passes 64 bits and
+// clamps by its sign.
+TEST(InterpreterScripts, ARealProductPastSixtyFourBitsClampsBySign) {
+    constexpr int32_t kUserCell = 1'000'000'000;  // user database type 0, data 0, item 0
+    const json type = {{"name", "T"},
+                       {"items", json::array({{{"kind", "int"}}})},
+                       {"rows", json::array({{{"cells", {INT_MIN}}}})}};
+    json description =
+        Game(json::array({RunOnce({Calc(kUserCell, INT_MIN, INT_MIN, 3, 0, 2 | 4 | 8)})}));
+    description["user_database"] = {{"types", json::array({type})}};
+    test_support::FrameDriver game(description);
+    ASSERT_EQ(game.Run(1), 0);
+    EXPECT_EQ(game.Variable(kUserCell), 2'000'000'000);
+}
+
+}  // namespace

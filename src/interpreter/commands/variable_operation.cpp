@@ -1,6 +1,7 @@
 #include "interpreter/commands/variable_operation.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -235,7 +236,11 @@ bool IntegerResult(int32_t a, int32_t v, int32_t w, int32_t y, int32_t z, int32_
 
 // The clamped product when the integer product would be clamped, else the real product.
 double RealProduct(double a, int64_t a_int, int64_t b_int, double b) {
-    const int64_t product = a_int * b_int;
+    int64_t product = 0;
+    // A truncated real operand reaches 2^33, so the product can pass 64 bits; such a product is
+    // far beyond the clamp and clamps by its sign.
+    if (__builtin_mul_overflow(a_int, b_int, &product))
+        product = (a_int < 0) != (b_int < 0) ? INT64_MIN : INT64_MAX;
     if (ClampCalcResult(product) != product) return double(ClampCalcResult(product));
     return a * b;
 }
