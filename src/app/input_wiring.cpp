@@ -76,7 +76,7 @@ void ReloadGameData() {
     h.PrecompileCommonEvents();
     h.LoadTilesets();
     h.ReplaceSoundManager();
-    Interpreters().CommonEventTriggers.clear();
+    DropCommonEventTriggers();
     h.InitMainInterpreter();
     h.PointDatabases();
     h.SetupMap(map.MapId);

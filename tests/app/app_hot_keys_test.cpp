@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "core/game_state.h"
 #include "core/hotkeys/hot_keys.h"
+#include "core/startup/subsystem_hooks.h"
 #include "game_description.h"
 #include "interpreter/interpreter_script_support.h"
 #include "kit/gfx/graphics.h"
@@ -257,6 +260,51 @@ TEST(HotKeysInAGame, F11InTestPlayReloadsTheCommonEvents) {
                   0);
         EXPECT_EQ(game.Variable(SelfOf(0, 1)), c.value);
         EXPECT_GE(game.Variable(SelfOf(0, 2)), 7);
+    }
+}
+
+// F11 drops the parallel common events and the main interpreter's calls while a message they
+// showed is still open; the reset frame after it closes the message. The window must have
+// forgotten the dropped interpreter by then, or closing would write into it. The events read
+// again show no messages, so no new interpreter waits on the window.
+TEST(HotKeysInAGame, F11LeavesNoWindowWaitingOnADroppedInterpreter) {
+    constexpr int kSdlF11 = 68;
+    struct Case {
+        const char* what;
+        std::function<json(json shown)> events;
+    };
+    const Case cases[] = {
+        {"a parallel common event",
+         [](json shown) { return json::array({Event(json::array({shown}), 0x03)}); }},
+        {"a common event the main interpreter called",
+         [](json shown) {
+             return json::array({RunOnce({Cmd(210, {500001, 0})}), Event(json::array({shown}))});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::FrameDriverOptions options;
+        options.arguments = {"Test_Of_Main"};
+        test_support::FrameDriver game(Game(c.events(Cmd(101, {}, 0, {"Hello"}))), options);
+        std::vector<bool> closed_with_waiter;
+        test_support::FrameCallbacks callbacks;
+        callbacks.before_frame = [&](int frame) {
+            if (frame != 1) return;
+            Hooks().CloseMessageWindow = [&, close = Hooks().CloseMessageWindow] {
+                closed_with_waiter.push_back(Game().control.message_waiter != nullptr);
+                close();
+            };
+        };
+        callbacks.after_frame = [&](int frame) {
+            if (frame == 3) {
+                gamebuild::WriteGame(test_support::CompleteGame(Game(c.events(Add(Self(1), 1)))),
+                                     game.GameFolder(), game.GameFolder());
+            }
+            game.Backend().SetKey(kSdlF11, frame == 3);
+        };
+        ASSERT_EQ(game.Run(6, callbacks), 0);
+        ASSERT_FALSE(closed_with_waiter.empty());
+        EXPECT_EQ(std::count(closed_with_waiter.begin(), closed_with_waiter.end(), true), 0);
     }
 }
 

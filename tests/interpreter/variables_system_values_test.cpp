@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/game_state.h"
+#include "data/settings/game_settings.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "interpreter/variables/system_values.h"
 #include "interpreter/variables/variable_store.h"
 #include "interpreter/variables_fake_host.h"
+#include "interpreter_script_support.h"
 #include "messages/message_language.h"
+#include "support/frame_driver.h"
 
 namespace {
 
@@ -87,15 +92,32 @@ TEST_F(SystemValues, FrameSkipModeSetsTheFactor) {
     EXPECT_FLOAT_EQ(Game().state.GetFrameSkipFactor(), 0.25f);
 }
 
+// Writing the language: -1 goes back to the game settings' own byte (neither the code page
+// nor the system's language count then); any other value picks Japanese or English and is
+// remembered in the state a save keeps.
 TEST_F(SystemValues, MessageLanguage) {
+    struct Case {
+        int32_t value;
+        int8_t setting;  // the game settings' language byte
+        int32_t language_override;
+        int language;
+    };
+    const Case cases[] = {
+        {-1, 0, -1, 0}, {-1, 1, -1, 1}, {-1, 7, -1, 7}, {0, 1, 0, 0}, {1, 0, 1, 1},
+        {5, 0, 1, 1},   {-7, 1, 0, 0},  {-2, 1, 0, 0},  {2, 0, 1, 1},
+    };
     VariableStore store;
-    store.StoreVariable(9'000'141, 5);
-    EXPECT_EQ(MessageLanguage(), 1);
-    EXPECT_EQ(store.ReadVariable(9'000'141), 1);
-    EXPECT_EQ(Game().state.message_language_setting, 1);
-    store.StoreVariable(9'000'141, -1);
-    EXPECT_EQ(Game().state.message_language_setting, -1);
-    SetMessageLanguage(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << "/" << int(c.setting));
+        GameSettings().Bytes.assign(kMessageLanguageSetting + 1, 0);
+        GameSettings().Bytes[kMessageLanguageSetting] = c.setting;
+        SetMessageLanguage(c.language == 0 ? 1 : 0);
+        store.StoreVariable(9'000'141, c.value);
+        EXPECT_EQ(MessageLanguage(), c.language);
+        EXPECT_EQ(store.ReadVariable(9'000'141), c.language);
+        EXPECT_EQ(Game().state.message_language_setting, c.language_override);
+    }
+    SetMessageLanguage(1);
 }
 
 TEST_F(SystemValues, ScreenSizeCode) {
@@ -145,6 +167,66 @@ TEST_F(SystemValues, StoreWithoutHostBelongsToTheGameState) {
     store.StoreVariable(9'000'008, 30);
     EXPECT_EQ(Game().state.text_size, 30);
     EXPECT_EQ(store.ReadVariable(8'000'000), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The start sets the window values 1 to 4 to -1, which each turns into its default for the
+// game's chip size and magnification.
+TEST(SystemValuesAtStart, TheWindowValuesTakeTheirDefaultsForTheChipSize) {
+    struct Case {
+        int chip_size;
+        std::vector<int32_t> values;  // system values 1 to 4
+    };
+    const Case cases[] = {
+        {32, {16, 304, 320, 170}},
+        {16, {8, 152, 160, 170}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chip_size);
+        script::json description = script::Game(script::json::array());
+        description["settings"] = {{"set_bytes", {{"0", c.chip_size}}}};
+        test_support::FrameDriver game(description);
+        ASSERT_EQ(game.Run(1), 0);
+        std::vector<int32_t> values;
+        for (int32_t x = 1; x <= 4; ++x) values.push_back(game.Variable(9'000'000 + x));
+        EXPECT_EQ(values, c.values);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The language of a started game: the system's language first, then the game settings (a code
+// page of 2 or more means English), then English on any known system language but Japanese.
+TEST(SystemValuesAtStart, TheMessageLanguageFollowsTheSystemAndTheSettings) {
+    struct Case {
+        const char* system;
+        int code_page;
+        int setting;
+        int language;
+    };
+    const Case cases[] = {
+        {"Japanese", 0, 0, 0}, {"Japanese", 1, 1, 1}, {"Japanese", 2, 0, 1}, {"", 0, 0, 0},
+        {"", 0, 5, 5},         {"English", 0, 0, 1},  {"japanese", 0, 0, 1}, {"German", 0, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.system << " " << c.code_page << "/" << c.setting);
+        script::json description = script::Game(script::json::array());
+        description["settings"] = {{"set_bytes",
+                                    {{std::to_string(kCodePageSetting), c.code_page},
+                                     {std::to_string(kMessageLanguageSetting), c.setting}}}};
+        test_support::FrameDriver game(description);
+        game.Backend().SetSystemLanguageName(c.system);
+        ASSERT_EQ(game.Run(1), 0);
+        EXPECT_EQ(MessageLanguage(), c.language);
+        EXPECT_EQ(game.Variable(9'000'141), c.language);
+    }
+    SetMessageLanguage(1);
+    SetCodePageIndex(1);
 }
 
 }  // namespace

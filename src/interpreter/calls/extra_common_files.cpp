@@ -128,7 +128,8 @@ int32_t CallExtraCommonFile(Game_EventInterpreter& in, const std::string& name) 
     list.CommonEventNameIndex[name] = start;
     list.CommonFileIndex[name] = start;
     for (int32_t i = start; i < start + count && i < end; ++i) {
-        list.CommonEventNameIndex[list.Events[size_t(i)].Name] = i;
+        const std::string& event_name = list.Events[size_t(i)].Name;
+        if (!event_name.empty()) list.CommonEventNameIndex[event_name] = i;
     }
     Hooks().PrecompileCommonEvents();
     return start;

@@ -96,6 +96,8 @@ void Game_EventInterpreter::ResetInterpreter() {
     WaitTicks = 0;
     CommandList = nullptr;
     CurrentCommand = nullptr;
+    // A window may still wait on a child: it must forget the child before the child goes.
+    for (Game_EventInterpreter& child : Children) child.PrepareToDrop();
     Children.clear();
     BranchState.fill(0);
     LoopIndents.clear();

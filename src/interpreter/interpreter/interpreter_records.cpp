@@ -4,6 +4,7 @@
 #include "core/startup/subsystem_hooks.h"
 #include "data/common/common_event.h"
 #include "interpreter/variables/live_variable_host.h"
+#include "interpreter/variables/system_values.h"
 
 InterpreterRecords::InterpreterRecords() : Variables(&LiveVariableHost(), &Game().state) {}
 
@@ -41,6 +42,13 @@ void BuildCommonEventTriggers() {
     }
 }
 
+void DropCommonEventTriggers() {
+    std::vector<CommonEventTrigger>& triggers = Interpreters().CommonEventTriggers;
+    for (CommonEventTrigger& trigger : triggers)
+        for (Game_EventInterpreter& in : trigger.Interpreter) in.PrepareToDrop();
+    triggers.clear();
+}
+
 void RestartCommonEventTriggers() {
     for (CommonEventTrigger& trigger : Interpreters().CommonEventTriggers) {
         trigger.RestartCommonEventTrigger();
@@ -70,6 +78,9 @@ void ConnectInterpreterHooks(SubsystemHooks& hooks) {
         previous(map);
         if (Interpreters().CommonEventTriggers.empty()) BuildCommonEventTriggers();
     };
+    hooks.SetSystemValue = [](int32_t id, int32_t value) {
+        SetSystemValue(GameVariables(), id, value);
+    };
     hooks.InitMainInterpreter = [] { InitMainInterpreter(); };
     hooks.RunMainInterpreter = [] { RunMainInterpreter(); };
     hooks.RunCommonEventTriggers = [] { RunCommonEventTriggers(); };
@@ -88,11 +99,14 @@ void ConnectCommonEventHooks(SubsystemHooks& hooks) {
         EnsureCommonEventListNotEmpty(list);
         return status == DataLoadStatus::Ok;
     };
+    // A later common event of the same name takes the name over; an unnamed event is reached
+    // by its number only, so a name that expands to "" calls nothing.
     hooks.RebuildCommonEventNameIndex = [] {
         CommonEventList& list = GameCommonEvents();
         list.CommonEventNameIndex.clear();
         for (size_t i = 0; i < list.Events.size(); ++i) {
-            list.CommonEventNameIndex.emplace(list.Events[i].Name, int32_t(i));
+            if (!list.Events[i].Name.empty())
+                list.CommonEventNameIndex[list.Events[i].Name] = int32_t(i);
         }
     };
 }

@@ -39,6 +39,8 @@ void ReplaceInterpreterRecords();
 void InitMainInterpreter();
 // Builds one trigger for every parallel common event (trigger kind 2 or 3).
 void BuildCommonEventTriggers();
+// Drops every trigger; windows still waiting on one of their interpreters forget it first.
+void DropCommonEventTriggers();
 // Re-evaluates every trigger (run whenever the event pages are refreshed).
 void RestartCommonEventTriggers();
 void RunMainInterpreter();
