@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/text/text_encoding.h"
 #include "data/common/common_event.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -130,6 +131,29 @@ TEST(InterpreterRunLoop, EndlessLoopIsCutAtTheCommandLimitAndTheGameGoesOn) {
               LookupMessageText(
                   "1フレームあたりの処理が500万回を越えました！ 無限ループに入った疑いがあります"));
     EXPECT_NE(game.Errors()[0].line3.find("0"), std::string::npos);
+}
+
+// Commands that end the dispatch hand back to the run loop, which reports a read of a missing
+// database place at the command that ended it: the force-close commands 104 and 105 are such
+// commands, so the report names their line and not a later one.
+TEST(InterpreterRunLoop, TheForceCloseCommandsEndTheDispatch) {
+    for (const int32_t code : {104, 105}) {
+        SCOPED_TRACE(code);
+        // Line 0 reads type 99 of the user database, which does not exist.
+        test_support::FrameDriver game(
+            Game(json::array({RunOnce({Calc(Self(1), 1'099'000'000, 0, 0, 0, 8), Cmd(code),
+                                       Set(Self(2), 1), Cmd(180, {1})})})));
+        ASSERT_EQ(game.Run(1), 0);
+        ASSERT_EQ(game.Errors().size(), 2u);
+        EXPECT_EQ(
+            game.Errors()[1].line1,
+            ReplaceAll(ReplaceAll(ReplaceAll(LookupMessageText(
+                                                 "Ev%d Common%d Line%d "
+                                                 "DBの存在しない部分を読みに行こうとしました"),
+                                             "Ev%d", "Ev-1"),
+                                  "Common%d", "Common0"),
+                       "Line%d", "Line1"));
+    }
 }
 
 TEST(InterpreterRunLoop, TextFormOfTheVariableOperation) {

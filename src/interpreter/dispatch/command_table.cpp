@@ -23,8 +23,8 @@ namespace {
 constexpr CommandHandlerEntry kEntries[] = {
     {101, HandlerKind::Ending, ShowMessageCommand},
     {102, HandlerKind::Ending, ShowChoicesCommand},
-    {104, HandlerKind::Continuing, ForceCloseChoicesCommand},
-    {105, HandlerKind::Continuing, ForceCloseMessageCommand},
+    {104, HandlerKind::Ending, ForceCloseChoicesCommand},
+    {105, HandlerKind::Ending, ForceCloseMessageCommand},
     {106, HandlerKind::Continuing, DebugTextCommand},
     {107, HandlerKind::Continuing, ClearDebugTextCommand},
     {122, HandlerKind::Ending, StringOperationCommand},
