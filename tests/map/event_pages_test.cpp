@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/random/game_random.h"
 #include "event_fixture.h"
 #include "interpreter/commands/message_commands.h"
+#include "interpreter/interpreter/interpreter_links.h"
 
 namespace map_test {
 namespace {
@@ -117,6 +119,22 @@ TEST_F(EventPages, ANewMapDropsTheWaitersOfTheOldMapsParallelPages) {
     BuildEventMap(6, 5, {});
     EXPECT_EQ(Game().control.message_waiter, nullptr);
     EXPECT_EQ(Game().control.choice_waiter, nullptr);
+}
+
+// Page conditions may read random numbers: an idle main interpreter refreshes the pages only
+// when a refresh was asked for, so idle frames leave the game's random sequence alone.
+TEST_F(EventPages, IdleFramesRefreshThePagesOnlyWhenAsked) {
+    PageSpec page;
+    page.condition_variable = 8'000'099;  // a random number from 0 to 99
+    page.condition_value = 0;
+    BuildEventMap(6, 5, {MakeEvent(4, 3, 3, {page})});
+    Frame();
+    GameRandom(kGameRandomSet, 1234);
+    Frames(5);
+    EXPECT_EQ(GameRandom(kGameRandomGet), 1234);
+    Links().RequestEventRefresh();
+    Frame();
+    EXPECT_NE(GameRandom(kGameRandomGet), 1234);
 }
 
 TEST_F(EventPages, AnEventWithoutValidPageIsHiddenUntilAPageHolds) {

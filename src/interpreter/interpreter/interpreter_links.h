@@ -30,6 +30,9 @@ struct InterpreterLinks {
     std::function<void()> RefreshAllEventPages;
     // Asks for a refresh of the event pages after this frame's interpreters ran.
     std::function<void()> RequestEventRefresh;
+    // Whether a refresh of the event pages was asked for and has not run yet. Without a map
+    // nobody asks.
+    std::function<bool()> EventRefreshRequested = [] { return false; };
     // The first map event, in the map's order, whose start flag is set and that is not being
     // erased: its start flag is cleared (unless it runs automatically), it turns toward the
     // player and its list is copied. False when there is none.

@@ -213,7 +213,9 @@ bool Game_EventInterpreter::RunPass() {
 
 void Game_EventInterpreter::PickNextEvent() {
     InterpreterLinks& links = Links();
-    links.RefreshAllEventPages();
+    // Only on request: page conditions may read random numbers, which advance the game's
+    // random sequence.
+    if (links.EventRefreshRequested()) links.RefreshAllEventPages();
     SystemControl& control = Game().control;
     const CommonEventList& list = GameCommonEvents();
     if (control.RequestedCommonEvent >= 0) {
