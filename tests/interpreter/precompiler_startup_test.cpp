@@ -7,6 +7,7 @@
 
 #include "core/game_state.h"
 #include "data/common/common_event.h"
+#include "data/database/database.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter_script_support.h"
 #include "support/frame_driver.h"
@@ -79,6 +80,34 @@ TEST(PrecompilerAtStartUp, AReturnToTheTitlePrecompilesAgain) {
     ASSERT_EQ(codes.size(), 3u);
     EXPECT_EQ(codes[0], 121);
     EXPECT_EQ(codes.back(), kAddCode);
+}
+
+}  // namespace
+
+namespace {
+
+// A precompiled write into the variable database checks the data count every time: rows the
+// database lost after the precompiling grow back for the write instead of the write being lost.
+TEST(PrecompilerAtStartUp, AVariableDatabaseCellStillGrowsItsType) {
+    const json type = {
+        {"name", "T"},
+        {"items", json::array({{{"kind", "int"}}})},
+        {"rows", json::array({{{"cells", {1}}}, {{"cells", {2}}}, {{"cells", {3}}}})}};
+    // Variable database (set 0), type 0, data 2, item 0 = 42, after a wait of one frame.
+    const json write = Cmd(250, {0, 2, 0, 0, 42});
+    json description = Game(json::array({RunOnce({Cmd(180, {1}), write})}));
+    description["variable_database"] = {{"types", json::array({type})}};
+    test_support::FrameDriver game(description);
+    ASSERT_EQ(game.Run(4,
+                       [](int frame) {
+                           if (frame == 1) {
+                               ASSERT_TRUE(RemoveVariableDbRows(0, 1, 2));
+                           }
+                       }),
+              0);
+    EXPECT_EQ(GameCommonEvents().Events.at(0).Commands.at(1).Code(), 250100);
+    EXPECT_EQ(DbDataCount(VariableDB(), 0), 3);
+    EXPECT_EQ(DbGetInt(VariableDB(), 0, 2, 0), 42);
 }
 
 }  // namespace
