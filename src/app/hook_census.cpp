@@ -159,6 +159,7 @@ namespace {
 #define HOOKS_OF_INTERPRETER_LINKS(X) \
     X(RefreshAllEventPages) \
     X(RequestEventRefresh) \
+    X(EventRefreshRequested) \
     X(TakeStartedMapEvent) \
     X(MapEventExists) \
     X(RestoreEventDirection) \

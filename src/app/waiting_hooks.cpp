@@ -16,7 +16,6 @@ constexpr const char* kEffects = "effects";
 constexpr const char* kSound = "sound";
 constexpr const char* kDebugWindow = "debug window";
 constexpr const char* kTextInput = "string and key input";
-constexpr const char* kBeingMended = "being mended";
 
 // clang-format off
 constexpr WaitingHook kWaitingHooks[] = {
@@ -57,10 +56,6 @@ constexpr WaitingHook kWaitingHooks[] = {
     {kTextInput, "Links.DeleteStringInput"},
     {kTextInput, "Links.StartStringInput"},
     {kTextInput, "MapHooks.DrawStringInput"},
-
-    // Wirings being mended with the faults of the first review (delete when wired).
-    {kBeingMended, "Hooks.SetSystemValue"},
-    {kBeingMended, "Hooks.GatherFollowers"},
 };
 // clang-format on
 
