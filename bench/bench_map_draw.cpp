@@ -122,13 +122,13 @@ struct BusyMap {
         for (int i = 0; i < 149; ++i)
             frame.Events.push_back(
                 character(20 + (i * 97) % (width - 40), 50 + (i * 61) % (height - 50), i));
-        game.state.panorama_values = {-2, 8, 4};
-        game.state.panorama_file = "Picture/Sky.png";
-        game.state.fog_values = {-2, 16, 8, 0, 96};
-        game.state.fog_file = "Picture/Mist.png";
+        game.state.PanoramaValues = {-2, 8, 4};
+        game.state.PanoramaFile = "Picture/Sky.png";
+        game.state.FogValues = {-2, 16, 8, 0, 96};
+        game.state.FogFile = "Picture/Mist.png";
         GameSettings().Texts[kFontFaceSlot0] = "MS Gothic";
         game.globals.DataVersion = 250;
-        game.state.text_size = 22;
+        game.state.TextSize = 22;
         ChooseDefaultFonts();
         message.InstantReveal = true;
         message.OriginX = 40;

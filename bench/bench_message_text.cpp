@@ -27,7 +27,7 @@ void SetUpGame() {
     ResetGameSettings(GameSettings(), 300);
     GameSettings().Texts[kFontFaceSlot0] = "MS Gothic";
     Game().globals.DataVersion = 250;
-    Game().state.text_size = 22;
+    Game().state.TextSize = 22;
     ChooseDefaultFonts();
 }
 

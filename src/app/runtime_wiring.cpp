@@ -51,7 +51,7 @@ namespace {
 struct HeldScreenCapture {
     std::function<void()> previous;
     void operator()() const {
-        CaptureDrawScreen(Game().control.held_screen);
+        CaptureDrawScreen(Game().control.HeldScreen);
         if (previous) previous();
     }
 };

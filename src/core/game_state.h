@@ -27,7 +27,9 @@ struct ScreenRect {
     int32_t bottom = 0;
 };
 
-// The settings the start-up derives and keeps for the whole run.
+// The settings the start-up derives and keeps for the whole run. Owner: the start-up and the
+// re-initialisation write it; the frame loop, the hot keys and a failed map load set the flags
+// and the frame-skip setting they keep; everyone else reads.
 struct RuntimeGlobals {
     std::string ProgramFolder;             // with a trailing "/"
     std::string DataFolderName = "Data/";  // relative to ProgramFolder
@@ -72,6 +74,8 @@ struct RuntimeGlobals {
 
 // The interpreters' run control that the frame loop shares with them: the running location
 // (the command being run, -1 for none) and the flags that end a frame's event processing.
+// Owner: the interpreter and the map events write the location; the frame loop and the save
+// code set the flags.
 struct RunControl {
     int32_t RunningMapEventId = -1;
     int32_t RunningCommonEventId = -1;
@@ -84,7 +88,8 @@ struct RunControl {
 };
 
 // The values of the game's settings ("Game.dat") that the start-up, the frame loop and the
-// loading screen read. The settings loader fills it each time it reads "Game.dat".
+// loading screen read. The settings loader fills it each time it reads "Game.dat"; no one else
+// writes it.
 struct GameSettingsView {
     int32_t GameWidth = 640;
     int32_t GameHeight = 480;

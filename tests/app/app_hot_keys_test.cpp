@@ -291,7 +291,7 @@ TEST(HotKeysInAGame, F11LeavesNoWindowWaitingOnADroppedInterpreter) {
         callbacks.before_frame = [&](int frame) {
             if (frame != 1) return;
             Hooks().CloseMessageWindow = [&, close = Hooks().CloseMessageWindow] {
-                closed_with_waiter.push_back(Game().control.message_waiter != nullptr);
+                closed_with_waiter.push_back(Game().control.Windows.MessageWaiter != nullptr);
                 close();
             };
         };
@@ -318,8 +318,8 @@ TEST(HotKeysInAGame, F9FlipsTheMouseConfinementTheGameAsksFor) {
                        [&](int frame) {
                            if (frame == 1) {
                                Game().globals.WindowMode = 1;
-                               Game().control.mouse_confinement_game = 1;
-                               Game().control.mouse_confinement_player = 1;
+                               Game().control.MouseConfinementGame = 1;
+                               Game().control.MouseConfinementPlayer = 1;
                            }
                            if (frame == 2 || frame == 4 || frame == 6)
                                confined.push_back(game.Backend().MouseConfinement().has_value());
@@ -327,7 +327,7 @@ TEST(HotKeysInAGame, F9FlipsTheMouseConfinementTheGameAsksFor) {
                        }),
               0);
     EXPECT_EQ(confined, (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(Game().control.mouse_confinement_player, 1);
+    EXPECT_EQ(Game().control.MouseConfinementPlayer, 1);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(ErrorScreen, AppendsTheThreeLinesAndTheSeparator) {
     EXPECT_EQ(Log(),
               "first\r\r\nsecond\r\r\nthird\r\r\n--------------------\r\r\n"
               "a\r\r\nb\r\r\nc\r\r\n--------------------\r\r\n");
-    EXPECT_EQ(Game().control.last_error_text, "a\nb\nc");
+    EXPECT_EQ(Game().control.LastErrorText, "a\nb\nc");
     EXPECT_EQ(Game().control.RunState, 1);
 }
 
@@ -55,10 +55,10 @@ TEST_F(ErrorScreen, QuietWhileNotRunningOrResetting) {
     };
     for (Case c : {Case{0, 0}, Case{-1, 0}, Case{1, 1}}) {
         Game().control.RunState = c.run_state;
-        Game().control.reset_flag = c.reset_flag;
+        Game().control.ResetFlag = c.reset_flag;
         ShowErrorScreen(false, "x", "y", "z");
         EXPECT_EQ(Log(), "<none>");
-        EXPECT_EQ(Game().control.last_error_text, "");
+        EXPECT_EQ(Game().control.LastErrorText, "");
     }
 }
 
@@ -145,10 +145,10 @@ TEST(ProcessingLocation, ChainOfCallersWithoutLineBreaks) {
               "Common20 line2 <- \r\nCommon12 line3 <- \r\nEv3  line6");
     EXPECT_EQ(FormatCallChain(&inner, false),
               "Ev3  line6 -> \r\nCommon12 line3 -> \r\nCommon20 line2");
-    Game().control.running_interpreter = &inner;
+    Game().control.RunningInterpreter = &inner;
     EXPECT_EQ(FormatProcessingLocation(),
               "処理地点:【コモンEv 20 行 2 】       <=[ Common12 line3 <- Ev3  line6 ]");
-    Game().control.running_interpreter = nullptr;
+    Game().control.RunningInterpreter = nullptr;
     Game().run.RunningMapEventId = 5;
     Game().run.RunningLine = 9;
     EXPECT_EQ(FormatProcessingLocation(), "処理地点:【マップEv 5 行 9 】");

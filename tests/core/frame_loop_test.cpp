@@ -55,7 +55,7 @@ TEST_F(FrameLoop, SixtyFramesTakeOneSecondAtSixtyFramesPerSecond) {
     Run(241);
     // Once the frame clock has counted a full rate, frames are 16.65 ms apart.
     EXPECT_NEAR(Span(180, 240), 1000.0, 5.0);
-    EXPECT_GE(Game().state.frame_rate, 54);
+    EXPECT_GE(Game().state.FrameRate, 54);
     // From the very start (before the rate is known) the pacing is close to it too.
     EXPECT_NEAR(Span(0, 60), 1000.0, 30.0);
 }
@@ -70,7 +70,7 @@ TEST_F(FrameLoop, TwoTicksPerFrameGiveThirtyFramesWith33MsIntervals) {
         EXPECT_LE(interval, 35.0) << i;
     }
     EXPECT_NEAR(Span(60, 63), 100.0, 1.5);
-    EXPECT_LT(Game().state.frame_rate, 54);
+    EXPECT_LT(Game().state.FrameRate, 54);
 }
 
 TEST_F(FrameLoop, FrameSkipFactorsDrawEverySecondAndFourthFrame) {
@@ -98,17 +98,17 @@ TEST_F(FrameLoop, WaitDebtIsSleptOnceThenFramesGoOn) {
         SCOPED_TRACE(ticks);
         Game().globals.TicksPerFrame = ticks;
         Game().control.RunState = 1;
-        Game().control.wait_debt = 0;
+        Game().control.WaitDebt = 0;
         starts_ms.clear();
         on_frame = [](int frame) {
-            if (frame == 100) Game().control.wait_debt = 500;
+            if (frame == 100) Game().control.WaitDebt = 500;
         };
         Run(110);
         const double normal = ticks == 1 ? 16.65 : 33.3;
         EXPECT_GE(Span(99, 100), 500.0);
         EXPECT_LE(Span(99, 100), 500.0 + normal + 2.0);
         EXPECT_NEAR(Span(101, 104), 3 * normal, 3.0);
-        EXPECT_EQ(Game().control.wait_debt, 0);
+        EXPECT_EQ(Game().control.WaitDebt, 0);
     }
 }
 
@@ -153,7 +153,7 @@ TEST_F(FrameLoop, ResetFrameWithoutCommonEventsEndsTheGameAsAFailure) {
         Hooks().InitMainInterpreter = [&] { calls.push_back("main interpreter"); };
         Hooks().RunMainInterpreter = [&] { calls.push_back("run"); };
         on_frame = [](int frame) {
-            if (frame == 2) Game().control.reset_flag = 1;
+            if (frame == 2) Game().control.ResetFlag = 1;
         };
         Run(4);
         if (loads) {

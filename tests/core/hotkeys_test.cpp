@@ -128,7 +128,7 @@ TEST_F(HotKeys, FrameSkipKeyCyclesThroughTheThreeModesAndTheTitleFollows) {
                                  "高スペック用/なめらか"};
     for (int i = 0; i < 3; ++i) {
         Press({kSdlF5});
-        EXPECT_EQ(Game().state.frame_skip_mode, (i + 1) % 3);
+        EXPECT_EQ(Game().state.FrameSkipMode, (i + 1) % 3);
         EXPECT_EQ(Game().globals.FrameSkipSetting, (i + 1) % 3);
         UpdateWindowTitle(Game().state.GetFrameSkipFactor());
         EXPECT_NE(backend->Settings().title.find(texts[i]), std::string::npos)
@@ -136,7 +136,7 @@ TEST_F(HotKeys, FrameSkipKeyCyclesThroughTheThreeModesAndTheTitleFollows) {
     }
     Game().settings.HotKeyPermissions[1] = 0;
     Press({kSdlF5});
-    EXPECT_EQ(Game().state.frame_skip_mode, 0);
+    EXPECT_EQ(Game().state.FrameSkipMode, 0);
 }
 
 TEST_F(HotKeys, InformationKeyTogglesTheTitleLineWhenAllowed) {
@@ -182,16 +182,16 @@ TEST_F(HotKeys, FullScreenKeyOutsideTestPlayAndDataReloadInTestPlay) {
     Press({kSdlF11});
     EXPECT_FALSE(backend->IsWindowMaximized());
     EXPECT_EQ(reloads, 1);
-    EXPECT_EQ(Game().control.reset_flag, 1);
-    EXPECT_EQ(Game().control.screen_clear_request, 1);
+    EXPECT_EQ(Game().control.ResetFlag, 1);
+    EXPECT_EQ(Game().control.ScreenClearRequest, 1);
     Press({kSdlLeftShift, kSdlF11});
     EXPECT_TRUE(backend->IsWindowMaximized());
     EXPECT_EQ(reloads, 1);
 }
 
 TEST_F(HotKeys, F2CopiesTheChosenEntryWhenTheSettingsAllowIt) {
-    Game().control.last_choices[2] = "Third";
-    Game().control.choice_result = 2;
+    Game().control.Windows.LastChoices[2] = "Third";
+    Game().control.Windows.ChoiceResult = 2;
     Press({63 /* F6 */});
     Press({59 /* F2 */});
     EXPECT_EQ(backend->GetClipboardText(), "");
@@ -247,7 +247,7 @@ TEST_F(HotKeysInGame, F12ReturnsToTheTitleThroughTheReinitialisation) {
     EXPECT_EQ(RunGame({}), 0);
     EXPECT_EQ(starts, 2);
     EXPECT_EQ(Game().globals.ResetHistory, 1);
-    EXPECT_EQ(Game().control.reset_flag, 0);  // a fresh record after the return
+    EXPECT_EQ(Game().control.ResetFlag, 0);  // a fresh record after the return
 }
 
 TEST_F(HotKeysInGame, F12DoesNothingWhenTheGameForbidsIt) {

@@ -107,11 +107,11 @@ TEST_F(ImageCacheTest, FailuresReportAndCacheNothing) {
     };
     const int images = kit::Gfx().ImageCount();
     for (const Case& c : cases) {
-        Game().control.last_error_text.clear();
+        Game().control.LastErrorText.clear();
         EXPECT_FALSE(LoadDividedGraph(3, 4, 0, c.name)) << c.name;
         EXPECT_EQ(FindGraph(c.name), -1);
-        EXPECT_TRUE(Game().control.last_error_text.starts_with(c.first_line + "\n"))
-            << Game().control.last_error_text;
+        EXPECT_TRUE(Game().control.LastErrorText.starts_with(c.first_line + "\n"))
+            << Game().control.LastErrorText;
     }
     EXPECT_FALSE(LoadDividedGraph(3, 4, 0, ""));
     EXPECT_EQ(kit::Gfx().ImageCount(), images);
@@ -142,7 +142,7 @@ TEST_F(ImageCacheTest, DeviceRestoreRefillsInPlaceThroughTheKitCallback) {
     EXPECT_EQ(skins, 2);
     EXPECT_EQ(icons, 1);
     EXPECT_EQ(buffers, 0);
-    EXPECT_EQ(Game().control.tile_set_changed, 1);
+    EXPECT_EQ(Game().control.TileSetChanged, 1);
 }
 
 TEST_F(ImageCacheTest, ScreenModeChangeRebuildsEveryHandle) {
@@ -162,9 +162,9 @@ TEST_F(ImageCacheTest, ReloadStopsAtAMissingFile) {
     ASSERT_TRUE(LoadDividedGraph(1, 1, 0, "B.png"));
     ASSERT_TRUE(LoadDividedGraph(3, 4, 0, "Chara/Hero.png"));
     std::filesystem::remove(dir.path() / "B.png");
-    Game().control.last_error_text.clear();
+    Game().control.LastErrorText.clear();
     EXPECT_FALSE(ReloadGraphCache(0));
-    EXPECT_NE(Game().control.last_error_text.find("B.png"), std::string::npos);
+    EXPECT_NE(Game().control.LastErrorText.find("B.png"), std::string::npos);
     EXPECT_NE(GraphHandle(FindGraph("B.png"), 0), -1);  // the entry keeps its old image
 }
 
@@ -179,11 +179,11 @@ TEST_F(ImageCacheTest, LoadGraphFileCutsIntoTheCallersList) {
     std::vector<int32_t> untouched{7};
     EXPECT_NE(LoadGraphFile(1, 1, &untouched, false, "Chara/Hero.png"), -1);
     EXPECT_EQ(untouched, std::vector<int32_t>{7});
-    Game().control.last_error_text.clear();
+    Game().control.LastErrorText.clear();
     EXPECT_EQ(LoadGraphFile(1, 1, nullptr, true, "Nope.png"), -1);
-    EXPECT_EQ(Game().control.last_error_text, "");
+    EXPECT_EQ(Game().control.LastErrorText, "");
     EXPECT_EQ(LoadGraphFile(1, 1, nullptr, false, "Nope.png"), -1);
-    EXPECT_NE(Game().control.last_error_text, "");
+    EXPECT_NE(Game().control.LastErrorText, "");
     EXPECT_EQ(LoadGraphFile(1, 1, nullptr, false, ""), -1);
 }
 

@@ -28,8 +28,8 @@ TEST_F(InputUpdate, HeldDirectionRepeatsAfterTheFirstDelayThenEveryInterval) {
     for (const Case& c : cases) {
         InputFixture fresh;
         Game().globals.TicksPerFrame = c.ticks;
-        Game().state.key_repeat_delay = c.delay;
-        Game().state.key_repeat_interval = c.interval;
+        Game().state.KeyRepeatDelay = c.delay;
+        Game().state.KeyRepeatInterval = c.interval;
         std::vector<int> seen;
         for (int i = 0; i < 28; ++i) {
             fresh.Frame({kSdlDown});
@@ -209,7 +209,7 @@ TEST_F(InputUpdate, StickDirectionsNeedStrengthAndTheirAngle) {
         for (int d = 0; d < 4; ++d)
             EXPECT_EQ(Input().direction_held[d], c.dirs[d]) << c.x << "," << c.y << " dir " << d;
     }
-    Game().state.stick_direction_flag = 0;
+    Game().state.StickDirectionFlag = 0;
     Frame();
     EXPECT_EQ(Input().direction_held[kDirDown], 0);
 }
@@ -238,7 +238,7 @@ TEST_F(InputUpdate, HatDiagonalsResolveToTheNewlyAddedCardinal) {
     hat(false, false, false, false);
     EXPECT_EQ(Input().hat_raw, -1);
     EXPECT_EQ(Input().hat_resolved, 0);  // centred keeps the last resolution
-    Game().state.hat_direction_flag = 0;
+    Game().state.HatDirectionFlag = 0;
     hat(true, false, false, false);
     EXPECT_EQ(Input().direction_held[kDirUp], 0);
 }
@@ -258,7 +258,7 @@ TEST_F(InputUpdate, TriggersBecomeAxesAndMaskBits) {
     Frame();
     // No pad: the layout rule gives released triggers.
     EXPECT_EQ(Input().left_trigger, 0);
-    Game().state.pad_button_layout = 0;
+    Game().state.PadButtonLayout = 0;
     Frame();
     EXPECT_EQ(Input().left_trigger, -1);
 }
@@ -414,7 +414,7 @@ TEST_F(InputUpdate, EnableFlagsGoToSystemStateAndBackInTheSavedOrder) {
     in.KeyEnableFlags[7] = 0;
     in.mouse_enabled = 0;
     SaveInputFlags();
-    const InputEnableFlags& saved = Game().state.input_enable_flags;
+    const InputEnableFlags& saved = Game().state.InputFlags;
     // Pairs for decide, cancel, sub, down, left, right, up.
     EXPECT_EQ(saved.button_pairs,
               (std::array<uint8_t, 14>{1, 0, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1}));
@@ -430,7 +430,7 @@ TEST_F(InputUpdate, EnableFlagsGoToSystemStateAndBackInTheSavedOrder) {
 }
 
 TEST_F(InputUpdate, CursorFollowsTheWindowEdgeWhenTheGameHidesIt) {
-    Game().state.mouse_cursor_shown = 0;
+    Game().state.MouseCursorShown = 0;
     backend->ShowCursor(true);
     backend->SetMouse(100, 100, 0);
     Frame();

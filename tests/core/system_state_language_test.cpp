@@ -44,7 +44,7 @@ TEST(SystemStateLanguage, ALoadTakesOverTheLanguageAScriptChose) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.save_version << ": " << c.stored << "/" << c.before);
         SystemState saved;
-        saved.message_language_setting = c.stored;
+        saved.MessageLanguageSetting = c.stored;
         SaveStream in;
         in.BeginRead(SavedSection(saved), c.save_version, true);
         SetMessageLanguage(c.before);

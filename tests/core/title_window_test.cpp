@@ -38,7 +38,7 @@ TEST_F(WindowTitle, GameTitleFillsTheDefaultTemplate) {
     EXPECT_EQ(GameWindowTitle(), "Quest II　 【ソフトウェアモード】　 F4:画面変更 / F8:情報変更");
     Game().settings.WindowTitleTemplate = "<TITLE>-<TITLE>";
     EXPECT_EQ(GameWindowTitle(), "Quest-Quest");
-    Game().state.title_text = "Override";
+    Game().state.TitleText = "Override";
     EXPECT_EQ(GameWindowTitle(), "Override");
 }
 
@@ -63,10 +63,10 @@ TEST_F(WindowTitle, TitleIsWrittenOnlyWhenItsModeChanges) {
 
 TEST_F(WindowTitle, InformationLineShowsTheCursorLockWhenTheGameConfinesTheMouse) {
     Game().control.TitleInfoMode = 1;
-    Game().control.mouse_confinement_game = 1;
-    Game().control.mouse_confinement_player = 0;
+    Game().control.MouseConfinementGame = 1;
+    Game().control.MouseConfinementPlayer = 0;
     Game().settings.HotKeyPermissions[1] = 0;
-    Game().state.frame_skip_mode = 2;
+    Game().state.FrameSkipMode = 2;
     Draw();
     EXPECT_EQ(Title(),
               "[描画FPS0/内部FPS0] [低スペック用/ガクガク]　 F8:情報変更 / F9:カーソルロック[OFF]");
@@ -75,8 +75,8 @@ TEST_F(WindowTitle, InformationLineShowsTheCursorLockWhenTheGameConfinesTheMouse
 TEST_F(WindowTitle, TestPlayLineCarriesTimingsEveryFifthDrawnFrame) {
     Game().globals.TestPlayFlag = 1;
     Game().control.TitleInfoMode = -11;
-    Game().control.draw_time = 2345;
-    Game().control.frame_timestamps = {1000, 30500, 200, 0, -5};
+    Game().control.DrawTime = 2345;
+    Game().control.FrameTimestamps = {1000, 30500, 200, 0, -5};
     Game().control.CommandCounter = 12345;
     backend->SetMouse(21, 42, 0);
     for (int i = 0; i < 4; ++i) Draw();
@@ -104,8 +104,8 @@ TEST_F(WindowTitle, DrawnFramesAreCountedPerSecond) {
         Draw();
         backend->AdvanceMicroseconds(40'000);
     }
-    EXPECT_GE(Game().state.drawn_frame_rate, 24);
-    EXPECT_LE(Game().state.drawn_frame_rate, 26);
+    EXPECT_GE(Game().state.DrawnFrameRate, 24);
+    EXPECT_LE(Game().state.DrawnFrameRate, 26);
 }
 
 TEST_F(WindowTitle, FrameLoopWritesTheTitleOnlyInDrawnFrames) {

@@ -63,7 +63,7 @@ bool PlayerStandsStill() {
 }
 
 bool WindowOpen() {
-    return ::Game().control.window_open != 0;
+    return ::Game().control.Windows.WindowOpen != 0;
 }
 
 bool ChoicesShown() {
@@ -103,9 +103,9 @@ DemoPlay::DemoPlay() : game_(DemoDescription()) {
             std::ostringstream state;
             state << "step \"" << steps[at].name << "\" did not end within " << steps[at].limit
                   << " frames; player on " << PlayerNow() << ", window open "
-                  << int(::Game().control.window_open) << ", choices open "
-                  << TheChoiceWindow().IsOpen << ", message \"" << ::Game().control.message_text
-                  << "\"";
+                  << int(::Game().control.Windows.WindowOpen) << ", choices open "
+                  << TheChoiceWindow().IsOpen << ", message \""
+                  << ::Game().control.Windows.MessageText << "\"";
             failure = state.str();
             backend.RequestClose();
         }

@@ -56,7 +56,7 @@ TEST_F(EventControl, MapDisplayAndMoveDuringEvent) {
             WithLinks(
                 [&held](EventControlLinks& links) { links.HoldScreen = [&held] { held = true; }; },
                 [&](int) {
-                    seen.push_back({Game().state.map_display_on, Game().state.MoveDuringEventFlag});
+                    seen.push_back({Game().state.MapDisplayOn, Game().state.MoveDuringEventFlag});
                 })),
         0);
     EXPECT_TRUE(held);

@@ -133,7 +133,7 @@ TEST(EventControlOnTheMap, HidingTheMapHoldsTheDrawingScreen) {
     callbacks.before_frame = [](int frame) {
         if (frame != 1) return;
         kit::Graphics& g = kit::Gfx();
-        Game().control.held_screen = g.CreateScreen(g.ScreenWidth(), g.ScreenHeight(), false);
+        Game().control.HeldScreen = g.CreateScreen(g.ScreenWidth(), g.ScreenHeight(), false);
         g.SetBlendMode(kit::BlendMode::kNone, 255);
         g.SetBrightness(255, 255, 255);
         g.DrawBox(0, 0, 16, 16, kMark, true);
@@ -144,8 +144,8 @@ TEST(EventControlOnTheMap, HidingTheMapHoldsTheDrawingScreen) {
     callbacks.after_frame = [&](int frame) {
         if (frame != 1) return;
         kit::Graphics& g = kit::Gfx();
-        EXPECT_EQ(Game().state.map_display_on, 0);
-        const kit::PixelRows held = g.Pixels(Game().control.held_screen);
+        EXPECT_EQ(Game().state.MapDisplayOn, 0);
+        const kit::PixelRows held = g.Pixels(Game().control.HeldScreen);
         const kit::PixelRows drawn = g.Pixels(g.DrawTarget());
         ASSERT_NE(held.pixels, nullptr);
         ASSERT_EQ(held.width, drawn.width);

@@ -55,7 +55,7 @@ TEST(PrecompilerAtStartUp, TheResetFramePrecompilesTheReloadedEvents) {
         codes.push_back(FirstCode());
         if (frame == 1) {
             Unprecompile();
-            Game().control.reset_flag = 1;
+            Game().control.ResetFlag = 1;
         }
     };
     ASSERT_EQ(game.Run(3, callbacks), 0);

@@ -145,7 +145,7 @@ TEST(TransferCommand, AFadeRunsOverTheTransferAndEnds) {
         json::array(), json::array({RunOnce({Cmd(130, {-1, 3, 4, 1, 0x10}), Set(Self(1), 1)})})));
     ASSERT_EQ(game.Run(40,
                        [&](int frame) {
-                           if (Game().control.transfer_in_transition != 0) fading.push_back(frame);
+                           if (Game().control.Transition.Active != 0) fading.push_back(frame);
                        }),
               0);
     EXPECT_EQ(PlayerWhere(), (Where{1, 6, 8}));
@@ -196,7 +196,7 @@ TEST(TransferCommand, MovesMapEventsAtOnceWithoutATransfer) {
         }
         EXPECT_EQ(event, c.event_after);
         EXPECT_EQ(PlayerWhere(), (Where{0, 0, 0}));
-        EXPECT_FALSE(Game().control.transfer_pending);
+        EXPECT_FALSE(Game().control.TransferPending);
     }
 }
 
@@ -226,18 +226,18 @@ class TransferHandler : public ::testing::Test {
 
 TEST_F(TransferHandler, WaitsWhileAnotherTransferIsPendingOrInTransition) {
     SystemControl& control = Game().control;
-    control.transfer_pending = 1;
-    control.target_map = 5;
+    control.TransferPending = 1;
+    control.TargetMap = 5;
     EXPECT_FALSE(Run({-1, 3, 4, 1}));
-    EXPECT_EQ(control.target_map, 5);
-    control.transfer_pending = 0;
-    control.transfer_in_transition = 1;
+    EXPECT_EQ(control.TargetMap, 5);
+    control.TransferPending = 0;
+    control.Transition.Active = 1;
     EXPECT_FALSE(Run({-1, 3, 4, 1}));
-    EXPECT_EQ(control.transfer_pending, 0);
-    control.transfer_in_transition = 0;
+    EXPECT_EQ(control.TransferPending, 0);
+    control.Transition.Active = 0;
     EXPECT_TRUE(Run({-1, 3, 4, 1}));
-    EXPECT_EQ(control.transfer_pending, 1);
-    EXPECT_EQ(control.target_map, 1);
+    EXPECT_EQ(control.TransferPending, 1);
+    EXPECT_EQ(control.TargetMap, 1);
     EXPECT_EQ(interpreter_.WaitTicks, 1);
 }
 
@@ -254,7 +254,7 @@ TEST_F(TransferHandler, AsksForTheFadeKindsOnly) {
         Links().StartTransferTransition = [&kinds](int32_t kind) { kinds.push_back(kind); };
         EXPECT_TRUE(Run({-1, 3, 4, 1, c.flags}));
         EXPECT_EQ(kinds, c.kinds);
-        EXPECT_EQ(Game().control.transfer_pending, 1);
+        EXPECT_EQ(Game().control.TransferPending, 1);
     }
 }
 

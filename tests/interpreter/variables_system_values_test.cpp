@@ -60,12 +60,12 @@ TEST_F(SystemValues, ChoiceMarginsNeedVersion230) {
 
 TEST_F(SystemValues, CountedFrameRatesTakeNoWrites) {
     VariableStore store;
-    Game().state.frame_rate = 58;
+    Game().state.FrameRate = 58;
     store.StoreVariable(9'000'031, 5);
     store.StoreVariable(9'000'032, 5);
     EXPECT_EQ(store.ReadVariable(9'000'031), 58);
-    EXPECT_EQ(store.ReadVariable(9'000'032), Game().state.drawn_frame_rate);
-    EXPECT_NE(Game().state.drawn_frame_rate, 5);
+    EXPECT_EQ(store.ReadVariable(9'000'032), Game().state.DrawnFrameRate);
+    EXPECT_NE(Game().state.DrawnFrameRate, 5);
 }
 
 TEST_F(SystemValues, SnapshotStoreWritesItsOwnState) {
@@ -73,7 +73,7 @@ TEST_F(SystemValues, SnapshotStoreWritesItsOwnState) {
     VariableStore live;
     VariableStore copy(&LiveVariableHost(), &snapshot);
     copy.StoreVariable(9'000'025, 4);
-    EXPECT_EQ(snapshot.current_save_number, 4);
+    EXPECT_EQ(snapshot.CurrentSaveNumber, 4);
     EXPECT_EQ(live.ReadVariable(9'000'025), -1);
     EXPECT_EQ(copy.ReadVariable(9'000'025), 4);
 }
@@ -82,13 +82,13 @@ TEST_F(SystemValues, StoreWithoutStateReadsZero) {
     VariableStore store(&LiveVariableHost(), nullptr);
     EXPECT_EQ(store.ReadVariable(9'000'034), 0);
     store.StoreVariable(9'000'025, 4);
-    EXPECT_EQ(Game().state.current_save_number, -1);
+    EXPECT_EQ(Game().state.CurrentSaveNumber, -1);
 }
 
 TEST_F(SystemValues, FrameSkipModeSetsTheFactor) {
     VariableStore store;
     store.StoreVariable(9'000'033, 2);
-    EXPECT_EQ(Game().state.frame_skip_mode, 2);
+    EXPECT_EQ(Game().state.FrameSkipMode, 2);
     EXPECT_FLOAT_EQ(Game().state.GetFrameSkipFactor(), 0.25f);
 }
 
@@ -115,7 +115,7 @@ TEST_F(SystemValues, MessageLanguage) {
         store.StoreVariable(9'000'141, c.value);
         EXPECT_EQ(MessageLanguage(), c.language);
         EXPECT_EQ(store.ReadVariable(9'000'141), c.language);
-        EXPECT_EQ(Game().state.message_language_setting, c.language_override);
+        EXPECT_EQ(Game().state.MessageLanguageSetting, c.language_override);
     }
     SetMessageLanguage(1);
 }
@@ -165,7 +165,7 @@ TEST_F(SystemValues, StoreWithoutHostBelongsToTheGameState) {
     VariableStore store;
     EXPECT_EQ(store.LinkedSystemState, &Game().state);
     store.StoreVariable(9'000'008, 30);
-    EXPECT_EQ(Game().state.text_size, 30);
+    EXPECT_EQ(Game().state.TextSize, 30);
     EXPECT_EQ(store.ReadVariable(8'000'000), 0);
 }
 

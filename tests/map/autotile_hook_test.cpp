@@ -41,14 +41,14 @@ TEST_F(AutotileHook, AnswersFromTheCurrentMapAndTheLastDrawingRenderer) {
     auto tiles = std::make_unique<TileMapRenderer>();
     tiles->AutotileFrameCounts[0] = 3;
     tiles->AnimationStep = 4;
-    Game().control.tile_drawing_reference = tiles.get();  // as its drawing leaves it
+    Game().control.TileDrawingRenderer = tiles.get();  // as its drawing leaves it
     EXPECT_EQ(Query(2, 4, 2, 0), 3);
     EXPECT_EQ(Query(1, 4, 2, 0), 2);  // 4 mod 3 + 1
     EXPECT_EQ(Query(4, 4, 2, 0), 60);
 
     // A renderer that goes away takes its reference with it.
     tiles.reset();
-    EXPECT_EQ(Game().control.tile_drawing_reference, nullptr);
+    EXPECT_EQ(Game().control.TileDrawingRenderer, nullptr);
     EXPECT_EQ(Query(2, 4, 2, 0), 0);
 }
 

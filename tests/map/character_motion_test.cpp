@@ -47,7 +47,7 @@ TEST_F(CharacterMotion, StepFrameCounts) {
     };
     for (const Case& k : cases) {
         Game().globals.TicksPerFrame = k.ticks_per_frame;
-        Game().state.diagonal_speed_percentages = {k.diagonal_percent, k.diagonal_percent};
+        Game().state.DiagonalSpeedPercentages = {k.diagonal_percent, k.diagonal_percent};
         Game_Character c;
         c.Id = 1;
         c.Speed = static_cast<int16_t>(k.speed);

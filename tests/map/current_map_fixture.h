@@ -31,7 +31,7 @@ class MapFixture : public ::testing::Test {
         g.DataVersion = 320;
         CharacterRulesOfGame() = CharacterRules{};
         CharacterRulesOfGame().ChipSizeSetting = kChip;
-        Game().state.zoomed_out_map_display = 0;
+        Game().state.ZoomedOutMapDisplay = 0;
     }
     void TearDown() override {
         ResetMapHooks();

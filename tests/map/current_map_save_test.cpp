@@ -48,9 +48,9 @@ TEST_F(CurrentMapSave, RoundTrip) {
 
 TEST_F(CurrentMapSave, TilesLeftOutAreReloadedLater) {
     BuildMap(6, 5);
-    Game().state.map_tiles_not_saved = 1;
+    Game().state.MapTilesNotSaved = 1;
     const std::vector<uint8_t> bytes = SaveMap();
-    Game().state.map_tiles_not_saved = 0;
+    Game().state.MapTilesNotSaved = 0;
     EXPECT_EQ(bytes.size(), SaveMap().size() - 3 * 6 * 5 * 4 + 4);
 
     BuildMap(2, 2);
@@ -60,7 +60,7 @@ TEST_F(CurrentMapSave, TilesLeftOutAreReloadedLater) {
     EXPECT_EQ(CurrentMap().MapWidth(), 6);
     EXPECT_TRUE(CurrentMap().HasTiles());
     EXPECT_EQ(CurrentMap().MapFile.TileAt(2, 5, 4), kEmptyTile);
-    EXPECT_EQ(Game().control.map_reload, 1);
+    EXPECT_EQ(Game().control.MapReload, 1);
 }
 
 TEST_F(CurrentMapSave, OlderTileFlagListsGainSixteenSlots) {

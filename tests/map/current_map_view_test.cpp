@@ -39,7 +39,7 @@ TEST_F(CurrentMapView, CentringClampsAtTheEdgesAndWrapsWhenLooping) {
     }
     // View offsets shift the centre.
     BuildMap(6, 5);
-    Game().state.view_offsets = {-8, 0};
+    Game().state.ViewOffsets = {-8, 0};
     CurrentMap().CenterViewOn(5, 4);
     EXPECT_EQ(CurrentMap().MapScrollX, 96);
 }

@@ -117,8 +117,8 @@ TEST_F(EventPages, ANewMapDropsTheWaitersOfTheOldMapsParallelPages) {
     SetMessageWaiter(0, &waiting);
     SetChoiceWaiter(0, &waiting);
     BuildEventMap(6, 5, {});
-    EXPECT_EQ(Game().control.message_waiter, nullptr);
-    EXPECT_EQ(Game().control.choice_waiter, nullptr);
+    EXPECT_EQ(Game().control.Windows.MessageWaiter, nullptr);
+    EXPECT_EQ(Game().control.Windows.ChoiceWaiter, nullptr);
 }
 
 // Page conditions may read random numbers: an idle main interpreter refreshes the pages only

@@ -30,9 +30,9 @@ class LayersTest : public MapDrawTest {
 
 TEST_F(LayersTest, PanoramaOffsetRunsOnePixelPerFrameAndWraps) {
     for (int speed : {8, -8}) {
-        Game().state.panorama_values = {-2, speed, 0};
-        Game().state.panorama_file = "Picture/Wide.png";
-        Game().state.panorama_follow_divisor = 0;
+        Game().state.PanoramaValues = {-2, speed, 0};
+        Game().state.PanoramaFile = "Picture/Wide.png";
+        Game().state.PanoramaFollowDivisor = 0;
         BackdropLayer layer(BackdropLayer::Kind::kPanorama);
         layer.SetByNumber(frame_.Map);  // runs the update once
         std::vector<int32_t> offsets{layer.OffsetX};
@@ -59,110 +59,110 @@ TEST_F(LayersTest, PanoramaOffsetRunsOnePixelPerFrameAndWraps) {
 }
 
 TEST_F(LayersTest, FollowDivisorAndFrameRate) {
-    Game().state.panorama_values = {-2, 0, 0};
-    Game().state.panorama_file = "Picture/Wide.png";
-    Game().state.panorama_follow_divisor = 2;
+    Game().state.PanoramaValues = {-2, 0, 0};
+    Game().state.PanoramaFile = "Picture/Wide.png";
+    Game().state.PanoramaFollowDivisor = 2;
     BackdropLayer layer(BackdropLayer::Kind::kPanorama);
     frame_.Map.ScrollX = 4 * 10;  // the view 10 pixels right
     layer.SetByNumber(frame_.Map);
     EXPECT_EQ(layer.OffsetX, 6400 - 40);  // -40 quarter pixels x 2 / 2
-    Game().state.panorama_follow_divisor = 4;
+    Game().state.PanoramaFollowDivisor = 4;
     layer.SetByNumber(frame_.Map);
     EXPECT_EQ(layer.OffsetX, 6400 - 20);
 
     // At 30 frames per second the fog divides its speed, the panorama multiplies it.
     Game().globals.TicksPerFrame = 2;
     frame_.Map.ScrollX = 0;
-    Game().state.panorama_values = {-2, 8, 0};
-    Game().state.panorama_file = "Picture/Wide.png";
-    Game().state.panorama_follow_divisor = 0;
+    Game().state.PanoramaValues = {-2, 8, 0};
+    Game().state.PanoramaFile = "Picture/Wide.png";
+    Game().state.PanoramaFollowDivisor = 0;
     BackdropLayer panorama(BackdropLayer::Kind::kPanorama);
     panorama.SetByNumber(frame_.Map);
     EXPECT_EQ(panorama.OffsetX, 16);
-    Game().state.fog_values = {-2, 8, 0, 0, 255};
-    Game().state.fog_file = "Picture/Wide.png";
+    Game().state.FogValues = {-2, 8, 0, 0, 255};
+    Game().state.FogFile = "Picture/Wide.png";
     BackdropLayer fog(BackdropLayer::Kind::kFog);
     fog.SetByNumber(frame_.Map);
     EXPECT_EQ(fog.OffsetX, 4);
 }
 
 TEST_F(LayersTest, MissingImageReportsOnceAndDrawsNothing) {
-    Game().state.panorama_values = {-2, 0, 0};
-    Game().state.panorama_file = "Picture/Gone.png";
+    Game().state.PanoramaValues = {-2, 0, 0};
+    Game().state.PanoramaFile = "Picture/Gone.png";
     BackdropLayer layer(BackdropLayer::Kind::kPanorama);
     layer.Draw(frame_.Map);
-    EXPECT_NE(Game().control.last_error_text.find("Picture/Gone.png"), std::string::npos);
+    EXPECT_NE(Game().control.LastErrorText.find("Picture/Gone.png"), std::string::npos);
     EXPECT_EQ(Pixel(5, 5), 0xFF000000u);
-    Game().control.last_error_text.clear();
+    Game().control.LastErrorText.clear();
     layer.Draw(frame_.Map);  // the same number again: nothing more
-    EXPECT_EQ(Game().control.last_error_text, "");
-    EXPECT_EQ(Game().state.panorama_file, "");
+    EXPECT_EQ(Game().control.LastErrorText, "");
+    EXPECT_EQ(Game().state.PanoramaFile, "");
 }
 
 TEST_F(LayersTest, FileSpecificationWithSpeedsAndDivisor) {
-    Game().state.fog_file = "Picture/Mist.png\n16\n-8\n5000";
-    Game().control.fog_mark = 1;
-    Game().state.fog_values = {-1, 0, 0, 0, 255};
+    Game().state.FogFile = "Picture/Mist.png\n16\n-8\n5000";
+    Game().control.FogMark = 1;
+    Game().state.FogValues = {-1, 0, 0, 0, 255};
     BackdropLayer fog(BackdropLayer::Kind::kFog);
     fog.SettingSeen = -1;
     fog.Draw(frame_.Map);
-    EXPECT_EQ(Game().control.fog_mark, 0);
-    EXPECT_EQ(Game().state.fog_file, "Picture/Mist.png");
-    EXPECT_EQ(Game().state.fog_values[0], -2);
-    EXPECT_EQ(Game().state.fog_values[1], 16);
-    EXPECT_EQ(Game().state.fog_values[2], -8);
-    EXPECT_EQ(Game().state.fog_follow_divisor, 999);
+    EXPECT_EQ(Game().control.FogMark, 0);
+    EXPECT_EQ(Game().state.FogFile, "Picture/Mist.png");
+    EXPECT_EQ(Game().state.FogValues[0], -2);
+    EXPECT_EQ(Game().state.FogValues[1], 16);
+    EXPECT_EQ(Game().state.FogValues[2], -8);
+    EXPECT_EQ(Game().state.FogFollowDivisor, 999);
     EXPECT_EQ(fog.ImageWidth, 320);
 
     // A picture smaller than the screen is used all the same, after a message.
     dir_.Write("Picture/Tiny.png", Png(64, 64, [](int, int) { return Rgb(9, 9, 9); }));
-    Game().state.panorama_file = "Picture/Tiny.png";
-    Game().control.panorama_mark = 1;
+    Game().state.PanoramaFile = "Picture/Tiny.png";
+    Game().control.PanoramaMark = 1;
     BackdropLayer panorama(BackdropLayer::Kind::kPanorama);
     panorama.Draw(frame_.Map);
-    EXPECT_NE(Game().control.last_error_text.find("Tiny.png"), std::string::npos);
+    EXPECT_NE(Game().control.LastErrorText.find("Tiny.png"), std::string::npos);
     EXPECT_EQ(Pixel(5, 5), Rgb(9, 9, 9));
     // An empty name switches the layer off.
-    Game().state.panorama_file = "";
-    Game().control.panorama_mark = 1;
+    Game().state.PanoramaFile = "";
+    Game().control.PanoramaMark = 1;
     panorama.Draw(frame_.Map);
-    EXPECT_EQ(Game().state.panorama_values[0], -1);
+    EXPECT_EQ(Game().state.PanoramaValues[0], -1);
 }
 
 // A map's panorama setting: a number, a file setting with its speeds and divisor that the
 // layer then loads, an empty file (no panorama).
 TEST_F(LayersTest, MapPanoramaSettingReachesTheLayer) {
-    Game().state.panorama_values = {-1, 3, 4};
+    Game().state.PanoramaValues = {-1, 3, 4};
     SetPanoramaSetting(1, "", 0, 0, 0, false);
-    EXPECT_EQ(Game().state.panorama_values, (std::array<int32_t, 3>{1, 3, 4}));
-    EXPECT_EQ(Game().control.panorama_mark, 0);
+    EXPECT_EQ(Game().state.PanoramaValues, (std::array<int32_t, 3>{1, 3, 4}));
+    EXPECT_EQ(Game().control.PanoramaMark, 0);
 
     SetPanoramaSetting(-2, "Picture/Wide.png", 16, -8, 2, true);
-    EXPECT_EQ(Game().state.panorama_values, (std::array<int32_t, 3>{-2, 16, -8}));
-    EXPECT_EQ(Game().state.panorama_follow_divisor, 2);
+    EXPECT_EQ(Game().state.PanoramaValues, (std::array<int32_t, 3>{-2, 16, -8}));
+    EXPECT_EQ(Game().state.PanoramaFollowDivisor, 2);
     BackdropLayer layer(BackdropLayer::Kind::kPanorama);
     layer.Draw(frame_.Map);
     EXPECT_EQ(layer.ImageWidth, 800);
-    EXPECT_EQ(Game().control.panorama_mark, 0);
+    EXPECT_EQ(Game().control.PanoramaMark, 0);
     EXPECT_EQ(Pixel(5, 5), Rgb(1, 2, 3));
 
-    Game().control.panorama_mark = 1;
+    Game().control.PanoramaMark = 1;
     SetPanoramaSetting(-2, "", 1, 2, 3, false);
-    EXPECT_EQ(Game().state.panorama_values, (std::array<int32_t, 3>{-1, 1, 2}));
-    EXPECT_EQ(Game().control.panorama_mark, 0);
+    EXPECT_EQ(Game().state.PanoramaValues, (std::array<int32_t, 3>{-1, 1, 2}));
+    EXPECT_EQ(Game().control.PanoramaMark, 0);
 }
 
 TEST_F(LayersTest, PanoramaScrolledAndFogGoldens) {
-    Game().state.panorama_values = {-2, 8 * 30, 8 * 17};  // 30 and 17 pixels a frame
-    Game().state.panorama_file = "Picture/Sky.png";
+    Game().state.PanoramaValues = {-2, 8 * 30, 8 * 17};  // 30 and 17 pixels a frame
+    Game().state.PanoramaFile = "Picture/Sky.png";
     BackdropLayer panorama(BackdropLayer::Kind::kPanorama);
     panorama.Draw(frame_.Map);  // set up, one update
     panorama.Update(frame_.Map);
     panorama.Draw(frame_.Map);
     EXPECT_EQ(panorama.OffsetX, 60 * 8);
     EXPECT_EQ(panorama.OffsetY, 34 * 8);
-    Game().state.fog_values = {-2, 0, 0, 0, 160};
-    Game().state.fog_file = "Picture/Mist.png";
+    Game().state.FogValues = {-2, 0, 0, 0, 160};
+    Game().state.FogFile = "Picture/Mist.png";
     BackdropLayer fog(BackdropLayer::Kind::kFog);
     fog.Draw(frame_.Map);
     ExpectFrameMatchesGolden("layers_panorama_fog");

@@ -52,10 +52,10 @@ TEST_F(PlayerWalk, NothingMovesWhileAnEventRunsOrAWindowIsOpen) {
     Player().MoveTo(4, 4, 1);
     UseScriptedInput();
     held_direction_ = 6;
-    Game().control.window_open = 1;
+    Game().control.Windows.WindowOpen = 1;
     Frames(3);
     EXPECT_EQ(Player().X, 4);
-    Game().control.window_open = 0;
+    Game().control.Windows.WindowOpen = 0;
     Frames(1);
     EXPECT_EQ(Player().X, 5);
 }
@@ -148,7 +148,7 @@ TEST_F(PlayerWalk, FollowersAfterAWalkInEachMode) {
         SCOPED_TRACE(k.what);
         SetUp();
         BuildEventMap(10, 5, {});
-        Game().state.follower_distance = k.spacing;
+        Game().state.FollowerDistance = k.spacing;
         Game().state.FollowersOn = k.followers_on ? 1 : 0;
         Game_Player& p = Player();
         p.MoveTo(4, 4, 1);

@@ -160,7 +160,7 @@ uint32_t MapDrawTest::Pixel(int x, int y) const {
 
 void MapDrawTest::DrawAllTilePasses(TileMapRenderer& tiles) {
     kit::Gfx().ClearTarget();
-    Game().control.draw_markers[0] = -99999;
+    Game().control.DrawMarkers[0] = -99999;
     tiles.SetViewOrigin(frame_.Map.ScrollX / 4, frame_.Map.ScrollY / 4);
     tiles.DrawTileLayers(frame_.Map, 0, 0);
     for (int row = -1; row <= frame_.Map.Height; ++row) tiles.DrawTileLayers(frame_.Map, 1, row);

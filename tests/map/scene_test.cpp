@@ -23,7 +23,7 @@ class SceneTest : public MapDrawTest {
     }
     // The codes of one walk.
     std::vector<int32_t> Walk(MapScene& scene, int32_t start_y) {
-        Game().control.draw_markers[1] = -1;
+        Game().control.DrawMarkers[1] = -1;
         scene.BuildSpriteRows(frame_);
         std::vector<int32_t> codes;
         for (int i = 0; i < 10000; ++i) {
@@ -191,10 +191,10 @@ TEST_F(SceneGoldens, PanoramaBehindAndFogOver) {
     // Leave the upper-left tiles empty so the panorama shows there.
     for (int x = 0; x < 4; ++x)
         for (int y = 0; y < 3; ++y) SetTile(0, x, y, kEmptyTile);
-    Game().state.panorama_values = {-2, 16, 0};
-    Game().state.panorama_file = "Picture/Sky.png";
-    Game().state.fog_values = {-2, 0, 0, 0, 128};
-    Game().state.fog_file = "Picture/Mist.png";
+    Game().state.PanoramaValues = {-2, 16, 0};
+    Game().state.PanoramaFile = "Picture/Sky.png";
+    Game().state.FogValues = {-2, 0, 0, 0, 128};
+    Game().state.FogFile = "Picture/Mist.png";
     MapScene scene;
     scene.RebuildSceneSprites(frame_);
     scene.DrawMapScene(frame_);

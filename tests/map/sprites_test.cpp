@@ -194,7 +194,7 @@ TEST_F(SpritesTest, OverlayOfAnotherCellSizeIsReportedAndSkipped) {
     ASSERT_EQ(sprite.Overlays.size(), 2u);
     EXPECT_EQ(sprite.Overlays[0].image, -1);
     EXPECT_NE(sprite.Overlays[1].image, -1);
-    EXPECT_NE(Game().control.last_error_text.find("Door$.png"), std::string::npos);
+    EXPECT_NE(Game().control.LastErrorText.find("Door$.png"), std::string::npos);
 }
 
 TEST_F(SpritesTest, NothingWithoutAMapOrOffScreen) {
@@ -219,7 +219,7 @@ class SpriteGoldens : public SpritesTest {
         for (int x = 0; x < 10; ++x)
             for (int y = 0; y < 8; ++y) SetTile(0, x, y, 7);
         TileMapRenderer tiles;
-        Game().control.draw_markers[0] = -99999;
+        Game().control.DrawMarkers[0] = -99999;
         tiles.SetViewOrigin(0, 0);
         tiles.DrawTileLayers(frame_.Map, 0, 0);
         kit::Gfx().SetBlendMode(kit::BlendMode::kNone, 255);

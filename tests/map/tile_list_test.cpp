@@ -37,7 +37,7 @@ class TileListTest : public MapDrawTest {
                        return x < 32 ? kLeaf0 : kLeaf1;
                    }));
         dir_.Write("List/Rock.png", Png(16, 16, [](int, int) { return kRock; }));
-        Game().state.tile_list_mode = 1;
+        Game().state.TileListMode = 1;
         SetEntry(33, "List/Grass.png", 0, 0, 1, 1);    // chip 0
         SetEntry(34, "List/Tree.png", 0, -16, 2, 10);  // chip 1
         SetEntry(3, "List/Rock.png", 8, 8, 1, 1);      // autotile values 3xxxxx
@@ -45,15 +45,15 @@ class TileListTest : public MapDrawTest {
     void SetEntry(size_t index, const std::string& name, int32_t x, int32_t y, int32_t frames,
                   int32_t interval) {
         SystemState& st = Game().state;
-        if (st.tile_image_names.size() <= index) {
-            st.tile_image_names.resize(index + 1);
-            for (auto& list : st.tile_lists) list.resize(index + 1, 0);
+        if (st.TileImageNames.size() <= index) {
+            st.TileImageNames.resize(index + 1);
+            for (auto& list : st.TileLists) list.resize(index + 1, 0);
         }
-        st.tile_image_names[index] = name;
-        st.tile_lists[0][index] = x;
-        st.tile_lists[1][index] = y;
-        st.tile_lists[2][index] = frames;
-        st.tile_lists[3][index] = interval;
+        st.TileImageNames[index] = name;
+        st.TileLists[0][index] = x;
+        st.TileLists[1][index] = y;
+        st.TileLists[2][index] = frames;
+        st.TileLists[3][index] = interval;
     }
 };
 
@@ -84,7 +84,7 @@ TEST_F(TileListTest, CellValuesNameListImagesWithOffsetsAndFrames) {
     EXPECT_EQ(Pixel(192 + 10, 32 + 10), 0xFF000000u);
     EXPECT_EQ(Pixel(224 + 10, 32 + 10), 0xFF000000u);
     // The size of one frame is written back by list index.
-    const auto& sizes = Game().state.further_tile_lists[0];
+    const auto& sizes = Game().state.FurtherTileLists[0];
     ASSERT_GT(sizes.size(), 34u);
     EXPECT_EQ(sizes[33], 32 * 10000 + 32);
     EXPECT_EQ(sizes[34], 32 * 10000 + 48);
@@ -97,7 +97,7 @@ TEST_F(TileListTest, DrawClassComesFromTheIndexAfterTheListIndex) {
     SetTile(0, 2, 2, 1);
     SetFlags(35, 0x10);
     TileMapRenderer tiles;
-    Game().control.draw_markers[0] = -99999;
+    Game().control.DrawMarkers[0] = -99999;
     tiles.SetViewOrigin(0, 0);
     tiles.DrawTileLayers(frame_.Map, 0, 0);
     EXPECT_EQ(Pixel(64 + 16, 64), 0xFF000000u);
@@ -107,7 +107,7 @@ TEST_F(TileListTest, DrawClassComesFromTheIndexAfterTheListIndex) {
     SetFlags(35, 0);
     SetFlags(34, 0x10);  // the list index itself does not count
     TileMapRenderer other;
-    Game().control.draw_markers[0] = -99999;
+    Game().control.DrawMarkers[0] = -99999;
     kit::Gfx().ClearTarget();
     other.SetViewOrigin(0, 0);
     other.DrawTileLayers(frame_.Map, 0, 0);
@@ -120,7 +120,7 @@ TEST_F(TileListTest, SkipTableJumpsEmptyCellsAndIsRebuiltOnRequest) {
     TileMapRenderer tiles;
     DrawAllTilePasses(tiles);
     // View row 1 (table row 1 + offset): the chain runs head -> 2 -> 6 -> end.
-    const int32_t* markers = Game().control.draw_markers.data();
+    const int32_t* markers = Game().control.DrawMarkers.data();
     const int32_t first_col = markers[0], end_col = markers[2], col_offset = markers[4];
     const size_t table_row = size_t(1 + markers[5]);
     const size_t row = table_row * kTileTableSize;
@@ -133,10 +133,10 @@ TEST_F(TileListTest, SkipTableJumpsEmptyCellsAndIsRebuiltOnRequest) {
     SetTile(1, 4, 1, 0);
     DrawAllTilePasses(tiles);
     EXPECT_EQ(Pixel(128 + 10, 32 + 10), 0xFF000000u);
-    Game().control.cell_cache_valid = 0;
+    Game().control.CellCacheValid = 0;
     DrawAllTilePasses(tiles);
     EXPECT_EQ(Pixel(128 + 10, 32 + 10), kGrass);
-    EXPECT_EQ(Game().control.cell_cache_valid, 1);
+    EXPECT_EQ(Game().control.CellCacheValid, 1);
     // Scrolling by a tile rebuilds it too.
     SetTile(0, 8, 1, 0);
     frame_.Map.ScrollX = 4 * 32;
@@ -154,7 +154,7 @@ TEST_F(TileListTest, NegativeValuesEndTheGameAndZoomZeroDrawsNothing) {
     SetTile(1, 3, 3, -5);
     DrawAllTilePasses(tiles);
     EXPECT_EQ(Game().control.RunState, -1);
-    EXPECT_NE(Game().control.last_error_text.find("-5"), std::string::npos);
+    EXPECT_NE(Game().control.LastErrorText.find("-5"), std::string::npos);
 }
 
 // A whole frame in list mode: a grass floor, a row of trees drawn with their tile row (flag

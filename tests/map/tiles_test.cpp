@@ -24,7 +24,7 @@ TEST_F(TilesTest, LowerPassLeavesAboveCharacterCellsToTheLastPass) {
     SetTile(1, 1, 1, 2);  // a plain chip on layer 1 of the same cell
     SetTile(0, 2, 1, 3);  // a plain cell beside it
     TileMapRenderer tiles;
-    Game().control.draw_markers[0] = -99999;
+    Game().control.DrawMarkers[0] = -99999;
     tiles.SetViewOrigin(0, 0);
     tiles.DrawTileLayers(frame_.Map, 0, 0);
     EXPECT_EQ(Pixel(48, 48), 0xFF000000u);  // nothing of the cell yet
@@ -42,7 +42,7 @@ TEST_F(TilesTest, RowFlagDrawsWithItsTileRow) {
     SetTile(0, 3, 2, 6);
     SetFlags(6 + 32, 0x100);
     TileMapRenderer tiles;
-    Game().control.draw_markers[0] = -99999;
+    Game().control.DrawMarkers[0] = -99999;
     tiles.SetViewOrigin(0, 0);
     tiles.DrawTileLayers(frame_.Map, 0, 0);
     EXPECT_EQ(Pixel(100, 70), 0xFF000000u);
@@ -157,8 +157,8 @@ TEST_F(TilesTest, BadTileValuesAreSkippedOrReported) {
     DrawAllTilePasses(tiles);
     EXPECT_EQ(Game().control.RunState, -1);
     EXPECT_TRUE(Game().globals.StartupFailed);
-    EXPECT_NE(Game().control.last_error_text.find("-7"), std::string::npos);
-    EXPECT_NE(Game().control.last_error_text.find(LookupMessageText("【エラー】")),
+    EXPECT_NE(Game().control.LastErrorText.find("-7"), std::string::npos);
+    EXPECT_NE(Game().control.LastErrorText.find(LookupMessageText("【エラー】")),
               std::string::npos);
 }
 
@@ -180,9 +180,9 @@ TEST_F(TilesTest, MissingOrOddImagesDrawNothingAndReport) {
     dir_.Write("Tiles/Flat.png", Png(32, 32, [](int, int) { return Rgb(0, 255, 0); }));
     frame_.Map.TileImageName = "Tiles/Narrow.png";
     frame_.Map.AutotileNames[0] = "Tiles/Flat.png";
-    Game().control.last_error_text.clear();
+    Game().control.LastErrorText.clear();
     DrawAllTilePasses(tiles);
-    EXPECT_NE(Game().control.last_error_text.find("Flat.png"), std::string::npos);
+    EXPECT_NE(Game().control.LastErrorText.find("Flat.png"), std::string::npos);
     EXPECT_EQ(Pixel(36, 4), Rgb(0, 255, 0));  // quarter piece row 0 exists
     EXPECT_EQ(Pixel(4, 4), Rgb(255, 0, 0));   // chip 1 of the two the image holds
 }

@@ -15,10 +15,10 @@ class ChoiceWindowTest : public WindowFixture {};
 constexpr int kDecideSe = 1, kCursorSe = 2, kCancelSe = 3;
 
 void UseSounds() {
-    std::array<int32_t, 9>& s = Game().state.window_settings;
-    s[5] = kDecideSe;
-    s[6] = kCursorSe;
-    s[7] = kCancelSe;
+    SystemState& s = Game().state;
+    s.ChoiceDecideSound = kDecideSe;
+    s.ChoiceSelectSound = kCursorSe;
+    s.ChoiceCancelSound = kCancelSe;
 }
 
 TEST_F(ChoiceWindowTest, TheFirstCursorComesFromTheSettingAndSkipsDisabledChoices) {
@@ -36,12 +36,12 @@ TEST_F(ChoiceWindowTest, TheFirstCursorComesFromTheSettingAndSkipsDisabledChoice
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Game().state.window_settings[8] = c.next_cursor;
+        Game().state.NextChoiceCursor = c.next_cursor;
         ShowChoices(c.choices);
         OpenAndSettle();
         EXPECT_EQ(TheChoiceWindow().Cursor, c.cursor);
-        EXPECT_EQ(Game().control.choice_result, c.cursor);
-        EXPECT_EQ(Game().state.window_settings[8], 0);  // used once
+        EXPECT_EQ(Game().control.Windows.ChoiceResult, c.cursor);
+        EXPECT_EQ(Game().state.NextChoiceCursor, 0);  // used once
         CloseChoiceWindow();
         Step();
     }
@@ -154,7 +154,7 @@ TEST_F(ChoiceWindowTest, ClosingInputsDeliverTheirResultAndSound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Game().state.window_settings[8] = 1;
+        Game().state.NextChoiceCursor = 1;
         ShowChoices({"A", "B", "C"}, c.cancel_result, c.key_flags);
         OpenAndSettle();
         sounds_.clear();
@@ -163,35 +163,35 @@ TEST_F(ChoiceWindowTest, ClosingInputsDeliverTheirResultAndSound) {
         EXPECT_EQ(TheChoiceWindow().IsOpen, !c.closes);
         EXPECT_EQ(waiter_.WaitingForWindow, c.closes ? 0 : 1);
         EXPECT_EQ(waiter_.BranchState[0], c.branch);
-        EXPECT_EQ(Game().control.choice_result, c.cursor_value);
+        EXPECT_EQ(Game().control.Windows.ChoiceResult, c.cursor_value);
         std::vector<int> numbers;
         for (const SoundCall& s : sounds_) numbers.push_back(s.number);
         EXPECT_EQ(numbers, c.sounds);
         if (!c.closes) CloseChoiceWindow();
         Step();
-        EXPECT_EQ(Game().control.choice_result, -1);
-        EXPECT_EQ(Game().control.window_open, 0);
+        EXPECT_EQ(Game().control.Windows.ChoiceResult, -1);
+        EXPECT_EQ(Game().control.Windows.WindowOpen, 0);
     }
 }
 
 TEST_F(ChoiceWindowTest, AForcedCloseGivesItsOwnValueOnlyWithFlagFour) {
     for (int32_t flags : {0, 4}) {
         SCOPED_TRACE(flags);
-        Game().state.window_settings[8] = 2;
+        Game().state.NextChoiceCursor = 2;
         ShowChoices({"A", "B", "C"}, -1, flags);
         OpenAndSettle();
-        Game().control.choice_close_request = 1;
-        Game().control.message_continue_mark = 1;
+        Game().control.Windows.ChoiceCloseRequest = 1;
+        Game().control.Windows.MessageContinueMark = 1;
         Step();
         EXPECT_EQ(waiter_.BranchState[0], flags == 4 ? 102 : 4);
-        EXPECT_EQ(Game().control.choice_close_request, 0);
-        EXPECT_EQ(Game().control.message_continue_mark, 0);
+        EXPECT_EQ(Game().control.Windows.ChoiceCloseRequest, 0);
+        EXPECT_EQ(Game().control.Windows.MessageContinueMark, 0);
     }
 }
 
 TEST_F(ChoiceWindowTest, TheMouseHighlightsTheLineUnderItAndClicksDecideOrCancel) {
     UseSounds();
-    Game().state.mouse_in_windows = 1;
+    Game().state.MouseInWindows = 1;
     ShowChoices({"A", "B", "C"}, 1);
     OpenAndSettle();
     const ChoiceWindow& w = TheChoiceWindow();
@@ -228,7 +228,7 @@ TEST_F(ChoiceWindowTest, TheMouseHighlightsTheLineUnderItAndClicksDecideOrCancel
     EXPECT_TRUE(w.IsOpen);  // no cancel case: the right button does nothing
 
     // With mouse operation off a click does nothing either.
-    Game().state.mouse_in_windows = 0;
+    Game().state.MouseInWindows = 0;
     NextInput().mouse_pressed[0] = 1;
     UpdateChoiceWindow();
     EXPECT_TRUE(w.IsOpen);
@@ -256,7 +256,7 @@ TEST_F(ChoiceWindowTest, TheFrameFadesInAfterTheOpenDelayAndTheCursorWaitsForIt)
 }
 
 TEST_F(ChoiceWindowTest, WithoutAFrameTheCursorShowsAtOnceAndItsBlendFollowsTheSetting) {
-    Game().state.choice_window_shown = 0;
+    Game().state.ChoiceWindowShown = 0;
     ShowChoices({"A", "B"});
     Step(5);  // the delay is over
     Step();
@@ -264,8 +264,8 @@ TEST_F(ChoiceWindowTest, WithoutAFrameTheCursorShowsAtOnceAndItsBlendFollowsTheS
     DrawWindows();
     const ChoiceRect r = ChoiceCursorRect(TheChoiceWindow(), 0);
     const uint32_t plain = ScreenPixel(r.left, r.top);
-    EXPECT_NE(plain, 0x282828u);          // the cursor's border is drawn
-    Game().state.choice_cursor_mode = 1;  // additive
+    EXPECT_NE(plain, 0x282828u);        // the cursor's border is drawn
+    Game().state.ChoiceCursorMode = 1;  // additive
     DrawWindows();
     const uint32_t added = ScreenPixel(r.left, r.top);
     EXPECT_GT(added & 0xFF, plain & 0xFF);
@@ -368,7 +368,7 @@ TEST_F(ChoiceWindowTest, AReloadOfTheSkinsKeepsAnOpenList) {
 TEST_F(ChoiceWindowTest, GoldenFramesWithTheCursorOnEachRow) {
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
-        Game().state.window_settings[8] = row;
+        Game().state.NextChoiceCursor = row;
         ShowChoices({"Yes", Colour(1) + "No", "Maybe later"});
         OpenAndSettle();
         DrawWindows();

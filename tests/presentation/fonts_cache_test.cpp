@@ -142,8 +142,8 @@ TEST_F(FontCacheTest, FacesSetByTheGameAreAppliedOrRefused) {
     for (const Case& c : cases) {
         GetFont(0, 20, 5, 0, 1);
         EXPECT_TRUE(SetFontFace(c.slot, c.face));
-        EXPECT_EQ(state.font_faces[c.slot], c.face);
-        EXPECT_EQ(state.font_list[c.slot], c.state) << c.slot << " " << c.face;
+        EXPECT_EQ(state.FontFaces[c.slot], c.face);
+        EXPECT_EQ(state.FontList[c.slot], c.state) << c.slot << " " << c.face;
         EXPECT_EQ(c.slot < 4 ? cache.SlotFaces[c.slot] : cache.KeyInputFontFace, c.slot_face);
         EXPECT_EQ(CachedFontHandle(0, 20, 0, 1), 0);  // every face change clears the cache
     }

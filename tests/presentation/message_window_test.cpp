@@ -14,8 +14,8 @@ using namespace text_test;
 class MessageWindowTest : public WindowFixture {
   protected:
     void Show(const std::string& text) {
-        Game().control.message_text = text;
-        Game().control.message_font_value = Game().state.message_timing[2];
+        Game().control.Windows.MessageText = text;
+        Game().control.Windows.MessageOpenDelay = Game().state.MessageWait;
         waiter_.WaitingForWindow = 1;
         SetMessageWaiter(1, &waiter_);
     }
@@ -29,7 +29,7 @@ class MessageWindowTest : public WindowFixture {
         }
         return shown;
     }
-    static bool Complete() { return Game().control.message_state_byte != 0; }
+    static bool Complete() { return Game().control.Windows.MessageComplete != 0; }
 };
 
 TEST_F(MessageWindowTest, TheTextIsRevealedFromTheFrameAfterTheOpenDelay) {
@@ -50,7 +50,7 @@ TEST_F(MessageWindowTest, TheTextIsRevealedFromTheFrameAfterTheOpenDelay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Game().state.message_timing[0] = c.speed;
+        Game().state.MessageSpeed = c.speed;
         Show(c.text);
         int complete = 0;
         std::vector<int> shown;
@@ -82,7 +82,7 @@ TEST_F(MessageWindowTest, AKeyWaitStopsUntilAConfirmInputAndKeepsTheCursor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Game().state.mouse_in_windows = c.mouse_operation;
+        Game().state.MouseInWindows = c.mouse_operation;
         Show("AB" + kKeyWait + "CD");
         Step(6);
         const MessageWindow& w = TheMessageWindow();
@@ -115,17 +115,19 @@ TEST_F(MessageWindowTest, WaysToClose) {
         {"cancel", "Hi", false, [] { NextInput().buttons_pressed[kButtonCancel] = 1; }, true},
         {"nothing pressed", "Hi", false, [] {}, false},
         {"the auto-close code", "Hi" + kAutoClose, false, [] {}, true},
-        {"a forced close", "Hi", false, [] { Game().control.message_continue_mark = 1; }, true},
+        {"a forced close", "Hi", false, [] { Game().control.Windows.MessageContinueMark = 1; },
+         true},
         {"a forced close while choices follow", "Hi", true,
-         [] { Game().control.message_continue_mark = 1; }, false},
+         [] { Game().control.Windows.MessageContinueMark = 1; }, false},
         {"decide while choices follow", "Hi", true,
          [] { NextInput().buttons_pressed[kButtonDecide] = 1; }, false},
-        {"the choices closed", "Hi", true, [] { Game().control.message_or_choice_mark[1] = 1; },
-         true},
+        {"the choices closed", "Hi", true,
+         [] { Game().control.Windows.ChoicesClosedAfterMessage = 1; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Game().control.message_or_choice_mark = {uint8_t(c.choices_follow ? 1 : 0), 0};
+        Game().control.Windows.ChoicesFollowMessage = c.choices_follow ? 1 : 0;
+        Game().control.Windows.ChoicesClosedAfterMessage = 0;
         Show(c.text);
         // Frames 1 to 3: open, delay, reveal; the auto-close text closes in its first complete
         // frame, the fourth (its drawing in the third reached the code).
@@ -146,12 +148,12 @@ TEST_F(MessageWindowTest, WaysToClose) {
         EXPECT_EQ(!TheMessageWindow().IsOpen, c.closed);
         EXPECT_EQ(waiter_.WaitingForWindow, c.closed ? 0 : 1);
         if (c.closed) {
-            EXPECT_TRUE(Game().control.message_text.empty());
-            EXPECT_EQ(Game().control.message_waiter_state, -1);
-            EXPECT_EQ(Game().control.message_or_choice_mark[0], 0);
+            EXPECT_TRUE(Game().control.Windows.MessageText.empty());
+            EXPECT_EQ(Game().control.Windows.MessageWaiterState, -1);
+            EXPECT_EQ(Game().control.Windows.ChoicesFollowMessage, 0);
         }
         CloseMessageWindow();
-        Game().control.message_continue_mark = 0;
+        Game().control.Windows.MessageContinueMark = 0;
         Step();
     }
 }
@@ -160,9 +162,9 @@ TEST_F(MessageWindowTest, TheOpenDelayOfNewerDataIsTheOneInForceWhenTheCommandRa
     for (int32_t version : {314, 315}) {
         SCOPED_TRACE(version);
         Game().globals.DataVersion = version;
-        Game().state.message_timing[2] = 3;
-        Show("Hi");                          // the command keeps 3
-        Game().state.message_timing[2] = 1;  // changed before the window opens
+        Game().state.MessageWait = 3;
+        Show("Hi");                    // the command keeps 3
+        Game().state.MessageWait = 1;  // changed before the window opens
         Step();
         EXPECT_EQ(TheMessageWindow().OpenDelay, version >= 315 ? 3 : 1);
         CloseMessageWindow();
@@ -180,8 +182,8 @@ TEST_F(MessageWindowTest, TheTextIsPlacedFromTheSettingsOrByDefault) {
         {30, 40, 2, 60, 80},
     };
     for (const Case& c : cases) {
-        Game().state.window_settings[1] = c.x;
-        Game().state.window_settings[2] = c.y;
+        Game().state.MessageWindowX = c.x;
+        Game().state.MessageWindowY = c.y;
         Game().globals.WindowScale = c.scale;
         PlaceMessageWindow();
         EXPECT_EQ(TheMessageWindow().Renderer.OriginX, c.origin_x);
@@ -230,9 +232,9 @@ TEST_F(MessageWindowTest, TheKeyWaitCursorIsPlacedByTheFourCases) {
         Game().globals.WindowScale = c.scale;
         ReleaseGraphCache();
         LoadMessageSkin();
-        Game().state.pause_cursor_x = 160;
-        Game().state.pause_cursor_y = int16_t(c.offset);
-        Game().state.window_settings[2] = c.window_y;
+        Game().state.PauseCursorX = 160;
+        Game().state.PauseCursorY = int16_t(c.offset);
+        Game().state.MessageWindowY = c.window_y;
         Show("Hi");
         Step(4);
         ASSERT_TRUE(TheMessageWindow().ShowWaitCursor);
@@ -250,7 +252,7 @@ TEST_F(MessageWindowTest, TheKeyWaitCursorIsPlacedByTheFourCases) {
 }
 
 TEST_F(MessageWindowTest, EachCursorFrameStaysForFiveFrames) {
-    Game().state.pause_cursor_x = 160;
+    Game().state.PauseCursorX = 160;
     Show("Hi");
     Step(3);
     std::vector<int> frames;
@@ -272,7 +274,7 @@ TEST_F(MessageWindowTest, AListAfterAClosedMessageOpensOnceTheMessageIsNoLongerC
     NextInput().buttons_pressed[kButtonDecide] = 1;
     Step();
     ASSERT_FALSE(TheMessageWindow().IsOpen);
-    EXPECT_EQ(Game().control.window_open, 0);
+    EXPECT_EQ(Game().control.Windows.WindowOpen, 0);
     // The next frame's list still sees the closed message's completion and waits a frame;
     // the message window lets go of its placement meanwhile.
     ShowChoices({"A", "B"});
@@ -281,7 +283,7 @@ TEST_F(MessageWindowTest, AListAfterAClosedMessageOpensOnceTheMessageIsNoLongerC
     EXPECT_EQ(TheMessageWindow().IsPlaced, 0);
     Step();
     EXPECT_TRUE(TheChoiceWindow().IsOpen);
-    EXPECT_EQ(Game().control.window_open, 1);
+    EXPECT_EQ(Game().control.Windows.WindowOpen, 1);
 }
 
 TEST_F(MessageWindowTest, AReloadedSkinShowsThePendingTextAgainFromItsStart) {
@@ -314,8 +316,8 @@ TEST_F(MessageWindowTest, GoldenMessageWithColoursSizesEdgeShadowRubyIconAndCurs
     cache.IconHandles.assign(4, 0);
     cache.IconHandles[3] = icon;
     cache.IconWidths[3] = cache.IconHeights[3] = 24;
-    Game().state.pause_cursor_x = 160;
-    Game().state.message_timing[0] = 100000;
+    Game().state.PauseCursorX = 160;
+    Game().state.MessageSpeed = 100000;
     Show(Colour(1) + "赤" + Colour(2) + "Green" + Size(28) + "大" + Size(20) + Colour(0) +
          Three(33, 3 + 1, false) + kEdgeOn + "縁" + kEdgeOff + Three(36, 4 + 1, false) + kShadowOn +
          "影\n" + Ruby("漢字", "かんじ") + " " + Ruby("字", "むずかしい") + " " + Icon(3) + "!");

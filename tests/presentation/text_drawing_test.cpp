@@ -182,7 +182,7 @@ TEST_F(TextDrawingTest, RubyWaitsForTheLastCharacterOfItsBase) {
 
 TEST_F(TextDrawingTest, AShadowIsDrawnAtTheSystemOffsetAndTheGlyphOverIt) {
     UseScreen(64, 40);
-    Game().state.text_shadow = 3;
+    Game().state.TextShadow = 3;
     Show(Three(36, 2 + 1, false) + "■", 4, 4);
     // The glyph covers the middle; the shadow shows below and right of it, 3 pixels on.
     EXPECT_EQ(Pixel(12, 12), RowColour(0));
@@ -244,7 +244,7 @@ TEST_F(TextImageTest, TagsChooseTheRectangleOfTheImage) {
     };
     for (const Case& c : cases) {
         UseScreen(64, 64);
-        Game().state.frame_counter = c.frame_counter;
+        Game().state.FrameCounter = c.frame_counter;
         Show(Image(c.name), 0, 0);
         EXPECT_EQ(Pixel(2, 2), c.colour) << c.name;
         EXPECT_EQ(last_.PenX, c.width) << c.name;

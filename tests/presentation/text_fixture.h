@@ -86,11 +86,13 @@ class TextFixture : public ::testing::Test {
         g.ChipSize = 32;
         g.DrawFilterMode = 0;
         SystemState& s = Game().state;
-        s.text_size = 20;
-        s.ruby_font_size = 10;
-        s.font_weight = 5;
-        s.text_shadow = 0;
-        s.message_timing = {120, 60, 1};
+        s.TextSize = 20;
+        s.RubyFontSize = 10;
+        s.FontWeight = 5;
+        s.TextShadow = 0;
+        s.MessageSpeed = 120;
+        s.PictureTextSpeed = 60;
+        s.MessageWait = 1;
         ResetDatabaseState();
         SetColourRows(16);
         ChooseDefaultFonts();

@@ -201,7 +201,7 @@ TEST(TextFontSize, LimitsDependOnTheWindowScaleTheDataVersionAndTheSystem) {
     for (const Case& c : cases) {
         Game().globals.WindowScale = c.scale;
         Game().globals.DataVersion = c.version;
-        Game().control.system_platform_id = c.platform;
+        Game().control.SystemPlatformId = c.platform;
         EXPECT_EQ(ClampFontSize(c.size), c.result)
             << c.scale << " " << c.version << " " << c.platform << " " << c.size;
     }

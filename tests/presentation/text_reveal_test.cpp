@@ -56,7 +56,7 @@ TEST_F(TextRevealTest, SpeedZeroTakesTheDefaultSpeedAndNeverStops) {
     TextRenderer r = Start("A" + Speed(0) + "BCDEF", 240);
     RunFrames(r, 1);
     EXPECT_DOUBLE_EQ(r.RevealSpeed, 60);  // system value 11
-    Game().state.message_timing[1] = 0;
+    Game().state.PictureTextSpeed = 0;
     TextRenderer slow = Start("A" + Speed(65535) + "BCDEF", 240);
     RunFrames(slow, 1);
     EXPECT_DOUBLE_EQ(slow.RevealSpeed, 1);

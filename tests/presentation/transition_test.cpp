@@ -54,7 +54,7 @@ TEST(ScreenTransition, APlainFadeOfTwentyTicksFrameByFrame) {
     expected.push_back(0);  // the counter is below 0: the pass ends, the scene shows alone
     expected.push_back(0);
     EXPECT_EQ(FadeFrames(20, 21), expected);
-    EXPECT_EQ(Game().control.transfer_in_transition, 0);
+    EXPECT_EQ(Game().control.Transition.Active, 0);
 }
 
 TEST(ScreenTransition, APreparedScreenStaysFrozenUntilTheTransitionStarts) {
@@ -133,12 +133,12 @@ TEST_F(TransitionUnit, MaskedAlphaRisesWithTheMaskAndFallsWithTheBorder) {
 }
 
 TEST_F(TransitionUnit, PrepareWaitsForOpenWindowsAndFreezesTheScreen) {
-    Game().control.window_open = 1;
+    Game().control.Windows.WindowOpen = 1;
     EXPECT_FALSE(PrepareTransition());
-    EXPECT_EQ(Game().control.drawing_suspended, 0);
-    Game().control.window_open = 0;
+    EXPECT_EQ(Game().control.Transition.DrawingSuspended, 0);
+    Game().control.Windows.WindowOpen = 0;
     EXPECT_TRUE(PrepareTransition());
-    EXPECT_EQ(Game().control.drawing_suspended, 1);
+    EXPECT_EQ(Game().control.Transition.DrawingSuspended, 1);
 }
 
 TEST_F(TransitionUnit, ExecuteWhileAWindowIsOpenUsesTheLastCapture) {
@@ -146,10 +146,10 @@ TEST_F(TransitionUnit, ExecuteWhileAWindowIsOpenUsesTheLastCapture) {
     ASSERT_TRUE(PrepareTransition());
     ASSERT_TRUE(ExecuteTransition());
     Frame();
-    while (Game().control.transfer_in_transition != 0) Frame();
+    while (Game().control.Transition.Active != 0) Frame();
     // A second transition while a window is open: no new capture, the white one is drawn.
     Paint(0, 0, 255);
-    Game().control.window_open = 1;
+    Game().control.Windows.WindowOpen = 1;
     ASSERT_TRUE(ExecuteTransition());
     EXPECT_FALSE(ExecuteTransition());  // waits while one runs
     Frame();
@@ -159,17 +159,17 @@ TEST_F(TransitionUnit, ExecuteWhileAWindowIsOpenUsesTheLastCapture) {
 TEST_F(TransitionUnit, AWholeScreenPassIsFollowedByASecondPassOverTheNewScene) {
     SystemControl& c = Game().control;
     Paint(255, 255, 255);
-    c.transition_running = 1;  // whole screen
+    c.Transition.CoversWholeScreen = 1;  // whole screen
     ASSERT_TRUE(ExecuteTransition());
     int frames = 0;
-    while (c.transition_running != 0 && frames < 40) {
+    while (c.Transition.CoversWholeScreen != 0 && frames < 40) {
         Frame();
         ++frames;
     }
     EXPECT_EQ(frames, 20);  // counter 18 .. 0, then -1 ends the first pass
-    EXPECT_EQ(c.transfer_in_transition, 1);
-    EXPECT_EQ(c.transition_frames_1, 20);
-    EXPECT_EQ(c.transition_state[2], 20);
+    EXPECT_EQ(c.Transition.Active, 1);
+    EXPECT_EQ(c.Transition.Clock, 20);
+    EXPECT_EQ(c.Transition.Counter, 20);
     // The second pass fades the black scene captured at the end of the first.
     Frame();
     EXPECT_EQ(ScreenGrey(5, 5), 0u);
@@ -193,41 +193,41 @@ TEST_F(TransitionUnit, ATransferStartsItsTransitionOnlyWhenNothingElseHoldsTheSc
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         CancelTransition();
-        c.drawing_suspended = 1;
-        c.window_open = k.window_open;
+        c.Transition.DrawingSuspended = 1;
+        c.Windows.WindowOpen = k.window_open;
         StartTransferTransition(k.kind);
-        EXPECT_EQ(c.transfer_in_transition, k.starts ? 1 : 0);
-        EXPECT_EQ(c.drawing_suspended, k.starts ? 0 : 1);
-        EXPECT_EQ(c.transition_running, k.whole_screen);
+        EXPECT_EQ(c.Transition.Active, k.starts ? 1 : 0);
+        EXPECT_EQ(c.Transition.DrawingSuspended, k.starts ? 0 : 1);
+        EXPECT_EQ(c.Transition.CoversWholeScreen, k.whole_screen);
     }
 }
 
 TEST_F(TransitionUnit, CancelEndsTheTransitionAndClearsTheWholeScreenFlag) {
     SystemControl& c = Game().control;
-    c.transition_running = 1;
+    c.Transition.CoversWholeScreen = 1;
     ASSERT_TRUE(ExecuteTransition());
     CancelTransition();
-    EXPECT_EQ(c.transition_running, 0);
-    EXPECT_EQ(c.transfer_in_transition, 0);
-    EXPECT_EQ(c.transition_state[0], -1);
+    EXPECT_EQ(c.Transition.CoversWholeScreen, 0);
+    EXPECT_EQ(c.Transition.Active, 0);
+    EXPECT_EQ(c.Transition.ActiveType, -1);
 }
 
 TEST_F(TransitionUnit, APlainFadeSettingDropsTheMaskUnlessTheRunningTransitionUsesIt) {
     SystemControl& c = Game().control;
     const int mask = kit::Gfx().CreateImage(8, 8);
-    c.transition_mask_image = mask;
-    c.transition_mode_flag = 0;
-    c.transition_mask_name = "Data/mask.png";
+    c.Transition.NextMask = mask;
+    c.Transition.NextType = 0;
+    c.Transition.MaskPath = "Data/mask.png";
     ASSERT_TRUE(ExecuteTransition());  // the running transition takes the mask
     LoadTransitionMask(-1, 30, 1);
     EXPECT_TRUE(kit::Gfx().GetImageSize(mask, nullptr, nullptr));  // still in use
-    EXPECT_EQ(c.transition_mode_flag, 1);
-    EXPECT_EQ(c.transition_frames_2, 30);
-    EXPECT_EQ(c.transition_prepared, 1);
-    EXPECT_TRUE(c.transition_mask_name.empty());
-    while (c.transfer_in_transition != 0) Frame();
+    EXPECT_EQ(c.Transition.NextType, 1);
+    EXPECT_EQ(c.Transition.NextLength, 30);
+    EXPECT_EQ(c.Transition.Blocking, 1);
+    EXPECT_TRUE(c.Transition.MaskPath.empty());
+    while (c.Transition.Active != 0) Frame();
     EXPECT_FALSE(kit::Gfx().GetImageSize(mask, nullptr, nullptr));  // freed at the pass end
-    EXPECT_EQ(c.transition_state[1], -1);
+    EXPECT_EQ(c.Transition.ActiveMask, -1);
 }
 
 TEST_F(TransitionUnit, AMaskTransitionUncoversTheDarkPartsOfTheMaskFirst) {
@@ -237,9 +237,9 @@ TEST_F(TransitionUnit, AMaskTransitionUncoversTheDarkPartsOfTheMaskFirst) {
     kit::Gfx().SetDrawTarget(mask);
     kit::Gfx().DrawBox(32, 0, 64, 48, kit::MakeColour(255, 255, 255), true);
     kit::Gfx().SetDrawTarget(kit::Gfx().BackBuffer());
-    c.transition_mask_image = mask;
-    c.transition_mode_flag = 0;
-    c.transition_frames_2 = 20;
+    c.Transition.NextMask = mask;
+    c.Transition.NextType = 0;
+    c.Transition.NextLength = 20;
     Paint(255, 255, 255);
     ASSERT_TRUE(ExecuteTransition());
     for (int i = 0; i < 10; ++i) Frame();
@@ -259,17 +259,17 @@ TEST_F(TransitionUnit, ConfinementFollowsBothSwitchesAndTheWindowMode) {
         {1, 0, 1, 1, false}, {1, 1, 0, 1, false},  {-1, 1, 1, 1, true},
     };
     for (const Case& k : cases) {
-        c.mouse_confinement_game = k.used;
+        c.MouseConfinementGame = k.used;
         Game().globals.WindowMode = k.window_mode;
         ConfineMouse(k.mode);
-        EXPECT_EQ(c.mouse_confinement_player, k.stored) << k.mode;
+        EXPECT_EQ(c.MouseConfinementPlayer, k.stored) << k.mode;
         EXPECT_EQ(backend.MouseConfinement().has_value(), k.confined) << k.mode;
     }
 }
 
 TEST_F(TransitionUnit, TheHeldScreenShowsTheCapturedScreen) {
     Paint(255, 255, 255);
-    CaptureDrawScreen(Game().control.held_screen);
+    CaptureDrawScreen(Game().control.HeldScreen);
     Paint(0, 0, 0);
     DrawHeldScreen();
     EXPECT_EQ(ScreenGrey(10, 10), 255u);

@@ -68,7 +68,7 @@ class WindowFixture : public text_test::TextFixture {
         g.ChipSize = 16;
         g.DataFolderPath = dir_.path().string() + "/Data/";
         Game().control.RunState = 1;
-        Game().state.choice_window_margins = {14, 14};
+        Game().state.ChoiceWindowMargins = {14, 14};
         ClearFontCache();
         WriteImages();
         SetWindowImages({{"wait.png", 2}, {"frame.png", 1}, {"cursor.png", 2}});
@@ -176,12 +176,13 @@ class WindowFixture : public text_test::TextFixture {
     void ShowChoices(const std::vector<std::string>& choices, int32_t cancel_result = -1,
                      int32_t key_flags = 0) {
         SystemControl& c = Game().control;
-        c.choice_text.clear();
-        for (const std::string& choice : choices) c.choice_text += choice + "\n";
-        c.choice_count = int32_t(choices.size());
-        c.choice_cancel_setting = cancel_result;
-        c.choice_option_bits = key_flags;
-        c.message_or_choice_mark = {0, 0};
+        c.Windows.ChoiceText.clear();
+        for (const std::string& choice : choices) c.Windows.ChoiceText += choice + "\n";
+        c.Windows.ChoiceCount = int32_t(choices.size());
+        c.Windows.ChoiceCancelSetting = cancel_result;
+        c.Windows.ChoiceOptionBits = key_flags;
+        c.Windows.ChoicesFollowMessage = 0;
+        c.Windows.ChoicesClosedAfterMessage = 0;
         waiter_.WaitingForWindow = 1;
         waiter_.BranchState[0] = 0;
         SetChoiceWaiter(0, &waiter_);

@@ -95,8 +95,8 @@ PlayResult Play(const json& game_json, int frames, const std::map<int, std::set<
     callbacks.after_frame = [&](int frame) {
         const int32_t mark = game.Variable(kResultVariable);
         if (mark != 0 && run.resumed_frame == 0) run.resumed_frame = frame;
-        run.cursor_values.push_back(Game().control.choice_result);
-        run.window_open.push_back(Game().control.window_open);
+        run.cursor_values.push_back(Game().control.Windows.ChoiceResult);
+        run.window_open.push_back(Game().control.Windows.WindowOpen);
     };
     EXPECT_EQ(game.Run(frames, callbacks), 0);
     run.mark = game.Variable(kResultVariable);
@@ -166,10 +166,10 @@ TEST(WindowScenario, SystemValueTwentyFollowsTheCursorWhileTheListTakesInput) {
 }
 
 TEST(WindowScenario, TheNextCursorSettingChoosesTheFirstRowOnce) {
-    const PlayResult run = Play(ChoiceScript(false, 5, 0), 8, {{6, {kZ}}},
-                                [] { Game().state.window_settings[8] = 7; });
+    const PlayResult run =
+        Play(ChoiceScript(false, 5, 0), 8, {{6, {kZ}}}, [] { Game().state.NextChoiceCursor = 7; });
     EXPECT_EQ(run.mark, 3);  // 7 with three choices starts on the last
-    EXPECT_EQ(Game().state.window_settings[8], 0);
+    EXPECT_EQ(Game().state.NextChoiceCursor, 0);
 }
 
 }  // namespace

@@ -46,18 +46,18 @@ TEST_F(WindowSettings, ConfinementValuesStoreAndApply) {
     Links().ConfineMouse = [&](int32_t mode) { calls.push_back(mode); };
     VariableStore store;
     SetSystemValue(store, 69, 1);
-    EXPECT_EQ(Game().control.mouse_confinement_game, 1);
+    EXPECT_EQ(Game().control.MouseConfinementGame, 1);
     EXPECT_EQ(GetSystemValue(store, 69), 1);
     SetSystemValue(store, 70, 5);
     EXPECT_EQ(calls, (std::vector<int32_t>{-1, 5}));
-    Game().control.mouse_confinement_player = 0;
+    Game().control.MouseConfinementPlayer = 0;
     EXPECT_EQ(GetSystemValue(store, 70), 0);
 }
 
 TEST_F(WindowSettings, TheWindowsPublishTheirStateThroughValuesTwelveAndTwenty) {
     VariableStore store;
-    Game().control.message_shown = 1;
-    Game().control.choice_result = 2;
+    Game().control.Windows.MessageShown = 1;
+    Game().control.Windows.ChoiceResult = 2;
     EXPECT_EQ(GetSystemValue(store, 12), 1);
     EXPECT_EQ(GetSystemValue(store, 20), 2);
 }

@@ -60,8 +60,8 @@ void ChangeLiveGame(int32_t seed) {
     Player().X = 4 + seed % 5;
     Player().Y = 6;
     Player().Direction = int16_t(seed % 2 == 0 ? 4 : 6);
-    Game().state.text_size = 20 + seed % 7;
-    Game().state.bgm_name = "music" + std::to_string(seed);
+    Game().state.TextSize = 20 + seed % 7;
+    Game().state.BgmName = "music" + std::to_string(seed);
     CurrentMap().MapScrollX = seed * 16;
     DbSetInt(VariableDB(), 0, 1, 0, seed * 11);
     LivePictures().ClearPictures(false);
@@ -84,14 +84,14 @@ TEST(SaveFile, LoadGivesBackTheWholeSavedState) {
         ChangeLiveGame(3);
         saved = LiveStateBytes();
         ASSERT_TRUE(SaveToSlot(1, kDefaultSavePrefix));
-        EXPECT_EQ(Game().state.current_save_number, 1);
+        EXPECT_EQ(Game().state.CurrentSaveNumber, 1);
         ChangeLiveGame(8);
-        Game().state.current_save_number = -1;
+        Game().state.CurrentSaveNumber = -1;
         ASSERT_NE(LiveStateBytes(), saved);
         ASSERT_TRUE(LoadSlot(1, true, false, kDefaultSavePrefix));
         loaded = LiveStateBytes();
-        EXPECT_EQ(Game().state.current_save_number, 1);
-        EXPECT_EQ(Game().control.reset_flag, 1);
+        EXPECT_EQ(Game().state.CurrentSaveNumber, 1);
+        EXPECT_EQ(Game().control.ResetFlag, 1);
         EXPECT_EQ(GameVariables().ReadStringVariable(3'000'002), "text 3");
         EXPECT_EQ(DbGetInt(VariableDB(), 0, 1, 0), 33);
         EXPECT_EQ(GameRandom(kGameRandomGet), 1003);
@@ -316,8 +316,8 @@ TEST(SaveFile, AChangedCheckValueRenamesTheFileAndEndsTheGame) {
 TEST(SaveFile, AFileOfAnOlderFormatKeepsTheDefaultsOfWhatItLacks) {
     test_support::FrameDriver game(SaveGame());
     PlayFrames(game, 1, [&](int) {
-        Game().state.pad_button_layout = 0;
-        Game().state.text_size = 31;
+        Game().state.PadButtonLayout = 0;
+        Game().state.TextSize = 31;
         ASSERT_TRUE(SaveToSlot(5, kDefaultSavePrefix));
         // Format 141 has everything of 142 but the pad button layout, SystemState's last int.
         std::vector<uint8_t> plain = PlainCopy(ReadBytes(SlotPath(game, 5)));
@@ -327,8 +327,8 @@ TEST(SaveFile, AFileOfAnOlderFormatKeepsTheDefaultsOfWhatItLacks) {
         plain[23 + size_t(At16(plain, 21))] = 141;
         WriteBytes(SlotPath(game, 5), plain);
         ASSERT_TRUE(LoadSlot(5, true, false, kDefaultSavePrefix));
-        EXPECT_EQ(Game().state.pad_button_layout, 1);
-        EXPECT_EQ(Game().state.text_size, 31);
+        EXPECT_EQ(Game().state.PadButtonLayout, 1);
+        EXPECT_EQ(Game().state.TextSize, 31);
     });
     EXPECT_TRUE(game.Errors().empty());
 }

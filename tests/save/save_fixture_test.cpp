@@ -38,8 +38,8 @@ SaveSnapshot DescribedSnapshot() {
     snapshot.map.MapFile.Head.Width = 4;
     snapshot.map.MapFile.Head.Height = 3;
     snapshot.map.MapFile.Layers.assign(3 * 4 * 3, 5);
-    snapshot.state.text_size = 26;
-    snapshot.state.play_time = 90;
+    snapshot.state.TextSize = 26;
+    snapshot.state.PlayTime = 90;
     snapshot.variables.MapSelfTable.clear();
     snapshot.variables.NumberSets = {{5, -6}, {7}};
     snapshot.variables.StringVariables = {"abc", "", "\xE3\x81\x82"};
@@ -90,7 +90,7 @@ TEST(SaveFixture, AGamebuildSaveReadsBackIntoTheDescribedState) {
     ASSERT_TRUE(DeserialiseState(snapshot, s));
     EXPECT_EQ(CheckSaveTrailer(s, opened), SaveTrailerCheck::Accepted);
     EXPECT_EQ(snapshot.map.MapScrollX, 64);
-    EXPECT_EQ(snapshot.state.text_size, 26);
+    EXPECT_EQ(snapshot.state.TextSize, 26);
     EXPECT_EQ(snapshot.variables.NumberSets[0], (std::vector<int32_t>{5, -6}));
     EXPECT_EQ(snapshot.variables.StringVariables[2], "\xE3\x81\x82");
     EXPECT_EQ(snapshot.player.X, 3);

@@ -91,7 +91,7 @@ size_t ErrorLineSplitPoint(const std::string& line) {
 void ShowErrorScreen(bool flush, std::string line1, std::string line2, std::string line3) {
     GameState& game = Game();
     SubsystemHooks& hooks = Hooks();
-    if (game.control.reset_flag != 0 || game.control.RunState <= 0) {
+    if (game.control.ResetFlag != 0 || game.control.RunState <= 0) {
         KeepUnshownError(line1, line2, line3);
         return;
     }
@@ -109,7 +109,7 @@ void ShowErrorScreen(bool flush, std::string line1, std::string line2, std::stri
     hooks.DrawErrorBox(line1, line2, line3);
     FlipScreen();
     AppendToDebugLog(line1, line2, line3);
-    game.control.last_error_text = line1 + "\n" + line2 + "\n" + line3;
+    game.control.LastErrorText = line1 + "\n" + line2 + "\n" + line3;
     hooks.RefreshDebugWindow();
 
     int held_passes = 0;

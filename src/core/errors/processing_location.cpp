@@ -51,7 +51,7 @@ std::string FormatProcessingLocation() {
     int32_t map_event = game.run.RunningMapEventId;
     int32_t common_event = game.run.RunningCommonEventId;
     int32_t line = game.run.RunningLine;
-    const InterpreterView* running = game.control.running_interpreter;
+    const InterpreterView* running = game.control.RunningInterpreter;
     if (running != nullptr) {
         map_event = running->MapEventId();
         common_event = running->CommonEventId();

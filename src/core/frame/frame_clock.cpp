@@ -12,7 +12,7 @@ int32_t CountFrame(bool logic_frame) {
     if (!clock.started) {
         clock.started = true;
         clock.window_start_ms = now;
-        game.control.play_clock_base = static_cast<int32_t>(now);
+        game.control.PlayClockBase = static_cast<int32_t>(now);
     }
     if (logic_frame) {
         ++clock.counter;
@@ -23,15 +23,15 @@ int32_t CountFrame(bool logic_frame) {
             clock.window_start_ms = now;
         }
     }
-    const int64_t since_base = now - game.control.play_clock_base;
+    const int64_t since_base = now - game.control.PlayClockBase;
     if (since_base >= 1000) {
         const int64_t seconds = since_base / 1000;
-        game.state.play_time += static_cast<int32_t>(seconds);
-        game.control.play_clock_base += static_cast<int32_t>(seconds * 1000);
+        game.state.PlayTime += static_cast<int32_t>(seconds);
+        game.control.PlayClockBase += static_cast<int32_t>(seconds * 1000);
     }
-    clock.ms_since_play_base = static_cast<int32_t>(now - game.control.play_clock_base);
-    game.state.frame_rate = clock.window_results[0] + clock.window_results[1];
-    return game.state.frame_rate;
+    clock.ms_since_play_base = static_cast<int32_t>(now - game.control.PlayClockBase);
+    game.state.FrameRate = clock.window_results[0] + clock.window_results[1];
+    return game.state.FrameRate;
 }
 
 void SetFrameSkipMode(int32_t mode) {

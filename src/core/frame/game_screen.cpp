@@ -61,9 +61,9 @@ void GameScreen::CallRunStateHandler() {
 
 bool GameScreen::PaceFrame(int32_t& lateness, int32_t& skipped) {
     GameState& game = Game();
-    int32_t debt = game.control.wait_debt;
+    int32_t debt = game.control.WaitDebt;
     const bool draw_by_skip = SkipAccumulator >= 1.0f;
-    if (game.state.frame_rate >= kFullRateThreshold) {
+    if (game.state.FrameRate >= kFullRateThreshold) {
         const int64_t now = NowMilliseconds();
         const int32_t duration = static_cast<int32_t>(now - LastFrameTick);
         ShiftIn(FrameDurations, duration);
@@ -122,7 +122,7 @@ bool GameScreen::PaceFrame(int32_t& lateness, int32_t& skipped) {
     }
     // The pacing's own sleep counts against the debt, but a debt paid beyond zero is not kept:
     // a later wait must not be swallowed by earlier pacing.
-    game.control.wait_debt = std::max(0, debt);
+    game.control.WaitDebt = std::max(0, debt);
     return true;
 }
 
@@ -160,7 +160,7 @@ void GameScreen::RunFrameLoop() {
             hooks.CloseChoiceWindow();
             return;
         }
-        auto& stamps = game.control.frame_timestamps;
+        auto& stamps = game.control.FrameTimestamps;
         for (size_t i = stamps.size() - 1; i > 0; --i) stamps[i] = stamps[i - 1];
         stamps[0] = NowMicroseconds();
         RunFrame();
@@ -194,8 +194,8 @@ void GameScreen::ReplayKeptMusic(int kind) {
     SystemState& state = game.state;
     const bool bgm = kind == 0;
     const int32_t kept = bgm ? kept_bgm_ : kept_bgs_;
-    const int32_t count = bgm ? control.bgm_count : control.bgs_count;
-    const std::string& name = bgm ? state.bgm_name : state.bgs_name;
+    const int32_t count = bgm ? control.BgmCount : control.BgsCount;
+    const std::string& name = bgm ? state.BgmName : state.BgsName;
     int32_t number = kept;
     if (kept == -3 || kept >= count) {
         // Played by file name: appended to the system database as a new entry.
@@ -203,9 +203,9 @@ void GameScreen::ReplayKeptMusic(int kind) {
             number = -1;
         } else {
             const int32_t n = count;
-            hooks.AppendSoundEntry(kind, n, name, bgm ? state.bgm_values : state.bgs_values);
+            hooks.AppendSoundEntry(kind, n, name, bgm ? state.BgmValues : state.BgsValues);
             hooks.LoadKeptSoundByName(kind, n, name);
-            (bgm ? control.appended_bgm : control.appended_bgs) += 1;
+            (bgm ? control.AppendedBgm : control.AppendedBgs) += 1;
             number = n;
         }
     }
@@ -216,8 +216,8 @@ void GameScreen::RunResetFrame() {
     GameState& game = Game();
     SubsystemHooks& hooks = Hooks();
     SystemControl& control = game.control;
-    control.string_input_open = 0;
-    game.state.string_input_state = -1;
+    control.StringInputOpen = 0;
+    game.state.StringInputState = -1;
     hooks.CloseChoiceWindow();
     hooks.ReleaseGraphCache();
     hooks.RebuildSceneSprites();
@@ -225,12 +225,12 @@ void GameScreen::RunResetFrame() {
     hooks.CloseMessageWindow();
     hooks.LoadMessageSkin();
 
-    kept_bgm_ = game.state.bgm_number;
-    kept_bgs_ = game.state.bgs_number;
-    control.reset_flag = 0;
+    kept_bgm_ = game.state.BgmNumber;
+    kept_bgs_ = game.state.BgsNumber;
+    control.ResetFlag = 0;
     game.run.StopEventsThisFrame = false;
-    game.state.bgm_number = -100;
-    game.state.bgs_number = -100;
+    game.state.BgmNumber = -100;
+    game.state.BgsNumber = -100;
     ReplayKeptMusic(0);
     ReplayKeptMusic(1);
 
@@ -241,15 +241,15 @@ void GameScreen::RunResetFrame() {
         return;
     }
     hooks.PrecompileCommonEvents();
-    if (control.map_reload != 0) hooks.ReloadMapTiles(hooks.CurrentMapNumber());
+    if (control.MapReload != 0) hooks.ReloadMapTiles(hooks.CurrentMapNumber());
     hooks.InitMainInterpreter();
     game.run.ResetFrameUpdate = true;
     hooks.UpdateMap(true);
     game.run.ResetFrameUpdate = false;
-    if (control.screen_clear_request != 0) {
+    if (control.ScreenClearRequest != 0) {
         ClearDrawScreen();
         FlipScreen();
-        control.screen_clear_request = 0;
+        control.ScreenClearRequest = 0;
     }
 }
 
@@ -273,23 +273,23 @@ void GameScreen::RunFrame() {
     SystemControl& control = game.control;
     if (hooks.CurrentMapNumber() == -1) TransferToTargetMap();
     if (control.RunState == -1) return;
-    if (control.reset_flag != 0) {
+    if (control.ResetFlag != 0) {
         RunResetFrame();
         if (control.RunState == -1) return;
     }
-    game.state.frame_counter = (game.state.frame_counter + 1) % 10'000'000;
-    if (control.tile_set_changed != 0) {
-        control.tile_set_changed = 0;
+    game.state.FrameCounter = (game.state.FrameCounter + 1) % 10'000'000;
+    if (control.TileSetChanged != 0) {
+        control.TileSetChanged = 0;
         hooks.RefreshTileRenderer();
-        if (game.state.tile_list_mode == 1) hooks.LoadTileImages();
+        if (game.state.TileListMode == 1) hooks.LoadTileImages();
     }
 
     const bool newer = game.globals.DataVersion > 230;
     RunUpdates();
     // A loaded save, a reset or the end of the game ends the frame here: nothing is drawn.
-    if (game.run.StopEventsThisFrame || control.reset_flag != 0 || control.RunState == -1) return;
+    if (game.run.StopEventsThisFrame || control.ResetFlag != 0 || control.RunState == -1) return;
     hooks.UpdatePlayer(1, newer ? 0 : 1);
-    if (control.transfer_pending != 0) TransferToTargetMap();
+    if (control.TransferPending != 0) TransferToTargetMap();
     hooks.UpdateChoiceWindow();
     hooks.UpdateMessageWindow();
     hooks.UpdatePictures();
@@ -301,11 +301,11 @@ void GameScreen::RunFrame() {
         hooks.PollDownload();
     }
     hooks.FlushSaveSlots();
-    control.frame_timestamps[0] = NowMicroseconds() - control.frame_timestamps[0];
+    control.FrameTimestamps[0] = NowMicroseconds() - control.FrameTimestamps[0];
     hooks.UpdateTileViewOrigin();
-    if (control.graphics_changed != 0) hooks.LoadSpriteGraphics();
+    if (control.GraphicsChanged != 0) hooks.LoadSpriteGraphics();
     FlipPending = 0;
-    if (DrawThisFrame != 0 && control.drawing_suspended == 0) DrawFrame();
+    if (DrawThisFrame != 0 && control.Transition.DrawingSuspended == 0) DrawFrame();
     if (hooks.DebugWindowWantsRefresh()) hooks.RefreshDebugWindow();
 }
 
@@ -319,9 +319,9 @@ void GameScreen::DrawFrame() {
     ClearDrawScreen();
     SkipAccumulator = 0.0f;
     SetDrawSampling(0);
-    if (control.transition_running == 0) {
+    if (!control.Transition.WholeScreen()) {
         hooks.ApplyScreenTone(false, false);
-        if (game.state.map_display_on != 0)
+        if (game.state.MapDisplayOn != 0)
             hooks.DrawMapScene();
         else
             hooks.DrawHeldScreen();
@@ -346,19 +346,19 @@ void GameScreen::DrawFrame() {
     }
     hooks.UpdateWindowTitle(game.state.GetFrameSkipFactor());
     hooks.ApplyScreenFilters(2);
-    control.graphics_changed = 0;
-    control.draw_time = NowMicroseconds() - start;
+    control.GraphicsChanged = 0;
+    control.DrawTime = NowMicroseconds() - start;
 }
 
 void GameScreen::TransferToTargetMap() {
     GameState& game = Game();
     SubsystemHooks& hooks = Hooks();
     SystemControl& control = game.control;
-    control.transfer_pending = 0;
+    control.TransferPending = 0;
     bool map_changed = false;
-    if (hooks.CurrentMapNumber() != control.target_map) {
+    if (hooks.CurrentMapNumber() != control.TargetMap) {
         hooks.ReleaseSounds(false);
-        hooks.SetupMap(control.target_map);
+        hooks.SetupMap(control.TargetMap);
         if (control.RunState == -1) {
             // The map could not be loaded (its loader said why): the game ends as a failure.
             EndGameWithFailure();
@@ -367,7 +367,7 @@ void GameScreen::TransferToTargetMap() {
         hooks.StartMapMusic();
         map_changed = true;
     }
-    hooks.PlacePlayerAndCenter(control.target_x, control.target_y);
+    hooks.PlacePlayerAndCenter(control.TargetX, control.TargetY);
     hooks.ResetWalkPattern();
     hooks.RequestEventRefresh();
     hooks.UpdateMap(false);

@@ -31,7 +31,7 @@ bool RealFullScreen() {
 }
 
 void ShowCursorBySetting() {
-    kit::SetMouseCursorShown(Game().state.mouse_cursor_shown != 0);
+    kit::SetMouseCursorShown(Game().state.MouseCursorShown != 0);
 }
 
 // The bordered window at a magnification.
@@ -124,8 +124,8 @@ void ReloadDataKey() {
         s.DrawText(50, line.y, LookupMessageText(line.text), kit::MakeColour(200, 200, 255), 10);
     FlipScreen();
     s.ReloadGameData();
-    game.control.reset_flag = 1;
-    game.control.screen_clear_request = 1;
+    game.control.ResetFlag = 1;
+    game.control.ScreenClearRequest = 1;
     Hooks().RestoreDefaultFontSize();
 }
 
@@ -144,7 +144,7 @@ void ResetKey() {
     hooks.ClearPictures(true);
     hooks.LoadIconList();
     game.control.RunState = 0;
-    game.control.reset_flag = 1;
+    game.control.ResetFlag = 1;
 }
 
 void WindowsKey() {
@@ -187,12 +187,12 @@ void HandleHotKeys() {
             Hooks().CreateDebugWindow();
     }
     if (pressed[4] && Allowed(kWindowSize)) WindowSizeKey();
-    if (pressed[5] && Allowed(kFrameSkip)) SetFrameSkipMode((game.state.frame_skip_mode + 1) % 3);
+    if (pressed[5] && Allowed(kFrameSkip)) SetFrameSkipMode((game.state.FrameSkipMode + 1) % 3);
     if (pressed[8] && Allowed(kTitleInfo))
         game.control.TitleInfoMode = (game.control.TitleInfoMode + 1) % 2;
     if (pressed[7] && test) HotKeyLinks().ShowPictureInspector();
-    if (pressed[9] && game.control.mouse_confinement_game != 0) {
-        game.control.mouse_confinement_player = 1 - game.control.mouse_confinement_player;
+    if (pressed[9] && game.control.MouseConfinementGame != 0) {
+        game.control.MouseConfinementPlayer = 1 - game.control.MouseConfinementPlayer;
         HotKeyLinks().ApplyMouseConfinement();
         game.control.TitleInfoMode = -10;
     }
@@ -216,10 +216,10 @@ void CopySelectedTextToClipboard() {
     const GameState& game = Game();
     if (game.ini.SelectedText_to_ClipBoard_F2 < 1 || game.ini.ClipBoard_Use < 1) return;
     HotKeyServices& s = HotKeyLinks();
-    const int32_t choice = game.control.choice_result;
+    const int32_t choice = game.control.Windows.ChoiceResult;
     std::string text;
     if (choice >= 0 && choice <= 9)
-        text = game.control.last_choices[choice];
+        text = game.control.Windows.LastChoices[choice];
     else
         text = s.PointedPictureText();
     if (text.empty()) return;

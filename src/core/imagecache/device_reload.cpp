@@ -20,7 +20,7 @@ void ReloadImagesAfterDeviceChange(int32_t mode) {
     ReloadImageCache(mode);
     hooks.CreateTransitionBuffers(mode);
     hooks.LoadTransitionMask(kReloadCurrentMask, 0, 0);
-    Game().control.tile_set_changed = 1;
+    Game().control.TileSetChanged = 1;
 }
 
 void OnDeviceRestored() {

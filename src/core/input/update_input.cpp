@@ -71,7 +71,7 @@ void ReadAnalog(InputState& in, bool active, const PadReading& reading, int32_t 
         return;
     }
     in.left_trigger = in.right_trigger = -1;
-    if (Game().state.pad_button_layout < 1) return;
+    if (Game().state.PadButtonLayout < 1) return;
     const bool left_button = (in.pad_mask & PadButtonBit(7)) != 0;
     const bool right_button = (in.pad_mask & PadButtonBit(8)) != 0;
     if (pad_type >= 6 && pad_type <= 9) {
@@ -155,8 +155,8 @@ bool StickGives(int angle, Direction dir) {
 // Step 13.
 void ReadDirections(InputState& in, bool active) {
     const SystemState& state = Game().state;
-    const bool hat_on = state.hat_direction_flag != 0;
-    const bool stick_on = state.stick_direction_flag != 0;
+    const bool hat_on = state.HatDirectionFlag != 0;
+    const bool stick_on = state.StickDirectionFlag != 0;
     const double x = in.left_stick_x, y = in.left_stick_y;
     const int strength = static_cast<int>(std::sqrt(x * x + y * y));
     const int angle =
@@ -221,7 +221,7 @@ void ReadMouse(InputState& in, bool active, bool wheel_trusted) {
 
     in.raw_mouse_x = x;
     in.raw_mouse_y = y;
-    if (game.state.mouse_cursor_shown == 0) {
+    if (game.state.MouseCursorShown == 0) {
         if (!active) {
             kit::SetMouseCursorShown(true);
         } else if (y < -1 && !kit::IsMouseCursorShown()) {
@@ -530,8 +530,8 @@ void UpdateInput() {
     UpdateDirectionCodes(in);
 
     const int32_t ticks = std::max(1, game.globals.TicksPerFrame);
-    const int32_t first = std::max(1, game.state.key_repeat_delay / ticks);
-    const int32_t interval = std::max(1, game.state.key_repeat_interval / ticks);
+    const int32_t first = std::max(1, game.state.KeyRepeatDelay / ticks);
+    const int32_t interval = std::max(1, game.state.KeyRepeatInterval / ticks);
     in.decide_repeat = RepeatPulse(in.decide_frames, first, interval) ? 1 : 0;
     in.cancel_repeat = RepeatPulse(in.cancel_frames, first, interval) ? 1 : 0;
     if (RepeatPulse(e.eight_way_frames, first, interval)) {
@@ -554,7 +554,7 @@ void UpdateInput() {
 
 void SaveInputFlags() {
     const InputState& in = Input();
-    InputEnableFlags& out = Game().state.input_enable_flags;
+    InputEnableFlags& out = Game().state.InputFlags;
     static constexpr int kOrder[7] = {kEnableDecide, kEnableCancel, kEnableSub, kEnableDown,
                                       kEnableLeft,   kEnableRight,  kEnableUp};
     for (int i = 0; i < 7; ++i) {
@@ -567,7 +567,7 @@ void SaveInputFlags() {
 
 void RestoreInputFlags() {
     InputState& in = Input();
-    const InputEnableFlags& src = Game().state.input_enable_flags;
+    const InputEnableFlags& src = Game().state.InputFlags;
     static constexpr int kOrder[7] = {kEnableDecide, kEnableCancel, kEnableSub, kEnableDown,
                                       kEnableLeft,   kEnableRight,  kEnableUp};
     for (int i = 0; i < 7; ++i) {

@@ -176,7 +176,7 @@ void Reinitialise(GameScreen& screen, bool first_pass) {
     g.DrawFilterMode = game.settings.DrawFilterSetting;
     DrawLoadingScreen(30);
     g.BackgroundRunFlag = game.settings.BackgroundRunSetting;
-    hooks.ShowMouseCursor(game.state.mouse_cursor_shown != 0);
+    hooks.ShowMouseCursor(game.state.MouseCursorShown != 0);
     hooks.ClearCommonEvents();
     DrawLoadingScreen(33);
     if (!hooks.LoadCommonEvents()) {
@@ -221,11 +221,11 @@ void Reinitialise(GameScreen& screen, bool first_pass) {
     hooks.ReplaceSaveManager();
     game.control.RunState = 1;
     hooks.SetCurrentMapNumber(-1);
-    game.control.transfer_pending = 0;
+    game.control.TransferPending = 0;
     const StartPosition start = hooks.GetStartPosition();
-    game.control.target_map = start.map;
-    game.control.target_x = start.x * 2;
-    game.control.target_y = start.y * 2;
+    game.control.TargetMap = start.map;
+    game.control.TargetX = start.x * 2;
+    game.control.TargetY = start.y * 2;
     hooks.CreateTransitionBuffers(1);
     if (!GoesOn(hooks.LoadTilesets())) return;
     DrawLoadingScreen(85);
@@ -389,7 +389,7 @@ int RunGame(const std::vector<std::string>& arguments) {
         if (WindowClosing()) break;
         const int32_t run_state = game.control.RunState;
         if (run_state == 0) {
-            game.control.reset_flag = 1;
+            game.control.ResetFlag = 1;
             DrawLoadingScreen(-999);
             ReleaseForReinitialisation();
             DrawLoadingScreen(-1000);
@@ -420,7 +420,7 @@ int ShutdownGame(int run_result) {
     hooks.ReleaseSounds(true);
     if (g.MidiAvailable == 1) hooks.ClearMidiList();
     // Before the program folder is known there is nowhere to write the settings.
-    if (!g.ProgramFolder.empty()) WriteGameIni(0, game.state.frame_skip_mode);
+    if (!g.ProgramFolder.empty()) WriteGameIni(0, game.state.FrameSkipMode);
     SleepMilliseconds(100);
     for (const std::u16string& font : g.PrivateFonts) hooks.RemovePrivateFont(WideToUtf8(font));
     g.PrivateFonts.clear();

@@ -1,34 +1,38 @@
 #include "core/system/system_control.h"
 
+void WindowControl::Reset() {
+    MessageText.clear();
+    MessageWaiterState = -1;
+    ChoiceCount = 0;
+    ChoiceCancelSetting = 0;
+    ChoiceOptionBits = 0;
+    ChoiceWaiterState = -1;
+    WindowOpen = 0;
+    MessageWaiter = nullptr;
+    ChoiceWaiter = nullptr;
+    ChoiceResult = -1;
+    ChoiceCloseRequest = 0;
+    MessageContinueMark = 0;
+}
+
 void SystemControl::ResetSystemControl(int32_t data_version) {
-    message_text.clear();
-    message_waiter_state = -1;
-    choice_count = 0;
-    choice_cancel_setting = 0;
-    choice_option_bits = 0;
-    choice_waiter_state = -1;
-    window_open = 0;
+    Windows.Reset();
     RequestedCommonEvent = -1;
-    message_waiter = nullptr;
-    choice_waiter = nullptr;
-    choice_result = -1;
-    choice_close_request = 0;
-    message_continue_mark = 0;
-    clock_mode = 0;
-    clock_offset = 0;
-    bgm_value = 0;
-    bgs_value = 0;
+    ClockMode = 0;
+    ClockOffset = 0;
+    BgmValue = 0;
+    BgsValue = 0;
     // Data of the oldest editors draws message text with the older renderer variant.
-    old_text_variant = data_version <= 202 ? 1 : 0;
-    draw_markers.fill(-99999);
+    OldTextVariant = data_version <= 202 ? 1 : 0;
+    DrawMarkers.fill(-99999);
 }
 
 void SystemControl::ResetSoundListCounts(int32_t bgm_data_count, int32_t bgs_data_count,
                                          int32_t se_data_count) {
-    bgm_count = bgm_data_count - 10;
-    bgs_count = bgs_data_count - 10;
-    se_count = se_data_count - 10;
-    appended_bgm = 0;
-    appended_bgs = 0;
-    appended_se = 0;
+    BgmCount = bgm_data_count - 10;
+    BgsCount = bgs_data_count - 10;
+    SeCount = se_data_count - 10;
+    AppendedBgm = 0;
+    AppendedBgs = 0;
+    AppendedSe = 0;
 }

@@ -5,12 +5,23 @@
 // choice and string-input windows and the screen transitions share with the interpreter, mouse
 // confinement and the per-kind sound-list counts. Every start and every return to the title
 // replaces it by a freshly built one.
+//
+// Owners: the core (start-up, frame loop, hot keys, error screen) keeps the run state, the
+// timing and the reset and reload flags; the transfer commands and the map keep the pending
+// transfer; the screen transition (Transition) and the windows (Windows) have owners of their
+// own, named in their headers; the sound code keeps the sound-list counts and values; the
+// system values read and write the fields they expose. A load sets only the reset and reload
+// flags and clears the running interpreter.
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "core/system/screen_transition_state.h"
+#include "core/system/window_control.h"
+
 class InterpreterView;
+class TileMapRenderer;
 
 // Kit image handles: -1 is none.
 using ImageHandle = int32_t;
@@ -28,86 +39,71 @@ struct SystemControl {
 
     // 1 running, 0 return to the title requested, -1 quit requested.
     int32_t RunState = 0;
-    std::string message_text;
-    std::string transition_mask_name;
-    std::string choice_text;
-    int32_t message_waiter_state = -1;
-    int32_t choice_count = 0;
-    int32_t choice_cancel_setting = 0;
-    int32_t choice_option_bits = 0;
-    int32_t choice_waiter_state = -1;
+    WindowControl Windows;
+    ScreenTransitionState Transition;
+    // Common event reserved for the main interpreter by command 211, -1 none.
     int32_t RequestedCommonEvent = -1;
-    uint8_t window_open = 0;
-    uint8_t transfer_pending = 0;
-    uint8_t transfer_in_transition = 0;
-    int32_t target_map = 0;
-    int32_t target_x = 0;
-    int32_t target_y = 0;
-    InterpreterView* message_waiter = nullptr;
-    InterpreterView* choice_waiter = nullptr;
-    std::array<uint8_t, 2> message_or_choice_mark{};
-    uint8_t drawing_suspended = 0;
-    uint8_t transition_prepared = 0;
-    uint8_t transition_mode_flag = 1;
-    int32_t transition_frames_1 = 20;
-    int32_t transition_frames_2 = 20;
-    ImageHandle transition_mask_image = -1;
-    ImageHandle transition_capture = -1;
-    uint8_t transition_running = 0;
-    uint8_t reset_flag = 0;
-    ImageHandle held_screen = -1;
-    int32_t message_shown = 0;
-    uint8_t message_state_byte = 0;
-    uint8_t message_continue_mark = 0;
+    // A map transfer waits for TransferToTargetMap, to this map and position (half tiles).
+    uint8_t TransferPending = 0;
+    int32_t TargetMap = 0;
+    int32_t TargetX = 0;
+    int32_t TargetY = 0;
+    // A loaded save or a data reload waits for the reset frame; the error screen stays silent.
+    uint8_t ResetFlag = 0;
+    // Drawn instead of the map while the map display is off (command 177 captures it).
+    ImageHandle HeldScreen = -1;
     // 0 the game's title, 1 the frame-rate line, -10 / -11 write the one or the other once.
     int32_t TitleInfoMode = 0;
-    int32_t choice_result = -1;
-    uint8_t choice_close_request = 0;
-    uint8_t tile_set_changed = 0;
+    uint8_t TileSetChanged = 0;
     // Start times of the last five frames (µs), newest first; after a frame's update the newest
     // holds that update's duration instead.
-    std::array<int64_t, 5> frame_timestamps{};
-    int64_t draw_time = 0;
+    std::array<int64_t, 5> FrameTimestamps{};
+    int64_t DrawTime = 0;
     // The system's platform id, read by the font code (2: an NT-style system).
-    int32_t system_platform_id = 2;
-    std::string last_message_text;
-    uint8_t graphics_changed = 0;
-    std::array<std::string, 10> last_choices;
-    int32_t string_input_open = 0;
-    uint8_t midi_paused = 0;
-    int32_t clock_mode = 0;
-    int32_t clock_offset = 0;
-    int32_t bgm_count = 0;
-    int32_t bgs_count = 0;
-    int32_t se_count = 0;
-    int32_t appended_bgm = 0;
-    int32_t appended_bgs = 0;
-    int32_t appended_se = 0;
-    uint8_t panorama_mark = 0;
-    uint8_t fog_mark = 0;
-    int32_t bgm_value = 0;
-    int32_t bgs_value = 0;
+    int32_t SystemPlatformId = 2;
+    // A character graphic changed: the next drawn frame reloads the sprite graphics.
+    uint8_t GraphicsChanged = 0;
+    // 1 while a string-input box of the string command is open.
+    int32_t StringInputOpen = 0;
+    uint8_t MidiPaused = 0;
+    // System values 75 (1: the date and time values give UTC) and 83 (seconds added).
+    int32_t ClockMode = 0;
+    int32_t ClockOffset = 0;
+    // The system database's sound counts less 10; numbers at or above them name sounds
+    // appended by file name, counted per kind.
+    int32_t BgmCount = 0;
+    int32_t BgsCount = 0;
+    int32_t SeCount = 0;
+    int32_t AppendedBgm = 0;
+    int32_t AppendedBgs = 0;
+    int32_t AppendedSe = 0;
+    uint8_t PanoramaMark = 0;
+    uint8_t FogMark = 0;
+    int32_t BgmValue = 0;
+    int32_t BgsValue = 0;
     // Event commands run in this frame; 5,000,000 stops every interpreter for the frame.
     int32_t CommandCounter = 0;
-    int32_t old_text_variant = 0;
-    int32_t last_by_name_volume = 100;
-    int32_t mouse_confinement_player = 1;
-    int32_t mouse_confinement_game = 0;
-    int32_t download_value = 0;
-    uint8_t map_reload = 0;
-    std::string last_error_text;
-    uint8_t cell_cache_valid = 1;
-    const InterpreterView* running_interpreter = nullptr;
-    const void* tile_drawing_reference = nullptr;
+    // 1: the text renderer takes its older variant (data of the oldest editors).
+    int32_t OldTextVariant = 0;
+    int32_t LastByNameVolume = 100;
+    // The player's switch and the game's request: the cursor is confined when both are 1.
+    int32_t MouseConfinementPlayer = 1;
+    int32_t MouseConfinementGame = 0;
+    int32_t DownloadValue = 0;
+    // A loaded save found the map changed: the reset frame reloads the map's tiles.
+    uint8_t MapReload = 0;
+    std::string LastErrorText;
+    // The tile renderer's cache of non-empty cells is valid; the tile commands clear it.
+    uint8_t CellCacheValid = 1;
+    const InterpreterView* RunningInterpreter = nullptr;
+    // The tile renderer that drew last (command 124 reads its autotile entries).
+    const TileMapRenderer* TileDrawingRenderer = nullptr;
     // Milliseconds the frame loop still has to sleep.
-    int32_t wait_debt = 0;
-    std::array<int32_t, 6> draw_markers{};
-    int32_t play_clock_base = 0;
-    std::array<int32_t, 4> transition_state{-1, -1, -1, -1};
-    int32_t screen_clear_request = 0;
-    const void* sprite_reference_1 = nullptr;
-    const void* sprite_reference_2 = nullptr;
-    int32_t message_font_value = 0;
+    int32_t WaitDebt = 0;
+    // Screen positions the tile renderer records while drawing rows (-99999 none).
+    std::array<int32_t, 6> DrawMarkers{};
+    int32_t PlayClockBase = 0;
+    int32_t ScreenClearRequest = 0;
 };
 
 // Limit of event commands in one frame.

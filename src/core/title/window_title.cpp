@@ -51,9 +51,9 @@ std::string TestPlaySkipText(int32_t mode) {
 void WriteTestPlayLine(WindowTitleState& t) {
     GameState& game = Game();
     const SystemControl& control = game.control;
-    const int64_t d = std::max<int64_t>(0, control.draw_time);
+    const int64_t d = std::max<int64_t>(0, control.DrawTime);
     int64_t u = 0;
-    for (int64_t v : control.frame_timestamps) u = std::max(u, v);
+    for (int64_t v : control.FrameTimestamps) u = std::max(u, v);
     int64_t c = 0;
     for (int32_t v : t.command_samples) c = std::max<int64_t>(c, v);
     const kit::MouseState mouse = kit::ReadMouse();
@@ -66,7 +66,7 @@ void WriteTestPlayLine(WindowTitleState& t) {
         "FPS[描画%d=%I64d.%I64dms<%s>/内部%d]ﾏｳｽX%d Y%d/ｽﾌﾟﾗｲﾄ%d枚 [(%d.%dk)Ev処理]=%s"));
     const std::string line =
         FormatMessageText(format, {t.drawn_rate, Number(d / 1000), Number((d % 1000) / 100),
-                                   TestPlaySkipText(game.state.frame_skip_mode), CountFrame(false),
+                                   TestPlaySkipText(game.state.FrameSkipMode), CountFrame(false),
                                    mx, my, kit::Gfx().ImageCount(), Number(c / 1000),
                                    Number((c % 1000) / 100), UpdateTimeText(u)});
     SetWindowTitle(line);
@@ -75,7 +75,7 @@ void WriteTestPlayLine(WindowTitleState& t) {
 void WriteShortLine(WindowTitleState& t, int32_t mode) {
     GameState& game = Game();
     const int32_t run_rate = CountFrame(false);
-    const int32_t skip = game.state.frame_skip_mode;
+    const int32_t skip = game.state.FrameSkipMode;
     if (mode == t.last_mode && t.drawn_rate == t.last_drawn_rate && run_rate == t.last_run_rate &&
         skip == t.last_skip_mode)
         return;
@@ -83,11 +83,11 @@ void WriteShortLine(WindowTitleState& t, int32_t mode) {
     const std::string hint =
         game.settings.HotKeyPermissions[1] >= 1 ? LookupMessageText("(F5で変更)") : "";
     std::string line;
-    if (control.mouse_confinement_game == 1) {
+    if (control.MouseConfinementGame == 1) {
         const std::string format =
             LookupMessageText("[描画FPS%d/内部FPS%d] [%s%s]　 F8:情報変更 / F9:カーソルロック[%s]");
         line = FormatMessageText(format, {t.drawn_rate, run_rate, ShortSkipText(skip), hint,
-                                          control.mouse_confinement_player == 1 ? "ON" : "OFF"});
+                                          control.MouseConfinementPlayer == 1 ? "ON" : "OFF"});
     } else {
         const std::string format = LookupMessageText("[描画FPS%d/内部FPS%d] [%s%s]　 F8:情報変更");
         line = FormatMessageText(format, {t.drawn_rate, run_rate, ShortSkipText(skip), hint});
@@ -198,7 +198,7 @@ void ResetWindowTitleLinks() {
 
 std::string GameWindowTitle() {
     const GameState& game = Game();
-    if (!game.state.title_text.empty()) return game.state.title_text;
+    if (!game.state.TitleText.empty()) return game.state.TitleText;
     std::string title = game.settings.WindowTitleTemplate;
     if (title.empty())
         title = LookupMessageText("<TITLE><TITLE_PLUS>　 <SOFT>　 F4:画面変更 / F8:情報変更");
@@ -265,7 +265,7 @@ void UpdateWindowTitle(float) {
     }
 
     if (test && Input().function_held[8] != 0) DrawOverlay();
-    game.state.drawn_frame_rate = t.drawn_rate;
+    game.state.DrawnFrameRate = t.drawn_rate;
     t.previous_mode = mode;
 }
 

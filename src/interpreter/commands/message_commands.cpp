@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kMaxChoices = 10;
 
 bool WindowBusy(const SystemControl& control) {
-    return !control.message_text.empty() || !control.choice_text.empty();
+    return !control.Windows.MessageText.empty() || !control.Windows.ChoiceText.empty();
 }
 
 Game_EventInterpreter* AsInterpreter(InterpreterView* view) {
@@ -29,27 +29,27 @@ EventCommand CopyEventCommand(const EventCommand& command) {
 
 void SetMessageWaiter(int32_t state, InterpreterView* interpreter) {
     SystemControl& control = Game().control;
-    control.message_waiter_state = state;
-    control.message_waiter = interpreter;
+    control.Windows.MessageWaiterState = state;
+    control.Windows.MessageWaiter = interpreter;
 }
 
 void ReleaseMessageWaiter() {
     SystemControl& control = Game().control;
-    if (Game_EventInterpreter* in = AsInterpreter(control.message_waiter)) {
+    if (Game_EventInterpreter* in = AsInterpreter(control.Windows.MessageWaiter)) {
         in->WaitingForWindow = 0;
     }
 }
 
 void SetChoiceWaiter(int32_t indent, InterpreterView* interpreter) {
     SystemControl& control = Game().control;
-    control.choice_waiter_state = indent;
-    control.choice_waiter = interpreter;
+    control.Windows.ChoiceWaiterState = indent;
+    control.Windows.ChoiceWaiter = interpreter;
 }
 
 void SetChoiceResult(int32_t result) {
     SystemControl& control = Game().control;
-    if (Game_EventInterpreter* in = AsInterpreter(control.choice_waiter)) {
-        in->BranchStateAt(control.choice_waiter_state) = result;
+    if (Game_EventInterpreter* in = AsInterpreter(control.Windows.ChoiceWaiter)) {
+        in->BranchStateAt(control.Windows.ChoiceWaiterState) = result;
         in->WaitingForWindow = 0;
     }
     SetChoiceWaiter(-1, nullptr);
@@ -58,35 +58,35 @@ void SetChoiceResult(int32_t result) {
 void SetMessageText(Game_EventInterpreter& in, const std::string& text) {
     in.WaitingForWindow = 1;
     SetMessageWaiter(1, &in);
-    Game().control.message_text = text;
+    Game().control.Windows.MessageText = text;
 }
 
 bool SetupChoices(Game_EventInterpreter& in, const EventCommand& command) {
     SystemControl& control = Game().control;
     const int32_t settings = CommandArg(command, 1);
-    control.choice_count = settings & 15;
-    control.choice_close_request = 0;
-    for (std::string& choice : control.last_choices) choice.clear();
-    control.choice_text.clear();
+    control.Windows.ChoiceCount = settings & 15;
+    control.Windows.ChoiceCloseRequest = 0;
+    for (std::string& choice : control.Windows.LastChoices) choice.clear();
+    control.Windows.ChoiceText.clear();
     bool all_empty = true;
     const size_t count = std::min(command.StringArgs.size(), kMaxChoices);
     for (size_t i = 0; i < count; ++i) {
         std::string expanded = ExpandMessageText(std::string(command.StringArgs[i]),
                                                  in.MapEventId(), in.CommonEventId(), in.MapId);
         if (!expanded.empty()) all_empty = false;
-        control.choice_text += expanded;
-        control.choice_text += "\n";
-        control.last_choices[i] = std::move(expanded);
+        control.Windows.ChoiceText += expanded;
+        control.Windows.ChoiceText += "\n";
+        control.Windows.LastChoices[i] = std::move(expanded);
     }
     in.WaitingForWindow = 1;
-    control.choice_cancel_setting = ((settings >> 4) & 15) - 2;
-    control.choice_option_bits = (settings >> 8) & 15;
+    control.Windows.ChoiceCancelSetting = ((settings >> 4) & 15) - 2;
+    control.Windows.ChoiceOptionBits = (settings >> 8) & 15;
     if (all_empty) {
-        control.choice_close_request = 1;
-        control.message_continue_mark = 0;
-        control.choice_text.clear();
+        control.Windows.ChoiceCloseRequest = 1;
+        control.Windows.MessageContinueMark = 0;
+        control.Windows.ChoiceText.clear();
         SetChoiceWaiter(command.Indent, &in);
-        SetChoiceResult(control.choice_cancel_setting + 2);
+        SetChoiceResult(control.Windows.ChoiceCancelSetting + 2);
         return false;
     }
     SetChoiceWaiter(command.Indent, &in);
@@ -111,16 +111,17 @@ bool ShowMessageCommand(Game_EventInterpreter& in) {
         ExpandMessageText(source, in.MapEventId(), in.CommonEventId(), in.MapId, options);
     if (text.empty()) text.assign(1, ' ');
     SetMessageText(in, text);
-    control.last_message_text = text;
-    control.message_font_value = game.state.message_timing[2];
+    control.Windows.LastMessageText = text;
+    control.Windows.MessageOpenDelay = game.state.MessageWait;
     if (game.ini.ClipBoard_Use >= 1 && game.ini.MainText_to_ClipBoard >= 1)
         kit::CurrentBackend().SetClipboardText(StripMessageText(text));
-    control.message_continue_mark = 0;
+    control.Windows.MessageContinueMark = 0;
     if (const EventCommand* next = in.CommandAt(in.Line + 1);
         next != nullptr && next->Code() == 102) {
         in.Line += 1;
-        control.message_or_choice_mark = {1, 0};
-        if (!SetupChoices(in, CopyEventCommand(*next))) control.message_or_choice_mark[0] = 0;
+        control.Windows.ChoicesFollowMessage = 1;
+        control.Windows.ChoicesClosedAfterMessage = 0;
+        if (!SetupChoices(in, CopyEventCommand(*next))) control.Windows.ChoicesFollowMessage = 0;
         // The message still holds the interpreter when no choice window opened.
         in.WaitingForWindow = 1;
     }
@@ -131,17 +132,18 @@ bool ShowMessageCommand(Game_EventInterpreter& in) {
 bool ShowChoicesCommand(Game_EventInterpreter& in) {
     SystemControl& control = Game().control;
     if (WindowBusy(control)) return false;
-    control.message_or_choice_mark = {0, 0};
+    control.Windows.ChoicesFollowMessage = 0;
+    control.Windows.ChoicesClosedAfterMessage = 0;
     SetupChoices(in, CopyEventCommand(*in.CurrentCommand));
     return true;
 }
 
 bool ForceCloseChoicesCommand(Game_EventInterpreter&) {
-    Game().control.choice_close_request = 1;
+    Game().control.Windows.ChoiceCloseRequest = 1;
     return true;
 }
 
 bool ForceCloseMessageCommand(Game_EventInterpreter&) {
-    Game().control.message_continue_mark = 1;
+    Game().control.Windows.MessageContinueMark = 1;
     return true;
 }

@@ -211,7 +211,7 @@ bool StringOperation::ReadSource() {
 
 bool StringOperation::StartStringInput() {
     SystemControl& control = Game().control;
-    if (control.string_input_open != 0) return false;
+    if (control.StringInputOpen != 0) return false;
     InterpreterLinks& links = Links();
     if (!links.StartStringInput) {
         ShowStringError("【文字列操作】文字列入力欄がないため、文字列を入力できません",
@@ -219,8 +219,8 @@ bool StringOperation::StartStringInput() {
         ended_ = true;
         return true;
     }
-    control.string_input_open = 1;
-    Game().state.string_input_state = 1;
+    control.StringInputOpen = 1;
+    Game().state.StringInputState = 1;
     int32_t length = in_.GetOperandValue(operand_);
     if (DataVersion() < 230 || IsGameDataUtf8() == 0) length = int32_t(int64_t(length) * 3 / 2);
     length = std::clamp(length, 4, 5000);
@@ -233,8 +233,8 @@ bool StringOperation::StartStringInput() {
     in_.KeyInputHandle = links.StartStringInput(length, cancellable, initial);
     if (in_.KeyInputHandle == 0) {
         // No entry could be made: nothing is typed and no later input waits for this one.
-        control.string_input_open = 0;
-        Game().state.string_input_state = -1;
+        control.StringInputOpen = 0;
+        Game().state.StringInputState = -1;
         ended_ = true;
         return true;
     }

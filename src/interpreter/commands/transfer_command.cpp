@@ -81,7 +81,7 @@ bool TransferCommand(Game_EventInterpreter& in) {
 
     SystemControl& control = Game().control;
     // One transfer at a time: the command runs again next frame.
-    if (control.transfer_pending != 0 || control.transfer_in_transition != 0) return false;
+    if (control.TransferPending != 0 || control.Transition.Running()) return false;
     const int32_t current_map = Hooks().CurrentMapNumber();
     int32_t map = current_map;
     int32_t x = 0;
@@ -100,10 +100,10 @@ bool TransferCommand(Game_EventInterpreter& in) {
         x = in.GetOperandValue(CommandArg(command, 2)) * scale;
         y = in.GetOperandValue(CommandArg(command, 3)) * scale;
     }
-    control.transfer_pending = 1;
-    control.target_map = map;
-    control.target_x = x;
-    control.target_y = y;
+    control.TransferPending = 1;
+    control.TargetMap = map;
+    control.TargetX = x;
+    control.TargetY = y;
     // The interpreter pauses at least one frame; the run loop also holds while a transfer to
     // another map is pending.
     in.WaitTicks = 1;

@@ -80,13 +80,13 @@ bool EndGameCommand(Game_EventInterpreter& in) {
 }
 
 bool HideMapCommand(Game_EventInterpreter&) {
-    Game().state.map_display_on = 0;
+    Game().state.MapDisplayOn = 0;
     ControlLinks().HoldScreen();
     return true;
 }
 
 bool ShowMapCommand(Game_EventInterpreter&) {
-    Game().state.map_display_on = 1;
+    Game().state.MapDisplayOn = 1;
     return true;
 }
 

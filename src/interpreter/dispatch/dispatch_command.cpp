@@ -144,7 +144,7 @@ bool DispatchCommand(Game_EventInterpreter& in) {
     in.Line -= 1;
     if (control.CommandCounter >= kCommandLimitPerFrame) return true;
     for (;;) {
-        if (control.reset_flag != 0) return true;
+        if (control.ResetFlag != 0) return true;
         in.Line += 1;
         run.RunningLine = in.Line;
         const std::vector<EventCommand>* list = in.CommandList;

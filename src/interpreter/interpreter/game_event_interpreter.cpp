@@ -124,8 +124,8 @@ void Game_EventInterpreter::AbortStringInput() {
     Links().DeleteStringInput(KeyInputHandle);
     KeyInputHandle = 0;
     KeyInputNoCancel = 0;
-    Game().control.string_input_open = 0;
-    Game().state.string_input_state = -1;
+    Game().control.StringInputOpen = 0;
+    Game().state.StringInputState = -1;
     SetVariableString(KeyInputTarget, KeyInputText);
 }
 
@@ -133,9 +133,9 @@ void Game_EventInterpreter::PrepareToDrop() {
     for (Game_EventInterpreter& child : Children) child.PrepareToDrop();
     AbortStringInput();
     SystemControl& control = Game().control;
-    if (control.message_waiter == this) control.message_waiter = nullptr;
-    if (control.choice_waiter == this) control.choice_waiter = nullptr;
-    if (control.running_interpreter == this) control.running_interpreter = nullptr;
+    if (control.Windows.MessageWaiter == this) control.Windows.MessageWaiter = nullptr;
+    if (control.Windows.ChoiceWaiter == this) control.Windows.ChoiceWaiter = nullptr;
+    if (control.RunningInterpreter == this) control.RunningInterpreter = nullptr;
 }
 
 const EventCommand* Game_EventInterpreter::CommandAt(int32_t line) const {

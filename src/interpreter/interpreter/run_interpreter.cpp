@@ -31,7 +31,7 @@ void PublishLocation(const Game_EventInterpreter& in) {
 void ReportCommandLimit() {
     GameState& game = Game();
     const int32_t ticks = game.globals.TicksPerFrame;
-    const int64_t start = game.control.frame_timestamps[0];
+    const int64_t start = game.control.FrameTimestamps[0];
     const int64_t elapsed_ms = (NowMicroseconds() - start) / 1000;
     std::string second;
     if (elapsed_ms >= 17 * int64_t(ticks)) {
@@ -61,22 +61,17 @@ bool DropChildren(Game_EventInterpreter& in) {
     return waited_for_window;
 }
 
-bool TransitionBlocks(const SystemControl& control) {
-    return control.transfer_in_transition != 0 &&
-           (control.transition_prepared != 0 || control.transition_running != 0);
-}
-
 }  // namespace
 
 void Game_EventInterpreter::RunInterpreter() {
     GameState& game = Game();
     if (game.run.StopEventsThisFrame) return;
     PublishLocation(*this);
-    const InterpreterView* previous = game.control.running_interpreter;
+    const InterpreterView* previous = game.control.RunningInterpreter;
     while (RunPass()) {
     }
     // Leaves no reference to this interpreter behind: it may be dropped before the next run.
-    if (!game.run.StopEventsThisFrame) game.control.running_interpreter = previous;
+    if (!game.run.StopEventsThisFrame) game.control.RunningInterpreter = previous;
 }
 
 // The end request of the main event: everything this interpreter waits for is broken off and
@@ -96,7 +91,7 @@ bool Game_EventInterpreter::HandleEndRequest() {
         Hooks().CloseChoiceWindow();
         WaitingForWindow = 0;
     }
-    if (TransitionBlocks(control)) links.CancelTransition();
+    if (control.Transition.BlocksGame()) links.CancelTransition();
     WaitCharacter = kNoWaitCharacter;
     if (WaitingForRoutes != 0) links.ClearForcedRoutes();
     WaitingForRoutes = 0;
@@ -140,7 +135,7 @@ bool Game_EventInterpreter::WaitsPending() {
     InterpreterLinks& links = Links();
     if (KeyInputHandle != 0 && !links.PollStringInput(*this)) return true;
     if (WaitingForDownload != 0 || WaitingForWindow != 0) return true;
-    if (TransitionBlocks(control)) return true;
+    if (control.Transition.BlocksGame()) return true;
     if (WaitCharacter != kNoWaitCharacter) {
         const int32_t operand = CurrentCommand != nullptr ? CommandArg(*CurrentCommand, 1) : 0;
         if (CurrentCommand != nullptr && links.CharacterHasForcedRoute(*this, operand)) {
@@ -164,7 +159,7 @@ bool Game_EventInterpreter::WaitsPending() {
         WaitTicks -= game.globals.TicksPerFrame;
         return true;
     }
-    if (control.transfer_pending != 0 && control.target_map != Hooks().CurrentMapNumber()) {
+    if (control.TransferPending != 0 && control.TargetMap != Hooks().CurrentMapNumber()) {
         return true;
     }
     return control.RunState == 0;
@@ -188,7 +183,7 @@ bool Game_EventInterpreter::RunPass() {
     }
     PublishLocation(*this);
     Links().RequestEventRefresh();
-    control.running_interpreter = this;
+    control.RunningInterpreter = this;
     const bool go_on = DispatchCommand(*this);
     // A load that replaced the game's records stops the frame's events before anything of
     // this (possibly replaced) interpreter is touched again.
@@ -252,7 +247,7 @@ void Game_EventInterpreter::EndCommandList() {
     // The two loop stacks always change together.
     LoopIndents.clear();
     LoopCounts.clear();
-    if (Game().control.reset_flag != 0) return;
+    if (Game().control.ResetFlag != 0) return;
     InterpreterLinks& links = Links();
     if (IsMain != 0 && CallDepth == 0 && map_event_id != -1 && links.MapEventExists(map_event_id)) {
         links.RestoreEventDirection(map_event_id);

@@ -24,107 +24,112 @@ int32_t Clamp(int32_t value, int32_t low, int32_t high) {
 int32_t* IntField(SystemState& s, int32_t x) {
     switch (x) {
         case 0:
-            return &s.window_settings[0];
+            return &s.FaceGraphic;
         case 1:
+            return &s.MessageWindowX;
         case 2:
+            return &s.MessageWindowY;
         case 3:
+            return &s.ChoiceWindowX;
         case 4:
-            return &s.window_settings[x];
+            return &s.ChoiceWindowY;
         case 17:
+            return &s.ChoiceDecideSound;
         case 18:
+            return &s.ChoiceSelectSound;
         case 19:
-            return &s.window_settings[x - 12];
+            return &s.ChoiceCancelSound;
         case 7:
-            return &s.window_settings[8];
+            return &s.NextChoiceCursor;
         case 8:
-            return &s.text_size;
+            return &s.TextSize;
         case 9:
-            return &s.message_timing[0];
+            return &s.MessageSpeed;
         case 11:
-            return &s.message_timing[1];
+            return &s.PictureTextSpeed;
         case 10:
-            return &s.message_timing[2];
+            return &s.MessageWait;
         case 15:
-            return &s.key_repeat_delay;
+            return &s.KeyRepeatDelay;
         case 16:
-            return &s.key_repeat_interval;
+            return &s.KeyRepeatInterval;
         case 21:
-            return &s.text_shadow;
+            return &s.TextShadow;
         case 22:
-            return &s.choice_cursor_mode;
+            return &s.ChoiceCursorMode;
         case 23:
-            return &s.ruby_font_size;
+            return &s.RubyFontSize;
         case 24:
-            return &s.save_load_result;
+            return &s.SaveLoadResult;
         case 25:
-            return &s.current_save_number;
+            return &s.CurrentSaveNumber;
         case 26:
         case 27:
-            return &s.choice_window_margins[x - 26];
+            return &s.ChoiceWindowMargins[x - 26];
         case 28:
-            return &s.frame_counter;
+            return &s.FrameCounter;
         case 29:
-            return &s.play_time;
+            return &s.PlayTime;
         case 31:
-            return &s.frame_rate;
+            return &s.FrameRate;
         case 32:
-            return &s.drawn_frame_rate;
+            return &s.DrawnFrameRate;
         case 33:
-            return &s.frame_skip_mode;
+            return &s.FrameSkipMode;
         case 39:
-            return &s.string_input_state;
+            return &s.StringInputState;
         case 42:
-            return &s.string_input_font_type;
+            return &s.StringInputFontType;
         case 49:
-            return &s.sprite_y_offset;
+            return &s.SpriteYOffset;
         case 50:
-            return &s.route_step_while_moving;
+            return &s.RouteStepWhileMoving;
         case 59:
         case 60:
-            return &s.key_wait_repeat_flags[x - 59];
+            return &s.KeyWaitRepeatFlags[x - 59];
         case 61:
         case 62:
         case 63:
         case 64:
         case 65:
-            return &s.fog_values[x - 61];
+            return &s.FogValues[x - 61];
         case 66:
         case 67:
         case 68:
-            return &s.panorama_values[x - 66];
+            return &s.PanoramaValues[x - 66];
         case 73:
-            return &s.mouse_in_windows;
+            return &s.MouseInWindows;
         case 87:
         case 88:
         case 89:
         case 90:
         case 91:
-            if (s.follower_shadow_list.size() < 5) s.follower_shadow_list.resize(5, -1);
-            return &s.follower_shadow_list[x - 87];
+            if (s.FollowerShadows.size() < 5) s.FollowerShadows.resize(5, -1);
+            return &s.FollowerShadows[x - 87];
         case 100:
         case 101:
         case 102:
-            return &s.volume_corrections[x - 100];
+            return &s.VolumeCorrections[x - 100];
         case 121:
-            return &s.tile_list_mode;
+            return &s.TileListMode;
         case 122:
-            return &s.smooth_zoomed_map;
+            return &s.SmoothZoomedMap;
         case 123:
-            return &s.crisp_picture_scaling;
+            return &s.CrispPictureScaling;
         case 125:
-            return &s.font_weight;
+            return &s.FontWeight;
         case 127:
-            return &s.map_tiles_not_saved;
+            return &s.MapTilesNotSaved;
         case 129:
         case 130:
-            return &s.diagonal_speed_percentages[x - 129];
+            return &s.DiagonalSpeedPercentages[x - 129];
         case 131:
         case 132:
-            return &s.view_offsets[x - 131];
+            return &s.ViewOffsets[x - 131];
         case 139:
-            return &s.zoomed_out_map_display;
+            return &s.ZoomedOutMapDisplay;
         case 146:
-            return &s.pad_button_layout;
+            return &s.PadButtonLayout;
         default:
             return nullptr;
     }
@@ -133,17 +138,17 @@ int32_t* IntField(SystemState& s, int32_t x) {
 int16_t* ShortField(SystemState& s, int32_t x) {
     switch (x) {
         case 5:
-            return &s.pause_cursor_x;
+            return &s.PauseCursorX;
         case 6:
-            return &s.pause_cursor_y;
+            return &s.PauseCursorY;
         case 36:
-            return &s.player_shadow_number;
+            return &s.PlayerShadowNumber;
         case 37:
-            return &s.follower_distance;
+            return &s.FollowerDistance;
         case 40:
-            return &s.string_input_box_x;
+            return &s.StringInputBoxX;
         case 41:
-            return &s.string_input_box_y;
+            return &s.StringInputBoxY;
         default:
             return nullptr;
     }
@@ -152,13 +157,13 @@ int16_t* ShortField(SystemState& s, int32_t x) {
 uint8_t* ByteField(SystemState& s, int32_t x) {
     switch (x) {
         case 14:
-            return &s.choice_window_shown;
+            return &s.ChoiceWindowShown;
         case 74:
-            return &s.mouse_cursor_shown;
+            return &s.MouseCursorShown;
         case 134:
-            return &s.hat_direction_flag;
+            return &s.HatDirectionFlag;
         case 135:
-            return &s.stick_direction_flag;
+            return &s.StickDirectionFlag;
         default:
             return nullptr;
     }
@@ -219,17 +224,17 @@ int32_t ReadLiveValue(int32_t x, bool& handled) {
     handled = true;
     switch (x) {
         case 12:
-            return game.control.message_shown;
+            return game.control.Windows.MessageShown;
         case 20:
-            return game.control.choice_result;
+            return game.control.Windows.ChoiceResult;
         case 69:
-            return game.control.mouse_confinement_game;
+            return game.control.MouseConfinementGame;
         case 70:
-            return game.control.mouse_confinement_player;
+            return game.control.MouseConfinementPlayer;
         case 75:
-            return game.control.clock_mode;
+            return game.control.ClockMode;
         case 83:
-            return game.control.clock_offset;
+            return game.control.ClockOffset;
         case 84:
             return ScreenSizeCode(game.settings);
         case 85:
@@ -279,7 +284,7 @@ int32_t GetSystemValue(VariableStore& store, int32_t x) {
     SystemState& s = *store.LinkedSystemState;
     if (int32_t* field = IntField(s, x)) return *field;
     if (int16_t* field = ShortField(s, x)) return *field;
-    if (x == 14) return static_cast<int8_t>(s.choice_window_shown);
+    if (x == 14) return static_cast<int8_t>(s.ChoiceWindowShown);
     if (uint8_t* field = ByteField(s, x)) return *field;
     bool handled = false;
     const int32_t value = ReadLiveValue(x, handled);
@@ -361,17 +366,17 @@ void SetSystemValue(VariableStore& store, int32_t x, int32_t value) {
     }
     switch (x) {
         case 69:
-            game.control.mouse_confinement_game = value;
+            game.control.MouseConfinementGame = value;
             Links().ConfineMouse(-1);
             break;
         case 70:
             Links().ConfineMouse(value);
             break;
         case 75:
-            game.control.clock_mode = value;
+            game.control.ClockMode = value;
             break;
         case 83:
-            game.control.clock_offset = value;
+            game.control.ClockOffset = value;
             break;
         case 110:
             GameRandom(kGameRandomSet, value);
@@ -379,7 +384,7 @@ void SetSystemValue(VariableStore& store, int32_t x, int32_t value) {
         case 141: {
             const LanguageOverrideChoice choice =
                 LanguageForSystemValue(value, GameSettings().Byte(kMessageLanguageSetting));
-            s.message_language_setting = choice.language_override;
+            s.MessageLanguageSetting = choice.language_override;
             SetMessageLanguage(choice.message_language);
             break;
         }
@@ -410,31 +415,31 @@ std::string GetSystemString(int32_t x) {
             return game.ini.ProxyPort;
         case 26:
         case 27:
-            return s.message_texts[x - 26];
+            return s.MessageTexts[x - 26];
         case 30:
-            return s.panorama_file;
+            return s.PanoramaFile;
         case 31:
-            return s.fog_file;
+            return s.FogFile;
         case 33:
-            return s.bgm_name;
+            return s.BgmName;
         case 34:
-            return s.bgs_name;
+            return s.BgsName;
         case 51:
             return game.Part<LiveSystemTexts>().free_text;
         case 52:
             return game.globals.DataFolderPath;
         case 54:
-            return game.control.last_error_text.substr(0, game.control.last_error_text.find('\n'));
+            return game.control.LastErrorText.substr(0, game.control.LastErrorText.find('\n'));
         case 60:
-            return s.title_text;
+            return s.TitleText;
         case 62:
         case 63:
         case 64:
         case 65:
         case 67: {
             const size_t slot = x == 67 ? 4 : static_cast<size_t>(x - 62);
-            if (slot >= s.font_faces.size() || s.font_faces[slot].empty()) return "<<NotFound>>";
-            return s.font_faces[slot];
+            if (slot >= s.FontFaces.size() || s.FontFaces[slot].empty()) return "<<NotFound>>";
+            return s.FontFaces[slot];
         }
         default:
             return {};
@@ -469,13 +474,13 @@ void SetSystemString(VariableStore& store, const std::string& text, int32_t x) {
             return;
         case 26:
         case 27:
-            s.message_texts[x - 26] = text;
+            s.MessageTexts[x - 26] = text;
             return;
         case 30:
-            s.panorama_file = text;
+            s.PanoramaFile = text;
             return;
         case 31:
-            s.fog_file = text;
+            s.FogFile = text;
             return;
         case 51:
             game.Part<LiveSystemTexts>().free_text = text;
@@ -487,7 +492,7 @@ void SetSystemString(VariableStore& store, const std::string& text, int32_t x) {
                                game.globals.SoftwareModeFlag >= 1
                                    ? LookupMessageText("【ソフトウェアモード】")
                                    : std::string());
-            s.title_text = title;
+            s.TitleText = title;
             return;
         }
         case 62:
@@ -496,8 +501,8 @@ void SetSystemString(VariableStore& store, const std::string& text, int32_t x) {
         case 65:
         case 67: {
             const size_t slot = x == 67 ? 4 : static_cast<size_t>(x - 62);
-            if (s.font_faces.size() < 5) s.font_faces.resize(5);
-            s.font_faces[slot] = text;
+            if (s.FontFaces.size() < 5) s.FontFaces.resize(5);
+            s.FontFaces[slot] = text;
             Links().SetFontFace(static_cast<int32_t>(slot), text);
             return;
         }

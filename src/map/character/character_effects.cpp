@@ -19,7 +19,7 @@ void Game_Character::SetCharacterGraphic(const std::string& name) {
     if (name.find("$.png") != std::string::npos || name.find("$.PNG") != std::string::npos) {
         GraphicKind = -1;
     }
-    Game().control.graphics_changed = 1;
+    Game().control.GraphicsChanged = 1;
 }
 
 void Game_Character::SetExtraGraphic(const std::string& name, int32_t slot) {

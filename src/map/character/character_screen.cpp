@@ -24,8 +24,8 @@ int64_t RaiseTo(int64_t value, int64_t floor, int64_t period) {
 
 // The lowest screen row that sprites of an extended, zoomed-out view may use.
 int64_t ViewFloor() {
-    if (Game().state.zoomed_out_map_display <= 0) return 0;
-    const int64_t m = Game().control.draw_markers[1];
+    if (Game().state.ZoomedOutMapDisplay <= 0) return 0;
+    const int64_t m = Game().control.DrawMarkers[1];
     return std::min<int64_t>(0, int64_t(MapChipSize()) * (m + 1) * 4);
 }
 

@@ -129,7 +129,7 @@ int32_t AxisAdvance(int64_t e, bool other_at_target, int32_t percent) {
 void Game_Character::UpdateMovement() {
     const int32_t tpf = TicksPerFrame();
     const int64_t e = int64_t(SpeedPerTick()) * tpf;
-    const auto& percent = Game().state.diagonal_speed_percentages;
+    const auto& percent = Game().state.DiagonalSpeedPercentages;
     const int32_t tx = TargetRealX();
     const int32_t ty = TargetRealY();
     if (RealY < ty) {

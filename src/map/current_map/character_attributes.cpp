@@ -68,7 +68,7 @@ class LiveCharacterAttributes final : public CharacterAttributeAccess {
     void RefreshEventPageAppearance(int32_t event_id) override {
         if (Game_Character* c = Find(event_id)) c->RefreshEventPage(true);
     }
-    void RequestGraphicsReload() override { Game().control.graphics_changed = 1; }
+    void RequestGraphicsReload() override { Game().control.GraphicsChanged = 1; }
 
   private:
     static Game_Character* Find(int32_t event_id) {

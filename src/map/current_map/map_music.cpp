@@ -14,7 +14,7 @@ void StartMusicKind(int32_t map_id, int kind) {
     GameState& game = Game();
     MapServices& hooks = MapHooks();
     const int32_t value = hooks.MapSettingInt(map_id, kind == 0 ? 1 : 2);
-    int32_t& control_value = kind == 0 ? game.control.bgm_value : game.control.bgs_value;
+    int32_t& control_value = kind == 0 ? game.control.BgmValue : game.control.BgsValue;
     if (value == -3) {
         const int32_t name_item = kind == 0 ? 5 : 6;
         if (hooks.MapSettingItemCount() > name_item) {
@@ -25,16 +25,16 @@ void StartMusicKind(int32_t map_id, int kind) {
                     ? hooks.PlaySoundByName(kind, kMapMusicFadeFrames, 0, 100, 100, 0, name)
                     : -10;
             const bool skip =
-                kind == 0 ? number == -10 : (number == -10 && game.state.bgs_number == -3);
+                kind == 0 ? number == -10 : (number == -10 && game.state.BgsNumber == -3);
             if (!skip) Hooks().PlaySound(kind, number, kMapMusicFadeFrames, 0, -1);
-            control_value = game.control.last_by_name_volume;
+            control_value = game.control.LastByNameVolume;
         }
     } else if (value >= -1) {
         Hooks().PlaySound(kind, value, kMapMusicFadeFrames, 0, -1);
     }
-    std::array<int32_t, 3>& values = kind == 0 ? game.state.bgm_values : game.state.bgs_values;
+    std::array<int32_t, 3>& values = kind == 0 ? game.state.BgmValues : game.state.BgsValues;
     values[0] = control_value;
-    const int64_t correction = game.state.volume_corrections[size_t(kind)];
+    const int64_t correction = game.state.VolumeCorrections[size_t(kind)];
     hooks.RestartVolumeFade(kind, static_cast<int32_t>(correction * control_value / 100));
 }
 

@@ -48,7 +48,7 @@ bool Game_CurrentMap::SaveCurrentMap(SaveStream& s) const {
     s.WriteInt32(MapScrollY);
     s.WriteInt32(MapWidth());
     s.WriteInt32(MapHeight());
-    if (Game().state.map_tiles_not_saved == 1 || !HasTiles()) {
+    if (Game().state.MapTilesNotSaved == 1 || !HasTiles()) {
         s.WriteInt32(-1);
     } else {
         for (int32_t code : MapFile.Layers) s.WriteInt32(code);
@@ -84,7 +84,7 @@ bool Game_CurrentMap::LoadCurrentMap(SaveStream& s, bool reload_map) {
             MapFile.Head.Width = w;
             MapFile.Head.Height = h;
             InitMapLayers(MapFile);
-            Game().control.map_reload = 1;
+            Game().control.MapReload = 1;
         } else {
             if (cells == 0 || !Left(s, (cells - 1) * 4)) return Overrun(s);
             MapFile.Head.Width = w;

@@ -110,7 +110,7 @@ void Game_CurrentMap::UpdateScroll() {
 
 void Game_CurrentMap::CenterViewOn(int32_t x, int32_t y) {
     const int64_t chip = MapChipSize();
-    const auto& offsets = Game().state.view_offsets;
+    const auto& offsets = Game().state.ViewOffsets;
     int64_t sx = (2 * int64_t(x) + 2) * chip - 2 * int64_t(ViewWidth()) - 4 * int64_t(offsets[0]);
     int64_t sy = (2 * int64_t(y) + 2) * chip - 2 * int64_t(ViewHeight()) - 4 * int64_t(offsets[1]);
     if (!LoopHorizontal) sx = std::clamp<int64_t>(sx, 0, ScrollLimit(MapWidth(), ViewWidth()));

@@ -34,7 +34,7 @@ Game_Character* FindCharacter(int32_t ref) {
 // frame (blend, brightness, sampling) must not tint the copy, and is given back afterwards.
 void HoldScreen() {
     kit::Graphics& g = kit::Gfx();
-    const int held = Game().control.held_screen;
+    const int held = Game().control.HeldScreen;
     const int source = g.DrawTarget();
     if (held < 0 || source < 0 || held == source) return;
     const kit::DrawState saved = g.State();

@@ -120,16 +120,16 @@ void Game_Event::ApplyPageAppearance(const EventPageData& page) {
         RunControl& run = Game().run;
         SystemControl& control = Game().control;
         const RunControl kept_run = run;
-        const InterpreterView* kept_interpreter = control.running_interpreter;
+        const InterpreterView* kept_interpreter = control.RunningInterpreter;
         run.RunningMapEventId = Id;
         run.RunningCommonEventId = -1;
         run.RunningLine = -1;
-        control.running_interpreter = nullptr;
+        control.RunningInterpreter = nullptr;
         CheckRouteOperands(*this);
         run.RunningMapEventId = kept_run.RunningMapEventId;
         run.RunningCommonEventId = kept_run.RunningCommonEventId;
         run.RunningLine = kept_run.RunningLine;
-        control.running_interpreter = kept_interpreter;
+        control.RunningInterpreter = kept_interpreter;
     }
     EraseFadeRemaining = EraseFadeTotal = -1;
     TallFootprint = route.HasTallFootprint() ? 1 : 0;

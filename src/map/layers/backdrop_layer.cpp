@@ -32,28 +32,28 @@ int32_t Wrap(int64_t value, int64_t m) {
 
 BackdropLayer::BackdropLayer(Kind kind) : kind_(kind) {
     // A fog built afresh follows the map no more (the panorama keeps its divisor).
-    if (kind_ == Kind::kFog) Game().state.fog_follow_divisor = 0;
+    if (kind_ == Kind::kFog) Game().state.FogFollowDivisor = 0;
 }
 
 int32_t& BackdropLayer::Number() const {
     SystemState& s = Game().state;
-    return kind_ == Kind::kPanorama ? s.panorama_values[0] : s.fog_values[0];
+    return kind_ == Kind::kPanorama ? s.PanoramaValues[0] : s.FogValues[0];
 }
 int32_t& BackdropLayer::SpeedX() const {
     SystemState& s = Game().state;
-    return kind_ == Kind::kPanorama ? s.panorama_values[1] : s.fog_values[1];
+    return kind_ == Kind::kPanorama ? s.PanoramaValues[1] : s.FogValues[1];
 }
 int32_t& BackdropLayer::SpeedY() const {
     SystemState& s = Game().state;
-    return kind_ == Kind::kPanorama ? s.panorama_values[2] : s.fog_values[2];
+    return kind_ == Kind::kPanorama ? s.PanoramaValues[2] : s.FogValues[2];
 }
 int32_t& BackdropLayer::FollowDivisor() const {
     SystemState& s = Game().state;
-    return kind_ == Kind::kPanorama ? s.panorama_follow_divisor : s.fog_follow_divisor;
+    return kind_ == Kind::kPanorama ? s.PanoramaFollowDivisor : s.FogFollowDivisor;
 }
 uint8_t& BackdropLayer::ReloadRequest() const {
     SystemControl& c = Game().control;
-    return kind_ == Kind::kPanorama ? c.panorama_mark : c.fog_mark;
+    return kind_ == Kind::kPanorama ? c.PanoramaMark : c.FogMark;
 }
 
 bool BackdropLayer::TakeImage(const std::string& file) {
@@ -68,7 +68,7 @@ bool BackdropLayer::TakeImage(const std::string& file) {
 
 void BackdropLayer::SetByNumber(const SceneMap& map) {
     SystemState& state = Game().state;
-    std::string& spec = kind_ == Kind::kPanorama ? state.panorama_file : state.fog_file;
+    std::string& spec = kind_ == Kind::kPanorama ? state.PanoramaFile : state.FogFile;
     AccumulatedX = AccumulatedY = OffsetX = OffsetY = 0;
     Image = -1;
     ImageWidth = ImageHeight = 2;
@@ -109,7 +109,7 @@ void BackdropLayer::SetByNumber(const SceneMap& map) {
 void BackdropLayer::LoadFromSpecification(const SceneMap& map) {
     ReloadRequest() = 0;
     SystemState& state = Game().state;
-    std::string& spec = kind_ == Kind::kPanorama ? state.panorama_file : state.fog_file;
+    std::string& spec = kind_ == Kind::kPanorama ? state.PanoramaFile : state.FogFile;
     std::string text = spec;
     std::string file;
     if (text.find('\n') != std::string::npos) {
@@ -200,8 +200,8 @@ void BackdropLayer::Draw(const SceneMap& map) {
         else
             gfx.SetBlendMode(kit::BlendMode::kNone, 255);
     } else {
-        const int32_t type = Game().state.fog_values[3];
-        const int32_t opacity = std::clamp(Game().state.fog_values[4], 0, 255 - s.SoftwareMode);
+        const int32_t type = Game().state.FogValues[3];
+        const int32_t opacity = std::clamp(Game().state.FogValues[4], 0, 255 - s.SoftwareMode);
         const kit::BlendMode mode = type <= 0   ? kit::BlendMode::kAlpha
                                     : type == 1 ? kit::BlendMode::kAdd
                                     : type == 2 ? kit::BlendMode::kSubtract
@@ -254,11 +254,11 @@ void SetPanoramaSetting(int32_t number, const std::string& file, int32_t speed_x
     GameState& game = Game();
     SystemState& state = game.state;
     if (number != -2) {
-        state.panorama_values[0] = number;
+        state.PanoramaValues[0] = number;
         return;
     }
-    state.panorama_file = file;
-    state.panorama_values = {file.empty() ? -1 : -2, speed_x, speed_y};
-    state.panorama_follow_divisor = divisor;
-    game.control.panorama_mark = reload && !file.empty() ? 1 : 0;
+    state.PanoramaFile = file;
+    state.PanoramaValues = {file.empty() ? -1 : -2, speed_x, speed_y};
+    state.PanoramaFollowDivisor = divisor;
+    game.control.PanoramaMark = reload && !file.empty() ? 1 : 0;
 }

@@ -46,7 +46,7 @@ Game_Player::Game_Player() {
     Id = -2;
     IsPlayer = 1;
     SlideAlways = 1;
-    AttributeBytes[0] = static_cast<uint8_t>(Game().state.player_shadow_number);
+    AttributeBytes[0] = static_cast<uint8_t>(Game().state.PlayerShadowNumber);
     LoadedShadow = -1;
     StepRecorded = 0;
     StepHistory.clear();
@@ -63,12 +63,8 @@ Game_Player::Game_Player() {
 
 bool Game_Player::MayTakeInput() const {
     const SystemControl& control = Game().control;
-    if (Moving || MainInterpreterRuns() || ForcedRoute || control.window_open) return false;
-    if (control.transfer_in_transition &&
-        (control.transition_prepared || control.transition_running)) {
-        return false;
-    }
-    return true;
+    if (Moving || MainInterpreterRuns() || ForcedRoute || control.Windows.AnyOpen()) return false;
+    return !control.Transition.BlocksGame();
 }
 
 void Game_Player::StepByInput() {
@@ -130,7 +126,7 @@ bool Game_Player::UpdatePlayer(bool input_pass, bool update_pass) {
     if (input_pass && MayTakeInput()) StepByInput();
 
     if (update_pass) {
-        const int16_t shadow = game.state.player_shadow_number;
+        const int16_t shadow = game.state.PlayerShadowNumber;
         if (shadow != LoadedShadow) AttributeBytes[0] = static_cast<uint8_t>(shadow);
         if (X != x0 || Y != y0) MovedSinceTouchCheck = 1;
         const int32_t rx0 = RealX;
@@ -193,7 +189,7 @@ void Game_Player::FollowView(int32_t rx0, int32_t ry0) {
         sy += (-sy + map_height - 1) / map_height * map_height;
     const int64_t w = ViewWidth();
     const int64_t h = ViewHeight();
-    const auto& offsets = Game().state.view_offsets;
+    const auto& offsets = Game().state.ViewOffsets;
     const int64_t limit_x = 2 * (w + 2 * int64_t(offsets[0]) - chip);
     const int64_t limit_y = 2 * (h + 2 * int64_t(offsets[1]) - chip);
     if (RealY > ry0 && 4 * sy > limit_y) map.ScrollMapDown(RealY - ry0);
@@ -362,16 +358,15 @@ void Game_Player::GatherFollowers() {
 
 void Game_Player::UpdateFollowers() {
     const SystemState& state = Game().state;
-    const int32_t spacing = state.follower_distance;
+    const int32_t spacing = state.FollowerDistance;
     const Game_CurrentMap& map = CurrentMap();
     const int64_t chip = MapChipSize();
     for (size_t i = 0; i < Followers.size(); ++i) {
         Game_Character& f = Followers[i];
         if (state.FollowersOn) f.Speed = Speed;
-        const int32_t shadow =
-            i < state.follower_shadow_list.size() ? state.follower_shadow_list[i] : -1;
+        const int32_t shadow = i < state.FollowerShadows.size() ? state.FollowerShadows[i] : -1;
         if (shadow == -1) {
-            f.AttributeBytes[0] = static_cast<uint8_t>(state.player_shadow_number);
+            f.AttributeBytes[0] = static_cast<uint8_t>(state.PlayerShadowNumber);
         } else {
             f.AttributeBytes[0] = static_cast<uint8_t>(shadow < -1 ? 255 : shadow);
         }

@@ -335,7 +335,7 @@ void RunCustomRoute(Game_Event& event) {
 }
 
 void RunForcedRoute(Game_Character& c) {
-    if (Game().state.route_step_while_moving == 0 && (c.UpdateMovingFlag() || c.IsJumping())) {
+    if (Game().state.RouteStepWhileMoving == 0 && (c.UpdateMovingFlag() || c.IsJumping())) {
         return;
     }
     RunRouteFrame(c, nullptr, Runner::Forced);

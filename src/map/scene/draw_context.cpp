@@ -18,10 +18,10 @@ MapDrawSettings CurrentDrawSettings() {
     s.PatternCount = std::max<int32_t>(1, GameSettings().Byte(kPatternsPerDirection));
     s.ShadowsOn = GameSettings().Byte(kShadowSetting) == 1;
     s.SoftwareMode = game.globals.SoftwareModeFlag != 0 ? 1 : 0;
-    s.SpriteYOffset = game.state.sprite_y_offset;
-    s.TileListMode = game.state.tile_list_mode;
-    s.SmoothZoom = game.state.smooth_zoomed_map;
-    s.ZoomedView = game.state.zoomed_out_map_display;
+    s.SpriteYOffset = game.state.SpriteYOffset;
+    s.TileListMode = game.state.TileListMode;
+    s.SmoothZoom = game.state.SmoothZoomedMap;
+    s.ZoomedView = game.state.ZoomedOutMapDisplay;
     s.TileMapMasked = game.state.TileMapMasked;
     s.TicksPerFrame = std::max(1, game.globals.TicksPerFrame);
     return s;

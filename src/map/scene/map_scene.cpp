@@ -77,7 +77,7 @@ void MapScene::BuildSpriteRows(const SceneFrame& frame) {
     const int32_t chip = s.ChipSize;
     const int32_t h = s.ViewHeight;
     const int32_t z = std::max(1, map.ZoomPercent);
-    auto& markers = game.control.draw_markers;
+    auto& markers = game.control.DrawMarkers;
     Rows.TopRow = 0;
     Rows.Bound = h / chip + 2;
     if (s.ZoomedView == 1) {
@@ -211,7 +211,7 @@ void MapScene::DrawMapScene(SceneFrame& frame) {
     kit::Graphics& gfx = kit::Gfx();
     const MapDrawSettings s = CurrentDrawSettings();
     const SceneMap& map = frame.Map;
-    const bool graphics_changed = game.control.graphics_changed != 0;
+    const bool graphics_changed = game.control.GraphicsChanged != 0;
     if (EventSprites.size() < frame.Events.size()) EventSprites.resize(frame.Events.size());
 
     hooks.ApplyScreenTone(false, false);
@@ -220,7 +220,7 @@ void MapScene::DrawMapScene(SceneFrame& frame) {
     hooks.ApplyScreenTone(false, false);
 
     gfx.SetSampling(s.SmoothZoom == 1 ? kit::Sampling::kBilinear : kit::Sampling::kNearest);
-    game.control.draw_markers[0] = kRangeNotComputed;
+    game.control.DrawMarkers[0] = kRangeNotComputed;
     Tiles.SetViewOrigin(map.ScrollX / 4, map.ScrollY / 4);
     if (!Tiles.DrawTileLayers(map, 0, 0)) return;
     gfx.SetSampling(game.globals.DrawFilterMode == 1 ? kit::Sampling::kBilinear

@@ -34,18 +34,18 @@ bool CellHasContent(const MapData& tiles, int32_t cx, int32_t cy) {
 
 void TileMapRenderer::LoadListImages() {
     SystemState& state = Game().state;
-    const auto& names = state.tile_image_names;
-    auto& sizes = state.further_tile_lists[0];
+    const auto& names = state.TileImageNames;
+    auto& sizes = state.FurtherTileLists[0];
     ListImages.assign(names.size(), ListImage{});
     if (sizes.size() < names.size()) sizes.resize(names.size(), 0);
     kit::Graphics& gfx = kit::Gfx();
     for (size_t i = 0; i < names.size(); ++i) {
         if (names[i].empty()) continue;
         ListImage& image = ListImages[i];
-        const int32_t frames = std::max(1, ListValue(state.tile_lists[2], i, 1));
-        image.x_offset = ListValue(state.tile_lists[0], i, 0);
-        image.y_offset = ListValue(state.tile_lists[1], i, 0);
-        image.interval = std::max(1, ListValue(state.tile_lists[3], i, 1));
+        const int32_t frames = std::max(1, ListValue(state.TileLists[2], i, 1));
+        image.x_offset = ListValue(state.TileLists[0], i, 0);
+        image.y_offset = ListValue(state.TileLists[1], i, 0);
+        image.interval = std::max(1, ListValue(state.TileLists[3], i, 1));
         if (!LoadDividedGraph(frames, 1, 0, names[i])) continue;
         const int32_t entry = FindGraph(names[i]);
         // A name cached before with other divisions keeps its first cells: use what it has.
@@ -99,11 +99,11 @@ bool TileMapRenderer::DrawListLayers(const SceneMap& map, int mode, int row,
         std::fill(ListProgress.begin(), ListProgress.end(), -1);
     }
     AnimationStep = map.FrameCounter / 20;
-    game.control.tile_drawing_reference = this;
+    game.control.TileDrawingRenderer = this;
     gfx.SetBlendMode(kit::BlendMode::kNone, 255);
     const int32_t x = ViewX, y = ViewY;
 
-    auto& markers = game.control.draw_markers;
+    auto& markers = game.control.DrawMarkers;
     if (markers[0] == kRangeNotComputed) {
         const ViewRange v = ComputeViewRange(map, s, true);
         markers = {v.first_col, v.first_row, v.end_col, v.end_row, v.col_offset, v.row_offset};
@@ -119,11 +119,11 @@ bool TileMapRenderer::DrawListLayers(const SceneMap& map, int mode, int row,
                                          v.row_offset,
                                          reinterpret_cast<intptr_t>(map.Tiles),
                                          int64_t{W} * 100000 + H};
-        if (!skip_valid_ || key != skip_key_ || game.control.cell_cache_valid == 0) {
+        if (!skip_valid_ || key != skip_key_ || game.control.CellCacheValid == 0) {
             RebuildSkipTable(map, v, x, y, chip);
             skip_key_ = key;
             skip_valid_ = true;
-            game.control.cell_cache_valid = 1;
+            game.control.CellCacheValid = 1;
         }
     }
 

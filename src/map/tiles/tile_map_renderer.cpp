@@ -38,12 +38,12 @@ TileMapRenderer::TileMapRenderer()
 
 TileMapRenderer::~TileMapRenderer() {
     ReleaseComposed();
-    auto& reference = Game().control.tile_drawing_reference;
+    auto& reference = Game().control.TileDrawingRenderer;
     if (reference == this) reference = nullptr;
 }
 
 const TileMapRenderer* LastDrawingTileRenderer() {
-    return static_cast<const TileMapRenderer*>(Game().control.tile_drawing_reference);
+    return Game().control.TileDrawingRenderer;
 }
 
 void TileMapRenderer::ReleaseComposed() {
@@ -257,11 +257,11 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
         ViewY %= map_h_px;
     }
     AnimationStep = map.FrameCounter / 20;
-    game.control.tile_drawing_reference = this;
+    game.control.TileDrawingRenderer = this;
     gfx.SetBlendMode(kit::BlendMode::kNone, 255);
     const int32_t x = ViewX, y = ViewY;
 
-    auto& markers = game.control.draw_markers;
+    auto& markers = game.control.DrawMarkers;
     if (markers[0] == kRangeNotComputed) {
         ViewRange v = ComputeViewRange(map, s, false);
         markers = {v.first_col, v.first_row, v.end_col, v.end_row, v.col_offset, v.row_offset};

@@ -36,13 +36,13 @@ int32_t SafeEdge(int32_t edge_width) {
 }
 
 std::vector<std::string>& OverrideFaces() {
-    std::vector<std::string>& faces = Game().state.font_faces;
+    std::vector<std::string>& faces = Game().state.FontFaces;
     if (faces.size() < kFontSlotCount) faces.resize(kFontSlotCount);
     return faces;
 }
 
 std::vector<int32_t>& OverrideStates() {
-    std::vector<int32_t>& states = Game().state.font_list;
+    std::vector<int32_t>& states = Game().state.FontList;
     if (states.size() < kFontSlotCount) states.resize(kFontSlotCount);
     return states;
 }

@@ -502,7 +502,7 @@ void DrawPicture(Picture& p, bool draw) {
     int32_t tone[3] = {255, 255, 255};
     if (p.number < 0 && g.DataVersion >= 306) {
         for (int c = 0; c < 3; ++c) {
-            const int32_t level = Game().state.tone[size_t(c)];
+            const int32_t level = Game().state.Tone[size_t(c)];
             if (level <= 0) tone[c] = 255 + level;
         }
     }

@@ -32,8 +32,8 @@ std::string UpperTail(const std::string& text, size_t count) {
 // The kept capture of a screenshot name; -1 for another name beginning with "<".
 int32_t CaptureOf(const std::string& name) {
     const SystemState& s = Game().state;
-    if (name == "<SCREENSHOT>") return s.screenshot_image;
-    if (name == "<MAP_SCREENSHOT>") return s.map_screenshot_image;
+    if (name == "<SCREENSHOT>") return s.ScreenshotImage;
+    if (name == "<MAP_SCREENSHOT>") return s.MapScreenshotImage;
     return -1;
 }
 
@@ -128,7 +128,7 @@ bool LoadPictureImage(Picture& p, int32_t across, int32_t down, const std::strin
             p.moviePlaying = 1;
             p.movieVolume = 100;
             p.movieSpeed = 100;
-            StartMoviePicture(image, Game().state.volume_corrections[0]);
+            StartMoviePicture(image, Game().state.VolumeCorrections[0]);
         }
         int w = 0, h = 0;
         kit::Gfx().GetImageSize(image, &w, &h);

@@ -92,7 +92,7 @@ class Reader {
 void RestoreImage(Picture& p) {
     if (p.isStringPicture) {
         p.notShown = 0;
-        p.textRenderer.RevealSpeed = Game().state.message_timing[1];
+        p.textRenderer.RevealSpeed = Game().state.PictureTextSpeed;
         int32_t width = 0, height = 0;
         p.textRenderer.MeasureText(&width, &height);
         p.cellWidth = p.startCellWidth = width;

@@ -75,38 +75,38 @@ void DrawPictureLayer(int layer) {
 }
 
 void RequestScreenshot() {
-    Game().state.screenshot_sizes[kScreenShotRequest] = 1;
+    Game().state.ScreenshotSizes[kScreenShotRequest] = 1;
 }
 
 void RequestMapScreenshot() {
-    Game().state.screenshot_sizes[kMapShotRequest] = 1;
+    Game().state.ScreenshotSizes[kMapShotRequest] = 1;
 }
 
 int32_t TakeScreenshotCapture(int32_t kind) {
     SystemState& s = Game().state;
-    std::array<int32_t, 6>& c = s.screenshot_sizes;
+    std::array<int32_t, 6>& c = s.ScreenshotSizes;
     switch (kind) {
         case 2:
-            if (s.screenshot_image == -1 ||
+            if (s.ScreenshotImage == -1 ||
                 (c[kScreenShotRequest] == 1 && c[kScreenShotTaken] == 0)) {
-                Capture(c[kScreenShotSoft], s.screenshot_image);
+                Capture(c[kScreenShotSoft], s.ScreenshotImage);
                 c[kScreenShotRequest] = 0;
                 c[kScreenShotTaken] = 1;
                 return 1;
             }
             return 0;
         case 1:
-            if (s.map_screenshot_image == -1 ||
+            if (s.MapScreenshotImage == -1 ||
                 (c[kMapShotRequest] == 1 && c[kMapShotTaken] == 0)) {
-                Capture(c[kMapShotSoft], s.map_screenshot_image);
+                Capture(c[kMapShotSoft], s.MapScreenshotImage);
                 c[kMapShotRequest] = 0;
                 c[kMapShotTaken] = 1;
                 return 1;
             }
             return 0;
         case 99:
-            Remake(c[kMapShotSoft], s.map_screenshot_image);
-            Remake(c[kScreenShotSoft], s.screenshot_image);
+            Remake(c[kMapShotSoft], s.MapScreenshotImage);
+            Remake(c[kScreenShotSoft], s.ScreenshotImage);
             return 0;
         default:
             return 0;
@@ -114,7 +114,7 @@ int32_t TakeScreenshotCapture(int32_t kind) {
 }
 
 void ClearScreenshotTakenMarks() {
-    std::array<int32_t, 6>& c = Game().state.screenshot_sizes;
+    std::array<int32_t, 6>& c = Game().state.ScreenshotSizes;
     c[kScreenShotTaken] = 0;
     c[kMapShotTaken] = 0;
 }

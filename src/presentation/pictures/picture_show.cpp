@@ -355,7 +355,7 @@ void ShowPicture(Picture& p, const ShowArgs& a) {
     p.cropped = 0;
     p.reloadPending = 0;
     ClearPictureFilters(p);
-    p.nearestSampling = Game().state.crisp_picture_scaling;
+    p.nearestSampling = Game().state.CrispPictureScaling;
     int32_t width = a.width, height = a.height;
     if (!shape_mode && !CheckDivisions(p, width, height)) return;
     int32_t x = a.x, y = a.y;
@@ -437,7 +437,7 @@ void ShowFilePicture(Picture& p, const ShowCornerArgs& c) {
     p.sourceKind = -1;
     p.cropped = 0;
     p.reloadPending = 0;
-    p.nearestSampling = Game().state.crisp_picture_scaling;
+    p.nearestSampling = Game().state.CrispPictureScaling;
     if (p.cornerMode == 0) {
         p.cornerX = p.startCornerX = {p.screenLeft, p.screenRight, p.screenLeft, p.screenRight};
         p.cornerY = p.startCornerY = {p.screenTop, p.screenTop, p.screenBottom, p.screenBottom};
@@ -518,7 +518,7 @@ void ShowStringPicture(Picture& p, const ShowArgs& a) {
     p.sourceKind = -1;
     p.cropped = 0;
     p.reloadPending = 0;
-    p.nearestSampling = Game().state.crisp_picture_scaling;
+    p.nearestSampling = Game().state.CrispPictureScaling;
     int32_t x = a.x, y = a.y;
     FollowScroll(p, a.options, a.relative, x, y);
     TextRenderer& r = p.textRenderer;
@@ -553,7 +553,7 @@ void ShowStringPicture(Picture& p, const ShowArgs& a) {
     r.OriginY = float(p.startY);
     p.startCellWidth = p.cellWidth;
     p.startCellHeight = p.cellHeight;
-    r.RevealSpeed = Game().state.message_timing[1];
+    r.RevealSpeed = Game().state.PictureTextSpeed;
     int32_t width = 0, height = 0;
     r.MeasureText(&width, &height);
     p.cellWidth = p.startCellWidth = width;

@@ -16,7 +16,7 @@ void GrowTo(std::vector<T>& values, size_t size) {
 
 }  // namespace
 
-TextRenderer::TextRenderer() : RubyFontSize(Game().state.ruby_font_size) {}
+TextRenderer::TextRenderer() : RubyFontSize(Game().state.RubyFontSize) {}
 
 void TextRenderer::MeasureText(int32_t* width, int32_t* height) {
     DrawText(*this, false, 0.0, 1.0, 1.0);
@@ -57,7 +57,7 @@ void TextRenderer::BeginTextReveal() {
         const double ticks = std::max(1, Game().globals.TicksPerFrame);
         RevealSpeed = std::max(1.0, std::min(RevealSpeed, double(speed + 1) * 30.0 / ticks));
     }
-    RubyFontSize = Game().state.ruby_font_size;
+    RubyFontSize = Game().state.RubyFontSize;
 }
 
 void TextRenderer::AdvanceTextReveal() {
@@ -104,14 +104,14 @@ void TextRenderer::SetTextErrorOrigin() {
 }
 
 int32_t GetFontThickness() {
-    return Game().state.font_weight;
+    return Game().state.FontWeight;
 }
 
 int32_t ClampFontSize(int32_t size) {
     const GameState& game = Game();
     const int32_t scale = std::max(1, game.globals.WindowScale);
     const int32_t version = game.globals.DataVersion;
-    const bool older_system = game.control.system_platform_id < 2;
+    const bool older_system = game.control.SystemPlatformId < 2;
     auto replace = [&](std::initializer_list<std::pair<int32_t, int32_t>> table) {
         if (!older_system) return;
         for (auto [from, to] : table)

@@ -20,26 +20,8 @@ constexpr int32_t kCounterFloor = -10;
 constexpr int32_t kMaskEdgeRange = 64;
 constexpr int32_t kReloadMask = -2;
 
-// Field names of the control record as this module uses them.
-struct TransitionFields {
-    SystemControl& c;
-    uint8_t& running() { return c.transfer_in_transition; }
-    uint8_t& frozen() { return c.drawing_suspended; }
-    uint8_t& blocks_game() { return c.transition_prepared; }
-    uint8_t& type() { return c.transition_mode_flag; }
-    int32_t& clock() { return c.transition_frames_1; }
-    int32_t& length() { return c.transition_frames_2; }
-    int32_t& mask_image() { return c.transition_mask_image; }
-    int32_t& capture() { return c.transition_capture; }
-    uint8_t& whole_screen() { return c.transition_running; }
-    int32_t& active_type() { return c.transition_state[0]; }
-    int32_t& active_mask() { return c.transition_state[1]; }
-    int32_t& counter() { return c.transition_state[2]; }
-    int32_t& total() { return c.transition_state[3]; }
-};
-
-TransitionFields Fields() {
-    return TransitionFields{Game().control};
+ScreenTransitionState& Transition() {
+    return Game().control.Transition;
 }
 
 bool IsImage(int32_t handle) {
@@ -47,10 +29,10 @@ bool IsImage(int32_t handle) {
 }
 
 // Deletes the running transition's mask unless the next transitions still use it.
-void ReleaseActiveMask(TransitionFields& f) {
-    if (f.active_mask() != f.mask_image()) {
-        if (f.active_mask() > 0) kit::Gfx().DeleteImage(f.active_mask());
-        f.active_mask() = -1;
+void ReleaseActiveMask(ScreenTransitionState& f) {
+    if (f.ActiveMask != f.NextMask) {
+        if (f.ActiveMask > 0) kit::Gfx().DeleteImage(f.ActiveMask);
+        f.ActiveMask = -1;
     }
 }
 
@@ -72,15 +54,15 @@ void DrawMasked(int32_t capture, int32_t mask, int32_t border) {
 }
 
 // The pass starts with the settings of the next transition.
-void StartPass(TransitionFields& f) {
-    f.frozen() = 0;
-    f.running() = 1;
-    f.clock() = f.length();
+void StartPass(ScreenTransitionState& f) {
+    f.DrawingSuspended = 0;
+    f.Active = 1;
+    f.Clock = f.NextLength;
     ReleaseActiveMask(f);
-    f.active_type() = f.type();
-    f.active_mask() = f.mask_image();
-    f.total() = f.length();
-    f.counter() = f.length();
+    f.ActiveType = f.NextType;
+    f.ActiveMask = f.NextMask;
+    f.Total = f.NextLength;
+    f.Counter = f.NextLength;
 }
 
 }  // namespace
@@ -107,130 +89,129 @@ void CaptureDrawScreen(int32_t image) {
 }
 
 void CreateTransitionBuffers(int) {
-    TransitionFields f = Fields();
+    SystemControl& control = Game().control;
+    ScreenTransitionState& f = control.Transition;
     kit::Graphics& gfx = kit::Gfx();
-    if (f.capture() > 0) gfx.DeleteImage(f.capture());
-    if (f.c.held_screen > 0) gfx.DeleteImage(f.c.held_screen);
-    f.capture() = 0;
-    f.c.held_screen = 0;
-    f.c.RequestedCommonEvent = -1;
+    if (f.Capture > 0) gfx.DeleteImage(f.Capture);
+    if (control.HeldScreen > 0) gfx.DeleteImage(control.HeldScreen);
+    f.Capture = 0;
+    control.HeldScreen = 0;
+    control.RequestedCommonEvent = -1;
     const RuntimeGlobals& g = Game().globals;
     const int32_t scale = std::max(1, g.WindowScale);
     const int32_t width = g.ScreenWidth / scale * scale;
     const int32_t height = g.ScreenHeight / scale * scale;
-    f.capture() = gfx.CreateScreen(width, height, false);
-    f.c.held_screen = gfx.CreateScreen(width, height, false);
+    f.Capture = gfx.CreateScreen(width, height, false);
+    control.HeldScreen = gfx.CreateScreen(width, height, false);
 }
 
 bool PrepareTransition() {
-    TransitionFields f = Fields();
-    if (f.c.window_open != 0 || f.running() != 0) return false;
-    f.frozen() = 1;
-    CaptureDrawScreen(f.capture());
+    ScreenTransitionState& f = Transition();
+    if (Game().control.Windows.AnyOpen() || f.Running()) return false;
+    f.DrawingSuspended = 1;
+    CaptureDrawScreen(f.Capture);
     return true;
 }
 
 bool ExecuteTransition() {
-    TransitionFields f = Fields();
-    if (f.frozen() == 0) PrepareTransition();
-    if (f.running() != 0) return false;
+    ScreenTransitionState& f = Transition();
+    if (f.DrawingSuspended == 0) PrepareTransition();
+    if (f.Running()) return false;
     StartPass(f);
     return true;
 }
 
 void StartTransferTransition(int32_t kind) {
     if (kind != 1 && kind != 2) return;
-    TransitionFields f = Fields();
-    if (kind == 2) f.whole_screen() = 1;
-    if (f.c.window_open != 0 || f.running() != 0) return;
-    CaptureDrawScreen(f.capture());
+    ScreenTransitionState& f = Transition();
+    if (kind == 2) f.CoversWholeScreen = 1;
+    if (Game().control.Windows.AnyOpen() || f.Running()) return;
+    CaptureDrawScreen(f.Capture);
     StartPass(f);
 }
 
 void UpdateSystemControl() {
-    TransitionFields f = Fields();
+    ScreenTransitionState& f = Transition();
     const int32_t ticks = Game().globals.TicksPerFrame;
-    f.clock() = std::max(f.clock() - ticks, kCounterFloor);
-    f.counter() = std::max(f.clock() - ticks, kCounterFloor);
+    f.Clock = std::max(f.Clock - ticks, kCounterFloor);
+    f.Counter = std::max(f.Clock - ticks, kCounterFloor);
     if (kit::CurrentBackend().IsWindowActive()) ConfineMouse(-1);
 }
 
 void DrawTransition() {
-    TransitionFields f = Fields();
-    if (f.running() == 0) return;
+    ScreenTransitionState& f = Transition();
+    if (!f.Running()) return;
     kit::Graphics& gfx = kit::Gfx();
     gfx.SetBrightness(255, 255, 255);
-    if (f.counter() >= 0 && f.total() > 0) {
-        const int32_t level = f.counter() * 255 / f.total();
-        if (f.active_type() == 0 && IsImage(f.active_mask()) && IsImage(f.capture())) {
-            DrawMasked(f.capture(), f.active_mask(), 255 - level);
+    if (f.Counter >= 0 && f.Total > 0) {
+        const int32_t level = f.Counter * 255 / f.Total;
+        if (f.ActiveType == 0 && IsImage(f.ActiveMask) && IsImage(f.Capture)) {
+            DrawMasked(f.Capture, f.ActiveMask, 255 - level);
         } else {
             // A mask that could not be loaded fades plainly.
             gfx.SetBlendMode(kit::BlendMode::kAlpha, level);
-            gfx.DrawImage(0, 0, f.capture(), false);
+            gfx.DrawImage(0, 0, f.Capture, false);
         }
         gfx.SetBlendMode(kit::BlendMode::kNone, 255);
         return;
     }
-    if (f.whole_screen() != 0) {
-        f.whole_screen() = 0;
-        CaptureDrawScreen(f.capture());
-        f.frozen() = 0;
-        f.running() = 1;
-        f.clock() = f.counter() = f.total();
+    if (f.CoversWholeScreen != 0) {
+        f.CoversWholeScreen = 0;
+        CaptureDrawScreen(f.Capture);
+        f.DrawingSuspended = 0;
+        f.Active = 1;
+        f.Clock = f.Counter = f.Total;
         return;
     }
-    f.running() = 0;
-    f.active_type() = -1;
+    f.Active = 0;
+    f.ActiveType = -1;
     ReleaseActiveMask(f);
 }
 
 void CancelTransition() {
-    TransitionFields f = Fields();
-    f.whole_screen() = 0;
-    f.running() = 0;
-    f.active_type() = -1;
+    ScreenTransitionState& f = Transition();
+    f.CoversWholeScreen = 0;
+    f.Active = 0;
+    f.ActiveType = -1;
     ReleaseActiveMask(f);
 }
 
 void LoadTransitionMask(int32_t n, int32_t length, int32_t block) {
-    TransitionFields f = Fields();
-    if (f.mask_image() != f.active_mask() && f.mask_image() >= 1)
-        kit::Gfx().DeleteImage(f.mask_image());
-    f.mask_image() = 0;
+    ScreenTransitionState& f = Transition();
+    if (f.NextMask != f.ActiveMask && f.NextMask >= 1) kit::Gfx().DeleteImage(f.NextMask);
+    f.NextMask = 0;
     if (n >= 0) {
         Database& db = SystemDB();
         const std::string name = DbDataCount(db, kMaskType) > n && DbItemCount(db, kMaskType) > 0
                                      ? DbGetString(db, kMaskType, n, 0)
                                      : std::string();
-        f.c.transition_mask_name = Game().globals.DataFolderPath + name;
-        f.mask_image() = name.empty() ? -1 : LoadMaskImage(f.c.transition_mask_name);
-        f.type() = 0;
-        f.length() = length;
-        f.blocks_game() = uint8_t(block);
+        f.MaskPath = Game().globals.DataFolderPath + name;
+        f.NextMask = name.empty() ? -1 : LoadMaskImage(f.MaskPath);
+        f.NextType = 0;
+        f.NextLength = length;
+        f.Blocking = uint8_t(block);
     } else if (n == kReloadMask) {
-        if (!f.c.transition_mask_name.empty())
-            f.mask_image() = LoadMaskImage(f.c.transition_mask_name);
+        if (!f.MaskPath.empty()) f.NextMask = LoadMaskImage(f.MaskPath);
     } else {
-        f.c.transition_mask_name.clear();
-        f.type() = 1;
-        f.length() = length;
-        f.blocks_game() = uint8_t(block);
+        f.MaskPath.clear();
+        f.NextType = 1;
+        f.NextLength = length;
+        f.Blocking = uint8_t(block);
     }
 }
 
 void DrawHeldScreen() {
     kit::Graphics& gfx = kit::Gfx();
     gfx.SetBlendMode(kit::BlendMode::kNone, 255);
-    gfx.DrawImage(0, 0, Game().control.held_screen, false);
+    gfx.DrawImage(0, 0, Game().control.HeldScreen, false);
 }
 
 void ConfineMouse(int mode) {
     SystemControl& c = Game().control;
-    if (mode != -1) c.mouse_confinement_player = std::clamp(mode, 0, 1);
+    if (mode != -1) c.MouseConfinementPlayer = std::clamp(mode, 0, 1);
     const RuntimeGlobals& g = Game().globals;
     kit::Backend& backend = kit::CurrentBackend();
-    if (g.WindowMode != 0 && c.mouse_confinement_player == 1 && c.mouse_confinement_game != 0) {
+    if (g.WindowMode != 0 && c.MouseConfinementPlayer == 1 && c.MouseConfinementGame != 0) {
         // The backend maps the drawing screen to the window's client area and its scale.
         const kit::DesktopRect area{0, 0, g.ScreenWidth, g.ScreenHeight};
         backend.ConfineMouse(&area);

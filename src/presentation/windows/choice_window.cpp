@@ -36,10 +36,9 @@ struct ChoiceSettings {
 
 ChoiceSettings Settings() {
     const SystemState& s = Game().state;
-    return ChoiceSettings{
-        s.window_settings[3],       s.window_settings[4],       s.window_settings[5],
-        s.window_settings[6],       s.window_settings[7],       s.choice_cursor_mode,
-        s.choice_window_margins[0], s.choice_window_margins[1], s.mouse_in_windows};
+    return ChoiceSettings{s.ChoiceWindowX,          s.ChoiceWindowY,          s.ChoiceDecideSound,
+                          s.ChoiceSelectSound,      s.ChoiceCancelSound,      s.ChoiceCursorMode,
+                          s.ChoiceWindowMargins[0], s.ChoiceWindowMargins[1], s.MouseInWindows};
 }
 
 bool NewLayout() {
@@ -203,15 +202,15 @@ void OpenChoiceWindow() {
     ChoiceWindow& w = TheChoiceWindow();
     GameState& game = Game();
     SystemControl& control = game.control;
-    int32_t& next_cursor = game.state.window_settings[8];
+    int32_t& next_cursor = game.state.NextChoiceCursor;
     w.Cursor = next_cursor;
     next_cursor = 0;
-    if (w.Cursor >= control.choice_count) w.Cursor = control.choice_count - 1;
+    if (w.Cursor >= control.Windows.ChoiceCount) w.Cursor = control.Windows.ChoiceCount - 1;
     if (w.Cursor < 0) w.Cursor = 0;
-    if (control.message_or_choice_mark[0] != 0) w.OpenDelay = game.state.message_timing[2];
-    if (!control.choice_text.empty()) {
+    if (control.Windows.ChoicesFollowMessage != 0) w.OpenDelay = game.state.MessageWait;
+    if (!control.Windows.ChoiceText.empty()) {
         w.Renderer.PreparedText.clear();
-        w.Renderer.SourceText = control.choice_text;
+        w.Renderer.SourceText = control.Windows.ChoiceText;
     }
     const bool instant = w.Renderer.InstantReveal;
     w.Renderer.InstantReveal = true;
@@ -219,13 +218,13 @@ void OpenChoiceWindow() {
     w.Renderer.InstantReveal = instant;
     const TextRenderer& r = w.Renderer;
     if (r.LineTops.empty()) {
-        w.Cursor = control.choice_cancel_setting;
+        w.Cursor = control.Windows.ChoiceCancelSetting;
         CloseChoiceWindow();
-        control.choice_result = w.Cursor;
+        control.Windows.ChoiceResult = w.Cursor;
         return;
     }
-    for (int32_t i = 0, c = w.Cursor; i < control.choice_count; ++i) {
-        const int32_t line = (c + i) % control.choice_count;
+    for (int32_t i = 0, c = w.Cursor; i < control.Windows.ChoiceCount; ++i) {
+        const int32_t line = (c + i) % control.Windows.ChoiceCount;
         if (Enabled(w, line)) {
             w.Cursor = line;
             break;
@@ -250,10 +249,10 @@ void PlaceChoiceWindow() {
     const ChoiceSettings set = Settings();
     const int32_t scale = std::max(1, g.WindowScale);
     // Values other than 0 and 1 leave the frame as the last list had it.
-    if (game.state.choice_window_shown == 0) {
+    if (game.state.ChoiceWindowShown == 0) {
         w.SkinShown = 0;
         w.SkinAlpha = 0;
-    } else if (game.state.choice_window_shown == 1) {
+    } else if (game.state.ChoiceWindowShown == 1) {
         w.SkinShown = 1;
     }
     w.WindowX = (set.x == -1 ? g.ChipSize * 10 : set.x) - w.WindowWidth / 2;
@@ -275,14 +274,14 @@ void CloseChoiceWindow() {
     w.Renderer.SourceText.clear();
     w.IsOpen = false;
     w.IsPlaced = 0;
-    if (control.choice_waiter_state != -1) SetChoiceResult(w.Cursor + 2);
-    control.choice_text.clear();
+    if (control.Windows.ChoiceWaiterState != -1) SetChoiceResult(w.Cursor + 2);
+    control.Windows.ChoiceText.clear();
     SetChoiceWaiter(-1, nullptr);
-    control.window_open = 0;
-    control.choice_close_request = 0;
-    control.message_continue_mark = 0;
+    control.Windows.WindowOpen = 0;
+    control.Windows.ChoiceCloseRequest = 0;
+    control.Windows.MessageContinueMark = 0;
     w.SkinAlpha = 0;
-    control.message_or_choice_mark[1] = control.message_or_choice_mark[0];
+    control.Windows.ChoicesClosedAfterMessage = control.Windows.ChoicesFollowMessage;
 }
 
 namespace {
@@ -294,7 +293,7 @@ void TakeChoiceInput(ChoiceWindow& w) {
     SystemControl& control = game.control;
     const ChoiceSettings set = Settings();
     const WindowPresses in = ReadWindowPresses();
-    const int32_t count = control.choice_count;
+    const int32_t count = control.Windows.ChoiceCount;
     if (in.direction == 8) {
         StepCursor(w, -1, count);
         PlaySeIfSet(set.cursor_se);
@@ -306,17 +305,17 @@ void TakeChoiceInput(ChoiceWindow& w) {
         CloseChoiceWindow();
         PlaySeIfSet(set.decide_se);
     }
-    if (control.choice_cancel_setting != -1 && in.cancel) {
-        w.Cursor = control.choice_cancel_setting;
+    if (control.Windows.ChoiceCancelSetting != -1 && in.cancel) {
+        w.Cursor = control.Windows.ChoiceCancelSetting;
         CloseChoiceWindow();
         PlaySeIfSet(set.cancel_se);
     }
-    if ((control.choice_option_bits & 1) != 0 && in.left) {
+    if ((control.Windows.ChoiceOptionBits & 1) != 0 && in.left) {
         w.Cursor = kChoiceLeftKey;
         CloseChoiceWindow();
         PlaySeIfSet(set.cancel_se);
     }
-    if ((control.choice_option_bits & 2) != 0 && in.right) {
+    if ((control.Windows.ChoiceOptionBits & 2) != 0 && in.right) {
         w.Cursor = kChoiceRightKey;
         CloseChoiceWindow();
         PlaySeIfSet(set.cancel_se);
@@ -336,8 +335,8 @@ void TakeChoiceInput(ChoiceWindow& w) {
             CloseChoiceWindow();
             PlaySeIfSet(set.decide_se);
         }
-        if (in.mouse_right && control.choice_cancel_setting != -1) {
-            w.Cursor = control.choice_cancel_setting;
+        if (in.mouse_right && control.Windows.ChoiceCancelSetting != -1) {
+            w.Cursor = control.Windows.ChoiceCancelSetting;
             CloseChoiceWindow();
             PlaySeIfSet(set.cancel_se);
         }
@@ -354,8 +353,8 @@ void UpdateChoiceWindow() {
     w.CursorAlpha = std::abs(w.BlinkPhase - 70) + 185;
     w.CursorAnimCounter = (w.CursorAnimCounter + 1) % (std::max(1, w.CursorFrames) * 5);
     // A list that follows a message waits until the message is complete.
-    if ((control.message_or_choice_mark[0] != 0) != (control.message_state_byte != 0)) {
-        control.choice_result = -1;
+    if ((control.Windows.ChoicesFollowMessage != 0) != (control.Windows.MessageComplete != 0)) {
+        control.Windows.ChoiceResult = -1;
         return;
     }
     if (w.OpenDelay > 0) {
@@ -369,18 +368,18 @@ void UpdateChoiceWindow() {
         w.SkinAlpha = std::max(w.SkinAlpha - 60, 0);
     if (w.IsOpen) {
         if (!w.Renderer.IsTextFullyShown()) return;
-        if (control.choice_close_request != 0) {
-            if ((control.choice_option_bits & 4) != 0) w.Cursor = kChoiceForcedClose;
+        if (control.Windows.ChoiceCloseRequest != 0) {
+            if ((control.Windows.ChoiceOptionBits & 4) != 0) w.Cursor = kChoiceForcedClose;
             CloseChoiceWindow();
             return;
         }
         TakeChoiceInput(w);
-        control.choice_result = w.Cursor;
+        control.Windows.ChoiceResult = w.Cursor;
         return;
     }
-    if (!control.choice_text.empty()) {
+    if (!control.Windows.ChoiceText.empty()) {
         w.IsOpen = true;
-        control.window_open = 1;
+        control.Windows.WindowOpen = 1;
         w.IsPlaced = 1;
         w.OpenDelay = 4;
         OpenChoiceWindow();
@@ -389,9 +388,9 @@ void UpdateChoiceWindow() {
     }
     if (w.IsPlaced == 1) {
         w.IsPlaced = 0;
-        control.window_open = 0;
+        control.Windows.WindowOpen = 0;
     }
-    control.choice_result = -1;
+    control.Windows.ChoiceResult = -1;
 }
 
 void DrawChoiceWindow() {

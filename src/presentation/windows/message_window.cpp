@@ -16,10 +16,10 @@ namespace {
 constexpr int32_t kOpenDelayKeptVersion = 315;
 
 int32_t MessageWindowX() {
-    return Game().state.window_settings[1];
+    return Game().state.MessageWindowX;
 }
 int32_t MessageWindowY() {
-    return Game().state.window_settings[2];
+    return Game().state.MessageWindowY;
 }
 
 void DrawWaitCursor(MessageWindow& w) {
@@ -35,7 +35,7 @@ void DrawWaitCursor(MessageWindow& w) {
     const int32_t f = w.WaitCursorCounter / 5;
     const int32_t h = w.WaitCursorHeight / frames;
     const int32_t width = w.WaitCursorWidth;
-    const int32_t left = s.pause_cursor_x - width / 2;
+    const int32_t left = s.PauseCursorX - width / 2;
     const int32_t scale = g.WindowScale;
     const int32_t window_y = MessageWindowY();
     int32_t top = 0;
@@ -51,7 +51,7 @@ void DrawWaitCursor(MessageWindow& w) {
         gfx.DeleteImage(part);
         return;
     }
-    int32_t y = window_y + s.pause_cursor_y;
+    int32_t y = window_y + s.PauseCursorY;
     y = std::min(y, int32_t(g.ScreenHeight * 14.5 / 15));
     y = std::max(y, 0);
     if (scale <= 1) {
@@ -85,14 +85,14 @@ void PlaceMessageWindow() {
 void BeginMessageText() {
     MessageWindow& w = TheMessageWindow();
     GameState& game = Game();
-    w.Renderer.RevealSpeed = double(float(game.state.message_timing[0]));
-    if (!game.control.message_text.empty()) {
+    w.Renderer.RevealSpeed = double(float(game.state.MessageSpeed));
+    if (!game.control.Windows.MessageText.empty()) {
         w.Renderer.PreparedText.clear();
-        w.Renderer.SourceText = game.control.message_text;
+        w.Renderer.SourceText = game.control.Windows.MessageText;
     }
     w.OpenDelay = game.globals.DataVersion >= kOpenDelayKeptVersion
-                      ? game.control.message_font_value
-                      : game.state.message_timing[2];
+                      ? game.control.Windows.MessageOpenDelay
+                      : game.state.MessageWait;
     DrawText(w.Renderer, false);
 }
 
@@ -130,11 +130,12 @@ void CloseMessageWindow() {
     w.ShowWaitCursor = false;
     w.Renderer.SourceText.clear();
     w.IsOpen = false;
-    if (control.message_waiter_state != -1) ReleaseMessageWaiter();
-    control.message_text.clear();
+    if (control.Windows.MessageWaiterState != -1) ReleaseMessageWaiter();
+    control.Windows.MessageText.clear();
     SetMessageWaiter(-1, nullptr);
-    control.window_open = 0;
-    control.message_or_choice_mark = {0, 0};
+    control.Windows.WindowOpen = 0;
+    control.Windows.ChoicesFollowMessage = 0;
+    control.Windows.ChoicesClosedAfterMessage = 0;
 }
 
 void UpdateMessageWindow() {
@@ -142,10 +143,10 @@ void UpdateMessageWindow() {
     GameState& game = Game();
     SystemControl& control = game.control;
     const WindowPresses presses = ReadWindowPresses();
-    const bool mouse_confirms = game.state.mouse_in_windows == 1 && presses.mouse_left;
+    const bool mouse_confirms = game.state.MouseInWindows == 1 && presses.mouse_left;
     const bool confirm = presses.decide || presses.cancel || mouse_confirms;
-    control.message_state_byte = 0;
-    control.message_shown = w.IsOpen ? 1 : 0;
+    control.Windows.MessageComplete = 0;
+    control.Windows.MessageShown = w.IsOpen ? 1 : 0;
     w.WaitCursorCounter = (w.WaitCursorCounter + 1) % (std::max(1, w.WaitCursorFrames) * 5);
     if (w.OpenDelay > 0) {
         w.OpenDelay -= 1;
@@ -154,8 +155,8 @@ void UpdateMessageWindow() {
     }
     w.Renderer.AdvanceTextReveal();
     if (w.IsOpen) {
-        const bool choices_follow = control.message_or_choice_mark[0] != 0;
-        if (!choices_follow && control.message_continue_mark != 0) {
+        const bool choices_follow = control.Windows.ChoicesFollowMessage != 0;
+        if (!choices_follow && control.Windows.MessageContinueMark != 0) {
             CloseMessageWindow();
             return;
         }
@@ -165,25 +166,25 @@ void UpdateMessageWindow() {
             return;
         }
         if (!w.Renderer.IsTextFullyShown()) return;
-        control.message_state_byte = 1;
+        control.Windows.MessageComplete = 1;
         w.ShowWaitCursor = true;
         if (!choices_follow) {
             if (confirm || w.Renderer.AutoClose) CloseMessageWindow();
             return;
         }
         w.ShowWaitCursor = false;
-        if (control.message_or_choice_mark[1] != 0) CloseMessageWindow();
+        if (control.Windows.ChoicesClosedAfterMessage != 0) CloseMessageWindow();
         return;
     }
-    if (!control.message_text.empty()) {
+    if (!control.Windows.MessageText.empty()) {
         w.IsOpen = true;
-        control.window_open = 1;
+        control.Windows.WindowOpen = 1;
         BeginMessageText();
         PlaceMessageWindow();
         w.IsPlaced = 1;
     } else if (w.IsPlaced == 1) {
         w.IsPlaced = 0;
-        control.window_open = 0;
+        control.Windows.WindowOpen = 0;
     }
 }
 

@@ -86,7 +86,7 @@ void ShowWriteError(const std::string& path) {
 // cannot go on from it.
 void EndOnEmptySave() {
     GameState& game = Game();
-    game.control.reset_flag = 0;
+    game.control.ResetFlag = 0;
     game.control.RunState = 1;
     ShowErrorScreen(true,
                     LookupMessageText("マップならびに可変DB情報が保存されていないセーブデータをロ"
@@ -173,7 +173,7 @@ bool SaveToSlot(int32_t slot, const std::string& name) {
     const std::string path = FullPath(slot, name);
     CacheEntry(SlotKey(path)).CopyLiveGame();
     // The snapshot was copied first, so it keeps the slot number the game had before.
-    game.state.current_save_number = slot;
+    game.state.CurrentSaveNumber = slot;
     return WriteSaveFile(true, path);
 }
 
@@ -195,7 +195,7 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
     m.MissingSlots[key] = false;
     SaveSnapshot& entry = CacheEntry(key);
     entry.ResetParts();
-    entry.state.save_load_result = 0;
+    entry.state.SaveLoadResult = 0;
     m.LoadedSlots[key] = false;
 
     SaveStream stream;
@@ -225,7 +225,7 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
     // The file is read into the slot's snapshot first and judged as a whole; only a file that
     // passes every check is then read into the running game.
     const size_t sections_start = stream.position;
-    game.control.running_interpreter = nullptr;
+    game.control.RunningInterpreter = nullptr;
     if (!DeserialiseState(entry, stream)) {
         game.control.RunState = -1;
         return false;
@@ -249,7 +249,7 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
             return false;
     }
     entry.LinkStore();
-    entry.state.save_load_result = 1;
+    entry.state.SaveLoadResult = 1;
     m.LoadedSlots[key] = true;
 
     if (replay) {
@@ -272,7 +272,7 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
         game.control.RunState = -1;
         return false;
     }
-    game.state.current_save_number = slot;
+    game.state.CurrentSaveNumber = slot;
     ClearSaveCaches();
     return true;
 }
@@ -285,7 +285,7 @@ bool ForgetSlot(const std::string& name) {
     if (known) {
         auto entry = m.SnapshotCache.find(key);
         if (entry != m.SnapshotCache.end() && entry->second)
-            entry->second->state.save_load_result = 0;
+            entry->second->state.SaveLoadResult = 0;
     }
     m.MissingSlots[key] = true;
     m.LoadedSlots[key] = false;

@@ -41,7 +41,7 @@ void ResetLiveGame() {
     hooks.CreateTransitionBuffers(1);
     // The next frame rebuilds windows, skins and music around the loaded game and sets the main
     // interpreter up again.
-    game.control.reset_flag = 1;
+    game.control.ResetFlag = 1;
     Interpreters().CommonEventTriggers.clear();
     CurrentMap().ResetCurrentMap();
     hooks.ChooseDefaultFonts();
@@ -52,7 +52,7 @@ void ResetLiveGame() {
     Player() = Game_Player();
     hooks.ClearPictures(true);
     ReplaceWithFreshDatabase(VariableDB(), kVariableDb);
-    SetFrameSkipMode(game.state.frame_skip_mode);
+    SetFrameSkipMode(game.state.FrameSkipMode);
     SaveLinks().ClearSeQueue();
 }
 
@@ -116,7 +116,7 @@ bool SerialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
     SavePictures(snapshot.pictures, stream);
     SaveVariableDb(snapshot.variable_db, stream);
     InputRecorder::WriteInputRecording(stream);
-    snapshot.state.save_load_result = 1;
+    snapshot.state.SaveLoadResult = 1;
     return true;
 }
 
@@ -153,13 +153,13 @@ bool DeserialiseIntoLiveGame(SaveStream& stream) {
     RestoreInputFlags();
     hooks.RequestEventRefresh();
     Player().AttributeBytes.resize(std::max<size_t>(Player().AttributeBytes.size(), 1));
-    Player().AttributeBytes[0] = uint8_t(game.state.player_shadow_number);
-    ApplySavedLanguage(game.state.message_language_setting);
-    Links().LoadTransitionMask(game.state.transition_setting_1, game.state.transition_setting_2,
-                               game.state.transition_setting_3);
-    for (size_t slot = 0; slot < game.state.font_faces.size() && slot < 5; ++slot) {
-        if (!game.state.font_faces[slot].empty())
-            Links().SetFontFace(int32_t(slot), game.state.font_faces[slot]);
+    Player().AttributeBytes[0] = uint8_t(game.state.PlayerShadowNumber);
+    ApplySavedLanguage(game.state.MessageLanguageSetting);
+    Links().LoadTransitionMask(game.state.TransitionMaskNumber, game.state.TransitionLength,
+                               game.state.TransitionBlocksGame);
+    for (size_t slot = 0; slot < game.state.FontFaces.size() && slot < 5; ++slot) {
+        if (!game.state.FontFaces[slot].empty())
+            Links().SetFontFace(int32_t(slot), game.state.FontFaces[slot]);
     }
     if (game.globals.TestPlayFlag != 1) game.control.TitleInfoMode = -10;
     LiveInputRecorder().ReadInputRecording(stream);
