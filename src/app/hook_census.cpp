@@ -254,7 +254,8 @@ namespace {
     X(ReadSlotVariable) \
     X(ReadSlotStringVariable) \
     X(WriteSlotVariable) \
-    X(WriteSlotStringVariable)
+    X(WriteSlotStringVariable) \
+    X(ForgetSlot)
 
 #define HOOKS_OF_SAVE_LINKS(X) \
     X(ClearSeQueue)

@@ -168,5 +168,25 @@ TEST(SaveCommands, ALoadInAParallelEventIsRefused) {
                                 "はできません！"));
 }
 
+TEST(SaveCommands, AForgottenSlotIsMissingAndItsPendingWriteIsDropped) {
+    test_support::FrameDriver game(SaveGame());
+    bool known = false;
+    int32_t holds_save = -1;
+    ASSERT_EQ(game.Run(2,
+                       [&](int frame) {
+                           if (frame != 1) return;
+                           ASSERT_TRUE(SaveToSlot(7, kDefaultSavePrefix));
+                           WriteSlotVariable(7, kVar + 3, 12, kDefaultSavePrefix);
+                           std::filesystem::remove(game.PathOf("Save/SaveData07.sav"));
+                           known = ForgetSlot("Save/SaveData07.sav");
+                           holds_save = ReadSlotVariable(7, kHoldsSave, kDefaultSavePrefix);
+                       }),
+              0);
+    EXPECT_TRUE(known);
+    EXPECT_EQ(holds_save, 0);
+    EXPECT_FALSE(fs::exists(game.PathOf("Save/SaveData07.sav")));
+    EXPECT_FALSE(ForgetSlot("Save/Never.sav"));
+}
+
 }  // namespace
 }  // namespace save_test

@@ -30,6 +30,10 @@ struct SaveSlotLinkTable {
         WriteSlotVariable = [](int32_t, int32_t, int32_t, const std::string&) {};
     std::function<void(int32_t slot, int32_t id, const std::string& text, const std::string& name)>
         WriteSlotStringVariable = [](int32_t, int32_t, const std::string&, const std::string&) {};
+    // The file-deleting command tells the save manager that a file it may cache is gone.
+    std::function<bool(const std::string& name)> ForgetSlot = [](const std::string&) {
+        return false;
+    };
 };
 
 SaveSlotLinkTable& SaveSlotLinks();

@@ -146,6 +146,8 @@ bool WriteSaveFile(bool show_errors, const std::string& full_path) {
 }
 
 void ResetSaveManager() {
+    // A variable written into a slot in this frame is not lost with the old manager.
+    FlushSaveSlots();
     Game().ReplacePart<SaveManager>();
 }
 

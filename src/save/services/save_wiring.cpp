@@ -22,4 +22,5 @@ void WireSaveSubsystem(SubsystemHooks& h) {
     slots.ReadSlotStringVariable = ReadSlotStringVariable;
     slots.WriteSlotVariable = WriteSlotVariable;
     slots.WriteSlotStringVariable = WriteSlotStringVariable;
+    slots.ForgetSlot = ForgetSlot;
 }
