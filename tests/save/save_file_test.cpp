@@ -23,6 +23,7 @@
 #include "map/current_map/game_current_map.h"
 #include "map/player/game_player.h"
 #include "messages/message_dictionary.h"
+#include "messages/message_language.h"
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_changes.h"
 #include "presentation/pictures/picture_range.h"
@@ -99,6 +100,39 @@ TEST(SaveFile, LoadGivesBackTheWholeSavedState) {
     EXPECT_TRUE(fs::exists(SlotPath(game, 1)));
     EXPECT_EQ(loaded, saved);
     EXPECT_TRUE(game.Errors().empty());
+}
+
+TEST(SaveFile, ALoadAppliesTheSavedLanguageAndTransitionSettings) {
+    struct Case {
+        int32_t saved_language;
+        int before;
+        int after;
+    };
+    const Case cases[] = {{-1, 1, 1}, {-1, 0, 0}, {0, 1, 0}, {-5, 1, 0}, {1, 0, 1}, {3, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved_language);
+        test_support::FrameDriver game(SaveGame());
+        int language = -9;
+        int32_t length = 0;
+        uint8_t fade = 0;
+        PlayFrames(game, 1, [&](int) {
+            Game().state.message_language_setting = c.saved_language;
+            Game().state.transition_setting_1 = -1;
+            Game().state.transition_setting_2 = 45;
+            Game().state.transition_setting_3 = 1;
+            ASSERT_TRUE(SaveToSlot(1, kDefaultSavePrefix));
+            SetMessageLanguage(c.before);
+            Game().control.transition_frames_2 = 10;
+            Game().control.transition_mode_flag = 0;
+            ASSERT_TRUE(LoadSlot(1, true, false, kDefaultSavePrefix));
+            language = MessageLanguage();
+            length = Game().control.transition_frames_2;
+            fade = Game().control.transition_mode_flag;
+        });
+        EXPECT_EQ(language, c.after);
+        EXPECT_EQ(length, 45);
+        EXPECT_EQ(fade, 1);
+    }
 }
 
 TEST(SaveFile, SavedFileHoldsTheKeyedBodyAndItsCheckValue) {
