@@ -116,18 +116,18 @@ TEST(SaveFile, ALoadAppliesTheSavedLanguageAndTransitionSettings) {
         int32_t length = 0;
         uint8_t fade = 0;
         PlayFrames(game, 1, [&](int) {
-            Game().state.message_language_setting = c.saved_language;
-            Game().state.transition_setting_1 = -1;
-            Game().state.transition_setting_2 = 45;
-            Game().state.transition_setting_3 = 1;
+            Game().state.MessageLanguageSetting = c.saved_language;
+            Game().state.TransitionMaskNumber = -1;
+            Game().state.TransitionLength = 45;
+            Game().state.TransitionBlocksGame = 1;
             ASSERT_TRUE(SaveToSlot(1, kDefaultSavePrefix));
             SetMessageLanguage(c.before);
-            Game().control.transition_frames_2 = 10;
-            Game().control.transition_mode_flag = 0;
+            Game().control.Transition.NextLength = 10;
+            Game().control.Transition.NextType = 0;
             ASSERT_TRUE(LoadSlot(1, true, false, kDefaultSavePrefix));
             language = MessageLanguage();
-            length = Game().control.transition_frames_2;
-            fade = Game().control.transition_mode_flag;
+            length = Game().control.Transition.NextLength;
+            fade = Game().control.Transition.NextType;
         });
         EXPECT_EQ(language, c.after);
         EXPECT_EQ(length, 45);
