@@ -48,11 +48,12 @@ json SetSelf(int32_t n, int32_t value, int indent) {
 // Choices "Yes", "No", "Maybe" with the cancel case and key flags; each case head writes its
 // own mark into self variable 10: cases 2, 3, 4 (the choices) write 1, 2, 3; case 5 (cancel)
 // 9; case 100 (left) 40; case 101 (right) 60; case 102 (forced close) 77.
-json ChoiceScript(bool with_message, int32_t cancel_case, int32_t key_flags) {
+json ChoiceScript(bool with_message, int32_t cancel_case, int32_t key_flags,
+                  std::vector<std::string> choices = {"Yes", "No", "Maybe"}) {
     json commands = json::array();
     if (with_message) commands.push_back(Cmd(101, {}, 0, {"Which?"}));
     commands.push_back(
-        Cmd(102, {3 | (cancel_case << 4) | (key_flags << 8)}, 0, {"Yes", "No", "Maybe"}));
+        Cmd(102, {3 | (cancel_case << 4) | (key_flags << 8)}, 0, std::move(choices)));
     const std::pair<int32_t, int32_t> cases[] = {{2, 1},    {3, 2},    {4, 3},   {5, 9},
                                                  {100, 40}, {101, 60}, {102, 77}};
     for (const auto& [head, mark] : cases) {
@@ -75,6 +76,7 @@ struct PlayResult {
     // windows' values of the frame before.
     std::vector<int32_t> cursor_values;
     std::vector<int> window_open;
+    std::vector<std::string> message_texts;  // the text of the last message command
 };
 
 // Plays `frames` frames; `keys[f]` are held during frame f's input update (a key held over
@@ -97,6 +99,7 @@ PlayResult Play(const json& game_json, int frames, const std::map<int, std::set<
         if (mark != 0 && run.resumed_frame == 0) run.resumed_frame = frame;
         run.cursor_values.push_back(Game().control.Windows.ChoiceResult);
         run.window_open.push_back(Game().control.Windows.WindowOpen);
+        run.message_texts.push_back(Game().control.Windows.LastMessageText);
     };
     EXPECT_EQ(game.Run(frames, callbacks), 0);
     run.mark = game.Variable(kResultVariable);
@@ -163,6 +166,42 @@ TEST(WindowScenario, SystemValueTwentyFollowsTheCursorWhileTheListTakesInput) {
     const std::vector<int32_t> expected = {-1, -1, -1, -1, -1, -1, -1, 1, 1, 2, 2, 2, -1};
     EXPECT_EQ(run.cursor_values, expected);
     EXPECT_EQ(run.mark, 3);
+}
+
+// Choices whose texts are all empty open no list: the branch takes the cancel case at once.
+TEST(WindowScenario, AllEmptyChoicesTakeTheCancelCaseAtOnce) {
+    const PlayResult run = Play(ChoiceScript(false, 5, 0, {"", "", ""}), 3, {});
+    EXPECT_EQ(run.mark, 9);
+    EXPECT_EQ(run.resumed_frame, 1);
+    EXPECT_EQ(run.window_open, (std::vector<int>{0, 0, 0}));
+}
+
+// A message script: `commands`, then self variable 10 = 5 once the list goes on.
+json MessageScript(json commands) {
+    commands.push_back(SetSelf(10, 5, 0));
+    json event = {{"trigger", 0x21},
+                  {"condition_variable", 1'600'099},
+                  {"condition_value", 0},
+                  {"commands", commands}};
+    return {{"common_events", {{"events", json::array({event})}}}};
+}
+
+// A message with an empty text still opens the window (with one space) and waits for a key.
+TEST(WindowScenario, AnEmptyMessageShowsOneSpaceAndWaitsForAKey) {
+    const PlayResult run =
+        Play(MessageScript(json::array({Cmd(101, {}, 0, {""})})), 12, {{10, {kZ}}});
+    EXPECT_EQ(run.message_texts[0], " ");
+    EXPECT_EQ(run.window_open[8], 1);
+    EXPECT_EQ(run.resumed_frame, 11);  // the key closes the window in frame 10
+}
+
+// A forced close (105) given before a message does not close that message: the message command
+// drops it, and the window waits for a key.
+TEST(WindowScenario, AMessageDropsAForcedCloseGivenBeforeIt) {
+    const PlayResult run =
+        Play(MessageScript(json::array({Cmd(105), Cmd(101, {}, 0, {"Hi"})})), 12, {});
+    EXPECT_EQ(run.mark, 0);
+    EXPECT_EQ(run.window_open.back(), 1);
 }
 
 TEST(WindowScenario, TheNextCursorSettingChoosesTheFirstRowOnce) {
