@@ -241,6 +241,8 @@ TEST_F(TextImageTest, TagsChooseTheRectangleOfTheImage) {
         {"<DIV/X2/Y2/9>cells.png", 0, 0xFFFFFF, 8},     // beyond the last cell: the last
         {"<ANIME/X2/Y2/5>cells.png", 10, 0x0000FF, 8},  // cell (10 / 5) mod 4 = 2
         {"<ANIME/X2/Y2/0>cells.png", 3, 0xFFFFFF, 8},   // a wait of 0 steps every frame
+        {"<ANIME/X2/Y2/3>cells.png", 10, 0xFFFFFF, 8},  // cell (10 / 3) mod 4 = 3
+        {"<ANIME/X2/Y2/3>cells.png", 14, 0xFF0000, 8},  // cell (14 / 3) mod 4 = 0
     };
     for (const Case& c : cases) {
         UseScreen(64, 64);

@@ -8,10 +8,13 @@
 
 #include "core/game_state.h"
 #include "kit/backend/headless_backend.h"
+#include "kit/gfx/device_events.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/image_codec.h"
 #include "presentation/services/presentation_services.h"
 #include "presentation/transition/screen_transition.h"
 #include "support/frame_driver.h"
+#include "support/game_fixture.h"
 
 namespace {
 
@@ -48,11 +51,10 @@ std::vector<uint32_t> FadeFrames(int length, int frames) {
 }
 
 TEST(ScreenTransition, APlainFadeOfTwentyTicksFrameByFrame) {
-    // The first drawn frame already shows the counter one step down: 18 x 255 / 20.
-    std::vector<uint32_t> expected;
-    for (int counter = 18; counter >= 0; --counter) expected.push_back(counter * 255 / 20);
-    expected.push_back(0);  // the counter is below 0: the pass ends, the scene shows alone
-    expected.push_back(0);
+    // The first drawn frame already shows the counter one step down (18 of 20); once the
+    // counter is below 0 the pass ends and the scene shows alone.
+    const std::vector<uint32_t> expected = {229, 216, 204, 191, 178, 165, 153, 140, 127, 114, 102,
+                                            89,  76,  63,  51,  38,  25,  12,  0,   0,   0};
     EXPECT_EQ(FadeFrames(20, 21), expected);
     EXPECT_EQ(Game().control.Transition.Active, 0);
 }
@@ -81,6 +83,75 @@ TEST(ScreenTransition, APreparedScreenStaysFrozenUntilTheTransitionStarts) {
     EXPECT_EQ(presents[3], presents[0]);
     EXPECT_EQ(presents[4], presents[3] + 1);
     EXPECT_EQ(presents[6], presents[4] + 2);
+}
+
+// A game whose system database names the mask "mask.png" (16 x 8, a grey ramp) as mask 0 and
+// whose common event runs 160 with `mask` in frame 1.
+struct MaskGame {
+    explicit MaskGame(int32_t mask) : game(Description(mask), Options()) {}
+
+    static json Description(int32_t mask) {
+        json description = test_support::CompleteGame(json::object());
+        json& types = description["system_database"]["types"];
+        while (types.size() < 11)
+            types.push_back({{"name", "Type" + std::to_string(types.size())}});
+        types.push_back({{"name", "Masks"},
+                         {"items", json::array({{{"name", "File"}, {"kind", "text"}}})},
+                         {"rows", json::array({{{"cells", json::array({"mask.png"})}}})}});
+        const json command = {{"code", 160}, {"args", {mask, 30}}, {"indent", 0}};
+        description["common_events"] = {
+            {"events", json::array({{{"trigger", 0x21},
+                                     {"condition_variable", 1'600'099},
+                                     {"condition_value", 0},
+                                     {"commands", json::array({command})}}})}};
+        return description;
+    }
+    static test_support::FrameDriverOptions Options() {
+        std::vector<uint32_t> pixels(16 * 8);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const uint32_t grey = uint32_t(i % 16) * 16;
+            pixels[i] = 0xFF000000u | grey << 16 | grey << 8 | grey;
+        }
+        const std::vector<uint8_t> png = kit::EncodePng({pixels.data(), 16, 8, 64, true});
+        test_support::FrameDriverOptions options;
+        options.files["Data/mask.png"] = std::string(png.begin(), png.end());
+        return options;
+    }
+    test_support::FrameDriver game;
+};
+
+// 160 with a mask number chooses the mask transition and loads that mask; -1 the plain fade.
+TEST(ScreenTransition, AMaskNumberChoosesTheMaskTransition) {
+    for (const int32_t mask : {0, -1}) {
+        SCOPED_TRACE(mask);
+        MaskGame play(mask);
+        ASSERT_EQ(play.game.Run(1), 0);
+        const SystemControl& c = Game().control;
+        EXPECT_EQ(c.transition_mode_flag, mask == 0 ? 0 : 1);
+        EXPECT_EQ(c.transition_frames_2, 30);
+        if (mask == 0) {
+            int width = 0, height = 0;
+            ASSERT_TRUE(kit::Gfx().GetImageSize(c.transition_mask_image, &width, &height));
+            EXPECT_EQ(width, 16);
+            EXPECT_EQ(height, 8);
+        } else {
+            EXPECT_LE(c.transition_mask_image, 0);
+        }
+    }
+}
+
+// After the graphics device was restored the mask is loaded again from its file.
+TEST(ScreenTransition, ARestoredDeviceLoadsTheMaskAgain) {
+    MaskGame play(0);
+    ASSERT_EQ(play.game.Run(1), 0);
+    SystemControl& c = Game().control;
+    kit::Gfx().DeleteImage(c.transition_mask_image);  // lost with the device
+    kit::NotifyDeviceRestored();
+    int width = 0, height = 0;
+    ASSERT_TRUE(kit::Gfx().GetImageSize(c.transition_mask_image, &width, &height));
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 8);
+    EXPECT_EQ(c.transition_mode_flag, 0);
 }
 
 class TransitionUnit : public ::testing::Test {
