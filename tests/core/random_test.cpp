@@ -39,15 +39,20 @@ TEST_F(GameRandomTest, AdvancesAsParkMiller) {
 }
 
 TEST_F(GameRandomTest, ValuesAboveTwoBillionAreSkipped) {
-    // 127773 * 16807 mod (2^31 - 1) lies above 2,000,000,000, so one more step is taken.
-    uint32_t direct = static_cast<uint32_t>(uint64_t{127773} * 16807 % 2147483647);
-    ASSERT_GT(direct, 2000000000u);
-    uint32_t again = static_cast<uint32_t>(uint64_t{direct} * 16807 % 2147483647);
-    GameRandom(kGameRandomSet, 127773);
-    int32_t value = GameRandom(kGameRandomNext);
-    EXPECT_LE(value, 2000000000);
-    if (again <= 2000000000u) {
-        EXPECT_EQ(static_cast<uint32_t>(value), again);
+    struct Case {
+        int32_t seed;
+        int32_t next;
+    };
+    const Case cases[] = {
+        {1, 16807},
+        // 119001 steps to 2,000,049,807 first, which is skipped.
+        {119001, 275579758},
+        // 127773 steps to 2,147,480,811, 2,099,818,995 and 2,059,077,814 first, all skipped.
+        {127773, 221848493},
+    };
+    for (const Case& c : cases) {
+        GameRandom(kGameRandomSet, c.seed);
+        EXPECT_EQ(GameRandom(kGameRandomNext), c.next) << c.seed;
     }
     for (int i = 0; i < 1000; ++i) {
         int32_t next = GameRandom(kGameRandomNext);
