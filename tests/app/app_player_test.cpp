@@ -1,14 +1,17 @@
 // Runs the player executable on SDL's dummy video driver, in a game folder, as a player would.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -19,77 +22,84 @@
 
 namespace {
 
-using test_support::StartPlayer;
 using test_support::WaitForExit;
 
-// A game as the editor leaves it: "Game.dat", the three databases, "CommonEvent.dat",
-// "TileSetData.dat" and the start map the system database names.
-TEST(Player, RunsASmallGameUntilTheWindowCloses) {
-    test_support::TempDir game;
-    gamebuild::WriteGame(test_support::SmallGame(), game.path(), game.path());
-    const pid_t pid = StartPlayer(game.path());
-    ASSERT_GT(pid, 0);
-    // The start mark is cleared once the start-up is through; the frame loop runs after it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::string ini;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (std::filesystem::exists(game.path() / "Game.ini")) {
-            ini = game.Read("Game.ini");
-            if (ini.find("Start=0") != std::string::npos) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // SDL turns the termination signal into a request to close the window.
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitForExit(pid), 0);
-    EXPECT_NE(game.Read("Game.ini").find("Start=0"), std::string::npos);
+std::string ReadIfThere(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The player asked for the time of its first game frame writes it to standard error once the
-// frame loop has flipped a frame; closing the window then ends it cleanly.
-TEST(Player, ReachesItsFrameLoopAndEndsWhenTheWindowCloses) {
-    test_support::TempDir game;
-    gamebuild::WriteGame(test_support::SmallGame(), game.path(), game.path());
-    int pipe_ends[2];
-    ASSERT_EQ(pipe(pipe_ends), 0);
+// The player started in `folder` with its standard error written to `log`; with
+// `first_frame_stamp` it writes the time of its first game frame there.
+pid_t StartPlayerLogging(const std::filesystem::path& folder, const std::filesystem::path& log,
+                         bool first_frame_stamp) {
     const pid_t pid = fork();
     if (pid == 0) {
-        close(pipe_ends[0]);
-        dup2(pipe_ends[1], STDERR_FILENO);
-        if (chdir(game.path().c_str()) != 0) _exit(99);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(97);
+        if (chdir(folder.c_str()) != 0) _exit(99);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("PELTA_FIRST_FRAME_STAMP", "1", 1);
+        if (first_frame_stamp) setenv("PELTA_FIRST_FRAME_STAMP", "1", 1);
         execl(test_support::PlayerExecutable(), test_support::PlayerExecutable(),
               static_cast<char*>(nullptr));
         _exit(98);
     }
-    ASSERT_GT(pid, 0);
-    close(pipe_ends[1]);
-    FILE* output = fdopen(pipe_ends[0], "r");
-    ASSERT_NE(output, nullptr);
-    std::string shown;
-    char line[256];
-    // Blocks until the line arrives or the player ends without it.
-    while (std::fgets(line, sizeof line, output) != nullptr) {
-        if (std::string(line).starts_with("pelta: first frame ")) {
-            shown = line;
-            break;
-        }
-    }
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitForExit(pid), 0);
-    std::fclose(output);
-    EXPECT_FALSE(shown.empty());
-    EXPECT_NE(game.Read("Game.ini").find("Start=0"), std::string::npos);
+    return pid;
 }
 
-TEST(Player, MissingDataFolderEndsWithFailure) {
-    test_support::TempDir game;
-    const pid_t pid = StartPlayer(game.path());
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitForExit(pid), 1);
+// A game as the editor leaves it ("Game.dat", the three databases, "CommonEvent.dat",
+// "TileSetData.dat" and the start map the system database names) runs until its window closes
+// (SDL turns the termination signal into a request to close the window); the start mark of
+// "Game.ini" is cleared once the start-up is through. Without a data folder the start fails.
+TEST(Player, StartsRunsAndEndsAsAPlayerSeesIt) {
+    struct Case {
+        const char* what;
+        bool game;
+        bool first_frame_stamp;
+        // What shows that the game runs, read from the game folder and the log; none for a
+        // start that must fail.
+        std::function<bool(const std::string& ini, const std::string& log)> running;
+        int status;
+    };
+    const Case cases[] = {
+        {"a small game runs until the window closes", true, false,
+         [](const std::string& ini, const std::string&) {
+             return ini.find("Start=0") != std::string::npos;
+         },
+         0},
+        {"asked for it, the player reports its first drawn frame", true, true,
+         [](const std::string&, const std::string& log) {
+             return log.find("pelta: first frame ") != std::string::npos;
+         },
+         0},
+        {"a missing data folder ends the start with failure", false, false, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempDir game;
+        test_support::TempDir logs;
+        if (c.game) gamebuild::WriteGame(test_support::SmallGame(), game.path(), game.path());
+        const std::filesystem::path log = logs.path() / "stderr.txt";
+        const pid_t pid = StartPlayerLogging(game.path(), log, c.first_frame_stamp);
+        ASSERT_GT(pid, 0);
+        if (!c.running) {
+            EXPECT_EQ(WaitForExit(pid), c.status);
+            continue;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool running = false;
+        while (!running && std::chrono::steady_clock::now() < deadline) {
+            running = c.running(ReadIfThere(game.path() / "Game.ini"), ReadIfThere(log));
+            if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // A few frames more before the window closes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(pid, SIGTERM);
+        EXPECT_EQ(WaitForExit(pid), c.status);
+        EXPECT_TRUE(running);
+        EXPECT_NE(game.Read("Game.ini").find("Start=0"), std::string::npos);
+    }
 }
 
 }  // namespace
