@@ -126,16 +126,16 @@ TEST(ScreenTransition, AMaskNumberChoosesTheMaskTransition) {
         SCOPED_TRACE(mask);
         MaskGame play(mask);
         ASSERT_EQ(play.game.Run(1), 0);
-        const SystemControl& c = Game().control;
-        EXPECT_EQ(c.transition_mode_flag, mask == 0 ? 0 : 1);
-        EXPECT_EQ(c.transition_frames_2, 30);
+        const ScreenTransitionState& c = Game().control.Transition;
+        EXPECT_EQ(c.NextType, mask == 0 ? 0 : 1);
+        EXPECT_EQ(c.NextLength, 30);
         if (mask == 0) {
             int width = 0, height = 0;
-            ASSERT_TRUE(kit::Gfx().GetImageSize(c.transition_mask_image, &width, &height));
+            ASSERT_TRUE(kit::Gfx().GetImageSize(c.NextMask, &width, &height));
             EXPECT_EQ(width, 16);
             EXPECT_EQ(height, 8);
         } else {
-            EXPECT_LE(c.transition_mask_image, 0);
+            EXPECT_LE(c.NextMask, 0);
         }
     }
 }
@@ -144,14 +144,14 @@ TEST(ScreenTransition, AMaskNumberChoosesTheMaskTransition) {
 TEST(ScreenTransition, ARestoredDeviceLoadsTheMaskAgain) {
     MaskGame play(0);
     ASSERT_EQ(play.game.Run(1), 0);
-    SystemControl& c = Game().control;
-    kit::Gfx().DeleteImage(c.transition_mask_image);  // lost with the device
+    ScreenTransitionState& c = Game().control.Transition;
+    kit::Gfx().DeleteImage(c.NextMask);  // lost with the device
     kit::NotifyDeviceRestored();
     int width = 0, height = 0;
-    ASSERT_TRUE(kit::Gfx().GetImageSize(c.transition_mask_image, &width, &height));
+    ASSERT_TRUE(kit::Gfx().GetImageSize(c.NextMask, &width, &height));
     EXPECT_EQ(width, 16);
     EXPECT_EQ(height, 8);
-    EXPECT_EQ(c.transition_mode_flag, 0);
+    EXPECT_EQ(c.NextType, 0);
 }
 
 class TransitionUnit : public ::testing::Test {
