@@ -374,4 +374,31 @@ TEST(StringOperation, StringInputAsksTheBoxOnceAndLaterInputsWait) {
     }
 }
 
+TEST(StringOperation, AGameInItsCodePageWritesAndReadsItsCodePage) {
+    // Texts inside the runtime are UTF-8; files of a game whose data are in code page 932 are
+    // written in that code page and read back from it, and its string inputs allow half as
+    // many characters again.
+    const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";
+    int32_t asked_length = 0;
+    test_support::FrameDriverOptions options;
+    options.files = GameFiles();
+    json game_description =
+        StringGame({SetText(5, nihon + "\n!"), Str(Self(5), F(0, 6), 0, {"out/cp.txt"}),
+                    Str(Self(6), F(0, 5), 0, {"text/sjis.txt"}),
+                    Str(Self(7), F(0, 5), 0, {"out/cp.txt"}), Str(Self(8), F(3, 0), 10)});
+    game_description["settings"]["utf8"] = false;
+    test_support::FrameDriver game(game_description, options);
+    Links().StartStringInput = [&asked_length](int32_t length, bool, const std::string&) {
+        asked_length = length;
+        return 7;
+    };
+    ASSERT_EQ(game.Run(1), 0);
+    EXPECT_EQ(game.ReadFile("out/cp.txt"), "\x93\xfa\x96\x7b\r\n!");
+    EXPECT_EQ(game.StringVariable(kT6), nihon);
+    EXPECT_EQ(game.StringVariable(kT7), nihon + "\n!");
+    EXPECT_EQ(asked_length, 15);
+    EXPECT_TRUE(game.Errors().empty());
+    ResetLinks();
+}
+
 }  // namespace
