@@ -12,19 +12,6 @@
 
 namespace database_command {
 
-Database* SelectedDatabase(int32_t selector) {
-    switch (selector) {
-        case 0:
-            return &VariableDB();
-        case 1:
-            return &SystemDB();
-        case 2:
-            return &UserDB();
-        default:
-            return nullptr;
-    }
-}
-
 int64_t CellBase(int32_t selector) {
     switch (selector) {
         case 1:

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-struct Database;
+#include "data/database/database.h"
+
 struct EventCommand;
 
 namespace database_command {
@@ -34,7 +35,19 @@ inline Flags ReadFlags(int32_t word) {
 }
 
 // The database a selector names (0 variable, 1 system, 2 user), or null for any other value.
-Database* SelectedDatabase(int32_t selector);
+inline Database* SelectedDatabase(int32_t selector) {
+    DatabaseState& state = Databases();
+    switch (selector) {
+        case 0:
+            return &state.VariableDB;
+        case 1:
+            return &state.SystemDB;
+        case 2:
+            return &state.UserDB;
+        default:
+            return nullptr;
+    }
+}
 // The first variable number of the selected database's cells.
 int64_t CellBase(int32_t selector);
 // The variable number of a cell; 0 when the numbers do not address a cell.

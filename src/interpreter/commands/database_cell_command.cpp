@@ -261,7 +261,8 @@ bool DatabaseCommand(Game_EventInterpreter& in) {
     Address at{in.GetOperandValue(CommandArg(*command, 1)),
                in.GetOperandValue(CommandArg(*command, 2)),
                in.GetOperandValue(CommandArg(*command, 3))};
-    if (!ResolveNames(*command, flags, 4, at)) return true;
+    const bool named = flags.type_by_name || flags.data_by_name || flags.item_by_name;
+    if (named && !ResolveNames(*command, flags, 4, at)) return true;
     if (flags.direction == 0) {
         WriteCell(in, *command, flags, at);
     } else if (flags.direction == 1) {
