@@ -1,5 +1,6 @@
 // Saving and loading a large game state: 10,000 normal variables, 2,000 string variables of 100
-// bytes, a 500 x 500 map with 1,000 events and a variable database of 100 types x 1,000 rows.
+// bytes, a 500 x 500 map with 1,000 events, 1,000 pictures and a variable database of 100 types x
+// 1,000 rows.
 // Also one variable read from each of 100 slots through the snapshot cache. Run by hand:
 // build/bench/bench_save.
 
@@ -19,6 +20,8 @@
 #include "kit/files/host_files.h"
 #include "map/current_map/game_current_map.h"
 #include "map/event/game_event.h"
+#include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_save.h"
 #include "save/manager/save_manager.h"
 #include "save/services/save_services.h"
 
@@ -94,6 +97,20 @@ size_t BuildLargeState(const fs::path& folder) {
     }
     // A character record holds about 150 bytes of fields.
     bytes += 1000 * 150;
+
+    PictureList& pictures = LivePictures();
+    pictures.pictures.assign(1000, Picture());
+    for (size_t i = 0; i < pictures.pictures.size(); ++i) {
+        pictures.pictures[i].number = int32_t(i + 1);
+        pictures.pictures[i].fileName = "Picture/p" + std::to_string(i) + ".png";
+        pictures.pictures[i].x = double(i);
+    }
+    pictures.RebuildPictureIndex();
+    // The pictures' fields as their section holds them.
+    SaveStream measure;
+    measure.BeginMeasure();
+    SavePictures(pictures, measure);
+    bytes += measure.position;
     return bytes;
 }
 

@@ -19,24 +19,66 @@ bool AllZero(const uint8_t* seeds, int count) {
     return true;
 }
 
-void RunPasses(std::span<uint8_t> buffer, size_t start, size_t end, int seed_count,
-               const uint8_t* seeds) {
-    MsCrtRandom random;
-    for (int pass = 0; pass < seed_count && pass < 3; ++pass) {
-        random.Seed(seeds[pass]);
-        const size_t stride = scramble_format::kPassStrides[pass];
-        for (size_t p = start; p < end; p += stride) {
-            buffer[p] ^= static_cast<uint8_t>(random.Next() >> scramble_format::kRandShift);
+// One pass: the bytes start, start + stride, ... are XORed with successive values of the C
+// library generator seeded with `seed`. The generator is a serial chain; it runs here as sixteen
+// interleaved lanes that each jump sixteen steps at a time, which gives the same values.
+void XorPass(std::span<uint8_t> buffer, size_t start, size_t end, size_t stride, uint32_t seed) {
+    using scramble_format::kRandIncrement;
+    using scramble_format::kRandMultiplier;
+    using scramble_format::kRandShift;
+    if (start >= end) return;
+    const size_t count = (end - start + stride - 1) / stride;
+    uint8_t* const data = buffer.data() + start;
+    auto value = [](uint32_t state) {
+        return static_cast<uint8_t>(((state >> 16) & 0x7FFF) >> kRandShift);
+    };
+    constexpr size_t kLanes = 16;
+    uint32_t lanes[kLanes];
+    uint32_t state = seed;
+    uint32_t jump_multiplier = 1;
+    uint32_t jump_increment = 0;
+    for (size_t k = 0; k < kLanes; ++k) {
+        state = state * kRandMultiplier + kRandIncrement;
+        lanes[k] = state;
+        jump_multiplier *= kRandMultiplier;
+        jump_increment = jump_increment * kRandMultiplier + kRandIncrement;
+    }
+    size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        uint8_t values[kLanes];
+        for (size_t k = 0; k < kLanes; ++k) values[k] = value(lanes[k]);
+        for (size_t k = 0; k < kLanes; ++k) lanes[k] = lanes[k] * jump_multiplier + jump_increment;
+        if (stride == 1) {
+            for (size_t k = 0; k < kLanes; ++k) data[i + k] ^= values[k];
+        } else {
+            for (size_t k = 0; k < kLanes; ++k) data[(i + k) * stride] ^= values[k];
         }
     }
+    for (state = lanes[0]; i < count; ++i) {
+        data[i * stride] ^= value(state);
+        state = state * kRandMultiplier + kRandIncrement;
+    }
+}
+
+void RunPasses(std::span<uint8_t> buffer, size_t start, size_t end, int seed_count,
+               const uint8_t* seeds) {
+    for (int pass = 0; pass < seed_count && pass < 3; ++pass)
+        XorPass(buffer, start, end, scramble_format::kPassStrides[pass], seeds[pass]);
 }
 
 }  // namespace
 
 uint8_t DataFileCheckSum(std::span<const uint8_t> bytes) {
-    uint8_t sum = 0;
-    for (uint8_t b : bytes) sum = static_cast<uint8_t>(sum + b);
-    return sum;
+    // Eight independent sums (whose low byte is all that counts) keep the loop from waiting on
+    // one chain of additions.
+    uint32_t sums[8] = {};
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8)
+        for (size_t k = 0; k < 8; ++k) sums[k] += bytes[i + k];
+    uint32_t sum = 0;
+    for (uint32_t part : sums) sum += part;
+    for (; i < bytes.size(); ++i) sum += bytes[i];
+    return static_cast<uint8_t>(sum);
 }
 
 bool UnscrambleAndVerify(std::span<uint8_t> buffer, size_t start, size_t end, int seed_count,

@@ -2,7 +2,6 @@
 
 #include <ctime>
 #include <fstream>
-#include <iterator>
 
 #include "core/datafile/data_file.h"
 #include "core/datafile/message_format.h"
@@ -49,10 +48,14 @@ bool IsUsableSlotName(int32_t slot, const std::string& name) {
 std::optional<std::vector<uint8_t>> ReadSaveBytes(const std::string& key) {
     const std::string path = kit::ResolvePath(key);
     if (kit::IsFolder(path)) return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file),
-                                std::istreambuf_iterator<char>());
+    const std::streamoff size = file.tellg();
+    if (size < 0) return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+    return bytes;
 }
 
 void ShowDamagedSave(const std::string& line2, const std::string& line3) {
