@@ -9,19 +9,9 @@
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_table.h"
 #include "kit/gfx/pixman_handle.h"
+#include "kit/gfx/placement.h"
 
 namespace kit {
-
-// dest = m * src + t, with src in the coordinates of the source rectangle (0..w, 0..h).
-struct Graphics::Placement {
-    double m00 = 1, m01 = 0, m10 = 0, m11 = 1;
-    double tx = 0, ty = 0;
-    // Axis-aligned placements cover exactly the pixels whose centres fall inside the mapped
-    // rectangle and sample edge pixels outward (so neighbouring tiles meet without seams).
-    // Rotated placements sample nothing beyond the source: with bilinear sampling their edges
-    // fade over one pixel.
-    bool rotated = false;
-};
 
 namespace {
 
@@ -132,6 +122,11 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
     box.y2 = std::min(box.y2, target.height());
     if (box.Empty()) return true;
 
+    if (p.rotated) {
+        DrawAffine(target, source, src_x, src_y, src_w, src_h, p, box.x1, box.y1, box.x2, box.y2,
+                   !transparent || !source.has_alpha());
+        return true;
+    }
     bool opaque = !transparent || source.IsOpaque();
     bool translation_only = !p.rotated && p.m00 == 1 && p.m11 == 1 && p.m01 == 0 && p.m10 == 0 &&
                             IsInteger(p.tx) && IsInteger(p.ty);

@@ -155,6 +155,12 @@ class Graphics {
     struct Placement;
     bool DrawTransformed(ImageEntry& source, int src_x, int src_y, int src_w, int src_h,
                          const Placement& placement, bool transparent);
+    // A turned or mirrored placement, sampled by the renderer's own span code (nearest or
+    // bilinear; nothing is sampled beyond the source) into the box (x1, y1)-(x2, y2) of the
+    // target, one row at a time.
+    void DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int src_y, int src_w,
+                    int src_h, const Placement& placement, int x1, int y1, int x2, int y2,
+                    bool force_opaque);
     void FillRect(ImageEntry& target, int x1, int y1, int x2, int y2, Colour colour);
     // Whether the draw needs the own span compositor (a mode or brightness the compositing
     // library does not do as decided).

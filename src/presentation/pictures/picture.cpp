@@ -27,18 +27,12 @@ void PictureList::ClearPictures(bool release_images) {
 }
 
 int32_t PictureList::FindPicture(int32_t n) const {
-    int32_t start = 0;
-    for (int32_t i = 0; i < 31 && samples[size_t(i)] < n;) {
-        ++i;
-        start = int32_t(int64_t(i) * indexedCount / 32);
-    }
-    const int32_t size = int32_t(pictures.size());
-    // Samples older than the last change of the list (a copy that moved its source leaves the
-    // rebuild to the next list step) may point past the answer: step back to it.
-    start = std::min(start, size);
-    while (start > 0 && pictures[size_t(start - 1)].number >= n) --start;
-    while (start < size && pictures[size_t(start)].number < n) ++start;
-    return start;
+    // The records are sorted by number, so a binary search finds the first at or above n in
+    // logarithmic time, whatever the sampled index says (it may lag behind the list within a
+    // frame); with a current index the sampled walk ends on the same record.
+    const auto at = std::lower_bound(pictures.begin(), pictures.end(), n,
+                                     [](const Picture& p, int32_t v) { return p.number < v; });
+    return int32_t(at - pictures.begin());
 }
 
 void PictureList::RebuildPictureIndex() {

@@ -143,7 +143,8 @@ struct PictureList {
     // Removes every record and clears the index; with `release_images` the image cache is
     // emptied too (its images and cells deleted).
     void ClearPictures(bool release_images);
-    // The first index whose record's number is at least n (the size when there is none).
+    // The first index whose record's number is at least n (the size when there is none). The
+    // samples are kept for the record's layout; the search itself is a binary search.
     int32_t FindPicture(int32_t n) const;
     void RebuildPictureIndex();
 };

@@ -19,7 +19,7 @@
 
 namespace {
 
-// The capture slots of SystemState::screenshot_sizes.
+// The capture slots of SystemState::ScreenshotSizes.
 constexpr size_t kMapShotSoft = 0;
 constexpr size_t kScreenShotSoft = 1;
 constexpr size_t kMapShotRequest = 2;

@@ -1,0 +1,203 @@
+// Pictures: the busy map of the map-drawing benchmark with 300 pictures over it; turned and
+// zoomed smooth drawing in pixels a second; plain alpha pictures beside a memcpy of the same
+// screen; the list step and the range commands over 10,000 pictures; the search by number.
+//
+// The 300 pictures: sizes from 16 to 640 pixels, most small as on real title and menu screens
+// (120 of 16-32 px, 90 of 48-64, 60 of 96-128, 24 of 256, 6 of 640), every third turned and
+// zoomed, opacities from 100 to 255, blend indexes 0 to 4 in turn, 20 of them string pictures.
+// The frame draws with smooth sampling.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "busy_map.h"
+#include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_range.h"
+#include "presentation/services/presentation_services.h"
+
+namespace {
+
+using bench_support::BusyMap;
+using bench_support::WritePng;
+
+constexpr int kSizes[] = {16, 24, 32, 48, 64, 96, 128, 256, 640};
+
+int SizeOf(int i) {
+    const int k = i % 50;
+    if (k < 20) return kSizes[k % 3];
+    if (k < 35) return kSizes[3 + k % 2];
+    if (k < 45) return kSizes[5 + k % 2];
+    if (k < 49) return kSizes[7];
+    return kSizes[8];
+}
+
+void WritePictureImages(const std::filesystem::path& dir) {
+    for (int size : kSizes)
+        WritePng(dir / ("Picture/P" + std::to_string(size) + ".png"), size, size,
+                 [size](int x, int y) {
+                     // A soft round edge: alpha falls off towards the corners.
+                     const int dx = x - size / 2, dy = y - size / 2;
+                     const int d = (dx * dx + dy * dy) * 255 / (size * size / 2 + 1);
+                     const uint32_t a = uint32_t(std::max(0, 255 - d / 2));
+                     return (a << 24) | uint32_t((x * 5 % 256) << 16 | (y * 3 % 256) << 8 | 90);
+                 });
+}
+
+void ShowBusyPictures(int width, int height) {
+    PictureList& list = LivePictures();
+    for (int i = 0; i < 300; ++i) {
+        ShowArgs a;
+        a.x = (i * 97) % width;
+        a.y = (i * 61) % height;
+        a.opacity = i % 4 == 0 ? 255 : 100 + (i * 37) % 155;
+        a.options = i % 5;
+        a.origin = 1;
+        if (i % 3 == 0) {
+            a.angle = (i * 131) % 3600;
+            a.zoomX = a.zoomY = 80 + (i * 7) % 70;
+        }
+        if (i % 15 == 7) {
+            a.name = "Score " + std::to_string(i * 1234) + "\nHP 120/150";
+            ShowStringPictureRange(list, i, i, a);
+            list.pictures.back().textRenderer.InstantReveal = true;
+            list.pictures.back().textRenderer.PreparedText.clear();
+        } else {
+            a.name = "Picture/P" + std::to_string(SizeOf(i)) + ".png";
+            ShowPictureRange(list, i, i, a);
+        }
+    }
+}
+
+void DrawPictureFrame(benchmark::State& state, int width, int height) {
+    BusyMap busy(width, height, "pelta_bench_pictures");
+    WritePictureImages(busy.dir);
+    ShowBusyPictures(width, height);
+    kit::Gfx().SetSampling(kit::Sampling::kBilinear);
+    Game().globals.DrawFilterMode = 1;
+    int counter = 0;
+    for (auto _ : state) {
+        busy.frame.Map.FrameCounter = counter++;
+        kit::Gfx().ClearTarget();
+        busy.scene->UpdateMapLayers(busy.frame);
+        busy.scene->DrawMapScene(busy.frame);
+        DrawPictureLayer(0);
+        DrawText(busy.message, true);
+        benchmark::ClobberMemory();
+    }
+    LivePictures().ClearPictures(true);
+}
+
+void BM_PictureFrame640x480(benchmark::State& state) {
+    DrawPictureFrame(state, 640, 480);
+}
+void BM_PictureFrame1280x960(benchmark::State& state) {
+    DrawPictureFrame(state, 1280, 960);
+}
+
+int AlphaImage(int w, int h) {
+    kit::Bitmap bitmap;
+    bitmap.width = w;
+    bitmap.height = h;
+    bitmap.has_alpha = true;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            bitmap.pixels.push_back(kit::PremultipliedPixel(uint32_t(x % 256), uint32_t(y % 256),
+                                                            90, (x + y) % 2 ? 255 : 180));
+    return kit::Gfx().AddBitmap(bitmap);
+}
+
+// A 256 x 256 picture turned by 30 degrees at 170 %, smooth: items are the pixels covered.
+void BM_RotatedZoomedBilinear(benchmark::State& state) {
+    kit::UseHeadlessBackend();
+    kit::ResetGfx(640, 480);
+    kit::Graphics& gfx = kit::Gfx();
+    const int image = AlphaImage(256, 256);
+    gfx.SetSampling(kit::Sampling::kBilinear);
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, 255);
+    const double scale = 1.7, angle = 30 * 3.14159265 / 180;
+    for (auto _ : state) {
+        gfx.DrawImageRotated(320, 240, scale, angle, image, true);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(256 * 256 * scale * scale));
+}
+
+// A full-screen alpha picture at an opacity (the argument): items are screen pixels, beside
+// BM_ScreenMemcpy of the same bytes.
+void BM_PlainAlphaPicture(benchmark::State& state) {
+    kit::UseHeadlessBackend();
+    kit::ResetGfx(640, 480);
+    kit::Graphics& gfx = kit::Gfx();
+    const int image = AlphaImage(640, 480);
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, int(state.range(0)));
+    for (auto _ : state) {
+        gfx.DrawImage(0, 0, image, true);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 640 * 480);
+}
+
+void BM_ScreenMemcpy(benchmark::State& state) {
+    std::vector<uint32_t> from(640 * 480, 0x80402010u), to(640 * 480);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * 4);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 640 * 480);
+}
+
+// 10,000 shape pictures (no image files), then per frame the list step and one move, erase
+// and queue-clear over the whole range.
+void BM_ListStepAndRanges10000(benchmark::State& state) {
+    Game().ResetAll();
+    ResetHooks();
+    kit::UseHeadlessBackend();
+    kit::ResetGfx(640, 480);
+    PictureList& list = LivePictures();
+    ShowArgs a;
+    a.kind = 4;
+    a.name = "<SQUARE>";
+    a.width = a.height = 8;
+    ShowPictureRange(list, 0, 9999, a);
+    MoveArgs move;
+    move.frames = 30;
+    int frame = 0;
+    for (auto _ : state) {
+        move.x = frame++ % 300;
+        MovePictureRange(list, 0, 9999, move);
+        ErasePictureRange(list, 20000, 30000, 10, 0, 0x1000000);  // no pictures there
+        ClearPictureQueueRange(list, 0, 9999);
+        UpdatePictures();
+        benchmark::ClobberMemory();
+    }
+    list.ClearPictures(true);
+}
+
+void BM_FindPicture(benchmark::State& state) {
+    PictureList list;
+    const int count = int(state.range(0));
+    for (int i = 0; i < count; ++i) {
+        Picture p;
+        p.number = i * 3;
+        list.pictures.push_back(std::move(p));
+    }
+    list.RebuildPictureIndex();
+    int n = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(list.FindPicture(n));
+        n = (n + 7919) % (count * 3);
+    }
+}
+
+BENCHMARK(BM_PictureFrame640x480)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureFrame1280x960)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotatedZoomedBilinear)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainAlphaPicture)->Arg(255)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListStepAndRanges10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPicture)->Arg(100)->Arg(10000)->Arg(30000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,117 @@
+// Turned and mirrored draws: every target row of the box is mapped back into the source with
+// 16.16 fixed-point steps, sampled (nearest, or bilinear with 8-bit weights) into the row
+// buffer, and composited like any other row. Samples beyond the source are clear, so turned
+// edges fade over one pixel with bilinear sampling.
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/gfx/blend_row.h"
+#include "kit/gfx/blend_span.h"
+#include "kit/gfx/graphics.h"
+#include "kit/gfx/image_table.h"
+#include "kit/gfx/placement.h"
+
+namespace kit {
+namespace {
+
+// (a * (256 - w) + b * w) / 256 on the four channels at once; w is 0..255.
+inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
+    const uint32_t iw = 256 - w;
+    const uint32_t rb = (((a & 0xFF00FFu) * iw + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+    const uint32_t ag = (((a >> 8) & 0xFF00FFu) * iw + ((b >> 8) & 0xFF00FFu) * w) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// The part of a row (t = 0, 1, ...) where lo < a + b * t < hi can hold, widened by one pixel
+// on each side (the samples are checked one by one anyway).
+void Narrow(double a, double b, double lo, double hi, double& t_lo, double& t_hi) {
+    if (b == 0) {
+        if (!(a > lo && a < hi)) t_hi = t_lo - 1;
+        return;
+    }
+    double t1 = (lo - a) / b, t2 = (hi - a) / b;
+    if (t1 > t2) std::swap(t1, t2);
+    t_lo = std::max(t_lo, std::floor(t1) - 1);
+    t_hi = std::min(t_hi, std::ceil(t2) + 1);
+}
+
+constexpr double kOne = 65536.0;
+
+}  // namespace
+
+void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int src_y, int src_w,
+                          int src_h, const Placement& p, int x1, int y1, int x2, int y2,
+                          bool force_opaque) {
+    const double det = p.m00 * p.m11 - p.m01 * p.m10;
+    const double i00 = p.m11 / det, i01 = -p.m01 / det, i10 = -p.m10 / det, i11 = p.m00 / det;
+    const bool bilinear = state_.sampling == Sampling::kBilinear;
+    // Bilinear samples sit half a pixel back, so that a pixel centre reads its own source pixel.
+    const double shift = bilinear ? 0.5 : 0.0;
+    const int stride = source.StrideBytes() / 4;
+    const uint32_t* base = source.Pixels() + size_t(src_y) * stride + src_x;
+    const uint32_t alpha_or = force_opaque ? 0xFF000000u : 0u;
+    const int64_t du = std::llround(i00 * kOne), dv = std::llround(i10 * kOne);
+    const int width = x2 - x1;
+    scratch_.resize(size_t(width));
+    const bool span = NeedsSpanCompositor();
+    const uint32_t opacity = EffectiveOpacity(state_.blend, state_.blend_param);
+    const int target_stride = target.StrideBytes() / 4;
+    const double lo = bilinear ? -1.0 : 0.0;
+    for (int y = y1; y < y2; ++y) {
+        const double ox = x1 + 0.5 - p.tx, oy = y + 0.5 - p.ty;
+        const double u0 = i00 * ox + i01 * oy - shift, v0 = i10 * ox + i11 * oy - shift;
+        double t_lo = 0, t_hi = width - 1;
+        Narrow(u0, i00, lo, src_w, t_lo, t_hi);
+        Narrow(v0, i10, lo, src_h, t_lo, t_hi);
+        if (t_lo > t_hi) continue;
+        const int first = int(t_lo), count = int(t_hi) - first + 1;
+        int64_t u = std::llround((u0 + i00 * first) * kOne);
+        int64_t v = std::llround((v0 + i10 * first) * kOne);
+        uint32_t* out = scratch_.data();
+        if (bilinear) {
+            for (int i = 0; i < count; ++i, u += du, v += dv) {
+                const int64_t iu = u >> 16, iv = v >> 16;
+                const uint32_t wx = uint32_t(u >> 8) & 0xFF, wy = uint32_t(v >> 8) & 0xFF;
+                uint32_t p00, p10, p01, p11;
+                if (iu >= 0 && iv >= 0 && iu + 1 < src_w && iv + 1 < src_h) {
+                    const uint32_t* at = base + iv * stride + iu;
+                    p00 = at[0] | alpha_or;
+                    p10 = at[1] | alpha_or;
+                    p01 = at[stride] | alpha_or;
+                    p11 = at[stride + 1] | alpha_or;
+                } else {
+                    if (iu < -1 || iv < -1 || iu >= src_w || iv >= src_h) {
+                        out[i] = 0;
+                        continue;
+                    }
+                    auto fetch = [&](int64_t x, int64_t yy) -> uint32_t {
+                        if (x < 0 || yy < 0 || x >= src_w || yy >= src_h) return 0;
+                        return base[yy * stride + x] | alpha_or;
+                    };
+                    p00 = fetch(iu, iv);
+                    p10 = fetch(iu + 1, iv);
+                    p01 = fetch(iu, iv + 1);
+                    p11 = fetch(iu + 1, iv + 1);
+                }
+                out[i] = Lerp(Lerp(p00, p10, wx), Lerp(p01, p11, wx), wy);
+            }
+        } else {
+            for (int i = 0; i < count; ++i, u += du, v += dv) {
+                const int64_t iu = u >> 16, iv = v >> 16;
+                out[i] = (iu >= 0 && iv >= 0 && iu < src_w && iv < src_h)
+                             ? base[iv * stride + iu] | alpha_or
+                             : 0;
+            }
+        }
+        if (span) {
+            CompositeRows(target, x1 + first, y, count, 1, out, count, nullptr, false);
+        } else {
+            BlendRowOver(target.Pixels() + size_t(y) * target_stride + x1 + first, out, count,
+                         opacity);
+        }
+    }
+    target.MarkChanged();
+}
+
+}  // namespace kit
