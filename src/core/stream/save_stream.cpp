@@ -1,5 +1,6 @@
 #include "core/stream/save_stream.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/text/text_encoding.h"
@@ -33,6 +34,27 @@ void SaveStream::WriteInt32(int32_t value) {
     uint8_t bytes[4] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
                         static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
     Store(bytes, 4);
+}
+
+void SaveStream::WriteInt32Run(std::span<const int32_t> values) {
+    const size_t size = values.size() * 4;
+    if (!measure_only) {
+        if (position + size > buffer.size()) {
+            buffer.resize(position + size);
+            end = buffer.size();
+        }
+        uint8_t* bytes = buffer.data() + position;
+        for (int32_t value : values) {
+            const uint32_t bits = static_cast<uint32_t>(value);
+            bytes[0] = static_cast<uint8_t>(bits);
+            bytes[1] = static_cast<uint8_t>(bits >> 8);
+            bytes[2] = static_cast<uint8_t>(bits >> 16);
+            bytes[3] = static_cast<uint8_t>(bits >> 24);
+            bytes += 4;
+        }
+    }
+    position += size;
+    last_size = 4;
 }
 
 void SaveStream::WriteText16(std::string_view text) {
@@ -112,6 +134,19 @@ bool SaveStream::ReadInt32(int32_t& value) {
                                  (static_cast<uint32_t>(buffer[position + 2]) << 16) |
                                  (static_cast<uint32_t>(buffer[position + 3]) << 24));
     position += 4;
+    last_size = 4;
+    return true;
+}
+
+bool SaveStream::ReadInt32Run(std::span<int32_t> values) {
+    if (values.size() > SIZE_MAX / 4 || !Fits(values.size() * 4)) return false;
+    const uint8_t* bytes = buffer.data() + position;
+    for (size_t i = 0; i < values.size(); ++i, bytes += 4) {
+        values[i] = static_cast<int32_t>(
+            static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+            (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
+    }
+    position += values.size() * 4;
     last_size = 4;
     return true;
 }

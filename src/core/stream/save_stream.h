@@ -6,6 +6,7 @@
 // before that item, and the section reader gives up at once.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +21,15 @@ class SaveStream {
     void WriteText32(std::string_view text);  // int32 length counting the NUL, bytes, NUL
     void WriteTexts(const std::vector<std::string>& texts);  // int32 count, then text32 each
     void WriteInts(const std::vector<int32_t>& values);      // int32 count, then int32 each
+    // Each value as an int32, one after the other (no count): large tables in one step.
+    void WriteInt32Run(std::span<const int32_t> values);
 
     // Bounded reading; false (and `overrun` set) when the item would end past `end`.
     bool ReadByte(uint8_t& value);
     bool ReadInt16(int16_t& value);
     bool ReadInt32(int32_t& value);
+    // `values.size()` int32 values at once; nothing is read when they do not all fit.
+    bool ReadInt32Run(std::span<int32_t> values);
     // Texts of a save whose texts are not UTF-8 are converted from the game's code page, keeping
     // encoded display codes.
     bool ReadText16(std::string& text);

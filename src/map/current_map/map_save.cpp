@@ -51,7 +51,7 @@ bool Game_CurrentMap::SaveCurrentMap(SaveStream& s) const {
     if (Game().state.MapTilesNotSaved == 1 || !HasTiles()) {
         s.WriteInt32(-1);
     } else {
-        for (int32_t code : MapFile.Layers) s.WriteInt32(code);
+        s.WriteInt32Run(MapFile.Layers);
     }
     s.WriteText32(TileImageName);
     for (const std::string& name : AutotileNames) s.WriteText32(name);
@@ -91,7 +91,7 @@ bool Game_CurrentMap::LoadCurrentMap(SaveStream& s, bool reload_map) {
             MapFile.Head.Height = h;
             MapFile.Layers.assign(size_t(cells), 0);
             MapFile.Layers[0] = first;
-            for (size_t i = 1; i < MapFile.Layers.size(); ++i) s.ReadInt32(MapFile.Layers[i]);
+            s.ReadInt32Run(std::span<int32_t>(MapFile.Layers).subspan(1));
         }
     }
 
