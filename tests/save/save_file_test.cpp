@@ -128,6 +128,11 @@ TEST(SaveFile, ALoadAppliesTheSavedLanguageAndTransitionSettings) {
             language = MessageLanguage();
             length = Game().control.Transition.NextLength;
             fade = Game().control.Transition.NextType;
+            // A slot read only for its variables leaves the language alone.
+            SetMessageLanguage(c.before);
+            ClearSaveCaches();
+            EXPECT_EQ(ReadSlotVariable(1, 2'000'000, kDefaultSavePrefix), 0);
+            EXPECT_EQ(MessageLanguage(), c.before);
         });
         EXPECT_EQ(language, c.after);
         EXPECT_EQ(length, 45);

@@ -24,13 +24,6 @@ DataLoadStatus ReadVariableDb(Database& db, SaveStream& stream) {
     });
 }
 
-// The message language a loaded game chose: -1 keeps the present one; 0 or below Japanese;
-// 1 or above English.
-void ApplySavedLanguage(int32_t saved) {
-    if (saved == -1) return;
-    SetMessageLanguage(saved >= 1 ? 1 : 0);
-}
-
 // Everything a load replaces, put back to a new game's state before the sections are read.
 void ResetLiveGame() {
     GameState& game = Game();
@@ -123,6 +116,9 @@ bool SerialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
 bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
     snapshot.map.ResetCurrentMap();
     snapshot.pictures.ClearPictures(false);
+    // Reading SystemState takes over the language a save chose; a slot read only for its
+    // variables leaves the running game's language as it is.
+    const int language = MessageLanguage();
     // Every reader runs, whatever the one before it found; the caller judges by the overrun flag.
     snapshot.map.LoadCurrentMap(stream, false);
     snapshot.state.LoadSystemState(stream);
@@ -132,6 +128,7 @@ bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
     const DataLoadStatus db = ReadVariableDb(snapshot.variable_db, stream);
     snapshot.recorder.ReadInputRecording(stream);
     snapshot.LinkStore();
+    SetMessageLanguage(language);
     return db != DataLoadStatus::Fatal;
 }
 
@@ -154,7 +151,6 @@ bool DeserialiseIntoLiveGame(SaveStream& stream) {
     hooks.RequestEventRefresh();
     Player().AttributeBytes.resize(std::max<size_t>(Player().AttributeBytes.size(), 1));
     Player().AttributeBytes[0] = uint8_t(game.state.PlayerShadowNumber);
-    ApplySavedLanguage(game.state.MessageLanguageSetting);
     Links().LoadTransitionMask(game.state.TransitionMaskNumber, game.state.TransitionLength,
                                game.state.TransitionBlocksGame);
     for (size_t slot = 0; slot < game.state.FontFaces.size() && slot < 5; ++slot) {
