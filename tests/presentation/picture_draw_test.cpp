@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/movie/movie.h"
 #include "picture_fixture.h"
+#include "support/movie_writer.h"
 
 namespace {
 
@@ -247,6 +249,36 @@ TEST_F(PictureDrawTest, CullingAndTheHitBoxWithoutDrawing) {
     DrawPicture(p, true);
     EXPECT_EQ(p.screenLeft, 50);
     EXPECT_EQ(p.lastOpacity, -1);
+}
+
+TEST_F(PictureDrawTest, GoldenMoviePictureOnItsFirstAndALaterFrame) {
+    std::filesystem::create_directories(data_.path() / "Movie");
+    ASSERT_TRUE(test_support::WriteTestMovie((data_.path() / "Movie/clip.avi").string(), 10));
+    ShowArgs a = Image("Movie/clip.avi", 20, 20);
+    a.zoomX = a.zoomY = 200;
+    Show(1, a);
+    ASSERT_EQ(At(1).isMovie, 1);
+    EXPECT_EQ(At(1).moviePlaying, 1);
+    EXPECT_EQ(GetPictureProperty(At(1), 22), 1000);
+    DrawLayer0();
+    ExpectGolden("movie_first_frame.png");
+    // Half a second of game time: 30 frames of one tick.
+    for (int frame = 0; frame < 30; ++frame) UpdatePictures();
+    EXPECT_EQ(GetPictureProperty(At(1), 21), 500);
+    DrawLayer0();
+    ExpectGolden("movie_later_frame.png");
+    // At its end the movie stops; a "_loop." movie starts again.
+    for (int frame = 0; frame < 40; ++frame) UpdatePictures();
+    EXPECT_EQ(At(1).moviePlaying, 0);
+    EXPECT_EQ(GetPictureProperty(At(1), 21), 1000);
+    std::filesystem::copy_file(data_.path() / "Movie/clip.avi",
+                               data_.path() / "Movie/clip_loop.avi");
+    Show(2, Image("Movie/clip_loop.avi", 0, 0));
+    EXPECT_EQ(At(2).movieLoop, 1);
+    for (int frame = 0; frame < 70; ++frame) UpdatePictures();
+    EXPECT_EQ(At(2).moviePlaying, 1);
+    EXPECT_LT(GetPictureProperty(At(2), 21), 200);
+    kit::Movies().CloseAll();
 }
 
 }  // namespace

@@ -130,9 +130,9 @@ struct SubsystemHooks {
     // again in list order.
     std::function<void()> RestartPictureMovies = [] {};
     std::function<void()> ReloadPictureImages = [] {};
-    // The picture effects, filters and movie state that the effect code keeps for a picture:
-    // starts or changes an effect; advances the effect counters and the movie state by one
-    // frame (the list step's middle part); applies one filter entry (code and four values) to
+    // The picture effects and filters that the effect code keeps for a picture: starts or
+    // changes an effect (the movie codes included); advances the effect counters by one frame
+    // (the list step's middle part); applies one filter entry (code and four values) to
     // the picture's filtered copy; removes the filtered copy, giving the picture its own image
     // and cells back.
     std::function<void(Picture& picture, int code, int p1, int p2, int p3, int frames)>

@@ -105,6 +105,10 @@ PixelRows Graphics::Pixels(int handle) const {
             entry->has_alpha()};
 }
 
+void Graphics::MarkImageChanged(int handle) {
+    if (ImageEntry* entry = table_->Find(handle)) entry->MarkChanged();
+}
+
 int Graphics::CreateScreen(int width, int height, bool with_alpha) {
     if (!IsAcceptableImageSize(width, height)) return kNoImage;
     auto store = std::make_shared<PixelStore>(width, height);

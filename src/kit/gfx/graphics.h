@@ -71,6 +71,10 @@ class Graphics {
     // unknown handle.
     PixelRows Pixels(int handle) const;
 
+    // Tells the renderer that pixels of the image were written from outside (a movie frame),
+    // so facts cached about them are checked again.
+    void MarkImageChanged(int handle);
+
     // --- Screens and the drawing target -------------------------------------------------------
     // A screen of the given size: with alpha it starts transparent, without it starts black.
     int CreateScreen(int width, int height, bool with_alpha);

@@ -13,6 +13,7 @@
 #include "interpreter/debug/debug_watch.h"
 #include "messages/message_dictionary.h"
 #include "presentation/pictures/picture_errors.h"
+#include "presentation/pictures/picture_movie.h"
 
 namespace {
 
@@ -380,6 +381,7 @@ void UpdatePicture(Picture& p) {
     RunDueCommands(p);
     if (p.isStringPicture) p.textRenderer.AdvanceTextReveal();
     Hooks().StepPictureEffects(p);
+    StepPictureMovie(p);
     if (p.erasing) {
         p.framesLeft -= Game().globals.TicksPerFrame;
         if (p.framesLeft <= 0) DiscardPicture(p);

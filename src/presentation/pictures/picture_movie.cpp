@@ -1,18 +1,75 @@
 #include "presentation/pictures/picture_movie.h"
 
-int32_t OpenMoviePicture(const std::string&) {
-    // Movies are not decoded yet: the show reports that the file could not be made an image.
-    return -1;
+#include <algorithm>
+
+#include "core/game_state.h"
+#include "kit/movie/movie.h"
+#include "presentation/pictures/picture.h"
+
+namespace {
+
+// The kit volume (0..10000) of a movie at `percent` of the BGM master volume `master`.
+int32_t MovieVolume(int32_t percent, int32_t master) {
+    const int64_t quiet = 100 - int64_t(percent) * master / 100;
+    return int32_t(10000 - quiet * quiet * quiet / 100);
 }
 
-void StartMoviePicture(int32_t, int32_t) {}
+}  // namespace
 
-void RestartPictureMovie(Picture&) {}
-
-int32_t MoviePicturePosition(const Picture&) {
-    return -1;
+int32_t OpenMoviePicture(const std::string& path) {
+    return kit::Movies().Open(path);
 }
 
-int32_t MoviePictureLength(const Picture&) {
-    return -1;
+void StartMoviePicture(int32_t image, int32_t bgm_master_volume) {
+    kit::MoviePlayer& movies = kit::Movies();
+    if (!movies.IsMovie(image)) return;
+    movies.Seek(image, 0);
+    movies.SetVolume(image, MovieVolume(100, std::clamp(bgm_master_volume, 0, 100)));
+    movies.Play(image);
+}
+
+void RestartPictureMovie(Picture& p) {
+    kit::MoviePlayer& movies = kit::Movies();
+    if (!movies.IsMovie(p.image)) return;
+    movies.Seek(p.image, 0);
+    movies.Play(p.image);
+}
+
+void StepPictureMovie(Picture& p) {
+    kit::MoviePlayer& movies = kit::Movies();
+    if (p.movieStateSaved == 1) {
+        p.movieStateSaved = 0;
+        movies.Seek(p.image, p.movieSeek);
+        movies.SetRate(p.image, p.movieSpeed * 0.01);
+        movies.SetVolume(p.image, MovieVolume(p.movieVolume, Game().state.VolumeCorrections[0]));
+        if (p.moviePlaying == 1)
+            movies.Play(p.image);
+        else
+            movies.Pause(p.image);
+    }
+    if (!p.isMovie) return;
+    const bool was_playing = p.moviePlaying == 1;
+    p.movieSeek = movies.Position(p.image);
+    p.moviePlaying = movies.Playing(p.image) ? 1 : 0;
+    if (p.movieLoop == 1 && was_playing && p.moviePlaying == 0) {
+        movies.Seek(p.image, 0);
+        p.movieSeek = 0;
+        movies.Play(p.image);
+        p.moviePlaying = 1;
+    }
+}
+
+void AdvancePictureMovies() {
+    kit::Movies().Advance(Game().globals.TicksPerFrame * 1000.0 / 60.0);
+}
+
+int32_t MoviePicturePosition(const Picture& p) {
+    const kit::MoviePlayer& movies = kit::Movies();
+    const int32_t position = movies.Position(p.image), length = movies.Length(p.image);
+    if (p.moviePlaying == 0 && length > 0 && length - position <= 24) return length;
+    return position;
+}
+
+int32_t MoviePictureLength(const Picture& p) {
+    return kit::Movies().Length(p.image);
 }

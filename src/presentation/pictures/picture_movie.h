@@ -14,9 +14,16 @@ int32_t OpenMoviePicture(const std::string& path);
 // gives it; nothing when the image holds no movie.
 void StartMoviePicture(int32_t image, int32_t bgm_master_volume);
 
+// The movie part of a picture's per-frame step: the state a load restored is applied once;
+// then the picture reads its movie's position and playing state back, and a looping movie that
+// stopped starts again from its beginning.
+void StepPictureMovie(Picture& picture);
+// Once per frame, before the pictures' steps: every movie moves on by the frame's game time.
+void AdvancePictureMovies();
+
 // A show starts the movie of the picture's image again from its beginning.
 void RestartPictureMovie(Picture& picture);
 // The movie's play position in ms (its length when it stopped within 24 ms of its end) and
-// its length in ms; for a picture without a movie whatever the kit answers for no movie (-1).
+// its length in ms; -1 for a picture without a movie.
 int32_t MoviePicturePosition(const Picture& picture);
 int32_t MoviePictureLength(const Picture& picture);

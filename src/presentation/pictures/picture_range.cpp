@@ -339,6 +339,7 @@ void UpdatePictureList(PictureList& list) {
     // The capture-taken marks last one frame; the screen effects' update is not built yet, so
     // the list step clears them (clearing twice is harmless).
     ClearScreenshotTakenMarks();
+    AdvancePictureMovies();
     std::vector<Picture>& pictures = list.pictures;
     size_t run_start = 0;
     bool run_open = false;

@@ -96,8 +96,7 @@ int32_t TakeScreenshotCapture(int32_t kind) {
             }
             return 0;
         case 1:
-            if (s.MapScreenshotImage == -1 ||
-                (c[kMapShotRequest] == 1 && c[kMapShotTaken] == 0)) {
+            if (s.MapScreenshotImage == -1 || (c[kMapShotRequest] == 1 && c[kMapShotTaken] == 0)) {
                 Capture(c[kMapShotSoft], s.MapScreenshotImage);
                 c[kMapShotRequest] = 0;
                 c[kMapShotTaken] = 1;
