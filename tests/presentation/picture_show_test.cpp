@@ -1,0 +1,111 @@
+// The start values a show and a move give a picture: a blank picture fades in, a shown one
+// changes from what it shows, an origin change keeps it in place, four-corner pictures and
+// their moves.
+
+#include <gtest/gtest.h>
+
+#include "picture_fixture.h"
+
+namespace {
+
+using namespace picture_test;
+
+class PictureShowTest : public PictureFixture {
+  protected:
+    void SetUp() override {
+        PictureFixture::SetUp();
+        WriteArrow();
+    }
+};
+
+TEST_F(PictureShowTest, ABlankPictureFadesInAndAShownOneChangesFromWhatItShows) {
+    ShowArgs a = Image("Picture/arrow.png", 40, 50);
+    a.frames = 10;
+    a.opacity = 200;
+    Show(1, a);
+    Picture& p = At(1);
+    EXPECT_EQ(p.startOpacity, 0);
+    EXPECT_EQ(p.startX, 40) << "only the opacity changes";
+    EXPECT_EQ(p.framesLeft, 10);
+    for (int i = 0; i < 5; ++i) UpdatePictures();
+    EXPECT_EQ(GetPictureProperty(At(1), 5), 100);
+    // A second show half-way starts from the position shown now; the opacity keeps its start
+    // (a show refreshes position, zoom, angle and colour only).
+    a.x = 140;
+    Show(1, a);
+    EXPECT_EQ(At(1).startOpacity, 0);
+    EXPECT_EQ(At(1).startX, 40);
+    EXPECT_EQ(At(1).x, 140);
+}
+
+TEST_F(PictureShowTest, AnOriginChangeKeepsThePictureInPlace) {
+    Show(1, Image("Picture/arrow.png", 40, 50));
+    ShowArgs centred = Image("Picture/arrow.png", 56, 62);
+    centred.origin = 1;
+    centred.frames = 10;
+    Show(1, centred);
+    // The start moves by the origin's offset (16, 12), so nothing jumps.
+    EXPECT_EQ(At(1).startX, 56);
+    EXPECT_EQ(At(1).startY, 62);
+    DrawPicture(At(1), false);
+    EXPECT_EQ(At(1).screenLeft, 40);
+    EXPECT_EQ(At(1).screenTop, 50);
+}
+
+TEST_F(PictureShowTest, AStringPictureShownRelativeMovesFromTheArgument) {
+    ShowArgs text;
+    text.name = "abc";
+    text.x = 100;
+    ShowStringPictureRange(LivePictures(), 1, 1, text);
+    text.x = 10;
+    text.relative = true;
+    text.frames = 10;
+    ShowStringPictureRange(LivePictures(), 1, 1, text);
+    EXPECT_EQ(At(1).startX, 10);
+    EXPECT_EQ(At(1).x, 110);
+    EXPECT_EQ(At(1).startOpacity, 0) << "a string picture always fades in";
+}
+
+TEST_F(PictureShowTest, FourCornerShowsIgnoreTurnAndZoomFromDataVersion312) {
+    ShowCornerArgs a;
+    a.show = Image("Picture/arrow.png", 0, 0);
+    a.show.kind = 5;
+    a.show.angle = 450;
+    a.show.zoomX = a.show.zoomY = 50;
+    a.corners = {0, 0, 10, 0, 0, 10, 10, 10};
+    Game().globals.DataVersion = 311;
+    ShowFilePictureRange(LivePictures(), 1, 1, a);
+    EXPECT_EQ(At(1).angle, 450);
+    Game().globals.DataVersion = 312;
+    ShowFilePictureRange(LivePictures(), 2, 2, a);
+    EXPECT_EQ(At(2).angle, 0);
+    EXPECT_EQ(At(2).zoomX, 100);
+}
+
+TEST_F(PictureShowTest, MovesOfFourCornerPictures) {
+    Show(1, Image("Picture/arrow.png", 0, 0));
+    // A picture in position mode seeds its corners from its box (right and bottom + 0.5).
+    MoveArgs move;
+    std::array<int32_t, 8> corners = {10, 10, 50, 10, 10, 40, 50, 40};
+    MovePictureCornersRange(LivePictures(), 1, 1, corners, move);
+    EXPECT_EQ(At(1).cornerMode, 1);
+    EXPECT_EQ(At(1).startCornerX, (std::array<double, 4>{0, 32, 0, 32}));
+    EXPECT_EQ(At(1).cornerX, (std::array<double, 4>{10, 50, 10, 50}));
+    UpdatePictures();
+    // A relative move shifts every corner; a plain one centres them on the point.
+    move.x = 10;
+    move.relative = true;
+    MovePictureRange(LivePictures(), 1, 1, move);
+    EXPECT_EQ(At(1).cornerX, (std::array<double, 4>{20, 60, 20, 60}));
+    UpdatePictures();
+    move.relative = false;
+    move.x = 100;
+    move.y = 100;
+    MovePictureRange(LivePictures(), 1, 1, move);
+    EXPECT_EQ(At(1).cornerX, (std::array<double, 4>{80, 120, 80, 120}));
+    EXPECT_EQ(At(1).cornerY, (std::array<double, 4>{85, 85, 115, 115}));
+    EXPECT_EQ(GetPictureProperty(At(1), 0), 100);
+    EXPECT_EQ(GetPictureProperty(At(1), 13), 80);
+}
+
+}  // namespace
