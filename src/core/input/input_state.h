@@ -58,7 +58,7 @@ struct ControllerRecord {
 // a button still held across a return to the title gives no new press.
 struct InputEdgeMemory {
     std::array<uint8_t, 4> buttons{};
-    std::array<uint8_t, 3> device_buttons{};
+    std::array<uint8_t, 4> device_buttons{};  // decide, cancel, sub, fourth
     std::array<uint8_t, 4> directions{};
     uint8_t ctrl = 0, shift = 0, print = 0, escape = 0, windows = 0;
     std::array<uint8_t, 13> function_keys{};  // by F number

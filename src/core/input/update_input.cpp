@@ -284,6 +284,8 @@ void ReadDeviceButtons(InputState& in, bool active, const std::array<uint8_t, 25
     const bool sub = (mask & static_cast<uint32_t>(config[5])) != 0 || keys[scan::kLeftShift] ||
                      keys[scan::kRightShift] || ConfiguredKeyDown(keys, config[2]);
     auto& d = in.device_buttons;
+    static_assert(sizeof(in.edges.device_buttons) == sizeof(in.device_buttons),
+                  "every device button keeps its edge");
     if (free) {
         d[kButtonDecide] = decide;
         d[kButtonCancel] = cancel;
@@ -454,7 +456,10 @@ void DetectJoypad() {
 void UpdateInput() {
     SubsystemHooks& hooks = Hooks();
     const bool replay = hooks.ReplayMode();
-    if (replay && hooks.ReplayFinished()) return;
+    if (replay && hooks.ReplayFinished()) {
+        kit::ClearInputLatches();
+        return;
+    }
     GameState& game = Game();
     InputState& in = Input();
     InputEdgeMemory& e = in.edges;
@@ -549,6 +554,8 @@ void UpdateInput() {
         e.function_keys[n] = held;
     }
 
+    // Everything of this update is read: a tap since the last update has counted once.
+    kit::ClearInputLatches();
     ClearSimulatedInput();
 }
 

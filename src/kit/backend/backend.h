@@ -163,6 +163,10 @@ class Backend {
 
     // Fingers on a touch screen now.
     virtual std::vector<TouchPoint> Touches() const { return {}; }
+    // A key, mouse button or pad button that went down since the input was last read counts as
+    // held until then, even when it is up again (a quick tap between two reads is not lost).
+    // The reader calls this once it has read everything of one update.
+    virtual void ClearInputLatches() {}
 
     // --- System -------------------------------------------------------------------------
     // Modal message box. A backend that cannot show one writes caption and text to standard

@@ -23,6 +23,19 @@ bool IsScreenlessDriver(const char* driver) {
            (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
 }
 
+uint32_t MouseBit(int sdl_button) {
+    switch (sdl_button) {
+        case SDL_BUTTON_LEFT:
+            return kMouseLeft;
+        case SDL_BUTTON_RIGHT:
+            return kMouseRight;
+        case SDL_BUTTON_MIDDLE:
+            return kMouseMiddle;
+        default:
+            return 0;
+    }
+}
+
 void WriteBoxToStderr(const std::string& caption, const std::string& text) {
     std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
@@ -225,6 +238,15 @@ void SdlBackend::OpenPad(int device_index) {
     }
 }
 
+int SdlBackend::PadIndex(int instance_id) const {
+    for (int i = 0; i < kMaxPads; ++i) {
+        if (pads_[i] &&
+            SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads_[i])) == instance_id)
+            return i;
+    }
+    return -1;
+}
+
 void SdlBackend::ClosePad(int instance_id) {
     for (auto*& pad : pads_) {
         if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == instance_id) {
@@ -249,16 +271,15 @@ void SdlBackend::UpdateMouse() {
         wx = gx - px;
         wy = gy - py;
         // A press that starts outside the window is no click in the game.
-        buttons &= mouse_.buttons == 0 ? 0u : ~0u;
+        buttons &= mouse_held_ == 0 ? 0u : ~0u;
     }
     WindowToScreen(wx, wy, &mouse_.x, &mouse_.y);
     int sw = 0, sh = 0;
     ScreenSize(&sw, &sh);
     uint32_t mask = 0;
-    if (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) mask |= kMouseLeft;
-    if (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) mask |= kMouseRight;
-    if (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) mask |= kMouseMiddle;
-    mouse_.buttons = mask;
+    for (int button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE})
+        if (buttons & SDL_BUTTON(button)) mask |= MouseBit(button);
+    mouse_held_ = mask;
     mouse_.inside = inside && mouse_.x >= 0 && mouse_.y >= 0 && mouse_.x < sw && mouse_.y < sh;
 }
 
@@ -289,6 +310,24 @@ bool SdlBackend::PumpEvents() {
                         break;
                 }
                 break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const int code = event.key.keysym.scancode;
+                if (code < 0 || code >= kScanCodeCount) break;
+                const bool down = event.type == SDL_KEYDOWN;
+                keys_held_.down[code] = down ? 1 : 0;
+                if (down) keys_latched_.down[code] = 1;
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+                mouse_latched_ |= MouseBit(event.button.button);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN: {
+                const int index = PadIndex(event.cbutton.which);
+                if (index >= 0 && event.cbutton.button < kPadButtonCount)
+                    pad_latched_[index][event.cbutton.button] = 1;
+                break;
+            }
             case SDL_MOUSEWHEEL:
                 wheel_ += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
                                                                           : event.wheel.y;
@@ -304,12 +343,22 @@ bool SdlBackend::PumpEvents() {
         }
     }
     if (redraw && DrawLastFrame()) SDL_RenderPresent(renderer_);
-    int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
-    count = std::min(count, kScanCodeCount);
-    for (int i = 0; i < count; ++i) keys_.down[i] = state[i] ? 1 : 0;
     UpdateMouse();
+    ComposeInput();
     return !closed_;
+}
+
+void SdlBackend::ComposeInput() {
+    for (int i = 0; i < kScanCodeCount; ++i)
+        keys_.down[i] = keys_held_.down[i] | keys_latched_.down[i];
+    mouse_.buttons = mouse_held_ | mouse_latched_;
+}
+
+void SdlBackend::ClearInputLatches() {
+    keys_latched_ = KeyboardState{};
+    mouse_latched_ = 0;
+    for (auto& buttons : pad_latched_) buttons = {};
+    ComposeInput();
 }
 
 int64_t SdlBackend::Microseconds() {
@@ -488,7 +537,9 @@ PadState SdlBackend::Pad(int index) const {
     out.name = name ? name : "";
     out.type = static_cast<int>(SDL_GameControllerGetType(pad));
     for (int b = 0; b < kPadButtonCount && b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
-        out.buttons[b] = SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b));
+        out.buttons[b] =
+            SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b)) |
+            pad_latched_[index][b];
     }
     for (int a = 0; a < kPadAxisCount && a < SDL_CONTROLLER_AXIS_MAX; ++a) {
         out.axes[a] = SDL_GameControllerGetAxis(pad, static_cast<SDL_GameControllerAxis>(a));

@@ -3,6 +3,7 @@
 // The player's backend: an SDL window showing each finished frame through one streaming texture.
 // It also runs without a display under SDL's "offscreen" and "dummy" video drivers.
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,7 @@ class SdlBackend : public Backend {
     bool IsCursorShown() const override;
     PadState Pad(int index) const override;
     std::vector<TouchPoint> Touches() const override;
+    void ClearInputLatches() override;
 
     MessageBoxAnswer ShowMessageBox(const std::string& caption, const std::string& text,
                                     MessageBoxButtons buttons) override;
@@ -87,6 +89,8 @@ class SdlBackend : public Backend {
     void ViewSize(int* w, int* h) const;
     void OpenPad(int device_index);
     void ClosePad(int instance_id);
+    int PadIndex(int instance_id) const;
+    void ComposeInput();
     bool DrawLastFrame();
 
     WindowSettings settings_;
@@ -101,10 +105,18 @@ class SdlBackend : public Backend {
     bool closed_ = false;
     bool active_ = false;
 
+    // Keys are followed through their events (which also carry synthetic events that a test
+    // pushes): held as the events leave them, and latched when they went down since the last
+    // read. keys_ is what readers see: held or latched.
+    KeyboardState keys_held_;
+    KeyboardState keys_latched_;
     KeyboardState keys_;
     MouseState mouse_;
+    uint32_t mouse_held_ = 0;
+    uint32_t mouse_latched_ = 0;
     int wheel_ = 0;
     _SDL_GameController* pads_[kMaxPads] = {};
+    std::array<uint8_t, kPadButtonCount> pad_latched_[kMaxPads] = {};
     uint64_t clock_origin_ = 0;
 };
 

@@ -31,6 +31,10 @@ bool IsMouseCursorShown() {
     return CurrentBackend().IsCursorShown();
 }
 
+void ClearInputLatches() {
+    CurrentBackend().ClearInputLatches();
+}
+
 PadState ReadPad(int index) {
     return CurrentBackend().Pad(index);
 }

@@ -23,6 +23,10 @@ void SetMousePosition(int x, int y);
 void SetMouseCursorShown(bool shown);
 bool IsMouseCursorShown();
 
+// Ends one read of the input: keys and buttons that were pressed and released since the last
+// read stop counting as held (Backend::ClearInputLatches).
+void ClearInputLatches();
+
 // Pad `index` (0-based, below kMaxPads); disconnected pads read as all zero.
 PadState ReadPad(int index);
 // Number of connected pads.

@@ -1,0 +1,253 @@
+// The player's own key path: synthetic SDL events (SDL_PushEvent, SDL's dummy video driver)
+// through the SDL backend and the input update, to the directions and buttons that the windows
+// and the player read. Quick taps (down and up between two updates) count as presses.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/input/input_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "kit/backend/headless_backend.h"
+#include "kit/backend/sdl_backend.h"
+
+namespace {
+
+class SdlKeyPath : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string error;
+        std::unique_ptr<kit::SdlBackend> sdl = kit::SdlBackend::Create(&error);
+        if (!sdl) GTEST_SKIP() << "SDL cannot start its dummy driver: " << error;
+        kit::WindowSettings settings;
+        settings.title = "keys";
+        if (!sdl->OpenWindow(settings)) GTEST_SKIP() << "no window: " << SDL_GetError();
+        backend = sdl.get();
+        kit::SetBackend(std::move(sdl));
+        Game().ResetAll();
+        ResetHooks();
+        // The dummy driver gives no window the focus by itself.
+        Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        Update();
+    }
+    void TearDown() override {
+        Game().ResetAll();
+        ResetHooks();
+        kit::UseHeadlessBackend();
+    }
+
+    SDL_Event WindowEvent(Uint8 kind) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = kind;
+        event.window.windowID = 1;
+        return event;
+    }
+    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+    static void Key(SDL_Scancode code, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = code;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(code);
+        Push(event);
+    }
+    static void Update() {
+        kit::CurrentBackend().PumpEvents();
+        UpdateInput();
+    }
+
+    kit::SdlBackend* backend = nullptr;
+};
+
+struct KeyCase {
+    const char* name;
+    SDL_Scancode key;
+    // What the update after the tap shows.
+    std::function<bool(const InputState&)> pressed;
+};
+
+const std::vector<KeyCase>& KeyCases() {
+    static const std::vector<KeyCase> cases = {
+        {"up", SDL_SCANCODE_UP,
+         [](const InputState& in) {
+             return in.direction_pressed[kDirUp] && in.four_way_repeat == 8 &&
+                    in.vertical_pressed == 8 && in.eight_way_entered == 8 &&
+                    !in.direction_held[kDirDown];
+         }},
+        {"down", SDL_SCANCODE_DOWN,
+         [](const InputState& in) {
+             return in.direction_pressed[kDirDown] && in.four_way_repeat == 2 &&
+                    in.vertical_pressed == 2 && in.eight_way_entered == 2 &&
+                    !in.direction_held[kDirUp];
+         }},
+        {"left", SDL_SCANCODE_LEFT,
+         [](const InputState& in) {
+             return in.direction_pressed[kDirLeft] && in.four_way_repeat == 4 &&
+                    in.horizontal_pressed == 4 && in.eight_way_entered == 4;
+         }},
+        {"right", SDL_SCANCODE_RIGHT,
+         [](const InputState& in) {
+             return in.direction_pressed[kDirRight] && in.four_way_repeat == 6 &&
+                    in.horizontal_pressed == 6 && in.eight_way_entered == 6;
+         }},
+        {"keypad 8", SDL_SCANCODE_KP_8,
+         [](const InputState& in) {
+             return in.direction_pressed[kDirUp] && in.four_way_pressed == 8;
+         }},
+        {"keypad 2", SDL_SCANCODE_KP_2,
+         [](const InputState& in) {
+             return in.direction_pressed[kDirDown] && in.four_way_pressed == 2;
+         }},
+        {"decide (Enter)", SDL_SCANCODE_RETURN,
+         [](const InputState& in) { return in.buttons_pressed[kButtonDecide] != 0; }},
+        {"decide (Space)", SDL_SCANCODE_SPACE,
+         [](const InputState& in) { return in.buttons_pressed[kButtonDecide] != 0; }},
+        {"cancel (Escape)", SDL_SCANCODE_ESCAPE,
+         [](const InputState& in) {
+             return in.buttons_pressed[kButtonCancel] != 0 && in.escape_pressed != 0;
+         }},
+        {"F5", SDL_SCANCODE_F5, [](const InputState& in) { return in.function_pressed[5] != 0; }},
+    };
+    return cases;
+}
+
+// Held across an update: pressed in the first update only, held in both.
+TEST_F(SdlKeyPath, HeldKeyIsPressedOnceAndHeld) {
+    for (const KeyCase& c : KeyCases()) {
+        SCOPED_TRACE(c.name);
+        Key(c.key, true);
+        Update();
+        EXPECT_TRUE(c.pressed(Input()));
+        Update();
+        EXPECT_FALSE(c.pressed(Input())) << "pressed again while held";
+        Key(c.key, false);
+        Update();
+        EXPECT_FALSE(c.pressed(Input()));
+    }
+}
+
+// A held direction gives one step, then nothing until the key repeat starts; a second direction
+// pressed while the first is held takes over (the newest wins) for as long as it is held.
+TEST_F(SdlKeyPath, HeldDirectionStepsOnceAndTheNewestWins) {
+    Game().state.KeyRepeatDelay = 30;
+    Game().state.KeyRepeatInterval = 5;
+    Key(SDL_SCANCODE_UP, true);
+    std::vector<int32_t> steps;
+    for (int i = 0; i < 8; ++i) {
+        Update();
+        steps.push_back(Input().four_way_repeat);
+    }
+    EXPECT_EQ(steps, (std::vector<int32_t>{8, 0, 0, 0, 0, 0, 0, 0}));
+    Key(SDL_SCANCODE_DOWN, true);
+    std::vector<int32_t> held;
+    for (int i = 0; i < 4; ++i) {
+        Update();
+        held.push_back(Input().four_way_held * 10 + Input().eight_way_held);
+    }
+    EXPECT_EQ(held, (std::vector<int32_t>{22, 22, 22, 22}));
+    Key(SDL_SCANCODE_DOWN, false);
+    Update();
+    EXPECT_EQ(Input().four_way_held, 8);
+    Key(SDL_SCANCODE_UP, false);
+    Update();
+    EXPECT_EQ(Input().four_way_held, 0);
+}
+
+// Down and up between two updates: the update still sees the press, once.
+TEST_F(SdlKeyPath, TapBetweenUpdatesCountsOnce) {
+    for (const KeyCase& c : KeyCases()) {
+        SCOPED_TRACE(c.name);
+        Key(c.key, true);
+        Key(c.key, false);
+        Update();
+        EXPECT_TRUE(c.pressed(Input()));
+        Update();
+        EXPECT_FALSE(c.pressed(Input()));
+        EXPECT_EQ(Input().four_way_held, 0);
+    }
+}
+
+// More than one pump between two updates (the frame loop pumps while it waits): a tap seen by
+// an earlier pump still counts in the update.
+TEST_F(SdlKeyPath, TapSurvivesFurtherPumps) {
+    Key(SDL_SCANCODE_UP, true);
+    Key(SDL_SCANCODE_UP, false);
+    kit::CurrentBackend().PumpEvents();
+    kit::CurrentBackend().PumpEvents();
+    Update();
+    EXPECT_EQ(Input().four_way_repeat, 8);
+}
+
+// The mouse buttons latch like keys: a click between two reads is held for one read.
+TEST_F(SdlKeyPath, MouseClickBetweenReadsIsHeldForOneRead) {
+    for (Uint8 state : {SDL_PRESSED, SDL_RELEASED}) {
+        SDL_Event event{};
+        event.type = state == SDL_PRESSED ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = SDL_BUTTON_RIGHT;
+        event.button.state = state;
+        event.button.windowID = 1;
+        Push(event);
+    }
+    kit::CurrentBackend().PumpEvents();
+    EXPECT_EQ(kit::CurrentBackend().Mouse().buttons, kit::kMouseRight);
+    kit::CurrentBackend().PumpEvents();
+    EXPECT_EQ(kit::CurrentBackend().Mouse().buttons, kit::kMouseRight);
+    kit::CurrentBackend().ClearInputLatches();
+    EXPECT_EQ(kit::CurrentBackend().Mouse().buttons, 0u);
+}
+
+// A pad button latches like keys (a virtual pad stands in for a real one).
+TEST_F(SdlKeyPath, PadButtonBetweenReadsIsHeldForOneRead) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    if (device < 0) GTEST_SKIP() << "no virtual pad: " << SDL_GetError();
+    kit::CurrentBackend().PumpEvents();
+    const kit::PadState pad = kit::CurrentBackend().Pad(0);
+    if (!pad.connected) {
+        SDL_JoystickDetachVirtual(device);
+        GTEST_SKIP() << "the virtual pad is no game controller here";
+    }
+    SDL_Event event{};
+    event.cbutton.which = SDL_JoystickGetDeviceInstanceID(device);
+    event.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    event.type = SDL_CONTROLLERBUTTONDOWN;
+    event.cbutton.state = SDL_PRESSED;
+    Push(event);
+    event.type = SDL_CONTROLLERBUTTONUP;
+    event.cbutton.state = SDL_RELEASED;
+    Push(event);
+    kit::CurrentBackend().PumpEvents();
+    EXPECT_EQ(kit::CurrentBackend().Pad(0).buttons[SDL_CONTROLLER_BUTTON_A], 1);
+    kit::CurrentBackend().ClearInputLatches();
+    EXPECT_EQ(kit::CurrentBackend().Pad(0).buttons[SDL_CONTROLLER_BUTTON_A], 0);
+    SDL_JoystickDetachVirtual(device);
+    kit::CurrentBackend().PumpEvents();
+}
+
+// Without the focus the keys do not reach the game; the focus back, they do.
+TEST_F(SdlKeyPath, KeysNeedTheFocus) {
+    Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    Key(SDL_SCANCODE_DOWN, true);
+    Update();
+    EXPECT_EQ(Input().four_way_held, 0);
+    Key(SDL_SCANCODE_DOWN, false);
+    Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    Key(SDL_SCANCODE_DOWN, true);
+    Update();
+    EXPECT_EQ(Input().four_way_held, 2);
+}
+
+}  // namespace
