@@ -179,6 +179,8 @@ void WireSubsystems() {
     h.MergeDownloadedData = MergeDownloadedData;
     h.PollDownload = PollDownload;
     h.CancelDownload = CancelDownload;
+    Links().StartDownload = StartDownload;
+    Links().DownloadRunning = IsDownloadRunning;
     // Interpreters: the main interpreter and the parallel common events run in every frame.
     ConnectInterpreterHooks(h);
     // Common events run precompiled, on the live variable store (taken again at every load).

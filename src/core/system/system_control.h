@@ -89,7 +89,11 @@ struct SystemControl {
     // The player's switch and the game's request: the cursor is confined when both are 1.
     int32_t MouseConfinementPlayer = 1;
     int32_t MouseConfinementGame = 0;
-    int32_t DownloadValue = 0;
+    // The HTTP status of the last download's answer (system value 51).
+    int32_t LastHttpStatus = 0;
+    // The download's progress as system values 43 to 48 read it: bytes received, bytes
+    // announced (-1 for none), bytes per second, seconds since the start, seconds left, state.
+    std::array<int32_t, 6> DownloadProgress{0, 0, 0, 0, 0, -1};
     // A loaded save found the map changed: the reset frame reloads the map's tiles.
     uint8_t MapReload = 0;
     std::string LastErrorText;

@@ -12,6 +12,7 @@
 #include "interpreter/commands/string_operation.h"
 #include "interpreter/commands/transfer_command.h"
 #include "interpreter/commands/transition_commands.h"
+#include "interpreter/commands/url_download_command.h"
 #include "interpreter/commands/wait_command.h"
 #include "interpreter/control/event_control.h"
 #include "interpreter/debug/debug_watch.h"
@@ -52,6 +53,7 @@ constexpr CommandHandlerEntry kEntries[] = {
     {250, HandlerKind::Continuing, DatabaseCommand},
     {251, HandlerKind::Continuing, DatabaseCsvCommand},
     {252, HandlerKind::Continuing, DatabaseInsertRemoveCommand},
+    {260, HandlerKind::Ending, OpenUrlOrDownload},
     {300, HandlerKind::Ending, CallCommonEventByName},
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/events/event_command.h"
+#include "interpreter/commands/download_request.h"
 
 class Game_EventInterpreter;
 
@@ -115,6 +116,13 @@ struct InterpreterLinks {
     // ask.
     std::function<int32_t(int32_t max_length, bool cancellable, const std::string& initial)>
         StartStringInput;
+
+    // --- downloads (command 260)
+    // Takes a download; false while another runs. `wait_flag`, when given, receives the job's
+    // number, for which DownloadRunning answers true until the job has ended.
+    std::function<bool(const DownloadRequest& request, int32_t* wait_flag)> StartDownload =
+        [](const DownloadRequest&, int32_t*) { return false; };
+    std::function<bool(int32_t job_number)> DownloadRunning = [](int32_t) { return false; };
 
     // --- watches
     // Write a watch line for a store of a number or a text into `id` (absolute) when the debug

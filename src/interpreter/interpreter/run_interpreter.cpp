@@ -134,7 +134,11 @@ bool Game_EventInterpreter::WaitsPending() {
     SystemControl& control = game.control;
     InterpreterLinks& links = Links();
     if (KeyInputHandle != 0 && !links.PollStringInput(*this)) return true;
-    if (WaitingForDownload != 0 || WaitingForWindow != 0) return true;
+    if (WaitingForDownload != 0) {
+        if (links.DownloadRunning(WaitingForDownload)) return true;
+        WaitingForDownload = 0;
+    }
+    if (WaitingForWindow != 0) return true;
     if (control.Transition.BlocksGame()) return true;
     if (WaitCharacter != kNoWaitCharacter) {
         const int32_t operand = CurrentCommand != nullptr ? CommandArg(*CurrentCommand, 1) : 0;

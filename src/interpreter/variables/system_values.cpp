@@ -4,6 +4,7 @@
 
 #include "core/game_state.h"
 #include "core/random/game_random.h"
+#include "core/startup/subsystem_hooks.h"
 #include "core/text/text_encoding.h"
 #include "data/settings/game_settings.h"
 #include "interpreter/interpreter/interpreter_links.h"
@@ -227,6 +228,15 @@ int32_t ReadLiveValue(int32_t x, bool& handled) {
             return game.control.Windows.MessageShown;
         case 20:
             return game.control.Windows.ChoiceResult;
+        case 43:
+        case 44:
+        case 45:
+        case 46:
+        case 47:
+        case 48:
+            return game.control.DownloadProgress[size_t(x - 43)];
+        case 51:
+            return game.control.LastHttpStatus;
         case 69:
             return game.control.MouseConfinementGame;
         case 70:
@@ -365,6 +375,9 @@ void SetSystemValue(VariableStore& store, int32_t x, int32_t value) {
         return;
     }
     switch (x) {
+        case 48:
+            if (value == -1) Hooks().CancelDownload();
+            break;
         case 69:
             game.control.MouseConfinementGame = value;
             Links().ConfineMouse(-1);

@@ -3,7 +3,7 @@
 // The system values (9,000,000 + x) and system strings (9,900,000 + x) as far as they are kept
 // in the SystemState that a store is linked to, or in the live game: reads, writes with their
 // widths and clamps. Rows whose effect belongs to a subsystem not connected here (sound, the
-// mouse and window of the kit, the map view, the download) read 0 or their stored field and
+// mouse and window of the kit, the map view) read 0 or their stored field and
 // take writes into their field without the effect.
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "kit/backend/view_mapping.h"
+#include "kit/system/open_url.h"
 #include "kit/system/system_info.h"
 
 extern char** environ;
@@ -605,7 +606,7 @@ bool SdlBackend::SetClipboardText(const std::string& text) {
 }
 
 bool SdlBackend::OpenUrl(const std::string& url) {
-    return SDL_OpenURL(url.c_str()) == 0;
+    return OpenUrlWithDesktop(url);
 }
 
 bool SdlBackend::RequestRestart(const std::vector<std::string>& argv) {

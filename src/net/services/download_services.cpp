@@ -1,19 +1,21 @@
 #include "net/services/download_services.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "core/files/file_utils.h"
 #include "core/game_state.h"
+#include "kit/files/host_files.h"
 
 void MergeDownloadedData() {
     const std::string data = Game().globals.DataFolderPath;
+    if (data.empty()) return;
     const std::string downloaded = data + "_NetDownloadData";
-    std::error_code error;
-    if (!std::filesystem::is_directory(std::filesystem::u8path(downloaded), error)) return;
-    if (MoveDirectoryTree(downloaded, data) == 1)
-        std::filesystem::remove_all(std::filesystem::u8path(downloaded), error);
+    if (!kit::IsFolder(downloaded)) return;
+    std::string destination = data;
+    if (destination.back() == '/') destination.pop_back();
+    MoveDirectoryTree(downloaded, destination);
+    // Whatever could not be moved stays for the next start.
+    kit::RemoveEmptyFolder(downloaded);
 }
 
-void PollDownload() {}
-void CancelDownload() {}
+DownloadSettings& GameDownloadSettings() {
+    return Game().Part<DownloadSettings>();
+}

@@ -1,12 +1,38 @@
 #pragma once
 
-// What the rest of the runtime asks of the download subsystem. Until downloads arrive no
-// download ever runs; moving earlier downloads into the data folder works already.
+// What the rest of the runtime asks of the download subsystem: one HTTP or HTTPS download at a
+// time on the download worker, into a file below the program folder, unpacked from a zip
+// archive into a folder, or into a string variable; its progress as system values 43 to 48 and
+// the last HTTP status as system value 51; and, at start-up, the merge of what earlier downloads
+// left in the data folder's "_NetDownloadData" folder.
 
+#include <cstdint>
 #include <string>
 
+#include "interpreter/commands/download_request.h"
+#include "net/download/download_job.h"
+
 // Moves the contents of the data folder's "_NetDownloadData" folder into the data folder and
-// removes it.
+// removes it (it stays when something in it could not be moved).
 void MergeDownloadedData();
+
+// Takes the request. False only while another download runs (nothing changes then). Requests
+// that are refused (a path with ":" or "..", an address without a file name) are reported and
+// ended at once, and still return true. `wait_flag`, when given, receives the job's number
+// (never 0), which IsDownloadRunning answers for until the job has ended.
+bool StartDownload(const DownloadRequest& request, int32_t* wait_flag = nullptr);
+bool IsDownloadRunning(int32_t job_number);
+// Once per frame: publishes the progress and finishes an ended download.
 void PollDownload();
+// Stops a running download at once and ends the job as failed; nothing when none runs.
 void CancelDownload();
+
+// What the tests and the player may change about every download.
+struct DownloadSettings {
+    // A PEM file of a certificate authority to trust besides the system's store.
+    std::string extra_ca_file;
+    int64_t connect_timeout_ms = 15'000;
+    int64_t idle_timeout_s = 30;
+    DownloadLimits limits;
+};
+DownloadSettings& GameDownloadSettings();

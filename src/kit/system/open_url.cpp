@@ -1,0 +1,32 @@
+#include "kit/system/open_url.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
+#include <vector>
+
+#include "kit/http/http_transfer.h"
+
+extern char** environ;
+
+namespace kit {
+
+bool OpenUrlWithDesktop(const std::string& url) {
+    if (!IsHttpAddress(url)) return false;
+    std::string program = "xdg-open";
+    std::string argument = url;
+    std::vector<char*> argv{program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        return false;
+    }
+    // The opener usually returns at once; reaping it off the game thread keeps no zombie.
+    std::thread([pid] {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }).detach();
+    return true;
+}
+
+}  // namespace kit

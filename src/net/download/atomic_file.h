@@ -1,0 +1,36 @@
+#pragma once
+
+// A file written beside its final name and renamed into place only when all of it was written:
+// a failure, a cancel or a crash never leaves half a file under the final name. The temporary
+// name is the final one with "_tmp" appended (then "_tmp1", "_tmp2", ... when taken); it is
+// always created anew and never through a symbolic link. Plain POSIX calls on absolute paths,
+// so the download worker may use it.
+
+#include <cstddef>
+#include <string>
+
+class AtomicFile {
+  public:
+    AtomicFile() = default;
+    ~AtomicFile();  // removes the temporary file unless it was committed or kept
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file for `target`. False when no name could be created.
+    bool Create(const std::string& target);
+    bool Write(const char* bytes, size_t count);
+    // Flushes and closes the file; it stays under its temporary name (Commit or Discard next).
+    bool Close();
+    // Closes (when open) and renames the file over the target. False when either fails; the
+    // temporary file is then removed.
+    bool Commit();
+    void Discard();
+
+    const std::string& temp_path() const { return temp_path_; }
+    const std::string& target() const { return target_; }
+
+  private:
+    int fd_ = -1;
+    std::string target_;
+    std::string temp_path_;
+};
