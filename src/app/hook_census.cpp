@@ -185,6 +185,8 @@ namespace {
     X(CharacterGraphicFiles) \
     X(SoundLengthMs) \
     X(StartStringInput) \
+    X(StartDownload) \
+    X(DownloadRunning) \
     X(WatchNumberStore) \
     X(WatchTextStore)
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
+#include "core/files/safe_path.h"
 #include "core/game_state.h"
 #include "core/text/text_encoding.h"
 #include "data/settings/game_settings.h"
