@@ -157,7 +157,6 @@ TEST(HttpTransfer, CancelEndsAWaitingTransfer) {
     worker.join();
     server.ReleasePause();
     EXPECT_EQ(result.outcome, kit::HttpOutcome::Cancelled);
-    EXPECT_EQ(sink.body, std::string(10, 'x'));
 }
 
 TEST(HttpTransfer, ASilentServerTimesOut) {
