@@ -1,6 +1,8 @@
 // The game thread's side of the download: taking a request, watching the worker once per frame,
 // finishing and cancelling the job.
 
+#include <system_error>
+
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
@@ -220,7 +222,12 @@ bool StartDownload(const DownloadRequest& request, int32_t* wait_flag) {
     transfer->total_bytes.store(job.totalBytes);
     transfer->elapsed_seconds.store(job.elapsedSeconds);
     transfer->remaining_seconds.store(job.remainingSeconds);
-    job.worker = std::make_unique<DownloadWorkerThread>(std::move(transfer));
+    try {
+        job.worker = std::make_unique<DownloadWorkerThread>(std::move(transfer));
+    } catch (const std::system_error&) {
+        // No thread could be started: the job ends as failed instead of staying taken.
+        FinishDownload();
+    }
     return true;
 }
 
