@@ -8,6 +8,7 @@
 
 #include "app/hook_census.h"
 #include "app/runtime_wiring.h"
+#include "core/game_state.h"
 #include "core/startup/run_game.h"
 #include "kit/backend/sdl_backend.h"
 #include "kit/text/face_registry.h"
@@ -29,5 +30,10 @@ int main(int argc, char** argv) {
     PrintWiringReport(CheckWiring(), stderr);
 #endif
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return ShutdownGame(RunGame(arguments));
+    const int status = ShutdownGame(RunGame(arguments));
+    // The game's records go first, while the kit they hand their images back to still lives;
+    // then the window and SDL.
+    Game().ResetAll();
+    kit::SetBackend(nullptr);
+    return status;
 }

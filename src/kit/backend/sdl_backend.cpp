@@ -572,11 +572,16 @@ MessageBoxAnswer SdlBackend::ShowMessageBox(const std::string& caption, const st
             count = 2;
             break;
     }
-    // Without a screen no one could answer a box: say it on standard error and go on.
-    if (IsScreenlessDriver(SDL_GetCurrentVideoDriver())) {
-        WriteBoxToStderr(caption, text);
-        return answers[0];
-    }
+    // Every box is copied to standard error too (a player started from a terminal keeps it).
+    // Without a screen no one could answer it: the copy is all, and the game goes on.
+    WriteBoxToStderr(caption, text);
+    if (IsScreenlessDriver(SDL_GetCurrentVideoDriver())) return answers[0];
+    // The kit's own box first: it needs nothing of the display but a window, and its fonts show
+    // every script a game's messages use. SDL's box is the second choice.
+    std::vector<std::string> labels;
+    for (int i = 0; i < count; ++i) labels.push_back(data[i].text);
+    const int chosen = ShowOwnMessageBox(caption, text, labels);
+    if (chosen >= 0) return answers[std::clamp(chosen, 0, count - 1)];
     SDL_MessageBoxData box = {};
     box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     box.window = nullptr;
@@ -585,10 +590,7 @@ MessageBoxAnswer SdlBackend::ShowMessageBox(const std::string& caption, const st
     box.numbuttons = count;
     box.buttons = data;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        WriteBoxToStderr(caption, text);
-        return answers[0];
-    }
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) return answers[0];
     if (pressed < 0) pressed = count - 1;  // closed without a button: the escape answer
     return answers[std::clamp(pressed, 0, count - 1)];
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/backend/backend.h"
 
@@ -92,6 +93,10 @@ class SdlBackend : public Backend {
     int PadIndex(int instance_id) const;
     void ComposeInput();
     bool DrawLastFrame();
+    // The message box drawn by the kit in a window of its own (sdl_box_window.cpp): the index
+    // of the button chosen, or -1 when it could not be shown.
+    int ShowOwnMessageBox(const std::string& caption, const std::string& text,
+                          const std::vector<std::string>& labels);
 
     WindowSettings settings_;
     SDL_Window* window_ = nullptr;

@@ -155,9 +155,11 @@ bool Graphics::SaveImagePng(int handle, const std::string& path) const {
 }
 
 namespace {
+// Never destroyed: the game state, which the process destroys at exit whichever way it ends
+// (also from a library's error handler), hands its images back on the way; the kit outlives it.
 std::unique_ptr<Graphics>& GfxSlot() {
-    static std::unique_ptr<Graphics> graphics;
-    return graphics;
+    static auto* graphics = new std::unique_ptr<Graphics>();
+    return *graphics;
 }
 }  // namespace
 

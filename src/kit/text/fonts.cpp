@@ -441,9 +441,10 @@ int FontSystem::DrawStringRotated(double x, double y, double scale_x, double sca
 }
 
 namespace {
+// Never destroyed, like the renderer: the game state may release fonts while the process ends.
 std::unique_ptr<FontSystem>& FontSystemSlot() {
-    static std::unique_ptr<FontSystem> fonts;
-    return fonts;
+    static auto* fonts = new std::unique_ptr<FontSystem>();
+    return *fonts;
 }
 }  // namespace
 
