@@ -135,6 +135,8 @@ HttpResult HttpTransfer::Perform(const HttpRequest& request, HttpSink& sink) {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(std::max(0, request.max_redirects)));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Larger reads mean fewer calls into the sink (and writes to its file) per megabyte.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, request.agent.c_str());
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);

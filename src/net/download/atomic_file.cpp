@@ -10,6 +10,8 @@ namespace {
 
 // How many numbered temporary names are tried before giving up.
 constexpr int kTempNameTries = 100;
+// Written bytes are handed to the disk in steps of this size.
+constexpr uint64_t kWriteBehindBytes = uint64_t(8) << 20;
 
 }  // namespace
 
@@ -27,6 +29,7 @@ bool AtomicFile::Create(const std::string& target) {
             ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd >= 0) {
             fd_ = fd;
+            written_ = flushed_ = 0;
             temp_path_ = name;
             return true;
         }
@@ -45,6 +48,14 @@ bool AtomicFile::Write(const char* bytes, size_t count) {
         }
         bytes += n;
         count -= size_t(n);
+        written_ += uint64_t(n);
+    }
+    // Start writing what arrived to the disk while more arrives, so that the flush before the
+    // rename has little left to wait for.
+    if (written_ - flushed_ >= kWriteBehindBytes) {
+        ::sync_file_range(fd_, off64_t(flushed_), off64_t(written_ - flushed_),
+                          SYNC_FILE_RANGE_WRITE);
+        flushed_ = written_;
     }
     return true;
 }

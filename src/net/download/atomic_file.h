@@ -7,6 +7,7 @@
 // so the download worker may use it.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class AtomicFile {
@@ -31,6 +32,8 @@ class AtomicFile {
 
   private:
     int fd_ = -1;
+    uint64_t written_ = 0;
+    uint64_t flushed_ = 0;
     std::string target_;
     std::string temp_path_;
 };
