@@ -45,19 +45,6 @@
 #include "save/services/save_wiring.h"
 #include "sound/services/sound_services.h"
 
-namespace {
-
-// Command 177's copy of the drawing screen into the held screen.
-struct HeldScreenCapture {
-    std::function<void()> previous;
-    void operator()() const {
-        CaptureDrawScreen(Game().control.HeldScreen);
-        if (previous) previous();
-    }
-};
-
-}  // namespace
-
 void WireSubsystems() {
     SubsystemHooks& h = Hooks();
     // Archives: the reader plugged into the file layer before anything is read; what it refuses
@@ -152,10 +139,6 @@ void WireSubsystems() {
     Links().ExecuteTransition = ExecuteTransition;
     Links().LoadTransitionMask = LoadTransitionMask;
     Links().StartTransferTransition = StartTransferTransition;
-    // A hold connected before this wiring (a test's recorder) is still called; wiring again
-    // does not wrap the capture twice.
-    if (ControlLinks().HoldScreen.target<HeldScreenCapture>() == nullptr)
-        ControlLinks().HoldScreen = HeldScreenCapture{ControlLinks().HoldScreen};
     // Image caches: emptied with the scene's sprites; reloaded after a device reset.
     h.ReleaseGraphCache = [] { ReleaseGraphCache(); };
     RegisterDeviceRestoredRoutine();

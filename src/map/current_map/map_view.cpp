@@ -23,6 +23,22 @@ int32_t Saturate(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// One axis of the view moved by `amount` quarter pixels, forward (right, down) or back. A
+// bounded axis stops at 0 going back and at its limit going forward; a looping axis wraps going
+// back and leaves the forward wrap to the drawing.
+int32_t ScrollAxis(int32_t scroll, int32_t amount, bool forward, bool loops, int32_t tiles,
+                   int32_t view) {
+    const int64_t from = scroll;
+    if (forward) {
+        return Saturate(loops ? from + amount : std::min(from + amount, ScrollLimit(tiles, view)));
+    }
+    if (loops) {
+        const int64_t size = int64_t(tiles) * MapChipSize() * 4;
+        return PositiveMod(from + size - amount, size);
+    }
+    return Saturate(std::max<int64_t>(0, from - amount));
+}
+
 int64_t PowerOfTwo(int32_t exponent) {
     return int64_t(1) << std::clamp(exponent, 0, 30);
 }
@@ -30,39 +46,19 @@ int64_t PowerOfTwo(int32_t exponent) {
 }  // namespace
 
 void Game_CurrentMap::ScrollMapDown(int32_t a) {
-    if (LoopVertical) {
-        MapScrollY = Saturate(int64_t(MapScrollY) + a);
-    } else {
-        MapScrollY =
-            Saturate(std::min(int64_t(MapScrollY) + a, ScrollLimit(MapHeight(), ViewHeight())));
-    }
+    MapScrollY = ScrollAxis(MapScrollY, a, true, LoopVertical, MapHeight(), ViewHeight());
 }
 
 void Game_CurrentMap::ScrollMapUp(int32_t a) {
-    if (LoopVertical) {
-        const int64_t size = int64_t(MapHeight()) * MapChipSize() * 4;
-        MapScrollY = PositiveMod(int64_t(MapScrollY) + size - a, size);
-    } else {
-        MapScrollY = Saturate(std::max<int64_t>(0, int64_t(MapScrollY) - a));
-    }
+    MapScrollY = ScrollAxis(MapScrollY, a, false, LoopVertical, MapHeight(), ViewHeight());
 }
 
 void Game_CurrentMap::ScrollMapRight(int32_t a) {
-    if (LoopHorizontal) {
-        MapScrollX = Saturate(int64_t(MapScrollX) + a);
-    } else {
-        MapScrollX =
-            Saturate(std::min(int64_t(MapScrollX) + a, ScrollLimit(MapWidth(), ViewWidth())));
-    }
+    MapScrollX = ScrollAxis(MapScrollX, a, true, LoopHorizontal, MapWidth(), ViewWidth());
 }
 
 void Game_CurrentMap::ScrollMapLeft(int32_t a) {
-    if (LoopHorizontal) {
-        const int64_t size = int64_t(MapWidth()) * MapChipSize() * 4;
-        MapScrollX = PositiveMod(int64_t(MapScrollX) + size - a, size);
-    } else {
-        MapScrollX = Saturate(std::max<int64_t>(0, int64_t(MapScrollX) - a));
-    }
+    MapScrollX = ScrollAxis(MapScrollX, a, false, LoopHorizontal, MapWidth(), ViewWidth());
 }
 
 void Game_CurrentMap::StartMapScroll(int32_t dx, int32_t dy, int32_t speed) {

@@ -6,29 +6,12 @@
 #include "interpreter/control/event_control_links.h"
 #include "kit/gfx/graphics.h"
 #include "map/current_map/game_current_map.h"
+#include "map/current_map/map_characters.h"
 #include "map/event/game_event.h"
 #include "map/player/game_player.h"
 #include "map/route/route_runner.h"
 
 namespace {
-
-Game_Event* FindEvent(int32_t id) {
-    for (Game_Event& e : CurrentMap().MapEvents) {
-        if (e.Id == id) return &e;
-    }
-    return nullptr;
-}
-
-// 0 and up a map event, -2 the player, -3 to -7 the followers.
-Game_Character* FindCharacter(int32_t ref) {
-    if (ref >= 0) return FindEvent(ref);
-    Game_Player& player = Player();
-    if (ref == -2) return &player;
-    if (ref <= -3 && ref >= -7 && size_t(-ref - 3) < player.Followers.size()) {
-        return &player.Followers[size_t(-ref - 3)];
-    }
-    return nullptr;
-}
 
 // Copies the whole drawing target into the held screen, pixel for pixel: the draw state of the
 // frame (blend, brightness, sampling) must not tint the copy, and is given back afterwards.
@@ -54,11 +37,11 @@ void HoldScreen() {
 void WireEventControlLinks() {
     EventControlLinks& links = ControlLinks();
     links.MapEventPageCount = [](int32_t id) {
-        const Game_Event* e = FindEvent(id);
+        const Game_Event* e = FindMapEvent(id);
         return e == nullptr ? -1 : int32_t(e->Definition.Pages.size());
     };
     links.CopyMapEventPage = [](int32_t id, int32_t page, std::vector<EventCommand>& commands) {
-        const Game_Event* e = FindEvent(id);
+        const Game_Event* e = FindMapEvent(id);
         if (e == nullptr) return false;
         if (page < 0) {
             // The active page as the event runs it; none active gives an empty list.
@@ -70,14 +53,14 @@ void WireEventControlLinks() {
         return true;
     };
     links.RequestEventStart = [](int32_t id) {
-        if (Game_Event* e = FindEvent(id)) e->RequestEventStart();
+        if (Game_Event* e = FindMapEvent(id)) e->RequestEventStart();
     };
     links.StartEventErase = [](int32_t id, int32_t frames) {
-        if (Game_Event* e = FindEvent(id)) e->StartEventErase(frames);
+        if (Game_Event* e = FindMapEvent(id)) e->StartEventErase(frames);
     };
     links.CharacterExists = [](int32_t ref) { return FindCharacter(ref) != nullptr; };
     links.RefreshEventPage = [](int32_t id) {
-        if (Game_Event* e = FindEvent(id)) e->RefreshEventPage(true);
+        if (Game_Event* e = FindMapEvent(id)) e->RefreshEventPage(true);
     };
     links.StartForcedRoute = [](int32_t ref, const MoveRoute& route) {
         if (Game_Character* c = FindCharacter(ref)) StartForcedRoute(*c, route);

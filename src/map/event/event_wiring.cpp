@@ -4,29 +4,13 @@
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "map/current_map/game_current_map.h"
+#include "map/current_map/map_characters.h"
 #include "map/current_map/map_services.h"
 #include "map/event/game_event.h"
 #include "map/player/game_player.h"
 #include "map/route/route_runner.h"
 
 namespace {
-
-Game_Event* FindEvent(int32_t id) {
-    for (Game_Event& e : CurrentMap().MapEvents) {
-        if (e.Id == id) return &e;
-    }
-    return nullptr;
-}
-
-Game_Character* FindCharacter(int32_t id) {
-    if (id >= 0) return FindEvent(id);
-    Game_Player& player = Player();
-    if (id == -2) return &player;
-    if (id <= -3 && id >= -7 && size_t(-id - 3) < player.Followers.size()) {
-        return &player.Followers[size_t(-id - 3)];
-    }
-    return nullptr;
-}
 
 bool AnyForcedRoute() {
     Game_Player& player = Player();
@@ -94,9 +78,9 @@ void WireEventsAndPlayer(SubsystemHooks& h) {
         }
         return false;
     };
-    links.MapEventExists = [](int32_t id) { return FindEvent(id) != nullptr; };
+    links.MapEventExists = [](int32_t id) { return FindMapEvent(id) != nullptr; };
     links.RestoreEventDirection = [](int32_t id) {
-        if (Game_Event* e = FindEvent(id)) e->RestoreEventDirection();
+        if (Game_Event* e = FindMapEvent(id)) e->RestoreEventDirection();
     };
     links.CharacterHasForcedRoute = [](Game_EventInterpreter& interpreter, int32_t operand) {
         int32_t id = interpreter.GetOperandValue(operand);

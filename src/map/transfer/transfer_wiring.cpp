@@ -2,24 +2,15 @@
 
 #include "interpreter/commands/transfer_command.h"
 #include "map/current_map/game_current_map.h"
+#include "map/current_map/map_characters.h"
 #include "map/event/game_event.h"
 #include "map/player/game_player.h"
 
 namespace {
 
+// The transfer command places map events and followers; the player moves by the transfer.
 Game_Character* FindMovableCharacter(int32_t id) {
-    if (id >= 0) {
-        for (Game_Event& e : CurrentMap().MapEvents) {
-            if (e.Id == id) return &e;
-        }
-        return nullptr;
-    }
-    Game_Player& player = Player();
-    const int32_t follower = -id - 3;
-    if (follower >= 0 && size_t(follower) < player.Followers.size()) {
-        return &player.Followers[size_t(follower)];
-    }
-    return nullptr;
+    return id == kPlayerRef ? nullptr : FindCharacter(id);
 }
 
 }  // namespace
