@@ -278,14 +278,16 @@ TEST(HotKeysInAGame, F11LeavesNoWindowWaitingOnADroppedInterpreter) {
          [](json shown) { return json::array({Event(json::array({shown}), 0x03)}); }},
         {"a common event the main interpreter called",
          [](json shown) {
-             return json::array({RunOnce({Cmd(210, {500001, 0})}), Event(json::array({shown}))});
+             return json::array({RunOnce({Cmd(CommandCode::kCallEvent, {500001, 0})}),
+                                 Event(json::array({shown}))});
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test_support::FrameDriverOptions options;
         options.arguments = {"Test_Of_Main"};
-        test_support::FrameDriver game(Game(c.events(Cmd(101, {}, 0, {"Hello"}))), options);
+        test_support::FrameDriver game(
+            Game(c.events(Cmd(CommandCode::kShowMessage, {}, 0, {"Hello"}))), options);
         std::vector<bool> closed_with_waiter;
         test_support::FrameCallbacks callbacks;
         callbacks.before_frame = [&](int frame) {

@@ -85,9 +85,9 @@ TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
 TEST(TitleOverlayWiring, ListsTheRunningInterpreters) {
     constexpr int kSdlF8 = 65;
     // Common event 0 runs in parallel and common event 1 once; both wait in their second line.
-    const json description =
-        Game(json::array({Event(json::array({Add(Self(1), 1), Cmd(180, {1000})}), 0x03),
-                          RunOnce(json::array({Set(Self(2), 1), Cmd(180, {1000})}))}));
+    const json description = Game(
+        json::array({Event(json::array({Add(Self(1), 1), Cmd(CommandCode::kWait, {1000})}), 0x03),
+                     RunOnce(json::array({Set(Self(2), 1), Cmd(CommandCode::kWait, {1000})}))}));
     test_support::FrameDriverOptions options;
     options.arguments = {"Test_Of_Main"};
     test_support::FrameDriver game(description, options);

@@ -29,7 +29,7 @@ json Call(int32_t target, int32_t word = 0, std::vector<int32_t> rest = {},
           std::vector<std::string> texts = {}) {
     std::vector<int32_t> args{target, word};
     args.insert(args.end(), rest.begin(), rest.end());
-    return Cmd(210, args, 0, std::move(texts));
+    return Cmd(CommandCode::kCallEvent, args, 0, std::move(texts));
 }
 
 json CallByName(const std::string& name, int32_t word = 0, std::vector<int32_t> rest = {},
@@ -38,7 +38,7 @@ json CallByName(const std::string& name, int32_t word = 0, std::vector<int32_t> 
     args.insert(args.end(), rest.begin(), rest.end());
     std::vector<std::string> texts{name};
     texts.insert(texts.end(), more_texts.begin(), more_texts.end());
-    return Cmd(300, args, 0, texts);
+    return Cmd(CommandCode::kCallCommonEventByName, args, 0, texts);
 }
 
 json Callee(json commands, int32_t return_variable = -1, const std::string& name = "") {
@@ -112,10 +112,11 @@ TEST(CallsTable, CommonEventCalls) {
          json::array({RunOnce({Call(500001), Add(Self(21), 1)}), Callee({Add(Self(0), 5)})}),
          {{1, 0, 5}, {0, 21, 1}}},
         {"600,100 in common event 7 calls itself; 600,095 calls five before",
-         json::array({RunOnce({Call(500007)}), Callee({}), Callee({Set(Self(0), 2)}), Callee({}),
-                      Callee({}), Callee({}), Callee({}),
-                      Callee({Add(Self(0), 1), If({{Self(0), 2, 4 | 16}}), Case(1),
-                              Cmd(210, {600100, 0}, 1), EndIf(), Call(600095)})}),
+         json::array(
+             {RunOnce({Call(500007)}), Callee({}), Callee({Set(Self(0), 2)}), Callee({}),
+              Callee({}), Callee({}), Callee({}),
+              Callee({Add(Self(0), 1), If({{Self(0), 2, 4 | 16}}), Case(1),
+                      Cmd(CommandCode::kCallEvent, {600100, 0}, 1), EndIf(), Call(600095)})}),
          {{7, 0, 2}, {2, 0, 2}}},
         {"relative targets are limited to the list",
          json::array({RunOnce({Call(500001)}), Callee({Call(609999)}), Callee({Set(Self(0), 3)})}),
@@ -194,19 +195,20 @@ TEST(CallsTable, CallsByName) {
 TEST(CallsTable, Reservations) {
     const std::vector<CallCase> cases = {
         {"a reserved common event runs when the main interpreter is idle",
-         json::array(
-             {RunOnce({Cmd(211, {500001, 0}), Set(Self(1), 1)}), Callee({Add(Self(0), 1)})}),
+         json::array({RunOnce({Cmd(CommandCode::kReserveEvent, {500001, 0}), Set(Self(1), 1)}),
+                      Callee({Add(Self(0), 1)})}),
          {{1, 0, 1}, {0, 1, 1}},
          {},
          3},
         {"a later reservation replaces an earlier one",
-         json::array({RunOnce({Cmd(211, {500001, 0}), Cmd(211, {500002, 0})}),
+         json::array({RunOnce({Cmd(CommandCode::kReserveEvent, {500001, 0}),
+                               Cmd(CommandCode::kReserveEvent, {500002, 0})}),
                       Callee({Add(Self(0), 1)}), Callee({Add(Self(0), 1)})}),
          {{1, 0, 0}, {2, 0, 1}},
          {},
          3},
         {"a common event beyond the list is not reserved",
-         json::array({RunOnce({Cmd(211, {500090, 0}), Set(Self(1), 1)})}),
+         json::array({RunOnce({Cmd(CommandCode::kReserveEvent, {500090, 0}), Set(Self(1), 1)})}),
          {{0, 1, 1}},
          {},
          3},
@@ -281,8 +283,9 @@ TEST_F(MapEventCalls, PagesThatDoNotExist) {
 
 TEST_F(MapEventCalls, ReservationSetsTheStartFlag) {
     GiveMapEvent({Command(-1, {})});
-    test_support::FrameDriver game(
-        Game(json::array({RunOnce({Cmd(211, {5, 0}), Cmd(211, {5, 1}), Cmd(211, {6, 0})})})));
+    test_support::FrameDriver game(Game(json::array(
+        {RunOnce({Cmd(CommandCode::kReserveEvent, {5, 0}), Cmd(CommandCode::kReserveEvent, {5, 1}),
+                  Cmd(CommandCode::kReserveEvent, {6, 0})})})));
     ASSERT_EQ(game.Run(1, Callbacks()), 0);
     EXPECT_EQ(started, std::vector<int32_t>{5});
 }
@@ -295,14 +298,15 @@ TEST(CallsTable, ReturnValuesIntoRelativeVariablesOfTheCaller) {
     // Map event 12 on the start map calls common event 1, which returns 42 from slot 3 into the
     // map event's self variable 3 (1,100,003 for the caller: 1,000,123) and into variable 3 of
     // the event's map-event spare set (9,190,003 for the caller: 9,100,123).
-    json page = json::array(
-        {Cmd(210, {500001, kReturnBit, 1100003}), Cmd(210, {500001, kReturnBit, 9190003})});
+    json page = json::array({Cmd(CommandCode::kCallEvent, {500001, kReturnBit, 1100003}),
+                             Cmd(CommandCode::kCallEvent, {500001, kReturnBit, 9190003})});
     json event = {{"id", 12},
                   {"x", 1},
                   {"y", 1},
                   {"pages", json::array({json::object({{"commands", page}})})}};
     json game_description = Game(json::array(
-        {RunOnce({Cmd(211, {12, 0}), Cmd(210, {500001, kReturnBit, 1100003}), Set(Self(1), 1)}),
+        {RunOnce({Cmd(CommandCode::kReserveEvent, {12, 0}),
+                  Cmd(CommandCode::kCallEvent, {500001, kReturnBit, 1100003}), Set(Self(1), 1)}),
          Callee({Set(Self(3), 42)}, 3)}));
     game_description["maps"] = json::array({{{"file", test_support::kStartMapFile},
                                              {"width", 20},

@@ -38,8 +38,8 @@ test_support::FrameCallbacks WithLinks(std::function<void(EventControlLinks&)> r
 }
 
 TEST_F(EventControl, StopEndsTheList) {
-    test_support::FrameDriver game(
-        Game(json::array({RunOnce({Set(Self(1), 1), Cmd(172), Set(Self(2), 1)})})));
+    test_support::FrameDriver game(Game(
+        json::array({RunOnce({Set(Self(1), 1), Cmd(CommandCode::kStopEvent), Set(Self(2), 1)})})));
     ASSERT_EQ(game.Run(1), 0);
     EXPECT_EQ(game.Variable(SelfOf(0, 1)), 1);
     EXPECT_EQ(game.Variable(SelfOf(0, 2)), 0);
@@ -49,7 +49,9 @@ TEST_F(EventControl, MapDisplayAndMoveDuringEvent) {
     std::vector<std::pair<int, int>> seen;  // map display, move flag after each frame
     bool held = false;
     test_support::FrameDriver game(Game(json::array(
-        {RunOnce({Cmd(177), Cmd(230), Cmd(180, {1}), Cmd(178), Cmd(231), Cmd(180, {1000})})})));
+        {RunOnce({Cmd(CommandCode::kHideMap), Cmd(CommandCode::kEnableMoveDuringEvent),
+                  Cmd(CommandCode::kWait, {1}), Cmd(CommandCode::kShowMap),
+                  Cmd(CommandCode::kDisableMoveDuringEvent), Cmd(CommandCode::kWait, {1000})})})));
     ASSERT_EQ(
         game.Run(
             3,
@@ -75,8 +77,9 @@ TEST_F(EventControl, EraseEvents) {
     // Another event (existing or not) pauses the interpreter for one frame; this event from a
     // common event without a map event is reported once and the event goes on.
     test_support::FrameDriver game(
-        Game(json::array({RunOnce({Cmd(173, {3, -4}), Add(Self(1), 1), Cmd(173, {9, 10}),
-                                   Add(Self(1), 1), Cmd(173, {-1, 0}), Add(Self(1), 1)})})));
+        Game(json::array({RunOnce({Cmd(CommandCode::kEraseEvent, {3, -4}), Add(Self(1), 1),
+                                   Cmd(CommandCode::kEraseEvent, {9, 10}), Add(Self(1), 1),
+                                   Cmd(CommandCode::kEraseEvent, {-1, 0}), Add(Self(1), 1)})})));
     ASSERT_EQ(
         game.Run(4, WithLinks(replace, [&](int) { after.push_back(game.Variable(SelfOf(0, 1))); })),
         0);
@@ -112,11 +115,11 @@ TEST_F(EventControl, ForcedRoutesReadTheirOperandsForTheCharacter) {
                   {"commands",
                    {{{"code", 1}, {"args", {1100003, 1600002, 7}}},
                     {{"code", 28}, {"args", {1600002, 1600002}}}}}};
-    json move_event = Cmd(201, {5});
+    json move_event = Cmd(CommandCode::kMoveRoute, {5});
     move_event["route"] = route;
-    json move_player = Cmd(201, {-2});
+    json move_player = Cmd(CommandCode::kMoveRoute, {-2});
     move_player["route"] = route;
-    json move_nobody = Cmd(201, {8});
+    json move_nobody = Cmd(CommandCode::kMoveRoute, {8});
     move_nobody["route"] = route;
     std::vector<int32_t> after;
     test_support::FrameDriver game(

@@ -54,7 +54,7 @@ Word Write(int32_t op = 0, int32_t kind = 0) {
 
 json Db(int32_t type, int32_t data, int32_t item, int32_t word, int32_t value,
         std::vector<std::string> texts = {}) {
-    return Cmd(250, {type, data, item, word, value}, 0, std::move(texts));
+    return Cmd(CommandCode::kDatabase, {type, data, item, word, value}, 0, std::move(texts));
 }
 
 json IntItem(const std::string& name, int32_t initial = 0) {
@@ -260,28 +260,32 @@ std::vector<DbCase> CellCases() {
          {},
          {}},
         {"inserting rows shifts the rows and their names",
-         {Cmd(252, {0, 1, 0, 0, 2}), Db(0, -1, 0, Read(), Self(1)), Db(0, 3, 0, Read(), Self(2)),
+         {Cmd(CommandCode::kDatabaseInsertRemove, {0, 1, 0, 0, 2}), Db(0, -1, 0, Read(), Self(1)),
+          Db(0, 3, 0, Read(), Self(2)),
           Db(0, 0, -3, Word{0, 0, 0, 1, false, true}, Self(3), {"", "", "Bob", ""})},
          {{kS1, 4}, {kS2, 20}, {SelfOf(0, 3), 3}, {Cell(0, 1, 0), 7}},
          {},
          {}},
         {"inserting is cut at ten thousand rows",
-         {Db(0, 9989, 0, Write(), 1), Cmd(252, {0, 0, 0, 0, 50}), Db(0, -1, 0, Read(), Self(1))},
+         {Db(0, 9989, 0, Write(), 1), Cmd(CommandCode::kDatabaseInsertRemove, {0, 0, 0, 0, 50}),
+          Db(0, -1, 0, Read(), Self(1))},
          {{kS1, 10000}},
          {},
          {}},
         {"removing rows, more than there are",
-         {Cmd(252, {0, 0, 0, 1 << 12, 5}), Db(0, -1, 0, Read(), Self(1))},
+         {Cmd(CommandCode::kDatabaseInsertRemove, {0, 0, 0, 1 << 12, 5}),
+          Db(0, -1, 0, Read(), Self(1))},
          {{kS1, 0}},
          {},
          {}},
         {"copying a row, beyond the rows",
-         {Cmd(252, {0, 1, 0, 2 << 12, 4}), Db(0, -1, 0, Read(), Self(1))},
+         {Cmd(CommandCode::kDatabaseInsertRemove, {0, 1, 0, 2 << 12, 4}),
+          Db(0, -1, 0, Read(), Self(1))},
          {{kS1, 5}, {Cell(0, 4, 0), 20}, {Cell(0, 4, 2), 6}},
          {{Cell(0, 4, 1), "B"}},
          {}},
         {"rows of another database are refused",
-         {Cmd(252, {0, 0, 0, 2 << 8, 1})},
+         {Cmd(CommandCode::kDatabaseInsertRemove, {0, 0, 0, 2 << 8, 1})},
          {},
          {},
          {"DB操作：データの挿入/抜き取り　CDB以外のデータベース操作はできません"}},
@@ -326,7 +330,8 @@ TEST(DatabaseCommands, TheTableOfCellCountNameAndRowCases) {
 // 251: flags of a CSV command.
 json Csv(int32_t type, int32_t data, int32_t rows, bool write, const std::string& file,
          int32_t db = 0) {
-    return Cmd(251, {type, data, 0, (db << 8) | ((write ? 1 : 0) << 12), rows}, 0, {file});
+    return Cmd(CommandCode::kDatabaseCsv,
+               {type, data, 0, (db << 8) | ((write ? 1 : 0) << 12), rows}, 0, {file});
 }
 
 TEST(DatabaseCommands, CsvExportThenImportGivesTheSameRows) {

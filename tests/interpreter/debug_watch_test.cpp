@@ -21,7 +21,7 @@ namespace {
 using namespace script;
 
 json Debug(const std::string& text) {
-    return Cmd(106, {}, 0, {text});
+    return Cmd(CommandCode::kDebugText, {}, 0, {text});
 }
 
 // The log as the code page holds it, for a UTF-8 expectation.
@@ -71,7 +71,8 @@ TEST_F(DebugWatch, DebugTextLines) {
          "v=12" + Origin(1) + "\r\n"},
         {"a message box text is also logged whole", json::array({Debug("MessageBox:hi")}),
          "MessageBox:hi" + Origin(0) + "\r\n"},
-        {"107 empties the log", json::array({Debug("x"), Cmd(107), Debug("y")}),
+        {"107 empties the log",
+         json::array({Debug("x"), Cmd(CommandCode::kClearDebugText), Debug("y")}),
          "y" + Origin(2) + "\r\n"},
         {"a watch start line and a number watch line",
          json::array({Debug("ValWatch:ON=1600003"), Set(Self(3), 5)}),
@@ -101,10 +102,11 @@ TEST_F(DebugWatch, TextStoresIntoWatchedVariables) {
     json callee = Event(json::array(), 0);
     callee["return_variable"] = 5;
     test_support::FrameDriver game(
-        Game(json::array({RunOnce({Debug("ValWatch:ON=1600006"),
-                                   Cmd(210, {500001, (1 << 4) | (1 << 12) | (1 << 24), 0, Self(6)},
-                                       0, {"", "t"})}),
-                          callee})),
+        Game(json::array(
+            {RunOnce({Debug("ValWatch:ON=1600006"),
+                      Cmd(CommandCode::kCallEvent,
+                          {500001, (1 << 4) | (1 << 12) | (1 << 24), 0, Self(6)}, 0, {"", "t"})}),
+             callee})),
         TestPlay());
     ASSERT_EQ(game.Run(1), 0);
     const std::string format =
@@ -117,8 +119,8 @@ TEST_F(DebugWatch, TextStoresIntoWatchedVariables) {
 TEST_F(DebugWatch, ClosedWindow) {
     OpenWindow(false);
     test_support::FrameDriver game(
-        Game(json::array(
-            {RunOnce({Debug("text"), Debug("ValWatch:ON=1600003"), Set(Self(3), 5), Cmd(107)})})),
+        Game(json::array({RunOnce({Debug("text"), Debug("ValWatch:ON=1600003"), Set(Self(3), 5),
+                                   Cmd(CommandCode::kClearDebugText)})})),
         TestPlay());
     test_support::FrameCallbacks callbacks;
     callbacks.before_frame = [](int frame) {
@@ -198,7 +200,7 @@ json GameWithMapEvent12(json page, json more_events = json::array()) {
                   {"x", 1},
                   {"y", 1},
                   {"pages", json::array({json::object({{"commands", std::move(page)}})})}};
-    json events = json::array({RunOnce({Cmd(211, {12, 0})})});
+    json events = json::array({RunOnce({Cmd(CommandCode::kReserveEvent, {12, 0})})});
     for (json& e : more_events) events.push_back(std::move(e));
     json game = Game(std::move(events));
     game["maps"] = json::array({{{"file", test_support::kStartMapFile},
@@ -220,13 +222,13 @@ TEST_F(DebugWatch, LinesWrittenByMapEvents) {
     const std::vector<Case> cases = {
         {"a map self variable is watched for the running map event; its store names the map "
          "event and the line only",
-         GameWithMapEvent12(
-             json::array({Debug("ValWatch:ON=1100005"), Cmd(103), Cmd(103), Set(1100005, 5)})),
+         GameWithMapEvent12(json::array({Debug("ValWatch:ON=1100005"), Cmd(CommandCode::kComment),
+                                         Cmd(CommandCode::kComment), Set(1100005, 5)})),
          FormatMessageText(LookupMessageText("# 開始 変数監視=> %d"), {1000125}) + "\r\n" +
              FormatMessageText(LookupMessageText("# ValWatch=>  %d = %s"), {1000125, "5"}) +
              "\r\n    " + map_origin + "\r\n"},
         {"a common event called by a map event names both",
-         GameWithMapEvent12(json::array({Cmd(210, {500001, 0})}),
+         GameWithMapEvent12(json::array({Cmd(CommandCode::kCallEvent, {500001, 0})}),
                             json::array({Event(json::array({Debug("x")}), 0)})),
          "x -->[MapEv12/" + FormatMessageText(LookupMessageText("ｺﾓﾝ%d/"), {1}) +
              FormatMessageText(LookupMessageText("%d行]"), {0}) + "\r\n"},

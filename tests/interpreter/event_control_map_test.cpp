@@ -60,8 +60,10 @@ test_support::FrameDriverOptions TestPlay() {
 
 TEST(EventControlOnTheMap, CallsOfMapEventPages) {
     test_support::FrameDriver game(
-        GameOnMap(json::array({RunOnce({Cmd(210, {5, 0}), Cmd(210, {5, -1}), Cmd(210, {5, 1}),
-                                        Cmd(210, {5, 2}), Cmd(210, {6, 0})})})),
+        GameOnMap(json::array(
+            {RunOnce({Cmd(CommandCode::kCallEvent, {5, 0}), Cmd(CommandCode::kCallEvent, {5, -1}),
+                      Cmd(CommandCode::kCallEvent, {5, 1}), Cmd(CommandCode::kCallEvent, {5, 2}),
+                      Cmd(CommandCode::kCallEvent, {6, 0})})})),
         TestPlay());
     ASSERT_EQ(game.Run(1), 0);
     EXPECT_EQ(game.Variable(SelfOf(0, 30)), 1);  // page 0
@@ -75,8 +77,9 @@ TEST(EventControlOnTheMap, CallsOfMapEventPages) {
 }
 
 TEST(EventControlOnTheMap, AReservationStartsTheActivePage) {
-    test_support::FrameDriver game(
-        GameOnMap(json::array({RunOnce({Cmd(211, {5, 0}), Cmd(211, {5, 7}), Cmd(211, {6, 0})})})));
+    test_support::FrameDriver game(GameOnMap(json::array(
+        {RunOnce({Cmd(CommandCode::kReserveEvent, {5, 0}), Cmd(CommandCode::kReserveEvent, {5, 7}),
+                  Cmd(CommandCode::kReserveEvent, {6, 0})})})));
     ASSERT_EQ(game.Run(3), 0);
     EXPECT_EQ(game.Variable(SelfOf(0, 30)), 0);
     EXPECT_EQ(game.Variable(SelfOf(0, 31)), 1);
@@ -86,7 +89,8 @@ TEST(EventControlOnTheMap, AReservationStartsTheActivePage) {
 TEST(EventControlOnTheMap, ErasingEvents) {
     // A common event erases event 5 over 4 frames.
     {
-        test_support::FrameDriver game(GameOnMap(json::array({RunOnce({Cmd(173, {5, 4})})})));
+        test_support::FrameDriver game(
+            GameOnMap(json::array({RunOnce({Cmd(CommandCode::kEraseEvent, {5, 4})})})));
         ASSERT_EQ(game.Run(1), 0);
         ASSERT_NE(Event5(), nullptr);
         EXPECT_TRUE(Event5()->IsErasing());
@@ -94,9 +98,10 @@ TEST(EventControlOnTheMap, ErasingEvents) {
     }
     // Event 5, started by a reservation, erases itself at once and ends its list there.
     {
-        test_support::FrameDriver game(
-            GameOnMap(json::array({RunOnce({Cmd(211, {5, 0})})}),
-                      MapWithEvent5(json::array({Cmd(173, {-1, 0}), Add(SelfOf(0, 32), 1)}))));
+        test_support::FrameDriver game(GameOnMap(
+            json::array({RunOnce({Cmd(CommandCode::kReserveEvent, {5, 0})})}),
+            MapWithEvent5(
+                json::array({Cmd(CommandCode::kEraseEvent, {-1, 0}), Add(SelfOf(0, 32), 1)}))));
         ASSERT_EQ(game.Run(3), 0);
         ASSERT_NE(Event5(), nullptr);
         EXPECT_EQ(game.Variable(SelfOf(0, 31)), 1);
@@ -110,7 +115,7 @@ TEST(EventControlOnTheMap, ForcedRoutesTurnThePlayerAndEvents) {
     // Turn up (route code 11) for the player and turn left (9) for event 5; the player's route
     // asks the interpreter to wait until it ended.
     auto move = [](int32_t character, int32_t code, int32_t options) {
-        json command = Cmd(201, {character});
+        json command = Cmd(CommandCode::kMoveRoute, {character});
         command["route"] = {{"options", options},
                             {"commands", json::array({json::object({{"code", code}})})}};
         return command;
@@ -127,7 +132,7 @@ TEST(EventControlOnTheMap, ForcedRoutesTurnThePlayerAndEvents) {
 
 TEST(EventControlOnTheMap, HidingTheMapHoldsTheDrawingScreen) {
     constexpr kit::Colour kMark = kit::MakeColour(10, 200, 30);
-    test_support::FrameDriver game(GameOnMap(json::array({RunOnce({Cmd(177)})})));
+    test_support::FrameDriver game(GameOnMap(json::array({RunOnce({Cmd(CommandCode::kHideMap)})})));
     bool compared = false;
     test_support::FrameCallbacks callbacks;
     callbacks.before_frame = [](int frame) {

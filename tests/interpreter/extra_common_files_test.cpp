@@ -23,7 +23,7 @@ constexpr int32_t kReturnBit = 1 << 24;
 json CallByName(const std::string& name, int32_t word = 0, std::vector<int32_t> rest = {}) {
     std::vector<int32_t> args{0, word};
     args.insert(args.end(), rest.begin(), rest.end());
-    return Cmd(300, args, 0, {name});
+    return Cmd(CommandCode::kCallCommonEventByName, args, 0, {name});
 }
 
 json Named(json commands, const std::string& name, int32_t return_variable = -1) {
@@ -72,7 +72,7 @@ TEST(ExtraCommonFiles, LoadedOnceAndCalledByTheirNames) {
     EXPECT_EQ(game.Variable(SelfOf(0, 20)), 8);
     // The new events have their self variables and run precompiled.
     EXPECT_EQ(game.Variable(SelfOf(1, 0)), 5);
-    EXPECT_EQ(list.Events[2].Commands.at(0).Code(), 210010);
+    EXPECT_EQ(list.Events[2].Commands.at(0).Code(), ToInt(ArithmeticForm(1, 0)));
     EXPECT_TRUE(game.Errors().empty());
 }
 

@@ -41,8 +41,8 @@ TEST(InterpreterRunLoop, WaitsCountTicksByTheFrameLength) {
         SCOPED_TRACE("rate " + std::to_string(row.frame_rate) + " ticks " +
                      std::to_string(row.ticks));
         test_support::FrameDriver game(
-            Game(json::array({RunOnce(
-                json::array({Set(Self(10), 1), Cmd(180, {row.ticks}), Set(Self(10), 2)}))})),
+            Game(json::array({RunOnce(json::array(
+                {Set(Self(10), 1), Cmd(CommandCode::kWait, {row.ticks}), Set(Self(10), 2)}))})),
             {row.frame_rate, {}});
         EXPECT_EQ(SampleFrames(game, 3, SelfOf(0, 10)), row.expected);
     }
@@ -90,7 +90,7 @@ TEST(InterpreterRunLoop, ParallelCommonEvents) {
     // Event 1 runs while self variable 50 of event 0 is 0 (comparison 2: equal); it turns its
     // own condition off and waits; the refresh after that frame drops it mid-list.
     json switching_off = Event(json::array({Add(SelfOf(0, 51), 1), Set(SelfOf(0, 50), 1),
-                                            Cmd(180, {1}), Set(SelfOf(0, 52), 1)}),
+                                            Cmd(CommandCode::kWait, {1}), Set(SelfOf(0, 52), 1)}),
                                0x22, SelfOf(0, 50), 0);
     // Event 2 (parallel while its own self variable 3 is 0, named relatively) starts over every
     // frame.
@@ -109,8 +109,8 @@ TEST(InterpreterRunLoop, ParallelCommonEvents) {
 }
 
 TEST(InterpreterRunLoop, EndlessLoopIsCutAtTheCommandLimitAndTheGameGoesOn) {
-    test_support::FrameDriver game(
-        Game(json::array({RunOnce(json::array({Cmd(170), Add(Self(10), 1, 1), Cmd(498)}))})));
+    test_support::FrameDriver game(Game(json::array({RunOnce(json::array(
+        {Cmd(CommandCode::kLoopStart), Add(Self(10), 1, 1), Cmd(CommandCode::kLoopEnd)}))})));
     std::vector<int32_t> seen;
     std::vector<size_t> errors;
     game.Run(5, [&](int) {
@@ -134,15 +134,16 @@ TEST(InterpreterRunLoop, EndlessLoopIsCutAtTheCommandLimitAndTheGameGoesOn) {
 }
 
 // Commands that end the dispatch hand back to the run loop, which reports a read of a missing
-// database place at the command that ended it: the force-close commands 104 and 105 are such
+// database place at the command that ended it: the two force-close commands are such
 // commands, so the report names their line and not a later one.
 TEST(InterpreterRunLoop, TheForceCloseCommandsEndTheDispatch) {
-    for (const int32_t code : {104, 105}) {
-        SCOPED_TRACE(code);
+    for (const CommandCode code :
+         {CommandCode::kForceCloseChoices, CommandCode::kForceCloseMessage}) {
+        SCOPED_TRACE(ToInt(code));
         // Line 0 reads type 99 of the user database, which does not exist.
         test_support::FrameDriver game(
             Game(json::array({RunOnce({Calc(Self(1), 1'099'000'000, 0, 0, 0, 8), Cmd(code),
-                                       Set(Self(2), 1), Cmd(180, {1})})})));
+                                       Set(Self(2), 1), Cmd(CommandCode::kWait, {1})})})));
         ASSERT_EQ(game.Run(1), 0);
         ASSERT_EQ(game.Errors().size(), 2u);
         EXPECT_EQ(
@@ -218,14 +219,20 @@ TEST(InterpreterRunLoop, DamagedListsEndWithoutRunningAway) {
     std::vector<std::pair<std::string, json>> cases = {
         {"a branch without its end",
          json::array({If({{1, 2, 2 | 16}}), Case(1), Set(Self(11), 1, 1)})},
-        {"a loop without its end", json::array({Cmd(179, {0}), Set(Self(11), 1, 1)})},
+        {"a loop without its end",
+         json::array({Cmd(CommandCode::kLoopCount, {0}), Set(Self(11), 1, 1)})},
         {"loop ends and continues without a loop",
-         json::array({Cmd(498), Cmd(176), Cmd(171), Cmd(498001), Cmd(176000)})},
-        {"indents out of range", json::array({If({{1, 1, 2 | 16}}, -100), Cmd(401, {1}, -100),
-                                              Set(Self(10), 1, 127), Cmd(499, {}, -100)})},
+         json::array({Cmd(CommandCode::kLoopEnd), Cmd(CommandCode::kContinueLoop),
+                      Cmd(CommandCode::kBreakLoop), Cmd(CommandCode::kCountedLoopEnd),
+                      Cmd(CommandCode::kContinueLoopLinked)})},
+        {"indents out of range",
+         json::array({If({{1, 1, 2 | 16}}, -100), Cmd(CommandCode::kBranchCase, {1}, -100),
+                      Set(Self(10), 1, 127), Cmd(CommandCode::kBranchEnd, {}, -100)})},
         {"optimised codes without their targets",
-         json::array({Cmd(111003), Cmd(103000), Cmd(210011), Cmd(420000), Cmd(250100)})},
-        {"unknown and later codes", json::array({Cmd(0), Cmd(99999), Cmd(5000), Cmd(4000)})},
+         json::array({Cmd(CompareForm(3)), Cmd(CommandCode::kCommentRun), Cmd(ArithmeticForm(1, 1)),
+                      Cmd(CommandCode::kElseCaseLinked), Cmd(CommandCode::kDatabaseCellWrite)})},
+        {"unknown and later codes", json::array({Cmd(CommandCode::kBlank), Cmd(CommandCode{99999}),
+                                                 Cmd(CommandCode{5000}), Cmd(CommandCode{4000})})},
     };
     for (const auto& [name, commands] : cases) {
         SCOPED_TRACE(name);

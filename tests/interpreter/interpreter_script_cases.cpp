@@ -64,10 +64,11 @@ std::vector<ScriptCase> NumericBranchCases() {
                      json::array({Set(Self(12), 7), If({{7, Self(12), 2}}), Case(1),
                                   Set(Self(10), 1, 1), EndIf()}),
                      {{10, 1}}});
-    cases.push_back({"zero conditions select the case 0 head",
-                     json::array({If({}), Case(1), Set(Self(10), 1, 1), Cmd(401, {0}),
-                                  Set(Self(10), 5, 1), EndIf()}),
-                     {{10, 5}}});
+    cases.push_back(
+        {"zero conditions select the case 0 head",
+         json::array({If({}), Case(1), Set(Self(10), 1, 1), Cmd(CommandCode::kBranchCase, {0}),
+                      Set(Self(10), 5, 1), EndIf()}),
+         {{10, 5}}});
     cases.push_back(
         {"nested branches keep their own states",
          json::array({If({{1, 1, 2 | kLit}}), Case(1), If({{1, 2, 2 | kLit}}, 1), Case(1, 1),
@@ -80,73 +81,87 @@ std::vector<ScriptCase> NumericBranchCases() {
 std::vector<ScriptCase> LoopCases() {
     std::vector<ScriptCase> cases;
     for (int32_t n : {0, 1, 3}) {
-        cases.push_back(
-            {"counted loop of " + std::to_string(n),
-             json::array({Cmd(179, {n}), Add(Self(10), 1, 1), Cmd(498), Add(Self(11), 1)}),
-             {{10, n}, {11, 1}}});
+        cases.push_back({"counted loop of " + std::to_string(n),
+                         json::array({Cmd(CommandCode::kLoopCount, {n}), Add(Self(10), 1, 1),
+                                      Cmd(CommandCode::kLoopEnd), Add(Self(11), 1)}),
+                         {{10, n}, {11, 1}}});
     }
     cases.push_back({"counted loop of a negative count",
-                     json::array({Cmd(179, {INT_MIN}), Add(Self(10), 1, 1), Cmd(498)}),
+                     json::array({Cmd(CommandCode::kLoopCount, {INT_MIN}), Add(Self(10), 1, 1),
+                                  Cmd(CommandCode::kLoopEnd)}),
                      {{10, 0}}});
-    cases.push_back(
-        {"counted loop count read from a variable",
-         json::array({Set(Self(12), 4), Cmd(179, {Self(12)}), Add(Self(10), 1, 1), Cmd(498)}),
-         {{10, 4}}});
-    cases.push_back(
-        {"endless loop left by a break",
-         json::array({Cmd(170), Add(Self(10), 1, 1), If({{Self(10), 5, 1 | 16}}, 1), Case(1, 1),
-                      Cmd(171, {}, 2), EndIf(1), Cmd(498), Add(Self(11), 1)}),
-         {{10, 5}, {11, 1}}});
+    cases.push_back({"counted loop count read from a variable",
+                     json::array({Set(Self(12), 4), Cmd(CommandCode::kLoopCount, {Self(12)}),
+                                  Add(Self(10), 1, 1), Cmd(CommandCode::kLoopEnd)}),
+                     {{10, 4}}});
+    cases.push_back({"endless loop left by a break",
+                     json::array({Cmd(CommandCode::kLoopStart), Add(Self(10), 1, 1),
+                                  If({{Self(10), 5, 1 | 16}}, 1), Case(1, 1),
+                                  Cmd(CommandCode::kBreakLoop, {}, 2), EndIf(1),
+                                  Cmd(CommandCode::kLoopEnd), Add(Self(11), 1)}),
+                     {{10, 5}, {11, 1}}});
     cases.push_back({"continue on the last pass leaves the loop",
-                     json::array({Cmd(179, {3}), Add(Self(10), 1, 1), Cmd(176, {}, 1),
-                                  Add(Self(12), 1, 1), Cmd(498), Add(Self(11), 1)}),
+                     json::array({Cmd(CommandCode::kLoopCount, {3}), Add(Self(10), 1, 1),
+                                  Cmd(CommandCode::kContinueLoop, {}, 1), Add(Self(12), 1, 1),
+                                  Cmd(CommandCode::kLoopEnd), Add(Self(11), 1)}),
                      {{10, 3}, {11, 1}, {12, 0}}});
-    cases.push_back({"nested counted loops",
-                     json::array({Cmd(179, {3}), Cmd(179, {4}, 1), Add(Self(10), 1, 2),
-                                  Cmd(498, {}, 1), Add(Self(11), 1, 1), Cmd(498)}),
-                     {{10, 12}, {11, 3}}});
-    cases.push_back({"break leaves only the inner loop",
-                     json::array({Cmd(179, {2}), Cmd(170, {}, 1), Add(Self(10), 1, 2),
-                                  Cmd(171, {}, 2), Cmd(498, {}, 1), Cmd(498)}),
-                     {{10, 2}}});
+    cases.push_back(
+        {"nested counted loops",
+         json::array({Cmd(CommandCode::kLoopCount, {3}), Cmd(CommandCode::kLoopCount, {4}, 1),
+                      Add(Self(10), 1, 2), Cmd(CommandCode::kLoopEnd, {}, 1), Add(Self(11), 1, 1),
+                      Cmd(CommandCode::kLoopEnd)}),
+         {{10, 12}, {11, 3}}});
+    cases.push_back(
+        {"break leaves only the inner loop",
+         json::array({Cmd(CommandCode::kLoopCount, {2}), Cmd(CommandCode::kLoopStart, {}, 1),
+                      Add(Self(10), 1, 2), Cmd(CommandCode::kBreakLoop, {}, 2),
+                      Cmd(CommandCode::kLoopEnd, {}, 1), Cmd(CommandCode::kLoopEnd)}),
+         {{10, 2}}});
     return cases;
 }
 
 std::vector<ScriptCase> LabelCases() {
     std::vector<ScriptCase> cases;
     cases.push_back({"forward jump skips commands",
-                     json::array({Cmd(213, {}, 0, {"A"}), Set(Self(10), 1), Cmd(212, {}, 0, {"A"}),
-                                  Set(Self(11), 1)}),
+                     json::array({Cmd(CommandCode::kJumpToLabel, {}, 0, {"A"}), Set(Self(10), 1),
+                                  Cmd(CommandCode::kLabel, {}, 0, {"A"}), Set(Self(11), 1)}),
                      {{10, 0}, {11, 1}}});
+    cases.push_back({"backward jump repeats commands",
+                     json::array({Add(Self(11), 1), Cmd(CommandCode::kLabel, {}, 0, {"L"}),
+                                  Add(Self(10), 1), If({{Self(10), 3, 4 | 16}}), Case(1),
+                                  Cmd(CommandCode::kJumpToLabel, {}, 1, {"L"}), EndIf()}),
+                     {{10, 3}, {11, 1}}});
     cases.push_back(
-        {"backward jump repeats commands",
-         json::array({Add(Self(11), 1), Cmd(212, {}, 0, {"L"}), Add(Self(10), 1),
-                      If({{Self(10), 3, 4 | 16}}), Case(1), Cmd(213, {}, 1, {"L"}), EndIf()}),
-         {{10, 3}, {11, 1}}});
-    cases.push_back({"backward out of an endless loop",
-                     json::array({Add(Self(12), 1), Cmd(212, {}, 0, {"B"}), Add(Self(10), 1),
-                                  Cmd(170), Add(Self(11), 1, 1), If({{Self(11), 3, 4 | 16}}, 1),
-                                  Case(1, 1), Cmd(213, {}, 2, {"B"}), EndIf(1), Cmd(171, {}, 1),
-                                  Cmd(498), Add(Self(13), 1)}),
-                     {{10, 3}, {11, 3}, {12, 1}, {13, 1}}});
+        {"backward out of an endless loop",
+         json::array(
+             {Add(Self(12), 1), Cmd(CommandCode::kLabel, {}, 0, {"B"}), Add(Self(10), 1),
+              Cmd(CommandCode::kLoopStart), Add(Self(11), 1, 1), If({{Self(11), 3, 4 | 16}}, 1),
+              Case(1, 1), Cmd(CommandCode::kJumpToLabel, {}, 2, {"B"}), EndIf(1),
+              Cmd(CommandCode::kBreakLoop, {}, 1), Cmd(CommandCode::kLoopEnd), Add(Self(13), 1)}),
+         {{10, 3}, {11, 3}, {12, 1}, {13, 1}}});
     // Entering a counted loop's body by a jump counts it as on its last pass.
+    cases.push_back({"forward into a counted loop",
+                     json::array({Cmd(CommandCode::kJumpToLabel, {}, 0, {"In"}),
+                                  Cmd(CommandCode::kLoopCount, {5}), Add(Self(10), 1, 1),
+                                  Cmd(CommandCode::kLabel, {}, 1, {"In"}), Add(Self(11), 1, 1),
+                                  Cmd(CommandCode::kLoopEnd), Add(Self(12), 1)}),
+                     {{10, 0}, {11, 1}, {12, 1}}});
     cases.push_back(
-        {"forward into a counted loop",
-         json::array({Cmd(213, {}, 0, {"In"}), Cmd(179, {5}), Add(Self(10), 1, 1),
-                      Cmd(212, {}, 1, {"In"}), Add(Self(11), 1, 1), Cmd(498), Add(Self(12), 1)}),
-         {{10, 0}, {11, 1}, {12, 1}}});
-    cases.push_back({"jump out of a counted loop forward",
-                     json::array({Cmd(179, {5}), Add(Self(10), 1, 1), Cmd(213, {}, 1, {"Out"}),
-                                  Cmd(498), Cmd(212, {}, 0, {"Out"}), Add(Self(11), 1)}),
-                     {{10, 1}, {11, 1}}});
+        {"jump out of a counted loop forward",
+         json::array({Cmd(CommandCode::kLoopCount, {5}), Add(Self(10), 1, 1),
+                      Cmd(CommandCode::kJumpToLabel, {}, 1, {"Out"}), Cmd(CommandCode::kLoopEnd),
+                      Cmd(CommandCode::kLabel, {}, 0, {"Out"}), Add(Self(11), 1)}),
+         {{10, 1}, {11, 1}}});
     cases.push_back({"the first of two labels of a name",
-                     json::array({Add(Self(12), 1), Cmd(212, {}, 0, {"D"}), Add(Self(10), 1),
-                                  If({{Self(10), 2, 4 | 16}}), Case(1), Cmd(213, {}, 1, {"D"}),
-                                  EndIf(), Cmd(212, {}, 0, {"D"}), Add(Self(11), 1)}),
+                     json::array({Add(Self(12), 1), Cmd(CommandCode::kLabel, {}, 0, {"D"}),
+                                  Add(Self(10), 1), If({{Self(10), 2, 4 | 16}}), Case(1),
+                                  Cmd(CommandCode::kJumpToLabel, {}, 1, {"D"}), EndIf(),
+                                  Cmd(CommandCode::kLabel, {}, 0, {"D"}), Add(Self(11), 1)}),
                      {{10, 2}, {11, 1}, {12, 1}}});
-    cases.push_back({"a missing label does nothing",
-                     json::array({Cmd(213, {}, 0, {"none"}), Set(Self(10), 1)}),
-                     {{10, 1}}});
+    cases.push_back(
+        {"a missing label does nothing",
+         json::array({Cmd(CommandCode::kJumpToLabel, {}, 0, {"none"}), Set(Self(10), 1)}),
+         {{10, 1}}});
     return cases;
 }
 
@@ -196,12 +211,13 @@ std::vector<ScriptCase> VariableOperationCases() {
              json::array({Set(Self(20), c.x), Calc(Self(20), c.y, c.z, c.a, c.c, c.bits | 4 | 8)}),
              {{20, c.expected}}});
     }
-    cases.push_back(
-        {"range targets",
-         json::array({Set(Self(34), 1), Cmd(121, {Self(30), 7, 0, Flags(0, 0, 65536), 3})}),
-         {{29, 0}, {30, 7}, {31, 7}, {32, 7}, {33, 7}, {34, 1}}});
+    cases.push_back({"range targets",
+                     json::array({Set(Self(34), 1), Cmd(CommandCode::kVariableOperation,
+                                                        {Self(30), 7, 0, Flags(0, 0, 65536), 3})}),
+                     {{29, 0}, {30, 7}, {31, 7}, {32, 7}, {33, 7}, {34, 1}}});
     cases.push_back({"negative range counts as one target",
-                     json::array({Cmd(121, {Self(30), 7, 0, Flags(0, 0, 65536), -4})}),
+                     json::array({Cmd(CommandCode::kVariableOperation,
+                                      {Self(30), 7, 0, Flags(0, 0, 65536), -4})}),
                      {{30, 7}, {31, 0}}});
     cases.push_back(
         {"indirect target and operands",
@@ -214,7 +230,9 @@ std::vector<ScriptCase> VariableOperationCases() {
                      {{20, 42}}});
     cases.push_back(
         {"command with fewer arguments reads zeros",
-         json::array({Set(Self(20), 5), Cmd(121, {Self(20), 3}), Cmd(121), Cmd(121, {Self(21)})}),
+         json::array({Set(Self(20), 5), Cmd(CommandCode::kVariableOperation, {Self(20), 3}),
+                      Cmd(CommandCode::kVariableOperation),
+                      Cmd(CommandCode::kVariableOperation, {Self(21)})}),
          {{20, 3}, {21, 0}}});
     return cases;
 }

@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "data/events/command_code.h"
+
 namespace script {
 
 using nlohmann::json;
 
-inline json Cmd(int32_t code, std::vector<int32_t> args = {}, int indent = 0,
+inline json Cmd(CommandCode code, std::vector<int32_t> args = {}, int indent = 0,
                 std::vector<std::string> texts = {}) {
-    json command = {{"code", code}, {"args", args}, {"indent", indent}};
+    json command = {{"code", ToInt(code)}, {"args", args}, {"indent", indent}};
     if (!texts.empty()) command["strings"] = texts;
     return command;
 }
@@ -36,7 +38,7 @@ inline int32_t Flags(int32_t a, int32_t c = 0, int32_t bits = 0) {
 // X (a)= Y (c) Z.
 inline json Calc(int32_t x, int32_t y, int32_t z, int32_t a, int32_t c = 0, int32_t bits = 0,
                  int indent = 0) {
-    return Cmd(121, {x, y, z, Flags(a, c, bits)}, indent);
+    return Cmd(CommandCode::kVariableOperation, {x, y, z, Flags(a, c, bits)}, indent);
 }
 // X = value, the value taken literally.
 inline json Set(int32_t x, int32_t value, int indent = 0) {
@@ -60,16 +62,16 @@ inline json If(std::initializer_list<Condition> conditions, int indent = 0) {
         args.push_back(c.right);
         args.push_back(c.flags);
     }
-    return Cmd(111, args, indent);
+    return Cmd(CommandCode::kConditionNumber, args, indent);
 }
 inline json Case(int32_t number, int indent = 0) {
-    return Cmd(401, {number}, indent);
+    return Cmd(CommandCode::kBranchCase, {number}, indent);
 }
 inline json Else(int indent = 0) {
-    return Cmd(420, {0}, indent);
+    return Cmd(CommandCode::kElseCase, {0}, indent);
 }
 inline json EndIf(int indent = 0) {
-    return Cmd(499, {}, indent);
+    return Cmd(CommandCode::kBranchEnd, {}, indent);
 }
 
 // A list of commands. A braced list of a single command reaches a json parameter as that

@@ -53,7 +53,9 @@ int CountOptimised() {
     int count = 0;
     for (const CommonEvent& event : GameCommonEvents().Events) {
         for (const EventCommand& command : event.Commands) {
-            if (command.Code() >= 100000 || !command.OptimisedTargets.empty()) ++count;
+            if (command.Code() >= ToInt(CommandCode::kFirstPrecompiled) ||
+                !command.OptimisedTargets.empty())
+                ++count;
         }
     }
     return count;
@@ -117,12 +119,13 @@ int ExpectSameOutcome(const Script& script) {
 }
 
 json Loop(json body, int32_t count = -1) {
-    json commands = json::array({count < 0 ? Cmd(170) : Cmd(179, {count})});
+    json commands = json::array(
+        {count < 0 ? Cmd(CommandCode::kLoopStart) : Cmd(CommandCode::kLoopCount, {count})});
     for (json& command : body) {
         command["indent"] = command.value("indent", 0) + 1;
         commands.push_back(command);
     }
-    commands.push_back(Cmd(498));
+    commands.push_back(Cmd(CommandCode::kLoopEnd));
     return commands;
 }
 
@@ -209,29 +212,35 @@ TEST(PrecompilerDifferential, ScriptsThatTakeTheOptimisedForms) {
                                                           json::array({Set(Self(2), 1)})})));
     scripts.push_back(Once("endless loop with a break",
                            Loop(json::array({Add(Self(1), 1), If({{Self(1), 5, 1 | kLit}}), Case(1),
-                                             Cmd(171, {}, 2), EndIf()}))));
-    scripts.push_back(Once("continue skips the rest of a pass",
-                           Loop(json::array({Add(Self(1), 1), If({{Self(1), 3, 3 | kLit}}), Case(1),
-                                             Cmd(176, {}, 2), EndIf(), Add(Self(2), 1)}),
-                                5)));
-    scripts.push_back(Once(
-        "nested counted loops",
-        Loop(json::array({Add(Self(1), 1), Cmd(179, {3}, 0), Add(Self(2), 1, 1), Cmd(498)}), 3)));
+                                             Cmd(CommandCode::kBreakLoop, {}, 2), EndIf()}))));
+    scripts.push_back(
+        Once("continue skips the rest of a pass",
+             Loop(json::array({Add(Self(1), 1), If({{Self(1), 3, 3 | kLit}}), Case(1),
+                               Cmd(CommandCode::kContinueLoop, {}, 2), EndIf(), Add(Self(2), 1)}),
+                  5)));
+    scripts.push_back(Once("nested counted loops",
+                           Loop(json::array({Add(Self(1), 1), Cmd(CommandCode::kLoopCount, {3}, 0),
+                                             Add(Self(2), 1, 1), Cmd(CommandCode::kLoopEnd)}),
+                                3)));
     scripts.push_back(Once("comments inside a loop",
-                           Loop(json::array({Cmd(103), Cmd(103), Cmd(103), Add(Self(1), 1)}), 3)));
+                           Loop(json::array({Cmd(CommandCode::kComment), Cmd(CommandCode::kComment),
+                                             Cmd(CommandCode::kComment), Add(Self(1), 1)}),
+                                3)));
     // Labels: out of two loops, backward as a loop, a label with a value code.
-    scripts.push_back(
-        Once("jump out of two loops",
-             Concat({Loop(Loop(json::array({Add(Self(1), 1), Cmd(213, {}, 0, {"out"})}), 3)),
-                     json::array({Cmd(212, {}, 0, {"out"}), Add(Self(2), 1)})})));
-    scripts.push_back(
-        Once("jump back as a loop",
-             json::array({Cmd(212, {}, 0, {"top"}), Add(Self(1), 1), If({{Self(1), 4, 4 | kLit}}),
-                          Case(1), Cmd(213, {}, 1, {"top"}), EndIf()})));
-    scripts.push_back(
-        Once("a label with a value code",
-             json::array({Set(Self(3), 1), Cmd(213, {}, 0, {"L\\cself[3]"}), Set(Self(1), 9),
-                          Cmd(212, {}, 0, {"L1"}), Add(Self(2), 1)})));
+    scripts.push_back(Once(
+        "jump out of two loops",
+        Concat({Loop(Loop(
+                    json::array({Add(Self(1), 1), Cmd(CommandCode::kJumpToLabel, {}, 0, {"out"})}),
+                    3)),
+                json::array({Cmd(CommandCode::kLabel, {}, 0, {"out"}), Add(Self(2), 1)})})));
+    scripts.push_back(Once("jump back as a loop",
+                           json::array({Cmd(CommandCode::kLabel, {}, 0, {"top"}), Add(Self(1), 1),
+                                        If({{Self(1), 4, 4 | kLit}}), Case(1),
+                                        Cmd(CommandCode::kJumpToLabel, {}, 1, {"top"}), EndIf()})));
+    scripts.push_back(Once(
+        "a label with a value code",
+        json::array({Set(Self(3), 1), Cmd(CommandCode::kJumpToLabel, {}, 0, {"L\\cself[3]"}),
+                     Set(Self(1), 9), Cmd(CommandCode::kLabel, {}, 0, {"L1"}), Add(Self(2), 1)})));
     // Every assignment and operator on variables within the limits (random numbers aside).
     for (int32_t a = 0; a <= 11; ++a) {
         for (int32_t c = 0; c <= 5; ++c) {
@@ -254,31 +263,40 @@ TEST(PrecompilerDifferential, ScriptsThatTakeTheOptimisedForms) {
 TEST(PrecompilerDifferential, CallDebugAndControlCommands) {
     const std::vector<Script> scripts = {
         Once("a call with numeric arguments and a return value",
-             json::array({Cmd(210, {500001, 2 | kReturnBit, 6, 7, Self(20)}), Add(Self(20), 1)}),
+             json::array({Cmd(CommandCode::kCallEvent, {500001, 2 | kReturnBit, 6, 7, Self(20)}),
+                          Add(Self(20), 1)}),
              json::array({Callee({Calc(Self(3), Self(0), Self(1), 0, 2)}, 3)})),
         Once("a text argument and a text return",
              json::array(
-                 {Cmd(210, {500001, (1 << 4) | (1 << 12) | kReturnBit, Self(6)}, 0, {"", "word"})}),
+                 {Cmd(CommandCode::kCallEvent, {500001, (1 << 4) | (1 << 12) | kReturnBit, Self(6)},
+                      0, {"", "word"})}),
              json::array({Callee({}, 5)})),
-        Once("relative targets", json::array({Cmd(210, {500001, 0})}),
-             json::array(
-                 {Callee({Add(Self(0), 1), Cmd(210, {600101, 0})}), Callee({Add(Self(0), 2)})})),
-        Reporting(Once("the depth limit", json::array({Cmd(210, {500001, 0}), Set(Self(1), 1)}),
-                       json::array({Callee({Add(Self(0), 1), Cmd(210, {500001, 0})})}))),
+        Once("relative targets", json::array({Cmd(CommandCode::kCallEvent, {500001, 0})}),
+             json::array({Callee({Add(Self(0), 1), Cmd(CommandCode::kCallEvent, {600101, 0})}),
+                          Callee({Add(Self(0), 2)})})),
+        Reporting(Once(
+            "the depth limit",
+            json::array({Cmd(CommandCode::kCallEvent, {500001, 0}), Set(Self(1), 1)}),
+            json::array({Callee({Add(Self(0), 1), Cmd(CommandCode::kCallEvent, {500001, 0})})}))),
         Once("a call by name and a name that names nothing",
-             json::array({Cmd(300, {0, 1 | kReturnBit, 4, Self(20)}, 0, {"adder"}),
-                          Cmd(300, {0, 0}, 0, {"nobody"}), Add(Self(21), 1)}),
+             json::array({Cmd(CommandCode::kCallCommonEventByName, {0, 1 | kReturnBit, 4, Self(20)},
+                              0, {"adder"}),
+                          Cmd(CommandCode::kCallCommonEventByName, {0, 0}, 0, {"nobody"}),
+                          Add(Self(21), 1)}),
              json::array({Callee({Calc(Self(3), Self(0), 10, 0, 0, 0)}, 3, "adder")})),
-        Once("a reservation", json::array({Cmd(211, {500001, 0}), Add(Self(1), 1)}),
+        Once("a reservation",
+             json::array({Cmd(CommandCode::kReserveEvent, {500001, 0}), Add(Self(1), 1)}),
              json::array({Callee({Add(Self(0), 1)})}), 3),
         Once("stop, wait and the map display",
-             json::array({Cmd(177), Cmd(230), Cmd(180, {2}), Add(Self(1), 1), Cmd(178), Cmd(231),
-                          Cmd(172), Add(Self(2), 1)}),
+             json::array({Cmd(CommandCode::kHideMap), Cmd(CommandCode::kEnableMoveDuringEvent),
+                          Cmd(CommandCode::kWait, {2}), Add(Self(1), 1), Cmd(CommandCode::kShowMap),
+                          Cmd(CommandCode::kDisableMoveDuringEvent), Cmd(CommandCode::kStopEvent),
+                          Add(Self(2), 1)}),
              json::array(), 4),
-        Reporting(Once(
-            "erasing events",
-            json::array({Cmd(173, {3, 0}), Add(Self(1), 1), Cmd(173, {-1, 0}), Add(Self(1), 1)}),
-            json::array(), 3)),
+        Reporting(Once("erasing events",
+                       json::array({Cmd(CommandCode::kEraseEvent, {3, 0}), Add(Self(1), 1),
+                                    Cmd(CommandCode::kEraseEvent, {-1, 0}), Add(Self(1), 1)}),
+                       json::array(), 3)),
     };
     for (const Script& script : scripts) ExpectSameOutcome(script);
 
@@ -286,12 +304,14 @@ TEST(PrecompilerDifferential, CallDebugAndControlCommands) {
     DebugWindow().IsOpen = [] { return true; };
     const std::vector<Script> debug = {
         {"debug texts and the clear command",
-         json::array({RunOnce({Cmd(106, {}, 0, {"a\nb"}), Cmd(106, {}, 0, {"gone"}), Cmd(107),
-                               Set(Self(2), 3), Cmd(106, {}, 0, {"v=\\cself[2]"})})}),
+         json::array({RunOnce({Cmd(CommandCode::kDebugText, {}, 0, {"a\nb"}),
+                               Cmd(CommandCode::kDebugText, {}, 0, {"gone"}),
+                               Cmd(CommandCode::kClearDebugText), Set(Self(2), 3),
+                               Cmd(CommandCode::kDebugText, {}, 0, {"v=\\cself[2]"})})}),
          1, true},
         {"a value watch",
-         json::array({RunOnce(
-             {Cmd(106, {}, 0, {"ValWatch:ON=1600003"}), Set(Self(3), 5), Add(Self(3), 1)})}),
+         json::array({RunOnce({Cmd(CommandCode::kDebugText, {}, 0, {"ValWatch:ON=1600003"}),
+                               Set(Self(3), 5), Add(Self(3), 1)})}),
          1, true},
     };
     for (const Script& script : debug) ExpectSameOutcome(script);
@@ -311,7 +331,7 @@ TEST(PrecompilerDifferential, DatabaseCellsInBothForms) {
           json::array({json::object({{"name", "T"}, {"items", items}, {"rows", rows}})})}});
     const auto db = [](int32_t data, int32_t item, int32_t word, int32_t value,
                        std::vector<std::string> texts = {}) {
-        return Cmd(250, {0, data, item, word, value}, 0, std::move(texts));
+        return Cmd(CommandCode::kDatabase, {0, data, item, word, value}, 0, std::move(texts));
     };
     const int32_t read = 1 << 12;
     const int32_t user = 2 << 8;
@@ -332,8 +352,10 @@ TEST(PrecompilerDifferential, DatabaseCellsInBothForms) {
                           db(0, 0, user | read | (7 << 16), Self(2), {"", "T", "r0", "a"})})));
     scripts.push_back(
         Once("rows removed and inserted after the precompiler counted them",
-             json::array({Cmd(252, {0, 0, 0, 1 << 12, 9}), db(1, 0, 0, 44), db(1, 1, read, Self(1)),
-                          Cmd(252, {0, 0, 0, 0, 3}), db(4, 0, read, Self(2))})));
+             json::array({Cmd(CommandCode::kDatabaseInsertRemove, {0, 0, 0, 1 << 12, 9}),
+                          db(1, 0, 0, 44), db(1, 1, read, Self(1)),
+                          Cmd(CommandCode::kDatabaseInsertRemove, {0, 0, 0, 0, 3}),
+                          db(4, 0, read, Self(2))})));
     scripts.push_back(
         Reporting(Once("a type name that is not there is reported by the plain form",
                        json::array({db(0, 0, read | (1 << 16), Self(1), {"", "Nope", "", ""}),
@@ -362,7 +384,8 @@ struct Difference {
 TEST(PrecompilerDifferential, DifferencesTheFormsKeep) {
     const json clamped_sum = json::array(
         {Set(Self(2), 2000000000), Set(Self(3), 999999999), Calc(Self(1), Self(2), Self(3), 0, 0)});
-    const json valwatch_elsewhere = Callee({Cmd(106, {}, 0, {"ValWatch:ON=2000000"})});
+    const json valwatch_elsewhere =
+        Callee({Cmd(CommandCode::kDebugText, {}, 0, {"ValWatch:ON=2000000"})});
     const std::vector<Difference> cases = {
         {"the plain operation clamps, the fast one wraps", json::array({RunOnce(clamped_sum)}),
          false, 1, 2000000000, int32_t(uint32_t(2999999999u))},
@@ -393,7 +416,8 @@ TEST(PrecompilerDifferential, DebugTextsOfCommonEventsAreCommentsOutsideTestPlay
     // line only in the plain form; a message box text still shows its box in both.
     DebugWindow().IsOpen = [] { return true; };
     const json events = json::array(
-        {RunOnce({Cmd(103), Cmd(106, {}, 0, {"seen"}), Cmd(106, {}, 0, {"MessageBox:box"})})});
+        {RunOnce({Cmd(CommandCode::kComment), Cmd(CommandCode::kDebugText, {}, 0, {"seen"}),
+                  Cmd(CommandCode::kDebugText, {}, 0, {"MessageBox:box"})})});
     for (const bool plain : {true, false}) {
         SCOPED_TRACE(plain ? "plain" : "precompiled");
         test_support::FrameDriverOptions options;
@@ -408,7 +432,7 @@ TEST(PrecompilerDifferential, DebugTextsOfCommonEventsAreCommentsOutsideTestPlay
 
 // A start map whose event 12 holds `page`; common event 0 calls the page, then runs `after`.
 json AfterMapEventPage(json page, json after) {
-    json commands = json::array({Cmd(210, {12, 0})});
+    json commands = json::array({Cmd(CommandCode::kCallEvent, {12, 0})});
     for (json& command : after) commands.push_back(std::move(command));
     json event = {{"id", 12},
                   {"x", 1},
@@ -434,16 +458,18 @@ TEST(PrecompilerDifferential, DebugLogDifferencesOutsideTestPlay) {
     };
     const std::vector<Case> cases = {
         {"a clear inside a comment run is jumped over when precompiled",
-         AfterMapEventPage(json::array({Cmd(106, {}, 0, {"marker"})}),
-                           json::array({Cmd(103), Cmd(107)})),
+         AfterMapEventPage(
+             json::array({Cmd(CommandCode::kDebugText, {}, 0, {"marker"})}),
+             json::array({Cmd(CommandCode::kComment), Cmd(CommandCode::kClearDebugText)})),
          false, true},
         {"a clear on its own runs in both forms",
-         AfterMapEventPage(json::array({Cmd(106, {}, 0, {"marker"})}),
-                           json::array({Set(Self(1), 1), Cmd(107)})),
+         AfterMapEventPage(json::array({Cmd(CommandCode::kDebugText, {}, 0, {"marker"})}),
+                           json::array({Set(Self(1), 1), Cmd(CommandCode::kClearDebugText)})),
          false, false},
         {"a fast store into a watched variable writes no watch line",
-         AfterMapEventPage(json::array({Cmd(106, {}, 0, {"ValWatch:ON=15000003"})}),
-                           json::array({Add(Self(3), 1)})),
+         AfterMapEventPage(
+             json::array({Cmd(CommandCode::kDebugText, {}, 0, {"ValWatch:ON=15000003"})}),
+             json::array({Add(Self(3), 1)})),
          true, false},
     };
     for (const Case& c : cases) {

@@ -17,7 +17,7 @@ namespace {
 using namespace script;
 
 // Event 0's first command: self variable 1 += 1, which precompiles to 210010.
-constexpr int32_t kAddCode = 210010;
+constexpr int32_t kAddCode = ToInt(ArithmeticForm(1, 0));
 
 int32_t FirstCode() {
     return GameCommonEvents().Events.at(0).Commands.at(0).Code();
@@ -26,7 +26,7 @@ int32_t FirstCode() {
 // Puts event 0's list back into its loaded form, as if it had never been precompiled.
 void Unprecompile() {
     for (EventCommand& command : GameCommonEvents().Events.at(0).Commands) {
-        if (command.Code() == kAddCode) command.IntArgs[0] = 121;
+        if (command.Code() == kAddCode) command.IntArgs[0] = ToInt(CommandCode::kVariableOperation);
         command.OptimisedTargets.clear();
         command.OptimisedCells.clear();
     }
@@ -42,7 +42,7 @@ TEST(PrecompilerAtStartUp, TheStartPrecompiles) {
     plain.plain_common_events = true;
     test_support::FrameDriver unchanged(Game(json::array({RunOnce({Add(Self(1), 1)})})), plain);
     ASSERT_EQ(unchanged.Run(1), 0);
-    EXPECT_EQ(FirstCode(), 121);
+    EXPECT_EQ(FirstCode(), ToInt(CommandCode::kVariableOperation));
 }
 
 TEST(PrecompilerAtStartUp, TheResetFramePrecompilesTheReloadedEvents) {
@@ -69,7 +69,8 @@ TEST(PrecompilerAtStartUp, TheResetFramePrecompilesTheReloadedEvents) {
 TEST(PrecompilerAtStartUp, AReturnToTheTitlePrecompilesAgain) {
     // Frame 1 runs the add once; frame 2 returns to the title, which loads the game anew.
     test_support::FrameDriver game(Game(json::array(
-        {RunOnce({Add(Self(1), 1)}), Event(json::array({Cmd(174)}), 0x21, SelfOf(0, 99), 1)})));
+        {RunOnce({Add(Self(1), 1)}),
+         Event(json::array({Cmd(CommandCode::kReturnToTitle)}), 0x21, SelfOf(0, 99), 1)})));
     std::vector<int32_t> codes;
     test_support::FrameCallbacks callbacks;
     callbacks.after_frame = [&](int frame) {
@@ -78,7 +79,7 @@ TEST(PrecompilerAtStartUp, AReturnToTheTitlePrecompilesAgain) {
     };
     ASSERT_EQ(game.Run(3, callbacks), 0);
     ASSERT_EQ(codes.size(), 3u);
-    EXPECT_EQ(codes[0], 121);
+    EXPECT_EQ(codes[0], ToInt(CommandCode::kVariableOperation));
     EXPECT_EQ(codes.back(), kAddCode);
 }
 
@@ -94,8 +95,8 @@ TEST(PrecompilerAtStartUp, AVariableDatabaseCellStillGrowsItsType) {
         {"items", json::array({{{"kind", "int"}}})},
         {"rows", json::array({{{"cells", {1}}}, {{"cells", {2}}}, {{"cells", {3}}}})}};
     // Variable database (set 0), type 0, data 2, item 0 = 42, after a wait of one frame.
-    const json write = Cmd(250, {0, 2, 0, 0, 42});
-    json description = Game(json::array({RunOnce({Cmd(180, {1}), write})}));
+    const json write = Cmd(CommandCode::kDatabase, {0, 2, 0, 0, 42});
+    json description = Game(json::array({RunOnce({Cmd(CommandCode::kWait, {1}), write})}));
     description["variable_database"] = {{"types", json::array({type})}};
     test_support::FrameDriver game(description);
     ASSERT_EQ(game.Run(4,
@@ -105,7 +106,8 @@ TEST(PrecompilerAtStartUp, AVariableDatabaseCellStillGrowsItsType) {
                            }
                        }),
               0);
-    EXPECT_EQ(GameCommonEvents().Events.at(0).Commands.at(1).Code(), 250100);
+    EXPECT_EQ(GameCommonEvents().Events.at(0).Commands.at(1).Code(),
+              ToInt(CommandCode::kDatabaseCellWrite));
     EXPECT_EQ(DbDataCount(VariableDB(), 0), 3);
     EXPECT_EQ(DbGetInt(VariableDB(), 0, 2, 0), 42);
 }

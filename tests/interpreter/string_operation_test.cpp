@@ -32,7 +32,7 @@ json Str(int32_t target, int32_t flags, int32_t operand = 0, std::vector<std::st
          int32_t encoding = -1) {
     std::vector<int32_t> args{target, flags, operand};
     if (encoding >= 0) args.push_back(encoding);
-    return Cmd(122, args, 0, std::move(texts));
+    return Cmd(CommandCode::kStringOperation, args, 0, std::move(texts));
 }
 // Text place n (5 to 9) of the running common event gets `text` (value codes expanded).
 json SetText(int32_t n, const std::string& text) {

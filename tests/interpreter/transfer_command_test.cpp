@@ -97,7 +97,7 @@ TEST(TransferCommand, MovesThePlayerWhereItsArgumentsSay) {
         SCOPED_TRACE(c.what);
         json commands = json::array();
         if (!c.before.empty()) commands.push_back(Set(kVar, c.before[0]));
-        commands.push_back(Cmd(130, c.args));
+        commands.push_back(Cmd(CommandCode::kTransfer, c.args));
         commands.push_back(Set(Self(1), 7));
         test_support::FrameDriver game(TwoMaps(json::array(), json::array({RunOnce(commands)})));
         ASSERT_EQ(game.Run(4), 0);
@@ -111,7 +111,8 @@ TEST(TransferCommand, TheTransferEndsTheFrameOfTheCommandAndTheListGoesOnInTheNe
     std::vector<Where> where;
     std::vector<int32_t> after_command;
     test_support::FrameDriver game(TwoMaps(
-        json::array(), json::array({RunOnce({Cmd(130, {-1, 3, 4, 1, 0}), Set(Self(1), 1)})})));
+        json::array(),
+        json::array({RunOnce({Cmd(CommandCode::kTransfer, {-1, 3, 4, 1, 0}), Set(Self(1), 1)})})));
     ASSERT_EQ(game.Run(3,
                        [&](int) {
                            where.push_back(PlayerWhere());
@@ -125,8 +126,8 @@ TEST(TransferCommand, TheTransferEndsTheFrameOfTheCommandAndTheListGoesOnInTheNe
 }
 
 TEST(TransferCommand, TheFollowersArriveWithThePlayer) {
-    test_support::FrameDriver game(
-        TwoMaps(json::array(), json::array({RunOnce({Cmd(130, {-1, 3, 4, 1, 0})})})));
+    test_support::FrameDriver game(TwoMaps(
+        json::array(), json::array({RunOnce({Cmd(CommandCode::kTransfer, {-1, 3, 4, 1, 0})})})));
     ASSERT_EQ(game.Run(2), 0);
     ASSERT_EQ(PlayerWhere(), (Where{1, 6, 8}));
     const Game_Player& player = Player();
@@ -142,7 +143,8 @@ TEST(TransferCommand, TheFollowersArriveWithThePlayer) {
 TEST(TransferCommand, AFadeRunsOverTheTransferAndEnds) {
     std::vector<int> fading;  // frames after which the transfer's fade runs
     test_support::FrameDriver game(TwoMaps(
-        json::array(), json::array({RunOnce({Cmd(130, {-1, 3, 4, 1, 0x10}), Set(Self(1), 1)})})));
+        json::array(), json::array({RunOnce(
+                           {Cmd(CommandCode::kTransfer, {-1, 3, 4, 1, 0x10}), Set(Self(1), 1)})})));
     ASSERT_EQ(game.Run(40,
                        [&](int frame) {
                            if (Game().control.Transition.Active != 0) fading.push_back(frame);
@@ -167,22 +169,23 @@ TEST(TransferCommand, MovesMapEventsAtOnceWithoutATransfer) {
     const Case cases[] = {
         {"a map event by number",
          json::array({EventAt(0, 2, 2)}),
-         json::array({RunOnce({Cmd(130, {0, 7, 3, 1, 0})})}),
+         json::array({RunOnce({Cmd(CommandCode::kTransfer, {0, 7, 3, 1, 0})})}),
          0,
          {0, 14, 6}},
         {"in half tiles",
          json::array({EventAt(0, 2, 2)}),
-         json::array({RunOnce({Cmd(130, {0, 7, 3, 1, 1})})}),
+         json::array({RunOnce({Cmd(CommandCode::kTransfer, {0, 7, 3, 1, 1})})}),
          0,
          {0, 7, 3}},
         {"this event",
-         json::array({EventAt(4, 2, 2, {RunOncePage({Cmd(130, {-2, 9, 1, 1})})})}),
+         json::array(
+             {EventAt(4, 2, 2, {RunOncePage({Cmd(CommandCode::kTransfer, {-2, 9, 1, 1})})})}),
          json::array(),
          4,
          {0, 18, 2}},
         {"a number that names no event",
          json::array({EventAt(0, 2, 2)}),
-         json::array({RunOnce({Cmd(130, {8, 7, 3, 1, 0})})}),
+         json::array({RunOnce({Cmd(CommandCode::kTransfer, {8, 7, 3, 1, 0})})}),
          0,
          {0, 4, 4}},
     };

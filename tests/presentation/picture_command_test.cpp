@@ -24,7 +24,8 @@ std::string RedSquare() {
 // zoom, angle, no string operand, the neutral colour, no delay and the last number.
 json Picture150(int32_t flags, int32_t first, int32_t x, int32_t y, int32_t last,
                 std::vector<std::string> texts) {
-    return Cmd(150, {flags, first, 0, 1, 1, 1, 255, x, y, 100, 0, 0, 6579300, 0, last}, 0,
+    return Cmd(CommandCode::kPicture,
+               {flags, first, 0, 1, 1, 1, 255, x, y, 100, 0, 0, 6579300, 0, last}, 0,
                std::move(texts));
 }
 
@@ -37,7 +38,7 @@ TEST(PictureCommand, ShowsNamesMovesAndErasesOverRanges) {
                      // Move pictures 2 and 3 (1 << 0: move) to (300, 300).
                      Picture150(1 | kRange, 2, 300, 300, 3, {}),
                      // Erase pictures 1 to 1 at once: frames 0, delay 0, last number 1.
-                     Cmd(150, {2 | kRange, 1, 0, 0, 0, 1})});
+                     Cmd(CommandCode::kPicture, {2 | kRange, 1, 0, 0, 0, 1})});
     test_support::FrameDriverOptions options;
     options.files = {{"Data/Picture/red.png", RedSquare()}};
     test_support::FrameDriver game(Game(json::array({RunOnce(commands)})), options);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "interpreter/interpreter_script_support.h"
 #include "presentation/windows/choice_window.h"
 #include "presentation/windows/message_window.h"
 #include "support/frame_driver.h"
@@ -35,14 +36,9 @@ constexpr int kUp = 82;
 
 constexpr int32_t kResultVariable = 15'000'000 + 10;  // self variable 10 of common event 0
 
-json Cmd(int32_t code, std::vector<int32_t> args = {}, int indent = 0,
-         std::vector<std::string> texts = {}) {
-    json command = {{"code", code}, {"args", args}, {"indent", indent}};
-    if (!texts.empty()) command["strings"] = texts;
-    return command;
-}
+using script::Cmd;
 json SetSelf(int32_t n, int32_t value, int indent) {
-    return Cmd(121, {1'600'000 + n, value, 0, 4}, indent);
+    return Cmd(CommandCode::kVariableOperation, {1'600'000 + n, value, 0, 4}, indent);
 }
 
 // Choices "Yes", "No", "Maybe" with the cancel case and key flags; each case head writes its
@@ -51,16 +47,16 @@ json SetSelf(int32_t n, int32_t value, int indent) {
 json ChoiceScript(bool with_message, int32_t cancel_case, int32_t key_flags,
                   std::vector<std::string> choices = {"Yes", "No", "Maybe"}) {
     json commands = json::array();
-    if (with_message) commands.push_back(Cmd(101, {}, 0, {"Which?"}));
-    commands.push_back(
-        Cmd(102, {3 | (cancel_case << 4) | (key_flags << 8)}, 0, std::move(choices)));
+    if (with_message) commands.push_back(Cmd(CommandCode::kShowMessage, {}, 0, {"Which?"}));
+    commands.push_back(Cmd(CommandCode::kShowChoices, {3 | (cancel_case << 4) | (key_flags << 8)},
+                           0, std::move(choices)));
     const std::pair<int32_t, int32_t> cases[] = {{2, 1},    {3, 2},    {4, 3},   {5, 9},
                                                  {100, 40}, {101, 60}, {102, 77}};
     for (const auto& [head, mark] : cases) {
-        commands.push_back(Cmd(401, {head}, 0));
+        commands.push_back(Cmd(CommandCode::kBranchCase, {head}, 0));
         commands.push_back(SetSelf(10, mark, 1));
     }
-    commands.push_back(Cmd(499, {}, 0));
+    commands.push_back(Cmd(CommandCode::kBranchEnd, {}, 0));
     commands.push_back(SetSelf(99, 1, 0));
     json event = {{"trigger", 0x21},
                   {"condition_variable", 1'600'099},
@@ -189,7 +185,8 @@ json MessageScript(json commands) {
 // A message with an empty text still opens the window (with one space) and waits for a key.
 TEST(WindowScenario, AnEmptyMessageShowsOneSpaceAndWaitsForAKey) {
     const PlayResult run =
-        Play(MessageScript(json::array({Cmd(101, {}, 0, {""})})), 12, {{10, {kZ}}});
+        Play(MessageScript(json::array({Cmd(CommandCode::kShowMessage, {}, 0, {""})})), 12,
+             {{10, {kZ}}});
     EXPECT_EQ(run.message_texts[0], " ");
     EXPECT_EQ(run.window_open[8], 1);
     EXPECT_EQ(run.resumed_frame, 11);  // the key closes the window in frame 10
@@ -199,7 +196,9 @@ TEST(WindowScenario, AnEmptyMessageShowsOneSpaceAndWaitsForAKey) {
 // drops it, and the window waits for a key.
 TEST(WindowScenario, AMessageDropsAForcedCloseGivenBeforeIt) {
     const PlayResult run =
-        Play(MessageScript(json::array({Cmd(105), Cmd(101, {}, 0, {"Hi"})})), 12, {});
+        Play(MessageScript(json::array({Cmd(CommandCode::kForceCloseMessage),
+                                        Cmd(CommandCode::kShowMessage, {}, 0, {"Hi"})})),
+             12, {});
     EXPECT_EQ(run.mark, 0);
     EXPECT_EQ(run.window_open.back(), 1);
 }
@@ -218,7 +217,7 @@ namespace {
 TEST(WindowScenario, AShownMessageGoesToTheClipboardOnlyWhenGameIniAsks) {
     for (int wanted : {0, 1}) {
         SCOPED_TRACE(wanted);
-        json commands = json::array({Cmd(101, {}, 0, {"Hello \\c[2]world"})});
+        json commands = json::array({Cmd(CommandCode::kShowMessage, {}, 0, {"Hello \\c[2]world"})});
         json event = {{"trigger", 0x21},
                       {"condition_variable", 1'600'099},
                       {"condition_value", 0},

@@ -51,7 +51,8 @@ json ReplayGame() {
     game["common_events"] = {
         {"events",
          json::array({Event({Add(2'000'000, 1), Calc(2'000'001, 2'000'001, 8'000'099, 1, 0, 0),
-                             If({{2'000'000, 3, 2 | 16}}), Case(1), Cmd(220, {0, 5}, 1), EndIf()},
+                             If({{2'000'000, 3, 2 | 16}}), Case(1),
+                             Cmd(CommandCode::kSaveOrLoadSlot, {0, 5}, 1), EndIf()},
                             0x03)})}};
     return game;
 }

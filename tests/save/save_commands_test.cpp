@@ -28,14 +28,14 @@ constexpr int32_t kHoldsSave = 9'000'024;
 constexpr int32_t kLastSaveSlot = 9'000'025;
 
 json SaveCmd(int32_t operation, int32_t target) {
-    return Cmd(220, {operation, target});
+    return Cmd(CommandCode::kSaveOrLoadSlot, {operation, target});
 }
 // 221: `receiver` takes variable `inner` of the target's save; 222: `giver` goes into it.
 json ReadSave(int32_t receiver, int32_t target, int32_t inner) {
-    return Cmd(221, {receiver, target, inner, 0});
+    return Cmd(CommandCode::kReadSaveVariable, {receiver, target, inner, 0});
 }
 json WriteSave(int32_t giver, int32_t target, int32_t inner) {
-    return Cmd(222, {giver, target, inner, 0});
+    return Cmd(CommandCode::kWriteSaveVariable, {giver, target, inner, 0});
 }
 
 json GameWith(json events) {

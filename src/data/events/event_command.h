@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/events/command_code.h"
 #include "data/events/move_route.h"
 #include "data/storage/int_list.h"
 #include "data/storage/route_list.h"
@@ -16,7 +17,7 @@
 class DataStream;
 
 // The command code that ends every loaded command list.
-constexpr int32_t kEndOfCommandList = -1;
+constexpr int32_t kEndOfCommandList = ToInt(CommandCode::kEndOfList);
 
 // Loaded games hold hundreds of thousands of commands, so a command is kept small: up to seven
 // integers inside it, texts and routes packed into one block each, and the precompiler's tables
@@ -80,6 +81,7 @@ struct EventCommand {
     ThinList<int32_t*> OptimisedCells;
 
     int32_t Code() const { return IntArgs.empty() ? 0 : IntArgs[0]; }
+    bool Is(CommandCode code) const { return Code() == ToInt(code); }
 
   private:
     void PointCellsAtOwnArguments(const EventCommand& source) {

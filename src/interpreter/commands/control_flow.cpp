@@ -11,13 +11,15 @@
 namespace {
 
 constexpr int32_t kCaseEntered = -100;
-constexpr int32_t kLabelCode = 212;
 
 bool IsLoopStartCode(int32_t code) {
-    return code == 170 || code == 179 || code == 179000;
+    return code == CommandCode::kLoopStart || code == CommandCode::kLoopCount ||
+           code == CommandCode::kEmptyCountedLoop;
 }
+// Every linked loop end, and any later form of one.
 bool IsLoopEndCode(int32_t code) {
-    return code == 498 || (code >= 498000 && code <= 498999);
+    return code == CommandCode::kLoopEnd ||
+           CodeIn(code, CommandCode::kEndlessLoopEnd, CodeAfter(CommandCode::kEndlessLoopEnd, 999));
 }
 
 std::string ExpandForInterpreter(Game_EventInterpreter& in, const std::string& text) {
@@ -252,14 +254,14 @@ bool JumpToLabel(Game_EventInterpreter& in) {
     std::deque<Change> changes;
     int32_t label = -1;
     auto matches = [&](const EventCommand& c) {
-        return c.Code() == kLabelCode &&
+        return c.Is(CommandCode::kLabel) &&
                ExpandForInterpreter(in, std::string(CommandText(c, 0))) == name;
     };
     for (int32_t line = 0; line < jump_line; ++line) {
         const EventCommand& c = *in.CommandAt(line);
         const int32_t code = c.Code();
         if (IsLoopStartCode(code)) {
-            walk.push_back({c.Indent, code == 170});
+            walk.push_back({c.Indent, code == CommandCode::kLoopStart});
             if (label >= 0) changes.push_front({false, {}});
         } else if (IsLoopEndCode(code)) {
             if (label >= 0 && !walk.empty()) changes.push_front({true, walk.back()});
@@ -273,7 +275,7 @@ bool JumpToLabel(Game_EventInterpreter& in) {
             const EventCommand& c = *in.CommandAt(line);
             const int32_t code = c.Code();
             if (IsLoopStartCode(code)) {
-                walk.push_back({c.Indent, code == 170});
+                walk.push_back({c.Indent, code == CommandCode::kLoopStart});
                 changes.push_back({true, walk.back()});
             } else if (IsLoopEndCode(code)) {
                 if (!walk.empty()) walk.pop_back();

@@ -117,7 +117,7 @@ bool ShowMessageCommand(Game_EventInterpreter& in) {
         kit::CurrentBackend().SetClipboardText(StripMessageText(text));
     control.Windows.MessageContinueMark = 0;
     if (const EventCommand* next = in.CommandAt(in.Line + 1);
-        next != nullptr && next->Code() == 102) {
+        next != nullptr && next->Is(CommandCode::kShowChoices)) {
         in.Line += 1;
         control.Windows.ChoicesFollowMessage = 1;
         control.Windows.ChoicesClosedAfterMessage = 0;

@@ -19,52 +19,52 @@
 
 namespace {
 
-// Commands run through the table, by code. The control-flow commands and command 121 are run
-// by the dispatch itself and do not appear here.
+// Commands run through the table, by code. The control-flow commands and the variable
+// operation are run by the dispatch itself and do not appear here.
 constexpr CommandHandlerEntry kEntries[] = {
-    {101, HandlerKind::Ending, ShowMessageCommand},
-    {102, HandlerKind::Ending, ShowChoicesCommand},
-    {104, HandlerKind::Ending, ForceCloseChoicesCommand},
-    {105, HandlerKind::Ending, ForceCloseMessageCommand},
-    {106, HandlerKind::Continuing, DebugTextCommand},
-    {107, HandlerKind::Continuing, ClearDebugTextCommand},
-    {122, HandlerKind::Ending, StringOperationCommand},
-    {130, HandlerKind::Ending, TransferCommand},
-    {150, HandlerKind::Continuing, PictureCommand},
-    {160, HandlerKind::Ending, TransitionSettingsCommand},
-    {161, HandlerKind::Ending, PrepareTransitionCommand},
-    {162, HandlerKind::Ending, ExecuteTransitionCommand},
-    {172, HandlerKind::Ending, StopEventCommand},
-    {173, HandlerKind::Ending, EraseEventCommand},
-    {174, HandlerKind::Ending, ReturnToTitleCommand},
-    {175, HandlerKind::Ending, EndGameCommand},
-    {177, HandlerKind::Ending, HideMapCommand},
-    {178, HandlerKind::Ending, ShowMapCommand},
-    {180, HandlerKind::Ending, WaitCommand},
-    {201, HandlerKind::Ending, MoveRouteCommand},
-    {202, HandlerKind::Ending, WaitForRoutesCommand},
-    {210, HandlerKind::Ending, CallEvent},
-    {211, HandlerKind::Ending, ReserveEventCommand},
-    {220, HandlerKind::Ending, SaveOrLoadSlotCommand},
-    {221, HandlerKind::Ending, ReadSaveVariableCommand},
-    {222, HandlerKind::Ending, WriteSaveVariableCommand},
-    {230, HandlerKind::Ending, EnableMoveDuringEventCommand},
-    {231, HandlerKind::Ending, DisableMoveDuringEventCommand},
-    {250, HandlerKind::Continuing, DatabaseCommand},
-    {251, HandlerKind::Continuing, DatabaseCsvCommand},
-    {252, HandlerKind::Continuing, DatabaseInsertRemoveCommand},
-    {260, HandlerKind::Ending, OpenUrlOrDownload},
-    {300, HandlerKind::Ending, CallCommonEventByName},
+    {CommandCode::kShowMessage, HandlerKind::Ending, ShowMessageCommand},
+    {CommandCode::kShowChoices, HandlerKind::Ending, ShowChoicesCommand},
+    {CommandCode::kForceCloseChoices, HandlerKind::Ending, ForceCloseChoicesCommand},
+    {CommandCode::kForceCloseMessage, HandlerKind::Ending, ForceCloseMessageCommand},
+    {CommandCode::kDebugText, HandlerKind::Continuing, DebugTextCommand},
+    {CommandCode::kClearDebugText, HandlerKind::Continuing, ClearDebugTextCommand},
+    {CommandCode::kStringOperation, HandlerKind::Ending, StringOperationCommand},
+    {CommandCode::kTransfer, HandlerKind::Ending, TransferCommand},
+    {CommandCode::kPicture, HandlerKind::Continuing, PictureCommand},
+    {CommandCode::kTransitionSettings, HandlerKind::Ending, TransitionSettingsCommand},
+    {CommandCode::kPrepareTransition, HandlerKind::Ending, PrepareTransitionCommand},
+    {CommandCode::kExecuteTransition, HandlerKind::Ending, ExecuteTransitionCommand},
+    {CommandCode::kStopEvent, HandlerKind::Ending, StopEventCommand},
+    {CommandCode::kEraseEvent, HandlerKind::Ending, EraseEventCommand},
+    {CommandCode::kReturnToTitle, HandlerKind::Ending, ReturnToTitleCommand},
+    {CommandCode::kEndGame, HandlerKind::Ending, EndGameCommand},
+    {CommandCode::kHideMap, HandlerKind::Ending, HideMapCommand},
+    {CommandCode::kShowMap, HandlerKind::Ending, ShowMapCommand},
+    {CommandCode::kWait, HandlerKind::Ending, WaitCommand},
+    {CommandCode::kMoveRoute, HandlerKind::Ending, MoveRouteCommand},
+    {CommandCode::kWaitForRoutes, HandlerKind::Ending, WaitForRoutesCommand},
+    {CommandCode::kCallEvent, HandlerKind::Ending, CallEvent},
+    {CommandCode::kReserveEvent, HandlerKind::Ending, ReserveEventCommand},
+    {CommandCode::kSaveOrLoadSlot, HandlerKind::Ending, SaveOrLoadSlotCommand},
+    {CommandCode::kReadSaveVariable, HandlerKind::Ending, ReadSaveVariableCommand},
+    {CommandCode::kWriteSaveVariable, HandlerKind::Ending, WriteSaveVariableCommand},
+    {CommandCode::kEnableMoveDuringEvent, HandlerKind::Ending, EnableMoveDuringEventCommand},
+    {CommandCode::kDisableMoveDuringEvent, HandlerKind::Ending, DisableMoveDuringEventCommand},
+    {CommandCode::kDatabase, HandlerKind::Continuing, DatabaseCommand},
+    {CommandCode::kDatabaseCsv, HandlerKind::Continuing, DatabaseCsvCommand},
+    {CommandCode::kDatabaseInsertRemove, HandlerKind::Continuing, DatabaseInsertRemoveCommand},
+    {CommandCode::kOpenUrlOrDownload, HandlerKind::Ending, OpenUrlOrDownload},
+    {CommandCode::kCallCommonEventByName, HandlerKind::Ending, CallCommonEventByName},
 };
 
 // Codes -1 to 10001 map to a dense index; the table is small and built once.
 struct DenseTable {
-    static constexpr int32_t kFirst = -1;
-    static constexpr int32_t kLast = 10001;
+    static constexpr int32_t kFirst = ToInt(CommandCode::kEndOfList);
+    static constexpr int32_t kLast = ToInt(CommandCode::kSystemCommand);
     std::vector<int16_t> index;  // -1: no handler
     DenseTable() : index(size_t(kLast - kFirst + 1), -1) {
         for (size_t i = 0; i < std::size(kEntries); ++i) {
-            index[size_t(kEntries[i].code - kFirst)] = int16_t(i);
+            index[size_t(ToInt(kEntries[i].code) - kFirst)] = int16_t(i);
         }
     }
 };

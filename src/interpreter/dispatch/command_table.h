@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "data/events/command_code.h"
+
 class Game_EventInterpreter;
 
 enum class HandlerKind : uint8_t {
@@ -19,7 +21,7 @@ enum class HandlerKind : uint8_t {
 using CommandHandler = bool (*)(Game_EventInterpreter& interpreter);
 
 struct CommandHandlerEntry {
-    int32_t code = 0;
+    CommandCode code = CommandCode::kBlank;
     HandlerKind kind = HandlerKind::Continuing;
     CommandHandler handler = nullptr;
 };

@@ -22,31 +22,60 @@ void PopLoop(Game_EventInterpreter& in) {
     if (!in.LoopCounts.empty()) in.LoopCounts.pop_back();
 }
 
-bool CellsPresent(const EventCommand& command, size_t count) {
-    if (command.OptimisedCells.size() < count) return false;
-    for (size_t i = 0; i < count; ++i) {
+// What a precompiled form reads besides its cells' values: this many jump targets, this many
+// cell slots of which the first `set_cells` must point somewhere.
+struct FormData {
+    uint8_t targets;
+    uint8_t cells;
+    uint8_t set_cells;
+};
+
+constexpr FormData kOneJump{1, 0, 0};
+constexpr FormData kTwoJumps{2, 0, 0};
+constexpr FormData kComparison{11, 2, 2};
+constexpr FormData kArithmetic{0, 3, 3};
+constexpr FormData kDatabaseCell{5, 4, 3};
+
+// The one check of a precompiled command's data: a command whose precompiled data is short (a
+// damaged list) runs nothing rather than reading past it.
+template <const FormData& form>
+bool CarriesFormData(const EventCommand& command) {
+    if (command.OptimisedTargets.size() < form.targets) return false;
+    if (command.OptimisedCells.size() < form.cells) return false;
+    for (size_t i = 0; i < form.set_cells; ++i) {
         if (command.OptimisedCells[i] == nullptr) return false;
     }
     return true;
 }
 
-// The precompiler's codes. Each one's targets and cells are checked before use: a command whose
-// precompiled data is short runs nothing.
+int32_t Combine(int32_t combination, int64_t y, int64_t z) {
+    switch (combination) {
+        case 0:
+            return Wrap(y + z);
+        case 1:
+            return Wrap(y - z);
+        default:
+            return Wrap(y * z);
+    }
+}
+
+// The precompiler's codes, each checked by CarriesFormData for the data its form reads.
 void RunOptimisedCode(Game_EventInterpreter& in, const EventCommand& command, int32_t code) {
     const auto& t = command.OptimisedTargets;
-    switch (code) {
-        case 103000:
-        case 179000:
-        case 498000:
-            if (!t.empty()) in.Line = t[0];
+    switch (static_cast<CommandCode>(code)) {
+        case CommandCode::kCommentRun:
+        case CommandCode::kEmptyCountedLoop:
+        case CommandCode::kEndlessLoopEnd:
+            if (!CarriesFormData<kOneJump>(command)) return;
+            in.Line = t[0];
             return;
-        case 171000:
-            if (t.empty()) return;
+        case CommandCode::kBreakLoopLinked:
+            if (!CarriesFormData<kOneJump>(command)) return;
             in.Line = t[0];
             PopLoop(in);
             return;
-        case 176000:
-            if (t.size() < 2) return;
+        case CommandCode::kContinueLoopLinked:
+            if (!CarriesFormData<kTwoJumps>(command)) return;
             if (!in.LoopCounts.empty() && in.LoopCounts.back() > 0) {
                 in.Line = t[0];
                 in.LoopCounts.back() -= 1;
@@ -55,8 +84,8 @@ void RunOptimisedCode(Game_EventInterpreter& in, const EventCommand& command, in
                 PopLoop(in);
             }
             return;
-        case 498001:
-            if (t.empty()) return;
+        case CommandCode::kCountedLoopEnd:
+            if (!CarriesFormData<kOneJump>(command)) return;
             if (in.LoopCounts.empty() || in.LoopCounts.back() < 1) {
                 PopLoop(in);
             } else {
@@ -64,8 +93,8 @@ void RunOptimisedCode(Game_EventInterpreter& in, const EventCommand& command, in
                 in.Line = t[0];
             }
             return;
-        case 420000: {
-            if (t.size() < 2) return;
+        case CommandCode::kElseCaseLinked: {
+            if (!CarriesFormData<kTwoJumps>(command)) return;
             int32_t& state = in.BranchStateAt(command.Indent);
             if (state == CommandArg(command, 1)) {
                 state = kCaseEntered;
@@ -74,64 +103,52 @@ void RunOptimisedCode(Game_EventInterpreter& in, const EventCommand& command, in
             }
             return;
         }
+        case CommandCode::kDatabaseCellWrite:
+        case CommandCode::kDatabaseCellRead:
+            if (CarriesFormData<kDatabaseCell>(command)) RunDatabaseCellForm(in, command);
+            return;
         default:
             break;
     }
-    if (code >= 111000 && code <= 111006) {
-        if (t.size() < 11 || !CellsPresent(command, 2)) return;
+    if (CodeIn(code, CommandCode::kCompareFirst, CommandCode::kCompareLast)) {
+        if (!CarriesFormData<kComparison>(command)) return;
         in.BranchStateAt(command.Indent) = kCaseEntered;
-        const bool holds =
-            CompareNumbers(code - 111000, *command.OptimisedCells[0], *command.OptimisedCells[1]);
+        const bool holds = CompareNumbers(code - ToInt(CommandCode::kCompareFirst),
+                                          *command.OptimisedCells[0], *command.OptimisedCells[1]);
         in.Line = holds ? t[6] : t[10];
         return;
     }
-    if (code >= 250100 && code <= 250199) {
-        RunDatabaseCellForm(in, command);
+    // The arithmetic forms: kArithmeticFirst + 10 * assignment + combination.
+    if (!CodeIn(code, CommandCode::kArithmeticFirst, CommandCode::kArithmeticLast) ||
+        !CarriesFormData<kArithmetic>(command)) {
         return;
     }
-    if (code >= 210000 && code <= 210041) {
-        if (!CellsPresent(command, 3)) return;
-        const int32_t operation = code - 210000;
-        const int32_t assign = operation / 10;
-        const int32_t combine = operation % 10;
-        int32_t& x = *command.OptimisedCells[0];
-        const int64_t y = *command.OptimisedCells[1];
-        const int64_t z = *command.OptimisedCells[2];
-        int32_t w = 0;
-        switch (combine) {
-            case 0:
-                w = Wrap(y + z);
-                break;
-            case 1:
-                w = Wrap(y - z);
-                break;
-            case 2:
-                w = Wrap(y * z);
-                break;
-            default:
-                return;
-        }
-        switch (assign) {
-            case 0:
-                x = w;
-                break;
-            case 1:
-                x = Wrap(int64_t(x) + w);
-                break;
-            case 2:
-                x = Wrap(int64_t(x) - w);
-                break;
-            case 3:
-                x = Wrap(int64_t(x) * w);
-                break;
-            case 4:
-                // Written only where the divisor cannot be 0; a 0 or the wrapping quotient is
-                // still kept from trapping.
-                if (w != 0) x = Wrap(int64_t(x) / w);
-                break;
-            default:
-                break;
-        }
+    const int32_t operation = code - ToInt(CommandCode::kArithmeticFirst);
+    const int32_t assign = operation / 10;
+    const int32_t combination = operation % 10;
+    if (combination > 2) return;
+    int32_t& x = *command.OptimisedCells[0];
+    const int32_t w = Combine(combination, *command.OptimisedCells[1], *command.OptimisedCells[2]);
+    switch (assign) {
+        case 0:
+            x = w;
+            break;
+        case 1:
+            x = Wrap(int64_t(x) + w);
+            break;
+        case 2:
+            x = Wrap(int64_t(x) - w);
+            break;
+        case 3:
+            x = Wrap(int64_t(x) * w);
+            break;
+        case 4:
+            // Written only where the divisor cannot be 0; a 0 or the wrapping quotient is
+            // still kept from trapping.
+            if (w != 0) x = Wrap(int64_t(x) / w);
+            break;
+        default:
+            break;
     }
 }
 
@@ -158,54 +175,54 @@ bool DispatchCommand(Game_EventInterpreter& in) {
         const EventCommand& command = (*list)[size_t(in.Line)];
         in.CurrentCommand = &command;
         const int32_t code = command.Code();
-        switch (code) {
-            case -1:
+        switch (static_cast<CommandCode>(code)) {
+            case CommandCode::kEndOfList:
                 in.EndCommandList();
                 return true;
-            case 0:
-            case 103:
-            case 212:
+            case CommandCode::kBlank:
+            case CommandCode::kComment:
+            case CommandCode::kLabel:
                 break;
-            case 111:
+            case CommandCode::kConditionNumber:
                 ConditionNumberCommand(in);
                 break;
-            case 112:
+            case CommandCode::kConditionString:
                 ConditionStringCommand(in);
                 break;
-            case 121:
+            case CommandCode::kVariableOperation:
                 VariableOperationCommand(in);
                 break;
-            case 170:
+            case CommandCode::kLoopStart:
                 LoopStartCommand(in);
                 break;
-            case 171:
+            case CommandCode::kBreakLoop:
                 BreakLoopCommand(in);
                 break;
-            case 176:
+            case CommandCode::kContinueLoop:
                 ContinueLoopCommand(in);
                 break;
-            case 179:
+            case CommandCode::kLoopCount:
                 LoopCountCommand(in);
                 break;
-            case 213:
+            case CommandCode::kJumpToLabel:
                 JumpToLabel(in);
                 break;
-            case 401:
-            case 420:
+            case CommandCode::kBranchCase:
+            case CommandCode::kElseCase:
                 EnterBranchCase(in);
                 break;
-            case 402:
-            case 421:
+            case CommandCode::kSimpleCase:
+            case CommandCode::kSimpleElseCase:
                 EnterSimpleCase(in);
                 break;
-            case 498:
+            case CommandCode::kLoopEnd:
                 LoopEndCommand(in);
                 break;
-            case 499:
+            case CommandCode::kBranchEnd:
                 EndBranch(in);
                 break;
             default:
-                if (code >= 100000) {
+                if (code >= ToInt(CommandCode::kFirstPrecompiled)) {
                     RunOptimisedCode(in, command, code);
                 } else if (const CommandHandlerEntry* entry = FindCommandHandler(code)) {
                     if (entry->kind == HandlerKind::Ending) return entry->handler(in);

@@ -19,6 +19,12 @@ namespace {
 
 using namespace variable_ids;
 using CommandList = std::vector<EventCommand>;
+using enum CommandCode;
+
+// A second run over precompiled lists takes these forms back to their commands; the last
+// comparison form and the division forms beyond them keep their earlier data.
+constexpr CommandCode kRecompiledCompareLast = CodeAfter(kCompareFirst, 5);
+constexpr CommandCode kRecompiledArithmeticLast = CodeAfter(kArithmeticFirst, 43);
 
 constexpr int32_t kLiteralLimit = 1'000'000;
 constexpr int32_t kCachedCellLimit = 16'000'000;
@@ -32,22 +38,22 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-void SetCode(EventCommand& command, int32_t code) {
+void SetCode(EventCommand& command, CommandCode code) {
     if (command.IntArgs.empty()) {
-        command.IntArgs.push_back(code);
+        command.IntArgs.push_back(ToInt(code));
     } else {
-        command.IntArgs[0] = code;
+        command.IntArgs[0] = ToInt(code);
     }
 }
 
 bool IsLoopStart(int32_t code) {
-    return code == 170 || code == 179 || code == 179000;
+    return code == kLoopStart || code == kLoopCount || code == kEmptyCountedLoop;
 }
 bool IsLoopEnd(int32_t code) {
-    return code == 498 || code == 498000 || code == 498001;
+    return code == kLoopEnd || code == kEndlessLoopEnd || code == kCountedLoopEnd;
 }
 bool IsElseHead(int32_t code) {
-    return code == 420 || code == 420000;
+    return code == kElseCase || code == kElseCaseLinked;
 }
 
 // The storage of argument `index` inside the command (a literal), or null when it lacks it.
@@ -75,10 +81,10 @@ int32_t NextSameIndent(const CommandList& list, int32_t line) {
 
 bool IsSkippable(const EventCommand& command, bool test_play) {
     const int32_t code = command.Code();
-    if (code == 103 || code == 103000) return true;
+    if (code == kComment || code == kCommentRun) return true;
     if (test_play) return false;
-    if (code == 107) return true;
-    return code == 106 && !StartsWith(CommandText(command, 0), "MessageBox:");
+    if (code == kClearDebugText) return true;
+    return code == kDebugText && !StartsWith(CommandText(command, 0), "MessageBox:");
 }
 
 void JoinCommentRuns(CommandList& list, bool test_play) {
@@ -89,7 +95,7 @@ void JoinCommentRuns(CommandList& list, bool test_play) {
             continue;
         }
         if (run >= 0 && int32_t(line) - run >= 2) {
-            SetCode(list[size_t(run)], 103000);
+            SetCode(list[size_t(run)], kCommentRun);
             list[size_t(run)].OptimisedTargets = {int32_t(line) - 1};
         }
         run = -1;
@@ -107,9 +113,9 @@ void LinkLoopStarts(CommandList& list) {
             open.push_back(int32_t(line));
         } else if (IsLoopEnd(code)) {
             if (open.size() > 1) open.pop_back();
-        } else if (code == 176 && open.back() != -1) {
+        } else if (code == kContinueLoop && open.back() != -1) {
             command.OptimisedTargets = {open.back(), 0};
-            SetCode(command, 176000);
+            SetCode(command, kContinueLoopLinked);
         }
     }
 }
@@ -128,34 +134,34 @@ void LinkLoopEnds(CommandList& list) {
         const int32_t top = ends.back();
         if (IsLoopEnd(code)) {
             ends.push_back(line);
-        } else if (code == 176000) {
+        } else if (code == kContinueLoopLinked) {
             if (top == -1 || command.OptimisedTargets.size() < 2) {
-                SetCode(command, 176);
+                SetCode(command, kContinueLoop);
                 command.OptimisedTargets.clear();
             } else {
                 command.OptimisedTargets[1] = top;
             }
-        } else if (code == 171) {
+        } else if (code == kBreakLoop) {
             if (top != -1) {
                 command.OptimisedTargets = {top};
-                SetCode(command, 171000);
+                SetCode(command, kBreakLoopLinked);
             }
-        } else if (code == 179 || code == 179000) {
+        } else if (code == kLoopCount || code == kEmptyCountedLoop) {
             // A loop that never runs jumps to its end; without an end it stays a plain loop.
             if (CommandArg(command, 1) == 0 && top != -1) {
                 command.OptimisedTargets = {top};
-                SetCode(command, 179000);
+                SetCode(command, kEmptyCountedLoop);
             }
             const int32_t end = pop();
             if (end != -1) {
                 list[size_t(end)].OptimisedTargets = {line};
-                SetCode(list[size_t(end)], 498001);
+                SetCode(list[size_t(end)], kCountedLoopEnd);
             }
-        } else if (code == 170) {
+        } else if (code == kLoopStart) {
             const int32_t end = pop();
             if (end != -1) {
                 list[size_t(end)].OptimisedTargets = {line};
-                SetCode(list[size_t(end)], 498000);
+                SetCode(list[size_t(end)], kEndlessLoopEnd);
             }
         }
     }
@@ -171,8 +177,8 @@ struct PassState {
     bool condition_failed = false;
 };
 
-// The case heads that follow the branch at `line`: 401 and 420 commands with its indent, up to
-// its branch end (499).
+// The case heads that follow the branch at `line`: branch and else cases with its indent, up to
+// its branch end.
 struct CaseHeads {
     std::vector<int32_t> heads;
     int32_t branch_end = -1;
@@ -186,12 +192,12 @@ CaseHeads FindCaseHeads(const CommandList& list, int32_t line) {
         const EventCommand& command = list[k];
         if (command.Indent != indent) continue;
         const int32_t code = command.Code();
-        if (code == 499) {
+        if (code == kBranchEnd) {
             found.branch_end = int32_t(k);
             if (found.first_else_or_end < 0) found.first_else_or_end = int32_t(k);
             break;
         }
-        if (code == 401 || IsElseHead(code)) found.heads.push_back(int32_t(k));
+        if (code == kBranchCase || IsElseHead(code)) found.heads.push_back(int32_t(k));
         if (IsElseHead(code) && found.first_else_or_end < 0) {
             found.first_else_or_end = int32_t(k);
         }
@@ -213,7 +219,7 @@ void LeaveBranchPlain(CommandList& list, int32_t line) {
 
 void PrecompileCondition(CommandList& list, int32_t line, int32_t c, PassState& pass) {
     EventCommand& command = list[size_t(line)];
-    SetCode(command, 111);
+    SetCode(command, kConditionNumber);
     const int32_t count = CommandArg(command, 1) & 15;
     // A branch without conditions selects its case-0 head when plain; the fast form has no jump
     // for that, so it stays plain like one with too many conditions.
@@ -250,8 +256,8 @@ void PrecompileCondition(CommandList& list, int32_t line, int32_t c, PassState& 
     // case head of its own to jump to stays plain.
     bool usable = found.branch_end >= 0 && int32_t(found.heads.size()) <= kCaseHeadsLimit;
     for (int32_t j = 0; usable && j < count; ++j) {
-        usable =
-            size_t(j) < found.heads.size() && list[size_t(found.heads[size_t(j)])].Code() == 401;
+        usable = size_t(j) < found.heads.size() &&
+                 list[size_t(found.heads[size_t(j)])].Code() == kBranchCase;
     }
     if (!usable) {
         LeaveBranchPlain(list, line);
@@ -259,19 +265,19 @@ void PrecompileCondition(CommandList& list, int32_t line, int32_t c, PassState& 
     }
     for (size_t h = 0; h < found.heads.size(); ++h) {
         EventCommand& head = list[size_t(found.heads[h])];
-        if (head.Code() == 401) t[6 + h] = found.heads[h];
+        if (head.Code() == kBranchCase) t[6 + h] = found.heads[h];
         head.OptimisedTargets = {2, found.branch_end};
-        if (head.Code() == 420000) SetCode(head, 420);
+        if (head.Code() == kElseCaseLinked) SetCode(head, kElseCase);
     }
     t[10] = found.first_else_or_end;
     t[0] = 1;
     command.OptimisedTargets = std::move(t);
     command.OptimisedCells = std::move(cells);
-    if (count == 1) SetCode(command, 111000 + command.OptimisedTargets[2]);
+    if (count == 1) SetCode(command, CompareForm(command.OptimisedTargets[2]));
 }
 
 void PrecompileOperation(EventCommand& command, int32_t c, PassState& pass) {
-    SetCode(command, 121);
+    SetCode(command, kVariableOperation);
     command.OptimisedTargets.clear();
     command.OptimisedCells.clear();
     const int32_t target = CommandArg(command, 1);
@@ -303,10 +309,10 @@ void PrecompileOperation(EventCommand& command, int32_t c, PassState& pass) {
     t[2] = op;
     t[0] = (op == 0 || op == 1) && z == 0 ? 2 : 1;
     if (a < 4 && op < 3) {
-        SetCode(command, 210000 + 10 * a + op);
+        SetCode(command, ArithmeticForm(a, op));
     } else if (a == 4 && y < kLiteralLimit && z < kLiteralLimit) {
-        if (op == 0 && int64_t(y) + z != 0) SetCode(command, 210040);
-        if (op == 1 && y != z) SetCode(command, 210041);
+        if (op == 0 && int64_t(y) + z != 0) SetCode(command, kArithmeticAddDivide);
+        if (op == 1 && y != z) SetCode(command, kArithmeticSubtractDivide);
     }
 }
 
@@ -330,7 +336,7 @@ void PrecompileJump(CommandList& list, int32_t line) {
     int32_t label_line = -1;
     bool jump_reached = false;
     auto enters = [](const EventCommand& command) {
-        return OpenLoop{command.Indent, command.Code() == 170, false};
+        return OpenLoop{command.Indent, command.Code() == kLoopStart, false};
     };
     for (size_t k = 0; k < list.size(); ++k) {
         const EventCommand& command = list[k];
@@ -345,7 +351,7 @@ void PrecompileJump(CommandList& list, int32_t line) {
                 if (!open.empty()) open.pop_back();
             } else if (IsLoopStart(code)) {
                 open.push_back(enters(command));
-            } else if (code == 212 && CommandText(command, 0) == label) {
+            } else if (code == kLabel && CommandText(command, 0) == label) {
                 label_line = int32_t(k);
             }
         } else if (jump_reached) {
@@ -355,7 +361,7 @@ void PrecompileJump(CommandList& list, int32_t line) {
             } else if (IsLoopStart(code)) {
                 open.push_back(enters(command));
                 changes.push_back(open.back());
-            } else if (code == 212 && CommandText(command, 0) == label) {
+            } else if (code == kLabel && CommandText(command, 0) == label) {
                 label_line = int32_t(k);
                 break;
             }
@@ -480,7 +486,7 @@ void PrecompileDatabase(EventCommand& command, int32_t c, PassState& pass) {
     t[0] = 1;
     command.OptimisedTargets = std::move(t);
     command.OptimisedCells = std::move(cells);
-    SetCode(command, 250100 + direction);
+    SetCode(command, CodeAfter(kDatabaseCellWrite, direction));
 }
 
 void PrecompileCommands(CommandList& list, int32_t c, PassState& pass) {
@@ -488,24 +494,26 @@ void PrecompileCommands(CommandList& list, int32_t c, PassState& pass) {
         EventCommand& command = list[at];
         const int32_t line = int32_t(at);
         const int32_t code = command.Code();
-        if (code == 106) {
+        if (code == kDebugText) {
             if (!pass.test_play && !command.StringArgs.empty() &&
                 !StartsWith(command.StringArgs[0], "MessageBox:")) {
-                SetCode(command, 103);
+                SetCode(command, kComment);
             }
-        } else if (code == 111 || (code >= 111000 && code <= 111005)) {
+        } else if (code == kConditionNumber ||
+                   CodeIn(code, kCompareFirst, kRecompiledCompareLast)) {
             PrecompileCondition(list, line, c, pass);
-        } else if (code == 121 || (code >= 210000 && code <= 210043)) {
+        } else if (code == kVariableOperation ||
+                   CodeIn(code, kArithmeticFirst, kRecompiledArithmeticLast)) {
             PrecompileOperation(command, c, pass);
-        } else if (code == 213) {
+        } else if (code == kJumpToLabel) {
             PrecompileJump(list, line);
-        } else if (code == 250) {
+        } else if (code == kDatabase) {
             PrecompileDatabase(command, c, pass);
-        } else if ((code == 401 || code == 420) && command.OptimisedTargets.empty()) {
+        } else if ((code == kBranchCase || code == kElseCase) && command.OptimisedTargets.empty()) {
             const int32_t next = NextSameIndent(list, line);
             if (next >= 0) {
                 command.OptimisedTargets = {1, next};
-                if (code == 420) SetCode(command, 420000);
+                if (code == kElseCase) SetCode(command, kElseCaseLinked);
             }
         }
     }
@@ -514,7 +522,7 @@ void PrecompileCommands(CommandList& list, int32_t c, PassState& pass) {
 bool UsesValueWatch(const CommonEventList& list) {
     for (const CommonEvent& event : list.Events) {
         for (const EventCommand& command : event.Commands) {
-            if (command.Code() == 106 && StartsWith(CommandText(command, 0), "ValWatch:")) {
+            if (command.Code() == kDebugText && StartsWith(CommandText(command, 0), "ValWatch:")) {
                 return true;
             }
         }

@@ -65,11 +65,6 @@ int32_t DefaultValue(Database& db, int32_t type, int32_t item) {
 void RunDatabaseCellForm(Game_EventInterpreter&, const EventCommand& command) {
     const auto& t = command.OptimisedTargets;
     const auto& c = command.OptimisedCells;
-    const int32_t code = command.Code();
-    if ((code != 250100 && code != 250101) || t.size() < 5 || c.size() < 4 || c[0] == nullptr ||
-        c[1] == nullptr || c[2] == nullptr) {
-        return;
-    }
     Database& db = *reinterpret_cast<Database*>(c[0]);
     const int32_t type = CommandArg(command, 1);
     const int32_t item = CommandArg(command, 3);
@@ -85,7 +80,7 @@ void RunDatabaseCellForm(Game_EventInterpreter&, const EventCommand& command) {
         return;
     }
     const int32_t count = DbDataCount(db, type);
-    if (code == 250100) {
+    if (command.Is(CommandCode::kDatabaseCellWrite)) {
         if (t[4] == 0 && data >= count && count >= 0) {
             if (data >= kGrowthLimit) return;
             SetDbDataCount(db, type, data + 1);
