@@ -21,11 +21,12 @@ using namespace script;
 TEST(PlayerSaves, TheSaveCommandsWriteTheirSlotsInTheRealPlayer) {
     test_support::TempDir folder;
     json game = save_test::SaveGame();
-    game["common_events"] = {{"events", json::array({RunOnce({
-                                            Set(2'000'000, 7),
-                                            Cmd(222, {2'000'000, 1, 2'000'003, 0}),
-                                            Cmd(220, {0, 2}),
-                                        })})}};
+    game["common_events"] = {
+        {"events", json::array({RunOnce({
+                       Set(2'000'000, 7),
+                       Cmd(CommandCode::kWriteSaveVariable, {2'000'000, 1, 2'000'003, 0}),
+                       Cmd(CommandCode::kSaveOrLoadSlot, {0, 2}),
+                   })})}};
     gamebuild::WriteGame(game, folder.path(), folder.path());
     const pid_t pid = test_support::StartPlayer(folder.path());
     ASSERT_GT(pid, 0);
