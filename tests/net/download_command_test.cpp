@@ -37,7 +37,7 @@ json Download(const std::string& url, const std::string& path, int32_t flags = k
     args.insert(args.end(), options.begin(), options.end());
     std::vector<std::string> texts{url, path};
     if (!post.empty()) texts.push_back(post);
-    return Cmd(260, args, 0, texts);
+    return Cmd(CommandCode::kOpenUrlOrDownload, args, 0, texts);
 }
 
 DownloadJob& Job() {
@@ -249,7 +249,7 @@ TEST_F(DownloadCommand, WritingMinusOneToTheStateCancels) {
             ASSERT_TRUE(server.WaitForPause());
         }
     };
-    ASSERT_EQ(Play({Download(server.Url("/slow.bin"), "slow.bin", 0), Cmd(180, {1}),
+    ASSERT_EQ(Play({Download(server.Url("/slow.bin"), "slow.bin", 0), Cmd(CommandCode::kWait, {1}),
                     Set(kValue + 48, -1)},
                    4, callbacks),
               0);
