@@ -124,8 +124,9 @@ void FramePace(benchmark::State& state) {
     int frames_while_running = 0;
     for (auto _ : state) {
         using namespace script;
-        const json game = Game(json::array({RunOnce(json::array(
-            {Cmd(260, {0, -2}, 0, {server.Url("/pack.zip"), "Data/_NetDownloadData/"})}))}));
+        const json game = Game(json::array(
+            {RunOnce(json::array({Cmd(CommandCode::kOpenUrlOrDownload, {0, -2}, 0,
+                                      {server.Url("/pack.zip"), "Data/_NetDownloadData/"})}))}));
         test_support::FrameDriver driver(game);
         auto last = std::chrono::steady_clock::now();
         test_support::FrameCallbacks callbacks;
