@@ -3,17 +3,26 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <thread>
 #include <vector>
-
-#include "kit/http/http_transfer.h"
 
 extern char** environ;
 
 namespace kit {
 
+namespace {
+
+bool HasWebScheme(const std::string& url) {
+    std::string scheme = url.substr(0, url.find("://") + 3);
+    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return (scheme == "http://" || scheme == "https://") && url.size() > scheme.size();
+}
+
+}  // namespace
+
 bool OpenUrlWithDesktop(const std::string& url) {
-    if (!IsHttpAddress(url)) return false;
+    if (!HasWebScheme(url)) return false;
     std::string program = "xdg-open";
     std::string argument = url;
     std::vector<char*> argv{program.data(), argument.data(), nullptr};

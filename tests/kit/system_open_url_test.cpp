@@ -1,0 +1,60 @@
+// Handing web addresses to the desktop's opener: only http and https, as one argument, never
+// through a shell. A stand-in opener on PATH records what it was given.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "kit/system/open_url.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OpenUrl : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* path = std::getenv("PATH");
+        saved_path_ = path != nullptr ? path : "";
+        const fs::path opener = dir.path() / "xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" +
+                                     (dir.path() / "args.tmp").string() + "\"\nmv \"" +
+                                     (dir.path() / "args.tmp").string() + "\" \"" +
+                                     (dir.path() / "args").string() + "\"\n";
+        fs::permissions(opener, fs::perms::owner_all);
+        setenv("PATH", (dir.path().string() + ":" + saved_path_).c_str(), 1);
+    }
+    void TearDown() override { setenv("PATH", saved_path_.c_str(), 1); }
+
+    // What the opener received ("count|arg|"), waiting for the process to write it.
+    std::string Received() {
+        for (int i = 0; i < 1000 && !fs::exists(dir.path() / "args"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return dir.Read("args");
+    }
+
+    test_support::TempDir dir;
+    std::string saved_path_;
+};
+
+TEST_F(OpenUrl, TheAddressIsOneArgumentEvenWithShellCharacters) {
+    const std::string url = "https://example.com/a b;touch $HOME/x`id`'\"";
+    ASSERT_TRUE(kit::OpenUrlWithDesktop(url));
+    EXPECT_EQ(Received(), "1|" + url + "|");
+}
+
+TEST_F(OpenUrl, OtherSchemesAreNotHandedOver) {
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "-h", "ftp://x/y", ""}) {
+        EXPECT_FALSE(kit::OpenUrlWithDesktop(url)) << url;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(fs::exists(dir.path() / "args"));
+}
+
+}  // namespace
