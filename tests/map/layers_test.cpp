@@ -99,7 +99,7 @@ TEST_F(LayersTest, MissingImageReportsOnceAndDrawsNothing) {
     EXPECT_EQ(Game().state.PanoramaFile, "");
 }
 
-TEST_F(LayersTest, FileSpecificationWithSpeedsAndDivisor) {
+TEST_F(LayersTest, FileSettingWithSpeedsAndDivisor) {
     Game().state.FogFile = "Picture/Mist.png\n16\n-8\n5000";
     Game().control.FogMark = 1;
     Game().state.FogValues = {-1, 0, 0, 0, 255};

@@ -68,16 +68,16 @@ bool BackdropLayer::TakeImage(const std::string& file) {
 
 void BackdropLayer::SetByNumber(const SceneMap& map) {
     SystemState& state = Game().state;
-    std::string& spec = kind_ == Kind::kPanorama ? state.PanoramaFile : state.FogFile;
+    std::string& setting = kind_ == Kind::kPanorama ? state.PanoramaFile : state.FogFile;
     AccumulatedX = AccumulatedY = OffsetX = OffsetY = 0;
     Image = -1;
     ImageWidth = ImageHeight = 2;
     const int32_t number = Number();
     std::string file;
     if (number == -1) {
-        spec.clear();
+        setting.clear();
     } else if (number == -2) {
-        file = DecodeMessageText(spec);
+        file = DecodeMessageText(setting);
     } else if (number >= 0 && number < DbDataCount(SystemDB(), kBackdropDbType)) {
         Database& db = SystemDB();
         file = DbGetString(db, kBackdropDbType, number, 0);
@@ -89,7 +89,7 @@ void BackdropLayer::SetByNumber(const SceneMap& map) {
     bool failed = false;
     if (!file.empty()) {
         if (TakeImage(file)) {
-            spec = file;
+            setting = file;
         } else {
             ShowErrorScreen(
                 true,
@@ -98,7 +98,7 @@ void BackdropLayer::SetByNumber(const SceneMap& map) {
                                       : Msg("フォグ画像%d番に変更されましたが、画像がありません！"),
                                   {number}),
                 file, "");
-            spec.clear();
+            setting.clear();
             failed = true;
         }
     }
@@ -106,17 +106,17 @@ void BackdropLayer::SetByNumber(const SceneMap& map) {
     if (!failed) Update(map);
 }
 
-void BackdropLayer::LoadFromSpecification(const SceneMap& map) {
+void BackdropLayer::LoadFromFileSetting(const SceneMap& map) {
     ReloadRequest() = 0;
     SystemState& state = Game().state;
-    std::string& spec = kind_ == Kind::kPanorama ? state.PanoramaFile : state.FogFile;
-    std::string text = spec;
+    std::string& setting = kind_ == Kind::kPanorama ? state.PanoramaFile : state.FogFile;
+    std::string text = setting;
     std::string file;
     if (text.find('\n') != std::string::npos) {
         if (kind_ == Kind::kPanorama) std::erase(text, '\r');
         size_t end1 = text.find('\n');
         file = DecodeMessageText(text.substr(0, end1));
-        spec = file;
+        setting = file;
         std::string rest = text.substr(end1 + 1);
         auto take_line = [&rest](bool* had_more) {
             size_t at = rest.find('\n');
@@ -187,7 +187,7 @@ void BackdropLayer::Update(const SceneMap& map) {
 
 void BackdropLayer::Draw(const SceneMap& map) {
     if (Number() != SettingSeen) SetByNumber(map);
-    if (ReloadRequest() != 0) LoadFromSpecification(map);
+    if (ReloadRequest() != 0) LoadFromFileSetting(map);
     if (Number() == -1 || Image == -1) return;
     const int32_t handle = GraphHandle(Image, 0);
     if (handle == -1) return;

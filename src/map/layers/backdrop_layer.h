@@ -20,7 +20,7 @@ class BackdropLayer {
     void SetByNumber(const SceneMap& map);
     // Reads the file setting (file name, then optionally x speed, y speed and the follow
     // divisor on lines of their own) and loads its image.
-    void LoadFromSpecification(const SceneMap& map);
+    void LoadFromFileSetting(const SceneMap& map);
     // The per-frame scroll.
     void Update(const SceneMap& map);
     // Draws the layer (rebuilding or reloading it first when its settings ask for it).
