@@ -13,8 +13,10 @@ if [[ "${1:-}" != "--inside" ]]; then
     command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
     exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
 fi
-player=$2
-demo=$3
+player=$(realpath "$2")
+demo=$(realpath "$3")
+# Under the sanitizers the memory errors count, not what the display libraries keep at exit.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -62,6 +64,11 @@ status=$?
 if [[ $status -ge 128 ]]; then
     echo "the player died by signal $((status - 128)) when its window was killed"
     cat "$work/kill_stderr.txt"
+    failed=1
+fi
+if grep -q "Sanitizer\|runtime error" "$work/box_stderr.txt" "$work/kill_stderr.txt"; then
+    echo "the sanitizers found a fault:"
+    cat "$work/box_stderr.txt" "$work/kill_stderr.txt"
     failed=1
 fi
 exit $failed
