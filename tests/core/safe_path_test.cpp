@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "support/temp_dir.h"
+
 TEST(SafePath, OnlyNamesInsideTheGameFolderPass) {
     struct Case {
         const char* path;
@@ -39,4 +43,50 @@ TEST(SafePath, OnlyNamesInsideTheGameFolderPass) {
     for (const Case& c : cases) {
         EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << c.path;
     }
+}
+
+TEST(SafePath, LinksThatLeadOutOfTheGameFolderAreRefused) {
+    // The game folder holds a link to a folder outside it, a link to one of its own folders, a
+    // link that leads nowhere and a link to itself; the outside folder holds a file.
+    test_support::TempDir game;
+    test_support::TempDir outside;
+    outside.Write("secret.txt", "x");
+    game.Write("Data/a.txt", "a");
+    namespace fs = std::filesystem;
+    fs::create_directory_symlink(outside.path(), game.path() / "out");
+    fs::create_directory_symlink(game.path() / "Data", game.path() / "in");
+    fs::create_symlink(outside.path() / "missing.txt", game.path() / "dangling");
+    fs::create_symlink(game.path() / "loop", game.path() / "loop");
+    struct Case {
+        const char* path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"", true},
+        {".", true},
+        {"Data/a.txt", true},
+        {"data\\A.TXT", true},
+        {"Data/new/deeper/file.txt", true},
+        {"new/file.txt", true},
+        {"in/a.txt", true},
+        {"in/new/file.txt", true},
+        {"out", false},
+        {"out/secret.txt", false},
+        {"OUT/secret.txt", false},
+        {"out\\new\\file.txt", false},
+        {"out/new/deeper/file.txt", false},
+        {"dangling", false},
+        {"dangling/x", false},
+        {"loop", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StaysInsideFolderOnDisk(game.path().string(), c.path), c.inside) << c.path;
+    }
+    // The game folder reached through a link of its own is still the game folder.
+    test_support::TempDir elsewhere;
+    fs::create_directory_symlink(game.path(), elsewhere.path() / "game");
+    const std::string linked = (elsewhere.path() / "game").string();
+    EXPECT_TRUE(StaysInsideFolderOnDisk(linked, "Data/a.txt"));
+    EXPECT_FALSE(StaysInsideFolderOnDisk(linked, "out/secret.txt"));
+    EXPECT_FALSE(StaysInsideFolderOnDisk((game.path() / "absent").string(), "x"));
 }

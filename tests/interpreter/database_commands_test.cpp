@@ -18,6 +18,7 @@
 #include "messages/message_dictionary.h"
 #include "support/frame_driver.h"
 #include "support/game_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -434,6 +435,23 @@ TEST(DatabaseCommands, CsvNamesOutsideTheGameFolderAreRefused) {
                                     "[./]も使えません)"));
         EXPECT_FALSE(std::filesystem::exists(game.GameFolder().parent_path() / "escape.csv"));
         EXPECT_FALSE(std::filesystem::exists("/tmp/pelta_escape.csv"));
+    }
+    // A link in the game folder that leads outside it is refused both ways and touches nothing
+    // there: the file outside is not read into the rows, and nothing is written beside it.
+    test_support::TempDir outside;
+    outside.Write("in.csv", "\xEF\xBB\xBF\"hp\",\"name\",\"mp\",\r\n99,\"Z\",9,\r\n");
+    for (const std::string name : {"out/in.csv", "out/new/in.csv", "Out/hero.csv"}) {
+        SCOPED_TRACE(name);
+        test_support::FrameDriver linked(
+            DatabaseGame(json::array({RunOnce({Csv(0, 0, 2, false, name), Csv(0, 0, 2, true, name),
+                                               Db(0, 0, 0, Read(), Self(1))})})));
+        std::filesystem::create_directory_symlink(outside.path(), linked.PathOf("out"));
+        ASSERT_EQ(linked.Run(1), 0);
+        EXPECT_EQ(linked.Errors().size(), 2u);
+        EXPECT_EQ(linked.Variable(kS1), 10);
+        EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(outside.path()),
+                                std::filesystem::recursive_directory_iterator()),
+                  1);
     }
     // No rows: nothing happens, not even the check of the name.
     test_support::FrameDriver game(

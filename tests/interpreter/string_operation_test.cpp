@@ -16,6 +16,7 @@
 #include "kit/gfx/image_codec.h"
 #include "support/frame_driver.h"
 #include "support/game_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -324,6 +325,37 @@ TEST(StringOperation, TestPlayShowsTheRefusalsOfParentFoldersAndEmptyNames) {
     EXPECT_EQ(game.StringVariable(kT5), "keep");
     EXPECT_EQ(game.StringVariable(kT6), "<<ERROR>>");
     EXPECT_EQ(game.Errors().size(), 3u);
+}
+
+TEST(StringOperation, NamesThroughALinkOutOfTheGameFolderAreRefused) {
+    // "out" in the game folder links to a folder outside it: reading, writing (into the link and
+    // into new folders below it), listing and the file query through it are all refused.
+    test_support::TempDir outside;
+    outside.Write("secret.txt", "secret");
+    test_support::FrameDriverOptions options;
+    options.files = GameFiles();
+    test_support::FrameDriver game(
+        StringGame({SetText(5, "keep"), Str(Self(5), F(0, 5), 0, {"out/secret.txt"}),
+                    Str(Self(5), F(0, 6), 0, {"out/written.txt"}),
+                    Str(Self(5), F(0, 6), 0, {"OUT/new/deeper.txt"}),
+                    Str(Self(6), F(0, 7), 0, {"out"}),
+                    Str(Self(1), F(0, 5), 0, {"<<GET_FILE_EXIST>>out/secret.txt"}),
+                    Str(Self(7), F(0, 5), 0, {"list/a.txt"})}),
+        options);
+    std::filesystem::create_directory_symlink(outside.path(), game.PathOf("out"));
+    ASSERT_EQ(game.Run(1), 0);
+    EXPECT_EQ(game.StringVariable(kT5), "keep");
+    EXPECT_EQ(game.StringVariable(kT6), "<<ERROR>>");
+    EXPECT_EQ(game.Variable(kN1), 0);
+    // A name inside the game folder is still read.
+    EXPECT_EQ(game.StringVariable(kT7), "a");
+    EXPECT_EQ(game.Errors().size(), 3u);
+    std::vector<std::string> outside_names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(outside.path())) {
+        outside_names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(outside_names, std::vector<std::string>{"secret.txt"});
+    EXPECT_EQ(outside.Read("secret.txt"), "secret");
 }
 
 TEST(StringOperation, QueriesAndInputsWaitingForTheirSubsystemsSaySo) {

@@ -332,6 +332,18 @@ TEST_F(DownloadCommand, BadRequestsSendNothing) {
     EXPECT_TRUE(server.Requests().empty());
 }
 
+TEST_F(DownloadCommand, ATargetThroughALinkOutOfTheGameFolderSendsNothing) {
+    test_support::TempDir outside;
+    game = std::make_unique<test_support::FrameDriver>(Game(
+        json::array({RunOnce(json::array({Download(server.Url("/a.txt"), "out/a.txt"),
+                                          Download(server.Url("/a.txt"), "out/new/a.txt")}))})));
+    std::filesystem::create_directory_symlink(outside.path(), game->PathOf("out"));
+    ASSERT_EQ(game->Run(3, EndEachTransferBeforeTheNextFrame()), 0);
+    EXPECT_EQ(FirstLines().size(), 2u);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+}
+
 TEST_F(DownloadCommand, TheBrowserTargetOpensOnlyWebAddresses) {
     ASSERT_EQ(Play({Download("https://example.com/page?q=1", "", 0, -4),
                     Download("javascript:alert(1)", "", 0, -4)}),

@@ -97,6 +97,17 @@ TEST_F(ZipExtract, HostileEntriesAreRefusedAndTheGoodOnesArrive) {
     EXPECT_FALSE(fs::exists("/tmp/absolute.txt"));
 }
 
+TEST_F(ZipExtract, EntriesThroughALinkOutOfTheFolderAreRefused) {
+    test_support::TempDir outside;
+    fs::create_directories(Out());
+    fs::create_directory_symlink(outside.path(), dir.path() / "out" / "link");
+    const std::string zip =
+        Zip({{"link/a.txt", "x"}, {"LINK/new/b.txt", "x"}, {"link/dir/", ""}, {"ok.txt", "ok"}});
+    EXPECT_EQ(ExtractZipToFolder(zip, Out()), ZipExtractResult::Done);
+    EXPECT_TRUE(fs::is_empty(outside.path()));
+    EXPECT_EQ(Read("ok.txt"), "ok");
+}
+
 TEST_F(ZipExtract, NamesInTheGamesCodePageBecomeUtf8) {
     // "表" in code page 932 ends with the byte of "\": a file, not a folder.
     const std::string zip = Zip({{"\x95\x5c", "file"}, {"\x83\x66\x81\x5b\x83\x5e/a.txt", "in"}});

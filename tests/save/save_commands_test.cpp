@@ -14,6 +14,7 @@
 #include "messages/message_dictionary.h"
 #include "save/services/save_services.h"
 #include "save_test_game.h"
+#include "support/temp_dir.h"
 
 namespace save_test {
 namespace {
@@ -131,6 +132,28 @@ TEST(SaveCommands, ANamedFileOutsideTheGameFolderIsRefused) {
               0);
     EXPECT_FALSE(fs::exists(game.GameFolder().parent_path() / "escape.sav"));
     ASSERT_EQ(game.Errors().size(), 1u);
+    EXPECT_EQ(game.Errors()[0].line1,
+              LookupMessageText("エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]"
+                                "も使えません)"));
+}
+
+TEST(SaveCommands, ANamedFileThroughALinkOutOfTheGameFolderIsRefused) {
+    // "Save" links to a folder outside the game folder: neither saving nor loading by a name
+    // below it reaches that folder.
+    test_support::TempDir outside;
+    test_support::FrameDriver game(
+        GameWith(json::array({RunOnce({SaveCmd(0, kText + 0), SaveCmd(1, kText + 0)})})));
+    fs::remove_all(game.PathOf("Save"));
+    fs::create_directory_symlink(outside.path(), game.PathOf("Save"));
+    ASSERT_EQ(game.Run(1, FrameCallbacks{[](int frame) {
+                                             if (frame == 1)
+                                                 GameVariables().StoreStringVariable(
+                                                     kText + 0, nullptr, "Save/escape.sav");
+                                         },
+                                         {}}),
+              0);
+    EXPECT_TRUE(fs::is_empty(outside.path()));
+    ASSERT_EQ(game.Errors().size(), 2u);
     EXPECT_EQ(game.Errors()[0].line1,
               LookupMessageText("エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]"
                                 "も使えません)"));

@@ -97,7 +97,7 @@ int32_t CallExtraCommonFile(Game_EventInterpreter& in, const std::string& name) 
         size_t(known->second) < list.Events.size()) {
         return known->second;
     }
-    if (!IsSafeRelativePath(name)) {
+    if (!IsSafeRelativePath(name) || !StaysInsideFolderOnDisk(Game().globals.ProgramFolder, name)) {
         ShowErrorScreen(true,
                         LookupMessageText("エラー：ゲームフォルダ外部にはファイル出力/読込はできま"
                                           "せん([./]も使えません)"),

@@ -77,7 +77,7 @@ bool DatabaseCsvCommand(Game_EventInterpreter& in) {
     if (rows <= 0) return true;
     const std::string name = DecodeMessageText(ExpandMessageText(
         std::string(CommandText(*command, 0)), in.map_event_id, in.common_event_id, in.MapId));
-    if (!IsSafeRelativePath(name)) {
+    if (!IsSafeRelativePath(name) || !StaysInsideFolderOnDisk(Game().globals.ProgramFolder, name)) {
         ShowErrorScreen(
             true,
             LookupMessageText(

@@ -2,9 +2,9 @@
 
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
+#include "core/files/safe_path.h"
 #include "core/game_state.h"
 #include "core/input/input_state.h"
-#include "core/files/safe_path.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -54,7 +54,10 @@ bool ReadTarget(Game_EventInterpreter& in, bool text_decides, SaveTarget& target
     } else {
         target = {0, FileNameOfText(text)};
     }
-    if (IsSafeRelativePath(target.name)) return true;
+    if (IsSafeRelativePath(target.name) &&
+        (numeric || StaysInsideFolderOnDisk(Game().globals.ProgramFolder, target.name))) {
+        return true;
+    }
     ShowErrorScreen(true,
                     LookupMessageText("エラー：ゲームフォルダ外部にはファイル出力/読込はできません"
                                       "([./]も使えません)"),

@@ -40,6 +40,10 @@ const std::string& ProgramFolder() {
     return Game().globals.ProgramFolder;
 }
 
+bool IsInsideGameFolder(const std::string& name) {
+    return IsSafeRelativePath(name) && StaysInsideFolderOnDisk(ProgramFolder(), name);
+}
+
 bool NamesParentOrDrive(std::string_view name) {
     return name.find(':') != std::string_view::npos || name.find("..") != std::string_view::npos;
 }
@@ -55,7 +59,7 @@ bool RefuseReadName(const std::string& name) {
         }
         return true;
     }
-    if (!IsSafeRelativePath(name)) {
+    if (!IsInsideGameFolder(name)) {
         ShowStringError(kOutsideFolder, name, FormatProcessingLocation());
         return true;
     }
@@ -132,7 +136,7 @@ void WriteFileText(const std::string& source, const std::string& current, int32_
         return;
     }
     const std::string name = DecodeMessageText(source);
-    if (!IsSafeRelativePath(name)) {
+    if (!IsInsideGameFolder(name)) {
         ShowStringError(kOutsideFolder, source, FormatProcessingLocation());
         return;
     }
@@ -171,7 +175,7 @@ void WriteFileText(const std::string& source, const std::string& current, int32_
 std::string ListFolder(const std::string& source) {
     const std::string name = DecodeMessageText(source);
     const bool test_play = InTestPlay();
-    if (!IsSafeRelativePath(name)) {
+    if (!IsInsideGameFolder(name)) {
         if (test_play) {
             if (name.starts_with("/") || name.starts_with("\\")) {
                 ShowStringError("[文字列操作] ﾃｽﾄ専用ｴﾗｰ:フォルダのファイルリスト取得では",

@@ -33,6 +33,10 @@ std::string WidthText(Game_EventInterpreter& in, std::string text) {
     return StripMessageText(text);
 }
 
+bool IsInsideGameFolder(const std::string& name) {
+    return IsSafeRelativePath(name) && StaysInsideFolderOnDisk(Game().globals.ProgramFolder, name);
+}
+
 std::string SoundTime(const std::string& name) {
     InterpreterLinks& links = Links();
     if (!links.SoundLengthMs) {
@@ -40,12 +44,12 @@ std::string SoundTime(const std::string& name) {
                         FormatProcessingLocation());
         return "-1";
     }
-    if (!IsSafeRelativePath(name)) return "-1";
+    if (!IsInsideGameFolder(name)) return "-1";
     return std::to_string(links.SoundLengthMs(name));
 }
 
 std::string FileExists(const std::string& name) {
-    if (name.empty() || !IsSafeRelativePath(name)) return "0";
+    if (name.empty() || !IsInsideGameFolder(name)) return "0";
     for (const kit::FindEntry& entry : kit::FindAll(Game().globals.ProgramFolder + name)) {
         if (entry.name != "." && entry.name != "..") return "1";
     }

@@ -92,7 +92,7 @@ bool OpenUrlOrDownload(Game_EventInterpreter& in) {
         return true;
     }
 
-    if (!IsSafeRelativePath(file)) {
+    if (!IsSafeRelativePath(file) || !StaysInsideFolderOnDisk(Game().globals.ProgramFolder, file)) {
         Report(LookupMessageText(
                    "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
                file);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/files/safe_path.h"
 #include "kit/system/code_page.h"
 #include "kit/zip/zip_reader.h"
 #include "net/download/atomic_file.h"
@@ -85,6 +86,18 @@ ZipExtractResult ExtractZipToFolder(const std::string& zip_path, const std::stri
     return ExtractZipEntries(*reader, folder, options);
 }
 
+namespace {
+
+// A link already in the folder must not carry an entry outside it either. A folder that does not
+// exist yet holds no links (unpacking makes none).
+bool StaysInsideOnDisk(const std::string& base, const std::string& relative) {
+    struct stat info;
+    if (lstat(base.c_str(), &info) != 0) return true;
+    return StaysInsideFolderOnDisk(base, relative);
+}
+
+}  // namespace
+
 ZipExtractResult ExtractZipEntries(kit::ZipReader& reader, const std::string& folder,
                                    const ZipExtractOptions& options) {
     std::string base = folder;
@@ -104,7 +117,7 @@ ZipExtractResult ExtractZipEntries(kit::ZipReader& reader, const std::string& fo
         }
         const bool is_folder = name.size() >= 2 && IsSeparator(name.back());
         const std::string relative = SafeZipEntryPath(name);
-        if (!relative.empty() && !info.is_symlink) {
+        if (!relative.empty() && !info.is_symlink && StaysInsideOnDisk(base, relative)) {
             const std::string target = base + relative;
             if (is_folder) {
                 CreatePathDirectories(target + "/");

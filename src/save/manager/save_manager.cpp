@@ -42,7 +42,8 @@ SaveSnapshot& CacheEntry(const std::string& key) {
 
 // A slot-0 name of the game's own choosing: only a path inside the game folder is used.
 bool IsUsableSlotName(int32_t slot, const std::string& name) {
-    return slot != 0 || IsSafeRelativePath(name);
+    return slot != 0 || (IsSafeRelativePath(name) &&
+                         StaysInsideFolderOnDisk(Game().globals.ProgramFolder, name));
 }
 
 std::optional<std::vector<uint8_t>> ReadSaveBytes(const std::string& key) {
