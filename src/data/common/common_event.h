@@ -38,7 +38,8 @@ struct CommonEvent {
     std::vector<std::vector<int32_t>> SettingIntLists = std::vector<std::vector<int32_t>>(10);
     std::vector<int32_t> SettingInts = std::vector<int32_t>(5, 0);
     int32_t ExtraValue = 0;
-    std::vector<std::string> SelfVariableNames = std::vector<std::string>(100);
+    // Mostly empty: packed in one block (a std::string each would cost more than the file).
+    TextList SelfVariableNames = TextList(100);
     std::string ExtraText;
     // Common self variable (0 to 99) whose value a call gives back; -1 none.
     int32_t ReturnVariable = -1;

@@ -1,11 +1,11 @@
 #include <cstring>
 #include <string>
 
-#include "data/events/event_data_file.h"
 #include "core/datafile/message_format.h"
 #include "core/errors/message_box.h"
 #include "core/stream/data_stream.h"
 #include "data/common/common_event.h"
+#include "data/events/event_data_file.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -124,8 +124,9 @@ bool ReadCommonEvent(DataStream& stream, CommonEvent& event) {
 
     if (!NextPartFollows(stream, kSettingsMark, kSelfNamesMark)) return true;
     event.ExtraValue = stream.ReadInt32();
-    event.SelfVariableNames.resize(100);
-    for (auto& name : event.SelfVariableNames) name = stream.ReadText();
+    TextListBuilder names;
+    for (int i = 0; i < 100; ++i) names.Add(stream.ReadText());
+    event.SelfVariableNames = names.Finish();
 
     if (!NextPartFollows(stream, kSelfNamesMark, kExtraTextMark)) return true;
     event.ExtraText = stream.ReadText();

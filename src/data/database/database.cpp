@@ -206,9 +206,9 @@ std::string DbGetString(Database& db, int32_t type, int32_t data, int32_t item, 
     const DbRow& row = typed.Rows[static_cast<size_t>(data)];
     const int32_t index = CellIndex(row.Strings, code, 2000);
     if (index < 0) return std::string(kError);
-    const std::string& text = row.Strings[static_cast<size_t>(index)];
+    const std::string_view text = row.Strings[static_cast<size_t>(index)];
     if (also != nullptr) *also = text;
-    return text;
+    return std::string(text);
 }
 
 bool DbSetInt(Database& db, int32_t type, int32_t data, int32_t item, int32_t value) {
@@ -231,6 +231,6 @@ bool DbSetString(Database& db, int32_t type, int32_t data, int32_t item, std::st
     DbRow& row = typed.Rows[static_cast<size_t>(data)];
     const int32_t index = CellIndex(row.Strings, code, 2000);
     if (index < 0) return false;
-    row.Strings[static_cast<size_t>(index)] = std::string(text);
+    row.Strings.Set(static_cast<size_t>(index), text);
     return true;
 }

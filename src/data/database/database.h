@@ -14,9 +14,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/storage/text_list.h"
+
 struct DbRow {
     std::vector<int32_t> Ints;
-    std::vector<std::string> Strings{std::string()};
+    // Packed in one block: most cells are short or empty.
+    TextList Strings = TextList(1);
 };
 
 // One type's data: the item codes and the rows. Item code 1000 + k is the integer cell k of a

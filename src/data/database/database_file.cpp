@@ -21,6 +21,9 @@ bool ValidVersion(uint8_t value) {
 // Reads items from a DataStream; the stream throws at its end.
 struct DataSource {
     DataStream& stream;
+    // Kept from row to row so that packing a row's texts allocates only its block.
+    TextListBuilder row_texts{};
+    std::string text{};
     bool Int32(int32_t& value) {
         value = stream.ReadInt32();
         return true;
@@ -40,6 +43,8 @@ struct DataSource {
 // Reads items from the bounded save stream.
 struct SaveSource {
     SaveStream& stream;
+    TextListBuilder row_texts{};
+    std::string text{};
     bool Int32(int32_t& value) { return stream.ReadInt32(value); }
     bool Text(std::string& text) { return stream.ReadText32(text); }
     bool Count(int32_t count, size_t item_size) {
@@ -63,10 +68,11 @@ bool ReadRow(Source& source, DbRow& row, int32_t int_count, int32_t text_count) 
     for (int32_t& cell : row.Ints) {
         if (!source.Int32(cell)) return false;
     }
-    row.Strings.resize(static_cast<size_t>(text_count));
-    for (std::string& cell : row.Strings) {
-        if (!source.Text(cell)) return false;
+    for (int32_t i = 0; i < text_count; ++i) {
+        if (!source.Text(source.text)) return false;
+        source.row_texts.Add(source.text);
     }
+    row.Strings = source.row_texts.Finish();
     return true;
 }
 

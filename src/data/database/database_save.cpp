@@ -18,7 +18,8 @@ constexpr int16_t kFirstCurrentTextFormat = 125;
 
 void ConvertOldTexts(DbTypeData& type_data, const OldTextConverter& convert) {
     for (DbRow& row : type_data.Rows) {
-        for (std::string& text : row.Strings) text = convert(text);
+        for (size_t i = 0; i < row.Strings.size(); ++i)
+            row.Strings.Set(i, convert(std::string(row.Strings[i])));
     }
 }
 
@@ -78,7 +79,7 @@ void ExtendDbItems(Database& db, int32_t type, const std::vector<int32_t>& kinds
         for (size_t i = old_count; i < count; ++i) {
             if (kinds[i] == 1)
                 row.Ints.push_back(i < initial_values.size() ? initial_values[i] : 0);
-            if (kinds[i] == 2) row.Strings.emplace_back();
+            if (kinds[i] == 2) row.Strings.push_back({});
         }
     }
 }

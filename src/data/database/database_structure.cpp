@@ -25,7 +25,7 @@ DbRow NewRow(const DbTypeData& typed, const DbType* definition) {
     const DbCellCounts counts = CountDbCells(typed.ItemCodes);
     DbRow row;
     row.Ints.assign(static_cast<size_t>(counts.ints), 0);
-    row.Strings.assign(static_cast<size_t>(counts.texts), std::string());
+    row.Strings = TextList(static_cast<size_t>(counts.texts));
     const size_t cells = std::min(typed.ItemCodes.size(), static_cast<size_t>(counts.ints) +
                                                               static_cast<size_t>(counts.texts));
     for (size_t j = 0; j < cells; ++j) {
@@ -88,7 +88,7 @@ std::string DbDataName(const Database& db, int32_t type, int32_t data, int depth
         const auto& rows = db.TypeData[static_cast<size_t>(type)].Rows;
         if (static_cast<size_t>(data) >= rows.size()) return NoData();
         const auto& texts = rows[static_cast<size_t>(data)].Strings;
-        return texts.empty() ? std::string() : texts[0];
+        return texts.empty() ? std::string() : std::string(texts[0]);
     }
     if (mode == 2) {
         int32_t earlier = type - 1;
@@ -172,7 +172,7 @@ void ResetVariableDbRow(int32_t type, int32_t data) {
         const DbTypeData& typed = db.TypeData[static_cast<size_t>(type)];
         DbRow& row = db.TypeData[static_cast<size_t>(type)].Rows[static_cast<size_t>(data)];
         std::fill(row.Ints.begin(), row.Ints.end(), 0);
-        for (std::string& text : row.Strings) text.clear();
+        row.Strings = TextList(row.Strings.size());
         const DbType* definition = Definition(db, type);
         const size_t cells = std::min(typed.ItemCodes.size(), row.Ints.size() + row.Strings.size());
         for (size_t j = 0; j < cells; ++j) {
