@@ -173,6 +173,8 @@ namespace {
     X(LoadTransitionMask) \
     X(StartTransferTransition) \
     X(RunPictureCommand) \
+    X(StartScreenTone) \
+    X(StartScreenFlash) \
     X(SetMessageTextOrigin) \
     X(SetFontFace) \
     X(ConfineMouse) \

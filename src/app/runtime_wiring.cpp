@@ -134,6 +134,8 @@ void WireSubsystems() {
     Links().ConfineMouse = [](int32_t mode) { ConfineMouse(mode); };
     Links().CancelTransition = CancelTransition;
     Links().RunPictureCommand = RunPictureCommand;
+    Links().StartScreenTone = StartScreenTone;
+    Links().StartScreenFlash = StartScreenFlash;
     Links().SetMessageTextOrigin = [] { TheMessageWindow().Renderer.SetTextErrorOrigin(); };
     Links().PrepareTransition = PrepareTransition;
     Links().ExecuteTransition = ExecuteTransition;

@@ -9,6 +9,7 @@
 #include "interpreter/commands/message_commands.h"
 #include "interpreter/commands/picture_command.h"
 #include "interpreter/commands/save_commands.h"
+#include "interpreter/commands/screen_color_command.h"
 #include "interpreter/commands/string_operation.h"
 #include "interpreter/commands/transfer_command.h"
 #include "interpreter/commands/transition_commands.h"
@@ -31,6 +32,7 @@ constexpr CommandHandlerEntry kEntries[] = {
     {CommandCode::kStringOperation, HandlerKind::Ending, StringOperationCommand},
     {CommandCode::kTransfer, HandlerKind::Ending, TransferCommand},
     {CommandCode::kPicture, HandlerKind::Continuing, PictureCommand},
+    {CommandCode::kScreenColor, HandlerKind::Ending, ScreenColorCommand},
     {CommandCode::kTransitionSettings, HandlerKind::Ending, TransitionSettingsCommand},
     {CommandCode::kPrepareTransition, HandlerKind::Ending, PrepareTransitionCommand},
     {CommandCode::kExecuteTransition, HandlerKind::Ending, ExecuteTransitionCommand},

@@ -65,6 +65,12 @@ struct InterpreterLinks {
     // The transition of a map transfer: kind 1 a fade, 2 a fade that first covers the whole
     // screen; it starts only while no window is open and no transition runs.
     std::function<void(int32_t kind)> StartTransferTransition = [](int32_t) {};
+    // The screen-colour command (151): a tone change toward (r, g, b) or a flash of (r, g, b),
+    // each -255..255, over the frames.
+    std::function<void(int32_t r, int32_t g, int32_t b, int32_t frames)> StartScreenTone =
+        [](int32_t, int32_t, int32_t, int32_t) {};
+    std::function<void(int32_t r, int32_t g, int32_t b, int32_t frames)> StartScreenFlash =
+        [](int32_t, int32_t, int32_t, int32_t) {};
     // Carries out a picture command (150) on the picture list.
     std::function<void(const PictureCommandRequest& request)> RunPictureCommand =
         [](const PictureCommandRequest&) {};

@@ -105,6 +105,14 @@ PixelRows Graphics::Pixels(int handle) const {
             entry->has_alpha()};
 }
 
+WritablePixelRows Graphics::EditPixels(int handle) {
+    ImageEntry* entry = table_->Find(handle);
+    if (!entry) return {};
+    entry->MarkChanged();
+    return {entry->Pixels(), entry->width(), entry->height(), entry->StrideBytes(),
+            entry->has_alpha()};
+}
+
 void Graphics::MarkImageChanged(int handle) {
     if (ImageEntry* entry = table_->Find(handle)) entry->MarkChanged();
 }

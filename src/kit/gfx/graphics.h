@@ -74,6 +74,9 @@ class Graphics {
     // Tells the renderer that pixels of the image were written from outside (a movie frame),
     // so facts cached about them are checked again.
     void MarkImageChanged(int handle);
+    // The pixels of an image for a filter that rewrites them in place (they are marked changed).
+    // pixels is null for an unknown handle.
+    WritablePixelRows EditPixels(int handle);
 
     // --- Screens and the drawing target -------------------------------------------------------
     // A screen of the given size: with alpha it starts transparent, without it starts black.

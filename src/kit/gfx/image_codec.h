@@ -32,6 +32,14 @@ struct PixelRows {
     bool with_alpha = false;
 };
 
+struct WritablePixelRows {
+    uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride_bytes = 0;
+    bool with_alpha = false;
+};
+
 // A PNG file at zlib compression level 6; empty on failure.
 std::vector<uint8_t> EncodePng(const PixelRows& rows);
 // Encodes and writes to a host path; false when encoding or writing fails.

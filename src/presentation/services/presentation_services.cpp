@@ -10,12 +10,8 @@
 // The message and choice windows: presentation/windows.
 // ChooseDefaultFonts, ClearFontCache and LoadIconList: presentation/fonts/font_cache.cpp.
 
-void ApplyScreenTone(bool, bool) {}
-void DrawScreenFlash() {}
-void UpdateScreenEffects() {}
-void StartScreenFilter(int, int, int, int, int) {}
-void ApplyScreenFilters(int) {}
-void EnsureEffectScreen() {}
+// Screen tone, flash and the effect counters: presentation/effects.
+// Screen filters and the effect screen: presentation/effects.
 
 // Transitions, the held screen and mouse confinement: presentation/transition.
 

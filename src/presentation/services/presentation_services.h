@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "presentation/effects/screen_effects.h"
+
 // Pictures.
 void ClearPictures(bool free_images);
 void UpdatePictures();
@@ -30,12 +32,6 @@ void ClearFontCache();
 void LoadIconList();
 
 // Screen effects.
-void ApplyScreenTone(bool additive, bool reset);
-void DrawScreenFlash();
-void UpdateScreenEffects();
-void StartScreenFilter(int kind, int a, int b, int c, int frames);
-void ApplyScreenFilters(int stage);
-void EnsureEffectScreen();
 int CaptureScreenshotImage(int kind);
 
 // Transitions, held screen and mouse.

@@ -1,0 +1,94 @@
+#include <algorithm>
+
+#include "core/game_state.h"
+#include "kit/gfx/graphics.h"
+#include "presentation/effects/screen_effects.h"
+#include "presentation/effects/screen_filter_state.h"
+
+namespace {
+
+constexpr int kCurrent = 0;
+constexpr int kTarget = 3;
+constexpr int kStart = 6;
+// frames + 1 is kept in 16 bits and used as a divisor: never 0, never past int16.
+constexpr int32_t kMaxFrames = 32766;
+
+int16_t ClampColour(int32_t v) {
+    return int16_t(std::clamp(v, -255, 255));
+}
+
+int16_t TicksOfFrames(int32_t frames) {
+    return int16_t(std::clamp(frames, 0, kMaxFrames) + 1);
+}
+
+int32_t TicksPerFrame() {
+    return std::max(Game().globals.TicksPerFrame, 1);
+}
+
+}  // namespace
+
+void StartScreenTone(int32_t r, int32_t g, int32_t b, int32_t frames) {
+    SystemState& s = Game().state;
+    s.ToneFramesLeft = s.ToneFramesTotal = TicksOfFrames(frames);
+    const int16_t target[3] = {ClampColour(r), ClampColour(g), ClampColour(b)};
+    for (int i = 0; i < 3; ++i) {
+        s.Tone[size_t(kStart + i)] = s.Tone[size_t(kCurrent + i)];
+        s.Tone[size_t(kTarget + i)] = target[i];
+    }
+}
+
+void StartScreenFlash(int32_t r, int32_t g, int32_t b, int32_t frames) {
+    SystemState& s = Game().state;
+    s.FlashFramesLeft = s.FlashFramesTotal = TicksOfFrames(frames);
+    s.FlashColour = {int16_t(ClampColour(r) + 255), int16_t(ClampColour(g) + 255),
+                     int16_t(ClampColour(b) + 255)};
+}
+
+void ApplyScreenTone(bool after, bool reset) {
+    kit::Graphics& gfx = kit::Gfx();
+    if (reset) {
+        gfx.SetBrightness(255, 255, 255);
+        return;
+    }
+    const auto& tone = Game().state.Tone;
+    const int r = tone[kCurrent], g = tone[kCurrent + 1], b = tone[kCurrent + 2];
+    if (!after) {
+        if (r > 0 && g > 0 && b > 0) return;
+        const auto level = [](int c) { return c > 0 ? 255 : 255 + c; };
+        gfx.SetBrightness(level(r), level(g), level(b));
+        return;
+    }
+    // The add blend stays set; the frame resets the draw state after the map scene.
+    gfx.SetBlendMode(kit::BlendMode::kAdd, 255);
+    gfx.SetBrightness(255, 255, 255);
+    if (r > 0 || g > 0 || b > 0)
+        gfx.DrawBox(0, 0, gfx.ScreenWidth(), gfx.ScreenHeight(), kit::MakeColour(r, g, b), true);
+}
+
+void DrawScreenFlash() {
+    const SystemState& s = Game().state;
+    if (s.FlashFramesLeft <= 0) return;
+    kit::Graphics& gfx = kit::Gfx();
+    const int total = std::max<int>(s.FlashFramesTotal, 1);
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, s.FlashFramesLeft * 255 / total);
+    gfx.SetBrightness(255, 255, 255);
+    const auto& c = s.FlashColour;
+    gfx.DrawBox(0, 0, gfx.ScreenWidth(), gfx.ScreenHeight(), kit::MakeColour(c[0], c[1], c[2]),
+                true);
+}
+
+void UpdateScreenEffects() {
+    SystemState& s = Game().state;
+    const int32_t ticks = TicksPerFrame();
+    if (s.ToneFramesLeft >= 0) {
+        const int32_t left = s.ToneFramesLeft, total = std::max<int32_t>(s.ToneFramesTotal, 1);
+        for (int i = 0; i < 3; ++i) {
+            const int32_t target = s.Tone[size_t(kTarget + i)];
+            const int32_t start = s.Tone[size_t(kStart + i)];
+            s.Tone[size_t(kCurrent + i)] = int16_t(target + (start - target) * left / total);
+        }
+        s.ToneFramesLeft = left == 0 ? int16_t(-1) : int16_t(std::max(left - ticks, 0));
+    }
+    if (s.FlashFramesLeft > 0) s.FlashFramesLeft = int16_t(s.FlashFramesLeft - ticks);
+    StepScreenFilterCounters();
+}
