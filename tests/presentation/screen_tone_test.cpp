@@ -174,8 +174,8 @@ TEST(ScreenColorCommand, StartsToneAndFlashInBothArgumentForms) {
     using namespace script;
     // The packed form: red 200, green 100, blue 0 in the bytes of the word, 0 frames; then the
     // operand form with the flash bit: frames 30, colours 150, 100, 0.
-    const json commands =
-        json::array({Cmd(151, {200 | (100 << 8), 0}), Cmd(151, {1 << 24, 30, 150, 100, 0})});
+    const json commands = json::array({Cmd(CommandCode::kScreenColor, {200 | (100 << 8), 0}),
+                                       Cmd(CommandCode::kScreenColor, {1 << 24, 30, 150, 100, 0})});
     test_support::FrameDriver game(Game(json::array({RunOnce(commands)})));
     ASSERT_EQ(game.Run(3), 0);
     EXPECT_TRUE(game.Errors().empty());
