@@ -6,6 +6,7 @@
 
 #include "interpreter/calls/call_commands.h"
 #include "interpreter/commands/database_commands.h"
+#include "interpreter/commands/file_commands.h"
 #include "interpreter/commands/message_commands.h"
 #include "interpreter/commands/picture_command.h"
 #include "interpreter/commands/save_commands.h"
@@ -57,6 +58,8 @@ constexpr CommandHandlerEntry kEntries[] = {
     {CommandCode::kDatabaseInsertRemove, HandlerKind::Continuing, DatabaseInsertRemoveCommand},
     {CommandCode::kOpenUrlOrDownload, HandlerKind::Ending, OpenUrlOrDownload},
     {CommandCode::kCallCommonEventByName, HandlerKind::Ending, CallCommonEventByName},
+    {CommandCode::kFileOperation, HandlerKind::Continuing, FileOperationCommand},
+    {CommandCode::kEndMainEvent, HandlerKind::Ending, EndMainEventCommand},
 };
 
 // Codes -1 to 10001 map to a dense index; the table is small and built once.

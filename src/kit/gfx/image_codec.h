@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading image files held in memory and writing PNG files. Decoders trust nothing: a damaged,
+// Reading image files held in memory and writing PNG and JPEG files. Decoders trust nothing: a damaged,
 // truncated or oversized file gives std::nullopt, never a crash.
 
 #include <cstdint>
@@ -46,5 +46,9 @@ std::vector<uint8_t> EncodePng(const PixelRows& rows);
 bool WritePngFile(const std::string& path, const PixelRows& rows);
 // A finished frame as an opaque RGB PNG file (the alpha byte of a frame means nothing).
 bool WritePngFile(const std::string& path, const FrameView& frame);
+
+// An opaque JPEG file (the alpha bytes are ignored) of `quality` 1 to 100; empty on failure.
+std::vector<uint8_t> EncodeJpeg(const PixelRows& rows, int quality);
+bool WriteJpegFile(const std::string& path, const PixelRows& rows, int quality);
 
 }  // namespace kit

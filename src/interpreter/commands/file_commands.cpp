@@ -1,0 +1,234 @@
+#include "interpreter/commands/file_commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <filesystem>
+#include <system_error>
+
+#include "core/errors/error_screen.h"
+#include "core/errors/processing_location.h"
+#include "core/files/safe_path.h"
+#include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "interpreter/commands/save_commands.h"
+#include "interpreter/interpreter/game_event_interpreter.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/text/message_text.h"
+#include "kit/files/host_files.h"
+#include "kit/files/path_resolver.h"
+#include "kit/gfx/graphics.h"
+#include "kit/gfx/image_codec.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kOutsideFolder =
+    "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
+constexpr const char* kScreenshotFailed = "スクリーンショットの保存に失敗しました.";
+constexpr const char* kCopyFailed = "ファイルのコピーに失敗しました。";
+constexpr const char* kDataFolderRefused =
+    "Dataフォルダ内の操作、または上位フォルダ(../)や(./)の指定はできません。";
+constexpr int kJpegQuality = 85;
+
+enum FileOperation : int32_t {
+    kJpegScreenshot = 0,
+    kMakeFolder = 1,
+    kCopy = 2,
+    kDelete = 3,
+    kPngScreenshot = 4,
+    kRealTimeWait = 5,
+};
+
+void ShowFileError(const char* message, const std::string& what) {
+    ShowErrorScreen(true, LookupMessageText(message), what, FormatProcessingLocation());
+}
+
+// A file name from an expanded text: literal backslash tokens and doubled backslashes become
+// one "\".
+std::string FileNameOfText(const std::string& text) {
+    std::string name;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 3, "\x01\x02\x01") == 0) {
+            name += '\\';
+            i += 2;
+        } else if (text.compare(i, 2, "\\\\") == 0) {
+            name += '\\';
+            i += 1;
+        } else {
+            name += text[i];
+        }
+    }
+    return name;
+}
+
+// Text `index` of the running command, expanded in the interpreter's context.
+std::string ExpandedPath(Game_EventInterpreter& in, size_t index) {
+    return FileNameOfText(ExpandMessageText(std::string(CommandText(*in.CurrentCommand, index)),
+                                            in.map_event_id, in.common_event_id, in.MapId));
+}
+
+// False (after the message) for a name that may leave the game folder.
+bool AcceptPath(const std::string& path) {
+    if (IsSafeRelativePath(path)) return true;
+    ShowFileError(kOutsideFolder, path);
+    return false;
+}
+
+const std::string& ProgramFolder() {
+    return Game().globals.ProgramFolder;
+}
+
+// The host path of a name below the program folder, resolved without regard to case.
+std::string HostPath(const std::string& relative) {
+    return kit::ResolvePath(ProgramFolder() + relative);
+}
+
+std::string Slashed(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+    if (prefix.empty() || text.size() < prefix.size()) return false;
+    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+// The name under which the picture cache knows a screenshot file: data files by their name
+// with "/" separators, other files relative to the data folder.
+std::string CachedImageName(const std::string& path) {
+    const std::string slashed = Slashed(path);
+    const std::string data = Slashed(Game().globals.DataFolderName);
+    if (!data.empty() && slashed.compare(0, data.size(), data) == 0) return slashed;
+    return "../" + path;
+}
+
+bool WriteScreenshot(const std::string& host_path, bool as_png) {
+    kit::Graphics& gfx = kit::Gfx();
+    kit::PixelRows rows = gfx.Pixels(gfx.DrawTarget());
+    if (rows.pixels == nullptr) return false;
+    const RuntimeGlobals& g = Game().globals;
+    rows.width = std::min(rows.width, g.ScreenWidth);
+    rows.height = std::min(rows.height, g.ScreenHeight);
+    rows.with_alpha = false;
+    return as_png ? kit::WritePngFile(host_path, rows)
+                  : kit::WriteJpegFile(host_path, rows, kJpegQuality);
+}
+
+void SaveScreenshot(const std::string& path, bool as_png) {
+    if (!AcceptPath(path)) return;
+    const bool ok =
+        StaysInsideFolder(ProgramFolder(), path, true) && WriteScreenshot(HostPath(path), as_png);
+    if (!ok) {
+        ShowFileError(kScreenshotFailed, path);
+        return;
+    }
+    Hooks().RefreshCachedImage(CachedImageName(path));
+}
+
+void MakeFolder(const std::string& path) {
+    if (!AcceptPath(path)) return;
+    // A failure, an existing folder among them, is not reported.
+    if (StaysInsideFolder(ProgramFolder(), path, false)) kit::MakeFolder(HostPath(path));
+}
+
+void CopyFile(const std::string& source, const std::string& target) {
+    if (!AcceptPath(source) || !AcceptPath(target)) return;
+    const std::string& root = ProgramFolder();
+    const std::string host_source = HostPath(source);
+    bool ok = StaysInsideFolder(root, source, true) && StaysInsideFolder(root, target, false) &&
+              kit::IsFolder(host_source) == false && kit::PathExists(host_source);
+    if (ok) {
+        const std::string host_target = HostPath(target);
+        // The target as it stands (a link is removed, never followed) gives way to the copy.
+        std::error_code error;
+        fs::remove(host_target, error);
+        ok = kit::CopyFile(host_source, host_target, true);
+    }
+    if (!ok) ShowFileError(kCopyFailed, source + " => " + target);
+}
+
+void DeleteFile(const std::string& path) {
+    if (!AcceptPath(path)) return;
+    if (StartsWithNoCase(Slashed(path), Slashed(Game().globals.DataFolderName))) {
+        ShowFileError(kDataFolderRefused, path);
+        return;
+    }
+    if (!StaysInsideFolder(ProgramFolder(), path, false)) return;
+    const std::string host = HostPath(path);
+    // Files only: a folder (or a link to one) is never removed with its contents.
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(host, error))) return;
+    fs::remove(host, error);
+    SaveSlotLinks().ForgetSlot(path);
+}
+
+}  // namespace
+
+bool StaysInsideFolder(const std::string& program_folder, const std::string& relative,
+                       bool follow_last) {
+    std::error_code error;
+    const fs::path root = fs::canonical(program_folder, error);
+    if (error) return false;
+    fs::path full = kit::ResolvePath(program_folder + relative);
+    // The folders leading to the name are followed; so is the name itself when asked, link by
+    // link, since a link to a missing file is not resolved by the canonical form.
+    for (int links = 0;; ++links) {
+        full = fs::weakly_canonical(full.parent_path(), error) / full.filename();
+        if (error || links > 40) return false;
+        if (!follow_last || !fs::is_symlink(fs::symlink_status(full, error))) break;
+        const fs::path target = fs::read_symlink(full, error);
+        if (error) return false;
+        full = target.is_absolute() ? target : full.parent_path() / target;
+    }
+    const fs::path normal = full.lexically_normal();
+    auto r = root.begin();
+    auto f = normal.begin();
+    for (; r != root.end(); ++r, ++f) {
+        if (f == normal.end() || *r != *f) return false;
+    }
+    return true;
+}
+
+bool FileOperationCommand(Game_EventInterpreter& in) {
+    switch (CommandArg(*in.CurrentCommand, 1)) {
+        case kJpegScreenshot:
+            SaveScreenshot(ExpandedPath(in, 0), false);
+            break;
+        case kMakeFolder:
+            MakeFolder(ExpandedPath(in, 0));
+            break;
+        case kCopy: {
+            const std::string source = ExpandedPath(in, 0);
+            CopyFile(source, ExpandedPath(in, 1));
+            break;
+        }
+        case kDelete:
+            DeleteFile(ExpandedPath(in, 0));
+            break;
+        case kPngScreenshot:
+            SaveScreenshot(ExpandedPath(in, 0), true);
+            break;
+        case kRealTimeWait: {
+            int32_t& debt = Game().control.WaitDebt;
+            const int64_t wait =
+                int64_t{debt} + in.GetOperandValue(CommandArg(*in.CurrentCommand, 2));
+            debt = static_cast<int32_t>(std::clamp<int64_t>(wait, 0, INT32_MAX));
+            break;
+        }
+        default:
+            break;
+    }
+    return true;
+}
+
+bool EndMainEventCommand(Game_EventInterpreter&) {
+    // Only a running main event has anything to end; its run loop ends it at its next pass.
+    if (MainInterpreter().IsInterpreterRunning()) Interpreters().MainEventEndRequest = 1;
+    return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The file and system commands: 1000 makes screenshots, folders, copies and deletions inside the
+// game folder and adds a real-time wait; 1002 ends the main event.
+
+#include <string>
+
+class Game_EventInterpreter;
+
+bool FileOperationCommand(Game_EventInterpreter& interpreter);  // 1000
+bool EndMainEventCommand(Game_EventInterpreter& interpreter);   // 1002
+
+// True when `relative` (a name below the program folder that IsSafeRelativePath accepts) also
+// reaches no file outside the program folder through a symbolic link. With `follow_last` the
+// last part of the name may itself be a link, which is followed (a file that is read or written
+// through); without it only the folders leading to it are followed (a file that is replaced or
+// deleted as it stands).
+bool StaysInsideFolder(const std::string& program_folder, const std::string& relative,
+                       bool follow_last);

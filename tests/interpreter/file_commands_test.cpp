@@ -1,0 +1,289 @@
+// The file and system commands: 1000's files and folders (made, copied, deleted, refused), its
+// screenshots and real-time wait, and 1002 ending the main event.
+
+#include "interpreter/commands/file_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "interpreter/commands/save_commands.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter_script_support.h"
+#include "kit/gfx/image_codec.h"
+#include "messages/message_dictionary.h"
+#include "presentation/windows/message_window.h"
+#include "support/frame_driver.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace script;
+namespace fs = std::filesystem;
+
+constexpr const char* kOutside =
+    "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
+constexpr const char* kCopyFailed = "ファイルのコピーに失敗しました。";
+constexpr const char* kDataRefused =
+    "Dataフォルダ内の操作、または上位フォルダ(../)や(./)の指定はできません。";
+
+json File(int32_t sub_code, std::string path, std::string second = "", int32_t number = 0) {
+    return Cmd(1000, {sub_code, number}, 0, {std::move(path), std::move(second)});
+}
+
+test_support::FrameDriverOptions WithFiles(std::map<std::string, std::string> files) {
+    test_support::FrameDriverOptions options;
+    options.files = std::move(files);
+    return options;
+}
+
+struct FileCase {
+    const char* what;
+    std::vector<json> commands;
+    // Files below the game folder after the run: name -> contents ("" absent).
+    std::vector<std::pair<std::string, std::string>> files_after{};
+    std::vector<std::string> folders_after{};
+    const char* error = nullptr;  // line 1 of the one error shown
+    std::string error_line2{};
+};
+
+TEST(FileOperationCommand, MakesCopiesAndDeletesFilesInsideTheGameFolderOnly) {
+    const FileCase cases[] = {
+        {"a folder", {File(1, "Made")}, {}, {"Made"}},
+        {"a folder in a missing folder is not made and not reported",
+         {File(1, "Missing/Made")},
+         {},
+         {}},
+        {"a folder that exists is no error", {File(1, "Keep"), File(1, "Keep")}, {}, {"Keep"}},
+        {"a copy", {File(2, "src.txt", "dst.txt")}, {{"dst.txt", "source"}}},
+        {"a copy replaces its target",
+         {File(2, "src.txt", "old.txt")},
+         {{"old.txt", "source"}, {"src.txt", "source"}}},
+        {"a copy into a folder",
+         {File(2, "src.txt", "Data\\copy.txt")},
+         {{"Data/copy.txt", "source"}}},
+        {"a missing source",
+         {File(2, "none.txt", "dst.txt")},
+         {{"dst.txt", ""}},
+         {},
+         kCopyFailed,
+         "none.txt => dst.txt"},
+        {"a target that cannot be written",
+         {File(2, "src.txt", "Missing/dst.txt")},
+         {},
+         {},
+         kCopyFailed,
+         "src.txt => Missing/dst.txt"},
+        {"a source outside",
+         {File(2, "../src.txt", "dst.txt")},
+         {{"dst.txt", ""}},
+         {},
+         kOutside,
+         "../src.txt"},
+        {"a target outside", {File(2, "src.txt", "C:/dst.txt")}, {}, {}, kOutside, "C:/dst.txt"},
+        {"a delete", {File(3, "old.txt")}, {{"old.txt", ""}, {"src.txt", "source"}}},
+        {"a delete of a missing file is quiet", {File(3, "none.txt")}, {{"old.txt", "old"}}},
+        {"a delete in the data folder",
+         {File(3, "data/x.txt")},
+         {{"Data/x.txt", "data"}},
+         {},
+         kDataRefused,
+         "data/x.txt"},
+        {"a delete with a backslash in the data folder",
+         {File(3, "DATA\\x.txt")},
+         {{"Data/x.txt", "data"}},
+         {},
+         kDataRefused,
+         "DATA\\x.txt"},
+        {"a delete outside",
+         {File(3, "./old.txt")},
+         {{"old.txt", "old"}},
+         {},
+         kOutside,
+         "./old.txt"},
+        {"a folder outside", {File(1, "/tmp/x")}, {}, {}, kOutside, "/tmp/x"},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::FrameDriver game(
+            Game(json::array({RunOnce(json(c.commands))})),
+            WithFiles({{"src.txt", "source"}, {"old.txt", "old"}, {"Data/x.txt", "data"}}));
+        ASSERT_EQ(game.Run(2), 0);
+        for (const auto& [name, contents] : c.files_after) {
+            EXPECT_EQ(game.ReadFile(name), contents) << name;
+        }
+        for (const std::string& folder : c.folders_after) {
+            EXPECT_TRUE(fs::is_directory(game.PathOf(folder))) << folder;
+        }
+        EXPECT_FALSE(fs::exists(game.PathOf("Missing")));
+        if (c.error == nullptr) {
+            for (const auto& e : game.Errors()) ADD_FAILURE() << e.line1 << " / " << e.line2;
+        } else {
+            ASSERT_EQ(game.Errors().size(), 1u);
+            EXPECT_EQ(game.Errors()[0].line1, LookupMessageText(c.error));
+            EXPECT_EQ(game.Errors()[0].line2, c.error_line2);
+        }
+    }
+}
+
+// A link inside the game folder that leads out of it: nothing outside is read, written or
+// deleted through it, and a link itself is deleted as a file, never followed.
+TEST(FileOperationCommand, NeverFollowsALinkOutOfTheGameFolder) {
+    test_support::TempDir outside;
+    outside.Write("secret.txt", "secret");
+    outside.Write("victim.txt", "victim");
+    test_support::FrameDriver game(Game(json::array({RunOnce({
+                                       File(2, "out/secret.txt", "leak.txt"),
+                                       File(2, "src.txt", "out/planted.txt"),
+                                       File(3, "out/victim.txt"),
+                                       File(2, "src.txt", "victim-link.txt"),
+                                       File(3, "secret-link.txt"),
+                                       File(1, "out/made"),
+                                       File(4, "out/shot.png"),
+                                   })})),
+                                   WithFiles({{"src.txt", "source"}}));
+    fs::create_directory_symlink(outside.path(), game.PathOf("out"));
+    fs::create_symlink(outside.path() / "victim.txt", game.PathOf("victim-link.txt"));
+    fs::create_symlink(outside.path() / "secret.txt", game.PathOf("secret-link.txt"));
+    ASSERT_EQ(game.Run(2), 0);
+    EXPECT_EQ(game.ReadFile("leak.txt"), "");
+    EXPECT_FALSE(fs::exists(outside.path() / "planted.txt"));
+    EXPECT_EQ(outside.Read("victim.txt"), "victim");
+    EXPECT_EQ(outside.Read("secret.txt"), "secret");
+    EXPECT_FALSE(fs::exists(outside.path() / "made"));
+    EXPECT_FALSE(fs::exists(outside.path() / "shot.png"));
+    // The copy onto a link replaced the link by a file in the game folder.
+    EXPECT_FALSE(fs::is_symlink(game.PathOf("victim-link.txt")));
+    EXPECT_EQ(game.ReadFile("victim-link.txt"), "source");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(game.PathOf("secret-link.txt"))));
+    // The two copies and the screenshot report their failure.
+    EXPECT_EQ(game.Errors().size(), 3u);
+}
+
+TEST(FileOperationCommand, StaysInsideFolderJudgesTheResolvedPath) {
+    test_support::TempDir root;
+    test_support::TempDir outside;
+    root.Write("in/file.txt", "x");
+    fs::create_directory_symlink(outside.path(), root.path() / "out");
+    fs::create_directory_symlink(root.path() / "in", root.path() / "inner");
+    fs::create_symlink(outside.path() / "f", root.path() / "flink");
+    const std::string folder = root.path().string() + "/";
+    EXPECT_TRUE(StaysInsideFolder(folder, "in/file.txt", true));
+    EXPECT_TRUE(StaysInsideFolder(folder, "inner/file.txt", true));
+    EXPECT_TRUE(StaysInsideFolder(folder, "new.txt", true));
+    EXPECT_FALSE(StaysInsideFolder(folder, "out/file.txt", false));
+    EXPECT_FALSE(StaysInsideFolder(folder, "flink", true));
+    EXPECT_TRUE(StaysInsideFolder(folder, "flink", false));
+}
+
+TEST(FileOperationCommand, SavesTheScreenAsPngAndJpegAndRefreshesTheCachedImage) {
+    std::vector<std::string> refreshed;
+    test_support::FrameDriver game(Game(json::array({RunOnce({
+                                       File(4, "shot.png"),
+                                       File(0, "Data/Picture/shot.jpg"),
+                                       File(0, "Missing/shot.jpg"),
+                                   })})),
+                                   WithFiles({{"Data/Picture/keep.txt", ""}}));
+    ASSERT_EQ(game.Run(2, test_support::FrameCallbacks{[&](int frame) {
+                                                           if (frame != 1) return;
+                                                           // Names in angle brackets are the
+                                                           // runtime's own images.
+                                                           Hooks().RefreshCachedImage =
+                                                               [&](const std::string& name) {
+                                                                   if (name[0] != '<')
+                                                                       refreshed.push_back(name);
+                                                               };
+                                                       },
+                                                       {}}),
+              0);
+    const std::string png = game.ReadFile("shot.png");
+    const std::string jpeg = game.ReadFile("Data/Picture/shot.jpg");
+    auto as_bytes = [](const std::string& s) {
+        return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    };
+    const auto png_image = kit::DecodePng(as_bytes(png));
+    const auto jpeg_image = kit::DecodeJpeg(as_bytes(jpeg));
+    ASSERT_TRUE(png_image.has_value());
+    ASSERT_TRUE(jpeg_image.has_value());
+    EXPECT_EQ(png_image->width, Game().globals.ScreenWidth);
+    EXPECT_EQ(png_image->height, Game().globals.ScreenHeight);
+    EXPECT_EQ(jpeg_image->width, Game().globals.ScreenWidth);
+    EXPECT_EQ(refreshed, (std::vector<std::string>{"../shot.png", "Data/Picture/shot.jpg"}));
+    ASSERT_EQ(game.Errors().size(), 1u);
+    EXPECT_EQ(game.Errors()[0].line1, LookupMessageText("スクリーンショットの保存に失敗しました."));
+    EXPECT_EQ(game.Errors()[0].line2, "Missing/shot.jpg");
+}
+
+TEST(FileOperationCommand, TheRealTimeWaitAddsToTheDebtAndNeverBelowZero) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> waits;
+        int32_t debt;
+    };
+    const Case cases[] = {
+        {"one wait", {40}, 40},
+        {"two waits add up", {40, 25}, 65},
+        {"a negative wait shortens a pending one", {40, -15}, 25},
+        {"-100 while 40 are pending leaves 0", {40, -100}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json commands = json::array();
+        for (int32_t wait : c.waits) commands.push_back(File(5, "", "", wait));
+        int32_t debt = -1;
+        test_support::FrameDriver game(Game(json::array({RunOnce(commands)})));
+        ASSERT_EQ(game.Run(1, [&](int) { debt = Game().control.WaitDebt; }), 0);
+        EXPECT_EQ(debt, c.debt);
+    }
+}
+
+TEST(FileOperationCommand, TheDeleteMakesTheSaveManagerForgetTheFile) {
+    std::vector<std::string> forgotten;
+    test_support::FrameDriver game(Game(json::array({RunOnce({File(3, "Save/Slot.sav")})})),
+                                   WithFiles({{"Save/Slot.sav", "x"}}));
+    ASSERT_EQ(game.Run(2, test_support::FrameCallbacks{[&](int frame) {
+                                                           if (frame != 1) return;
+                                                           SaveSlotLinks().ForgetSlot =
+                                                               [&](const std::string& name) {
+                                                                   forgotten.push_back(name);
+                                                                   return true;
+                                                               };
+                                                       },
+                                                       {}}),
+              0);
+    EXPECT_EQ(game.ReadFile("Save/Slot.sav"), "");
+    EXPECT_EQ(forgotten, (std::vector<std::string>{"Save/Slot.sav"}));
+}
+
+// The main event shows a message and would go on after it; a parallel event ends it.
+TEST(EndMainEventCommand, EndsTheMainEventWithItsWindowClosed) {
+    const json main_event =
+        Event({Set(Self(99), 1), Cmd(101, {}, 0, {"Waiting"}), Set(Self(2), 1)}, 0x21, Self(99), 0);
+    const json ender =
+        Event({Cmd(180, {5}), Cmd(1002), Set(Self(3), 1), Cmd(180, {1000})}, 3);
+    std::vector<bool> open;
+    test_support::FrameDriver game(Game(json::array({main_event, ender})));
+    ASSERT_EQ(game.Run(12, [&](int) { open.push_back(TheMessageWindow().IsOpen); }), 0);
+    EXPECT_TRUE(open[2]) << "the message shows before the end";
+    EXPECT_FALSE(open.back());
+    EXPECT_FALSE(MainInterpreter().IsInterpreterRunning());
+    EXPECT_EQ(game.Variable(SelfOf(0, 2)), 0) << "nothing after the message ran";
+    EXPECT_EQ(game.Variable(SelfOf(1, 3)), 1) << "the ending event goes on";
+    EXPECT_EQ(Interpreters().MainEventEndRequest, 0);
+}
+
+TEST(EndMainEventCommand, DoesNothingWhileNoMainEventRuns) {
+    const json ender = Event({Cmd(1002), Set(Self(3), 1), Cmd(180, {1000})}, 3);
+    int32_t request = -1;
+    test_support::FrameDriver game(Game(json::array({ender})));
+    ASSERT_EQ(game.Run(2, [&](int) { request = Interpreters().MainEventEndRequest; }), 0);
+    EXPECT_EQ(request, 0);
+    EXPECT_EQ(game.Variable(SelfOf(0, 3)), 1);
+}
+
+}  // namespace
