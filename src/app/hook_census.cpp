@@ -11,6 +11,7 @@
 #include "core/title/window_title.h"
 #include "interpreter/commands/save_commands.h"
 #include "interpreter/commands/transfer_command.h"
+#include "interpreter/commands/world_commands.h"
 #include "interpreter/control/event_control_links.h"
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/interpreter_links.h"
@@ -261,6 +262,18 @@ namespace {
     X(WriteSlotStringVariable) \
     X(ForgetSlot)
 
+#define HOOKS_OF_WORLD_LINKS(X) \
+    X(PartyGraphic) \
+    X(SetPartyGraphic) \
+    X(ReloadFollowerShadows) \
+    X(GatherFollowers) \
+    X(SetKeepFormation) \
+    X(SetPartyOpacity) \
+    X(StartScreenShake) \
+    X(StopScreenShake) \
+    X(StartMapScroll) \
+    X(ScrollBackToPlayer)
+
 #define HOOKS_OF_SAVE_LINKS(X) \
     X(ClearSeQueue)
 
@@ -299,6 +312,7 @@ PELTA_CHECK_TABLE(InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK)
 PELTA_CHECK_TABLE(PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE)
 PELTA_CHECK_TABLE(SaveSlotLinkTable, HOOKS_OF_SAVE_SLOT_LINKS)
 PELTA_CHECK_TABLE(SaveLinkTable, HOOKS_OF_SAVE_LINKS)
+PELTA_CHECK_TABLE(WorldLinkTable, HOOKS_OF_WORLD_LINKS)
 
 // Whether a hook still holds its table's declared default (the no-op each entry starts as): the
 // same callable type. An empty hook counts too: calling it would throw.
@@ -351,6 +365,7 @@ const TableWalker kTables[] = {
     PELTA_TABLE(PlayerInput, PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE),
     PELTA_TABLE(SaveSlotLinks, SaveSlotLinkTable, HOOKS_OF_SAVE_SLOT_LINKS),
     PELTA_TABLE(SaveLinks, SaveLinkTable, HOOKS_OF_SAVE_LINKS),
+    PELTA_TABLE(WorldLinks, WorldLinkTable, HOOKS_OF_WORLD_LINKS),
 };
 
 void WalkAll(const std::function<void(const std::string& name, bool at_default)>& visit) {
@@ -389,6 +404,7 @@ void ResetAllHookTables() {
     ResetPlayerInput();
     ResetSaveSlotLinks();
     ResetSaveLinks();
+    ResetWorldLinks();
 }
 
 WiringReport CheckWiring() {

@@ -32,6 +32,7 @@
 #include "map/player/player_input.h"
 #include "map/scene/scene_feed.h"
 #include "map/transfer/transfer_wiring.h"
+#include "map/world/world_wiring.h"
 #include "net/services/download_services.h"
 #include "presentation/fonts/debug_font.h"
 #include "presentation/fonts/font_cache.h"
@@ -65,6 +66,8 @@ void WireSubsystems() {
     // The player walks by the game's input state; 130 moves characters and transfers.
     ConnectPlayerInputToInputState();
     WireTransferCommand();
+    // 270, 280 and 281 act on the party and the view.
+    WireWorldCommands();
     // The fresh player of every start wears the graphic that the game's settings name.
     h.ReplaceGameObjects = [previous = h.ReplaceGameObjects] {
         previous();

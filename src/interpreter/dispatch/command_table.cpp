@@ -16,6 +16,7 @@
 #include "interpreter/commands/transition_commands.h"
 #include "interpreter/commands/url_download_command.h"
 #include "interpreter/commands/wait_command.h"
+#include "interpreter/commands/world_commands.h"
 #include "interpreter/control/event_control.h"
 #include "interpreter/debug/debug_watch.h"
 
@@ -57,6 +58,9 @@ constexpr CommandHandlerEntry kEntries[] = {
     {CommandCode::kDatabaseCsv, HandlerKind::Continuing, DatabaseCsvCommand},
     {CommandCode::kDatabaseInsertRemove, HandlerKind::Continuing, DatabaseInsertRemoveCommand},
     {CommandCode::kOpenUrlOrDownload, HandlerKind::Ending, OpenUrlOrDownload},
+    {CommandCode::kParty, HandlerKind::Continuing, PartyCommand},
+    {CommandCode::kShakeScreen, HandlerKind::Continuing, ShakeScreenCommand},
+    {CommandCode::kScrollView, HandlerKind::Continuing, ScrollViewCommand},
     {CommandCode::kCallCommonEventByName, HandlerKind::Ending, CallCommonEventByName},
     {CommandCode::kFileOperation, HandlerKind::Continuing, FileOperationCommand},
     {CommandCode::kEndMainEvent, HandlerKind::Ending, EndMainEventCommand},
