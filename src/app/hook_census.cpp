@@ -272,7 +272,12 @@ namespace {
     X(StartScreenShake) \
     X(StopScreenShake) \
     X(StartMapScroll) \
-    X(ScrollBackToPlayer)
+    X(ScrollBackToPlayer) \
+    X(RestoreTilesetChips) \
+    X(SetTilesetChip) \
+    X(ChangeMapTileset) \
+    X(CurrentMapData) \
+    X(TilesetChipCount)
 
 #define HOOKS_OF_SAVE_LINKS(X) \
     X(ClearSeQueue)

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "app/hook_census.h"
+#include "app/restart.h"
 #include "app/runtime_wiring.h"
 #include "core/game_state.h"
 #include "core/startup/run_game.h"
+#include "interpreter/interpreter/interpreter_records.h"
 #include "kit/backend/sdl_backend.h"
 #include "kit/text/face_registry.h"
 
@@ -31,9 +33,18 @@ int main(int argc, char** argv) {
 #endif
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const int status = ShutdownGame(RunGame(arguments));
+    // Read before the records go: the run ended cleanly on a restart command.
+    const bool restart = status == 0 && Interpreters().RestartRequested;
+    const std::string program_folder = Game().globals.ProgramFolder;
     // The game's records go first, while the kit they hand their images back to still lives;
     // then the window and SDL.
     Game().ResetAll();
     kit::SetBackend(nullptr);
+    if (restart) {
+        // The same program starts again in place of this one.
+        const std::string why = RestartProgram(argv, program_folder);
+        std::fprintf(stderr, "pelta: %s\n", why.c_str());
+        return 1;
+    }
     return status;
 }

@@ -108,7 +108,7 @@ std::string CachedImageName(const std::string& path) {
     return "../" + path;
 }
 
-bool WriteScreenshot(const std::string& host_path, bool as_png) {
+bool WriteScreenshot(const std::string& host_path, ScreenshotFormat format, int quality) {
     kit::Graphics& gfx = kit::Gfx();
     kit::PixelRows rows = gfx.Pixels(gfx.DrawTarget());
     if (rows.pixels == nullptr) return false;
@@ -116,41 +116,8 @@ bool WriteScreenshot(const std::string& host_path, bool as_png) {
     rows.width = std::min(rows.width, g.ScreenWidth);
     rows.height = std::min(rows.height, g.ScreenHeight);
     rows.with_alpha = false;
-    return as_png ? kit::WritePngFile(host_path, rows)
-                  : kit::WriteJpegFile(host_path, rows, kJpegQuality);
-}
-
-void SaveScreenshot(const std::string& path, bool as_png) {
-    if (!AcceptPath(path)) return;
-    const bool ok =
-        StaysInsideFolder(ProgramFolder(), path, true) && WriteScreenshot(HostPath(path), as_png);
-    if (!ok) {
-        ShowFileError(kScreenshotFailed, path);
-        return;
-    }
-    Hooks().RefreshCachedImage(CachedImageName(path));
-}
-
-void MakeFolder(const std::string& path) {
-    if (!AcceptPath(path)) return;
-    // A failure, an existing folder among them, is not reported.
-    if (StaysInsideFolder(ProgramFolder(), path, false)) kit::MakeFolder(HostPath(path));
-}
-
-void CopyFile(const std::string& source, const std::string& target) {
-    if (!AcceptPath(source) || !AcceptPath(target)) return;
-    const std::string& root = ProgramFolder();
-    const std::string host_source = HostPath(source);
-    bool ok = StaysInsideFolder(root, source, true) && StaysInsideFolder(root, target, false) &&
-              kit::IsFolder(host_source) == false && kit::PathExists(host_source);
-    if (ok) {
-        const std::string host_target = HostPath(target);
-        // The target as it stands (a link is removed, never followed) gives way to the copy.
-        std::error_code error;
-        fs::remove(host_target, error);
-        ok = kit::CopyFile(host_source, host_target, true);
-    }
-    if (!ok) ShowFileError(kCopyFailed, source + " => " + target);
+    return format == ScreenshotFormat::kPng ? kit::WritePngFile(host_path, rows)
+                                            : kit::WriteJpegFile(host_path, rows, quality);
 }
 
 void DeleteFile(const std::string& path) {
@@ -169,6 +136,43 @@ void DeleteFile(const std::string& path) {
 }
 
 }  // namespace
+
+bool SaveScreenshotInGame(const std::string& path, ScreenshotFormat format, int quality,
+                          bool report) {
+    if (!AcceptPath(path)) return false;
+    const bool ok = StaysInsideFolder(ProgramFolder(), path, true) &&
+                    WriteScreenshot(HostPath(path), format, quality);
+    if (!report) return ok;
+    if (!ok) {
+        ShowFileError(kScreenshotFailed, path);
+        return false;
+    }
+    Hooks().RefreshCachedImage(CachedImageName(path));
+    return true;
+}
+
+void MakeFolderInGame(const std::string& path) {
+    if (!AcceptPath(path)) return;
+    // A failure, an existing folder among them, is not reported.
+    if (StaysInsideFolder(ProgramFolder(), path, false)) kit::MakeFolder(HostPath(path));
+}
+
+bool CopyFileInGame(const std::string& source, const std::string& target, bool report) {
+    if (!AcceptPath(source) || !AcceptPath(target)) return false;
+    const std::string& root = ProgramFolder();
+    const std::string host_source = HostPath(source);
+    bool ok = StaysInsideFolder(root, source, true) && StaysInsideFolder(root, target, false) &&
+              !kit::IsFolder(host_source) && kit::PathExists(host_source);
+    if (ok) {
+        const std::string host_target = HostPath(target);
+        // The target as it stands (a link is removed, never followed) gives way to the copy.
+        std::error_code error;
+        fs::remove(host_target, error);
+        ok = kit::CopyFile(host_source, host_target, true);
+    }
+    if (!ok && report) ShowFileError(kCopyFailed, source + " => " + target);
+    return ok;
+}
 
 bool StaysInsideFolder(const std::string& program_folder, const std::string& relative,
                        bool follow_last) {
@@ -198,21 +202,21 @@ bool StaysInsideFolder(const std::string& program_folder, const std::string& rel
 bool FileOperationCommand(Game_EventInterpreter& in) {
     switch (CommandArg(*in.CurrentCommand, 1)) {
         case kJpegScreenshot:
-            SaveScreenshot(ExpandedPath(in, 0), false);
+            SaveScreenshotInGame(ExpandedPath(in, 0), ScreenshotFormat::kJpeg, kJpegQuality, true);
             break;
         case kMakeFolder:
-            MakeFolder(ExpandedPath(in, 0));
+            MakeFolderInGame(ExpandedPath(in, 0));
             break;
         case kCopy: {
             const std::string source = ExpandedPath(in, 0);
-            CopyFile(source, ExpandedPath(in, 1));
+            CopyFileInGame(source, ExpandedPath(in, 1), true);
             break;
         }
         case kDelete:
             DeleteFile(ExpandedPath(in, 0));
             break;
         case kPngScreenshot:
-            SaveScreenshot(ExpandedPath(in, 0), true);
+            SaveScreenshotInGame(ExpandedPath(in, 0), ScreenshotFormat::kPng, 0, true);
             break;
         case kRealTimeWait: {
             int32_t& debt = Game().control.WaitDebt;

@@ -11,6 +11,7 @@
 #include <string>
 
 class Game_EventInterpreter;
+struct MapData;
 
 bool PartyCommand(Game_EventInterpreter& interpreter);        // 270
 bool ShakeScreenCommand(Game_EventInterpreter& interpreter);  // 280
@@ -40,6 +41,16 @@ struct WorldLinkTable {
     // Scrolls from the view's position to the one that centres the player (as a placed player
     // is centred, held inside a map that does not loop).
     std::function<void(int32_t speed)> ScrollBackToPlayer = [](int32_t) {};
+
+    // The current map's working chip settings (one per tile-set index) and its tile set.
+    std::function<void()> RestoreTilesetChips = [] {};
+    // Nothing for an index outside the settings.
+    std::function<void(int32_t index, int32_t value)> SetTilesetChip = [](int32_t, int32_t) {};
+    // Gives the current map a copy of tile set n; false (nothing changed) for no such set.
+    std::function<bool(int32_t n)> ChangeMapTileset = [](int32_t) { return false; };
+    // The current map's cells; null without a map.
+    std::function<MapData*()> CurrentMapData = []() -> MapData* { return nullptr; };
+    std::function<int32_t()> TilesetChipCount = [] { return 0; };
 };
 
 // The links of this process (wiring between the libraries, no game state).

@@ -12,9 +12,12 @@
 #include "interpreter/commands/save_commands.h"
 #include "interpreter/commands/screen_color_command.h"
 #include "interpreter/commands/string_operation.h"
+#include "interpreter/commands/system_command.h"
+#include "interpreter/commands/tile_commands.h"
 #include "interpreter/commands/transfer_command.h"
 #include "interpreter/commands/transition_commands.h"
 #include "interpreter/commands/url_download_command.h"
+#include "interpreter/commands/voice_command.h"
 #include "interpreter/commands/wait_command.h"
 #include "interpreter/commands/world_commands.h"
 #include "interpreter/control/event_control.h"
@@ -33,6 +36,7 @@ constexpr CommandHandlerEntry kEntries[] = {
     {CommandCode::kClearDebugText, HandlerKind::Continuing, ClearDebugTextCommand},
     {CommandCode::kStringOperation, HandlerKind::Ending, StringOperationCommand},
     {CommandCode::kTransfer, HandlerKind::Ending, TransferCommand},
+    {CommandCode::kVoice, HandlerKind::Continuing, VoiceCommand},
     {CommandCode::kPicture, HandlerKind::Continuing, PictureCommand},
     {CommandCode::kScreenColor, HandlerKind::Ending, ScreenColorCommand},
     {CommandCode::kTransitionSettings, HandlerKind::Ending, TransitionSettingsCommand},
@@ -54,6 +58,9 @@ constexpr CommandHandlerEntry kEntries[] = {
     {CommandCode::kWriteSaveVariable, HandlerKind::Ending, WriteSaveVariableCommand},
     {CommandCode::kEnableMoveDuringEvent, HandlerKind::Ending, EnableMoveDuringEventCommand},
     {CommandCode::kDisableMoveDuringEvent, HandlerKind::Ending, DisableMoveDuringEventCommand},
+    {CommandCode::kChangeTilesetChip, HandlerKind::Ending, ChangeTilesetChip},
+    {CommandCode::kChangeMapTileset, HandlerKind::Ending, ChangeMapTileset},
+    {CommandCode::kSetMapChip, HandlerKind::Ending, SetMapChip},
     {CommandCode::kDatabase, HandlerKind::Continuing, DatabaseCommand},
     {CommandCode::kDatabaseCsv, HandlerKind::Continuing, DatabaseCsvCommand},
     {CommandCode::kDatabaseInsertRemove, HandlerKind::Continuing, DatabaseInsertRemoveCommand},
@@ -63,7 +70,9 @@ constexpr CommandHandlerEntry kEntries[] = {
     {CommandCode::kScrollView, HandlerKind::Continuing, ScrollViewCommand},
     {CommandCode::kCallCommonEventByName, HandlerKind::Ending, CallCommonEventByName},
     {CommandCode::kFileOperation, HandlerKind::Continuing, FileOperationCommand},
+    {CommandCode::kRestartGame, HandlerKind::Ending, RestartGame},
     {CommandCode::kEndMainEvent, HandlerKind::Ending, EndMainEventCommand},
+    {CommandCode::kSystemCommand, HandlerKind::Ending, RunSystemCommand},
 };
 
 // Codes -1 to 10001 map to a dense index; the table is small and built once.

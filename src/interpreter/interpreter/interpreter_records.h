@@ -24,6 +24,8 @@ struct InterpreterRecords {
     VariableStore Variables;
     // Set to 1 by the command that ends the main event.
     int32_t MainEventEndRequest = 0;
+    // A command asked for the program to start again once the run has ended.
+    bool RestartRequested = false;
 };
 
 InterpreterRecords& Interpreters();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "core/game_state.h"
 #include "interpreter/commands/world_commands.h"
@@ -75,4 +76,24 @@ void WireWorldCommands() {
                            static_cast<int32_t>(std::clamp<int64_t>(dy, -INT32_MAX, INT32_MAX)),
                            speed);
     };
+    links.RestoreTilesetChips = [] { CurrentMap().TileFlags = CurrentMap().TileFlagsAtSetup; };
+    links.SetTilesetChip = [](int32_t index, int32_t value) {
+        std::vector<int32_t>& flags = CurrentMap().TileFlags;
+        if (index >= 0 && size_t(index) < flags.size()) flags[size_t(index)] = value;
+    };
+    links.ChangeMapTileset = [](int32_t n) {
+        Game_CurrentMap& map = CurrentMap();
+        if (n < 0 || n >= TilesetCount(map.Tilesets)) return false;
+        map.CurrentTileset = map.Tilesets.Tilesets[size_t(n)];
+        const std::vector<std::string>& images = map.CurrentTileset.ImageNames;
+        map.TileImageName = images.empty() ? std::string() : images[0];
+        for (size_t i = 0; i < map.AutotileNames.size(); ++i)
+            map.AutotileNames[i] = i + 1 < images.size() ? images[i + 1] : "";
+        map.TileFlags = map.CurrentTileset.Flags;
+        map.TileFlagsAtSetup = map.TileFlags;
+        map.TileTags = map.CurrentTileset.Tags;
+        return true;
+    };
+    links.CurrentMapData = []() -> MapData* { return &CurrentMap().MapFile; };
+    links.TilesetChipCount = [] { return int32_t(CurrentMap().TileFlags.size()); };
 }

@@ -1,0 +1,64 @@
+// The restart command in the real player: a game that restarts itself once (a variable written
+// into a save slot tells the second run) and then ends; the process, started again in place,
+// exits with status 0.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "game_description.h"
+#include "interpreter/interpreter_script_support.h"
+#include "save/save_test_game.h"
+#include "support/player_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace script;
+
+constexpr int32_t kRunsSeen = 2'000'001;
+constexpr int32_t kOne = 2'000'000;
+constexpr int32_t kSlotVariable = 2'000'003;
+
+TEST(PlayerRestart, AGameRestartsItselfOnceAndEnds) {
+    test_support::TempDir folder;
+    json game = save_test::SaveGame();
+    game["common_events"] = {{"events", json::array({RunOnce({
+                                            Cmd(221, {kRunsSeen, 1, kSlotVariable, 0}),
+                                            If({{kRunsSeen, 0, 2 | 16}}),
+                                            Case(1),
+                                            Set(kOne, 1, 1),
+                                            Cmd(222, {kOne, 1, kSlotVariable, 0}, 1),
+                                            Cmd(1000, {1}, 1, {"FirstRun"}),
+                                            Cmd(1001, {}, 1),
+                                            Else(),
+                                            Cmd(1000, {1}, 1, {"SecondRun"}),
+                                            Cmd(175, {}, 1),
+                                            EndIf(),
+                                        })})}};
+    gamebuild::WriteGame(game, folder.path(), folder.path());
+    const pid_t pid = test_support::StartPlayer(folder.path());
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    pid_t ended = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (ended == 0 && std::chrono::steady_clock::now() < deadline) {
+        ended = waitpid(pid, &status, WNOHANG);
+        if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the player did not end";
+    }
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "FirstRun"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "SecondRun"));
+}
+
+}  // namespace
