@@ -27,19 +27,20 @@ constexpr int32_t kSlotVariable = 2'000'003;
 TEST(PlayerRestart, AGameRestartsItselfOnceAndEnds) {
     test_support::TempDir folder;
     json game = save_test::SaveGame();
-    game["common_events"] = {{"events", json::array({RunOnce({
-                                            Cmd(221, {kRunsSeen, 1, kSlotVariable, 0}),
-                                            If({{kRunsSeen, 0, 2 | 16}}),
-                                            Case(1),
-                                            Set(kOne, 1, 1),
-                                            Cmd(222, {kOne, 1, kSlotVariable, 0}, 1),
-                                            Cmd(1000, {1}, 1, {"FirstRun"}),
-                                            Cmd(1001, {}, 1),
-                                            Else(),
-                                            Cmd(1000, {1}, 1, {"SecondRun"}),
-                                            Cmd(175, {}, 1),
-                                            EndIf(),
-                                        })})}};
+    game["common_events"] = {
+        {"events", json::array({RunOnce({
+                       Cmd(CommandCode::kReadSaveVariable, {kRunsSeen, 1, kSlotVariable, 0}),
+                       If({{kRunsSeen, 0, 2 | 16}}),
+                       Case(1),
+                       Set(kOne, 1, 1),
+                       Cmd(CommandCode::kWriteSaveVariable, {kOne, 1, kSlotVariable, 0}, 1),
+                       Cmd(CommandCode::kFileOperation, {1}, 1, {"FirstRun"}),
+                       Cmd(CommandCode::kRestartGame, {}, 1),
+                       Else(),
+                       Cmd(CommandCode::kFileOperation, {1}, 1, {"SecondRun"}),
+                       Cmd(CommandCode::kEndGame, {}, 1),
+                       EndIf(),
+                   })})}};
     gamebuild::WriteGame(game, folder.path(), folder.path());
     const pid_t pid = test_support::StartPlayer(folder.path());
     ASSERT_GT(pid, 0);

@@ -33,7 +33,8 @@ constexpr const char* kDataRefused =
     "Dataフォルダ内の操作、または上位フォルダ(../)や(./)の指定はできません。";
 
 json File(int32_t sub_code, std::string path, std::string second = "", int32_t number = 0) {
-    return Cmd(1000, {sub_code, number}, 0, {std::move(path), std::move(second)});
+    return Cmd(CommandCode::kFileOperation, {sub_code, number}, 0,
+               {std::move(path), std::move(second)});
 }
 
 test_support::FrameDriverOptions WithFiles(std::map<std::string, std::string> files) {
@@ -262,10 +263,12 @@ TEST(FileOperationCommand, TheDeleteMakesTheSaveManagerForgetTheFile) {
 
 // The main event shows a message and would go on after it; a parallel event ends it.
 TEST(EndMainEventCommand, EndsTheMainEventWithItsWindowClosed) {
-    const json main_event =
-        Event({Set(Self(99), 1), Cmd(101, {}, 0, {"Waiting"}), Set(Self(2), 1)}, 0x21, Self(99), 0);
-    const json ender =
-        Event({Cmd(180, {5}), Cmd(1002), Set(Self(3), 1), Cmd(180, {1000})}, 3);
+    const json main_event = Event(
+        {Set(Self(99), 1), Cmd(CommandCode::kShowMessage, {}, 0, {"Waiting"}), Set(Self(2), 1)},
+        0x21, Self(99), 0);
+    const json ender = Event({Cmd(CommandCode::kWait, {5}), Cmd(CommandCode::kEndMainEvent),
+                              Set(Self(3), 1), Cmd(CommandCode::kWait, {1000})},
+                             3);
     std::vector<bool> open;
     test_support::FrameDriver game(Game(json::array({main_event, ender})));
     ASSERT_EQ(game.Run(12, [&](int) { open.push_back(TheMessageWindow().IsOpen); }), 0);
@@ -278,7 +281,8 @@ TEST(EndMainEventCommand, EndsTheMainEventWithItsWindowClosed) {
 }
 
 TEST(EndMainEventCommand, DoesNothingWhileNoMainEventRuns) {
-    const json ender = Event({Cmd(1002), Set(Self(3), 1), Cmd(180, {1000})}, 3);
+    const json ender = Event(
+        {Cmd(CommandCode::kEndMainEvent), Set(Self(3), 1), Cmd(CommandCode::kWait, {1000})}, 3);
     int32_t request = -1;
     test_support::FrameDriver game(Game(json::array({ender})));
     ASSERT_EQ(game.Run(2, [&](int) { request = Interpreters().MainEventEndRequest; }), 0);

@@ -24,7 +24,7 @@ using namespace script;
 namespace fs = std::filesystem;
 
 json System(int32_t sub_code, std::string text) {
-    return Cmd(10001, {sub_code}, 0, {std::move(text)});
+    return Cmd(CommandCode::kSystemCommand, {sub_code}, 0, {std::move(text)});
 }
 
 struct TileEntry {
@@ -125,7 +125,7 @@ TEST(RestartCommands, EndTheRunAndAskForARestart) {
         int flushes;
     };
     const Case cases[] = {
-        {"1001 writes the pending saves first", Cmd(1001), 1},
+        {"1001 writes the pending saves first", Cmd(CommandCode::kRestartGame), 1},
         {"10001's restart does not", System(14, ""), 0},
     };
     for (const Case& c : cases) {
@@ -149,7 +149,7 @@ TEST(RestartCommands, EndTheRunAndAskForARestart) {
 
 TEST(VoiceCommand, OnlyReportsThatTheVoiceIsRetired) {
     test_support::FrameDriver game(
-        Game(json::array({RunOnce({Cmd(141, {1, 2}), Set(Self(1), 1)})})));
+        Game(json::array({RunOnce({Cmd(CommandCode::kVoice, {1, 2}), Set(Self(1), 1)})})));
     ASSERT_EQ(game.Run(2), 0);
     ASSERT_EQ(game.Errors().size(), 1u);
     EXPECT_EQ(game.Errors()[0].line1,

@@ -123,13 +123,13 @@ TEST(TileCommands, ChangeTheCurrentMapsChipsTileSetAndCells) {
     };
     std::vector<Seen> seen;
     json game = test_support::CompleteGame(Game(json::array({RunOnce({
-        Cmd(240, {8, 0x0F}),           // chip 8 is tile-set index 32
-        Cmd(242, {1, 2, 3, 1, 1, 9}),  // chip 9: index 33, stored as 1
-        Cmd(180, {1}),
-        Cmd(240, {-1'000'000, 0}),
-        Cmd(180, {1}),
-        Cmd(241, {2}),  // one past the last tile set: nothing
-        Cmd(241, {1}),
+        Cmd(CommandCode::kChangeTilesetChip, {8, 0x0F}),    // chip 8 is tile-set index 32
+        Cmd(CommandCode::kSetMapChip, {1, 2, 3, 1, 1, 9}),  // chip 9: index 33, stored as 1
+        Cmd(CommandCode::kWait, {1}),
+        Cmd(CommandCode::kChangeTilesetChip, {-1'000'000, 0}),
+        Cmd(CommandCode::kWait, {1}),
+        Cmd(CommandCode::kChangeMapTileset, {2}),  // one past the last tile set: nothing
+        Cmd(CommandCode::kChangeMapTileset, {1}),
     })})));
     std::vector<int32_t> second_flags(48, 0);
     second_flags[32] = 7;

@@ -37,7 +37,7 @@ using Party = std::array<std::string, 6>;
 constexpr int32_t kStringVar = 1'600'005;
 
 json PartyCmd(int32_t op, int32_t member = 0, std::string graphic = "", int32_t variable = 0) {
-    return Cmd(270, {op, member, variable}, 0, {std::move(graphic)});
+    return Cmd(CommandCode::kParty, {op, member, variable}, 0, {std::move(graphic)});
 }
 json PartySub(int32_t sub) {
     return PartyCmd(4 | (sub << 4));
@@ -99,7 +99,8 @@ TEST(PartyCommand, ChangesTheSixMembersGraphics) {
          {PartyCmd(2, 1, "a\\\\b.png")},
          {"a\\b.png", "B", "", "", "", "C"}},
         {"the graphic from a string variable",
-         {Cmd(122, {kStringVar, 0, 0}, 0, {"V.png"}), PartyCmd(2 | 0x100, 2, "", kStringVar)},
+         {Cmd(CommandCode::kStringOperation, {kStringVar, 0, 0}, 0, {"V.png"}),
+          PartyCmd(2 | 0x100, 2, "", kStringVar)},
          {"A", "V.png", "", "", "", "C"}},
     };
     for (const Case& c : cases) {
@@ -130,7 +131,7 @@ TEST(PartyCommand, SwitchesTheFollowersTheirFormationAndTheirOpacity) {
         PartySub(10),
         PartySub(3),
         PartySub(5),
-        Cmd(180, {1}),
+        Cmd(CommandCode::kWait, {1}),
         PartySub(9),
         PartySub(4),
         PartySub(6),
@@ -155,7 +156,7 @@ TEST(PartyCommand, GatheredFollowersStandOnThePlayerAndWalkAfterIt) {
     std::vector<int32_t> follower_x;
     test_support::FrameDriver game(WideGame({
         PartyCmd(2, 2, "F.png"),
-        Cmd(130, {-1, 5, 5, -1, 0}),
+        Cmd(CommandCode::kTransfer, {-1, 5, 5, -1, 0}),
         PartySub(2),
     }));
     ASSERT_EQ(game.Run(3), 0);
@@ -174,10 +175,10 @@ TEST(ShakeScreenCommand, ShakesForItsFramesAndStops) {
     std::vector<Frame> frames;
     // Amplitude 2^3, speed 2^4, vertical, 10 frames; then a horizontal shake that stops at once.
     test_support::FrameDriver game(WideGame({
-        Cmd(280, {3 | (4 << 4), 10}),
-        Cmd(180, {14}),
-        Cmd(280, {1 | (1 << 4) | (1 << 8), 100}),
-        Cmd(280, {0 | (2 << 8), 0}),
+        Cmd(CommandCode::kShakeScreen, {3 | (4 << 4), 10}),
+        Cmd(CommandCode::kWait, {14}),
+        Cmd(CommandCode::kShakeScreen, {1 | (1 << 4) | (1 << 8), 100}),
+        Cmd(CommandCode::kShakeScreen, {0 | (2 << 8), 0}),
     }));
     ASSERT_EQ(
         game.Run(20,
@@ -208,19 +209,19 @@ TEST(ScrollViewCommand, ScrollsWaitsScrollsBackAndLocks) {
     test_support::FrameDriver game(WideGame({
         // Two tiles right and one down at speed 4, waiting.
         // The command goes straight on; the wait holds from the next command that ends a pass.
-        Cmd(281, {0 | (4 << 4) | 0x100, 2, 1}),
-        Cmd(180, {0}),
+        Cmd(CommandCode::kScrollView, {0 | (4 << 4) | 0x100, 2, 1}),
+        Cmd(CommandCode::kWait, {0}),
         Set(Self(1), 1),
         // 8 pixels left, at once, no wait.
-        Cmd(281, {0 | (8 << 4) | 0x200, -8, 0}),
-        Cmd(180, {2}),
+        Cmd(CommandCode::kScrollView, {0 | (8 << 4) | 0x200, -8, 0}),
+        Cmd(CommandCode::kWait, {2}),
         // Back to the player, waiting.
-        Cmd(281, {1 | (4 << 4) | 0x100}),
-        Cmd(180, {0}),
+        Cmd(CommandCode::kScrollView, {1 | (4 << 4) | 0x100}),
+        Cmd(CommandCode::kWait, {0}),
         Set(Self(1), 2),
-        Cmd(281, {2}),
-        Cmd(180, {2}),
-        Cmd(281, {3}),
+        Cmd(CommandCode::kScrollView, {2}),
+        Cmd(CommandCode::kWait, {2}),
+        Cmd(CommandCode::kScrollView, {3}),
     }));
     ASSERT_EQ(game.Run(60,
                        [&](int) {
@@ -255,7 +256,8 @@ TEST(ScrollViewCommand, ScrollsWaitsScrollsBackAndLocks) {
 }
 
 TEST(ScrollViewCommand, ScrollingBackOnAMapSmallerThanTheViewGoesToZero) {
-    json game_description = WideGame({Cmd(281, {0 | (8 << 4), 3, 3}), Cmd(281, {1 | (8 << 4)})});
+    json game_description = WideGame({Cmd(CommandCode::kScrollView, {0 | (8 << 4), 3, 3}),
+                                      Cmd(CommandCode::kScrollView, {1 | (8 << 4)})});
     game_description["maps"][0]["width"] = 5;
     game_description["maps"][0]["height"] = 5;
     test_support::FrameDriver game(game_description);
