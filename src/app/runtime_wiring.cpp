@@ -39,6 +39,7 @@
 #include "presentation/pictures/picture_command_runner.h"
 #include "presentation/pictures/picture_range.h"
 #include "presentation/pictures/picture_screenshots.h"
+#include "presentation/effects/picture_filters.h"
 #include "presentation/services/presentation_services.h"
 #include "presentation/transition/screen_transition.h"
 #include "presentation/windows/choice_window.h"
@@ -120,6 +121,8 @@ void WireSubsystems() {
     };
     h.RemovePrivateFont = [](const std::string& path) { kit::Fonts().RemovePrivateFont(path); };
     h.ApplyScreenTone = ApplyScreenTone;
+    h.ApplyPictureFilters = ApplyPictureFilter;
+    h.ClearPictureFilters = ClearPictureFilterCopy;
     h.DrawScreenFlash = DrawScreenFlash;
     h.UpdateScreenEffects = UpdateScreenEffects;
     h.ApplyScreenFilters = ApplyScreenFilters;

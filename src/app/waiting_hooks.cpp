@@ -26,8 +26,6 @@ constexpr WaitingHook kWaitingHooks[] = {
     // Screen effects: the screen mask, the map screenshot image.
     {kEffects, "Hooks.SetPictureEffect"},
     {kEffects, "Hooks.StepPictureEffects"},
-    {kEffects, "Hooks.ApplyPictureFilters"},
-    {kEffects, "Hooks.ClearPictureFilters"},
     {kEffects, "Hooks.RebuildScreenMask"},
     {kEffects, "Hooks.CreateMaskScreen"},
 

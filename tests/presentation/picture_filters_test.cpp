@@ -1,0 +1,71 @@
+// Filters on pictures: a private copy is filtered, the cached image stays as it was, filters
+// build on each other, clearing gives the picture its own image back; the request parameters.
+
+#include "presentation/effects/picture_filters.h"
+
+#include <gtest/gtest.h>
+
+#include "picture_fixture.h"
+
+namespace {
+
+using picture_test::PictureFixture;
+using picture_test::Rgba;
+
+class PictureFiltersTest : public PictureFixture {
+  protected:
+    static uint32_t PixelOf(int handle, int x, int y) {
+        const kit::PixelRows rows = kit::Gfx().Pixels(handle);
+        return rows.pixels[size_t(y) * size_t(rows.stride_bytes / 4) + size_t(x)];
+    }
+};
+
+TEST_F(PictureFiltersTest, ACopyIsFilteredAndClearingGivesTheCachedImageBack) {
+    WriteImage("Picture/two.png", 8, 4,
+               [](int x, int) { return x < 4 ? Rgba(200, 0, 0) : Rgba(0, 0, 200); });
+    ShowArgs args = Image("Picture/two.png", 0, 0);
+    args.width = 2;
+    Show(1, args);
+    Picture& p = At(1);
+    const int cached = p.image;
+    const std::vector<int32_t> own_cells = p.cells;
+    ApplyPictureFilter(p, {3, 0, 0, 0, 0});  // invert
+    EXPECT_NE(p.image, cached);
+    EXPECT_EQ(p.filteredImage, p.image);
+    EXPECT_EQ(p.cells.size(), 2u);
+    EXPECT_EQ(PixelOf(p.cells[0], 0, 0), Rgba(55, 255, 255));
+    EXPECT_EQ(PixelOf(p.cells[1], 0, 0), Rgba(255, 255, 55));
+    EXPECT_EQ(PixelOf(cached, 0, 0), Rgba(200, 0, 0));  // the cache's image is untouched
+    // A second filter works on the copy: inverting again gives the original colours.
+    ApplyPictureFilter(p, {3, 0, 0, 0, 0});
+    EXPECT_EQ(PixelOf(p.cells[0], 0, 0), Rgba(200, 0, 0));
+    p.filters = {{3, 0, 0, 0, 0}};
+    ClearPictureFilterCopy(p);
+    EXPECT_EQ(p.image, cached);
+    EXPECT_EQ(p.cells, own_cells);
+    EXPECT_EQ(p.filteredImage, -1);
+    EXPECT_TRUE(p.filters.empty());
+    // Kind 4 makes the copy but changes no pixel; kinds out of range neither.
+    ApplyPictureFilter(p, {4, 9, 9, 9, 9});
+    EXPECT_NE(p.filteredImage, -1);
+    ApplyPictureFilter(p, {77, 9, 9, 9, 9});
+    EXPECT_EQ(PixelOf(p.image, 0, 0), Rgba(200, 0, 0));
+    ClearPictureFilterCopy(p);
+}
+
+TEST_F(PictureFiltersTest, RequestParameters) {
+    const std::pair<int32_t, int> hues[] = {{720, 0}, {540, -180}, {190, -170}, {-190, -190}};
+    for (auto [in, out] : hues) EXPECT_EQ(RelativePictureHue(in), out) << in;
+    struct Blur {
+        int32_t p1;
+        int width, strength;
+    };
+    const Blur blurs[] = {{3, 8, 120}, {16, 32, 2720}, {20, 32, 3360}, {-5, 8, 0},
+                          {7, 8, 560}, {8, 16, 720},   {11, 16, 1320}, {12, 32, 1560}};
+    for (const Blur& b : blurs) {
+        EXPECT_EQ(PictureBlurWidth(b.p1), b.width) << b.p1;
+        EXPECT_EQ(PictureBlurStrength(b.p1), b.strength) << b.p1;
+    }
+}
+
+}  // namespace
