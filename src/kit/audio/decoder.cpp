@@ -1,0 +1,90 @@
+#include "kit/audio/decoder.h"
+
+#include <cstring>
+
+namespace kit {
+
+namespace {
+
+bool StartsWith(const uint8_t* data, size_t size, const char* magic) {
+    const size_t n = std::strlen(magic);
+    return size >= n && std::memcmp(data, magic, n) == 0;
+}
+
+// An Ogg stream whose first packet is an Opus identification header.
+bool IsOggOpus(const uint8_t* data, size_t size) {
+    const size_t look = size < 200 ? size : 200;
+    for (size_t i = 0; i + 8 <= look; ++i) {
+        if (std::memcmp(data + i, "OpusHead", 8) == 0) return true;
+    }
+    return false;
+}
+
+// An MPEG audio frame header: 11 sync bits, a valid layer and bit-rate index.
+bool IsMpegFrame(const uint8_t* data, size_t size) {
+    if (size < 4 || data[0] != 0xFF || (data[1] & 0xE0) != 0xE0) return false;
+    const int layer = (data[1] >> 1) & 3;
+    const int bitrate = data[2] >> 4;
+    const int sample_rate = (data[2] >> 2) & 3;
+    return layer != 0 && bitrate != 15 && sample_rate != 3;
+}
+
+}  // namespace
+
+SoundFormat DetectSoundFormat(const uint8_t* data, size_t size) {
+    if (data == nullptr || size < 4) return SoundFormat::kUnknown;
+    if (StartsWith(data, size, "OggS")) {
+        return IsOggOpus(data, size) ? SoundFormat::kOpus : SoundFormat::kVorbis;
+    }
+    if (StartsWith(data, size, "ID3") || IsMpegFrame(data, size)) return SoundFormat::kMp3;
+    if (StartsWith(data, size, "RIFF") || StartsWith(data, size, "RIFX") ||
+        StartsWith(data, size, "RF64") || StartsWith(data, size, "FORM") ||
+        StartsWith(data, size, "fLaC") || StartsWith(data, size, ".snd")) {
+        return SoundFormat::kSndfile;
+    }
+    return SoundFormat::kUnknown;
+}
+
+std::unique_ptr<Decoder> OpenDecoder(SoundBytes bytes) {
+    if (!bytes || bytes->empty()) return nullptr;
+    switch (DetectSoundFormat(bytes->data(), bytes->size())) {
+        case SoundFormat::kSndfile:
+            return OpenSndfileDecoder(bytes);
+        case SoundFormat::kVorbis:
+            return OpenVorbisDecoder(bytes);
+        case SoundFormat::kOpus:
+            return OpenOpusDecoder(bytes);
+        case SoundFormat::kMp3:
+            return OpenMp3Decoder(bytes);
+        case SoundFormat::kUnknown:
+            break;
+    }
+    // Headerless files: whatever libsndfile recognises, else MPEG audio after junk bytes.
+    if (auto decoder = OpenSndfileDecoder(bytes)) return decoder;
+    return OpenMp3Decoder(bytes);
+}
+
+bool DecodeWholeSound(SoundBytes bytes, DecodedSound& out, int64_t max_frames) {
+    std::unique_ptr<Decoder> decoder = OpenDecoder(std::move(bytes));
+    if (!decoder) return false;
+    out.rate = decoder->rate();
+    out.channels = decoder->channels();
+    out.samples.clear();
+    const int64_t known = decoder->length();
+    if (known > 0 && known <= max_frames) out.samples.reserve(size_t(known) * size_t(out.channels));
+    constexpr size_t kChunk = 4096;
+    int64_t total = 0;
+    while (total < max_frames) {
+        const size_t at = out.samples.size();
+        out.samples.resize(at + kChunk * size_t(out.channels));
+        const size_t got = decoder->Read(out.samples.data() + at, kChunk);
+        out.samples.resize(at + got * size_t(out.channels));
+        if (got == 0) break;
+        total += int64_t(got);
+    }
+    if (total > max_frames) out.samples.resize(size_t(max_frames) * size_t(out.channels));
+    out.samples.shrink_to_fit();
+    return true;
+}
+
+}  // namespace kit

@@ -1,0 +1,64 @@
+#pragma once
+
+// Sound file decoders. Every decoder reads a file image held in memory (shared, never copied)
+// and hands out interleaved 32-bit float frames at the file's own rate. The format is told by
+// the file's first bytes, not by its name: RIFF/AIFF/other containers go to libsndfile (PCM of
+// 8, 16, 24 and 32 bits, float, and the IMA and Microsoft ADPCM forms), "OggS" to libopusfile
+// when the stream is Opus and to libvorbisfile otherwise, MPEG audio to libmpg123.
+//
+// A damaged or truncated file either fails to open (null) or ends early; decoders never read
+// outside the image.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kit {
+
+using SoundBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+class Decoder {
+  public:
+    virtual ~Decoder() = default;
+    int rate() const { return rate_; }
+    int channels() const { return channels_; }
+    // Length in frames; 0 when the file does not tell.
+    int64_t length() const { return length_; }
+    // Up to `frames` frames into `out` (frames x channels floats); 0 at the end or on an error.
+    virtual size_t Read(float* out, size_t frames) = 0;
+    // Moves to frame `frame` (clamped to the length). False when the decoder cannot seek.
+    virtual bool Seek(int64_t frame) = 0;
+
+  protected:
+    int rate_ = 0;
+    int channels_ = 0;
+    int64_t length_ = 0;
+};
+
+enum class SoundFormat { kUnknown, kSndfile, kVorbis, kOpus, kMp3 };
+
+// The format the first bytes of an image announce.
+SoundFormat DetectSoundFormat(const uint8_t* data, size_t size);
+
+// A decoder over `bytes`, or null when the image is no sound the decoders understand.
+std::unique_ptr<Decoder> OpenDecoder(SoundBytes bytes);
+
+std::unique_ptr<Decoder> OpenSndfileDecoder(SoundBytes bytes);
+std::unique_ptr<Decoder> OpenVorbisDecoder(SoundBytes bytes);
+std::unique_ptr<Decoder> OpenOpusDecoder(SoundBytes bytes);
+std::unique_ptr<Decoder> OpenMp3Decoder(SoundBytes bytes);
+
+// A whole file decoded to memory.
+struct DecodedSound {
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> samples;  // interleaved
+    int64_t frames() const { return channels > 0 ? int64_t(samples.size()) / channels : 0; }
+};
+
+// Decodes the whole image; false when it cannot be opened. At most `max_frames` frames are
+// kept, so a hostile length field cannot exhaust memory.
+bool DecodeWholeSound(SoundBytes bytes, DecodedSound& out, int64_t max_frames = int64_t(1) << 28);
+
+}  // namespace kit

@@ -1,0 +1,319 @@
+#include "kit/audio/midi.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "kit/audio/audio_system.h"
+#include "kit/audio/smf.h"
+
+namespace kit {
+
+namespace {
+
+// Where Debian's General MIDI fonts are installed, in order of preference.
+constexpr const char* kDefaultFonts[] = {
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/soundfonts/default.sf2",
+    "/usr/share/soundfonts/FluidR3_GM.sf2",
+};
+
+// FluidSynth renders quietly by default; this brings a song near the level of sampled music.
+constexpr double kSynthGain = 0.5;
+constexpr int kDrumChannel = 9;
+
+enum MidiOp { kMidiPlay, kMidiStop, kMidiPause, kMidiResume, kMidiTempo, kMidiVolume };
+
+// What the mixer side tells the game thread.
+struct MidiShared {
+    std::atomic<int64_t> tick{0};
+    std::atomic<bool> playing{false};
+};
+
+struct Song {
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    MidiTempoMap tempo_map;
+};
+
+// The game thread's side.
+struct MidiSide {
+    bool started = false;
+    std::string font_path;
+    MidiEngine* engine = nullptr;  // owned by the mixer once handed over
+    std::shared_ptr<MidiShared> shared = std::make_shared<MidiShared>();
+    std::map<int32_t, Song> songs;
+    int32_t playing_song = 0;
+    MidiTempoMap playing_map;
+};
+
+MidiSide& Side() {
+    static MidiSide side;
+    return side;
+}
+
+void QuietLog(int, const char*, void*) {}
+
+void SendMidi(int op, int64_t a = 0, int64_t b = 0, double c = 0,
+              std::vector<uint8_t>* bytes = nullptr) {
+    AudioCommand command;
+    command.op = AudioCommand::Op::kMidiCall;
+    command.midi_op = op;
+    command.a = a;
+    command.b = b;
+    command.c = c;
+    command.bytes = bytes;
+    Audio().Send(command);
+}
+
+}  // namespace
+
+// The mixer side: the synthesizer and the song that plays.
+class MidiEngine {
+  public:
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    fluid_player_t* player = nullptr;
+    std::shared_ptr<MidiShared> shared;
+    int key_shift = 0;
+    bool paused = false;
+    double tempo = 1.0;
+    float gain = 1.0f;
+    std::vector<float> left = std::vector<float>(1024);
+    std::vector<float> right = std::vector<float>(1024);
+
+    ~MidiEngine() {
+        StopPlayer();
+        if (synth != nullptr) delete_fluid_synth(synth);
+        if (settings != nullptr) delete_fluid_settings(settings);
+    }
+    void StopPlayer() {
+        if (player != nullptr) {
+            fluid_player_stop(player);
+            delete_fluid_player(player);
+            player = nullptr;
+        }
+        if (synth != nullptr) {
+            fluid_synth_all_sounds_off(synth, -1);
+            fluid_synth_system_reset(synth);
+        }
+        shared->playing.store(false);
+        shared->tick.store(0);
+    }
+};
+
+namespace {
+
+// Notes are shifted on their way from the file to the synthesizer; the file's events stay as
+// they are, so a loop does not shift twice.
+int ShiftKeys(void* data, fluid_midi_event_t* event) {
+    auto* engine = static_cast<MidiEngine*>(data);
+    const int type = fluid_midi_event_get_type(event);
+    const int channel = fluid_midi_event_get_channel(event);
+    if (engine->key_shift != 0 && channel != kDrumChannel &&
+        (type == 0x90 || type == 0x80 || type == 0xA0)) {
+        const int key = fluid_midi_event_get_key(event) + engine->key_shift;
+        if (key < 0 || key > 127) return FLUID_OK;
+        const int value = fluid_midi_event_get_velocity(event);
+        if (type == 0x90 && value > 0)
+            return fluid_synth_noteon(engine->synth, channel, key, value);
+        if (type == 0xA0) return fluid_synth_key_pressure(engine->synth, channel, key, value);
+        return fluid_synth_noteoff(engine->synth, channel, key);
+    }
+    return fluid_synth_handle_midi_event(engine->synth, event);
+}
+
+}  // namespace
+
+void MidiEngineApply(MidiEngine& engine, const AudioCommand& command) {
+    switch (command.midi_op) {
+        case kMidiPlay: {
+            engine.StopPlayer();
+            if (command.bytes == nullptr) break;
+            engine.player = new_fluid_player(engine.synth);
+            if (engine.player == nullptr) break;
+            engine.key_shift = int(command.b);
+            engine.paused = false;
+            fluid_player_set_playback_callback(engine.player, ShiftKeys, &engine);
+            fluid_player_add_mem(engine.player, command.bytes->data(), command.bytes->size());
+            fluid_player_set_loop(engine.player, -1);
+            fluid_player_set_tempo(engine.player, FLUID_PLAYER_TEMPO_INTERNAL, engine.tempo);
+            fluid_player_play(engine.player);
+            if (command.a > 0) fluid_player_seek(engine.player, int(command.a));
+            engine.shared->tick.store(command.a);
+            engine.shared->playing.store(true);
+            break;
+        }
+        case kMidiStop:
+            engine.StopPlayer();
+            break;
+        case kMidiPause:
+            engine.paused = true;
+            break;
+        case kMidiResume:
+            engine.paused = false;
+            break;
+        case kMidiTempo:
+            engine.tempo = std::clamp(command.c, 0.01, 100.0);
+            if (engine.player != nullptr)
+                fluid_player_set_tempo(engine.player, FLUID_PLAYER_TEMPO_INTERNAL, engine.tempo);
+            break;
+        case kMidiVolume:
+            engine.gain = float(command.c);
+            break;
+    }
+}
+
+void MidiEngineMix(MidiEngine& engine, float* out, size_t frames, int /*rate*/) {
+    if (engine.player == nullptr || engine.paused) return;
+    frames = std::min(frames, engine.left.size());
+    fluid_synth_write_float(engine.synth, int(frames), engine.left.data(), 0, 1,
+                            engine.right.data(), 0, 1);
+    const float gain = engine.gain;
+    for (size_t i = 0; i < frames; ++i) {
+        out[i * 2] += engine.left[i] * gain;
+        out[i * 2 + 1] += engine.right[i] * gain;
+    }
+    engine.shared->tick.store(fluid_player_get_current_tick(engine.player));
+    if (fluid_player_get_status(engine.player) == FLUID_PLAYER_DONE)
+        engine.shared->playing.store(false);
+}
+
+void DestroyMidiEngine(MidiEngine* engine) {
+    delete engine;
+}
+
+std::string FindDefaultSoundFont() {
+    std::error_code error;
+    for (const char* path : kDefaultFonts) {
+        if (std::filesystem::is_regular_file(path, error)) return path;
+    }
+    return {};
+}
+
+bool StartMidiSynth(const std::string& font_path) {
+    MidiSide& side = Side();
+    if (side.started) return true;
+    const std::string path = font_path.empty() ? FindDefaultSoundFont() : font_path;
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) return false;
+    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
+        fluid_set_log_function(level, QuietLog, nullptr);
+    }
+    auto engine = std::make_unique<MidiEngine>();
+    engine->shared = side.shared;
+    engine->settings = new_fluid_settings();
+    if (engine->settings == nullptr) return false;
+    fluid_settings_setnum(engine->settings, "synth.sample-rate", double(Audio().rate));
+    fluid_settings_setnum(engine->settings, "synth.gain", kSynthGain);
+    // Only the samples of the instruments a song uses are read from the (large) font.
+    fluid_settings_setint(engine->settings, "synth.dynamic-sample-loading", 1);
+    // One thread at a time uses the synthesizer: the mixer, after it was handed over.
+    fluid_settings_setint(engine->settings, "synth.threadsafe-api", 0);
+    engine->synth = new_fluid_synth(engine->settings);
+    if (engine->synth == nullptr) return false;
+    if (fluid_synth_sfload(engine->synth, path.c_str(), 1) == FLUID_FAILED) return false;
+    side.started = true;
+    side.font_path = path;
+    side.engine = engine.release();
+    AudioCommand command;
+    command.op = AudioCommand::Op::kMidiEngine;
+    command.midi = side.engine;
+    Audio().Send(command);
+    return true;
+}
+
+bool MidiSynthStarted() {
+    return Side().started;
+}
+
+std::string MidiSoundFontPath() {
+    return Side().font_path;
+}
+
+bool AddMidiSong(int32_t song_id, const uint8_t* data, size_t size) {
+    Song song;
+    if (!ReadMidiTempoMap(data, size, song.tempo_map)) return false;
+    song.bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);
+    Side().songs[song_id] = std::move(song);
+    return true;
+}
+
+void DeleteMidiSong(int32_t song_id) {
+    Side().songs.erase(song_id);
+}
+
+void ClearMidiSongs() {
+    Side().songs.clear();
+}
+
+bool PlayMidiSong(int32_t song_id, int64_t position_ms, int key_shift) {
+    MidiSide& side = Side();
+    auto it = side.songs.find(song_id);
+    if (!side.started || it == side.songs.end()) return false;
+    side.playing_song = song_id;
+    side.playing_map = it->second.tempo_map;
+    const int64_t tick = it->second.tempo_map.MsToTick(std::max<int64_t>(position_ms, 0));
+    side.shared->playing.store(true);
+    SendMidi(kMidiPlay, std::min(tick, it->second.tempo_map.last_tick), key_shift, 0,
+             new std::vector<uint8_t>(*it->second.bytes));
+    return true;
+}
+
+void StopMidiSong() {
+    MidiSide& side = Side();
+    side.playing_song = 0;
+    side.shared->playing.store(false);
+    if (side.started) SendMidi(kMidiStop);
+}
+
+void PauseMidiSong() {
+    if (Side().started) SendMidi(kMidiPause);
+}
+
+void ResumeMidiSong() {
+    if (Side().started) SendMidi(kMidiResume);
+}
+
+void SetMidiSongTempo(float rate) {
+    if (Side().started) SendMidi(kMidiTempo, 0, 0, rate > 0 ? double(rate) : 1.0);
+}
+
+void SetMidiSongVolume(int volume) {
+    const double gain = std::clamp((volume + 127) / 127.0, 0.0, 2.0);
+    if (Side().started) SendMidi(kMidiVolume, 0, 0, gain);
+}
+
+int64_t MidiSongPositionMs() {
+    MidiSide& side = Side();
+    if (side.playing_song == 0) return 0;
+    return side.playing_map.TickToMs(side.shared->tick.load());
+}
+
+int64_t MidiSongLengthMs(int32_t song_id) {
+    auto it = Side().songs.find(song_id);
+    return it == Side().songs.end() ? 0 : it->second.tempo_map.LengthMs();
+}
+
+bool MidiSongPlaying() {
+    MidiSide& side = Side();
+    return side.playing_song != 0 && side.shared->playing.load();
+}
+
+void ResetMidi() {
+    MidiSide& side = Side();
+    if (side.started) {
+        AudioCommand command;
+        command.op = AudioCommand::Op::kMidiEngine;
+        command.midi = nullptr;  // the mixer hands the old engine back to be freed
+        Audio().Send(command);
+    }
+    side = MidiSide{};
+}
+
+}  // namespace kit

@@ -1,0 +1,49 @@
+#pragma once
+
+// The MIDI synthesizer: Standard MIDI Files played by FluidSynth with a General MIDI sound
+// font, rendered into the mixer beside the sound handles. Songs are registered from file
+// images under a song id and played by id; one song plays at a time, looping.
+//
+// Units: positions and lengths in milliseconds, key shift in semitones (drums are not
+// shifted), tempo as a factor of the file's own tempo, volume as the sound manager computes
+// it (-127 silence, 0 full level, linear in between; above 0 louder, up to +127 for double).
+// Game thread only; requests reach the mixer through its queue.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kit {
+
+// Starts the synthesizer with the sound font at `font_path`, or, when that is empty, with the
+// first General MIDI font found in the system's sound-font folders. False when no font loads
+// (MIDI then stays off). Starting again is harmless.
+bool StartMidiSynth(const std::string& font_path);
+bool MidiSynthStarted();
+// The sound font file the synthesizer uses (empty before it starts).
+std::string MidiSoundFontPath();
+// The first default font present, or empty.
+std::string FindDefaultSoundFont();
+
+// False when the image is no well-formed MIDI file (nothing is registered).
+bool AddMidiSong(int32_t song_id, const uint8_t* data, size_t size);
+void DeleteMidiSong(int32_t song_id);
+void ClearMidiSongs();
+// Plays a registered song from `position_ms`, looping. False when there is no such song or
+// the synthesizer is not started.
+bool PlayMidiSong(int32_t song_id, int64_t position_ms, int key_shift);
+void StopMidiSong();
+void PauseMidiSong();
+void ResumeMidiSong();
+void SetMidiSongTempo(float rate);
+void SetMidiSongVolume(int volume);
+// The playing song's position, 0 when none plays.
+int64_t MidiSongPositionMs();
+// Length of a registered song, 0 when unknown.
+int64_t MidiSongLengthMs(int32_t song_id);
+bool MidiSongPlaying();
+
+// Stops the synthesizer and forgets the songs (tests; the process end).
+void ResetMidi();
+
+}  // namespace kit

@@ -1,0 +1,109 @@
+#pragma once
+
+// One voice of the mixer: a sound's play state on the mixing side. The game thread builds a
+// voice (with its decoder) and hands it over; from then on only the mixing thread touches it,
+// and the game thread learns what it does through the atomics of VoiceStatus.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kit/audio/audio.h"
+#include "kit/audio/decoder.h"
+
+struct SpeexResamplerState_;
+
+namespace kit {
+
+// The sound data a handle and its duplicates share; never changed after creation.
+struct SoundData {
+    SoundStorage storage = SoundStorage::kDecoded;
+    int rate = 0;
+    int channels = 0;
+    int64_t frames = 0;      // 0 when unknown (a stream that does not tell)
+    std::vector<float> pcm;  // decoded sounds
+    SoundBytes bytes;        // compressed sounds
+};
+
+// Written by the mixer, read by the game thread (and the reverse for the stream ring).
+struct VoiceStatus {
+    // The play (counted by the game thread) that ran to its end.
+    std::atomic<uint32_t> ended_play{0};
+    std::atomic<int64_t> position{0};  // source frames
+};
+
+// Interleaved float frames from the game thread to the mixer (stream voices).
+class StreamRing {
+  public:
+    StreamRing(size_t frames, int channels);
+    size_t Write(const float* data, size_t frames);
+    size_t Read(float* data, size_t frames);
+    size_t Queued() const;
+
+  private:
+    std::vector<float> buffer_;
+    size_t capacity_frames_;
+    int channels_;
+    std::atomic<size_t> read_{0};
+    std::atomic<size_t> write_{0};
+};
+
+class Voice {
+  public:
+    Voice(std::shared_ptr<const SoundData> data, std::unique_ptr<Decoder> decoder,
+          std::shared_ptr<VoiceStatus> status);
+    // A stream voice.
+    Voice(int rate, int channels, std::shared_ptr<StreamRing> ring,
+          std::shared_ptr<VoiceStatus> status);
+    ~Voice();
+    Voice(const Voice&) = delete;
+    Voice& operator=(const Voice&) = delete;
+
+    void Play(PlayMode mode, bool from_start, uint32_t play);
+    void Stop() { playing_ = false; }
+    void SetGain(float gain) { gain_ = gain; }
+    void SetFrequency(int frequency) { frequency_ = frequency; }
+    void SetLoop(int64_t start, int64_t end);
+    void SetPosition(int64_t frame);
+    bool playing() const { return playing_; }
+
+    // Adds `frames` frames of this voice at `out_rate` into `out` (stereo). `scratch` holds at
+    // least 2 x frames floats.
+    void MixInto(float* out, size_t frames, int out_rate, float* scratch);
+
+  private:
+    size_t Produce(float* stereo, size_t frames, int out_rate);
+    size_t ReadSource(float* stereo, size_t frames);
+    size_t ReadRaw(float* raw, size_t frames);
+    void SeekSource(int64_t frame);
+    void ResetResampler();
+    void Finish();
+
+    std::shared_ptr<const SoundData> data_;
+    std::unique_ptr<Decoder> decoder_;
+    std::shared_ptr<StreamRing> ring_;
+    std::shared_ptr<VoiceStatus> status_;
+    int rate_ = 0;
+    int channels_ = 0;
+    int64_t length_ = 0;  // 0: unknown, ends where the decoder ends
+
+    bool playing_ = false;
+    PlayMode mode_ = PlayMode::kOnce;
+    uint32_t play_ = 0;
+    float gain_ = 1.0f;
+    int frequency_ = -1;
+    int64_t loop_start_ = 0;
+    int64_t loop_end_ = 0;
+    int64_t position_ = 0;
+
+    SpeexResamplerState_* resampler_ = nullptr;
+    int resampler_in_rate_ = 0;
+    int resampler_out_rate_ = 0;
+    std::vector<float> in_buffer_;  // stereo source frames waiting for the resampler
+    size_t in_at_ = 0;
+    size_t in_count_ = 0;
+    std::vector<float> raw_;  // source frames in the source's channel layout
+};
+
+}  // namespace kit

@@ -1,0 +1,191 @@
+#include "support/sound_fixtures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace test_sounds {
+
+namespace {
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+void PutText(std::vector<uint8_t>& out, const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+void PutVarLen(std::vector<uint8_t>& out, uint32_t v) {
+    uint8_t bytes[4];
+    int n = 0;
+    do {
+        bytes[n++] = uint8_t(v & 0x7F);
+        v >>= 7;
+    } while (v != 0);
+    while (n > 0) {
+        --n;
+        out.push_back(uint8_t(bytes[n] | (n > 0 ? 0x80 : 0)));
+    }
+}
+
+size_t End(const std::vector<float>& stereo, size_t to) {
+    return std::min(to, stereo.size() / 2);
+}
+
+}  // namespace
+
+std::vector<float> Sine(int rate, double hz, size_t frames, double amplitude) {
+    std::vector<float> out(frames);
+    for (size_t i = 0; i < frames; ++i)
+        out[i] = float(amplitude * std::sin(2.0 * M_PI * hz * double(i) / rate));
+    return out;
+}
+
+std::vector<uint8_t> Wav(const std::vector<float>& samples, int rate, int channels, int bits,
+                         const std::string& extra_chunk) {
+    const int bytes_per_sample = bits / 8;
+    std::vector<uint8_t> data;
+    for (float s : samples) {
+        const double v = std::clamp<double>(s, -1.0, 1.0);
+        if (bits == 8) {
+            data.push_back(uint8_t(std::lround(v * 127.0) + 128));
+        } else if (bits == 16) {
+            Put16(data, uint16_t(int16_t(std::lround(v * 32767.0))));
+        } else if (bits == 24) {
+            const int32_t x = int32_t(std::lround(v * 8388607.0));
+            data.push_back(uint8_t(x));
+            data.push_back(uint8_t(x >> 8));
+            data.push_back(uint8_t(x >> 16));
+        } else {
+            uint32_t raw;
+            const float f = float(v);
+            std::memcpy(&raw, &f, 4);
+            Put32(data, raw);
+        }
+    }
+    std::vector<uint8_t> out;
+    PutText(out, "RIFF");
+    const size_t extra = extra_chunk.empty() ? 0 : 8 + extra_chunk.size() + extra_chunk.size() % 2;
+    Put32(out, uint32_t(4 + 8 + 16 + extra + 8 + data.size()));
+    PutText(out, "WAVE");
+    PutText(out, "fmt ");
+    Put32(out, 16);
+    Put16(out, bits == 32 ? 3 : 1);
+    Put16(out, uint32_t(channels));
+    Put32(out, uint32_t(rate));
+    Put32(out, uint32_t(rate * channels * bytes_per_sample));
+    Put16(out, uint32_t(channels * bytes_per_sample));
+    Put16(out, uint32_t(bits));
+    if (!extra_chunk.empty()) {
+        PutText(out, "note");
+        Put32(out, uint32_t(extra_chunk.size()));
+        PutText(out, extra_chunk);
+        if (extra_chunk.size() % 2 != 0) out.push_back(0);
+    }
+    PutText(out, "data");
+    Put32(out, uint32_t(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+std::vector<uint8_t> SilentMp3(int count) {
+    // 128 kbit/s at 44.1 kHz: 417 bytes a frame without padding. Zero side information and
+    // no main data decode to silence.
+    std::vector<uint8_t> out;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t header[4] = {0xFF, 0xFB, 0x90, 0x00};
+        out.insert(out.end(), header, header + 4);
+        out.resize(out.size() + 413, 0);
+    }
+    return out;
+}
+
+std::vector<uint8_t> MidiNotes(int key, int notes, int tempo_us, int program) {
+    std::vector<uint8_t> track;
+    // Tempo.
+    PutVarLen(track, 0);
+    track.insert(track.end(), {0xFF, 0x51, 0x03, uint8_t(tempo_us >> 16), uint8_t(tempo_us >> 8),
+                               uint8_t(tempo_us)});
+    PutVarLen(track, 0);
+    track.insert(track.end(), {0xC0, uint8_t(program)});
+    for (int i = 0; i < notes; ++i) {
+        PutVarLen(track, 0);
+        track.insert(track.end(), {0x90, uint8_t(key), 100});
+        PutVarLen(track, 96);
+        track.insert(track.end(), {0x80, uint8_t(key), 0});
+    }
+    PutVarLen(track, 0);
+    track.insert(track.end(), {0xFF, 0x2F, 0x00});
+    std::vector<uint8_t> out;
+    PutText(out, "MThd");
+    out.insert(out.end(), {0, 0, 0, 6, 0, 0, 0, 1, 0, 96});
+    PutText(out, "MTrk");
+    const uint32_t n = uint32_t(track.size());
+    out.insert(out.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    out.insert(out.end(), track.begin(), track.end());
+    return out;
+}
+
+int ZeroCrossings(const std::vector<float>& stereo, size_t from, size_t to) {
+    int count = 0;
+    const size_t end = End(stereo, to);
+    for (size_t i = from + 1; i < end; ++i) {
+        if ((stereo[(i - 1) * 2] < 0) != (stereo[i * 2] < 0)) ++count;
+    }
+    return count;
+}
+
+double Peak(const std::vector<float>& stereo, size_t from, size_t to) {
+    double peak = 0;
+    for (size_t i = from; i < End(stereo, to); ++i)
+        peak = std::max(peak, std::fabs(double(stereo[i * 2])));
+    return peak;
+}
+
+double Rms(const std::vector<float>& stereo, size_t from, size_t to) {
+    double sum = 0;
+    const size_t end = End(stereo, to);
+    for (size_t i = from; i < end; ++i) sum += double(stereo[i * 2]) * stereo[i * 2];
+    return end > from ? std::sqrt(sum / double(end - from)) : 0.0;
+}
+
+double FundamentalHz(const std::vector<float>& stereo, int rate, size_t from, size_t to) {
+    const size_t end = End(stereo, to);
+    const size_t min_lag = 8;
+    const size_t max_lag = size_t(rate / 40);
+    std::vector<double> corr(max_lag + 1, 0.0);
+    for (size_t lag = min_lag; lag <= max_lag; ++lag) {
+        double sum = 0;
+        for (size_t i = from; i + lag < end; ++i)
+            sum += double(stereo[i * 2]) * stereo[(i + lag) * 2];
+        corr[lag] = sum / double(std::max<size_t>(1, end - from - std::min(end - from, lag)));
+    }
+    // The first lag past the first dip whose correlation comes near the best one.
+    size_t lag = min_lag;
+    while (lag < max_lag && corr[lag + 1] < corr[lag]) ++lag;
+    double best = 0;
+    for (size_t l = lag; l <= max_lag; ++l) best = std::max(best, corr[l]);
+    for (size_t l = lag; l <= max_lag; ++l) {
+        if (corr[l] >= 0.9 * best) {
+            while (l < max_lag && corr[l + 1] > corr[l]) ++l;
+            return double(rate) / double(l);
+        }
+    }
+    return 0.0;
+}
+
+double LargestStep(const std::vector<float>& stereo, size_t from, size_t to) {
+    double step = 0;
+    for (size_t i = from + 1; i < End(stereo, to); ++i)
+        step = std::max(step, std::fabs(double(stereo[i * 2]) - stereo[(i - 1) * 2]));
+    return step;
+}
+
+}  // namespace test_sounds

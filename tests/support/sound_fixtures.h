@@ -1,0 +1,49 @@
+#pragma once
+
+// Sound files written by the tests' own code (not by the libraries the runtime reads them
+// with): PCM WAV files with optional loop tags, MPEG audio frames of silence, small MIDI files,
+// and the measurements the tests make on rendered audio.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test_sounds {
+
+// One channel of a sine tone: `frames` samples at `rate`, `hz`, peak `amplitude` (0..1).
+std::vector<float> Sine(int rate, double hz, size_t frames, double amplitude = 0.5);
+
+// A WAV file of `samples` (interleaved, -1..1) as 8-, 16- or 24-bit integer PCM, or as 32-bit
+// float (bits 32). `extra_chunk`, when not empty, goes into a "note" chunk before the data,
+// where the loop tags of a game's music live.
+std::vector<uint8_t> Wav(const std::vector<float>& samples, int rate, int channels, int bits = 16,
+                         const std::string& extra_chunk = "");
+
+// `count` MPEG-1 layer III frames of silence at 44.1 kHz stereo (1152 samples each).
+std::vector<uint8_t> SilentMp3(int count);
+
+// A format-0 MIDI file: program `program` on channel 0, then `notes` quarter notes of `key`
+// one after another (division 96 ticks, tempo `tempo_us` per quarter).
+std::vector<uint8_t> MidiNotes(int key, int notes, int tempo_us = 500000, int program = 0);
+
+// Measurements over interleaved stereo: the left channel's sign changes, its peak and RMS.
+int ZeroCrossings(const std::vector<float>& stereo, size_t from = 0, size_t to = SIZE_MAX);
+double Peak(const std::vector<float>& stereo, size_t from = 0, size_t to = SIZE_MAX);
+double Rms(const std::vector<float>& stereo, size_t from = 0, size_t to = SIZE_MAX);
+// The fundamental frequency of the left channel by autocorrelation (40 Hz .. rate / 8).
+double FundamentalHz(const std::vector<float>& stereo, int rate, size_t from = 0,
+                     size_t to = SIZE_MAX);
+// The largest step between neighbouring left samples.
+double LargestStep(const std::vector<float>& stereo, size_t from = 0, size_t to = SIZE_MAX);
+
+}  // namespace test_sounds
+
+namespace test_sounds {
+
+// Ogg Vorbis (quality 0.4) and Ogg Opus files of interleaved samples, encoded here with the
+// reference encoders; Opus takes 48 kHz input.
+std::vector<uint8_t> OggVorbis(const std::vector<float>& samples, int rate, int channels,
+                               const std::string& comment = "");
+std::vector<uint8_t> OggOpus(const std::vector<float>& samples, int channels);
+
+}  // namespace test_sounds
