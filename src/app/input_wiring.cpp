@@ -45,6 +45,7 @@ TitleOverlayData GatherOverlayData() {
         data.picture_numbers.push_back(picture.number);
     data.picture_count = static_cast<int32_t>(data.picture_numbers.size());
     data.sound_count = CountLoadedSounds();
+    data.sound_names = LoadedSoundNames();
     data.map_number = CurrentMap().MapId;
     for (const CommonEventTrigger& trigger : Interpreters().CommonEventTriggers) {
         if (!trigger.IsActive() || !trigger.Interpreter.front().IsInterpreterRunning()) continue;

@@ -14,6 +14,7 @@
 #include "interpreter/interpreter/interpreter_records.h"
 #include "kit/backend/sdl_backend.h"
 #include "kit/text/face_registry.h"
+#include "sound/services/sound_services.h"
 
 int main(int argc, char** argv) {
     // The font configuration is read while the window opens and the loading screen fades in,
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
     // A debug build names every hook the wiring forgot before the game starts.
     PrintWiringReport(CheckWiring(), stderr);
 #endif
+    // Sound goes to the SDL audio device (opened at the start unless Game.ini turns sound off).
+    ChooseSoundOutput(kit::AudioOutputKind::kSdl);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const int status = ShutdownGame(RunGame(arguments));
     // Read before the records go: the run ended cleanly on a restart command.

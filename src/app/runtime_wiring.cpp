@@ -151,19 +151,7 @@ void WireSubsystems() {
     h.ReleaseGraphCache = [] { ReleaseGraphCache(); };
     RegisterDeviceRestoredRoutine();
     // Sound.
-    h.PlaySound = PlaySound;
-    h.UpdateSound = UpdateSound;
-    h.ReplaceSoundManager = [] {
-        ReleaseSounds(true);
-        ResetSoundManager();
-        ResizeSoundTables();
-    };
-    h.StopSe = StopSe;
-    h.StopMidi = StopMidi;
-    h.ReleaseSounds = ReleaseSounds;
-    h.LoadMidiPlayer = LoadMidiPlayer;
-    h.OpenMidiDevice = OpenMidiDevice;
-    h.ClearMidiList = ClearMidiList;
+    WireSoundHooks(h);
     // Saves and replay, and the save and load commands.
     WireSaveSubsystem(h);
     // Downloads.

@@ -110,6 +110,13 @@ std::string ConversionsOf(std::string_view tmpl) {
 }  // namespace
 
 GameIniSettings ParseGameIni(std::string text) {
+    // A path may hold blanks: read before they are removed below, to the line's end.
+    std::string sound_font;
+    if (size_t at = ValueStart(text, "SoundFont"); at != std::string::npos) {
+        sound_font = text.substr(at, text.find('\n', at) - at);
+        while (!sound_font.empty() && (sound_font.back() == '\r' || sound_font.back() == ' '))
+            sound_font.pop_back();
+    }
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
     GameIniSettings s;
     const GameIniSettings d;
@@ -130,6 +137,7 @@ GameIniSettings ParseGameIni(std::string text) {
     s.MainText_to_ClipBoard = ReadInt(text, "MainText_to_ClipBoard", 1, d.MainText_to_ClipBoard);
     s.SelectedText_to_ClipBoard_F2 =
         ReadInt(text, "SelectedText_to_ClipBoard_F2", 1, d.SelectedText_to_ClipBoard_F2);
+    s.SoundFont = sound_font;
     return s;
 }
 
@@ -138,7 +146,9 @@ std::string FormatGameIni(const GameIniSettings& settings) {
     // A dictionary without this entry (or with a damaged one) must not damage the file.
     if (ConversionsOf(tmpl) != "dddddssddddddd")
         tmpl = MessageLanguage() == 0 ? kTemplateJapanese : kTemplateEnglish;
-    return FillTemplate(tmpl, settings);
+    std::string text = FillTemplate(tmpl, settings);
+    if (!settings.SoundFont.empty()) text += "SoundFont=" + settings.SoundFont + "\n";
+    return text;
 }
 
 int ReadGameIni(int32_t& start, int32_t& soft_mode_flag, int32_t& window_mode_flag,

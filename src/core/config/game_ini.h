@@ -22,6 +22,9 @@ struct GameIniSettings {
     int32_t ClipBoard_Use = 1;
     int32_t MainText_to_ClipBoard = 0;
     int32_t SelectedText_to_ClipBoard_F2 = 0;
+    // The General MIDI sound font to play MIDI music with (empty: the system's default). Not a
+    // key of the template: written back on a line of its own only when set.
+    std::string SoundFont;
 };
 
 // Parses the text of a "Game.ini". Keys that are missing take their defaults.

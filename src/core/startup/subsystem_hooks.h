@@ -180,6 +180,21 @@ struct SubsystemHooks {
                        const std::array<int32_t, 3>& values)>
         AppendSoundEntry = [](int, int, const std::string&, const std::array<int32_t, 3>&) {};
     std::function<void(bool older)> SetVolumeCurve = [](bool) {};
+    // The sound command's requests: load or unload a numbered sound; register a sound given by
+    // file name (returns the number to play, -10 when nothing more is to be done, -1 refused).
+    std::function<void(int kind, int number)> LoadSoundByNumber = [](int, int) {};
+    std::function<void(int kind, int number)> UnloadSound = [](int, int) {};
+    std::function<int(int kind, int frames, int further, int volume, int pitch, int start,
+                      const std::string& name)>
+        PlaySoundByName = [](int, int, int, int, int, int, const std::string&) { return -10; };
+    // System values 95 to 98, 100 and 101: the write's effect on the playing music (`live`: the
+    // value is written to the live SystemState), and the read of 96 and 98 (pitch percents).
+    std::function<void(int32_t x, int32_t value, bool live)> WriteSoundValue = [](int32_t, int32_t,
+                                                                                  bool) {};
+    std::function<int32_t(int32_t x)> ReadSoundValue = [](int32_t) { return 100; };
+    // Play position and total length in milliseconds of the current BGM (0) or BGS (1).
+    std::function<int32_t(int kind)> SoundPositionMs = [](int) { return 0; };
+    std::function<int32_t(int kind)> SoundLengthMs = [](int) { return 0; };
 
     // --- Saves and replay -------------------------------------------------------------------
     std::function<void()> FlushSaveSlots = [] {};

@@ -14,6 +14,7 @@
 #include "interpreter/commands/string_operation.h"
 #include "interpreter/commands/system_command.h"
 #include "interpreter/commands/tile_commands.h"
+#include "interpreter/commands/sound_command.h"
 #include "interpreter/commands/transfer_command.h"
 #include "interpreter/commands/transition_commands.h"
 #include "interpreter/commands/url_download_command.h"
@@ -36,6 +37,7 @@ constexpr CommandHandlerEntry kEntries[] = {
     {CommandCode::kClearDebugText, HandlerKind::Continuing, ClearDebugTextCommand},
     {CommandCode::kStringOperation, HandlerKind::Ending, StringOperationCommand},
     {CommandCode::kTransfer, HandlerKind::Ending, TransferCommand},
+    {CommandCode::kSound, HandlerKind::Continuing, SoundCommand},
     {CommandCode::kVoice, HandlerKind::Continuing, VoiceCommand},
     {CommandCode::kPicture, HandlerKind::Continuing, PictureCommand},
     {CommandCode::kScreenColor, HandlerKind::Ending, ScreenColorCommand},

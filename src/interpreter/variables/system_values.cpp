@@ -226,6 +226,13 @@ int32_t ReadLiveValue(int32_t x, bool& handled) {
     switch (x) {
         case 12:
             return game.control.Windows.MessageShown;
+        case 95:
+            return game.control.BgmValue;
+        case 97:
+            return game.control.BgsValue;
+        case 96:
+        case 98:
+            return Hooks().ReadSoundValue(x);
         case 20:
             return game.control.Windows.ChoiceResult;
         case 43:
@@ -306,6 +313,13 @@ void SetSystemValue(VariableStore& store, int32_t x, int32_t value) {
     SystemState& s = *store.LinkedSystemState;
     GameState& game = Game();
     const int32_t chip = game.globals.ChipSize;
+    // The playing music follows 95 to 98 at once, and the volume corrections 100 and 101 when
+    // they are written to the live state (the correction itself is stored below).
+    if (x >= 95 && x <= 98) {
+        Hooks().WriteSoundValue(x, value, true);
+        return;
+    }
+    if ((x == 100 || x == 101) && &s == &game.state) Hooks().WriteSoundValue(x, value, true);
     switch (x) {
         case 1:
             if (value == -1) value = chip / 2;

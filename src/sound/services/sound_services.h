@@ -1,24 +1,25 @@
 #pragma once
 
-// What the rest of the runtime asks of the sound manager. Kinds: 0 BGM, 1 BGS, 2 sound effect.
-// The bodies here play nothing; the sound subsystem replaces them without changing these
-// declarations.
+// What the rest of the runtime asks of the sound subsystem: the sound manager's operations
+// (sound/manager/sound_manager.h), the MIDI player binding (sound/midi/midi_player.h), and
+// the choice of the audio output. Kinds: 0 BGM, 1 BGS, 2 sound effect.
 
-#include <string>
+#include "kit/audio/audio.h"
+#include "sound/manager/sound_manager.h"
+#include "sound/midi/midi_player.h"
 
-void ResizeSoundTables();
-void ResetSoundManager();
-void PlaySound(int kind, int number, int frames, int start, int tag);
-int PlaySoundByName(int kind, int frames, int further, int volume, int pitch, int start,
-                    const std::string& name);
-void LoadSoundByNumber(int kind, int number);
-void UnloadSound(int kind, int number);
-void ReleaseSounds(bool all);
-void StopSe(int tag);
-void UpdateSound();
-int CountLoadedSounds();
-// 0 when the MIDI player was loaded, 1 when it is missing.
-int LoadMidiPlayer();
-void OpenMidiDevice(int device);
-void StopMidi();
-void ClearMidiList();
+struct SubsystemHooks;
+
+// The output the sound manager opens at the next start when "Game.ini" lets any sound play:
+// the SDL device for the player, the headless buffer (the default) for tests. With SEandBGM 0
+// no output is opened and every call still keeps the manager's state.
+struct SoundOutputChoice {
+    kit::AudioOutputKind kind = kit::AudioOutputKind::kHeadless;
+};
+void ChooseSoundOutput(kit::AudioOutputKind kind);
+// Opens the chosen output when none is open and sound is switched on; closes it when sound is
+// switched off.
+void EnsureSoundOutput();
+
+// Fills the sound entries of the start-up's and the frame's hook table.
+void WireSoundHooks(SubsystemHooks& hooks);

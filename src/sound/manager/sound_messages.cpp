@@ -1,0 +1,27 @@
+#include "sound/manager/sound_messages.h"
+
+#include "core/datafile/error_report.h"
+#include "messages/message_dictionary.h"
+
+std::string FormatSoundMessage(const char* japanese, const std::vector<MessageArg>& args) {
+    const std::string tmpl = LookupMessageText(japanese);
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < tmpl.size(); ++i) {
+        if (tmpl[i] == '%' && i + 1 < tmpl.size() && (tmpl[i + 1] == 'd' || tmpl[i + 1] == 's')) {
+            if (next < args.size()) {
+                const MessageArg& arg = args[next++];
+                out += std::holds_alternative<int>(arg) ? std::to_string(std::get<int>(arg))
+                                                        : std::get<std::string>(arg);
+            }
+            ++i;
+        } else {
+            out += tmpl[i];
+        }
+    }
+    return out;
+}
+
+void ShowSoundError(const std::string& title, const std::string& line2, const std::string& line3) {
+    ReportOnErrorScreen(true, title, line2, line3);
+}

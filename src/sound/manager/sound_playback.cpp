@@ -1,0 +1,693 @@
+// Playing the game's sounds: BGM and BGS with their cross-fades, the queue of sound effects
+// with delays and tags, sounds played by file name through the by-name slots, the frame's
+// sound step and the changes the system values make.
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/game_state.h"
+#include "data/database/database.h"
+#include "kit/audio/audio.h"
+#include "sound/manager/sound_context.h"
+#include "sound/manager/sound_manager.h"
+#include "sound/midi/midi_player.h"
+
+namespace {
+
+constexpr int kNumberReadAsStop = 0xffff;
+constexpr int kByNameSlots = 10;
+constexpr int kInitializeResult = -10;
+
+int Trunc(double v) {
+    return static_cast<int>(v);
+}
+
+int32_t PercentOr100(int32_t v) {
+    return v == 0 ? 100 : v;
+}
+
+SystemState& State() {
+    return Game().state;
+}
+
+SystemControl& Control() {
+    return Game().control;
+}
+
+int32_t BgmMaster() {
+    return State().VolumeCorrections[0];
+}
+
+int32_t BgsMaster() {
+    return State().VolumeCorrections[1];
+}
+
+int32_t SeMaster() {
+    return State().VolumeCorrections[2];
+}
+
+void SetFrequencyPercent(const SoundManager& m, int32_t handle, int32_t percent) {
+    if (handle == 0) return;
+    kit::SetSoundFrequency(handle,
+                           static_cast<int>(int64_t(m.DefaultFrequency(handle)) * percent / 100));
+}
+
+// Loop points of a sampled BGM or BGS at its start.
+void SetLoopPoints(const SoundManager& m, int32_t handle, int32_t item3, bool bgm) {
+    if (item3 != 0) {
+        kit::SetLoopPositionMs(handle, item3);
+    } else {
+        auto start = m.LoopStarts.find(handle);
+        if (start != m.LoopStarts.end() && start->second != 0) {
+            kit::SetLoopSamples(handle, start->second, 0);
+        } else {
+            kit::SetLoopPositionMs(handle, 0);
+        }
+    }
+    if (!bgm) return;
+    auto end = m.LoopEnds.find(handle);
+    if (end != m.LoopEnds.end() && end->second != 0) kit::SetLoopEndSamples(handle, end->second);
+}
+
+void StartLooping(int32_t handle, int position, bool restart) {
+    if (position >= 1) {
+        kit::SetPlayPositionMs(handle, position);
+        kit::PlaySound(handle, kit::PlayMode::kLoop, false);
+    } else if (restart) {
+        kit::PlaySound(handle, kit::PlayMode::kLoop, true);
+    }
+}
+
+void PlayBgm(SoundManager& m, int n, int fade, int position) {
+    SystemState& state = State();
+    SystemControl& control = Control();
+    if (n == state.BgmNumber) {
+        if (n < 0) return;
+        if (position != 0) {
+            if (m.BgmIsMidi) {
+                StopMidi();
+                PlayMidi(m.MidiSongId, position, 0);
+            } else {
+                kit::StopSound(m.BgmHandle);
+                StartLooping(m.BgmHandle, position, false);
+            }
+        }
+        control.BgmValue = PercentOr100(SoundItem(kSoundBgm, n, 1));
+        return;
+    }
+    if (m.OldBgmHandle != 0 && m.OldBgmHandle != m.Handle(kSoundBgm, n)) {
+        kit::SetSoundVolume(m.OldBgmHandle, 0);
+        UnloadSoundHandle(kSoundBgm, m.OldBgmHandle);
+    }
+    if (m.OldBgmIsMidi && !m.BgmIsMidi) StopMidi();
+    m.OldBgmIsMidi = m.BgmIsMidi;
+    m.OldBgmHandle = m.BgmHandle;
+    if (n == -1) {
+        m.OldBgmLevel = m.BgmLevel;
+        m.BgmIsMidi = 0;
+        m.BgmLevel = 0;
+        if (fade == 0 && state.BgmNumber < SoundListCount(kSoundBgm) && m.BgmHandle != 0) {
+            kit::DeleteSound(m.BgmHandle);
+            m.DefaultFrequencies[m.BgmHandle] = 0;
+            if (state.BgmNumber >= 0) m.NumberHandles[kSoundBgm][state.BgmNumber] = 0;
+        }
+        state.BgmNumber = -1;
+        m.BgmHandle = 0;
+        m.BgmFadeCounter = m.BgmFadeTotal = fade + 1;
+        m.BgmFadeFromLevel = 0;
+        state.BgmName.clear();
+        return;
+    }
+    state.BgmNumber = n;
+    if (n < -1) return;
+    const int32_t volume_item = SoundItem(kSoundBgm, n, 1);
+    const int32_t pitch_item = SoundItem(kSoundBgm, n, 2);
+    const int32_t item3 = SoundItem(kSoundBgm, n, 3);
+    if (m.MidiMark(n) == 1) {
+        if (!MidiEnabled()) return;
+        m.BgmIsMidi = 1;
+        m.BgmHandle = 0;
+        m.OldBgmLevel = m.BgmLevel;
+        SetMidiVolume(-127);
+        m.BgmPitchPercent = PercentOr100(pitch_item);
+        SetMidiTempo(static_cast<float>(m.BgmPitchPercent * 0.01));
+        const int32_t p = PercentOr100(volume_item);
+        m.BgmLevel = p * BgmMaster() / 100;
+        control.BgmValue = p;
+        m.BgmFadeFromLevel = 0;
+        m.BgmFadeCounter = m.BgmFadeTotal = fade + 1;
+        m.MidiSongId = n + 1;
+        PlayMidi(n + 1, position, std::clamp(item3, -24, 24));
+        if (m.BgmLevel == 0) {
+            PauseMidi();
+            control.MidiPaused = 1;
+        } else {
+            control.MidiPaused = 0;
+        }
+        state.BgmName = SoundItemName(kSoundBgm, n);
+        state.BgmValues = {p, m.BgmPitchPercent, 0};
+        return;
+    }
+    if (m.MidiMark(n) == -1) return;
+    m.BgmIsMidi = 0;
+    if (m.OldBgmHandle != 0) {
+        auto& names = SoundNameMap(kSoundBgm);
+        for (auto it = names.begin(); it != names.end(); ++it) {
+            if (it->second == m.OldBgmHandle) {
+                names.erase(it);
+                break;
+            }
+        }
+    }
+    if (!LoadSoundByNumber(kSoundBgm, n)) {
+        m.BgmFadeCounter = m.BgmFadeTotal = fade + 1;
+        m.BgmLevel = volume_item;
+        state.BgmValues = {volume_item, m.BgmPitchPercent, item3};
+        return;
+    }
+    const int32_t h = m.Handle(kSoundBgm, n);
+    if (h == 0) {
+        state.BgmNumber = -1;
+        m.OldBgmLevel = m.BgmLevel;
+        m.BgmLevel = 0;
+        m.BgmHandle = 0;
+        m.BgmFadeFromLevel = 0;
+        control.BgmValue = 0;
+        state.BgmName.clear();
+        return;
+    }
+    m.BgmHandle = h;
+    m.OldBgmLevel = m.BgmLevel;
+    const int32_t p = PercentOr100(volume_item);
+    m.BgmLevel = p * BgmMaster() / 100;
+    control.BgmValue = p;
+    m.BgmFadeFromLevel = 0;
+    m.BgmFadeCounter = m.BgmFadeTotal = fade + 1;
+    SetLoopPoints(m, h, item3, true);
+    if (pitch_item > 0) {
+        SetFrequencyPercent(m, h, pitch_item);
+        m.BgmPitchPercent = pitch_item;
+    } else {
+        kit::SetSoundFrequency(h, -1);
+        m.BgmPitchPercent = 100;
+    }
+    if (h != m.OldBgmHandle) kit::SetSoundVolume(h, 0);
+    StartLooping(h, position, h != m.OldBgmHandle);
+    state.BgmName = SoundItemName(kSoundBgm, n);
+    state.BgmValues = {p, m.BgmPitchPercent, item3};
+}
+
+void PlayBgs(SoundManager& m, int n, int fade, int position) {
+    SystemState& state = State();
+    SystemControl& control = Control();
+    if (n == state.BgsNumber) return;
+    if (m.OldBgsHandle != 0 && ((n >= 0 && m.OldBgsHandle != m.Handle(kSoundBgs, n)) || n == -1)) {
+        kit::SetSoundVolume(m.OldBgsHandle, 0);
+        UnloadSoundHandle(kSoundBgs, m.OldBgsHandle);
+    }
+    m.OldBgsHandle = m.BgsHandle;
+    if (n == -1) {
+        m.OldBgsLevel = m.BgsLevel;
+        m.BgsLevel = 0;
+        if (fade == 0 && state.BgsNumber < SoundListCount(kSoundBgs) && m.BgsHandle != 0) {
+            kit::DeleteSound(m.BgsHandle);
+            if (state.BgsNumber >= 0) m.NumberHandles[kSoundBgs][state.BgsNumber] = 0;
+        }
+        state.BgsNumber = -1;
+        m.BgsHandle = 0;
+        m.BgsFadeCounter = m.BgsFadeTotal = fade + 1;
+        m.BgsFadeFromLevel = 0;
+        state.BgsName.clear();
+        return;
+    }
+    const bool loaded = n >= -1 && LoadSoundByNumber(kSoundBgs, n);
+    if (n < -1 || (loaded && m.Handle(kSoundBgs, n) == 0)) {
+        state.BgsNumber = -1;
+        m.OldBgsLevel = m.BgsLevel;
+        m.BgsLevel = 0;
+        m.BgsHandle = 0;
+        m.BgsFadeCounter = m.BgsFadeTotal = fade + 1;
+        m.BgsFadeFromLevel = 0;
+        control.BgsValue = state.BgsValues[0];
+        state.BgsName.clear();
+        return;
+    }
+    const int32_t volume_item = SoundItem(kSoundBgs, n, 1);
+    const int32_t pitch_item = SoundItem(kSoundBgs, n, 2);
+    const int32_t item3 = SoundItem(kSoundBgs, n, 3);
+    if (!loaded) {
+        m.BgsFadeCounter = m.BgsFadeTotal = fade + 1;
+        m.BgsLevel = volume_item;
+        state.BgsValues = {volume_item, m.BgsPitchPercent, item3};
+        return;
+    }
+    const int32_t h = m.Handle(kSoundBgs, n);
+    state.BgsNumber = n;
+    m.BgsHandle = h;
+    m.OldBgsLevel = m.BgsLevel;
+    const int32_t p = PercentOr100(volume_item);
+    m.BgsFadeFromLevel = 0;
+    m.BgsLevel = std::max(1, p * BgsMaster() / 100);
+    m.BgsFadeCounter = m.BgsFadeTotal = fade + 1;
+    control.BgsValue = p;
+    SetLoopPoints(m, h, item3, false);
+    if (pitch_item != 0) {
+        SetFrequencyPercent(m, h, pitch_item);
+        m.BgsPitchPercent = pitch_item;
+    } else {
+        kit::SetSoundFrequency(h, -1);
+        m.BgsPitchPercent = 100;
+    }
+    StartLooping(h, position, true);
+    kit::SetSoundVolume(h, 0);
+    state.BgsName = SoundItemName(kSoundBgs, n);
+    state.BgsValues = {volume_item, m.BgsPitchPercent, item3};
+}
+
+void PlaySe(SoundManager& m, int n, int delay, int tag) {
+    if (SeMaster() <= 0) return;
+    if (n >= 0) LoadSoundByNumber(kSoundSe, n);
+    if (n == -1) {
+        if (delay == 0) {
+            StopSe(tag);
+        } else {
+            m.SeQueue.Append(-1, delay, tag);
+        }
+        return;
+    }
+    const int32_t base = m.Handle(kSoundSe, n);
+    int32_t handle = base;
+    if (tag != 0) {
+        handle = base != 0 ? kit::DuplicateSound(base) : -1;
+        if (handle <= 0) handle = -1;
+    }
+    m.SeQueue.Append(handle, delay, tag);
+    if (handle <= 0) return;
+    const int32_t volume_item = SoundItem(kSoundSe, n, 1);
+    const int32_t level =
+        volume_item != 0 ? std::max(1, volume_item * SeMaster() / 100) : 100 * SeMaster() / 100;
+    kit::SetSoundVolume(handle, Trunc(level * m.VolumeScale));
+    const int32_t pitch_item = SoundItem(kSoundSe, n, 2);
+    if (pitch_item != 0) {
+        kit::SetSoundFrequency(
+            handle, static_cast<int>(int64_t(m.DefaultFrequency(base)) * pitch_item / 100));
+    } else {
+        kit::SetSoundFrequency(handle, -1);
+    }
+}
+
+// The MIDI volume of an outgoing song at fade step c of T.
+void FadeOutMidi(const SoundManager& m, int c, int t) {
+    const int v = Trunc((m.OldBgmLevel - 110) * 1.27 - (t - c) * 127.0 / t);
+    SetMidiVolume(MidiVolumeCurve(v));
+    if (c == 0) StopMidi();
+}
+
+void StepCounter(int32_t& counter) {
+    counter = counter <= 0 ? -1 : std::max(0, counter - TicksPerFrame());
+}
+
+void UpdateBgm(SoundManager& m) {
+    const int c = m.BgmFadeCounter;
+    const int t = std::max(1, m.BgmFadeTotal);
+    const double s = m.VolumeScale;
+    if (State().BgmNumber == -1) {
+        if (m.OldBgmIsMidi) {
+            FadeOutMidi(m, c, t);
+        } else if (m.OldBgmHandle != 0) {
+            kit::SetSoundVolume(m.OldBgmHandle, Trunc(Trunc(double(c) / t * m.OldBgmLevel) * s));
+            if (c == 0) kit::StopSound(m.OldBgmHandle);
+        }
+    } else {
+        if (m.OldBgmIsMidi && !m.BgmIsMidi) FadeOutMidi(m, c, t);
+        if (!m.OldBgmIsMidi) {
+            if (m.OldBgmHandle == m.BgmHandle) m.OldBgmHandle = 0;
+            if (m.OldBgmHandle != 0) {
+                kit::SetSoundVolume(m.OldBgmHandle,
+                                    Trunc(Trunc(double(c) / t * m.OldBgmLevel) * s));
+            }
+        }
+        if (m.BgmIsMidi) {
+            SystemControl& control = Control();
+            if ((m.BgmLevel == 0 || BgmMaster() == 0) && c == 0) {
+                if (!control.MidiPaused) PauseMidi();
+                control.MidiPaused = 1;
+            } else {
+                if (control.MidiPaused && m.BgmLevel != 0) {
+                    control.MidiPaused = 0;
+                    RestartMidi();
+                }
+                const int v = Trunc(
+                    (double(t - c) / t * m.BgmLevel + c * m.BgmFadeFromLevel / t - 110) * 1.27);
+                SetMidiVolume(MidiVolumeCurve(v));
+            }
+        } else if (m.BgmHandle != 0) {
+            kit::SetSoundVolume(
+                m.BgmHandle,
+                Trunc((Trunc(double(t - c) / t * m.BgmLevel) + c * m.BgmFadeFromLevel / t) * s));
+        }
+    }
+    if (c == 0 && m.OldBgmHandle != 0) {
+        UnloadSoundHandle(kSoundBgm, m.OldBgmHandle);
+        m.OldBgmHandle = 0;
+    }
+    StepCounter(m.BgmFadeCounter);
+}
+
+void UpdateBgs(SoundManager& m) {
+    const int c = m.BgsFadeCounter;
+    const int t = std::max(1, m.BgsFadeTotal);
+    const double s = m.VolumeScale;
+    if (m.OldBgsHandle == m.BgsHandle) m.OldBgsHandle = 0;
+    if (m.OldBgsHandle != 0)
+        kit::SetSoundVolume(m.OldBgsHandle, Trunc(Trunc(double(c) / t * m.OldBgsLevel) * s));
+    if (m.BgsHandle != 0) {
+        kit::SetSoundVolume(
+            m.BgsHandle,
+            Trunc(Trunc(double(t - c) / t * m.BgsLevel + c * m.BgsFadeFromLevel / t) * s));
+    }
+    if (c == 0) {
+        UnloadSoundHandle(kSoundBgs, m.OldBgsHandle);
+        m.OldBgsHandle = 0;
+    }
+    StepCounter(m.BgsFadeCounter);
+}
+
+void UpdateSeQueue(SoundManager& m) {
+    SeQueueEntries& q = m.SeQueue;
+    for (size_t i = 0; i < q.size(); ++i) {
+        const int32_t handle = q.handles[i];
+        if (kit::IsSoundPlaying(handle) != 1) kit::StopSound(handle);
+        if (q.delays[i] != 0) continue;
+        if (handle == -1) {
+            StopSe(q.tags[i]);
+            break;
+        }
+        kit::PlaySound(handle, kit::PlayMode::kOnce, true);
+    }
+    for (size_t i = 0; i < q.size();) {
+        const int32_t handle = q.handles[i];
+        if (q.delays[i] < 0 && kit::IsSoundPlaying(handle) != 1) {
+            if (q.tags[i] != 0) {
+                kit::StopSound(handle);
+                kit::DeleteSound(handle);
+            }
+            q.Erase(i);
+            UnloadSoundHandle(kSoundSe, handle);
+            continue;
+        }
+        ++i;
+    }
+    for (int32_t& delay : q.delays) delay = delay <= 0 ? -1 : std::max(0, delay - TicksPerFrame());
+}
+
+// Numbers 0xffff and fades below 0 as the commands mean them.
+void ResetFields(SoundManager& m) {
+    const uint8_t old_midi = m.OldBgmIsMidi;
+    std::vector<int32_t> marks = std::move(m.MidiMarks);
+    m = SoundManager{};
+    m.MidiMarks = std::move(marks);
+    m.OldBgmIsMidi = old_midi;
+}
+
+}  // namespace
+
+void PlaySound(int kind, int number, int fade, int position, int tag) {
+    SoundManager& m = TheSoundManager();
+    if (kind < kSoundBgm || kind > kSoundSe) return;
+    if (!SoundKindOn(kind)) {
+        if (kind != kSoundSe && number >= -1)
+            (kind == kSoundBgm ? State().BgmNumber : State().BgsNumber) = number;
+        return;
+    }
+    if (number == kNumberReadAsStop) number = -1;
+    if (!m.Preloaded) PreloadSounds();
+    fade = std::max(fade, 0);
+    if (kind == kSoundBgm) {
+        PlayBgm(m, number, fade, position);
+    } else if (kind == kSoundBgs) {
+        PlayBgs(m, number, fade, position);
+    } else {
+        PlaySe(m, number, fade, tag);
+    }
+}
+
+void StopSe(int tag) {
+    SoundManager& m = TheSoundManager();
+    SeQueueEntries& q = m.SeQueue;
+    for (size_t i = 0; i < q.size();) {
+        if (tag == -1 || q.tags[i] == tag) {
+            kit::StopSound(q.handles[i]);
+            if (q.tags[i] != 0) kit::DeleteSound(q.handles[i]);
+            q.Erase(i);
+            continue;
+        }
+        ++i;
+    }
+    if (tag != 0 && tag != -1) return;
+    for (int32_t n = 0; n < SoundListCount(kSoundSe); ++n) {
+        const int32_t handle = m.Handle(kSoundSe, n);
+        if (handle != 0) kit::StopSound(handle);
+    }
+    for (int32_t handle : m.ReplacedSeHandles) {
+        if (kit::IsSoundPlaying(handle) == 1) kit::StopSound(handle);
+    }
+    m.ReplacedSeHandles.clear();
+}
+
+void UpdateSound() {
+    kit::RenderAudioToClock();
+    SoundManager& m = TheSoundManager();
+    m.VolumeScale = DataVersion() > 210 ? 2.5 : 1.0;
+    if (m.BgmFadeCounter != -1) UpdateBgm(m);
+    if (m.BgsFadeCounter != -1) UpdateBgs(m);
+    UpdateSeQueue(m);
+}
+
+bool ClearSeQueue() {
+    TheSoundManager().SeQueue.Clear();
+    return true;
+}
+
+int MidiVolumeCurve(int volume) {
+    if (DataVersion() > 210) return volume < -110 ? volume - (volume + 110) / 2 : volume;
+    return volume <= 0 ? volume / 2 : volume;
+}
+
+bool ResetSoundManager() {
+    ResizeSoundTables();
+    ReleaseSounds(true);
+    ResetFields(TheSoundManager());
+    SoundNameMap(kSoundBgm).clear();
+    SoundNameMap(kSoundSe).clear();
+    return true;
+}
+
+void ReplaceSoundManager() {
+    kit::DeleteAllSounds();
+    TheSoundManager() = SoundManager{};
+    SoundNameMap(kSoundBgm).clear();
+    SoundNameMap(kSoundSe).clear();
+    ResizeSoundTables();
+}
+
+int PlaySoundByName(int kind, int fade, int item3, int volume, int pitch, int position,
+                    const std::string& name_given) {
+    SoundManager& m = TheSoundManager();
+    if (kind < kSoundBgm || kind > kSoundSe) return -1;
+    if (name_given == "INITIALIZE") {
+        PlaySound(kSoundBgm, -1, 0, 0, -1);
+        PlaySound(kSoundBgs, -1, 0, 0, -1);
+        ResetSoundManager();
+        return kInitializeResult;
+    }
+    SystemControl& control = Control();
+    control.LastByNameVolume = volume;
+    const int32_t slot = SoundListCount(kind) + SoundAppendCounter(kind);
+    Database& db = SystemDB();
+    if (DbDataCount(db, kind + 1) <= slot) SetDbDataCount(db, kind + 1, slot + 1);
+    std::string name = name_given;
+    name.erase(std::remove(name.begin(), name.end(), '\r'), name.end());
+    const size_t first_feed = name.find('\n');
+    if (name.empty() || first_feed == 0 || first_feed == 1) return -1;
+    // Further lines: volume, pitch, item 3 (the rest of the name).
+    std::string file = name.substr(0, first_feed);
+    if (first_feed != std::string::npos) {
+        std::vector<std::string> lines;
+        size_t at = first_feed + 1;
+        for (int line = 0; line < 3; ++line) {
+            if (at > name.size()) break;
+            const size_t end = line == 2 ? std::string::npos : name.find('\n', at);
+            lines.push_back(
+                name.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        auto number = [](const std::string& text) {
+            size_t i = 0;
+            while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+            bool negative = false;
+            if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+            int64_t v = 0;
+            while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+                v = std::min<int64_t>(v * 10 + (text[i++] - '0'), 0x7FFFFFFF);
+            }
+            return static_cast<int>(negative ? -v : v);
+        };
+        if (lines.size() > 0) volume = number(lines[0]);
+        if (lines.size() > 1) pitch = number(lines[1]);
+        if (lines.size() > 2) item3 = number(lines[2]);
+        control.LastByNameVolume = volume;
+    }
+    const std::string path = DataFolderName() + file;
+    if (position != 0) ForgetSoundName(path);
+    LoadSoundByName(kind, slot, file);
+    auto& names = SoundNameMap(kind);
+    auto found = names.find(path);
+    const int32_t h = found == names.end() ? 0 : found->second;
+    SystemState& state = State();
+    if (kind == kSoundBgm &&
+        ((m.BgmIsMidi && file == state.BgmName) || (!m.BgmIsMidi && h != 0 && h == m.BgmHandle))) {
+        m.BgmFadeFromLevel = m.OldBgmLevel = m.BgmLevel;
+        m.BgmFadeCounter = m.BgmFadeTotal = std::max(1, fade + 1);
+        m.BgmPitchPercent = pitch;
+        m.BgmLevel = volume * BgmMaster() / 100;
+        if (m.BgmIsMidi) {
+            SetMidiTempo(static_cast<float>(pitch * 0.01));
+            if (position != 0) {
+                StopMidi();
+                PlayMidi(m.MidiSongId, position, 0);
+            }
+        } else {
+            if (position != 0) {
+                kit::StopSound(m.BgmHandle);
+                StartLooping(m.BgmHandle, position, false);
+            }
+            SetFrequencyPercent(m, m.BgmHandle, pitch);
+        }
+        state.BgmValues[0] = m.BgmLevel;
+        state.BgmValues[1] = m.BgmPitchPercent;
+        return kInitializeResult;
+    }
+    if (kind == kSoundBgs && h == m.BgsHandle) {
+        m.BgsFadeFromLevel = m.OldBgsLevel = m.BgsLevel;
+        m.BgsFadeCounter = m.BgsFadeTotal = std::max(1, fade + 1);
+        m.BgsPitchPercent = pitch;
+        m.BgsLevel = volume * BgsMaster() / 100;
+        SetFrequencyPercent(m, m.BgsHandle, pitch);
+        state.BgsValues[0] = m.BgsLevel;
+        state.BgsValues[1] = m.BgsPitchPercent;
+        return kInitializeResult;
+    }
+    if (kind == kSoundSe) {
+        const int32_t previous = m.Handle(kSoundSe, slot);
+        if (previous != 0 && kit::IsSoundPlaying(previous) != 0 &&
+            std::find(m.ReplacedSeHandles.begin(), m.ReplacedSeHandles.end(), previous) ==
+                m.ReplacedSeHandles.end()) {
+            m.ReplacedSeHandles.push_back(previous);
+        }
+    }
+    m.NumberHandles[static_cast<size_t>(kind)][slot] = h;
+    DbSetString(db, kind + 1, slot, 0, file);
+    DbSetInt(db, kind + 1, slot, 1, volume);
+    DbSetInt(db, kind + 1, slot, 2, pitch);
+    if (kind != kSoundSe) DbSetInt(db, kind + 1, slot, 3, item3);
+    int32_t& counter = SoundAppendCounter(kind);
+    const int32_t previous_slot =
+        SoundListCount(kind) + ((counter % kByNameSlots) + kByNameSlots - 1) % kByNameSlots;
+    if (previous_slot != slot) DbSetString(db, kind + 1, previous_slot, 0, "");
+    counter = (counter + 1) % kByNameSlots;
+    return slot;
+}
+
+void SetBgmVolumePercent(int32_t v) {
+    SoundManager& m = TheSoundManager();
+    State().BgmValues[0] = v;
+    Control().BgmValue = v;
+    if (m.BgmFadeCounter < 0) m.BgmFadeCounter = m.BgmFadeTotal = 3;
+    m.BgmFadeFromLevel = m.BgmLevel;
+    m.BgmLevel = v * BgmMaster() / 100;
+}
+
+void SetBgsVolumePercent(int32_t v) {
+    SoundManager& m = TheSoundManager();
+    State().BgsValues[0] = v;
+    Control().BgsValue = v;
+    if (m.BgsFadeCounter < 0) m.BgsFadeCounter = m.BgsFadeTotal = 3;
+    m.BgsFadeFromLevel = m.BgsLevel;
+    m.BgsLevel = v * BgsMaster() / 100;
+}
+
+void SetBgmPitchPercent(int32_t v) {
+    SoundManager& m = TheSoundManager();
+    m.BgmPitchPercent = v;
+    if (m.BgmIsMidi) {
+        SetMidiTempo(static_cast<float>(v * 0.01));
+    } else {
+        SetFrequencyPercent(m, m.BgmHandle, v);
+    }
+}
+
+void SetBgsPitchPercent(int32_t v) {
+    SoundManager& m = TheSoundManager();
+    m.BgsPitchPercent = v;
+    SetFrequencyPercent(m, m.BgsHandle, v);
+}
+
+void SetBgmMasterVolume(int32_t v, bool live) {
+    SoundManager& m = TheSoundManager();
+    if (live) {
+        if (m.BgmFadeCounter < 0) {
+            m.BgmFadeTotal = 1;
+            m.BgmFadeCounter = 0;
+        }
+        m.BgmLevel = v * Control().BgmValue / 100;
+    }
+}
+
+void SetBgsMasterVolume(int32_t v, bool live) {
+    SoundManager& m = TheSoundManager();
+    if (live) {
+        if (m.BgsFadeCounter < 0) {
+            m.BgsFadeTotal = 1;
+            m.BgsFadeCounter = 0;
+        }
+        m.BgsLevel = v * Control().BgsValue / 100;
+    }
+}
+
+int32_t CurrentSoundPositionMs(int kind) {
+    const SoundManager& m = TheSoundManager();
+    if (kind == kSoundBgm) {
+        if (State().BgmNumber < 0) return 0;
+        if (m.BgmIsMidi) {
+            std::array<uint8_t, 20> block{};
+            GetMidiStatus(block);
+            return static_cast<int32_t>(uint32_t(block[8]) | uint32_t(block[9]) << 8 |
+                                        uint32_t(block[10]) << 16 | uint32_t(block[11]) << 24);
+        }
+        return m.BgmHandle == 0 ? 0
+                                : static_cast<int32_t>(
+                                      std::max<int64_t>(0, kit::GetPlayPositionMs(m.BgmHandle)));
+    }
+    if (State().BgsNumber < 0 || m.BgsHandle == 0) return 0;
+    return static_cast<int32_t>(std::max<int64_t>(0, kit::GetPlayPositionMs(m.BgsHandle)));
+}
+
+int32_t CurrentSoundLengthMs(int kind) {
+    const SoundManager& m = TheSoundManager();
+    if (kind == kSoundBgm) {
+        if (State().BgmNumber < 0) return 0;
+        if (m.BgmIsMidi) {
+            std::array<uint8_t, 36> block{};
+            GetMidiSongInfo(block, m.MidiSongId);
+            return static_cast<int32_t>(uint32_t(block[4]) | uint32_t(block[5]) << 8 |
+                                        uint32_t(block[6]) << 16 | uint32_t(block[7]) << 24);
+        }
+        return m.BgmHandle == 0
+                   ? 0
+                   : static_cast<int32_t>(std::max<int64_t>(0, kit::GetSoundLengthMs(m.BgmHandle)));
+    }
+    if (State().BgsNumber < 0 || m.BgsHandle == 0) return 0;
+    return static_cast<int32_t>(std::max<int64_t>(0, kit::GetSoundLengthMs(m.BgsHandle)));
+}

@@ -1,0 +1,86 @@
+#include "sound/midi/midi_player.h"
+
+#include <cstring>
+
+#include "core/game_state.h"
+#include "kit/audio/midi.h"
+
+namespace {
+
+void PutInt(uint8_t* at, int32_t value) {
+    const uint32_t v = static_cast<uint32_t>(value);
+    at[0] = uint8_t(v);
+    at[1] = uint8_t(v >> 8);
+    at[2] = uint8_t(v >> 16);
+    at[3] = uint8_t(v >> 24);
+}
+
+bool Loaded() {
+    return kit::MidiSynthStarted();
+}
+
+}  // namespace
+
+MidiPlayer& GetMidiPlayer() {
+    static MidiPlayer player;  // no state: the binding is a set of calls
+    return player;
+}
+
+int LoadMidiPlayer() {
+    return kit::StartMidiSynth(Game().ini.SoundFont) ? 0 : 1;
+}
+
+int OpenMidiDevice(int /*device*/) {
+    // The synthesizer renders into the mixer; there is no device to choose.
+    return Loaded() ? 0 : kMidiCallMissing;
+}
+
+int PlayMidi(int32_t song_id, int32_t position, int32_t key_shift) {
+    if (!Loaded()) return kMidiCallMissing;
+    return kit::PlayMidiSong(song_id, position, key_shift) ? 0 : 1;
+}
+
+void StopMidi() {
+    kit::StopMidiSong();
+}
+
+void PauseMidi() {
+    kit::PauseMidiSong();
+}
+
+void RestartMidi() {
+    kit::ResumeMidiSong();
+}
+
+void SetMidiTempo(float rate) {
+    kit::SetMidiSongTempo(rate);
+}
+
+void SetMidiVolume(int32_t volume) {
+    kit::SetMidiSongVolume(volume);
+}
+
+void GetMidiStatus(std::array<uint8_t, 20>& block) {
+    if (!Loaded()) return;
+    PutInt(&block[0], kit::MidiSongPlaying() ? 1 : 0);
+    PutInt(&block[8], static_cast<int32_t>(kit::MidiSongPositionMs()));
+}
+
+int AddMidiFromMemory(const uint8_t* image, size_t size, int32_t song_id) {
+    if (!Loaded()) return kMidiCallMissing;
+    return kit::AddMidiSong(song_id, image, size) ? 0 : 1;
+}
+
+void DeleteMidiListItem(int32_t song_id) {
+    kit::DeleteMidiSong(song_id);
+}
+
+void ClearMidiList() {
+    kit::ClearMidiSongs();
+}
+
+int GetMidiSongInfo(std::array<uint8_t, 36>& block, int32_t song_id) {
+    if (!Loaded()) return kMidiCallMissing;
+    PutInt(&block[4], static_cast<int32_t>(kit::MidiSongLengthMs(song_id)));
+    return 0;
+}

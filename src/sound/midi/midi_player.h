@@ -1,0 +1,39 @@
+#pragma once
+
+// The MIDI player binding: the calls the sound manager, the start-up, the frame loop and the
+// variable command make to play MIDI songs. The player is the kit's synthesizer (FluidSynth
+// with a General MIDI sound font); "loading the player" starts it with the font that
+// "Game.ini" names (SoundFont=...) or the system's default one. While it is not loaded every
+// call does nothing, and those that answer give 15.
+//
+// Units: positions and lengths in milliseconds; tempo a factor of the song's own; volume
+// -127 (silence) .. 0 (full) .. 127; key shift in semitones.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// The process-wide binding; it keeps no state of its own (the kit's synthesizer does).
+struct MidiPlayer {};
+MidiPlayer& GetMidiPlayer();
+
+// 0 loaded (or loaded before), 1 no sound font could be loaded.
+int LoadMidiPlayer();
+int OpenMidiDevice(int device);
+int PlayMidi(int32_t song_id, int32_t position, int32_t key_shift);
+void StopMidi();
+void PauseMidi();
+void RestartMidi();
+void SetMidiTempo(float rate);
+void SetMidiVolume(int32_t volume);
+// The status block: the position (ms) is the little-endian integer at byte 8, 1 at byte 0
+// while a song plays.
+void GetMidiStatus(std::array<uint8_t, 20>& block);
+int AddMidiFromMemory(const uint8_t* image, size_t size, int32_t song_id);
+void DeleteMidiListItem(int32_t song_id);
+void ClearMidiList();
+// The song information block: the length (ms) is the little-endian integer at byte 4.
+int GetMidiSongInfo(std::array<uint8_t, 36>& block, int32_t song_id);
+
+// The result of a call that could not be made.
+constexpr int kMidiCallMissing = 15;

@@ -1,0 +1,72 @@
+#include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "kit/audio/audio.h"
+#include "sound/services/sound_services.h"
+
+void ChooseSoundOutput(kit::AudioOutputKind kind) {
+    Game().Part<SoundOutputChoice>().kind = kind;
+}
+
+void EnsureSoundOutput() {
+    const bool sound_on = Game().ini.SEandBGM != 0;
+    const kit::AudioOutputKind current = kit::CurrentAudioOutput();
+    if (!sound_on) {
+        if (current != kit::AudioOutputKind::kNone) kit::CloseAudioOutput();
+        return;
+    }
+    if (current == kit::AudioOutputKind::kNone) {
+        // A device that cannot be opened leaves the game silent; it plays on.
+        kit::OpenAudioOutput(Game().Part<SoundOutputChoice>().kind);
+    }
+}
+
+void WireSoundHooks(SubsystemHooks& h) {
+    h.PlaySound = PlaySound;
+    h.UpdateSound = UpdateSound;
+    h.ReplaceSoundManager = [] {
+        EnsureSoundOutput();
+        ReplaceSoundManager();
+    };
+    h.StopSe = StopSe;
+    h.StopMidi = StopMidi;
+    h.ReleaseSounds = [](bool all) { ReleaseSounds(all); };
+    h.LoadMidiPlayer = LoadMidiPlayer;
+    h.OpenMidiDevice = [](int device) { OpenMidiDevice(device); };
+    h.ClearMidiList = ClearMidiList;
+    h.LoadKeptSoundByName = LoadKeptSoundByName;
+    h.AppendSoundEntry = AppendSoundEntry;
+    h.SetVolumeCurve = kit::SetVolumeCurve;
+    h.LoadSoundByNumber = [](int kind, int number) { LoadSoundByNumber(kind, number); };
+    h.UnloadSound = [](int kind, int number) { UnloadSound(kind, number); };
+    h.PlaySoundByName = PlaySoundByName;
+    h.WriteSoundValue = [](int32_t x, int32_t value, bool live) {
+        switch (x) {
+            case 95:
+                SetBgmVolumePercent(value);
+                break;
+            case 96:
+                SetBgmPitchPercent(value);
+                break;
+            case 97:
+                SetBgsVolumePercent(value);
+                break;
+            case 98:
+                SetBgsPitchPercent(value);
+                break;
+            case 100:
+                SetBgmMasterVolume(value, live);
+                break;
+            case 101:
+                SetBgsMasterVolume(value, live);
+                break;
+            default:
+                break;
+        }
+    };
+    h.ReadSoundValue = [](int32_t x) {
+        const SoundManager& m = TheSoundManager();
+        return x == 96 ? m.BgmPitchPercent : m.BgsPitchPercent;
+    };
+    h.SoundPositionMs = CurrentSoundPositionMs;
+    h.SoundLengthMs = CurrentSoundLengthMs;
+}

@@ -1,0 +1,407 @@
+// The sound manager through the headless mix: levels, pitch, loop tags, cross-fades counted by
+// the sound step, the sound-effect queue, master volumes, by-name slots, loading errors and
+// sound switched off.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/game_state.h"
+#include "data/database/database.h"
+#include "kit/audio/audio.h"
+#include "sound/manager/loop_tags.h"
+#include "sound/services/sound_services.h"
+#include "sound/sound_test_game.h"
+#include "support/sound_fixtures.h"
+
+namespace {
+
+using sound_test::kRate;
+using sound_test::SoundEntry;
+using sound_test::SoundTestGame;
+using sound_test::ToneWav;
+
+double KitGain(int kit_volume) {
+    return kit::VolumeGain(kit_volume, false);
+}
+
+class SoundManagerTest : public ::testing::Test {
+  protected:
+    SoundManagerTest()
+        : game_({{"a.wav"}, {"b.wav"}, {"loop.wav"}, {"missing.wav"}, {""}},
+                {{"wind.wav"}, {"rain.wav", 50}},
+                {{"beep.wav"}, {"beep.wav", 50}, {"beep.wav", 0, 200}, {"long.wav"}}) {
+        game_.WriteFile("a.wav", ToneWav(500, 0.5));
+        game_.WriteFile("b.wav", ToneWav(700, 0.5));
+        game_.WriteFile("wind.wav", ToneWav(300, 0.5));
+        game_.WriteFile("rain.wav", ToneWav(300, 0.5));
+        game_.WriteFile("beep.wav", ToneWav(1000, 0.25));
+        game_.WriteFile("long.wav", ToneWav(1000, 1.0));
+    }
+    SoundManager& manager() { return TheSoundManager(); }
+    SoundTestGame game_;
+};
+
+TEST_F(SoundManagerTest, SoundEffectLevelFollowsItsVolume) {
+    // Volume 100 % (item 0) and 50 %: kit volumes 250 and 125 at data versions above 210.
+    struct Case {
+        int number;
+        int kit_volume;
+    };
+    for (const Case& c : {Case{0, 250}, Case{1, 125}}) {
+        PlaySound(kSoundSe, c.number, 0, 0, 0);
+        game_.Step();
+        const int32_t handle = manager().Handle(kSoundSe, c.number);
+        ASSERT_GT(handle, 0);
+        EXPECT_EQ(kit::GetSoundVolume(handle), c.kit_volume);
+        const std::vector<float> out = kit::RenderAudioFrames(kRate / 10);
+        EXPECT_NEAR(test_sounds::Peak(out), 0.5 * KitGain(c.kit_volume), 2e-3) << c.number;
+        StopSe(-1);
+    }
+}
+
+TEST_F(SoundManagerTest, PitchOf200PercentDoublesTheFrequency) {
+    PlaySound(kSoundSe, 0, 0, 0, 0);
+    game_.Step();
+    const int normal = test_sounds::ZeroCrossings(kit::RenderAudioFrames(kRate / 10), 100);
+    StopSe(-1);
+    PlaySound(kSoundSe, 2, 0, 0, 0);
+    game_.Step();
+    const int32_t handle = manager().Handle(kSoundSe, 2);
+    EXPECT_EQ(kit::GetSoundFrequency(handle), 2 * kRate);
+    const int doubled = test_sounds::ZeroCrossings(kit::RenderAudioFrames(kRate / 10), 100);
+    EXPECT_NEAR(double(doubled) / normal, 2.0, 0.03);
+}
+
+TEST_F(SoundManagerTest, LoopTaggedMusicLoopsWithoutAStep) {
+    // 1 kHz: 48 samples a period; the loop from sample 4800 lasts 50 periods, so a seamless
+    // loop shows no step larger than a sine's own.
+    game_.WriteFile("loop.wav",
+                    ToneWav(1000, 0.5, 0.5, std::string("LOOPSTART=4800 LOOPLENGTH=2400")));
+    PlaySound(kSoundBgm, 2, 0, 0, -1);
+    const int32_t handle = manager().BgmHandle;
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(manager().LoopStarts[handle], 4800);
+    EXPECT_EQ(manager().LoopEnds[handle], 7200);
+    game_.Step(2);
+    EXPECT_EQ(kit::GetSoundVolume(handle), 250);
+    const std::vector<float> out = kit::RenderAudioFrames(7200 + 2400 * 3);
+    const double natural = 0.5 * KitGain(250) * 2 * M_PI * 1000 / kRate;
+    EXPECT_LE(test_sounds::LargestStep(out, 7000), natural * 1.01);
+    // The first sample after the loop end is the loop start's.
+    EXPECT_NEAR(out[7200 * 2], out[4800 * 2], 1e-6);
+    EXPECT_EQ(kit::IsSoundPlaying(handle), 1);
+}
+
+TEST_F(SoundManagerTest, CrossFadeFollowsTheSoundSteps) {
+    PlaySound(kSoundBgm, 0, 0, 0, -1);
+    game_.Step(2);
+    const int32_t a = manager().BgmHandle;
+    EXPECT_EQ(kit::GetSoundVolume(a), 250);
+    PlaySound(kSoundBgm, 1, 4, 0, -1);
+    const int32_t b = manager().BgmHandle;
+    ASSERT_NE(a, b);
+    EXPECT_EQ(manager().OldBgmHandle, a);
+    EXPECT_EQ(kit::GetSoundVolume(b), 0);
+    // Counter 5 of 5 down to 0: the old level falls and the new one rises linearly.
+    for (int c = 5; c >= 0; --c) {
+        EXPECT_EQ(manager().BgmFadeCounter, c);
+        game_.Step();
+        EXPECT_EQ(kit::GetSoundVolume(b), int(int(double(5 - c) / 5 * 100) * 2.5)) << c;
+        if (c > 0) {
+            EXPECT_EQ(kit::GetSoundVolume(a), int(int(double(c) / 5 * 100) * 2.5)) << c;
+        }
+    }
+    EXPECT_EQ(manager().BgmFadeCounter, -1);
+    EXPECT_EQ(manager().OldBgmHandle, 0);
+    EXPECT_EQ(kit::IsSoundPlaying(a), -1);  // unloaded at the last step
+    EXPECT_EQ(kit::IsSoundPlaying(b), 1);
+    EXPECT_EQ(Game().state.BgmNumber, 1);
+    EXPECT_EQ(Game().state.BgmName, "b.wav");
+}
+
+TEST_F(SoundManagerTest, StopWithFadeFallsOverItsSteps) {
+    PlaySound(kSoundBgm, 0, 0, 0, -1);
+    game_.Step(2);
+    const int32_t a = manager().BgmHandle;
+    PlaySound(kSoundBgm, -1, 30, 0, -1);
+    EXPECT_EQ(manager().BgmFadeCounter, 31);
+    std::vector<int> volumes;
+    for (int i = 0; i < 32; ++i) {
+        game_.Step();
+        volumes.push_back(kit::GetSoundVolume(a));
+    }
+    EXPECT_EQ(volumes.front(), 250);
+    EXPECT_EQ(volumes[31], -1);  // stopped and unloaded at the last step
+    EXPECT_EQ(volumes[30], int(int(1.0 / 31 * 100) * 2.5));
+    EXPECT_EQ(Game().state.BgmNumber, -1);
+}
+
+TEST_F(SoundManagerTest, SameBgmAgainChangesNothingUnlessAPositionIsGiven) {
+    PlaySound(kSoundBgm, 0, 0, 0, -1);
+    game_.Step(2);
+    const int32_t a = manager().BgmHandle;
+    kit::RenderAudioFrames(kRate / 10);
+    PlaySound(kSoundBgm, 0, 10, 0, -1);
+    EXPECT_EQ(manager().BgmHandle, a);
+    EXPECT_EQ(manager().BgmFadeCounter, -1);
+    EXPECT_EQ(kit::GetPlayPositionMs(a), 100);
+    PlaySound(kSoundBgm, 0, 10, 250, -1);
+    EXPECT_EQ(kit::GetPlayPositionMs(a), 250);
+}
+
+TEST_F(SoundManagerTest, SeQueueDelaysTagsAndStops) {
+    // Delay 3: starts at the fourth sound step.
+    PlaySound(kSoundSe, 3, 3, 0, 0);
+    const int32_t numbered = manager().Handle(kSoundSe, 3);
+    for (int i = 0; i < 3; ++i) {
+        game_.Step();
+        EXPECT_EQ(kit::IsSoundPlaying(numbered), 0) << i;
+    }
+    game_.Step();
+    EXPECT_EQ(kit::IsSoundPlaying(numbered), 1);
+    // A tagged effect plays on its own duplicate.
+    PlaySound(kSoundSe, 3, 0, 0, 5);
+    const int32_t tagged = manager().SeQueue.handles.back();
+    EXPECT_NE(tagged, numbered);
+    game_.Step();
+    EXPECT_EQ(kit::IsSoundPlaying(tagged), 1);
+    // StopSe(0) stops the numbered and untagged effects, not tag 5.
+    StopSe(0);
+    EXPECT_EQ(kit::IsSoundPlaying(numbered), 0);
+    EXPECT_EQ(kit::IsSoundPlaying(tagged), 1);
+    // A delayed stop command for tag 5.
+    PlaySound(kSoundSe, -1, 2, 0, 5);
+    game_.Step(2);
+    EXPECT_EQ(kit::IsSoundPlaying(tagged), 1);
+    game_.Step();
+    EXPECT_EQ(kit::IsSoundPlaying(tagged), -1);  // its duplicate is deleted
+    EXPECT_EQ(manager().SeQueue.size(), 0u);
+    // StopSe(-1) stops everything.
+    PlaySound(kSoundSe, 3, 0, 0, 7);
+    PlaySound(kSoundSe, 3, 0, 0, 0);
+    game_.Step();
+    StopSe(-1);
+    EXPECT_EQ(manager().SeQueue.size(), 0u);
+}
+
+TEST_F(SoundManagerTest, FinishedEffectsAreUnloaded) {
+    PlaySound(kSoundSe, 0, 0, 0, 0);
+    game_.Step();
+    const int32_t handle = manager().Handle(kSoundSe, 0);
+    EXPECT_EQ(CountLoadedSounds(), 1);
+    kit::RenderAudioFrames(kRate / 2);
+    game_.Step();
+    EXPECT_EQ(manager().Handle(kSoundSe, 0), 0);
+    EXPECT_EQ(kit::IsSoundPlaying(handle), -1);
+    EXPECT_EQ(CountLoadedSounds(), 0);
+}
+
+TEST_F(SoundManagerTest, MasterVolumes) {
+    Game().state.VolumeCorrections[2] = 50;
+    PlaySound(kSoundSe, 0, 0, 0, 0);
+    EXPECT_EQ(kit::GetSoundVolume(manager().Handle(kSoundSe, 0)), 125);
+    Game().state.VolumeCorrections[2] = 0;
+    StopSe(-1);
+    PlaySound(kSoundSe, 1, 0, 0, 0);  // the master at 0: nothing at all
+    EXPECT_EQ(manager().SeQueue.size(), 0u);
+
+    PlaySound(kSoundBgm, 0, 0, 0, -1);
+    game_.Step(2);
+    const int32_t bgm = manager().BgmHandle;
+    SetBgmMasterVolume(40, true);
+    Game().state.VolumeCorrections[0] = 40;
+    game_.Step();
+    EXPECT_EQ(kit::GetSoundVolume(bgm), 100);
+    // Volume percent 50 through the system value: a 3-step fade from the present level.
+    SetBgmVolumePercent(50);
+    EXPECT_EQ(manager().BgmFadeCounter, 3);
+    game_.Step(4);
+    EXPECT_EQ(kit::GetSoundVolume(bgm), int(20 * 2.5));
+    EXPECT_EQ(Game().state.BgmValues[0], 50);
+    // Older data: the scale is 1.
+    Game().globals.DataVersion = 200;
+    SetBgmVolumePercent(100);
+    game_.Step(4);
+    EXPECT_EQ(kit::GetSoundVolume(bgm), 40);
+}
+
+TEST_F(SoundManagerTest, ByNameSlotsCycleThroughTen) {
+    const int32_t first = Game().control.BgmCount;
+    std::vector<int> slots;
+    for (int i = 0; i < 12; ++i) {
+        game_.WriteFile("n" + std::to_string(i) + ".wav", ToneWav(400, 0.05));
+        slots.push_back(
+            PlaySoundByName(kSoundSe, 0, 0, 100, 100, 0, "n" + std::to_string(i) + ".wav"));
+    }
+    const int32_t se_first = Game().control.SeCount;
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(slots[size_t(i)], se_first + i % 10) << i;
+    // The slot used before the last one had its file name cleared; the last keeps its own.
+    EXPECT_EQ(DbGetString(SystemDB(), 3, se_first + 1, 0), "n11.wav");
+    EXPECT_EQ(DbGetString(SystemDB(), 3, se_first + 0, 0), "");
+    EXPECT_EQ(DbGetInt(SystemDB(), 3, se_first + 1, 1), 100);
+    EXPECT_GT(first, 0);
+    // Further lines of a name: volume and pitch.
+    game_.WriteFile("x.wav", ToneWav(400, 0.05));
+    const int slot = PlaySoundByName(kSoundBgm, 0, 0, 100, 100, 0, "x.wav\n80\n120");
+    EXPECT_EQ(DbGetInt(SystemDB(), 1, slot, 1), 80);
+    EXPECT_EQ(DbGetInt(SystemDB(), 1, slot, 2), 120);
+    EXPECT_EQ(Game().control.LastByNameVolume, 80);
+    EXPECT_EQ(PlaySoundByName(kSoundBgm, 0, 0, 100, 100, 0, "\nx"), -1);
+    EXPECT_EQ(PlaySoundByName(kSoundBgm, 0, 0, 100, 100, 0, "a\nx"), -1);
+    EXPECT_EQ(PlaySoundByName(kSoundBgm, 0, 0, 100, 100, 0, ""), -1);
+    // Played by that slot; the same file again only changes the parameters.
+    PlaySound(kSoundBgm, slot, 0, 0, -1);
+    EXPECT_GT(manager().BgmHandle, 0);
+    EXPECT_EQ(PlaySoundByName(kSoundBgm, 5, 0, 50, 150, 0, "x.wav"), -10);
+    EXPECT_EQ(manager().BgmFadeCounter, 6);
+    EXPECT_EQ(manager().BgmPitchPercent, 150);
+    EXPECT_EQ(kit::GetSoundFrequency(manager().BgmHandle), kRate * 3 / 2);
+}
+
+TEST_F(SoundManagerTest, InitializeResetsEverything) {
+    PlaySound(kSoundBgm, 0, 0, 0, -1);
+    PlaySound(kSoundSe, 0, 0, 0, 0);
+    EXPECT_EQ(PlaySoundByName(kSoundBgm, 0, 0, 100, 100, 0, "INITIALIZE"), -10);
+    EXPECT_EQ(manager().BgmHandle, 0);
+    EXPECT_EQ(CountLoadedSounds(), 0);
+    EXPECT_EQ(kit::CountSounds(), 0);
+    EXPECT_EQ(manager().SeQueue.size(), 0u);
+}
+
+TEST_F(SoundManagerTest, LoadingErrorsAreReported) {
+    EXPECT_FALSE(LoadSoundByNumber(kSoundBgm, 3));
+    EXPECT_FALSE(LoadSoundByNumber(kSoundBgm, 4));
+    ASSERT_EQ(game_.errors.reports.size(), 2u);
+    EXPECT_NE(game_.errors.reports[0].line2.find("missing.wav"), std::string::npos);
+    EXPECT_NE(game_.errors.reports[0].line2.find("1-3"), std::string::npos)
+        << game_.errors.reports[0].line2;
+    EXPECT_EQ(game_.errors.reports[0].line3, "LOCATION");
+    // A failed BGM keeps the one that plays.
+    PlaySound(kSoundBgm, 0, 0, 0, -1);
+    const int32_t a = manager().BgmHandle;
+    PlaySound(kSoundBgm, 3, 0, 0, -1);
+    EXPECT_EQ(manager().BgmHandle, a);
+    EXPECT_EQ(kit::IsSoundPlaying(a), 1);
+    // Damaged bytes give no handle and no message.
+    game_.WriteFile("beep.wav", std::vector<uint8_t>(100, 7));
+    const size_t reports = game_.errors.reports.size();
+    EXPECT_FALSE(LoadSoundByNumber(kSoundSe, 0));
+    EXPECT_EQ(game_.errors.reports.size(), reports);
+}
+
+TEST_F(SoundManagerTest, MidiGivenAsBgsOrSeIsRefused) {
+    game_.WriteFile("song.mid", test_sounds::MidiNotes(60, 2));
+    DbSetString(SystemDB(), 2, 0, 0, "song.mid");
+    DbSetString(SystemDB(), 3, 0, 0, "song.mid");
+    EXPECT_FALSE(LoadSoundByNumber(kSoundBgs, 0));
+    EXPECT_FALSE(LoadSoundByNumber(kSoundSe, 0));
+    ASSERT_EQ(game_.errors.reports.size(), 2u);
+    EXPECT_EQ(game_.errors.reports[0].line2, "song.mid");
+}
+
+TEST_F(SoundManagerTest, UnloadAndRelease) {
+    PlaySound(kSoundBgm, 0, 0, 0, -1);
+    EXPECT_FALSE(UnloadSound(kSoundBgm, 0));
+    EXPECT_TRUE(LoadSoundByNumber(kSoundBgm, 1));
+    EXPECT_TRUE(LoadSoundByNumber(kSoundBgs, 0));
+    PlaySound(kSoundSe, 3, 50, 0, 0);  // held by the queue
+    EXPECT_EQ(CountLoadedSounds(), 4);
+    ReleaseSounds(false);
+    EXPECT_NE(manager().Handle(kSoundBgm, 0), 0);
+    EXPECT_EQ(manager().Handle(kSoundBgm, 1), 0);
+    EXPECT_EQ(manager().Handle(kSoundBgs, 0), 0);
+    EXPECT_NE(manager().Handle(kSoundSe, 3), 0);
+    ReleaseSounds(true);
+    EXPECT_EQ(kit::CountSounds(), 0);
+}
+
+TEST_F(SoundManagerTest, BgsLoopsFromItsTagToTheEnd) {
+    game_.WriteFile("wind.wav", ToneWav(300, 0.5, 0.5, "LOOPSTART=100 LOOPLENGTH=50"));
+    PlaySound(kSoundBgs, 0, 0, 0, -1);
+    const int32_t h = manager().BgsHandle;
+    EXPECT_EQ(manager().LoopEnds[h], 150);
+    // Played through the end of the file (24000 samples), it goes on from 100, not from 150.
+    game_.Step(2);
+    EXPECT_EQ(kit::GetSoundVolume(h), 250);
+    const std::vector<float> out = kit::RenderAudioFrames(24000 + 10);
+    EXPECT_NEAR(out[24000 * 2], out[100 * 2], 1e-6);
+    // Same BGS again: nothing.
+    PlaySound(kSoundBgs, 0, 5, 0, -1);
+    EXPECT_EQ(manager().BgsFadeCounter, -1);
+    // Level never below 1.
+    PlaySound(kSoundBgs, 1, 0, 0, -1);
+    EXPECT_EQ(manager().BgsLevel, 50);
+}
+
+TEST_F(SoundManagerTest, SoundSwitchedOffKeepsNumbersButPlaysNothing) {
+    Game().ini.SEandBGM = 1;
+    PlaySound(kSoundBgm, 0xffff, 0, 0, -1);
+    EXPECT_EQ(Game().state.BgmNumber, 0xffff);
+    PlaySound(kSoundBgm, 1, 0, 0, -1);
+    EXPECT_EQ(Game().state.BgmNumber, 1);
+    EXPECT_EQ(manager().BgmHandle, 0);
+    Game().ini.SEandBGM = 0;
+    PlaySound(kSoundSe, 0, 0, 0, 0);
+    EXPECT_EQ(manager().SeQueue.size(), 0u);
+    EXPECT_EQ(kit::CountSounds(), 0);
+    EnsureSoundOutput();
+    EXPECT_EQ(kit::CurrentAudioOutput(), kit::AudioOutputKind::kNone);
+    Game().ini.SEandBGM = 3;
+    PlaySound(kSoundBgm, 0xffff, 0, 0, -1);
+    EXPECT_EQ(Game().state.BgmNumber, -1);
+}
+
+TEST_F(SoundManagerTest, PositionAndLengthOfTheCurrentMusic) {
+    EXPECT_EQ(CurrentSoundPositionMs(kSoundBgm), 0);
+    PlaySound(kSoundBgm, 0, 0, 0, -1);
+    kit::RenderAudioFrames(kRate / 5);
+    EXPECT_EQ(CurrentSoundPositionMs(kSoundBgm), 200);
+    EXPECT_EQ(CurrentSoundLengthMs(kSoundBgm), 500);
+    EXPECT_EQ(CurrentSoundLengthMs(kSoundBgs), 0);
+}
+
+TEST_F(SoundManagerTest, KeptMusicPlayedByNameReturnsThroughItsSlot) {
+    game_.WriteFile("kept.wav", ToneWav(440, 0.2));
+    const int32_t n = Game().control.BgmCount;
+    AppendSoundEntry(kSoundBgm, n, "kept.wav", {80, 100, 0});
+    LoadKeptSoundByName(kSoundBgm, n, "kept.wav");
+    EXPECT_NE(manager().Handle(kSoundBgm, n), 0);
+    PlaySound(kSoundBgm, n, 20, 0, -1);
+    EXPECT_EQ(manager().BgmLevel, 80);
+    EXPECT_EQ(Game().state.BgmName, "kept.wav");
+}
+
+TEST(LoopTagsTest, TagsInTheFirstThousandBytes) {
+    struct Case {
+        std::string text;
+        int64_t start, length;
+    };
+    const Case cases[] = {
+        {"xxLOOPSTART=1234 LOOPLENGTH=55", 1234, 55},
+        {"LOOPSTART=0 LOOPLENGTH=99", 0, 99},
+        {"LOOPSTART=5LOOPSTART=7", 7, 0},
+        {std::string(995, '.') + "LOOPSTART=42", 42, 0},  // begins inside, digits beyond
+        {std::string(1001, '.') + "LOOPSTART=42", 0, 0},
+        {"LOOPSTART=", 0, 0},
+        {"LOOPSTART=99999999999999", 0x7FFFFFFF, 0},
+    };
+    for (const Case& c : cases) {
+        const LoopTags tags =
+            FindLoopTags(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size());
+        EXPECT_EQ(tags.start, c.start) << c.text.substr(0, 40);
+        EXPECT_EQ(tags.length, c.length) << c.text.substr(0, 40);
+    }
+}
+
+TEST(MidiVolumeCurveTest, CurvesByDataVersion) {
+    Game().globals.DataVersion = 250;
+    EXPECT_EQ(MidiVolumeCurve(-12), -12);
+    EXPECT_EQ(MidiVolumeCurve(-139), -125);
+    Game().globals.DataVersion = 200;
+    EXPECT_EQ(MidiVolumeCurve(-139), -69);
+    EXPECT_EQ(MidiVolumeCurve(5), 5);
+    Game().ResetAll();
+}
+
+}  // namespace
