@@ -1,0 +1,30 @@
+// Any sound file image goes through the decoders' entry (format by its first bytes: WAV and
+// other containers, Ogg Vorbis, Ogg Opus, MP3), and through the whole-file decoding that sound
+// effects take; MIDI files through the reader that checks them before the synthesizer.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kit/audio/decoder.h"
+#include "kit/audio/smf.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);
+    if (std::unique_ptr<kit::Decoder> decoder = kit::OpenDecoder(bytes)) {
+        std::vector<float> out(1024 * size_t(decoder->channels()));
+        for (int i = 0; i < 32 && decoder->Read(out.data(), 1024) > 0; ++i) {
+        }
+        decoder->Seek(1);
+        decoder->Read(out.data(), 16);
+    }
+    kit::DecodedSound whole;
+    kit::DecodeWholeSound(bytes, whole, 1 << 16);
+    kit::MidiTempoMap map;
+    if (kit::ReadMidiTempoMap(bytes->data(), bytes->size(), map)) {
+        map.MsToTick(map.LengthMs());
+        map.TickToMs(map.last_tick);
+    }
+    return 0;
+}
