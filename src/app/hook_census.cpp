@@ -121,6 +121,13 @@ namespace {
     X(LoadKeptSoundByName) \
     X(AppendSoundEntry) \
     X(SetVolumeCurve) \
+    X(LoadSoundByNumber) \
+    X(UnloadSound) \
+    X(PlaySoundByName) \
+    X(WriteSoundValue) \
+    X(ReadSoundValue) \
+    X(CurrentSoundPositionMs) \
+    X(CurrentSoundLengthMs) \
     X(FlushSaveSlots) \
     X(ReplaceSaveManager) \
     X(ResetInputRecorder) \

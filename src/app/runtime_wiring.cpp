@@ -44,6 +44,7 @@
 #include "presentation/transition/screen_transition.h"
 #include "presentation/windows/choice_window.h"
 #include "presentation/windows/message_window.h"
+#include "save/services/save_links.h"
 #include "save/services/save_wiring.h"
 #include "sound/services/sound_services.h"
 
@@ -152,6 +153,9 @@ void WireSubsystems() {
     RegisterDeviceRestoredRoutine();
     // Sound.
     WireSoundHooks(h);
+    MapHooks().RestartVolumeFade = RestartVolumeFade;
+    Links().SoundLengthMs = SoundFileLengthMs;
+    SaveLinks().ClearSeQueue = [] { ClearSeQueue(); };
     // Saves and replay, and the save and load commands.
     WireSaveSubsystem(h);
     // Downloads.

@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kPictures = "pictures";
 constexpr const char* kEffects = "effects";
-constexpr const char* kSound = "sound";
 constexpr const char* kDebugWindow = "debug window";
 constexpr const char* kTextInput = "string and key input";
 
@@ -28,14 +27,6 @@ constexpr WaitingHook kWaitingHooks[] = {
     {kEffects, "Hooks.StepPictureEffects"},
     {kEffects, "Hooks.RebuildScreenMask"},
     {kEffects, "Hooks.CreateMaskScreen"},
-
-    // Sound.
-    {kSound, "Hooks.LoadKeptSoundByName"},
-    {kSound, "Hooks.AppendSoundEntry"},
-    {kSound, "Hooks.SetVolumeCurve"},
-    {kSound, "MapHooks.RestartVolumeFade"},
-    {kSound, "Links.SoundLengthMs"},
-    {kSound, "SaveLinks.ClearSeQueue"},
 
     // The debug window of test play and its views.
     {kDebugWindow, "Hooks.CreateDebugWindow"},

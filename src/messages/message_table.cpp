@@ -21,11 +21,9 @@ constexpr MessagePair kRows[] = {
      "Error"},
     {"起動中です、初期化処理を行っています",
      "Starting up, initialising"},
-    {"MIDI再生用のサウンドフォントが見つかりませんでした。\r\nMIDI再生なしで起動します。",
-     "No General MIDI sound font was found (SoundFont= in Game.ini names one).\r\nThe game starts "
-     "without MIDI playback."},
     {"実行ファイルの場所に「 GuruGuruSMF4.dll 」が見つかりませんでした。\r\nMIDI再生なしで起動します。",
-     "\"GuruGuruSMF4.dll\" was not found in the folder of the program.\r\nThe game will start without MIDI playback."},
+     "The MIDI player could not be started: no General MIDI sound font was found (SoundFont= in "
+     "Game.ini names one).\r\nThe game will start without MIDI playback."},
     {"初期化失敗",
      "Initialization failed"},
     {"タイトル処理開始\n",

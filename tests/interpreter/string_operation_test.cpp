@@ -359,8 +359,8 @@ TEST(StringOperation, NamesThroughALinkOutOfTheGameFolderAreRefused) {
 }
 
 TEST(StringOperation, QueriesAndInputsWaitingForTheirSubsystemsSaySo) {
-    // Until the sound subsystem and the string-input box connect themselves, the sound-time
-    // query answers -1 and the string input stores nothing, each with a message.
+    // The sound-time query of a file that cannot be loaded answers -1 (quietly); until the
+    // string-input box connects itself, the string input stores nothing, with a message.
     test_support::FrameDriverOptions options;
     options.files = GameFiles();
     test_support::FrameDriver game(
@@ -370,7 +370,7 @@ TEST(StringOperation, QueriesAndInputsWaitingForTheirSubsystemsSaySo) {
     ASSERT_EQ(game.Run(1), 0);
     EXPECT_EQ(game.Variable(kN1), -1);
     EXPECT_EQ(game.StringVariable(kT5), "keep");
-    EXPECT_EQ(game.Errors().size(), 2u);
+    EXPECT_EQ(game.Errors().size(), 1u);
 }
 
 TEST(StringOperation, StringInputAsksTheBoxOnceAndLaterInputsWait) {

@@ -358,8 +358,8 @@ int RunGame(const std::vector<std::string>& arguments) {
         if (hooks.LoadMidiPlayer() != 0) {
             ShowMessageBox(
                 LookupMessageText("初期化失敗"),
-                LookupMessageText("MIDI再生用のサウンドフォントが見つかりませんでした。\r\n"
-                                  "MIDI再生なしで起動します。"),
+                LookupMessageText("実行ファイルの場所に「 GuruGuruSMF4.dll "
+                                  "」が見つかりませんでした。\r\nMIDI再生なしで起動します。"),
                 MessageBoxButtons::OkCancel);
             g.MidiAvailable = 0;
         } else {

@@ -193,8 +193,8 @@ struct SubsystemHooks {
                                                                                   bool) {};
     std::function<int32_t(int32_t x)> ReadSoundValue = [](int32_t) { return 100; };
     // Play position and total length in milliseconds of the current BGM (0) or BGS (1).
-    std::function<int32_t(int kind)> SoundPositionMs = [](int) { return 0; };
-    std::function<int32_t(int kind)> SoundLengthMs = [](int) { return 0; };
+    std::function<int32_t(int kind)> CurrentSoundPositionMs = [](int) { return 0; };
+    std::function<int32_t(int kind)> CurrentSoundLengthMs = [](int) { return 0; };
 
     // --- Saves and replay -------------------------------------------------------------------
     std::function<void()> FlushSaveSlots = [] {};

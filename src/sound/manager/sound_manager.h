@@ -114,6 +114,13 @@ void SetBgsPitchPercent(int32_t v);
 void SetBgmMasterVolume(int32_t v, bool live);
 void SetBgsMasterVolume(int32_t v, bool live);
 
+// The map music's volume step: the kind's fade restarts from the level heard now toward
+// `target` (a running fade keeps its counter; otherwise a 3-tick fade begins).
+void RestartVolumeFade(int kind, int32_t target);
+// The play time of a sound file (through the file layer) in milliseconds, -1 when it cannot be
+// loaded as a sound; the sound is released again.
+int32_t SoundFileLengthMs(const std::string& path);
+
 // Play position and total length in milliseconds of the current BGM (kind 0) or BGS (kind 1);
 // a MIDI BGM through the MIDI player; 0 when none plays.
 int32_t CurrentSoundPositionMs(int kind);

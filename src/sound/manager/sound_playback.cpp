@@ -656,6 +656,35 @@ void SetBgsMasterVolume(int32_t v, bool live) {
     }
 }
 
+void RestartVolumeFade(int kind, int32_t target) {
+    SoundManager& m = TheSoundManager();
+    const bool bgm = kind == kSoundBgm;
+    int32_t& counter = bgm ? m.BgmFadeCounter : m.BgsFadeCounter;
+    int32_t& total = bgm ? m.BgmFadeTotal : m.BgsFadeTotal;
+    int32_t& level = bgm ? m.BgmLevel : m.BgsLevel;
+    int32_t& from = bgm ? m.BgmFadeFromLevel : m.BgsFadeFromLevel;
+    int32_t now = level;
+    if (counter >= 0) {
+        const int t = std::max(1, total);
+        now = Trunc(double(t - counter) / t * level) + counter * from / t;
+    } else {
+        counter = total = 3;
+    }
+    from = now;
+    level = target;
+}
+
+int32_t SoundFileLengthMs(const std::string& path) {
+    std::optional<std::vector<uint8_t>> image = ReadSoundFile(path);
+    if (!image) return -1;
+    const int32_t handle =
+        kit::CreateSoundFromMemory(image->data(), image->size(), kit::SoundStorage::kCompressed);
+    if (handle <= 0) return -1;
+    const int64_t length = kit::GetSoundLengthMs(handle);
+    kit::DeleteSound(handle);
+    return static_cast<int32_t>(std::clamp<int64_t>(length, -1, 0x7FFFFFFF));
+}
+
 int32_t CurrentSoundPositionMs(int kind) {
     const SoundManager& m = TheSoundManager();
     if (kind == kSoundBgm) {

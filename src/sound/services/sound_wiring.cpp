@@ -67,6 +67,6 @@ void WireSoundHooks(SubsystemHooks& h) {
         const SoundManager& m = TheSoundManager();
         return x == 96 ? m.BgmPitchPercent : m.BgsPitchPercent;
     };
-    h.SoundPositionMs = CurrentSoundPositionMs;
-    h.SoundLengthMs = CurrentSoundLengthMs;
+    h.CurrentSoundPositionMs = CurrentSoundPositionMs;
+    h.CurrentSoundLengthMs = CurrentSoundLengthMs;
 }

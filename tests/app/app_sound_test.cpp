@@ -1,0 +1,114 @@
+// Sound in a whole game played through the player's wiring: the sound command reaching the
+// mix, sound switched off in "Game.ini" (no output, numbers still kept), and MIDI asked for
+// without a sound font (the message once, the game runs on).
+
+#include <gtest/gtest.h>
+
+#include "core/game_state.h"
+#include "game_description.h"
+#include "interpreter/interpreter_script_support.h"
+#include "kit/audio/audio.h"
+#include "messages/message_dictionary.h"
+#include "sound/services/sound_services.h"
+#include "support/frame_driver.h"
+#include "support/game_fixture.h"
+#include "support/sound_fixtures.h"
+
+namespace {
+
+using namespace script;
+
+constexpr int32_t kPlaySe = 0x20;   // action 0 play, kind 2
+constexpr int32_t kPlayBgm = 0x00;  // action 0 play, kind 0
+
+json SoundList(const char* name, const std::string& file) {
+    json rows = json::array({json::object({{"cells", json::array({file, 0, 0, 0})}})});
+    for (int i = 0; i < 10; ++i)
+        rows.push_back(json::object({{"cells", json::array({"", 0, 0, 0})}}));
+    auto item = [](const char* n, const char* kind) {
+        return json::object({{"name", n}, {"kind", kind}});
+    };
+    return json::object({{"name", name},
+                         {"items", json::array({item("File", "text"), item("Volume", "int"),
+                                                item("Pitch", "int"), item("Item3", "int")})},
+                         {"rows", rows}});
+}
+
+// A game whose first BGM and first sound effect are tones, and whose auto-run event plays both
+// with command 140.
+json SoundGame(const json& settings_bytes = json::object()) {
+    json description = Game(
+        json::array({RunOnce(json::array({Cmd(140, {kPlayBgm, 0}), Cmd(140, {kPlaySe, 0})}))}));
+    json system = test_support::CompleteGame(json::object()).at("system_database");
+    system["types"][1] = SoundList("BGM", "tone.wav");
+    system["types"][3] = SoundList("SE", "beep.wav");
+    description["system_database"] = system;
+    description["settings"] = json::object({{"set_bytes", settings_bytes}});
+    return description;
+}
+
+test_support::FrameDriverOptions SoundFiles(const std::string& ini = "") {
+    test_support::FrameDriverOptions options;
+    const auto tone = test_sounds::Wav(test_sounds::Sine(48000, 440, 48000), 48000, 1);
+    const auto beep = test_sounds::Wav(test_sounds::Sine(48000, 1000, 24000), 48000, 1);
+    options.files["Data/tone.wav"] = std::string(tone.begin(), tone.end());
+    options.files["Data/beep.wav"] = std::string(beep.begin(), beep.end());
+    if (!ini.empty()) options.files["Game.ini"] = "[DEFAULT]\r\nStart=0\n" + ini;
+    return options;
+}
+
+class AppSoundTest : public ::testing::Test {
+  protected:
+    void SetUp() override { kit::ResetAudio(); }
+    void TearDown() override { kit::ResetAudio(); }
+};
+
+TEST_F(AppSoundTest, SoundCommandPlaysThroughTheMix) {
+    test_support::FrameDriver game(SoundGame(), SoundFiles());
+    double peak = 0;
+    int32_t bgm_number = -5;
+    ASSERT_EQ(game.Run(4,
+                       [&](int frame) {
+                           if (frame != 3) return;
+                           EXPECT_EQ(kit::CurrentAudioOutput(), kit::AudioOutputKind::kHeadless);
+                           peak = test_sounds::Peak(kit::RenderAudioFrames(960));
+                           bgm_number = Game().state.bgm_number;
+                       }),
+              0);
+    EXPECT_EQ(bgm_number, 0);
+    EXPECT_GT(peak, 0.3);
+}
+
+TEST_F(AppSoundTest, SoundSwitchedOffOpensNoOutputAndKeepsTheNumbers) {
+    test_support::FrameDriver game(SoundGame(), SoundFiles("SEandBGM=0\n"));
+    kit::AudioOutputKind output = kit::AudioOutputKind::kHeadless;
+    int32_t bgm_number = -5;
+    int sounds = -1;
+    ASSERT_EQ(game.Run(3,
+                       [&](int frame) {
+                           if (frame != 3) return;
+                           output = kit::CurrentAudioOutput();
+                           bgm_number = Game().state.bgm_number;
+                           sounds = kit::CountSounds();
+                       }),
+              0);
+    EXPECT_EQ(output, kit::AudioOutputKind::kNone);
+    EXPECT_EQ(bgm_number, 0);
+    EXPECT_EQ(sounds, 0);
+}
+
+TEST_F(AppSoundTest, MidiWithoutASoundFontSaysSoOnceAndTheGameRuns) {
+    // Byte slot 3: the game asks for MIDI; Game.ini names a font that is not there.
+    test_support::FrameDriver game(SoundGame(json::object({{"3", 1}})),
+                                   SoundFiles("SoundFont=/nonexistent/none.sf2\n"));
+    ASSERT_EQ(game.Run(5), 0);
+    EXPECT_EQ(game.FramesRun(), 5);
+    int boxes = 0;
+    for (const auto& box : game.Backend().MessageBoxes()) {
+        if (box.text.find("MIDI") != std::string::npos) ++boxes;
+    }
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(Game().globals.MidiAvailable, 0);
+}
+
+}  // namespace
