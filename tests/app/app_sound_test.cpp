@@ -72,7 +72,7 @@ TEST_F(AppSoundTest, SoundCommandPlaysThroughTheMix) {
                            if (frame != 3) return;
                            EXPECT_EQ(kit::CurrentAudioOutput(), kit::AudioOutputKind::kHeadless);
                            peak = test_sounds::Peak(kit::RenderAudioFrames(960));
-                           bgm_number = Game().state.bgm_number;
+                           bgm_number = Game().state.BgmNumber;
                        }),
               0);
     EXPECT_EQ(bgm_number, 0);
@@ -88,7 +88,7 @@ TEST_F(AppSoundTest, SoundSwitchedOffOpensNoOutputAndKeepsTheNumbers) {
                        [&](int frame) {
                            if (frame != 3) return;
                            output = kit::CurrentAudioOutput();
-                           bgm_number = Game().state.bgm_number;
+                           bgm_number = Game().state.BgmNumber;
                            sounds = kit::CountSounds();
                        }),
               0);

@@ -9,6 +9,7 @@
 #include "core/game_state.h"
 #include "data/database/database.h"
 #include "kit/audio/audio.h"
+#include "kit/audio/midi.h"
 #include "sound/manager/loop_tags.h"
 #include "sound/services/sound_services.h"
 #include "sound/sound_test_game.h"
@@ -370,6 +371,30 @@ TEST_F(SoundManagerTest, KeptMusicPlayedByNameReturnsThroughItsSlot) {
     PlaySound(kSoundBgm, n, 20, 0, -1);
     EXPECT_EQ(manager().BgmLevel, 80);
     EXPECT_EQ(Game().state.BgmName, "kept.wav");
+}
+
+TEST_F(SoundManagerTest, MidiBgmPlaysThroughThePlayerAndFadesOut) {
+    if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
+    ASSERT_EQ(LoadMidiPlayer(), 0);
+    game_.WriteFile("song.mid", test_sounds::MidiNotes(69, 8, 500000, 80));
+    DbSetString(SystemDB(), 1, 1, 0, "song.mid");
+    DbSetInt(SystemDB(), 1, 1, 3, 12);  // key shift
+    PlaySound(kSoundBgm, 1, 0, 0, -1);
+    EXPECT_EQ(manager().MidiMark(1), 1);
+    EXPECT_EQ(manager().BgmIsMidi, 1);
+    EXPECT_EQ(manager().MidiSongId, 2);
+    EXPECT_TRUE(kit::MidiSongPlaying());
+    game_.Step(2);
+    const std::vector<float> out = kit::RenderAudioFrames(kRate / 2);
+    EXPECT_GT(test_sounds::Rms(out, kRate / 10), 0.005);
+    EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, kRate / 10), 880, 30);
+    EXPECT_EQ(CurrentSoundLengthMs(kSoundBgm), 4000);
+    EXPECT_GT(CurrentSoundPositionMs(kSoundBgm), 400);
+    // A sampled BGM after it: the song fades out over the steps and stops.
+    PlaySound(kSoundBgm, 0, 3, 0, -1);
+    EXPECT_EQ(manager().OldBgmIsMidi, 1);
+    game_.Step(5);
+    EXPECT_FALSE(kit::MidiSongPlaying());
 }
 
 TEST(LoopTagsTest, TagsInTheFirstThousandBytes) {
