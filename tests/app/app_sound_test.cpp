@@ -37,8 +37,8 @@ json SoundList(const char* name, const std::string& file) {
 // A game whose first BGM and first sound effect are tones, and whose auto-run event plays both
 // with command 140.
 json SoundGame(const json& settings_bytes = json::object()) {
-    json description = Game(
-        json::array({RunOnce(json::array({Cmd(140, {kPlayBgm, 0}), Cmd(140, {kPlaySe, 0})}))}));
+    json description = Game(json::array({RunOnce(json::array(
+        {Cmd(CommandCode::kSound, {kPlayBgm, 0}), Cmd(CommandCode::kSound, {kPlaySe, 0})}))}));
     json system = test_support::CompleteGame(json::object()).at("system_database");
     system["types"][1] = SoundList("BGM", "tone.wav");
     system["types"][3] = SoundList("SE", "beep.wav");
