@@ -46,28 +46,10 @@ void ShowFileError(const char* message, const std::string& what) {
     ShowErrorScreen(true, LookupMessageText(message), what, FormatProcessingLocation());
 }
 
-// A file name from an expanded text: literal backslash tokens and doubled backslashes become
-// one "\".
-std::string FileNameOfText(const std::string& text) {
-    std::string name;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 3, "\x01\x02\x01") == 0) {
-            name += '\\';
-            i += 2;
-        } else if (text.compare(i, 2, "\\\\") == 0) {
-            name += '\\';
-            i += 1;
-        } else {
-            name += text[i];
-        }
-    }
-    return name;
-}
-
 // Text `index` of the running command, expanded in the interpreter's context.
 std::string ExpandedPath(Game_EventInterpreter& in, size_t index) {
-    return FileNameOfText(ExpandMessageText(std::string(CommandText(*in.CurrentCommand, index)),
-                                            in.map_event_id, in.common_event_id, in.MapId));
+    return NameOfText(ExpandMessageText(std::string(CommandText(*in.CurrentCommand, index)),
+                                        in.map_event_id, in.common_event_id, in.MapId));
 }
 
 // False (after the message) for a name that may leave the game folder.

@@ -8,6 +8,7 @@
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/text/message_text.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -18,23 +19,6 @@ struct SaveTarget {
     int32_t slot = 0;
     std::string name;
 };
-
-// A file name from a text: literal backslash tokens and doubled backslashes become one "\".
-std::string FileNameOfText(const std::string& text) {
-    std::string name;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 3, "\x01\x02\x01") == 0) {
-            name += '\\';
-            i += 2;
-        } else if (text.compare(i, 2, "\\\\") == 0) {
-            name += '\\';
-            i += 1;
-        } else {
-            name += text[i];
-        }
-    }
-    return name;
-}
 
 // The slot or file that argument 2 names; false (after the message) for a name outside the
 // game folder.
@@ -52,7 +36,7 @@ bool ReadTarget(Game_EventInterpreter& in, bool text_decides, SaveTarget& target
     if (numeric) {
         target = {in.GetOperandValue(operand), kSavePrefix};
     } else {
-        target = {0, FileNameOfText(text)};
+        target = {0, NameOfText(text)};
     }
     if (IsSafeRelativePath(target.name) &&
         (numeric || StaysInsideFolderOnDisk(Game().globals.ProgramFolder, target.name))) {

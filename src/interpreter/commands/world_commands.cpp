@@ -10,35 +10,19 @@
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
+#include "interpreter/text/message_text.h"
 #include "messages/message_dictionary.h"
 
 namespace {
 
 constexpr int32_t kMembers = 6;
 
-// The graphic text: literal backslash tokens and doubled backslashes become one "\".
-std::string GraphicOfText(const std::string& text) {
-    std::string name;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 3, "\x01\x02\x01") == 0) {
-            name += '\\';
-            i += 2;
-        } else if (text.compare(i, 2, "\\\\") == 0) {
-            name += '\\';
-            i += 1;
-        } else {
-            name += text[i];
-        }
-    }
-    return name;
-}
-
 std::string CommandGraphic(Game_EventInterpreter& in, int32_t flags) {
-    if ((flags & 0x100) == 0) return GraphicOfText(std::string(CommandText(*in.CurrentCommand, 0)));
+    if ((flags & 0x100) == 0) return NameOfText(std::string(CommandText(*in.CurrentCommand, 0)));
     const int32_t operand = CommandArg(*in.CurrentCommand, 3);
     std::string text = in.GetOperandString(operand);
     if (text == "<<ERROR>>") text = in.GetOperandString(in.GetOperandValue(operand));
-    return GraphicOfText(text);
+    return NameOfText(text);
 }
 
 // The member number of operations 0 to 2; false (after the message) outside 1 to 6.

@@ -209,6 +209,22 @@ std::string UnescapeBackslashTokens(std::string text) {
     return out;
 }
 
+std::string NameOfText(const std::string& text) {
+    std::string name;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 3, "\x01\x02\x01") == 0) {
+            name += '\\';
+            i += 2;
+        } else if (text.compare(i, 2, "\\\\") == 0) {
+            name += '\\';
+            i += 1;
+        } else {
+            name += text[i];
+        }
+    }
+    return name;
+}
+
 int32_t FindInMessageText(std::string_view text, std::string_view pattern, int32_t start) {
     if (pattern.empty()) return -1;
     size_t pos = start < 0 ? 0 : static_cast<size_t>(start);

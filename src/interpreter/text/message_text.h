@@ -54,6 +54,9 @@ std::string DecodeMessageText(std::string text);
 std::string DecodeMessageTextOneLine(std::string text);
 // Every literal-backslash token becomes "\".
 std::string UnescapeBackslashTokens(std::string text);
+// A file or graphic name from a text: literal-backslash tokens and doubled backslashes each
+// become one "\".
+std::string NameOfText(const std::string& text);
 // Position of `pattern` at or after `start`, stepping over tokens for patterns of up to three
 // bytes; -1 when absent.
 int32_t FindInMessageText(std::string_view text, std::string_view pattern, int32_t start);
