@@ -153,17 +153,41 @@ TEST(PartyCommand, SwitchesTheFollowersTheirFormationAndTheirOpacity) {
 }
 
 TEST(PartyCommand, GatheredFollowersStandOnThePlayerAndWalkAfterIt) {
-    std::vector<int32_t> follower_x;
-    test_support::FrameDriver game(WideGame({
+    constexpr int kKeyRight = 79;  // the right arrow's scan code
+    struct Place {
+        int32_t x = -1;
+        int32_t y = -1;
+    };
+    Place gathered, player_at_gather;
+    json description = WideGame({
         PartyCmd(2, 2, "F.png"),
         Cmd(CommandCode::kTransfer, {-1, 5, 5, -1, 0}),
         PartySub(2),
-    }));
-    ASSERT_EQ(game.Run(3), 0);
+    });
+    // Every chip passable, so that the party can walk.
+    description["maps"][0]["tiles"] =
+        json::array({{{"layer", 0}, {"x", 0}, {"y", 0}, {"code", 0}}});
+    description["tilesets"]["tilesets"][0]["flags"] = std::vector<int>(48, 0);
+    description["tilesets"]["tilesets"][0]["tags"] = std::vector<int>(48, 0);
+    test_support::FrameDriver game(description);
+    test_support::FrameCallbacks callbacks;
+    // The right arrow is held once the party has gathered.
+    callbacks.before_frame = [&](int frame) { game.Backend().SetKey(kKeyRight, frame > 3); };
+    callbacks.after_frame = [&](int frame) {
+        if (frame != 3) return;
+        gathered = {Player().Followers.front().X, Player().Followers.front().Y};
+        player_at_gather = {Player().X, Player().Y};
+    };
+    ASSERT_EQ(game.Run(60, callbacks), 0);
+    EXPECT_EQ(gathered.x, player_at_gather.x);
+    EXPECT_EQ(gathered.y, player_at_gather.y);
     const Game_Character& follower = Player().Followers.front();
-    EXPECT_EQ(follower.X, Player().X);
-    EXPECT_EQ(follower.Y, Player().Y);
     EXPECT_EQ(follower.GraphicFile, "F.png");
+    // The player walked right; the follower walked after it, behind it on the same row.
+    EXPECT_GT(Player().X, player_at_gather.x + 2);
+    EXPECT_GT(follower.X, gathered.x);
+    EXPECT_LT(follower.X, Player().X);
+    EXPECT_EQ(follower.Y, Player().Y);
 }
 
 TEST(ShakeScreenCommand, ShakesForItsFramesAndStops) {
