@@ -29,8 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OpenedSave opened;
     SaveHeaderCheck check = OpenSaveFile(bytes, stream, "", opened);
     // Any title is taken as the game's own, so that the sections are reached.
-    if (check == SaveHeaderCheck::AnotherGame)
-        check = OpenSaveFile(bytes, stream, opened.title, opened);
+    // (The title is copied first: the second open reads the title into `opened` again.)
+    if (check == SaveHeaderCheck::AnotherGame) {
+        const std::string title = opened.title;
+        check = OpenSaveFile(bytes, stream, title, opened);
+    }
     if (check != SaveHeaderCheck::Accepted) return 0;
     SaveSnapshot snapshot;
     DeserialiseState(snapshot, stream);

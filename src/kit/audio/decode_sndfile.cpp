@@ -35,7 +35,7 @@ sf_count_t ReadBytes(void* out, sf_count_t count, void* user) {
     const sf_count_t size = sf_count_t(file->bytes->size());
     const sf_count_t n =
         std::clamp<sf_count_t>(size - file->position, 0, std::max<sf_count_t>(count, 0));
-    std::memcpy(out, file->bytes->data() + file->position, size_t(n));
+    if (n > 0) std::memcpy(out, file->bytes->data() + file->position, size_t(n));
     file->position += n;
     return n;
 }
