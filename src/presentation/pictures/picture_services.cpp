@@ -122,20 +122,30 @@ int CaptureScreenshotImage(int kind) {
     return TakeScreenshotCapture(kind);
 }
 
+namespace {
+
+// Loads a picture's image again with its cell layout (a shape keeps its own divisions) and
+// applies its filters once more.
+void ReloadPictureImage(Picture& p) {
+    if (p.isShapePicture) {
+        const int32_t w = p.divisionsX, h = p.divisionsY;
+        LoadPictureImage(p, 3, 3, p.fileName);
+        p.divisionsX = w;
+        p.divisionsY = h;
+    } else {
+        LoadPictureImage(p, p.divisionsX, p.divisionsY, p.fileName);
+    }
+    for (const std::vector<int32_t>& filter : p.filters) ApplyPictureFilters(p, filter);
+}
+
+}  // namespace
+
 void RefreshPictureImagesNamed(const std::string& name) {
     DropCachedImagesNamed(name);
     const std::string key = Upper(name);
     for (Picture& p : LivePictures().pictures) {
         if (p.isStringPicture || Upper(p.fileName) != key) continue;
-        if (p.isShapePicture) {
-            const int32_t w = p.divisionsX, h = p.divisionsY;
-            LoadPictureImage(p, 3, 3, p.fileName);
-            p.divisionsX = w;
-            p.divisionsY = h;
-        } else {
-            LoadPictureImage(p, p.divisionsX, p.divisionsY, p.fileName);
-        }
-        for (const std::vector<int32_t>& filter : p.filters) ApplyPictureFilters(p, filter);
+        ReloadPictureImage(p);
     }
 }
 
@@ -148,14 +158,6 @@ void ReloadPictureImages() {
     for (Picture& p : LivePictures().pictures) {
         if (p.isStringPicture || p.fileName.empty() || p.fileName.starts_with("<")) continue;
         if (p.filteredImage != -1) ClearPictureFilters(p);
-        if (p.isShapePicture) {
-            const int32_t w = p.divisionsX, h = p.divisionsY;
-            LoadPictureImage(p, 3, 3, p.fileName);
-            p.divisionsX = w;
-            p.divisionsY = h;
-        } else {
-            LoadPictureImage(p, p.divisionsX, p.divisionsY, p.fileName);
-        }
-        for (const std::vector<int32_t>& filter : p.filters) ApplyPictureFilters(p, filter);
+        ReloadPictureImage(p);
     }
 }
