@@ -30,44 +30,48 @@
 
 struct Picture {
     // A blank record: number -1, notShown, every field at its default.
+    //
+    // The fields that the per-frame list step, the range commands and the drawing read for
+    // every picture come first, so that a walk over thousands of records touches a few cache
+    // lines of each; texts, effects and bookkeeping follow.
 
-    int32_t image = 0;                   // whole image; 0 none (a cached load shares the cache's)
-    int32_t previousImage = 0;           // image when the current show began; 0 blank before
-    TextRenderer textRenderer;           // a string picture's text (SourceText) and layout
-    std::vector<int32_t> cells;          // pattern p (from 1) is cells[p - 1]
-    std::vector<int32_t> previousCells;  // cells before the latest image load
-    std::string cacheName;               // name registered with the image cache's purge marks
-    std::string fileName;  // name shown with (file, shape keyword, screenshot); "" for text
-    double x = 0, startX = 0;
-    double y = 0, startY = 0;
-    int32_t pattern = 1, startPattern = 1;
-    int32_t opacity = 0, startOpacity = 0;
-    int32_t blend = 0, startBlend = 0;  // index 0..4 of the picture blend table
-    int32_t framesLeft = 0;
-    int32_t frames = 0;
-    int32_t angle = 0, startAngle = 0;
-    int32_t cellWidth = 0, startCellWidth = 0;  // a string picture: its measured size
-    int32_t cellHeight = 0, startCellHeight = 0;
-    double zoomX = 100, startZoomX = 100;
-    double zoomY = 100, startZoomY = 100;
-    int32_t red = 0, green = 0, blue = 0;
-    int32_t startRed = 0, startGreen = 0, startBlue = 0;
-    int32_t loopShiftX = 0, loopShiftY = 0;  // wrap of a looping map in the last draw
-    std::array<double, 4> cornerX{}, startCornerX{};
-    std::array<double, 4> cornerY{}, startCornerY{};
-    uint8_t cornerMode = 0;                             // drawn from its four corners
-    std::vector<std::vector<std::string>> queuedTexts;  // per delayed command
-    std::vector<std::vector<int32_t>> queuedArgs;       // parallel to queuedTexts
-    uint8_t isStringPicture = 0;
-    uint8_t isShapePicture = 0;  // a shape keyword, or an image drawn as a 3 x 3 frame
-    uint8_t followsScroll = 0;   // position in map pixels, moving with the map scroll
-    uint8_t tiledWindow = 0;     // a frame repeats its edge and centre cells
-    int16_t origin = 0, startOrigin = 0;
     int32_t number = -1;
-    int32_t divisionsX = 1, divisionsY = 1;  // in shape mode the size in pixels
     uint8_t erasing = 0;
     uint8_t erased = 0;    // to be removed by the list step
     uint8_t notShown = 1;  // nothing to draw
+    uint8_t isStringPicture = 0;
+    uint8_t isShapePicture = 0;  // a shape keyword, or an image drawn as a 3 x 3 frame
+    uint8_t cornerMode = 0;      // drawn from its four corners
+    uint8_t followsScroll = 0;   // position in map pixels, moving with the map scroll
+    uint8_t tiledWindow = 0;     // a frame repeats its edge and centre cells
+    int16_t origin = 0, startOrigin = 0;
+    int32_t framesLeft = 0;
+    int32_t frames = 0;
+    int32_t isMovie = 0;
+    int32_t movieStateSaved = 0;  // a load restored the movie fields; the next step applies them
+    std::vector<std::vector<int32_t>> queuedArgs;       // per delayed command
+    std::vector<std::vector<std::string>> queuedTexts;  // parallel to queuedArgs
+    double x = 0, startX = 0;
+    double y = 0, startY = 0;
+    double zoomX = 100, startZoomX = 100;
+    double zoomY = 100, startZoomY = 100;
+    int32_t pattern = 1, startPattern = 1;
+    int32_t opacity = 0, startOpacity = 0;
+    int32_t blend = 0, startBlend = 0;  // index 0..4 of the picture blend table
+    int32_t angle = 0, startAngle = 0;
+    int32_t red = 0, green = 0, blue = 0;
+    int32_t startRed = 0, startGreen = 0, startBlue = 0;
+    int32_t cellWidth = 0, startCellWidth = 0;  // a string picture: its measured size
+    int32_t cellHeight = 0, startCellHeight = 0;
+    std::vector<int32_t> cells;  // pattern p (from 1) is cells[p - 1]
+    int32_t movedMapId = -1, movedMapEventId = -1, movedCommonEventId = -1, movedLine = -1;
+    int32_t divisionsX = 1, divisionsY = 1;  // in shape mode the size in pixels
+
+    int32_t image = 0;          // whole image; 0 none (a cached load shares the cache's)
+    int32_t previousImage = 0;  // image when the current show began; 0 blank before
+    std::array<double, 4> cornerX{}, startCornerX{};
+    std::array<double, 4> cornerY{}, startCornerY{};
+    int32_t loopShiftX = 0, loopShiftY = 0;  // wrap of a looping map in the last draw
     double screenLeft = -100, screenRight = -100, screenTop = -100, screenBottom = -100;
     std::array<double, 4> screenCornerX{}, screenCornerY{};
 
@@ -93,10 +97,10 @@ struct Picture {
     int32_t angleOffset = 0, startAngleOffset = 0, angleOffsetFrames = 0, angleOffsetLeft = 0;
     int32_t opacityOffset = 0, startOpacityOffset = 0, opacityOffsetFrames = 0,
             opacityOffsetLeft = 0;
+    uint8_t zoomFactorActive = 0, offsetsActive = 0, pivotActive = 0;
 
-    // Where the last show and the last move came from.
+    // Where the last show came from.
     int32_t shownMapId = -1, shownMapEventId = -1, shownCommonEventId = -1, shownLine = -1;
-    int32_t movedMapId = -1, movedMapEventId = -1, movedCommonEventId = -1, movedLine = -1;
 
     // -1 an image (a frame in shape mode); 0 square, 1 line, 2 circle, 3 triangle,
     // 4 horizontal gradient, 5 vertical gradient.
@@ -109,8 +113,6 @@ struct Picture {
     int32_t movieLoop = 0;
     int32_t movieVolume = 0;
     int32_t movieSpeed = 0;
-    int32_t movieStateSaved = 0;  // a load restored the movie fields; the next step applies them
-    uint8_t zoomFactorActive = 0, offsetsActive = 0, pivotActive = 0;
     std::vector<std::vector<int32_t>> filters;         // code and four values each
     std::vector<std::vector<int32_t>> pendingFilters;  // waiting for a new map screenshot
     int32_t filteredImage = -1;
@@ -122,8 +124,11 @@ struct Picture {
     int32_t cropped = 0;
     int32_t cropX = 0, cropWidth = 0, cropY = 0, cropHeight = 0;
     int32_t imageWidth = 0, imageHeight = 0;
-    int32_t isMovie = 0;
     int32_t lastOpacity = -1;
+    std::vector<int32_t> previousCells;  // cells before the latest image load
+    std::string cacheName;               // name registered with the image cache's purge marks
+    std::string fileName;       // name shown with (file, shape keyword, screenshot); "" for text
+    TextRenderer textRenderer;  // a string picture's text (SourceText) and layout
 
     // Every field back to the value of a freshly built record (the constructor's only step).
     void ResetPicture();

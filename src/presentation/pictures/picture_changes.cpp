@@ -27,6 +27,8 @@ constexpr int32_t kQueuedCornerShow = 5;
 constexpr int32_t kQueuedCornerMove = 6;
 
 int32_t Shown(int32_t target, int32_t start, int32_t left, int32_t total) {
+    // Most values do not change in a move: skip the division for them.
+    if (start == target) return target;
     return target + (start - target) * left / total;
 }
 
