@@ -16,7 +16,6 @@ constexpr size_t kMixBlock = 1024;
 
 AudioSystem::AudioSystem() {
     voices_.reserve(1024);
-    scratch_.resize(kMixBlock * 2);
 }
 
 AudioSystem::~AudioSystem() {
@@ -177,7 +176,7 @@ void AudioSystem::Mix(float* out, size_t frames) {
     std::memset(out, 0, frames * 2 * sizeof(float));
     for (size_t at = 0; at < frames; at += kMixBlock) {
         const size_t n = std::min(kMixBlock, frames - at);
-        for (Voice* voice : voices_) voice->MixInto(out + at * 2, n, rate, scratch_.data());
+        for (Voice* voice : voices_) voice->MixInto(out + at * 2, n, rate);
         if (midi_ != nullptr) MidiEngineMix(*midi_, out + at * 2, n, rate);
     }
 }

@@ -110,7 +110,6 @@ class AudioSystem {
     // Mixer side.
     std::vector<Voice*> voices_;
     MidiEngine* midi_ = nullptr;
-    std::vector<float> scratch_;
 };
 
 AudioSystem& Audio();

@@ -1,18 +1,23 @@
 #include "kit/audio/voice.h"
 
-#include <speex/speex_resampler.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "kit/audio/resample.h"
 
 namespace kit {
 
 namespace {
 
-// Source frames read per step; also the size of the resampler's input buffer.
+// Source frames converted per step when the source's channel layout is not the mixed one.
 constexpr size_t kChunkFrames = 1024;
-// Quality of the pitch resampler (0..10): 3 keeps aliasing out of hearing at a small cost.
-constexpr int kResamplerQuality = 3;
+// Source frames the resampling window holds, besides the frames kept around it.
+constexpr size_t kWindowFrames = 4096;
+// Frames the cubic interpolation reads before and after the frame an output starts from.
+constexpr size_t kHistory = 1;
+constexpr size_t kLookahead = 2;
+// A voice plays at most 64 times faster than the output rate (a frequency beyond is clamped).
+constexpr uint64_t kMaxStep = 64 * kUnitStep;
 // A loop that yields no frames this many times in a row ends the sound.
 constexpr int kEmptyLoopLimit = 4;
 
@@ -54,29 +59,37 @@ Voice::Voice(std::shared_ptr<const SoundData> data, std::unique_ptr<Decoder> dec
              std::shared_ptr<VoiceStatus> status)
     : data_(std::move(data)), decoder_(std::move(decoder)), status_(std::move(status)) {
     rate_ = data_->rate;
-    channels_ = data_->channels;
+    channels_ = std::max(data_->channels, 1);
+    lanes_ = channels_ >= 2 ? 2 : 1;
     length_ = data_->frames;
-    in_buffer_.resize(kChunkFrames * 2);
-    raw_.resize(kChunkFrames * size_t(std::max(channels_, 1)));
+    window_.resize((kHistory + kWindowFrames + kLookahead + 1) * size_t(lanes_));
+    raw_.resize(kChunkFrames * size_t(channels_));
+    ClearWindow();
 }
 
 Voice::Voice(int rate, int channels, std::shared_ptr<StreamRing> ring,
              std::shared_ptr<VoiceStatus> status)
     : ring_(std::move(ring)), status_(std::move(status)), rate_(rate), channels_(channels) {
-    in_buffer_.resize(kChunkFrames * 2);
-    raw_.resize(kChunkFrames * size_t(std::max(channels_, 1)));
+    channels_ = std::max(channels_, 1);
+    lanes_ = channels_ >= 2 ? 2 : 1;
+    window_.resize((kHistory + kWindowFrames + kLookahead + 1) * size_t(lanes_));
+    raw_.resize(kChunkFrames * size_t(channels_));
+    ClearWindow();
     playing_ = true;
 }
 
-Voice::~Voice() {
-    if (resampler_ != nullptr) speex_resampler_destroy(resampler_);
-}
+Voice::~Voice() = default;
 
 void Voice::Play(PlayMode mode, bool from_start, uint32_t play) {
     mode_ = mode;
     play_ = play;
     playing_ = true;
-    if (from_start) SetPosition(0);
+    if (from_start) {
+        SetPosition(0);
+    } else if (source_ended_) {
+        // The silence appended after the end must not play: a loop goes on from the source.
+        ClearWindow();
+    }
 }
 
 void Voice::SetLoop(int64_t start, int64_t end) {
@@ -88,7 +101,7 @@ void Voice::SetPosition(int64_t frame) {
     frame = std::max<int64_t>(frame, 0);
     if (length_ > 0) frame = std::min(frame, length_);
     SeekSource(frame);
-    ResetResampler();
+    ClearWindow();
     status_->position.store(position_, std::memory_order_relaxed);
 }
 
@@ -97,12 +110,12 @@ void Voice::SeekSource(int64_t frame) {
     if (decoder_ && !decoder_->Seek(frame)) position_ = length_;
 }
 
-void Voice::ResetResampler() {
-    in_at_ = in_count_ = 0;
-    if (resampler_ != nullptr) {
-        speex_resampler_reset_mem(resampler_);
-        speex_resampler_skip_zeros(resampler_);
-    }
+void Voice::ClearWindow() {
+    std::fill(window_.begin(), window_.begin() + ptrdiff_t(kHistory) * lanes_, 0.0f);
+    at_ = count_ = kHistory;
+    frac_ = 0;
+    real_end_ = SIZE_MAX;
+    source_ended_ = false;
 }
 
 void Voice::Finish() {
@@ -120,18 +133,26 @@ size_t Voice::ReadRaw(float* raw, size_t frames) {
     return n;
 }
 
-size_t Voice::ReadSource(float* stereo, size_t frames) {
+// Up to `frames` frames in the mixed layout: read straight in when the layouts agree, else
+// through `raw_` keeping the first two channels.
+size_t Voice::ReadFrames(float* to, size_t frames) {
+    if (channels_ == lanes_) return ReadRaw(to, frames);
+    const size_t got = ReadRaw(raw_.data(), std::min(frames, kChunkFrames));
+    for (size_t i = 0; i < got; ++i) {
+        to[i * 2] = raw_[i * size_t(channels_)];
+        to[i * 2 + 1] = raw_[i * size_t(channels_) + 1];
+    }
+    return got;
+}
+
+size_t Voice::ReadSource(float* to, size_t frames) {
+    const size_t lanes = size_t(lanes_);
     size_t done = 0;
     int empty_loops = 0;
     while (done < frames) {
         if (ring_) {
-            const size_t got = ReadRaw(raw_.data(), std::min(frames - done, kChunkFrames));
+            const size_t got = ReadFrames(to + done * lanes, frames - done);
             if (got == 0) break;  // a stream waits for more; it never ends by itself
-            for (size_t i = 0; i < got; ++i) {
-                const float* f = &raw_[i * size_t(channels_)];
-                stereo[(done + i) * 2] = f[0];
-                stereo[(done + i) * 2 + 1] = channels_ > 1 ? f[1] : f[0];
-            }
             done += got;
             position_ += int64_t(got);
             continue;
@@ -144,9 +165,8 @@ size_t Voice::ReadSource(float* stereo, size_t frames) {
             SeekSource(loop_start_ < end ? loop_start_ : 0);
             continue;
         }
-        const size_t want = size_t(
-            std::min<int64_t>({int64_t(frames - done), end - position_, int64_t(kChunkFrames)}));
-        const size_t got = ReadRaw(raw_.data(), want);
+        const size_t want = size_t(std::min<int64_t>(int64_t(frames - done), end - position_));
+        const size_t got = ReadFrames(to + done * lanes, want);
         if (got == 0) {
             // The decoder ended before the length it announced (or a length it did not know).
             if (length_ == 0 || position_ < length_) length_ = position_;
@@ -155,63 +175,95 @@ size_t Voice::ReadSource(float* stereo, size_t frames) {
             continue;
         }
         empty_loops = 0;
-        for (size_t i = 0; i < got; ++i) {
-            const float* f = &raw_[i * size_t(channels_)];
-            stereo[(done + i) * 2] = f[0];
-            stereo[(done + i) * 2 + 1] = channels_ > 1 ? f[1] : f[0];
-        }
         done += got;
         position_ += int64_t(got);
     }
     return done;
 }
 
-size_t Voice::Produce(float* stereo, size_t frames, int out_rate) {
-    const int in_rate = frequency_ > 0 ? frequency_ : rate_;
-    if (resampler_ == nullptr && in_rate == out_rate) return ReadSource(stereo, frames);
-    if (resampler_ == nullptr) {
-        int error = 0;
-        resampler_ = speex_resampler_init(2, spx_uint32_t(in_rate), spx_uint32_t(out_rate),
-                                          kResamplerQuality, &error);
-        if (resampler_ == nullptr) return 0;
-        speex_resampler_skip_zeros(resampler_);
-        resampler_in_rate_ = in_rate;
-        resampler_out_rate_ = out_rate;
-    } else if (in_rate != resampler_in_rate_ || out_rate != resampler_out_rate_) {
-        speex_resampler_set_rate(resampler_, spx_uint32_t(in_rate), spx_uint32_t(out_rate));
-        resampler_in_rate_ = in_rate;
-        resampler_out_rate_ = out_rate;
-    }
-    size_t done = 0;
-    while (done < frames) {
-        if (in_at_ == in_count_) {
-            in_at_ = 0;
-            in_count_ = ReadSource(in_buffer_.data(), kChunkFrames);
-            if (in_count_ == 0) break;
+size_t Voice::Fill(size_t outputs, uint64_t step, size_t lookahead) {
+    const size_t lanes = size_t(lanes_);
+    // Frames the window must hold for all the outputs asked for.
+    size_t need = at_ + size_t((uint64_t(frac_) + step * (outputs - 1)) >> 32) + lookahead + 1;
+    if (need > count_ && !source_ended_) {
+        // Frames before the one kept ahead of `at_` go. A fast voice may have stepped past the
+        // window's end: the source frames it stepped over are read and dropped.
+        const size_t keep_from = at_ - kHistory;
+        bool ended = false;
+        if (keep_from >= count_) {
+            for (size_t skip = keep_from - count_; skip > 0 && !ended;) {
+                const size_t want = std::min(skip, kWindowFrames);
+                const size_t got = ReadSource(window_.data(), want);
+                ended = got < want;
+                skip -= got;
+            }
+            count_ = 0;
+        } else if (keep_from > 0) {
+            std::memmove(window_.data(), window_.data() + keep_from * lanes,
+                         (count_ - keep_from) * lanes * sizeof(float));
+            count_ -= keep_from;
         }
-        spx_uint32_t in_len = spx_uint32_t(in_count_ - in_at_);
-        spx_uint32_t out_len = spx_uint32_t(frames - done);
-        speex_resampler_process_interleaved_float(resampler_, in_buffer_.data() + in_at_ * 2,
-                                                  &in_len, stereo + done * 2, &out_len);
-        in_at_ += in_len;
-        done += out_len;
-        if (in_len == 0 && out_len == 0) break;
+        at_ = kHistory;
+        need -= keep_from;
+        if (!ended) {
+            const size_t want = std::min(need, kHistory + kWindowFrames) - count_;
+            const size_t got = ReadSource(window_.data() + count_ * lanes, want);
+            count_ += got;
+            ended = got < want;
+        }
+        if (ended && ring_) ended = false;  // a stream only waits for more
+        if (!ring_ && mode_ == PlayMode::kOnce && length_ > 0 && position_ >= length_) ended = true;
+        if (ended) {
+            // Silence after the end, so the last frames interpolate towards zero.
+            source_ended_ = true;
+            real_end_ = count_;
+            std::fill(window_.begin() + ptrdiff_t(count_ * lanes),
+                      window_.begin() + ptrdiff_t((count_ + kLookahead + 1) * lanes), 0.0f);
+            count_ += kLookahead + 1;
+        }
     }
-    return done;
+    // The last frame an output may start from.
+    const size_t last = source_ended_ ? real_end_ : count_ - std::min(count_, lookahead);
+    if (last <= at_) return 0;
+    const uint64_t room = (uint64_t(last - 1 - at_) << 32) + (kUnitStep - 1) - frac_;
+    return size_t(std::min<uint64_t>(outputs, room / step + 1));
 }
 
-void Voice::MixInto(float* out, size_t frames, int out_rate, float* scratch) {
+void Voice::MixInto(float* out, size_t frames, int out_rate) {
     if (!playing_) return;
-    const size_t got = Produce(scratch, frames, out_rate);
+    const int in_rate = frequency_ > 0 ? frequency_ : rate_;
+    const uint64_t step = std::clamp<uint64_t>(
+        (uint64_t(std::max(in_rate, 1)) << 32) / uint64_t(std::max(out_rate, 1)), 1, kMaxStep);
+    if (step == kUnitStep && frac_ != 0) {
+        // Back at the output's rate after a pitch change: the nearest source frame, so the
+        // voice is copied again (a shift of under half a frame).
+        if (frac_ >= kUnitStep / 2) ++at_;
+        frac_ = 0;
+    }
     const float gain = gain_;
-    if (gain != 0.0f) {
-        for (size_t i = 0; i < got * 2; ++i) out[i] += scratch[i] * gain;
+    size_t done = 0;
+    while (done < frames) {
+        // At the output's own rate a voice is copied sample for sample.
+        const bool copy = step == kUnitStep && frac_ == 0;
+        const size_t n = Fill(frames - done, step, copy ? 0 : kLookahead);
+        if (n == 0) break;
+        float* to = out + done * 2;
+        const float* base = window_.data() + at_ * size_t(lanes_);
+        if (gain == 0.0f) {
+            // Silent: only the position moves.
+        } else if (copy) {
+            (lanes_ == 1 ? MixCopyMono : MixCopyStereo)(to, base, n, gain);
+        } else {
+            (lanes_ == 1 ? MixCubicMono : MixCubicStereo)(to, base, frac_, step, n, gain);
+        }
+        const uint64_t moved = uint64_t(frac_) + step * n;
+        at_ += size_t(moved >> 32);
+        frac_ = uint32_t(moved);
+        done += n;
     }
     status_->position.store(position_, std::memory_order_relaxed);
     // A sound played once is over when its last frame was mixed.
-    const bool at_end =
-        mode_ == PlayMode::kOnce && length_ > 0 && position_ >= length_ && in_at_ == in_count_;
-    if (!ring_ && (got < frames || at_end)) Finish();
+    if (!ring_ && (done < frames || (source_ended_ && at_ >= real_end_))) Finish();
 }
 
 }  // namespace kit

@@ -12,8 +12,6 @@
 #include "kit/audio/audio.h"
 #include "kit/audio/decoder.h"
 
-struct SpeexResamplerState_;
-
 namespace kit {
 
 // The sound data a handle and its duplicates share; never changed after creation.
@@ -68,16 +66,18 @@ class Voice {
     void SetPosition(int64_t frame);
     bool playing() const { return playing_; }
 
-    // Adds `frames` frames of this voice at `out_rate` into `out` (stereo). `scratch` holds at
-    // least 2 x frames floats.
-    void MixInto(float* out, size_t frames, int out_rate, float* scratch);
+    // Adds `frames` frames of this voice at `out_rate` into `out` (stereo).
+    void MixInto(float* out, size_t frames, int out_rate);
 
   private:
-    size_t Produce(float* stereo, size_t frames, int out_rate);
-    size_t ReadSource(float* stereo, size_t frames);
+    // Makes sure the window holds the source frames `outputs` output frames at `step` need;
+    // returns how many of those outputs can be made now.
+    size_t Fill(size_t outputs, uint64_t step, size_t lookahead);
+    size_t ReadSource(float* to, size_t frames);
+    size_t ReadFrames(float* to, size_t frames);
     size_t ReadRaw(float* raw, size_t frames);
     void SeekSource(int64_t frame);
-    void ResetResampler();
+    void ClearWindow();
     void Finish();
 
     std::shared_ptr<const SoundData> data_;
@@ -85,7 +85,8 @@ class Voice {
     std::shared_ptr<StreamRing> ring_;
     std::shared_ptr<VoiceStatus> status_;
     int rate_ = 0;
-    int channels_ = 0;
+    int channels_ = 0;    // of the source
+    int lanes_ = 1;       // channels mixed: 1 (spread to both sides after resampling) or 2
     int64_t length_ = 0;  // 0: unknown, ends where the decoder ends
 
     bool playing_ = false;
@@ -95,14 +96,18 @@ class Voice {
     int frequency_ = -1;
     int64_t loop_start_ = 0;
     int64_t loop_end_ = 0;
-    int64_t position_ = 0;
+    int64_t position_ = 0;  // source frames read
 
-    SpeexResamplerState_* resampler_ = nullptr;
-    int resampler_in_rate_ = 0;
-    int resampler_out_rate_ = 0;
-    std::vector<float> in_buffer_;  // stereo source frames waiting for the resampler
-    size_t in_at_ = 0;
-    size_t in_count_ = 0;
+    // The window of source frames being resampled, `lanes_` floats a frame. Frame `at_` is
+    // the one the next output starts from, `frac_` (a 32-bit fraction) how far past it; one
+    // frame before it is kept for the interpolation. Frames from `real_end_` on are the
+    // silence appended after the source's end.
+    std::vector<float> window_;
+    size_t at_ = 0;
+    uint32_t frac_ = 0;
+    size_t count_ = 0;
+    size_t real_end_ = SIZE_MAX;
+    bool source_ended_ = false;
     std::vector<float> raw_;  // source frames in the source's channel layout
 };
 
