@@ -9,6 +9,7 @@
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "core/title/window_title.h"
+#include "interpreter/commands/effect_command.h"
 #include "interpreter/commands/save_commands.h"
 #include "interpreter/commands/transfer_command.h"
 #include "interpreter/commands/world_commands.h"
@@ -286,6 +287,16 @@ namespace {
     X(CurrentMapData) \
     X(TilesetChipCount)
 
+#define HOOKS_OF_EFFECT_LINKS(X) \
+    X(PictureEffectRange) \
+    X(ApplyCharacterEffect) \
+    X(StartMapZoom) \
+    X(StartScreenFilter) \
+    X(ClearScreenMask) \
+    X(FillScreenMask) \
+    X(DrawMaskImage) \
+    X(SetCharactersMasked)
+
 #define HOOKS_OF_SAVE_LINKS(X) \
     X(ClearSeQueue)
 
@@ -325,6 +336,7 @@ PELTA_CHECK_TABLE(PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE)
 PELTA_CHECK_TABLE(SaveSlotLinkTable, HOOKS_OF_SAVE_SLOT_LINKS)
 PELTA_CHECK_TABLE(SaveLinkTable, HOOKS_OF_SAVE_LINKS)
 PELTA_CHECK_TABLE(WorldLinkTable, HOOKS_OF_WORLD_LINKS)
+PELTA_CHECK_TABLE(EffectLinkTable, HOOKS_OF_EFFECT_LINKS)
 
 // Whether a hook still holds its table's declared default (the no-op each entry starts as): the
 // same callable type. An empty hook counts too: calling it would throw.
@@ -378,6 +390,7 @@ const TableWalker kTables[] = {
     PELTA_TABLE(SaveSlotLinks, SaveSlotLinkTable, HOOKS_OF_SAVE_SLOT_LINKS),
     PELTA_TABLE(SaveLinks, SaveLinkTable, HOOKS_OF_SAVE_LINKS),
     PELTA_TABLE(WorldLinks, WorldLinkTable, HOOKS_OF_WORLD_LINKS),
+    PELTA_TABLE(EffectLinks, EffectLinkTable, HOOKS_OF_EFFECT_LINKS),
 };
 
 void WalkAll(const std::function<void(const std::string& name, bool at_default)>& visit) {
@@ -417,6 +430,7 @@ void ResetAllHookTables() {
     ResetSaveSlotLinks();
     ResetSaveLinks();
     ResetWorldLinks();
+    ResetEffectLinks();
 }
 
 WiringReport CheckWiring() {

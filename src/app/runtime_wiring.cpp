@@ -13,6 +13,7 @@
 #include "core/startup/subsystem_hooks.h"
 #include "core/title/window_title.h"
 #include "data/settings/game_settings.h"
+#include "interpreter/commands/effect_command.h"
 #include "interpreter/control/event_control_links.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -32,14 +33,17 @@
 #include "map/player/player_input.h"
 #include "map/scene/scene_feed.h"
 #include "map/transfer/transfer_wiring.h"
+#include "map/world/effect_wiring.h"
 #include "map/world/world_wiring.h"
 #include "net/services/download_services.h"
+#include "presentation/effects/picture_effects.h"
+#include "presentation/effects/picture_filters.h"
+#include "presentation/effects/screen_mask.h"
 #include "presentation/fonts/debug_font.h"
 #include "presentation/fonts/font_cache.h"
 #include "presentation/pictures/picture_command_runner.h"
 #include "presentation/pictures/picture_range.h"
 #include "presentation/pictures/picture_screenshots.h"
-#include "presentation/effects/picture_filters.h"
 #include "presentation/services/presentation_services.h"
 #include "presentation/transition/screen_transition.h"
 #include "presentation/windows/choice_window.h"
@@ -135,6 +139,21 @@ void WireSubsystems() {
     h.UpdateSystemControl = UpdateSystemControl;
     h.SetMaskEnabled = SetMaskEnabled;
     h.ClearScreenMask = ClearScreenMask;
+    h.CreateMaskScreen = CreateMaskScreen;
+    h.RebuildScreenMask = RebuildScreenMask;
+    h.SetPictureEffect = SetPictureEffect;
+    h.StepPictureEffects = StepPictureEffects;
+    // 290: the picture, filter and mask parts here, the character and map parts by the map.
+    EffectLinkTable& effects = EffectLinks();
+    effects.PictureEffectRange = [](int32_t first, int32_t last, int32_t code, int32_t p1,
+                                    int32_t p2, int32_t p3, int32_t frames) {
+        PictureEffectRange(LivePictures(), first, last, code, p1, p2, p3, frames);
+    };
+    effects.StartScreenFilter = StartScreenFilter;
+    effects.ClearScreenMask = ClearScreenMask;
+    effects.FillScreenMask = FillScreenMask;
+    effects.DrawMaskImage = DrawMaskImage;
+    WireEffectCommandMap();
     h.LoadTransitionMask = LoadTransitionMask;
     // Font faces and mouse confinement that system strings and values set.
     Links().SetFontFace = [](int32_t slot, const std::string& face) { SetFontFace(slot, face); };

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr const char* kPictures = "pictures";
-constexpr const char* kEffects = "effects";
 constexpr const char* kDebugWindow = "debug window";
 constexpr const char* kTextInput = "string and key input";
 
@@ -21,12 +20,6 @@ constexpr WaitingHook kWaitingHooks[] = {
     // Pictures (and the soft images of the picture commands).
     {kPictures, "Hooks.DeleteAllImages"},
     {kPictures, "HotKeyLinks.ShowPictureInspector"},
-
-    // Screen effects: the screen mask, the map screenshot image.
-    {kEffects, "Hooks.SetPictureEffect"},
-    {kEffects, "Hooks.StepPictureEffects"},
-    {kEffects, "Hooks.RebuildScreenMask"},
-    {kEffects, "Hooks.CreateMaskScreen"},
 
     // The debug window of test play and its views.
     {kDebugWindow, "Hooks.CreateDebugWindow"},

@@ -6,6 +6,7 @@
 
 #include "interpreter/calls/call_commands.h"
 #include "interpreter/commands/database_commands.h"
+#include "interpreter/commands/effect_command.h"
 #include "interpreter/commands/file_commands.h"
 #include "interpreter/commands/message_commands.h"
 #include "interpreter/commands/picture_command.h"
@@ -70,6 +71,7 @@ constexpr CommandHandlerEntry kEntries[] = {
     {CommandCode::kParty, HandlerKind::Continuing, PartyCommand},
     {CommandCode::kShakeScreen, HandlerKind::Continuing, ShakeScreenCommand},
     {CommandCode::kScrollView, HandlerKind::Continuing, ScrollViewCommand},
+    {CommandCode::kEffect, HandlerKind::Continuing, EffectCommand},
     {CommandCode::kCallCommonEventByName, HandlerKind::Ending, CallCommonEventByName},
     {CommandCode::kFileOperation, HandlerKind::Continuing, FileOperationCommand},
     {CommandCode::kRestartGame, HandlerKind::Ending, RestartGame},

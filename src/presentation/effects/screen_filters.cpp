@@ -7,6 +7,7 @@
 #include "presentation/effects/screen_effects.h"
 #include "presentation/effects/screen_filter_state.h"
 #include "presentation/effects/screen_filter_values.h"
+#include "presentation/effects/screen_mask.h"
 
 EffectsState& LiveEffects() {
     return Game().Part<EffectsState>();
@@ -101,6 +102,7 @@ void ApplyScreenFilters(int stage) {
         if (active) EnsureEffectScreen();
         const int screen = LiveEffects().EffectScreen;
         if (!active || !gfx.SetDrawTarget(screen)) gfx.SetDrawTarget(gfx.BackBuffer());
+        ResumeMaskedDrawing();
         return;
     }
     const int screen = LiveEffects().EffectScreen;

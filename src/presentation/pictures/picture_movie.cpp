@@ -1,6 +1,7 @@
 #include "presentation/pictures/picture_movie.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/game_state.h"
 #include "kit/movie/movie.h"
@@ -10,8 +11,10 @@ namespace {
 
 // The kit volume (0..10000) of a movie at `percent` of the BGM master volume `master`.
 int32_t MovieVolume(int32_t percent, int32_t master) {
-    const int64_t quiet = 100 - int64_t(percent) * master / 100;
-    return int32_t(10000 - quiet * quiet * quiet / 100);
+    // Far outside 0..100 the cube would overflow; the kit clamps the result anyway.
+    const int64_t quiet =
+        std::clamp<int64_t>(100 - int64_t(percent) * master / 100, -2000000, 2000000);
+    return int32_t(std::clamp<int64_t>(10000 - quiet * quiet * quiet / 100, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -33,6 +36,34 @@ void RestartPictureMovie(Picture& p) {
     if (!movies.IsMovie(p.image)) return;
     movies.Seek(p.image, 0);
     movies.Play(p.image);
+}
+
+void ChangePictureMovie(Picture& p, int code, int32_t p1) {
+    kit::MoviePlayer& movies = kit::Movies();
+    switch (code) {
+        case 18:
+            if (p1 > 0) {
+                movies.SetRate(p.image, p1 * 0.01);
+                movies.Play(p.image);
+                p.movieSpeed = p1;
+                p.moviePlaying = 1;
+            } else {
+                movies.Pause(p.image);
+                p.movieSpeed = 0;
+                p.moviePlaying = 0;
+            }
+            return;
+        case 19:
+            movies.Seek(p.image, p1);
+            p.movieSeek = p1;
+            return;
+        case 20:
+            movies.SetVolume(p.image, MovieVolume(p1, Game().state.VolumeCorrections[0]));
+            p.movieVolume = p1;
+            return;
+        default:
+            return;
+    }
 }
 
 void StepPictureMovie(Picture& p) {

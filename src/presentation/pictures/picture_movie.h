@@ -21,6 +21,11 @@ void StepPictureMovie(Picture& picture);
 // Once per frame, before the pictures' steps: every movie moves on by the frame's game time.
 void AdvancePictureMovies();
 
+// The movie effect codes: 18 sets the speed (above 0 plays at p1 percent, else pauses), 19 seeks
+// to p1 ms, 20 sets the volume to p1 percent of the BGM master volume. The picture's movie
+// fields change even when its image holds no movie.
+void ChangePictureMovie(Picture& picture, int code, int32_t p1);
+
 // A show starts the movie of the picture's image again from its beginning.
 void RestartPictureMovie(Picture& picture);
 // The movie's play position in ms (its length when it stopped within 24 ms of its end) and

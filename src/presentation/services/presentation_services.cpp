@@ -15,6 +15,4 @@
 
 // Transitions, the held screen and mouse confinement: presentation/transition.
 
-void SetMaskEnabled(int) {}
-void ClearScreenMask() {}
-void FillScreenMask(int) {}
+// The screen mask: presentation/effects/screen_mask.cpp.

@@ -1,0 +1,210 @@
+#include "interpreter/commands/effect_command.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <utility>
+
+#include "core/datafile/message_format.h"
+#include "core/game_state.h"
+#include "core/text/text_encoding.h"
+#include "interpreter/control/event_control_links.h"
+#include "interpreter/debug/debug_watch.h"
+#include "interpreter/interpreter/game_event_interpreter.h"
+#include "interpreter/text/message_text.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+enum Target : int32_t { kPictures = 0, kCharacter = 1, kScreen = 2, kMask = 3 };
+
+// A colour value -100..100 per channel as one integer of three bytes, 100 neutral.
+int32_t PackCharacterColour(int32_t r, int32_t g, int32_t b) {
+    const auto byte = [](int32_t v) { return std::clamp(v, -100, 100) + 100; };
+    return byte(r) << 16 | byte(g) << 8 | byte(b);
+}
+
+void WritePictureWatchLines(int32_t first, int32_t last) {
+    DebugWindowLinks& window = DebugWindow();
+    const std::map<int32_t, int32_t>& watched = DebugWatches().PictureWatchSet;
+    if (!window.IsOpen() || watched.empty()) return;
+    std::string& log = Game().globals.DebugLogText;
+    for (auto it = watched.lower_bound(first); it != watched.end() && it->first <= last; ++it) {
+        const std::string line = FormatMessageText(LookupMessageText("# PictureWatch=> %d <%s>"),
+                                                   {it->first, LookupMessageText("Effect")}) +
+                                 "\r\n    " + FormatOriginSuffix();
+        log += Utf8ToCodePage(CurrentLocaleName(), line);
+        log += "\r\n";
+    }
+    window.RequestRefresh();
+}
+
+std::string ExpandText(Game_EventInterpreter& in, bool value_codes_only) {
+    ExpandOptions options;
+    options.value_codes_only = value_codes_only;
+    return ExpandMessageText(std::string(CommandText(*in.CurrentCommand, 0)), in.MapEventId(),
+                             in.CommonEventId(), in.MapId, options);
+}
+
+void CharacterEffectCommand(Game_EventInterpreter& in, int32_t effect, int32_t frames) {
+    const EventCommand& command = *in.CurrentCommand;
+    const int32_t character = ResolveCharacterRef(in, CommandArg(command, 3));
+    if (character == kNoCharacter) return;
+    CharacterEffect e;
+    e.character = character;
+    e.effect = effect;
+    e.frames = frames;
+    const auto value = [&](size_t i) { return in.GetOperandValue(CommandArg(command, i)); };
+    switch (effect) {
+        case 0:
+        case 2:
+        case 3:
+            e.a = PackCharacterColour(value(5), value(6), value(7));
+            break;
+        case 1:
+            e.a = value(5), e.b = value(6), e.c = value(7);
+            break;
+        case 4:
+        case 5:
+        case 6:
+            e.a = value(5);
+            break;
+        case 7:
+            e.a = value(5), e.b = value(6);
+            break;
+        case 8:
+            // Written in the command as it stands, never read as a variable.
+            e.a = std::clamp(CommandArg(command, 5), 0, 1);
+            break;
+        case 50:
+            e.text = ExpandText(in, false);
+            break;
+        case 51:
+            e.text = ExpandText(in, false);
+            e.a = value(5);
+            break;
+        default:
+            return;
+    }
+    EffectLinks().ApplyCharacterEffect(e);
+}
+
+void ScreenEffectCommand(Game_EventInterpreter& in, int32_t effect, int32_t frames) {
+    const EventCommand& command = *in.CurrentCommand;
+    const auto value = [&](size_t i) { return in.GetOperandValue(CommandArg(command, i)); };
+    EffectLinkTable& links = EffectLinks();
+    switch (effect) {
+        case 0: {
+            const int32_t x = value(5), y = value(6), percent = std::max(value(7), 1);
+            links.StartMapZoom(x, y, percent, frames);
+            return;
+        }
+        case 10:
+            links.StartScreenFilter(-1, 0, 0, 0, 0);
+            return;
+        case 11:
+        case 12:
+        case 13:
+        case 16:
+        case 17:
+        case 18: {
+            const int32_t a = value(5), b = value(6), c = value(7);
+            links.StartScreenFilter(effect - 10, a, b, c, frames);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void MaskEffectCommand(Game_EventInterpreter& in, int32_t effect, int32_t frames) {
+    const EventCommand& command = *in.CurrentCommand;
+    const auto value = [&](size_t i) { return in.GetOperandValue(CommandArg(command, i)); };
+    const auto range = [&] {
+        const int32_t a = value(3), b = value(4);
+        return std::pair{std::min(a, b), std::max(a, b)};
+    };
+    EffectLinkTable& links = EffectLinks();
+    switch (effect) {
+        case 0: {
+            const int32_t p1 = value(5), p2 = value(6), p3 = value(7);
+            links.PictureEffectRange(-INT32_MAX, INT32_MAX - 1, 1002, p1, p2, p3, frames);
+            links.ClearScreenMask();
+            return;
+        }
+        case 1:
+        case 2: {
+            const auto [first, last] = range();
+            const int32_t p1 = value(5), p2 = value(6), p3 = value(7);
+            links.PictureEffectRange(first, last, 1000 + effect, p1, p2, p3, frames);
+            return;
+        }
+        case 3:
+        case 4:
+            links.FillScreenMask(effect - 3);
+            return;
+        case 5:
+        case 6: {
+            const int32_t x = value(5), y = value(6);
+            // The mode is written in the command as it stands.
+            links.DrawMaskImage(x, y, CommandArg(command, 7), effect == 6 ? 1 : 0,
+                                ExpandText(in, true));
+            return;
+        }
+        case 7:
+        case 8: {
+            const auto [first, last] = range();
+            links.SetCharactersMasked(first, last, in.MapEventId(), effect == 7);
+            return;
+        }
+        case 9:
+        case 10:
+            Game().state.TileMapMasked = effect == 9 ? 1 : 0;
+            return;
+        default:
+            return;
+    }
+}
+
+}  // namespace
+
+EffectLinkTable& EffectLinks() {
+    // Wiring between the libraries: no game state.
+    static EffectLinkTable links;
+    return links;
+}
+
+void ResetEffectLinks() {
+    EffectLinks() = EffectLinkTable();
+}
+
+bool EffectCommand(Game_EventInterpreter& in) {
+    const EventCommand& command = *in.CurrentCommand;
+    const int32_t word = CommandArg(command, 1);
+    const int32_t target = word & 0xF, effect = (word >> 4) & 0xFF;
+    switch (target) {
+        case kPictures: {
+            const int32_t a = in.GetOperandValue(CommandArg(command, 3));
+            const int32_t b = in.GetOperandValue(CommandArg(command, 4));
+            const int32_t frames = in.GetOperandValue(CommandArg(command, 2));
+            const int32_t p3 = in.GetOperandValue(CommandArg(command, 7));
+            const int32_t p2 = in.GetOperandValue(CommandArg(command, 6));
+            const int32_t p1 = in.GetOperandValue(CommandArg(command, 5));
+            const int32_t first = std::min(a, b), last = std::max(a, b);
+            EffectLinks().PictureEffectRange(first, last, effect, p1, p2, p3, frames);
+            WritePictureWatchLines(first, last);
+            return true;
+        }
+        case kCharacter:
+            CharacterEffectCommand(in, effect, in.GetOperandValue(CommandArg(command, 2)));
+            return true;
+        case kScreen:
+            ScreenEffectCommand(in, effect, in.GetOperandValue(CommandArg(command, 2)));
+            return true;
+        case kMask:
+            MaskEffectCommand(in, effect, in.GetOperandValue(CommandArg(command, 2)));
+            return true;
+        default:
+            return true;
+    }
+}

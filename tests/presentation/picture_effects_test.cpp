@@ -1,0 +1,292 @@
+// Picture effects frame by frame: how an effect code sets a picture's effect fields, how each
+// frame's step advances and ends them, and the codes that reset effects, filter and drop the
+// filtered copy.
+
+#include "presentation/effects/picture_effects.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "picture_fixture.h"
+
+namespace {
+
+using namespace picture_test;
+
+class PictureEffectsTest : public PictureFixture {
+  protected:
+    void SetUp() override {
+        PictureFixture::SetUp();
+        Game().globals.TicksPerFrame = 1;
+    }
+    void TearDown() override {
+        Game().globals.TicksPerFrame = 1;
+        PictureFixture::TearDown();
+    }
+    // `frames` steps; `sample` is read after each.
+    template <typename Sample>
+    static std::vector<int32_t> Steps(Picture& p, int frames, Sample sample) {
+        std::vector<int32_t> seen;
+        for (int i = 0; i < frames; ++i) {
+            StepPictureEffects(p);
+            seen.push_back(sample(p));
+        }
+        return seen;
+    }
+};
+
+TEST_F(PictureEffectsTest, ColourArgumentsPackIntoZeroToTwoHundred) {
+    const std::pair<int32_t, int32_t> cases[] = {{0, 100},   {-1, 100}, {1, 100},
+                                                 {3, 101},   {-3, 99},  {200, 200},
+                                                 {255, 200}, {-200, 0}, {-255, 0}};
+    for (auto [argument, packed] : cases) EXPECT_EQ(PackedEffectChannel(argument), packed);
+    Picture p;
+    SetPictureEffect(p, 0, 200, -200, 0, 5);
+    EXPECT_EQ(p.flashColor, 200 << 16 | 0 << 8 | 100);
+    SetPictureEffect(p, 17, 0, 0, 40, 5);
+    EXPECT_EQ(p.pulseColor, 100 << 16 | 100 << 8 | 120);
+}
+
+TEST_F(PictureEffectsTest, FramesAreDividedByTheTicksPerFrameFromTwoOn) {
+    struct Case {
+        int ticks, frames, stored;
+    };
+    const Case cases[] = {{1, 1, 1}, {2, 1, 1}, {2, 60, 30}, {3, 2, 0}, {2, 0, 0}, {2, -4, -4}};
+    for (const Case& c : cases) {
+        Game().globals.TicksPerFrame = c.ticks;
+        Picture p;
+        SetPictureEffect(p, 0, 0, 0, 0, c.frames);
+        EXPECT_EQ(p.flashFrames, c.stored) << c.ticks << " " << c.frames;
+        EXPECT_EQ(p.flashLeft, c.stored);
+    }
+}
+
+TEST_F(PictureEffectsTest, CountdownsOfFlashPulseTintAndOffsetStopAtZero) {
+    Picture p;
+    SetPictureEffect(p, 0, 0, 0, 0, 3);
+    SetPictureEffect(p, 17, 0, 0, 0, 2);
+    SetPictureEffect(p, 1, 100, 0, 0, 4);
+    SetPictureEffect(p, 2, 10, 20, 0, 1);
+    std::vector<std::vector<int32_t>> seen;
+    for (int i = 0; i < 5; ++i) {
+        StepPictureEffects(p);
+        seen.push_back({p.flashLeft, p.pulseLeft, p.tintLeft, p.offsetLeft});
+    }
+    const std::vector<std::vector<int32_t>> expected = {
+        {2, 1, 3, 0}, {1, 0, 2, 0}, {0, 0, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(PictureEffectsTest, TwoValuedEffectsStartFromTheValueShownNow) {
+    Picture p;
+    // Tint: from neutral toward red channel 200 over 4 frames; after 1 frame the shown red is
+    // 200 - 100 * 3 / 4 = 125.
+    SetPictureEffect(p, 1, 200, 0, 0, 4);
+    StepPictureEffects(p);
+    SetPictureEffect(p, 1, 0, 0, 0, 2);
+    EXPECT_EQ(p.startTintColor, 125 << 16 | 100 << 8 | 100);
+    EXPECT_EQ(p.tintColor, 0x646464);
+    // Offset: 0 -> (40, -20) over 4; half-way a new offset starts from (20, -10).
+    SetPictureEffect(p, 2, 40, -20, 0, 4);
+    StepPictureEffects(p);
+    StepPictureEffects(p);
+    SetPictureEffect(p, 2, 0, 0, 0, 4);
+    EXPECT_EQ(p.startOffsetX, 20);
+    EXPECT_EQ(p.startOffsetY, -10);
+    // Angle and opacity offsets, pivot and zoom factor keep their ended values as starts.
+    SetPictureEffect(p, 13, 90, 0, 0, 1);
+    SetPictureEffect(p, 14, -50, 0, 0, 2);
+    SetPictureEffect(p, 11, 8, 6, 0, 2);
+    SetPictureEffect(p, 12, 150, 50, 0, 2);
+    StepPictureEffects(p);
+    EXPECT_EQ(p.startAngleOffset, 90);  // ended this frame
+    EXPECT_EQ(p.startOpacityOffset, 0);
+    SetPictureEffect(p, 14, 0, 0, 0, 2);
+    EXPECT_EQ(p.startOpacityOffset, -25);
+    SetPictureEffect(p, 11, 0, 0, 0, 2);
+    EXPECT_EQ(p.startPivotX, 4);
+    EXPECT_EQ(p.startPivotY, 3);
+    SetPictureEffect(p, 12, 100, 100, 0, 2);
+    EXPECT_EQ(p.startZoomFactorX, 125);
+    EXPECT_EQ(p.startZoomFactorY, 75);
+}
+
+TEST_F(PictureEffectsTest, ShakeRunsItsCountOfPeriodsOrForEver) {
+    Picture p;
+    SetPictureEffect(p, 3, 6, 2, 3, 2);
+    EXPECT_EQ(p.shakePeriod, 2);
+    EXPECT_EQ(p.shakeCounter, 4);
+    const std::vector<int32_t> counters =
+        Steps(p, 13, [](const Picture& q) { return q.shakeCount * 10 + q.shakeCounter; });
+    EXPECT_EQ(counters, (std::vector<int32_t>{33, 32, 31, 24, 23, 22, 21, 14, 13, 12, 11, 4, 4}));
+    // Period 0 counts as 1.
+    SetPictureEffect(p, 3, 6, 2, 1, 0);
+    EXPECT_EQ(p.shakePeriod, 1);
+    // Endless: the count alternates between odd and even without falling.
+    SetPictureEffect(p, 3, 6, 2, 100000, 1);
+    const std::vector<int32_t> counts = Steps(p, 8, [](const Picture& q) { return q.shakeCount; });
+    EXPECT_EQ(counts, (std::vector<int32_t>{100000, 100001, 100001, 100000, 100000, 100001, 100001,
+                                            100000}));
+}
+
+TEST_F(PictureEffectsTest, PatternAnimationOnceLoopAndBackAndForth) {
+    struct Case {
+        int code;
+        std::vector<int32_t> patterns;  // animPattern after each 10th frame
+    };
+    const Case cases[] = {
+        {8, {2, 3, 4, 4, 4}},
+        {9, {2, 3, 4, 1, 2, 3, 4, 1}},
+        {10, {2, 3, 4, 3, 2, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        Picture p;
+        SetPictureEffect(p, c.code, 1, 4, 0, 10);
+        EXPECT_EQ(p.animPattern, 1);
+        std::vector<int32_t> seen;
+        for (size_t step = 0; step < c.patterns.size(); ++step) {
+            for (int f = 0; f < 10; ++f) StepPictureEffects(p);
+            seen.push_back(p.animPattern);
+        }
+        EXPECT_EQ(seen, c.patterns) << c.code;
+        if (c.code == 8) {
+            EXPECT_EQ(p.animStepFrames, 0);  // stopped at the 40th frame
+            EXPECT_EQ(p.pattern, 4);
+        }
+    }
+    // Counting down: from 5 to 3 once.
+    Picture down;
+    SetPictureEffect(down, 8, 5, 3, 0, 1);
+    EXPECT_EQ(Steps(down, 3, [](const Picture& q) { return q.animPattern; }),
+              (std::vector<int32_t>{4, 3, 3}));
+}
+
+TEST_F(PictureEffectsTest, CyclesPulsesAndPointZoomCountFrames) {
+    Picture p;
+    SetPictureEffect(p, 5, 0, 0, 0, 3);  // back and forth: counter mod 6
+    EXPECT_EQ(Steps(p, 7, [](const Picture& q) { return q.cycleCounter; }),
+              (std::vector<int32_t>{1, 2, 3, 4, 5, 0, 1}));
+    SetPictureEffect(p, 6, 0, 0, 0, 3);  // saw-tooth: mod 3
+    EXPECT_EQ(Steps(p, 4, [](const Picture& q) { return q.cycleCounter; }),
+              (std::vector<int32_t>{1, 2, 0, 1}));
+    // Zoom pulse of period 2 with a pause of 2: 4, 3, ... down to -2, then 4 again.
+    SetPictureEffect(p, 7, 20, 20, 2, 2);
+    EXPECT_EQ(p.zoomPulseCounter, 4);
+    EXPECT_EQ(Steps(p, 8, [](const Picture& q) { return q.zoomPulseCounter; }),
+              (std::vector<int32_t>{3, 2, 1, 0, -1, 4, 3, 2}));
+    // Zoom about a point: the start takes the end value when the change ends.
+    SetPictureEffect(p, 4, 30, 40, 200, 2);
+    EXPECT_EQ(p.startPointZoomX, 30);  // from 100 percent the point starts where it ends
+    EXPECT_EQ(p.startPointZoom, 100);
+    StepPictureEffects(p);
+    EXPECT_EQ(p.startPointZoom, 100);
+    StepPictureEffects(p);
+    EXPECT_EQ(p.startPointZoom, 200);
+    EXPECT_EQ(p.pointZoomLeft, 0);
+    // From 200 percent the point starts from where it is now.
+    SetPictureEffect(p, 4, 90, 10, 100, 4);
+    EXPECT_EQ(p.startPointZoom, 200);
+    EXPECT_EQ(p.startPointZoomX, 30);
+    EXPECT_EQ(p.startPointZoomY, 40);
+}
+
+TEST_F(PictureEffectsTest, OffsetFlagsGoOffOnlyOnceAtRestAndNeutral) {
+    Picture p;
+    StepPictureEffects(p);
+    EXPECT_EQ(p.pivotActive, 0);
+    EXPECT_EQ(p.zoomFactorActive, 0);
+    EXPECT_EQ(p.offsetsActive, 0);
+    SetPictureEffect(p, 11, 5, 0, 0, 1);
+    SetPictureEffect(p, 12, 100, 100, 0, 1);
+    SetPictureEffect(p, 13, 0, 0, 0, 2);
+    std::vector<std::vector<int32_t>> seen;
+    for (int i = 0; i < 3; ++i) {
+        StepPictureEffects(p);
+        seen.push_back({p.pivotActive, p.zoomFactorActive, p.offsetsActive});
+    }
+    // The pivot stays on (its target is not 0); the zoom factor goes off the frame after its
+    // change ended; the angle offset once its counter reached 0.
+    EXPECT_EQ(seen, (std::vector<std::vector<int32_t>>{{1, 1, 1}, {1, 0, 0}, {1, 0, 0}}));
+}
+
+TEST_F(PictureEffectsTest, ResetKeepsMovieFiltersAndMask) {
+    Picture p;
+    SetPictureEffect(p, 0, 10, 10, 10, 9);
+    SetPictureEffect(p, 1, 10, 10, 10, 9);
+    SetPictureEffect(p, 3, 1, 1, 5, 9);
+    SetPictureEffect(p, 9, 1, 3, 0, 9);
+    SetPictureEffect(p, 12, 50, 50, 0, 9);
+    StepPictureEffects(p);
+    p.filters = {{3, 0, 0, 0, 0}};
+    p.useMask = 1;
+    p.movieSpeed = 150;
+    SetPictureEffect(p, 25, 0, 0, 0, 0);
+    const Picture fresh;
+    EXPECT_EQ(p.flashLeft, 0);
+    EXPECT_EQ(p.tintColor, fresh.tintColor);
+    EXPECT_EQ(p.startTintColor, fresh.startTintColor);
+    EXPECT_EQ(p.shakeCount, 0);
+    EXPECT_EQ(p.animStepFrames, 0);
+    EXPECT_EQ(p.zoomFactorX, 100);
+    EXPECT_EQ(p.startZoomFactorY, 100);
+    EXPECT_EQ(p.zoomFactorActive, 0);
+    EXPECT_EQ(p.filters.size(), 1u);
+    EXPECT_EQ(p.useMask, 1);
+    EXPECT_EQ(p.movieSpeed, 150);
+    // Codes outside the table change nothing.
+    for (int code : {15, 16, 28, 1001, -1}) SetPictureEffect(p, code, 9, 9, 9, 9);
+    EXPECT_EQ(p.flashLeft, 0);
+    EXPECT_EQ(p.filters.size(), 1u);
+}
+
+TEST_F(PictureEffectsTest, MovieCodesSetTheMovieFieldsWithoutAMovie) {
+    Picture p;
+    SetPictureEffect(p, 18, 150, 0, 0, 0);
+    EXPECT_EQ(p.movieSpeed, 150);
+    EXPECT_EQ(p.moviePlaying, 1);
+    SetPictureEffect(p, 18, 0, 0, 0, 0);
+    EXPECT_EQ(p.movieSpeed, 0);
+    EXPECT_EQ(p.moviePlaying, 0);
+    SetPictureEffect(p, 19, 2500, 0, 0, 0);
+    EXPECT_EQ(p.movieSeek, 2500);
+    SetPictureEffect(p, 20, 70, 0, 0, 0);
+    EXPECT_EQ(p.movieVolume, 70);
+    SetPictureEffect(p, 20, 2'000'000'000, 0, 0, 0);  // far out of range: no overflow
+    EXPECT_EQ(p.movieVolume, 2'000'000'000);
+}
+
+TEST_F(PictureEffectsTest, FiltersApplyToImagesOnlyAndCodeTwentySevenDropsThem) {
+    WriteImage("Picture/two.png", 8, 4,
+               [](int x, int) { return x < 4 ? Rgba(200, 0, 0) : Rgba(0, 0, 200); });
+    ShowArgs args = Image("Picture/two.png", 0, 0);
+    args.width = 2;
+    Show(1, args);
+    Picture& p = At(1);
+    const int cached = p.image;
+    SetPictureEffect(p, 24, 0, 0, 0, 60);  // invert
+    ASSERT_NE(p.filteredImage, -1);
+    EXPECT_EQ(p.filters, (std::vector<std::vector<int32_t>>{{3, 0, 0, 0, 60}}));
+    const kit::PixelRows rows = kit::Gfx().Pixels(p.cells[0]);
+    EXPECT_EQ(rows.pixels[0], Rgba(55, 255, 255));
+    SetPictureEffect(p, 27, 0, 0, 0, 0);
+    EXPECT_EQ(p.filteredImage, -1);
+    EXPECT_EQ(p.image, cached);
+    EXPECT_TRUE(p.filters.empty());
+    EXPECT_EQ(p.cells.size(), 2u);
+    SetPictureEffect(p, 27, 0, 0, 0, 0);  // without a copy: nothing
+    EXPECT_EQ(p.image, cached);
+
+    // String, shape and movie pictures take no filter.
+    for (int kind = 0; kind < 3; ++kind) {
+        Picture other;
+        other.isStringPicture = kind == 0;
+        other.shapeType = kind == 1 ? 2 : -1;
+        other.isMovie = kind == 2;
+        SetPictureEffect(other, 21, 40, 0, 0, 0);
+        EXPECT_TRUE(other.filters.empty()) << kind;
+        EXPECT_EQ(other.filteredImage, -1);
+    }
+}
+
+}  // namespace
