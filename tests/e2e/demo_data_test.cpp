@@ -40,9 +40,13 @@ TEST_F(DemoData, SystemDatabaseNamesTheStartAndEveryMap) {
     EXPECT_EQ(DbGetString(system, 0, 1, 0), "MapData/Town.mps");
     EXPECT_EQ(DbGetString(system, 0, 2, 0), "MapData/House.mps");
     // The map settings have every item the map reads: music (1, 2, 5, 6), loop (3), panorama
-    // (4, 7); the demo plays no music and has no panorama.
+    // (4, 7). The town plays its tune (BGM 1) and stops the fire; the house plays the fire
+    // (BGS 0) and stops the tune. No panorama.
     EXPECT_EQ(DbItemCount(system, 0), 8);
-    EXPECT_EQ(DbGetInt(system, 0, 1, 1), -2);
+    EXPECT_EQ(DbGetInt(system, 0, 1, 1), 1);
+    EXPECT_EQ(DbGetInt(system, 0, 1, 2), -1);
+    EXPECT_EQ(DbGetInt(system, 0, 2, 1), -1);
+    EXPECT_EQ(DbGetInt(system, 0, 2, 2), 0);
     EXPECT_EQ(DbGetInt(system, 0, 1, 4), -1);
     EXPECT_GE(DbDataCount(system, 14), 6);  // the normal variables the events use
     // Window images: the key-wait cursor with its frames, the choice frame and cursor.

@@ -13,6 +13,7 @@
 #include "map/current_map/game_current_map.h"
 #include "map/player/game_player.h"
 #include "presentation/windows/choice_window.h"
+#include "presentation/windows/message_window.h"
 #include "support/golden_image.h"
 
 namespace e2e {
@@ -69,6 +70,30 @@ bool WindowOpen() {
 bool ChoicesShown() {
     const ChoiceWindow& w = TheChoiceWindow();
     return w.IsOpen && w.OpenDelay <= 0 && (w.SkinAlpha == 255 || w.SkinShown == 0);
+}
+
+bool MessageWaitsForKey() {
+    return WindowOpen() && TheMessageWindow().ShowWaitCursor;
+}
+
+std::vector<Step> ReadMessage(const std::string& name) {
+    return Join({{WaitUntil(name + " shown", MessageWaitsForKey)},
+                 Press(kKeyEnter, name),
+                 {WaitUntil(name + " closed", [] { return !WindowOpen(); })}});
+}
+
+std::vector<Step> Choose(int index, const std::string& name) {
+    std::vector<Step> steps{WaitUntil(name + " shown", ChoicesShown)};
+    for (int i = 0; i < index; ++i) {
+        for (Step& s : Press(kKeyDown, name + " down")) steps.push_back(std::move(s));
+    }
+    return Join({steps, Press(kKeyEnter, name), {WaitUntil(name + " closed", [] {
+                     return !TheChoiceWindow().IsOpen;
+                 })}});
+}
+
+std::vector<Step> Title() {
+    return Join({ReadMessage("title"), Choose(0, "title choice")});
 }
 
 DemoPlay::DemoPlay() : game_(DemoDescription()) {

@@ -53,6 +53,15 @@ bool PlayerStandsStill();
 bool WindowOpen();
 // The choice window shows its choices and takes keys (its cursor is on a choice).
 bool ChoicesShown();
+// A message is fully shown and waits for a key.
+bool MessageWaitsForKey();
+
+// Closes the message on screen: waits until it is fully shown, then presses Enter.
+std::vector<Step> ReadMessage(const std::string& name);
+// Picks choice `index` (0 the first) of the choices on screen.
+std::vector<Step> Choose(int index, const std::string& name);
+// The title, through to the start of the walk.
+std::vector<Step> Title();
 
 // The demo with its art, ready to be played.
 class DemoPlay {

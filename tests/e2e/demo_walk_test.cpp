@@ -6,37 +6,9 @@
 
 #include "e2e/demo_game.h"
 #include "e2e/demo_play.h"
-#include "presentation/windows/choice_window.h"
-#include "presentation/windows/message_window.h"
 
 namespace e2e {
 namespace {
-
-bool MessageWaitsForKey() {
-    return WindowOpen() && TheMessageWindow().ShowWaitCursor;
-}
-
-// Closes the message on screen: waits until it is fully shown, then presses Enter.
-std::vector<Step> ReadMessage(const std::string& name) {
-    return Join({{WaitUntil(name + " shown", MessageWaitsForKey)},
-                 Press(kKeyEnter, name),
-                 {WaitUntil(name + " closed", [] { return !WindowOpen(); })}});
-}
-
-// Picks choice `index` (0 the first) of the choices on screen.
-std::vector<Step> Choose(int index, const std::string& name) {
-    std::vector<Step> steps{WaitUntil(name + " shown", ChoicesShown)};
-    for (int i = 0; i < index; ++i) {
-        for (Step& s : Press(kKeyDown, name + " down")) steps.push_back(std::move(s));
-    }
-    return Join({steps, Press(kKeyEnter, name), {WaitUntil(name + " closed", [] {
-                     return !TheChoiceWindow().IsOpen;
-                 })}});
-}
-
-std::vector<Step> Title() {
-    return Join({ReadMessage("title"), Choose(0, "title choice")});
-}
 
 TEST(DemoWalk, TheTitleThenTheStartOfTheWalk) {
     DemoPlay demo;
