@@ -83,6 +83,145 @@ void ShowOperationError(const char* format, int32_t value) {
                     FormatProcessingLocation(), "");
 }
 
+// The clamped product when the integer product would be clamped, else the real product.
+double RealProduct(double a, int64_t a_int, int64_t b_int, double b) {
+    int64_t product = 0;
+    // A truncated real operand reaches 2^33, so the product can pass 64 bits; such a product is
+    // far beyond the clamp and clamps by its sign.
+    if (__builtin_mul_overflow(a_int, b_int, &product))
+        product = (a_int < 0) != (b_int < 0) ? INT64_MIN : INT64_MAX;
+    if (ClampCalcResult(product) != product) return double(ClampCalcResult(product));
+    return a * b;
+}
+
+// The three arithmetics one operation can run in; Combine below holds the operand and operator
+// switch they share.
+//
+// Whole numbers, each step clamped to the calculation limits: the command as the editor wrote it.
+struct ClampedArithmetic {
+    using Value = int32_t;
+    static Value Add(Value a, Value b) { return ClampCalcResult(int64_t(a) + b); }
+    static Value Sub(Value a, Value b) { return ClampCalcResult(int64_t(a) - b); }
+    static Value Mul(Value a, Value b) { return ClampCalcResult(int64_t(a) * b); }
+    // A divisor of 0 counts as 1.
+    static Value Div(Value a, Value b) { return ClampCalcResult(int64_t(a) / (b == 0 ? 1 : b)); }
+    static Value Rem(Value a, Value b) { return int32_t(int64_t(a) % (b == 0 ? 1 : b)); }
+    static Value Abs(Value a) { return ClampCalcResult(std::llabs(int64_t(a))); }
+    static Value Random(int32_t y, int32_t z) { return RandomBetween(y, z); }
+    static int32_t Finish(Value r) { return r; }
+};
+
+// Real numbers, truncated and clamped once at the end (the command's real-number flag).
+struct RealArithmetic {
+    using Value = double;
+    static Value Add(Value a, Value b) { return a + b; }
+    static Value Sub(Value a, Value b) { return a - b; }
+    static Value Mul(Value a, Value b) {
+        return RealProduct(a, int64_t(std::trunc(a)), int64_t(std::trunc(b)), b);
+    }
+    static Value Div(Value a, Value b) { return a / (b == 0 ? 1.0 : b); }
+    // The remainder of the truncated operands, a divisor of 0 counting as 1.
+    static Value Rem(Value a, Value b) {
+        const int64_t divisor = int64_t(std::trunc(b));
+        return double(int64_t(std::trunc(a)) % (divisor == 0 ? 1 : divisor));
+    }
+    static Value Abs(Value a) { return std::fabs(a); }
+    // The real form has no random operand: it gives 0 and draws nothing.
+    static Value Random(int32_t, int32_t) { return 0; }
+    static int32_t Finish(Value r) { return TruncToCalc(r); }
+};
+
+// 32-bit numbers that wrap around: the precompiler's fast forms on cached cells.
+struct WrappingArithmetic {
+    using Value = int32_t;
+    static Value Add(Value a, Value b) { return WrapAdd(a, b); }
+    static Value Sub(Value a, Value b) { return WrapSub(a, b); }
+    static Value Mul(Value a, Value b) { return WrapMul(a, b); }
+    // Division by 0 leaves the dividend, a remainder by 0 is 0: what the two-operand form gives
+    // with a divisor of 1.
+    static Value Div(Value a, Value b) { return b == 0 ? a : WrapDiv(a, b); }
+    static Value Rem(Value a, Value b) { return b == 0 ? 0 : WrapRem(a, b); }
+    static Value Abs(Value a) { return WrapAbs(a); }
+    static Value Random(int32_t y, int32_t z) { return RandomBetween(y, z); }
+    static int32_t Finish(Value r) { return r; }
+};
+
+// r = v (operator a) (y (operand c) z). False when operator a stores nothing. The operand is
+// worked out first whatever the operator, so a random operand always draws.
+template <typename Arithmetic>
+bool Combine(int32_t a, int32_t c, int32_t v, int32_t y, int32_t z, int32_t& r) {
+    using Value = typename Arithmetic::Value;
+    Value w = 0;
+    switch (c) {
+        case 0:
+            w = Arithmetic::Add(Value(y), Value(z));
+            break;
+        case 1:
+            w = Arithmetic::Sub(Value(y), Value(z));
+            break;
+        case 2:
+            w = Arithmetic::Mul(Value(y), Value(z));
+            break;
+        case 3:
+            w = Arithmetic::Div(Value(y), Value(z));
+            break;
+        case 4:
+            w = Arithmetic::Rem(Value(y), Value(z));
+            break;
+        case 5:
+            w = Value(y & z);
+            break;
+        case 6:
+            w = Arithmetic::Random(y, z);
+            break;
+        default:
+            break;
+    }
+    Value result = 0;
+    switch (a) {
+        case 0:
+            result = w;
+            break;
+        case 1:
+            result = Arithmetic::Add(Value(v), w);
+            break;
+        case 2:
+            result = Arithmetic::Sub(Value(v), w);
+            break;
+        case 3:
+            result = Arithmetic::Mul(Value(v), w);
+            break;
+        case 4:
+            result = Arithmetic::Div(Value(v), w);
+            break;
+        case 5:
+            result = Arithmetic::Rem(Value(v), w);
+            break;
+        case 6:
+            result = w > Value(v) ? w : Value(v);
+            break;
+        case 7:
+            result = w < Value(v) ? w : Value(v);
+            break;
+        case 8:
+            result = Arithmetic::Abs(w);
+            break;
+        case 9:
+            r = AngleOf(y, z);
+            return true;
+        case 10:
+            r = SineOf(double(w));
+            return true;
+        case 11:
+            r = CosineOf(double(w));
+            return true;
+        default:
+            return false;
+    }
+    r = Arithmetic::Finish(result);
+    return true;
+}
+
 bool FastForm(const EventCommand& command) {
     const auto& t = command.OptimisedTargets;
     const auto& c = command.OptimisedCells;
@@ -96,224 +235,10 @@ bool FastForm(const EventCommand& command) {
     int32_t& x = *c[0];
     const int32_t y = *c[1];
     const int32_t z = form == 2 ? 0 : *c[2];
-    int32_t w = y;
-    if (form == 1) {
-        switch (t[2]) {
-            case 0:
-                w = WrapAdd(y, z);
-                break;
-            case 1:
-                w = WrapSub(y, z);
-                break;
-            case 2:
-                w = WrapMul(y, z);
-                break;
-            case 3:
-                w = z == 0 ? y : WrapDiv(y, z);
-                break;
-            case 4:
-                w = z == 0 ? 0 : WrapRem(y, z);
-                break;
-            case 5:
-                w = y & z;
-                break;
-            case 6:
-                w = RandomBetween(y, z);
-                break;
-            default:
-                w = 0;
-                break;
-        }
-    }
-    switch (t[1]) {
-        case 0:
-            x = w;
-            break;
-        case 1:
-            x = WrapAdd(x, w);
-            break;
-        case 2:
-            x = WrapSub(x, w);
-            break;
-        case 3:
-            x = WrapMul(x, w);
-            break;
-        case 4:
-            if (w != 0) x = WrapDiv(x, w);
-            break;
-        case 5:
-            // A divisor of 0 leaves 0 (the two-operand form counts it as 1, with the same result).
-            x = w == 0 ? 0 : WrapRem(x, w);
-            break;
-        case 6:
-            if (x < w) x = w;
-            break;
-        case 7:
-            if (w < x) x = w;
-            break;
-        case 8:
-            x = WrapAbs(w);
-            break;
-        case 9:
-            x = AngleOf(y, z);
-            break;
-        case 10:
-            x = SineOf(w);
-            break;
-        case 11:
-            x = CosineOf(w);
-            break;
-        default:
-            break;
-    }
-    return true;
-}
-
-int32_t IntegerOperand(int32_t c, int32_t y, int32_t z) {
-    switch (c) {
-        case 0:
-            return ClampCalcResult(int64_t(y) + z);
-        case 1:
-            return ClampCalcResult(int64_t(y) - z);
-        case 2:
-            return ClampCalcResult(int64_t(y) * z);
-        case 3:
-            return ClampCalcResult(int64_t(y) / (z == 0 ? 1 : z));
-        case 4:
-            return int32_t(int64_t(y) % (z == 0 ? 1 : z));
-        case 5:
-            return y & z;
-        case 6:
-            return RandomBetween(y, z);
-        default:
-            return 0;
-    }
-}
-
-// False when operator a stores nothing.
-bool IntegerResult(int32_t a, int32_t v, int32_t w, int32_t y, int32_t z, int32_t& r) {
-    switch (a) {
-        case 0:
-            r = w;
-            return true;
-        case 1:
-            r = ClampCalcResult(int64_t(v) + w);
-            return true;
-        case 2:
-            r = ClampCalcResult(int64_t(v) - w);
-            return true;
-        case 3:
-            r = ClampCalcResult(int64_t(v) * w);
-            return true;
-        case 4:
-            r = ClampCalcResult(int64_t(v) / (w == 0 ? 1 : w));
-            return true;
-        case 5:
-            r = int32_t(int64_t(v) % (w == 0 ? 1 : w));
-            return true;
-        case 6:
-            r = v > w ? v : w;
-            return true;
-        case 7:
-            r = v < w ? v : w;
-            return true;
-        case 8:
-            r = ClampCalcResult(std::llabs(int64_t(w)));
-            return true;
-        case 9:
-            r = AngleOf(y, z);
-            return true;
-        case 10:
-            r = SineOf(w);
-            return true;
-        case 11:
-            r = CosineOf(w);
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The clamped product when the integer product would be clamped, else the real product.
-double RealProduct(double a, int64_t a_int, int64_t b_int, double b) {
-    int64_t product = 0;
-    // A truncated real operand reaches 2^33, so the product can pass 64 bits; such a product is
-    // far beyond the clamp and clamps by its sign.
-    if (__builtin_mul_overflow(a_int, b_int, &product))
-        product = (a_int < 0) != (b_int < 0) ? INT64_MIN : INT64_MAX;
-    if (ClampCalcResult(product) != product) return double(ClampCalcResult(product));
-    return a * b;
-}
-
-bool RealResult(int32_t a, int32_t c, int32_t v, int32_t y, int32_t z, int32_t& r) {
-    double w = 0;
-    switch (c) {
-        case 0:
-            w = double(y) + z;
-            break;
-        case 1:
-            w = double(y) - z;
-            break;
-        case 2:
-            w = RealProduct(y, y, z, z);
-            break;
-        case 3:
-            w = double(y) / double(z == 0 ? 1 : z);
-            break;
-        case 4:
-            w = double(int64_t(y) % (z == 0 ? 1 : z));
-            break;
-        case 5:
-            w = double(y & z);
-            break;
-        default:
-            w = 0;
-            break;
-    }
-    // |w| stays below 2^33, so its truncation fits in 64 bits.
-    const int64_t w_int = int64_t(std::trunc(w));
-    double result = 0;
-    switch (a) {
-        case 0:
-            result = w;
-            break;
-        case 1:
-            result = v + w;
-            break;
-        case 2:
-            result = v - w;
-            break;
-        case 3:
-            result = RealProduct(v, v, w_int, w);
-            break;
-        case 4:
-            result = v / (w == 0 ? 1.0 : w);
-            break;
-        case 5:
-            result = double(int64_t(v) % (w_int == 0 ? 1 : w_int));
-            break;
-        case 6:
-            result = w > v ? w : v;
-            break;
-        case 7:
-            result = w < v ? w : v;
-            break;
-        case 8:
-            result = std::fabs(w);
-            break;
-        case 9:
-            r = AngleOf(y, z);
-            return true;
-        case 10:
-            r = SineOf(w);
-            return true;
-        case 11:
-            r = CosineOf(w);
-            return true;
-        default:
-            return false;
-    }
-    r = TruncToCalc(result);
+    // The one-operand form takes y alone: y + 0.
+    const int32_t operand = form == 2 ? 0 : t[2];
+    int32_t r = 0;
+    if (Combine<WrappingArithmetic>(t[1], operand, x, y, z, r)) x = r;
     return true;
 }
 
@@ -434,9 +359,8 @@ bool VariableOperationCommand(Game_EventInterpreter& in) {
         }
         Links().RequestEventRefresh();
         int32_t r = 0;
-        const bool store_it = (flags & kReal) == 0
-                                  ? IntegerResult(a, v, IntegerOperand(c, y, z), y, z, r)
-                                  : RealResult(a, c, v, y, z, r);
+        const bool store_it = (flags & kReal) == 0 ? Combine<ClampedArithmetic>(a, c, v, y, z, r)
+                                                   : Combine<RealArithmetic>(a, c, v, y, z, r);
         if (!store_it) continue;
         if (a != 9) r = ClampToSixDigits((flags & kSixDigits) != 0, r);
         in.SetVariableNumber(target, r);
