@@ -16,6 +16,7 @@
 #include "interpreter/control/event_control_links.h"
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/interpreter_links.h"
+#include "interpreter/variables/system_value_links.h"
 #include "map/current_map/map_services.h"
 #include "map/player/player_input.h"
 #include "save/services/save_links.h"
@@ -297,6 +298,14 @@ namespace {
     X(DrawMaskImage) \
     X(SetCharactersMasked)
 
+#define HOOKS_OF_SYSTEM_VALUE_LINKS(X) \
+    X(PlayerMoving) \
+    X(MapView) \
+    X(SetMapScroll) \
+    X(SetFogByNumber) \
+    X(SetPanoramaByNumber) \
+    X(ClearFontCache)
+
 #define HOOKS_OF_SAVE_LINKS(X) \
     X(ClearSeQueue)
 
@@ -337,6 +346,7 @@ PELTA_CHECK_TABLE(SaveSlotLinkTable, HOOKS_OF_SAVE_SLOT_LINKS)
 PELTA_CHECK_TABLE(SaveLinkTable, HOOKS_OF_SAVE_LINKS)
 PELTA_CHECK_TABLE(WorldLinkTable, HOOKS_OF_WORLD_LINKS)
 PELTA_CHECK_TABLE(EffectLinkTable, HOOKS_OF_EFFECT_LINKS)
+PELTA_CHECK_TABLE(SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS)
 
 // Whether a hook still holds its table's declared default (the no-op each entry starts as): the
 // same callable type. An empty hook counts too: calling it would throw.
@@ -391,6 +401,7 @@ const TableWalker kTables[] = {
     PELTA_TABLE(SaveLinks, SaveLinkTable, HOOKS_OF_SAVE_LINKS),
     PELTA_TABLE(WorldLinks, WorldLinkTable, HOOKS_OF_WORLD_LINKS),
     PELTA_TABLE(EffectLinks, EffectLinkTable, HOOKS_OF_EFFECT_LINKS),
+    PELTA_TABLE(SystemValueHooks, SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS),
 };
 
 void WalkAll(const std::function<void(const std::string& name, bool at_default)>& visit) {
@@ -431,6 +442,7 @@ void ResetAllHookTables() {
     ResetSaveLinks();
     ResetWorldLinks();
     ResetEffectLinks();
+    ResetSystemValueHooks();
 }
 
 WiringReport CheckWiring() {

@@ -20,6 +20,7 @@
 #include "interpreter/precompiler/common_event_accelerator.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/variables/live_variable_host.h"
+#include "interpreter/variables/system_value_links.h"
 #include "kit/text/fonts.h"
 #include "map/current_map/character_attributes.h"
 #include "map/current_map/game_current_map.h"
@@ -32,6 +33,7 @@
 #include "map/player/game_player.h"
 #include "map/player/player_input.h"
 #include "map/scene/scene_feed.h"
+#include "map/scene/system_value_wiring.h"
 #include "map/transfer/transfer_wiring.h"
 #include "map/world/effect_wiring.h"
 #include "map/world/world_wiring.h"
@@ -67,6 +69,8 @@ void WireSubsystems() {
                          [](int32_t number) { return GetPictureText(LivePictures(), number); }});
     WireEventsAndPlayer(h);
     WireEventControlLinks();
+    // The system values' view of the map: the player's movement, the scroll, fog and panorama.
+    WireSystemValueMapLinks();
     // The string command's questions about the map, its events and characters.
     WireStringQueries();
     // The player walks by the game's input state; 130 moves characters and transfers.
@@ -158,6 +162,7 @@ void WireSubsystems() {
     // Font faces and mouse confinement that system strings and values set.
     Links().SetFontFace = [](int32_t slot, const std::string& face) { SetFontFace(slot, face); };
     Links().ConfineMouse = [](int32_t mode) { ConfineMouse(mode); };
+    SystemValueHooks().ClearFontCache = ClearFontCache;
     Links().CancelTransition = CancelTransition;
     Links().RunPictureCommand = RunPictureCommand;
     Links().StartScreenTone = StartScreenTone;

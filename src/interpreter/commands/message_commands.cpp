@@ -97,8 +97,9 @@ bool ShowMessageCommand(Game_EventInterpreter& in) {
     GameState& game = Game();
     SystemControl& control = game.control;
     if (WindowBusy(control)) return false;
-    const std::string prefix = GetSystemString(16);
-    const std::string suffix = GetSystemString(17);
+    // The texts the game set to go before and after every message.
+    const std::string prefix = GetSystemString(26);
+    const std::string suffix = GetSystemString(27);
     ExpandOptions options;
     options.wrap = true;
     options.prefix = prefix;

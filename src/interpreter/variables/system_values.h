@@ -1,22 +1,28 @@
 #pragma once
 
-// The system values (9,000,000 + x) and system strings (9,900,000 + x) as far as they are kept
-// in the SystemState that a store is linked to, or in the live game: reads, writes with their
-// widths and clamps. Rows whose effect belongs to a subsystem not connected here (sound, the
-// mouse and window of the kit, the map view) read 0 or their stored field and
-// take writes into their field without the effect.
+// The system values (9,000,000 + x) and system strings (9,900,000 + x): reads and writes as
+// the tables of system_value_table.h give them, over the SystemState a store is linked to and
+// the live game.
 
 #include <cstdint>
 #include <string>
 
 struct VariableStore;
 
+// A store without a linked SystemState reads 0 and writes nothing; numbers without a row read
+// -1 and take no write.
 int32_t GetSystemValue(VariableStore& store, int32_t x);
 void SetSystemValue(VariableStore& store, int32_t x, int32_t value);
+// Numbers without a row read the empty text and take no write.
 std::string GetSystemString(int32_t x);
 void SetSystemString(VariableStore& store, const std::string& text, int32_t x);
 
-// Texts the system strings keep for the game that no other record holds.
+// Texts the system strings keep for the whole run that no other record holds.
 struct LiveSystemTexts {
     std::string free_text;  // system string 51
+    // The clipboard as the game sees it: the text the game wrote last, whether the player is
+    // still to be asked before the game reads the system's clipboard, and the player's refusal.
+    std::string own_clipboard_text;
+    bool ask_before_reading_clipboard = true;
+    bool clipboard_refused = false;
 };
