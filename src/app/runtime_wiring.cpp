@@ -14,6 +14,7 @@
 #include "core/title/window_title.h"
 #include "data/settings/game_settings.h"
 #include "interpreter/commands/effect_command.h"
+#include "interpreter/commands/key_input_commands.h"
 #include "interpreter/control/event_control_links.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -194,6 +195,8 @@ void WireSubsystems() {
     h.PrecompileCommonEvents = [] { PrecompileCommonEvents(GameVariables()); };
     // Input, hot keys and the window title (the core's own).
     InstallInputHooks();
+    // The key-input command's wait reads the input state every frame.
+    Links().WaitForKeyInput = WaitForKeyInput;
     InstallHotKeyHooks();
     InstallWindowTitleHooks();
     WireInputLinks();

@@ -33,7 +33,6 @@ constexpr WaitingHook kWaitingHooks[] = {
     // The string-input box and the key-input commands.
     {kTextInput, "Hooks.DrawStringInput"},
     {kTextInput, "Hooks.DrawCommonEventTriggerInput"},
-    {kTextInput, "Links.WaitForKeyInput"},
     {kTextInput, "Links.PollStringInput"},
     {kTextInput, "Links.DeleteStringInput"},
     {kTextInput, "Links.StartStringInput"},

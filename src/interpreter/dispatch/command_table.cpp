@@ -8,6 +8,7 @@
 #include "interpreter/commands/database_commands.h"
 #include "interpreter/commands/effect_command.h"
 #include "interpreter/commands/file_commands.h"
+#include "interpreter/commands/key_input_commands.h"
 #include "interpreter/commands/message_commands.h"
 #include "interpreter/commands/picture_command.h"
 #include "interpreter/commands/save_commands.h"
@@ -37,6 +38,9 @@ constexpr CommandHandlerEntry kEntries[] = {
     {CommandCode::kDebugText, HandlerKind::Continuing, DebugTextCommand},
     {CommandCode::kClearDebugText, HandlerKind::Continuing, ClearDebugTextCommand},
     {CommandCode::kStringOperation, HandlerKind::Ending, StringOperationCommand},
+    {CommandCode::kKeyInput, HandlerKind::Ending, KeyInputCommand},
+    {CommandCode::kSimulateInput, HandlerKind::Continuing, SimulateInputCommand},
+    {CommandCode::kInputEnable, HandlerKind::Continuing, InputEnableCommand},
     {CommandCode::kTransfer, HandlerKind::Ending, TransferCommand},
     {CommandCode::kSound, HandlerKind::Continuing, SoundCommand},
     {CommandCode::kVoice, HandlerKind::Continuing, VoiceCommand},
