@@ -70,6 +70,22 @@ TEST(DataFileScramble, MatchesTheGameWriterAndRunsPassesWithZeroSeeds) {
     EXPECT_NE(ours, only_pass_two);
 }
 
+// The passes run sixteen generator lanes at a time, every other byte as 16-bit words: the
+// lengths around those blocks, odd and even, must give the serial writer's bytes. The buffer ends
+// where the range does, so that a word written past it shows in the sanitizer build.
+TEST(DataFileScramble, MatchesTheGameWriterAtLengthsAroundTheLaneBlocks) {
+    const std::array<uint8_t, 3> seeds{9, 200, 77};
+    for (size_t start : {size_t{0}, size_t{3}}) {
+        for (size_t length : {1, 2, 15, 16, 17, 31, 32, 33, 34, 63, 64, 65, 79, 80, 81, 161}) {
+            std::vector<uint8_t> ours = Ramp(start + length);
+            std::vector<uint8_t> theirs = ours;
+            UnscrambleAndVerify(ours, start, start + length, 3, seeds.data(), 0, 0, "");
+            gamebuild::ScrambleRange(theirs, start, start + length, seeds);
+            EXPECT_EQ(ours, theirs) << "start " << start << ", length " << length;
+        }
+    }
+}
+
 TEST(DataFileScramble, AllZeroSeedsChangeNothingAndCheckNothing) {
     const uint8_t zeros[3] = {0, 0, 0};
     std::vector<uint8_t> file = Ramp(50);

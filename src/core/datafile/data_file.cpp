@@ -1,5 +1,8 @@
 #include "core/datafile/data_file.h"
 
+#include <bit>
+#include <cstring>
+
 #include "core/datafile/error_report.h"
 #include "core/datafile/message_format.h"
 #include "core/datafile/scramble_constants.h"
@@ -21,13 +24,18 @@ bool AllZero(const uint8_t* seeds, int count) {
 
 // One pass: the bytes start, start + stride, ... are XORed with successive values of the C
 // library generator seeded with `seed`. The generator is a serial chain; it runs here as sixteen
-// interleaved lanes that each jump sixteen steps at a time, which gives the same values.
-void XorPass(std::span<uint8_t> buffer, size_t start, size_t end, size_t stride, uint32_t seed) {
+// interleaved lanes that each jump sixteen steps at a time, which gives the same values. The
+// lanes' 32-bit multiplies vectorize only with AVX2, so machines that have it get a build of
+// their own. A value keeps only bits 28 to 30 of the generator's state.
+__attribute__((target_clones("avx2", "default"))) void XorPass(std::span<uint8_t> buffer,
+                                                               size_t start, size_t end,
+                                                               size_t stride, uint32_t seed) {
     using scramble_format::kRandIncrement;
     using scramble_format::kRandMultiplier;
     using scramble_format::kRandShift;
     if (start >= end) return;
-    const size_t count = (end - start + stride - 1) / stride;
+    const size_t span = end - start;
+    const size_t count = (span + stride - 1) / stride;
     uint8_t* const data = buffer.data() + start;
     auto value = [](uint32_t state) {
         return static_cast<uint8_t>(((state >> 16) & 0x7FFF) >> kRandShift);
@@ -43,14 +51,30 @@ void XorPass(std::span<uint8_t> buffer, size_t start, size_t end, size_t stride,
         jump_multiplier *= kRandMultiplier;
         jump_increment = jump_increment * kRandMultiplier + kRandIncrement;
     }
+    auto next_value = [&](size_t k) {
+        const uint8_t v = value(lanes[k]);
+        lanes[k] = lanes[k] * jump_multiplier + jump_increment;
+        return v;
+    };
     size_t i = 0;
-    for (; i + kLanes <= count; i += kLanes) {
-        uint8_t values[kLanes];
-        for (size_t k = 0; k < kLanes; ++k) values[k] = value(lanes[k]);
-        for (size_t k = 0; k < kLanes; ++k) lanes[k] = lanes[k] * jump_multiplier + jump_increment;
-        if (stride == 1) {
-            for (size_t k = 0; k < kLanes; ++k) data[i + k] ^= values[k];
-        } else {
+    if (stride == 1) {
+        for (; i + kLanes <= count; i += kLanes)
+            for (size_t k = 0; k < kLanes; ++k) data[i + k] ^= next_value(k);
+    } else if (stride == 2 && std::endian::native == std::endian::little) {
+        // Every other byte: the value goes into the low byte of a 16-bit word, which keeps the
+        // loop free of scattered stores. Whole words only, so the last odd byte stays untouched.
+        for (; 2 * (i + kLanes) <= span; i += kLanes) {
+            for (size_t k = 0; k < kLanes; ++k) {
+                uint16_t word;
+                std::memcpy(&word, data + 2 * (i + k), 2);
+                word ^= next_value(k);
+                std::memcpy(data + 2 * (i + k), &word, 2);
+            }
+        }
+    } else {
+        for (; i + kLanes <= count; i += kLanes) {
+            uint8_t values[kLanes];
+            for (size_t k = 0; k < kLanes; ++k) values[k] = next_value(k);
             for (size_t k = 0; k < kLanes; ++k) data[(i + k) * stride] ^= values[k];
         }
     }

@@ -5,44 +5,16 @@
 
 #include "core/text/text_encoding.h"
 
-void SaveStream::Store(const void* bytes, size_t size) {
-    if (!measure_only) {
-        // A writer that writes more in the storing pass than it measured still stays inside
-        // the buffer; the body simply grows.
-        if (position + size > buffer.size()) {
-            buffer.resize(position + size);
-            end = buffer.size();
-        }
-        std::memcpy(buffer.data() + position, bytes, size);
-    }
-    position += size;
-    last_size = static_cast<int>(size);
-}
-
-void SaveStream::WriteByte(uint8_t value) {
-    Store(&value, 1);
-}
-
 void SaveStream::WriteInt16(int16_t value) {
     uint16_t bits = static_cast<uint16_t>(value);
     uint8_t bytes[2] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8)};
     Store(bytes, 2);
 }
 
-void SaveStream::WriteInt32(int32_t value) {
-    uint32_t bits = static_cast<uint32_t>(value);
-    uint8_t bytes[4] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
-                        static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
-    Store(bytes, 4);
-}
-
 void SaveStream::WriteInt32Run(std::span<const int32_t> values) {
     const size_t size = values.size() * 4;
     if (!measure_only) {
-        if (position + size > buffer.size()) {
-            buffer.resize(position + size);
-            end = buffer.size();
-        }
+        if (position + size > buffer.size()) Grow(position + size);
         uint8_t* bytes = buffer.data() + position;
         for (int32_t value : values) {
             const uint32_t bits = static_cast<uint32_t>(value);
@@ -72,10 +44,7 @@ void SaveStream::WriteText32(std::string_view text) {
 void SaveStream::StoreText(std::string_view text) {
     size_t size = text.size() + 1;
     if (!measure_only) {
-        if (position + size > buffer.size()) {
-            buffer.resize(position + size);
-            end = buffer.size();
-        }
+        if (position + size > buffer.size()) Grow(position + size);
         std::memcpy(buffer.data() + position, text.data(), text.size());
         buffer[position + text.size()] = 0;
     }
@@ -97,24 +66,6 @@ void SaveStream::WriteInts(const std::vector<int32_t>& values) {
     }
 }
 
-bool SaveStream::Fits(size_t size) {
-    if (position > end || size > end - position) {
-        overrun = true;
-        return false;
-    }
-    return true;
-}
-
-bool SaveStream::ReadByte(uint8_t& value) {
-    if (!Fits(1)) {
-        return false;
-    }
-    value = buffer[position];
-    position += 1;
-    last_size = 1;
-    return true;
-}
-
 bool SaveStream::ReadInt16(int16_t& value) {
     if (!Fits(2)) {
         return false;
@@ -122,19 +73,6 @@ bool SaveStream::ReadInt16(int16_t& value) {
     value = static_cast<int16_t>(buffer[position] | (buffer[position + 1] << 8));
     position += 2;
     last_size = 2;
-    return true;
-}
-
-bool SaveStream::ReadInt32(int32_t& value) {
-    if (!Fits(4)) {
-        return false;
-    }
-    value = static_cast<int32_t>(static_cast<uint32_t>(buffer[position]) |
-                                 (static_cast<uint32_t>(buffer[position + 1]) << 8) |
-                                 (static_cast<uint32_t>(buffer[position + 2]) << 16) |
-                                 (static_cast<uint32_t>(buffer[position + 3]) << 24));
-    position += 4;
-    last_size = 4;
     return true;
 }
 
@@ -233,6 +171,7 @@ bool SaveStream::ReadInts(std::vector<int32_t>& values) {
 
 void SaveStream::BeginMeasure() {
     buffer.clear();
+    grows_by_doubling = false;
     position = 0;
     end = 0;
     overrun = false;
@@ -246,7 +185,14 @@ void SaveStream::BeginStore() {
     position = 0;
     overrun = false;
     measure_only = false;
+    grows_by_doubling = false;
     last_size = 0;
+}
+
+void SaveStream::BeginGrowingStore() {
+    position = 0;
+    BeginStore();
+    grows_by_doubling = true;
 }
 
 void SaveStream::BeginRead(std::vector<uint8_t> bytes, int16_t file_format_version, bool utf8) {
@@ -255,6 +201,7 @@ void SaveStream::BeginRead(std::vector<uint8_t> bytes, int16_t file_format_versi
     position = 0;
     overrun = false;
     measure_only = false;
+    grows_by_doubling = false;
     last_size = 0;
     format_version = file_format_version;
     texts_are_utf8 = utf8;

@@ -1,11 +1,14 @@
 #pragma once
 
-// The bounded channel over a save file's body. Writing runs twice: a measuring pass that only
-// advances the position, then a storing pass into a buffer of the measured size. Reading is
+// The bounded channel over a save file's body. Writing stores into a buffer that grows as it
+// goes; a measuring pass that only advances the position tells a section's size without storing
+// it. Reading is
 // bounded: an item that would end past `end` sets `overrun` and fails, leaving the position
 // before that item, and the section reader gives up at once.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,9 +17,15 @@
 class SaveStream {
   public:
     // Writing. During the measuring pass nothing is stored.
-    void WriteByte(uint8_t value);
+    void WriteByte(uint8_t value) { Store(&value, 1); }
     void WriteInt16(int16_t value);
-    void WriteInt32(int32_t value);
+    void WriteInt32(int32_t value) {
+        const uint32_t bits = static_cast<uint32_t>(value);
+        const uint8_t bytes[4] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+                                  static_cast<uint8_t>(bits >> 16),
+                                  static_cast<uint8_t>(bits >> 24)};
+        Store(bytes, 4);
+    }
     void WriteText16(std::string_view text);  // int16 length counting the NUL, bytes, NUL
     void WriteText32(std::string_view text);  // int32 length counting the NUL, bytes, NUL
     void WriteTexts(const std::vector<std::string>& texts);  // int32 count, then text32 each
@@ -25,9 +34,24 @@ class SaveStream {
     void WriteInt32Run(std::span<const int32_t> values);
 
     // Bounded reading; false (and `overrun` set) when the item would end past `end`.
-    bool ReadByte(uint8_t& value);
+    bool ReadByte(uint8_t& value) {
+        if (!Fits(1)) return false;
+        value = buffer[position];
+        position += 1;
+        last_size = 1;
+        return true;
+    }
     bool ReadInt16(int16_t& value);
-    bool ReadInt32(int32_t& value);
+    bool ReadInt32(int32_t& value) {
+        if (!Fits(4)) return false;
+        const uint8_t* bytes = buffer.data() + position;
+        value = static_cast<int32_t>(
+            static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+            (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
+        position += 4;
+        last_size = 4;
+        return true;
+    }
     // `values.size()` int32 values at once; nothing is read when they do not all fit.
     bool ReadInt32Run(std::span<int32_t> values);
     // Texts of a save whose texts are not UTF-8 are converted from the game's code page, keeping
@@ -44,6 +68,9 @@ class SaveStream {
     void BeginMeasure();
     // Starts the storing pass into a buffer of the measured size.
     void BeginStore();
+    // Starts storing without a measuring pass; the body is the first `position` bytes of the
+    // buffer when the writing ends.
+    void BeginGrowingStore();
     // Starts reading `bytes`.
     void BeginRead(std::vector<uint8_t> bytes, int16_t file_format_version, bool utf8);
 
@@ -60,9 +87,31 @@ class SaveStream {
     bool selector = false;
 
   private:
-    void Store(const void* bytes, size_t size);
+    // Written and read item by item, so these stay inline.
+    void Store(const void* bytes, size_t size) {
+        if (!measure_only) {
+            if (position + size > buffer.size()) Grow(position + size);
+            std::memcpy(buffer.data() + position, bytes, size);
+        }
+        position += size;
+        last_size = static_cast<int>(size);
+    }
+    // A writer that writes more in the storing pass than it measured still stays inside the
+    // buffer; the body simply grows. Without a measuring pass it grows by doubling, and the
+    // bytes past `position` are not part of the body.
+    void Grow(size_t size) {
+        buffer.resize(grows_by_doubling ? std::max(size, 2 * buffer.size()) : size);
+        end = buffer.size();
+    }
     void StoreText(std::string_view text);
-    bool Fits(size_t size);
+    bool grows_by_doubling = false;
+    bool Fits(size_t size) {
+        if (position > end || size > end - position) {
+            overrun = true;
+            return false;
+        }
+        return true;
+    }
     bool ReadTextBytes(size_t start, int64_t length, std::string& text);
     bool ReadCount(int32_t& count, size_t min_item_size);
 };

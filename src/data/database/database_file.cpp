@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "core/datafile/file_bytes.h"
 #include "core/datafile/message_format.h"
@@ -28,6 +29,10 @@ struct DataSource {
         value = stream.ReadInt32();
         return true;
     }
+    bool Int32Run(std::span<int32_t> values) {
+        for (int32_t& value : values) value = stream.ReadInt32();
+        return true;
+    }
     bool Text(std::string& text) {
         text = stream.ReadText();
         return true;
@@ -46,6 +51,7 @@ struct SaveSource {
     TextListBuilder row_texts{};
     std::string text{};
     bool Int32(int32_t& value) { return stream.ReadInt32(value); }
+    bool Int32Run(std::span<int32_t> values) { return stream.ReadInt32Run(values); }
     bool Text(std::string& text) { return stream.ReadText32(text); }
     bool Count(int32_t count, size_t item_size) {
         const size_t left = stream.end > stream.position ? stream.end - stream.position : 0;
@@ -65,9 +71,7 @@ template <class Source>
 bool ReadRow(Source& source, DbRow& row, int32_t int_count, int32_t text_count) {
     if (!source.Count(int_count + text_count, 4)) return false;
     row.Ints.resize(static_cast<size_t>(int_count));
-    for (int32_t& cell : row.Ints) {
-        if (!source.Int32(cell)) return false;
-    }
+    if (!source.Int32Run(row.Ints)) return false;
     for (int32_t i = 0; i < text_count; ++i) {
         if (!source.Text(source.text)) return false;
         source.row_texts.Add(source.text);
@@ -101,7 +105,12 @@ bool ReadTypeData(Source& source, DbTypeData& type_data) {
     } else if (!source.Count(row_count, row_size)) {
         return false;
     }
-    type_data.Rows.resize(static_cast<size_t>(row_count));
+    // Every row read replaces its cells, so new rows start without the one empty text a default
+    // row holds: making that block only to drop it would double the allocations of a load.
+    const size_t rows = static_cast<size_t>(row_count);
+    if (type_data.Rows.size() > rows) type_data.Rows.resize(rows);
+    type_data.Rows.reserve(rows);
+    while (type_data.Rows.size() < rows) type_data.Rows.push_back(DbRow{{}, TextList()});
     for (DbRow& row : type_data.Rows) {
         if (!ReadRow(source, row, cells.ints, cells.texts)) return false;
     }

@@ -1,6 +1,8 @@
 #include "data/database/database_save.h"
 
+#include <algorithm>
 #include <optional>
+#include <span>
 
 #include "core/datafile/file_bytes.h"
 #include "core/datafile/message_format.h"
@@ -28,7 +30,8 @@ void ConvertOldTexts(DbTypeData& type_data, const OldTextConverter& convert) {
 void WriteDbRow(SaveStream& stream, DbRow& row, int32_t int_count, int32_t text_count) {
     if (row.Ints.size() < static_cast<size_t>(int_count)) row.Ints.resize(int_count);
     if (row.Strings.size() < static_cast<size_t>(text_count)) row.Strings.resize(text_count);
-    for (int32_t i = 0; i < int_count; ++i) stream.WriteInt32(row.Ints[static_cast<size_t>(i)]);
+    stream.WriteInt32Run(
+        std::span<const int32_t>(row.Ints.data(), static_cast<size_t>(std::max(int_count, 0))));
     for (int32_t i = 0; i < text_count; ++i) {
         stream.WriteText32(row.Strings[static_cast<size_t>(i)]);
     }

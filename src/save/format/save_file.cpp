@@ -31,14 +31,13 @@ bool WriteSaveHeader(SaveStream& s, std::string_view title) {
 
 std::vector<uint8_t> AssembleSaveFile(SaveSnapshot& snapshot, std::string_view title,
                                       MsCrtRandom& random) {
+    // One storing pass into a buffer that grows as the body is written: a measuring pass first
+    // would walk the whole state twice.
     SaveStream s;
-    s.BeginMeasure();
+    s.BeginGrowingStore();
     s.position = kSaveHeadBytes;
     WriteBody(s, snapshot, title);
     const size_t size = s.position;
-    s.BeginStore();
-    s.position = kSaveHeadBytes;
-    WriteBody(s, snapshot, title);
     std::vector<uint8_t> bytes = std::move(s.buffer);
     bytes.resize(size);
 
