@@ -114,6 +114,7 @@ namespace {
     X(PlaySound) \
     X(UpdateSound) \
     X(ReplaceSoundManager) \
+    X(ResetSoundManager) \
     X(StopSe) \
     X(StopMidi) \
     X(ReleaseSounds) \

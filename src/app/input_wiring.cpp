@@ -76,7 +76,7 @@ void ReloadGameData() {
     h.BuildDbNameMaps();
     h.PrecompileCommonEvents();
     h.LoadTilesets();
-    h.ReplaceSoundManager();
+    h.ResetSoundManager();
     DropCommonEventTriggers();
     h.InitMainInterpreter();
     h.PointDatabases();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
 #include "game_description.h"
 #include "interpreter/interpreter_script_support.h"
 #include "kit/audio/audio.h"
@@ -109,6 +110,46 @@ TEST_F(AppSoundTest, MidiWithoutASoundFontSaysSoOnceAndTheGameRuns) {
     }
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(Game().globals.MidiAvailable, 0);
+}
+
+// F11 in test play reads the game's data again: the sound manager is reset (its sounds
+// released, its fields as new) through the reset, never through the replacement that the
+// start and the title use, and the output stays open as it was.
+TEST_F(AppSoundTest, TestPlayReloadResetsTheSoundManagerAndKeepsTheOutput) {
+    constexpr int kSdlF11 = 68;
+    test_support::FrameDriverOptions options = SoundFiles();
+    options.arguments = {"Test_Of_Main"};
+    test_support::FrameDriver game(SoundGame(), options);
+    int resets = 0;
+    int replacements = 0;
+    int32_t bgm_before = 0;
+    int32_t bgm_after = -1;
+    int old_bgm_playing = 0;
+    kit::AudioOutputKind output_after = kit::AudioOutputKind::kNone;
+    test_support::FrameCallbacks callbacks;
+    callbacks.before_frame = [&](int frame) {
+        game.Backend().SetKey(kSdlF11, frame == 4);
+        if (frame != 3) return;
+        Hooks().ResetSoundManager = [&, reset = Hooks().ResetSoundManager] {
+            ++resets;
+            bgm_before = TheSoundManager().BgmHandle;
+            reset();
+            bgm_after = TheSoundManager().BgmHandle;
+            old_bgm_playing = kit::IsSoundPlaying(bgm_before);
+            output_after = kit::CurrentAudioOutput();
+        };
+        Hooks().ReplaceSoundManager = [&, replace = Hooks().ReplaceSoundManager] {
+            ++replacements;
+            replace();
+        };
+    };
+    ASSERT_EQ(game.Run(6, callbacks), 0);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(replacements, 0);
+    EXPECT_GT(bgm_before, 0);
+    EXPECT_EQ(bgm_after, 0);
+    EXPECT_EQ(old_bgm_playing, -1);
+    EXPECT_EQ(output_after, kit::AudioOutputKind::kHeadless);
 }
 
 }  // namespace

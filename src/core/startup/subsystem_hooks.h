@@ -166,6 +166,9 @@ struct SubsystemHooks {
     // Deletes every sound handle, replaces the sound manager by a fresh one and sizes its
     // tables to the system database's lists.
     std::function<void()> ReplaceSoundManager = [] {};
+    // Releases every sound of the manager and resets its fields, keeping the output as it is
+    // (the test-play data reload).
+    std::function<void()> ResetSoundManager = [] {};
     std::function<void(int tag)> StopSe = [](int) {};
     std::function<void()> StopMidi = [] {};
     std::function<void(bool all)> ReleaseSounds = [](bool) {};
