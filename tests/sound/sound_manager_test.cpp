@@ -198,7 +198,7 @@ TEST_F(SoundManagerTest, FinishedEffectsAreUnloaded) {
     EXPECT_EQ(CountLoadedSounds(), 0);
 }
 
-TEST_F(SoundManagerTest, MasterVolumes) {
+TEST_F(SoundManagerTest, SoundEffectMasterVolume) {
     Game().state.VolumeCorrections[2] = 50;
     PlaySound(kSoundSe, 0, 0, 0, 0);
     EXPECT_EQ(kit::GetSoundVolume(manager().Handle(kSoundSe, 0)), 125);
@@ -206,25 +206,55 @@ TEST_F(SoundManagerTest, MasterVolumes) {
     StopSe(-1);
     PlaySound(kSoundSe, 1, 0, 0, 0);  // the master at 0: nothing at all
     EXPECT_EQ(manager().SeQueue.size(), 0u);
+}
 
-    PlaySound(kSoundBgm, 0, 0, 0, -1);
-    game_.Step(2);
-    const int32_t bgm = manager().BgmHandle;
-    SetBgmMasterVolume(40, true);
-    Game().state.VolumeCorrections[0] = 40;
-    game_.Step();
-    EXPECT_EQ(kit::GetSoundVolume(bgm), 100);
-    // Volume percent 50 through the system value: a 3-step fade from the present level.
-    SetBgmVolumePercent(50);
-    EXPECT_EQ(manager().BgmFadeCounter, 3);
-    game_.Step(4);
-    EXPECT_EQ(kit::GetSoundVolume(bgm), int(20 * 2.5));
-    EXPECT_EQ(Game().state.BgmValues[0], 50);
-    // Older data: the scale is 1.
-    Game().globals.DataVersion = 200;
-    SetBgmVolumePercent(100);
-    game_.Step(4);
-    EXPECT_EQ(kit::GetSoundVolume(bgm), 40);
+TEST_F(SoundManagerTest, BgmAndBgsMasterVolumesAndVolumePercent) {
+    // The same steps on each kind, through the one path both kinds share: a master of 40 %
+    // at once, then volume 50 % as a 3-step fade, then the older scale of 1.
+    struct Case {
+        int kind;
+        int correction;
+        int32_t SoundManager::*handle;
+        int32_t SoundManager::*fade_counter;
+        std::array<int32_t, 3> SystemState::*values;
+    };
+    const Case cases[] = {
+        {kSoundBgm, 0, &SoundManager::BgmHandle, &SoundManager::BgmFadeCounter,
+         &SystemState::BgmValues},
+        {kSoundBgs, 1, &SoundManager::BgsHandle, &SoundManager::BgsFadeCounter,
+         &SystemState::BgsValues},
+    };
+    for (const Case& c : cases) {
+        Game().globals.DataVersion = 250;
+        PlaySound(c.kind, 0, 0, 0, -1);
+        game_.Step(2);
+        const int32_t handle = manager().*c.handle;
+        ASSERT_GT(handle, 0) << c.kind;
+        // The other kind's volume percent differs, so a setter reading it would show.
+        (c.kind == kSoundBgm ? Game().control.BgsValue : Game().control.BgmValue) = 60;
+        SetMasterVolume(c.kind, 40, true);
+        Game().state.VolumeCorrections[size_t(c.correction)] = 40;
+        game_.Step();
+        EXPECT_EQ(kit::GetSoundVolume(handle), 100) << c.kind;
+        // A master set on a saved copy leaves the sound alone.
+        SetMasterVolume(c.kind, 80, false);
+        game_.Step();
+        EXPECT_EQ(kit::GetSoundVolume(handle), 100) << c.kind;
+        SetVolumePercent(c.kind, 50);
+        EXPECT_EQ(manager().*c.fade_counter, 3) << c.kind;
+        game_.Step(4);
+        EXPECT_EQ(kit::GetSoundVolume(handle), int(20 * 2.5)) << c.kind;
+        EXPECT_EQ((Game().state.*c.values)[0], 50) << c.kind;
+        Game().globals.DataVersion = 200;
+        SetVolumePercent(c.kind, 100);
+        game_.Step(4);
+        EXPECT_EQ(kit::GetSoundVolume(handle), 40) << c.kind;
+        // Back to the first state for the next kind.
+        PlaySound(c.kind, -1, 0, 0, -1);
+        game_.Step(2);
+        SetVolumePercent(c.kind, 100);
+        Game().state.VolumeCorrections[size_t(c.correction)] = 100;
+    }
 }
 
 TEST_F(SoundManagerTest, ByNameSlotsCycleThroughTen) {

@@ -106,13 +106,11 @@ void ReplaceSoundManager();
 
 // Changes the system values make to the current sounds. `live`: the value is set on the live
 // SystemState (not on a saved copy). The master volumes themselves are stored by the caller
-// (the system-value setter), raised to 0.
-void SetBgmVolumePercent(int32_t v);
-void SetBgsVolumePercent(int32_t v);
+// (the system-value setter), raised to 0. `kind` is kSoundBgm or kSoundBgs.
+void SetVolumePercent(int kind, int32_t v);
 void SetBgmPitchPercent(int32_t v);
 void SetBgsPitchPercent(int32_t v);
-void SetBgmMasterVolume(int32_t v, bool live);
-void SetBgsMasterVolume(int32_t v, bool live);
+void SetMasterVolume(int kind, int32_t v, bool live);
 
 // The map music's volume step: the kind's fade restarts from the level heard now toward
 // `target` (a running fade keeps its counter; otherwise a 3-tick fade begins).

@@ -46,6 +46,30 @@ int32_t SeMaster() {
     return State().VolumeCorrections[2];
 }
 
+int32_t Master(int kind) {
+    return kind == kSoundBgm ? BgmMaster() : BgsMaster();
+}
+
+// The volume percent the system values gave the BGM or BGS.
+int32_t& ControlVolume(int kind) {
+    return kind == kSoundBgm ? Control().BgmValue : Control().BgsValue;
+}
+
+// The fields of the BGM's or the BGS's volume fade.
+struct VolumeFade {
+    int32_t& counter;
+    int32_t& total;
+    int32_t& level;
+    int32_t& from;
+};
+
+VolumeFade FadeOf(SoundManager& m, int kind) {
+    if (kind == kSoundBgm) {
+        return {m.BgmFadeCounter, m.BgmFadeTotal, m.BgmLevel, m.BgmFadeFromLevel};
+    }
+    return {m.BgsFadeCounter, m.BgsFadeTotal, m.BgsLevel, m.BgsFadeFromLevel};
+}
+
 void SetFrequencyPercent(const SoundManager& m, int32_t handle, int32_t percent) {
     if (handle == 0) return;
     kit::SetSoundFrequency(handle,
@@ -600,22 +624,13 @@ int PlaySoundByName(int kind, int fade, int item3, int volume, int pitch, int po
     return slot;
 }
 
-void SetBgmVolumePercent(int32_t v) {
-    SoundManager& m = TheSoundManager();
-    State().BgmValues[0] = v;
-    Control().BgmValue = v;
-    if (m.BgmFadeCounter < 0) m.BgmFadeCounter = m.BgmFadeTotal = 3;
-    m.BgmFadeFromLevel = m.BgmLevel;
-    m.BgmLevel = v * BgmMaster() / 100;
-}
-
-void SetBgsVolumePercent(int32_t v) {
-    SoundManager& m = TheSoundManager();
-    State().BgsValues[0] = v;
-    Control().BgsValue = v;
-    if (m.BgsFadeCounter < 0) m.BgsFadeCounter = m.BgsFadeTotal = 3;
-    m.BgsFadeFromLevel = m.BgsLevel;
-    m.BgsLevel = v * BgsMaster() / 100;
+void SetVolumePercent(int kind, int32_t v) {
+    VolumeFade fade = FadeOf(TheSoundManager(), kind);
+    (kind == kSoundBgm ? State().BgmValues : State().BgsValues)[0] = v;
+    ControlVolume(kind) = v;
+    if (fade.counter < 0) fade.counter = fade.total = 3;
+    fade.from = fade.level;
+    fade.level = v * Master(kind) / 100;
 }
 
 void SetBgmPitchPercent(int32_t v) {
@@ -634,44 +649,27 @@ void SetBgsPitchPercent(int32_t v) {
     SetFrequencyPercent(m, m.BgsHandle, v);
 }
 
-void SetBgmMasterVolume(int32_t v, bool live) {
-    SoundManager& m = TheSoundManager();
-    if (live) {
-        if (m.BgmFadeCounter < 0) {
-            m.BgmFadeTotal = 1;
-            m.BgmFadeCounter = 0;
-        }
-        m.BgmLevel = v * Control().BgmValue / 100;
+void SetMasterVolume(int kind, int32_t v, bool live) {
+    if (!live) return;
+    VolumeFade fade = FadeOf(TheSoundManager(), kind);
+    if (fade.counter < 0) {
+        fade.total = 1;
+        fade.counter = 0;
     }
-}
-
-void SetBgsMasterVolume(int32_t v, bool live) {
-    SoundManager& m = TheSoundManager();
-    if (live) {
-        if (m.BgsFadeCounter < 0) {
-            m.BgsFadeTotal = 1;
-            m.BgsFadeCounter = 0;
-        }
-        m.BgsLevel = v * Control().BgsValue / 100;
-    }
+    fade.level = v * ControlVolume(kind) / 100;
 }
 
 void RestartVolumeFade(int kind, int32_t target) {
-    SoundManager& m = TheSoundManager();
-    const bool bgm = kind == kSoundBgm;
-    int32_t& counter = bgm ? m.BgmFadeCounter : m.BgsFadeCounter;
-    int32_t& total = bgm ? m.BgmFadeTotal : m.BgsFadeTotal;
-    int32_t& level = bgm ? m.BgmLevel : m.BgsLevel;
-    int32_t& from = bgm ? m.BgmFadeFromLevel : m.BgsFadeFromLevel;
-    int32_t now = level;
-    if (counter >= 0) {
-        const int t = std::max(1, total);
-        now = Trunc(double(t - counter) / t * level) + counter * from / t;
+    VolumeFade fade = FadeOf(TheSoundManager(), kind);
+    int32_t now = fade.level;
+    if (fade.counter >= 0) {
+        const int t = std::max(1, fade.total);
+        now = Trunc(double(t - fade.counter) / t * fade.level) + fade.counter * fade.from / t;
     } else {
-        counter = total = 3;
+        fade.counter = fade.total = 3;
     }
-    from = now;
-    level = target;
+    fade.from = now;
+    fade.level = target;
 }
 
 int32_t SoundFileLengthMs(const std::string& path) {

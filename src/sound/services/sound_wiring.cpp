@@ -27,6 +27,7 @@ void WireSoundHooks(SubsystemHooks& h) {
         EnsureSoundOutput();
         ReplaceSoundManager();
     };
+    h.ResetSoundManager = [] { ResetSoundManager(); };
     h.StopSe = StopSe;
     h.StopMidi = StopMidi;
     h.ReleaseSounds = [](bool all) { ReleaseSounds(all); };
@@ -42,22 +43,22 @@ void WireSoundHooks(SubsystemHooks& h) {
     h.WriteSoundValue = [](int32_t x, int32_t value, bool live) {
         switch (x) {
             case 95:
-                SetBgmVolumePercent(value);
+                SetVolumePercent(kSoundBgm, value);
                 break;
             case 96:
                 SetBgmPitchPercent(value);
                 break;
             case 97:
-                SetBgsVolumePercent(value);
+                SetVolumePercent(kSoundBgs, value);
                 break;
             case 98:
                 SetBgsPitchPercent(value);
                 break;
             case 100:
-                SetBgmMasterVolume(value, live);
+                SetMasterVolume(kSoundBgm, value, live);
                 break;
             case 101:
-                SetBgsMasterVolume(value, live);
+                SetMasterVolume(kSoundBgs, value, live);
                 break;
             default:
                 break;
