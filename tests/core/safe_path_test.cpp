@@ -57,30 +57,34 @@ TEST(SafePath, LinksThatLeadOutOfTheGameFolderAreRefused) {
     fs::create_directory_symlink(game.path() / "Data", game.path() / "in");
     fs::create_symlink(outside.path() / "missing.txt", game.path() / "dangling");
     fs::create_symlink(game.path() / "loop", game.path() / "loop");
+    // `kept`: the answer when a link in the last part of the name is not followed.
     struct Case {
         const char* path;
         bool inside;
+        bool kept;
     };
     const Case cases[] = {
-        {"", true},
-        {".", true},
-        {"Data/a.txt", true},
-        {"data\\A.TXT", true},
-        {"Data/new/deeper/file.txt", true},
-        {"new/file.txt", true},
-        {"in/a.txt", true},
-        {"in/new/file.txt", true},
-        {"out", false},
-        {"out/secret.txt", false},
-        {"OUT/secret.txt", false},
-        {"out\\new\\file.txt", false},
-        {"out/new/deeper/file.txt", false},
-        {"dangling", false},
-        {"dangling/x", false},
-        {"loop", false},
+        {"", true, true},
+        {".", true, true},
+        {"Data/a.txt", true, true},
+        {"data\\A.TXT", true, true},
+        {"Data/new/deeper/file.txt", true, true},
+        {"new/file.txt", true, true},
+        {"in/a.txt", true, true},
+        {"in/new/file.txt", true, true},
+        {"out", false, true},
+        {"out/secret.txt", false, false},
+        {"OUT/secret.txt", false, false},
+        {"out\\new\\file.txt", false, false},
+        {"out/new/deeper/file.txt", false, false},
+        {"dangling", false, true},
+        {"dangling/x", false, false},
+        {"loop", false, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StaysInsideFolderOnDisk(game.path().string(), c.path), c.inside) << c.path;
+        EXPECT_EQ(StaysInsideFolderOnDisk(game.path().string(), c.path, LastName::Keep), c.kept)
+            << c.path;
     }
     // The game folder reached through a link of its own is still the game folder.
     test_support::TempDir elsewhere;

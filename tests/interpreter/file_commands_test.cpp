@@ -166,22 +166,6 @@ TEST(FileOperationCommand, NeverFollowsALinkOutOfTheGameFolder) {
     EXPECT_EQ(game.Errors().size(), 3u);
 }
 
-TEST(FileOperationCommand, StaysInsideFolderJudgesTheResolvedPath) {
-    test_support::TempDir root;
-    test_support::TempDir outside;
-    root.Write("in/file.txt", "x");
-    fs::create_directory_symlink(outside.path(), root.path() / "out");
-    fs::create_directory_symlink(root.path() / "in", root.path() / "inner");
-    fs::create_symlink(outside.path() / "f", root.path() / "flink");
-    const std::string folder = root.path().string() + "/";
-    EXPECT_TRUE(StaysInsideFolder(folder, "in/file.txt", true));
-    EXPECT_TRUE(StaysInsideFolder(folder, "inner/file.txt", true));
-    EXPECT_TRUE(StaysInsideFolder(folder, "new.txt", true));
-    EXPECT_FALSE(StaysInsideFolder(folder, "out/file.txt", false));
-    EXPECT_FALSE(StaysInsideFolder(folder, "flink", true));
-    EXPECT_TRUE(StaysInsideFolder(folder, "flink", false));
-}
-
 TEST(FileOperationCommand, SavesTheScreenAsPngAndJpegAndRefreshesTheCachedImage) {
     std::vector<std::string> refreshed;
     test_support::FrameDriver game(Game(json::array({RunOnce({

@@ -46,7 +46,8 @@ bool IsSafeRelativePath(std::string_view path) {
     return true;
 }
 
-bool StaysInsideFolderOnDisk(std::string_view folder, std::string_view relative_path) {
+bool StaysInsideFolderOnDisk(std::string_view folder, std::string_view relative_path,
+                             LastName last) {
     namespace fs = std::filesystem;
     std::error_code error;
     const std::string folder_text = folder.empty() ? std::string(".") : std::string(folder);
@@ -56,6 +57,10 @@ bool StaysInsideFolderOnDisk(std::string_view folder, std::string_view relative_
     std::string relative(relative_path);
     std::replace(relative.begin(), relative.end(), '\\', '/');
     fs::path target = kit::ResolvePath(folder_text + "/" + relative);
+    // The folder itself ("" or ".") has no last name to keep.
+    const fs::path last_name = fs::path(relative).filename();
+    if (last == LastName::Keep && !last_name.empty() && last_name != ".")
+        target = target.parent_path();
     // The longest prefix that exists, counting a link as existing even when it leads nowhere.
     while (!fs::exists(fs::symlink_status(target, error))) {
         const fs::path parent = target.parent_path();

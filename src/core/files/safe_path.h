@@ -24,4 +24,8 @@ bool IsSafeRelativePath(std::string_view path);
 // own resolved path (folders that do not exist yet are judged by the prefix that does). A link
 // that leads nowhere or loops is refused, since writing through it would create its target. An
 // empty `folder` means the current folder; a folder that does not exist keeps nothing inside.
-bool StaysInsideFolderOnDisk(std::string_view folder, std::string_view relative_path);
+// With LastName::Keep a link in the last part of the name is not followed: only the folders
+// leading to it are judged, for a name that is replaced or deleted as it stands.
+enum class LastName { Follow, Keep };
+bool StaysInsideFolderOnDisk(std::string_view folder, std::string_view relative_path,
+                             LastName last = LastName::Follow);

@@ -108,7 +108,7 @@ void DeleteFile(const std::string& path) {
         ShowFileError(kDataFolderRefused, path);
         return;
     }
-    if (!StaysInsideFolder(ProgramFolder(), path, false)) return;
+    if (!StaysInsideFolderOnDisk(ProgramFolder(), path, LastName::Keep)) return;
     const std::string host = HostPath(path);
     // Files only: a folder (or a link to one) is never removed with its contents.
     std::error_code error;
@@ -122,7 +122,7 @@ void DeleteFile(const std::string& path) {
 bool SaveScreenshotInGame(const std::string& path, ScreenshotFormat format, int quality,
                           bool report) {
     if (!AcceptPath(path)) return false;
-    const bool ok = StaysInsideFolder(ProgramFolder(), path, true) &&
+    const bool ok = StaysInsideFolderOnDisk(ProgramFolder(), path) &&
                     WriteScreenshot(HostPath(path), format, quality);
     if (!report) return ok;
     if (!ok) {
@@ -136,14 +136,16 @@ bool SaveScreenshotInGame(const std::string& path, ScreenshotFormat format, int 
 void MakeFolderInGame(const std::string& path) {
     if (!AcceptPath(path)) return;
     // A failure, an existing folder among them, is not reported.
-    if (StaysInsideFolder(ProgramFolder(), path, false)) kit::MakeFolder(HostPath(path));
+    if (StaysInsideFolderOnDisk(ProgramFolder(), path, LastName::Keep))
+        kit::MakeFolder(HostPath(path));
 }
 
 bool CopyFileInGame(const std::string& source, const std::string& target, bool report) {
     if (!AcceptPath(source) || !AcceptPath(target)) return false;
     const std::string& root = ProgramFolder();
     const std::string host_source = HostPath(source);
-    bool ok = StaysInsideFolder(root, source, true) && StaysInsideFolder(root, target, false) &&
+    bool ok = StaysInsideFolderOnDisk(root, source) &&
+              StaysInsideFolderOnDisk(root, target, LastName::Keep) &&
               !kit::IsFolder(host_source) && kit::PathExists(host_source);
     if (ok) {
         const std::string host_target = HostPath(target);
@@ -154,31 +156,6 @@ bool CopyFileInGame(const std::string& source, const std::string& target, bool r
     }
     if (!ok && report) ShowFileError(kCopyFailed, source + " => " + target);
     return ok;
-}
-
-bool StaysInsideFolder(const std::string& program_folder, const std::string& relative,
-                       bool follow_last) {
-    std::error_code error;
-    const fs::path root = fs::canonical(program_folder, error);
-    if (error) return false;
-    fs::path full = kit::ResolvePath(program_folder + relative);
-    // The folders leading to the name are followed; so is the name itself when asked, link by
-    // link, since a link to a missing file is not resolved by the canonical form.
-    for (int links = 0;; ++links) {
-        full = fs::weakly_canonical(full.parent_path(), error) / full.filename();
-        if (error || links > 40) return false;
-        if (!follow_last || !fs::is_symlink(fs::symlink_status(full, error))) break;
-        const fs::path target = fs::read_symlink(full, error);
-        if (error) return false;
-        full = target.is_absolute() ? target : full.parent_path() / target;
-    }
-    const fs::path normal = full.lexically_normal();
-    auto r = root.begin();
-    auto f = normal.begin();
-    for (; r != root.end(); ++r, ++f) {
-        if (f == normal.end() || *r != *f) return false;
-    }
-    return true;
 }
 
 bool FileOperationCommand(Game_EventInterpreter& in) {

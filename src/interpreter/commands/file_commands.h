@@ -21,11 +21,3 @@ bool SaveScreenshotInGame(const std::string& path, ScreenshotFormat format, int 
 void MakeFolderInGame(const std::string& path);
 // Replaces `target` by a copy of `source`.
 bool CopyFileInGame(const std::string& source, const std::string& target, bool report);
-
-// True when `relative` (a name below the program folder that IsSafeRelativePath accepts) also
-// reaches no file outside the program folder through a symbolic link. With `follow_last` the
-// last part of the name may itself be a link, which is followed (a file that is read or written
-// through); without it only the folders leading to it are followed (a file that is replaced or
-// deleted as it stands).
-bool StaysInsideFolder(const std::string& program_folder, const std::string& relative,
-                       bool follow_last);
