@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/textentry/text_entry.h"
+
 namespace kit {
 
 // A finished frame: 32-bit pixels laid out as a8r8g8b8 (alpha in the top byte, blue in the low
@@ -167,6 +169,12 @@ class Backend {
     // held until then, even when it is up again (a quick tap between two reads is not lost).
     // The reader calls this once it has read everything of one update.
     virtual void ClearInputLatches() {}
+
+    // --- Text input ---------------------------------------------------------------------
+    // Starts or stops text entry (and the system's input method). While it runs, typed text,
+    // the input method's composition and the editing keys are kept, in order, until taken.
+    virtual void SetTextInput(bool on) = 0;
+    virtual std::vector<TextInputEvent> TakeTextInput() = 0;
 
     // --- System -------------------------------------------------------------------------
     // Modal message box. A backend that cannot show one writes caption and text to standard

@@ -175,4 +175,19 @@ HeadlessBackend& UseHeadlessBackend() {
     return ref;
 }
 
+void HeadlessBackend::SetTextInput(bool on) {
+    text_input_on_ = on;
+    if (!on) typed_.clear();
+}
+
+std::vector<TextInputEvent> HeadlessBackend::TakeTextInput() {
+    std::vector<TextInputEvent> taken;
+    taken.swap(typed_);
+    return taken;
+}
+
+void HeadlessBackend::TypeText(const TextInputEvent& event) {
+    if (text_input_on_) typed_.push_back(event);
+}
+
 }  // namespace kit

@@ -80,6 +80,8 @@ class HeadlessBackend : public Backend {
     bool IsCursorShown() const override { return cursor_shown_; }
     PadState Pad(int index) const override;
     std::vector<TouchPoint> Touches() const override { return touches_; }
+    void SetTextInput(bool on) override;
+    std::vector<TextInputEvent> TakeTextInput() override;
 
     MessageBoxAnswer ShowMessageBox(const std::string& caption, const std::string& text,
                                     MessageBoxButtons buttons) override;
@@ -102,6 +104,9 @@ class HeadlessBackend : public Backend {
     void SetPad(int index, const PadState& pad);
     void SetActive(bool active) { active_ = active; }
     void SetTouches(const std::vector<TouchPoint>& touches) { touches_ = touches; }
+    // Text typed while text input runs (dropped when it does not, as a system would).
+    void TypeText(const TextInputEvent& event);
+    bool IsTextInputOn() const { return text_input_on_; }
     void SetDisplays(const std::vector<DesktopRect>& displays, int under_pointer) {
         displays_ = displays;
         display_under_pointer_ = under_pointer;
@@ -141,6 +146,9 @@ class HeadlessBackend : public Backend {
 
   private:
     void ApplyScheduledInput();
+
+    bool text_input_on_ = false;
+    std::vector<TextInputEvent> typed_;
 
     WindowSettings settings_;
     bool window_open_ = false;

@@ -37,6 +37,32 @@ uint32_t MouseBit(int sdl_button) {
     }
 }
 
+// The keys that edit a text being typed, by their place on the keyboard.
+TextInputEvent::Key EditingKey(SDL_Scancode code) {
+    using Key = TextInputEvent::Key;
+    switch (code) {
+        case SDL_SCANCODE_BACKSPACE:
+            return Key::kBackspace;
+        case SDL_SCANCODE_DELETE:
+            return Key::kDelete;
+        case SDL_SCANCODE_LEFT:
+            return Key::kLeft;
+        case SDL_SCANCODE_RIGHT:
+            return Key::kRight;
+        case SDL_SCANCODE_HOME:
+            return Key::kHome;
+        case SDL_SCANCODE_END:
+            return Key::kEnd;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return Key::kDecide;
+        case SDL_SCANCODE_ESCAPE:
+            return Key::kCancel;
+        default:
+            return Key::kNone;
+    }
+}
+
 void WriteBoxToStderr(const std::string& caption, const std::string& text) {
     std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
@@ -318,8 +344,25 @@ bool SdlBackend::PumpEvents() {
                 const bool down = event.type == SDL_KEYDOWN;
                 keys_held_.down[code] = down ? 1 : 0;
                 if (down) keys_latched_.down[code] = 1;
+                if (down && text_input_on_) {
+                    const TextInputEvent::Key key = EditingKey(event.key.keysym.scancode);
+                    if (key != TextInputEvent::Key::kNone) {
+                        typed_.push_back({TextInputEvent::Kind::kKey, {}, 0, key});
+                    }
+                }
                 break;
             }
+            case SDL_TEXTINPUT:
+                if (text_input_on_) {
+                    typed_.push_back({TextInputEvent::Kind::kTyped, event.text.text, 0, {}});
+                }
+                break;
+            case SDL_TEXTEDITING:
+                if (text_input_on_) {
+                    typed_.push_back(
+                        {TextInputEvent::Kind::kEditing, event.edit.text, event.edit.start, {}});
+                }
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 mouse_latched_ |= MouseBit(event.button.button);
                 break;
@@ -353,6 +396,23 @@ void SdlBackend::ComposeInput() {
     for (int i = 0; i < kScanCodeCount; ++i)
         keys_.down[i] = keys_held_.down[i] | keys_latched_.down[i];
     mouse_.buttons = mouse_held_ | mouse_latched_;
+}
+
+void SdlBackend::SetTextInput(bool on) {
+    if (on == text_input_on_) return;
+    text_input_on_ = on;
+    typed_.clear();
+    if (on) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
+}
+
+std::vector<TextInputEvent> SdlBackend::TakeTextInput() {
+    std::vector<TextInputEvent> taken;
+    taken.swap(typed_);
+    return taken;
 }
 
 void SdlBackend::ClearInputLatches() {

@@ -63,6 +63,8 @@ class SdlBackend : public Backend {
     PadState Pad(int index) const override;
     std::vector<TouchPoint> Touches() const override;
     void ClearInputLatches() override;
+    void SetTextInput(bool on) override;
+    std::vector<TextInputEvent> TakeTextInput() override;
 
     MessageBoxAnswer ShowMessageBox(const std::string& caption, const std::string& text,
                                     MessageBoxButtons buttons) override;
@@ -108,6 +110,8 @@ class SdlBackend : public Backend {
     // Where the frame lands inside the window, in window pixels.
     int view_x_ = 0, view_y_ = 0, view_w_ = 0, view_h_ = 0;
     bool closed_ = false;
+    bool text_input_on_ = false;
+    std::vector<TextInputEvent> typed_;
     bool active_ = false;
 
     // Keys are followed through their events (which also carry synthetic events that a test

@@ -1,0 +1,106 @@
+#include "kit/textentry/text_entry.h"
+
+namespace kit {
+
+namespace {
+
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Byte length of the character that starts at `at`, counting the continuation bytes that follow.
+size_t CharacterLength(const std::string& text, size_t at) {
+    size_t end = at + 1;
+    while (end < text.size() && IsContinuation(text[end])) ++end;
+    return end - at;
+}
+
+size_t PreviousBoundary(const std::string& text, size_t at) {
+    if (at == 0) return 0;
+    size_t start = at - 1;
+    while (start > 0 && IsContinuation(text[start])) --start;
+    return start;
+}
+
+}  // namespace
+
+size_t CountCharacters(const std::string& text) {
+    size_t count = 0;
+    for (size_t at = 0; at < text.size(); at += CharacterLength(text, at)) ++count;
+    return count;
+}
+
+std::string FirstCharacters(const std::string& text, size_t characters) {
+    size_t at = 0;
+    for (size_t n = 0; n < characters && at < text.size(); ++n) at += CharacterLength(text, at);
+    return text.substr(0, at);
+}
+
+TextEntry::TextEntry(int max_characters, bool cancellable, const std::string& initial)
+    : max_characters_(max_characters < 0 ? 0 : max_characters), cancellable_(cancellable) {
+    Insert(initial);
+}
+
+void TextEntry::Apply(const TextInputEvent& event) {
+    if (state_ != State::kTyping) return;
+    switch (event.kind) {
+        case TextInputEvent::Kind::kTyped:
+            composition_.clear();
+            composition_cursor_ = 0;
+            Insert(event.text);
+            break;
+        case TextInputEvent::Kind::kEditing:
+            composition_ = event.text;
+            composition_cursor_ = event.composition_cursor;
+            break;
+        case TextInputEvent::Kind::kKey:
+            // While the input method composes, its keys edit the composition, not the text.
+            if (composition_.empty()) PressKey(event.key);
+            break;
+    }
+}
+
+void TextEntry::Insert(const std::string& typed) {
+    const size_t used = CountCharacters(text_);
+    const size_t room = used >= size_t(max_characters_) ? 0 : size_t(max_characters_) - used;
+    const std::string kept = FirstCharacters(typed, room);
+    text_.insert(cursor_, kept);
+    cursor_ += kept.size();
+}
+
+void TextEntry::PressKey(TextInputEvent::Key key) {
+    using Key = TextInputEvent::Key;
+    switch (key) {
+        case Key::kBackspace: {
+            const size_t start = PreviousBoundary(text_, cursor_);
+            text_.erase(start, cursor_ - start);
+            cursor_ = start;
+            break;
+        }
+        case Key::kDelete:
+            if (cursor_ < text_.size()) text_.erase(cursor_, CharacterLength(text_, cursor_));
+            break;
+        case Key::kLeft:
+            cursor_ = PreviousBoundary(text_, cursor_);
+            break;
+        case Key::kRight:
+            if (cursor_ < text_.size()) cursor_ += CharacterLength(text_, cursor_);
+            break;
+        case Key::kHome:
+            cursor_ = 0;
+            break;
+        case Key::kEnd:
+            cursor_ = text_.size();
+            break;
+        case Key::kDecide:
+            state_ = State::kDecided;
+            break;
+        case Key::kCancel:
+            if (cancellable_) state_ = State::kCancelled;
+            break;
+        case Key::kNone:
+            break;
+    }
+}
+
+}  // namespace kit
