@@ -2,6 +2,7 @@
 
 #include "app/game_data_wiring.h"
 #include "app/input_wiring.h"
+#include "app/string_input_wiring.h"
 #include "core/archive/archive_hooks.h"
 #include "core/archive/archive_reader.h"
 #include "core/errors/runtime_log.h"
@@ -200,6 +201,8 @@ void WireSubsystems() {
     InstallHotKeyHooks();
     InstallWindowTitleHooks();
     WireInputLinks();
+    // The string command's input box.
+    WireStringInput();
     // The parallel common events are built when the first map is set up and kept across map
     // changes; a refresh of the event pages re-evaluates them.
     MapServices& map = MapHooks();

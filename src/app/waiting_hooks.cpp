@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kPictures = "pictures";
 constexpr const char* kDebugWindow = "debug window";
-constexpr const char* kTextInput = "string and key input";
 
 // clang-format off
 constexpr WaitingHook kWaitingHooks[] = {
@@ -29,14 +28,6 @@ constexpr WaitingHook kWaitingHooks[] = {
     {kDebugWindow, "DebugWindow.IsOpen"},
     {kDebugWindow, "DebugWindow.RequestRefresh"},
     {kDebugWindow, "HotKeyLinks.ShowVariableViewer"},
-
-    // The string-input box and the key-input commands.
-    {kTextInput, "Hooks.DrawStringInput"},
-    {kTextInput, "Hooks.DrawCommonEventTriggerInput"},
-    {kTextInput, "Links.PollStringInput"},
-    {kTextInput, "Links.DeleteStringInput"},
-    {kTextInput, "Links.StartStringInput"},
-    {kTextInput, "MapHooks.DrawStringInput"},
 };
 // clang-format on
 

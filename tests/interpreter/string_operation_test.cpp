@@ -359,15 +359,18 @@ TEST(StringOperation, NamesThroughALinkOutOfTheGameFolderAreRefused) {
 }
 
 TEST(StringOperation, QueriesAndInputsWaitingForTheirSubsystemsSaySo) {
-    // The sound-time query of a file that cannot be loaded answers -1 (quietly); until the
-    // string-input box connects itself, the string input stores nothing, with a message.
+    // The sound-time query of a file that cannot be loaded answers -1 (quietly); a runtime
+    // without the string-input box stores nothing for a string input, with a message.
     test_support::FrameDriverOptions options;
     options.files = GameFiles();
     test_support::FrameDriver game(
         StringGame({SetText(5, "keep"), Str(Self(1), F(0, 5), 0, {"<<GET_SOUNDTIME>>a.ogg"}),
                     Str(Self(5), F(3, 0), 20)}),
         options);
-    ASSERT_EQ(game.Run(1), 0);
+    auto without_box = [](int frame) {
+        if (frame == 1) Links().StartStringInput = nullptr;
+    };
+    ASSERT_EQ(game.Run(1, test_support::FrameCallbacks{without_box, {}}), 0);
     EXPECT_EQ(game.Variable(kN1), -1);
     EXPECT_EQ(game.StringVariable(kT5), "keep");
     EXPECT_EQ(game.Errors().size(), 1u);
@@ -390,12 +393,17 @@ TEST(StringOperation, StringInputAsksTheBoxOnceAndLaterInputsWait) {
             StringGame({SetText(5, "a\\\\b"), Str(Self(5), F(3, 0, (1 << 12) | (1 << 13)), operand),
                         Str(Self(6), F(3, 0), 5), Set(Self(1), 1)}),
             options);
-        Links().StartStringInput = [&asked](int32_t length, bool cancellable,
-                                            const std::string& initial) {
-            asked.push_back({length, cancellable, initial});
-            return 7;
+        // Put in place of the player's box once the run has wired it.
+        auto record_box = [&asked](int frame) {
+            if (frame != 1) return;
+            Links().StartStringInput = [&asked](int32_t length, bool cancellable,
+                                                const std::string& initial) {
+                asked.push_back({length, cancellable, initial});
+                return 7;
+            };
+            Links().PollStringInput = [](Game_EventInterpreter&) { return false; };
         };
-        ASSERT_EQ(game.Run(3), 0);
+        ASSERT_EQ(game.Run(3, test_support::FrameCallbacks{record_box, {}}), 0);
         ASSERT_EQ(asked.size(), 1u);
         // A game in UTF-8 of the current editor takes the length as it is written.
         EXPECT_EQ(asked[0].max_length, expected);
@@ -422,11 +430,14 @@ TEST(StringOperation, AGameInItsCodePageWritesAndReadsItsCodePage) {
                     Str(Self(7), F(0, 5), 0, {"out/cp.txt"}), Str(Self(8), F(3, 0), 10)});
     game_description["settings"]["utf8"] = false;
     test_support::FrameDriver game(game_description, options);
-    Links().StartStringInput = [&asked_length](int32_t length, bool, const std::string&) {
-        asked_length = length;
-        return 7;
+    auto record_box = [&asked_length](int frame) {
+        if (frame != 1) return;
+        Links().StartStringInput = [&asked_length](int32_t length, bool, const std::string&) {
+            asked_length = length;
+            return 7;
+        };
     };
-    ASSERT_EQ(game.Run(1), 0);
+    ASSERT_EQ(game.Run(1, test_support::FrameCallbacks{record_box, {}}), 0);
     EXPECT_EQ(game.ReadFile("out/cp.txt"), "\x93\xfa\x96\x7b\r\n!");
     EXPECT_EQ(game.StringVariable(kT6), nihon);
     EXPECT_EQ(game.StringVariable(kT7), nihon + "\n!");

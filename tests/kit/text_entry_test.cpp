@@ -14,6 +14,7 @@
 
 #include "kit/backend/headless_backend.h"
 #include "kit/backend/sdl_backend.h"
+#include "kit/textentry/text_entry_set.h"
 
 namespace {
 
@@ -201,6 +202,71 @@ TEST(TextEntry, TheHeadlessBackendKeepsTypingOnlyWhileTextInputRuns) {
     EXPECT_TRUE(backend.TakeTextInput().empty());
 }
 
+TEST(TextEntry, HeadlessKeysEditTheTextWhileTextInputRuns) {
+    // A key pressed by a script edits the text as a real keyboard's would; other keys do not.
+    kit::HeadlessBackend backend;
+    backend.SetKey(SDL_SCANCODE_BACKSPACE, true);  // text input not running yet
+    backend.SetKey(SDL_SCANCODE_BACKSPACE, false);
+    backend.SetTextInput(true);
+    backend.SetKey(SDL_SCANCODE_BACKSPACE, true);
+    backend.SetKey(SDL_SCANCODE_BACKSPACE, true);  // still held: no second press
+    backend.SetKey(SDL_SCANCODE_A, true);
+    kit::ScriptedInput input;
+    input.keys.down[SDL_SCANCODE_ESCAPE] = 1;
+    backend.ScheduleInput(0, input);
+    backend.PumpEvents();
+    const std::vector<Event> taken = backend.TakeTextInput();
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].key, Key::kBackspace);
+    EXPECT_EQ(taken[1].key, Key::kCancel);
+}
+
+TEST(TextEntrySet, HandlesAndTheActiveEntry) {
+    kit::TextEntrySet set;
+    const int first = set.Create(5, false, "a");
+    const int second = set.Create(5, true, "b");
+    EXPECT_GE(first, 1);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(set.SetActive(99));
+    EXPECT_TRUE(set.SetActive(second));
+    set.Feed({Typed("c"), Press(Key::kCancel)});
+    EXPECT_EQ(set.Text(first), "a");
+    EXPECT_EQ(set.Text(second), "bc");
+    EXPECT_EQ(set.Status(first), kit::kEntryTyping);
+    EXPECT_EQ(set.Status(second), kit::kEntryCancelled);
+    EXPECT_EQ(set.Status(99), kit::kEntryUnknown);
+    EXPECT_EQ(set.Text(99), "");
+    EXPECT_TRUE(set.Delete(second));
+    EXPECT_FALSE(set.Delete(second));
+    EXPECT_EQ(set.Active(), 0);
+    // Typing without an active entry goes nowhere.
+    set.Feed({Typed("x")});
+    EXPECT_EQ(set.Text(first), "a");
+}
+
+TEST(TextEntrySet, TheBackendTypesExactlyWhileAnEntryIsActive) {
+    kit::HeadlessBackend backend;
+    backend.SetTextInput(true);  // left running by someone before the set
+    kit::TextEntrySet set;
+    set.TakeInput(backend);
+    EXPECT_FALSE(backend.IsTextInputOn());
+
+    const int handle = set.Create(10, false, "");
+    set.SetActive(handle);
+    set.TakeInput(backend);
+    EXPECT_TRUE(backend.IsTextInputOn());
+    backend.TypeText(Typed("ab"));
+    backend.TypeText(Editing("ab", 1));
+    // Committed text is converted; the composition is shown as it comes.
+    set.TakeInput(backend, [](const std::string& typed) { return "<" + typed + ">"; });
+    EXPECT_EQ(set.Text(handle), "<ab>");
+    EXPECT_EQ(set.Find(handle)->Composition(), "ab");
+
+    set.Delete(handle);
+    set.TakeInput(backend);
+    EXPECT_FALSE(backend.IsTextInputOn());
+}
+
 std::unique_ptr<kit::SdlBackend> StartScreenless() {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string error;
@@ -217,11 +283,21 @@ void PushText(const std::string& text) {
     std::strncpy(event.text.text, text.c_str(), sizeof(event.text.text) - 1);
     SDL_PushEvent(&event);
 }
-void PushEditing(const std::string& text, int start) {
+void PushEditing(const std::string& text, int start, int length = 0) {
     SDL_Event event{};
     event.type = SDL_TEXTEDITING;
     std::strncpy(event.edit.text, text.c_str(), sizeof(event.edit.text) - 1);
     event.edit.start = start;
+    event.edit.length = length;
+    SDL_PushEvent(&event);
+}
+// A composition too long for the plain editing event, as SDL reports it when asked to.
+void PushLongEditing(const std::string& text, int start, int length) {
+    SDL_Event event{};
+    event.type = SDL_TEXTEDITING_EXT;
+    event.editExt.text = SDL_strdup(text.c_str());
+    event.editExt.start = start;
+    event.editExt.length = length;
     SDL_PushEvent(&event);
 }
 void PushKey(SDL_Scancode code) {
@@ -265,6 +341,22 @@ TEST(TextEntry, SdlTextEventsReachTheEntry) {
     EXPECT_EQ(entry.Composition(), "");
     EXPECT_EQ(entry.Text(), "a" + kNihon);
     EXPECT_EQ(entry.GetState(), State::kDecided);
+
+    // The input method's selection, and a composition longer than SDL's fixed buffer.
+    kit::TextEntry composing(40, false, "");
+    std::string long_text;
+    for (int i = 0; i < 12; ++i) long_text += kNihon;  // 72 bytes
+    PushEditing(kNihon, 1, 1);
+    backend->PumpEvents();
+    for (const Event& e : backend->TakeTextInput()) composing.Apply(e);
+    EXPECT_EQ(composing.CompositionCursor(), 1);
+    EXPECT_EQ(composing.CompositionSelection(), 1);
+    PushLongEditing(long_text, 3, 2);
+    backend->PumpEvents();
+    backend->SetTextInputArea(2, 2, 1, 4);
+    for (const Event& e : backend->TakeTextInput()) composing.Apply(e);
+    EXPECT_EQ(composing.Composition(), long_text);
+    EXPECT_EQ(composing.CompositionSelection(), 2);
 
     backend->SetTextInput(false);
     PushText("late");

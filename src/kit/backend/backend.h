@@ -174,6 +174,9 @@ class Backend {
     // Starts or stops text entry (and the system's input method). While it runs, typed text,
     // the input method's composition and the editing keys are kept, in order, until taken.
     virtual void SetTextInput(bool on) = 0;
+    // Where the text being typed lies on the drawing screen, so that the input method places
+    // its candidate window beside it.
+    virtual void SetTextInputArea(int x, int y, int width, int height) = 0;
     virtual std::vector<TextInputEvent> TakeTextInput() = 0;
 
     // --- System -------------------------------------------------------------------------

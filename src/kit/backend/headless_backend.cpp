@@ -49,6 +49,9 @@ uint32_t HeadlessBackend::LastFramePixel(int x, int y) const {
 void HeadlessBackend::ApplyScheduledInput() {
     while (!schedule_.empty() && schedule_.begin()->first <= present_count_) {
         const ScriptedInput& in = schedule_.begin()->second;
+        for (int code = 0; code < kScanCodeCount; ++code) {
+            if (in.keys.down[code] != 0 && keys_.down[code] == 0) ReportEditingKey(code);
+        }
         keys_ = in.keys;
         mouse_ = in.mouse;
         wheel_ += in.wheel;
@@ -153,6 +156,7 @@ void HeadlessBackend::ScheduleInput(uint64_t frame, const ScriptedInput& input) 
 
 void HeadlessBackend::SetKey(int scan_code, bool down) {
     if (scan_code < 0 || scan_code >= kScanCodeCount) return;
+    if (down && keys_.down[scan_code] == 0) ReportEditingKey(scan_code);
     keys_.down[scan_code] = down ? 1 : 0;
 }
 
@@ -184,6 +188,11 @@ std::vector<TextInputEvent> HeadlessBackend::TakeTextInput() {
     std::vector<TextInputEvent> taken;
     taken.swap(typed_);
     return taken;
+}
+
+void HeadlessBackend::ReportEditingKey(int scan_code) {
+    const TextInputEvent::Key key = EditingKeyOfScanCode(scan_code);
+    if (key != TextInputEvent::Key::kNone) TypeText({TextInputEvent::Kind::kKey, {}, 0, key});
 }
 
 void HeadlessBackend::TypeText(const TextInputEvent& event) {

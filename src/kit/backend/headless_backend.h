@@ -81,6 +81,9 @@ class HeadlessBackend : public Backend {
     PadState Pad(int index) const override;
     std::vector<TouchPoint> Touches() const override { return touches_; }
     void SetTextInput(bool on) override;
+    void SetTextInputArea(int x, int y, int width, int height) override {
+        text_input_area_ = {x, y, width, height};
+    }
     std::vector<TextInputEvent> TakeTextInput() override;
 
     MessageBoxAnswer ShowMessageBox(const std::string& caption, const std::string& text,
@@ -104,9 +107,12 @@ class HeadlessBackend : public Backend {
     void SetPad(int index, const PadState& pad);
     void SetActive(bool active) { active_ = active; }
     void SetTouches(const std::vector<TouchPoint>& touches) { touches_ = touches; }
-    // Text typed while text input runs (dropped when it does not, as a system would).
+    // Text typed while text input runs (dropped when it does not, as a system would). Editing
+    // keys (Return, Escape, Backspace, ...) pressed by SetKey or a schedule arrive here too.
     void TypeText(const TextInputEvent& event);
     bool IsTextInputOn() const { return text_input_on_; }
+    // The area last given for the input method's candidate window.
+    DesktopRect TextInputArea() const { return text_input_area_; }
     void SetDisplays(const std::vector<DesktopRect>& displays, int under_pointer) {
         displays_ = displays;
         display_under_pointer_ = under_pointer;
@@ -146,9 +152,12 @@ class HeadlessBackend : public Backend {
 
   private:
     void ApplyScheduledInput();
+    // A key going down while text input runs also edits the text, as on a real keyboard.
+    void ReportEditingKey(int scan_code);
 
     bool text_input_on_ = false;
     std::vector<TextInputEvent> typed_;
+    DesktopRect text_input_area_;
 
     WindowSettings settings_;
     bool window_open_ = false;

@@ -37,32 +37,6 @@ uint32_t MouseBit(int sdl_button) {
     }
 }
 
-// The keys that edit a text being typed, by their place on the keyboard.
-TextInputEvent::Key EditingKey(SDL_Scancode code) {
-    using Key = TextInputEvent::Key;
-    switch (code) {
-        case SDL_SCANCODE_BACKSPACE:
-            return Key::kBackspace;
-        case SDL_SCANCODE_DELETE:
-            return Key::kDelete;
-        case SDL_SCANCODE_LEFT:
-            return Key::kLeft;
-        case SDL_SCANCODE_RIGHT:
-            return Key::kRight;
-        case SDL_SCANCODE_HOME:
-            return Key::kHome;
-        case SDL_SCANCODE_END:
-            return Key::kEnd;
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER:
-            return Key::kDecide;
-        case SDL_SCANCODE_ESCAPE:
-            return Key::kCancel;
-        default:
-            return Key::kNone;
-    }
-}
-
 void WriteBoxToStderr(const std::string& caption, const std::string& text) {
     std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
@@ -71,6 +45,9 @@ void WriteBoxToStderr(const std::string& caption, const std::string& text) {
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
+    // An input method's composition of any length arrives whole (in editing events of their
+    // own) instead of being cut to the fixed buffer of the plain editing event.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;
@@ -119,6 +96,9 @@ bool SdlBackend::OpenWindow(const WindowSettings& settings) {
     }
     closed_ = false;
     active_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    // SDL starts text input with its video; left running, a system input method would take
+    // the keys the game reads. It runs only while a text entry asks for it.
+    if (!text_input_on_) SDL_StopTextInput();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
@@ -345,7 +325,7 @@ bool SdlBackend::PumpEvents() {
                 keys_held_.down[code] = down ? 1 : 0;
                 if (down) keys_latched_.down[code] = 1;
                 if (down && text_input_on_) {
-                    const TextInputEvent::Key key = EditingKey(event.key.keysym.scancode);
+                    const TextInputEvent::Key key = EditingKeyOfScanCode(event.key.keysym.scancode);
                     if (key != TextInputEvent::Key::kNone) {
                         typed_.push_back({TextInputEvent::Kind::kKey, {}, 0, key});
                     }
@@ -359,9 +339,22 @@ bool SdlBackend::PumpEvents() {
                 break;
             case SDL_TEXTEDITING:
                 if (text_input_on_) {
-                    typed_.push_back(
-                        {TextInputEvent::Kind::kEditing, event.edit.text, event.edit.start, {}});
+                    typed_.push_back({TextInputEvent::Kind::kEditing,
+                                      event.edit.text,
+                                      event.edit.start,
+                                      {},
+                                      event.edit.length});
                 }
+                break;
+            case SDL_TEXTEDITING_EXT:
+                if (text_input_on_ && event.editExt.text != nullptr) {
+                    typed_.push_back({TextInputEvent::Kind::kEditing,
+                                      event.editExt.text,
+                                      event.editExt.start,
+                                      {},
+                                      event.editExt.length});
+                }
+                SDL_free(event.editExt.text);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 mouse_latched_ |= MouseBit(event.button.button);
@@ -407,6 +400,18 @@ void SdlBackend::SetTextInput(bool on) {
     } else {
         SDL_StopTextInput();
     }
+}
+
+void SdlBackend::SetTextInputArea(int x, int y, int width, int height) {
+    // Told every drawn frame; the input method hears only of a move.
+    const DesktopRect area{x, y, width, height};
+    if (!window_ || area == text_input_area_) return;
+    text_input_area_ = area;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ScreenToWindow(x, y, &x0, &y0);
+    ScreenToWindow(x + width, y + height, &x1, &y1);
+    SDL_Rect rect{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+    SDL_SetTextInputRect(&rect);
 }
 
 std::vector<TextInputEvent> SdlBackend::TakeTextInput() {

@@ -64,6 +64,7 @@ class SdlBackend : public Backend {
     std::vector<TouchPoint> Touches() const override;
     void ClearInputLatches() override;
     void SetTextInput(bool on) override;
+    void SetTextInputArea(int x, int y, int width, int height) override;
     std::vector<TextInputEvent> TakeTextInput() override;
 
     MessageBoxAnswer ShowMessageBox(const std::string& caption, const std::string& text,
@@ -111,6 +112,7 @@ class SdlBackend : public Backend {
     int view_x_ = 0, view_y_ = 0, view_w_ = 0, view_h_ = 0;
     bool closed_ = false;
     bool text_input_on_ = false;
+    DesktopRect text_input_area_;
     std::vector<TextInputEvent> typed_;
     bool active_ = false;
 

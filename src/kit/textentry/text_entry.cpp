@@ -1,5 +1,7 @@
 #include "kit/textentry/text_entry.h"
 
+#include <SDL_scancode.h>
+
 namespace kit {
 
 namespace {
@@ -24,6 +26,31 @@ size_t PreviousBoundary(const std::string& text, size_t at) {
 
 }  // namespace
 
+TextInputEvent::Key EditingKeyOfScanCode(int scan_code) {
+    using Key = TextInputEvent::Key;
+    switch (scan_code) {
+        case SDL_SCANCODE_BACKSPACE:
+            return Key::kBackspace;
+        case SDL_SCANCODE_DELETE:
+            return Key::kDelete;
+        case SDL_SCANCODE_LEFT:
+            return Key::kLeft;
+        case SDL_SCANCODE_RIGHT:
+            return Key::kRight;
+        case SDL_SCANCODE_HOME:
+            return Key::kHome;
+        case SDL_SCANCODE_END:
+            return Key::kEnd;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return Key::kDecide;
+        case SDL_SCANCODE_ESCAPE:
+            return Key::kCancel;
+        default:
+            return Key::kNone;
+    }
+}
+
 size_t CountCharacters(const std::string& text) {
     size_t count = 0;
     for (size_t at = 0; at < text.size(); at += CharacterLength(text, at)) ++count;
@@ -47,11 +74,13 @@ void TextEntry::Apply(const TextInputEvent& event) {
         case TextInputEvent::Kind::kTyped:
             composition_.clear();
             composition_cursor_ = 0;
+            composition_selection_ = 0;
             Insert(event.text);
             break;
         case TextInputEvent::Kind::kEditing:
             composition_ = event.text;
             composition_cursor_ = event.composition_cursor;
+            composition_selection_ = event.composition_selection;
             break;
         case TextInputEvent::Kind::kKey:
             // While the input method composes, its keys edit the composition, not the text.

@@ -22,6 +22,9 @@ struct TextInputEvent {
     std::string text;
     int composition_cursor = 0;  // kEditing: the cursor inside the composed text, in characters
     Key key = Key::kNone;
+    // kEditing: the characters from the cursor on that the input method has selected (the part
+    // it is converting); 0 when none.
+    int composition_selection = 0;
 };
 
 class TextEntry {
@@ -39,6 +42,7 @@ class TextEntry {
     size_t Cursor() const { return cursor_; }
     const std::string& Composition() const { return composition_; }
     int CompositionCursor() const { return composition_cursor_; }
+    int CompositionSelection() const { return composition_selection_; }
     State GetState() const { return state_; }
     int MaxCharacters() const { return max_characters_; }
 
@@ -52,8 +56,13 @@ class TextEntry {
     size_t cursor_ = 0;
     std::string composition_;
     int composition_cursor_ = 0;
+    int composition_selection_ = 0;
     State state_ = State::kTyping;
 };
+
+// The editing key on the keyboard place of an SDL scan code; kNone for a key that edits nothing.
+// Both backends report these keys while text entry runs.
+TextInputEvent::Key EditingKeyOfScanCode(int scan_code);
 
 // Number of characters of a UTF-8 text (a stray continuation byte counts as one).
 size_t CountCharacters(const std::string& text);
