@@ -12,6 +12,7 @@
 #include "interpreter/commands/effect_command.h"
 #include "interpreter/commands/save_commands.h"
 #include "interpreter/commands/transfer_command.h"
+#include "interpreter/commands/variable_operation_plus.h"
 #include "interpreter/commands/world_commands.h"
 #include "interpreter/control/event_control_links.h"
 #include "interpreter/debug/debug_watch.h"
@@ -307,6 +308,12 @@ namespace {
     X(SetPanoramaByNumber) \
     X(ClearFontCache)
 
+#define HOOKS_OF_VARIABLE_PLUS_LINKS(X) \
+    X(CharacterFact) \
+    X(MapPositionFact) \
+    X(MapGameFact) \
+    X(PictureProperty)
+
 #define HOOKS_OF_SAVE_LINKS(X) \
     X(ClearSeQueue)
 
@@ -346,6 +353,7 @@ PELTA_CHECK_TABLE(PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE)
 PELTA_CHECK_TABLE(SaveSlotLinkTable, HOOKS_OF_SAVE_SLOT_LINKS)
 PELTA_CHECK_TABLE(SaveLinkTable, HOOKS_OF_SAVE_LINKS)
 PELTA_CHECK_TABLE(WorldLinkTable, HOOKS_OF_WORLD_LINKS)
+PELTA_CHECK_TABLE(VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS)
 PELTA_CHECK_TABLE(EffectLinkTable, HOOKS_OF_EFFECT_LINKS)
 PELTA_CHECK_TABLE(SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS)
 
@@ -401,6 +409,7 @@ const TableWalker kTables[] = {
     PELTA_TABLE(SaveSlotLinks, SaveSlotLinkTable, HOOKS_OF_SAVE_SLOT_LINKS),
     PELTA_TABLE(SaveLinks, SaveLinkTable, HOOKS_OF_SAVE_LINKS),
     PELTA_TABLE(WorldLinks, WorldLinkTable, HOOKS_OF_WORLD_LINKS),
+    PELTA_TABLE(VariablePlusLinks, VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS),
     PELTA_TABLE(EffectLinks, EffectLinkTable, HOOKS_OF_EFFECT_LINKS),
     PELTA_TABLE(SystemValueHooks, SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS),
 };
@@ -442,6 +451,7 @@ void ResetAllHookTables() {
     ResetSaveSlotLinks();
     ResetSaveLinks();
     ResetWorldLinks();
+    ResetVariablePlusLinks();
     ResetEffectLinks();
     ResetSystemValueHooks();
 }

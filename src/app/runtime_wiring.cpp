@@ -16,6 +16,7 @@
 #include "data/settings/game_settings.h"
 #include "interpreter/commands/effect_command.h"
 #include "interpreter/commands/key_input_commands.h"
+#include "interpreter/commands/variable_operation_plus.h"
 #include "interpreter/control/event_control_links.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -38,6 +39,7 @@
 #include "map/scene/system_value_wiring.h"
 #include "map/transfer/transfer_wiring.h"
 #include "map/world/effect_wiring.h"
+#include "map/world/variable_plus_wiring.h"
 #include "map/world/world_wiring.h"
 #include "net/services/download_services.h"
 #include "presentation/effects/picture_effects.h"
@@ -80,6 +82,11 @@ void WireSubsystems() {
     WireTransferCommand();
     // 270, 280 and 281 act on the party and the view.
     WireWorldCommands();
+    // 124 reads characters, cells and sprites of the map, and the pictures' properties.
+    WireVariablePlusCommand();
+    VariablePlusLinks().PictureProperty = [](int32_t number, int32_t item) {
+        return GetPicturePropertyByNumber(LivePictures(), number, item);
+    };
     // The fresh player of every start wears the graphic that the game's settings name.
     h.ReplaceGameObjects = [previous = h.ReplaceGameObjects] {
         previous();

@@ -20,6 +20,7 @@
 #include "interpreter/commands/transfer_command.h"
 #include "interpreter/commands/transition_commands.h"
 #include "interpreter/commands/url_download_command.h"
+#include "interpreter/commands/variable_operation_plus.h"
 #include "interpreter/commands/voice_command.h"
 #include "interpreter/commands/wait_command.h"
 #include "interpreter/commands/world_commands.h"
@@ -39,6 +40,7 @@ constexpr CommandHandlerEntry kEntries[] = {
     {CommandCode::kClearDebugText, HandlerKind::Continuing, ClearDebugTextCommand},
     {CommandCode::kStringOperation, HandlerKind::Ending, StringOperationCommand},
     {CommandCode::kKeyInput, HandlerKind::Ending, KeyInputCommand},
+    {CommandCode::kVariableOperationPlus, HandlerKind::Continuing, VariableOperationPlusCommand},
     {CommandCode::kSimulateInput, HandlerKind::Continuing, SimulateInputCommand},
     {CommandCode::kInputEnable, HandlerKind::Continuing, InputEnableCommand},
     {CommandCode::kTransfer, HandlerKind::Ending, TransferCommand},
