@@ -10,6 +10,7 @@
 #include "game_description.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/variables/system_value_links.h"
 #include "interpreter/variables/variable_store.h"
 #include "kit/files/host_files.h"
 #include "map/current_map/map_services.h"
@@ -37,6 +38,7 @@ FrameDriver::~FrameDriver() {
     ResetHooks();
     ResetMapHooks();
     ResetLinks();
+    ResetSystemValueHooks();
 }
 
 int FrameDriver::Run(int frames, FrameCallbacks callbacks) {
