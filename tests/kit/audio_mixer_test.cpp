@@ -298,6 +298,36 @@ TEST_F(AudioMixerTest, StreamVoiceMixesPushedFrames) {
     EXPECT_EQ(kit::IsSoundPlaying(voice), -1);
 }
 
+TEST_F(AudioMixerTest, StreamVoiceRoomGainPauseAndOwnership) {
+    const int32_t voice = kit::OpenStreamVoice(kRate, 1);
+    const int32_t sound = Create(test_sounds::Wav(test_sounds::Sine(kRate, 300, 480), kRate, 1));
+    // Two seconds of room: a longer push is taken only that far.
+    const std::vector<float> ones(size_t(kRate) * 3, 0.5f);
+    EXPECT_EQ(kit::PushStreamSamples(voice, ones.data(), ones.size()), size_t(kRate) * 2);
+    EXPECT_EQ(kit::PushStreamSamples(voice, ones.data(), 10), 0u);
+    EXPECT_EQ(kit::PushStreamSamples(987654, ones.data(), 10), 0u);
+    kit::SetStreamGain(voice, 0.25);
+    EXPECT_FLOAT_EQ(kit::RenderAudioFrames(100)[0], 0.125f);
+    // The gain stands beside the volume and stays when the curve changes.
+    kit::SetSoundVolume(voice, 128);
+    kit::SetVolumeCurve(true);
+    EXPECT_NEAR(kit::RenderAudioFrames(100)[0], 0.125 * kit::VolumeGain(128, true), 1e-6);
+    kit::SetVolumeCurve(false);
+    kit::SetSoundVolume(voice, 255);
+    // Stopped, it keeps what is queued and goes on from there when played.
+    kit::StopSound(voice);
+    EXPECT_EQ(kit::RenderAudioFrames(100)[0], 0.0f);
+    const size_t queued = kit::StreamQueuedFrames(voice);
+    kit::PlaySound(voice, kit::PlayMode::kLoop, false);
+    EXPECT_FLOAT_EQ(kit::RenderAudioFrames(100)[0], 0.125f);
+    EXPECT_EQ(kit::StreamQueuedFrames(voice), queued - 100);
+    // Deleting every sound (the sound manager's release) leaves the stream to its producer.
+    kit::DeleteAllSounds();
+    EXPECT_EQ(kit::IsSoundPlaying(sound), -1);
+    EXPECT_EQ(kit::IsSoundPlaying(voice), 1);
+    EXPECT_EQ(kit::CountSounds(), 1);
+}
+
 TEST_F(AudioMixerTest, RenderToClockFollowsVirtualTime) {
     kit::SetAudioCapture(true);
     kit::HeadlessBackend& backend = static_cast<kit::HeadlessBackend&>(kit::CurrentBackend());

@@ -1,13 +1,21 @@
 // Movies on image handles: a movie written by the test plays frame by frame on the game clock,
-// pauses, seeks, ends, and a damaged file is refused.
+// pauses, seeks, ends, and a damaged file is refused; a movie's sound track plays through the
+// headless mix with the picture: paused, sped up, quieter and closed with it.
 
 #include "kit/movie/movie.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <chrono>
+#include <thread>
+
+#include "kit/audio/audio.h"
 #include "kit/backend/headless_backend.h"
+#include "kit/backend/sdl_backend.h"
 #include "kit/gfx/graphics.h"
 #include "support/movie_writer.h"
+#include "support/sound_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -76,6 +84,151 @@ TEST_F(MovieTest, ADamagedOrMissingFileIsRefused) {
     dir_.Write("broken.avi", std::string(4000, 'x'));
     EXPECT_EQ(movies.Open((dir_.path() / "broken.avi").string()), -1);
     EXPECT_EQ(kit::Gfx().ImageCount(), 0);
+}
+
+class MovieSoundTest : public ::testing::Test {
+  protected:
+    static constexpr int kRate = 48000;
+    static constexpr size_t kFrameSamples = kRate / 60;
+    void SetUp() override {
+        kit::UseHeadlessBackend();
+        kit::ResetGfx(320, 240);
+        kit::ResetAudio();
+        ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
+    }
+    void TearDown() override {
+        kit::Movies().CloseAll();
+        kit::ResetAudio();
+    }
+    std::string Write(const std::string& name, const test_support::TestMovieSound& sound,
+                      int frames = 20) {
+        const std::string path = (dir_.path() / name).string();
+        EXPECT_TRUE(test_support::WriteTestMovie(path, frames, sound));
+        return path;
+    }
+    // `frames` game frames: the movies move on by 1/60 s and the mix renders its share.
+    std::vector<float> Run(int frames) {
+        std::vector<float> out;
+        for (int i = 0; i < frames; ++i) {
+            kit::Movies().Advance(1000.0 / 60);
+            const std::vector<float> part = kit::RenderAudioFrames(kFrameSamples);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    }
+    static double RightPeak(const std::vector<float>& stereo, size_t from) {
+        double peak = 0;
+        for (size_t i = from; i < stereo.size() / 2; ++i)
+            peak = std::max(peak, double(std::fabs(stereo[2 * i + 1])));
+        return peak;
+    }
+    test_support::TempDir dir_;
+};
+
+TEST_F(MovieSoundTest, SoundTrackPlaysWithThePictureInEveryFormat) {
+    struct Case {
+        const char* what;
+        test_support::TestMovieSound sound;
+        double right;  // the right side's peak: a mono track is heard on both sides
+    };
+    const Case cases[] = {
+        {"16-bit stereo at 44.1 kHz", {44100, 2, 440, 0.5, AV_CODEC_ID_PCM_S16LE}, 0.25},
+        {"planar float mono at 22.05 kHz", {22050, 1, 440, 0.5, AV_CODEC_ID_AAC}, 0.5},
+        {"compressed stereo at 48 kHz", {48000, 2, 440, 0.5, AV_CODEC_ID_MP2}, 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!avcodec_find_encoder(c.sound.codec)) continue;  // an encoder this FFmpeg lacks
+        const int image = kit::Movies().Open(Write("sound.avi", c.sound));
+        ASSERT_GE(image, 0);
+        EXPECT_EQ(test_sounds::Peak(Run(5)), 0.0) << "nothing before the movie plays";
+        kit::Movies().Play(image);
+        const std::vector<float> out = Run(40);
+        // Compressed tracks start after their encoder's delay: measure from 0.2 s on.
+        const size_t from = kRate / 5;
+        EXPECT_NEAR(test_sounds::Peak(out, from), 0.5, 0.03);
+        EXPECT_NEAR(RightPeak(out, from), c.right, 0.03);
+        EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, from), 440, 8);
+        EXPECT_EQ(kit::CountSounds(), 1) << "one stream voice";
+        kit::Gfx().DeleteImage(image);
+        kit::Movies().Advance(0);
+        EXPECT_EQ(kit::CountSounds(), 0) << "closed with the movie";
+    }
+}
+
+TEST_F(MovieSoundTest, PauseSpeedVolumeAndSeekReachTheSound) {
+    const int image = kit::Movies().Open(Write("sound.avi", {44100, 1, 500, 0.5}, 30));
+    ASSERT_GE(image, 0);
+    kit::MoviePlayer& movies = kit::Movies();
+    movies.Play(image);
+    const std::vector<float> normal = Run(30);
+    const double normal_peak = test_sounds::Peak(normal, kRate / 10);
+    EXPECT_NEAR(normal_peak, 0.5, 0.02);
+    const int normal_crossings = test_sounds::ZeroCrossings(normal, kRate / 10);
+
+    movies.Pause(image);
+    EXPECT_EQ(test_sounds::Peak(Run(10)), 0.0) << "paused: silent at once";
+    movies.Play(image);
+    EXPECT_NEAR(test_sounds::Peak(Run(10), 400), 0.5, 0.02) << "and on again where it was";
+
+    // 8000 is 20 dB below full level.
+    movies.SetVolume(image, 8000);
+    EXPECT_NEAR(test_sounds::Peak(Run(10), 400), 0.05, 0.005);
+    movies.SetVolume(image, 0);
+    EXPECT_EQ(test_sounds::Peak(Run(10), 400), 0.0);
+    movies.SetVolume(image, 10000);
+
+    // Twice the speed: the tone an octave up.
+    movies.Seek(image, 0);
+    movies.SetRate(image, 2.0);
+    const std::vector<float> fast = Run(30);
+    EXPECT_NEAR(test_sounds::FundamentalHz(fast, kRate, kRate / 10), 1000, 20);
+    EXPECT_GT(test_sounds::ZeroCrossings(fast, kRate / 10), normal_crossings * 19 / 10);
+    EXPECT_EQ(kit::CountSounds(), 1) << "a seek replaces the voice, never adds one";
+}
+
+// Outside the headless backend a worker thread decodes ahead, the sound with the frames.
+TEST_F(MovieSoundTest, WorkerThreadHandsTheSoundOver) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    std::unique_ptr<kit::SdlBackend> sdl = kit::SdlBackend::Create(&error);
+    if (!sdl) GTEST_SKIP() << "SDL cannot start a screenless video driver here: " << error;
+    kit::SetBackend(std::move(sdl));
+    const int image = kit::Movies().Open(Write("sound.avi", {44100, 2, 440, 0.5}, 20));
+    ASSERT_GE(image, 0);
+    kit::Movies().Play(image);
+    // The game's frames in real time until half a second of sound has come through.
+    std::vector<float> heard;
+    for (int frame = 0; frame < 240 && heard.size() < kRate; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::vector<float> out = Run(1);
+        if (!heard.empty() || test_sounds::Peak(out) > 0)
+            heard.insert(heard.end(), out.begin(), out.end());
+    }
+    kit::Movies().CloseAll();
+    kit::UseHeadlessBackend();
+    ASSERT_GE(heard.size(), size_t(kRate));
+    EXPECT_NEAR(test_sounds::Peak(heard), 0.5, 0.03);
+    EXPECT_NEAR(RightPeak(heard, 0), 0.25, 0.03);
+    EXPECT_NEAR(test_sounds::FundamentalHz(heard, kRate), 440, 8);
+    EXPECT_EQ(kit::CountSounds(), 0);
+}
+
+TEST_F(MovieSoundTest, SilentMoviesAndNoOutputOpenNoVoice) {
+    const int silent = kit::Movies().Open(Write("silent.avi", {}));
+    ASSERT_GE(silent, 0);
+    kit::Movies().Play(silent);
+    Run(10);
+    EXPECT_EQ(kit::CountSounds(), 0);
+    kit::Movies().CloseAll();
+
+    kit::CloseAudioOutput();
+    const int image = kit::Movies().Open(Write("sound.avi", {44100, 2}));
+    kit::Movies().Play(image);
+    Run(30);
+    EXPECT_EQ(kit::CountSounds(), 0);
+    EXPECT_TRUE(kit::Movies().Playing(image));
 }
 
 }  // namespace

@@ -22,8 +22,10 @@
 // Movie sound (and any other producer of PCM on the game thread) plays through a stream voice:
 // OpenStreamVoice(rate, channels) gives a handle; PushStreamSamples appends interleaved float
 // frames, which the mixer resamples to the output rate and mixes like any other voice (volume,
-// stop and delete work on it as on a sound handle); StreamQueuedFrames tells how much is still
-// waiting, so a producer can keep about a fixed lead; CloseStreamVoice deletes it.
+// frequency, stop and play from the current position work on it as on a sound handle, and
+// SetStreamGain scales it by a linear gain besides); StreamQueuedFrames tells how much is still
+// waiting, so a producer can keep about a fixed lead; CloseStreamVoice deletes it. Stream
+// voices belong to their producers: DeleteAllSounds leaves them alone.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +50,7 @@ int32_t CreateSoundFromMemory(const uint8_t* data, size_t size, SoundStorage sto
 // failure.
 int32_t DuplicateSound(int32_t handle);
 bool DeleteSound(int32_t handle);
+// Every handle but the stream voices.
 void DeleteAllSounds();
 // Handles alive now (created, not deleted).
 int CountSounds();
@@ -86,9 +89,12 @@ double VolumeGain(int volume, bool older);
 
 // --- Stream voices (movie sound) ----------------------------------------------------------
 int32_t OpenStreamVoice(int rate, int channels);
-// Appends interleaved frames; false when the voice is gone. Plays as soon as frames arrive.
-bool PushStreamSamples(int32_t handle, const float* frames, size_t count);
+// Appends interleaved frames as far as the voice's room (two seconds) allows; the frames taken,
+// 0 when the voice is gone. A playing voice plays them as soon as they arrive.
+size_t PushStreamSamples(int32_t handle, const float* frames, size_t count);
 size_t StreamQueuedFrames(int32_t handle);
+// A linear gain (0 silence, 1 unchanged) on top of the voice's volume.
+bool SetStreamGain(int32_t handle, double gain);
 void CloseStreamVoice(int32_t handle);
 
 // --- Output -------------------------------------------------------------------------------

@@ -59,6 +59,7 @@ struct SoundHandleInfo {
     bool looping = false;
     uint32_t play = 0;
     int volume = 255;
+    double stream_gain = 1.0;  // stream voices: the producer's gain on top of the volume
     int frequency = -1;
     int64_t loop_start = 0;
     int64_t loop_end = 0;

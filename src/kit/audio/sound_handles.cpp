@@ -23,7 +23,7 @@ AudioCommand CommandFor(AudioCommand::Op op, const SoundHandleInfo& info) {
 
 void SendGain(const SoundHandleInfo& info) {
     AudioCommand command = CommandFor(AudioCommand::Op::kGain, info);
-    command.c = VolumeGain(info.volume, Audio().older_curve);
+    command.c = VolumeGain(info.volume, Audio().older_curve) * info.stream_gain;
     Audio().Send(command);
 }
 
@@ -134,7 +134,10 @@ bool DeleteSound(int32_t handle) {
 }
 
 void DeleteAllSounds() {
-    Audio().RemoveAllHandles();
+    AudioSystem& audio = Audio();
+    for (int32_t handle : audio.Handles()) {
+        if (!audio.Find(handle)->ring) audio.RemoveHandle(handle);
+    }
 }
 
 int CountSounds() {
@@ -277,10 +280,19 @@ int32_t OpenStreamVoice(int rate, int channels) {
     return Audio().AddHandle(std::move(info), voice.release());
 }
 
-bool PushStreamSamples(int32_t handle, const float* frames, size_t count) {
+size_t PushStreamSamples(int32_t handle, const float* frames, size_t count) {
+    SoundHandleInfo* info = Audio().Find(handle);
+    if (info == nullptr || !info->ring) return 0;
+    return info->ring->Write(frames, count);
+}
+
+bool SetStreamGain(int32_t handle, double gain) {
     SoundHandleInfo* info = Audio().Find(handle);
     if (info == nullptr || !info->ring) return false;
-    info->ring->Write(frames, count);
+    gain = std::clamp(gain, 0.0, 1.0);
+    if (info->stream_gain == gain) return true;
+    info->stream_gain = gain;
+    SendGain(*info);
     return true;
 }
 

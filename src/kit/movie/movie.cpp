@@ -4,10 +4,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -16,6 +18,7 @@ extern "C" {
 #include <thread>
 #include <utility>
 
+#include "kit/audio/audio.h"
 #include "kit/backend/backend.h"
 #include "kit/backend/headless_backend.h"
 #include "kit/files/file_layer.h"
@@ -26,6 +29,9 @@ namespace kit {
 namespace {
 
 constexpr size_t kFramesAhead = 6;
+// Sound handed to the mixer ahead of what it plays: enough to cover a late frame or two,
+// short enough that a game that stops calling Advance falls silent soon.
+constexpr int kSoundLeadMs = 200;
 
 struct DecodedFrame {
     int64_t ms = 0;
@@ -60,8 +66,10 @@ int64_t SeekInput(void* opaque, int64_t offset, int whence) {
     return to;
 }
 
-// One open file: demuxer, video decoder, the sound's decoder (whose frames are dropped) and
-// the converter to the renderer's pixels. Used by one thread at a time.
+// One open file: demuxer, video decoder, the sound's decoder with its converter to interleaved
+// float (one or two channels at the stream's rate) and the converter to the renderer's pixels.
+// Used by one thread at a time. The sound is decoded as its packets come between the video
+// frames and collected until TakeSound takes it.
 class Decoder {
   public:
     ~Decoder() { Close(); }
@@ -90,6 +98,8 @@ class Decoder {
         if (!video_) return false;
         audio_stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         if (audio_stream_ >= 0) audio_ = OpenDecoder(audio_stream_);
+        // A sound track that cannot be decoded leaves the movie silent; it still plays.
+        if (audio_ && !OpenSoundConverter()) avcodec_free_context(&audio_);
         width_ = video_->width;
         height_ = video_->height;
         if (!IsAcceptableImageSize(width_, height_)) return false;
@@ -107,6 +117,14 @@ class Decoder {
     }
 
     int width() const { return width_; }
+    // The sound's rate and channels (1 or 2); 0 for a movie without sound.
+    int sound_rate() const { return audio_ ? audio_->sample_rate : 0; }
+    int sound_channels() const { return audio_ ? sound_channels_ : 0; }
+    // The sound decoded since the last call (interleaved frames), moved into `to`.
+    void TakeSound(std::vector<float>& to) {
+        to.insert(to.end(), sound_.begin(), sound_.end());
+        sound_.clear();
+    }
     int height() const { return height_; }
     int LengthMs() const { return int(double(frame_count_) * frame_ms_); }
 
@@ -120,12 +138,13 @@ class Decoder {
             if (av_read_frame(format_, packet_) < 0) {
                 ended_ = true;
                 avcodec_send_packet(video_, nullptr);  // drain the frames held back
+                if (audio_) DecodeSound(nullptr);
                 continue;
             }
             if (packet_->stream_index == video_stream_) {
                 avcodec_send_packet(video_, packet_);
             } else if (audio_ && packet_->stream_index == audio_stream_) {
-                DropSound();
+                DecodeSound(packet_);
             }
             av_packet_unref(packet_);
         }
@@ -135,7 +154,14 @@ class Decoder {
         const int64_t target = av_rescale_q(int64_t(milliseconds), AVRational{1, 1000}, time_base_);
         av_seek_frame(format_, video_stream_, target, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(video_);
-        if (audio_) avcodec_flush_buffers(audio_);
+        if (audio_) {
+            avcodec_flush_buffers(audio_);
+            swr_init(converter_);  // forgets what it held back
+            sound_.clear();
+            // The seek lands on a key frame at or before the position: sound before the
+            // position is dropped, so it starts where the picture does.
+            sound_skip_until_ms_ = milliseconds;
+        }
         ended_ = false;
     }
 
@@ -155,12 +181,58 @@ class Decoder {
         return context;
     }
 
-    // The sound has no mixer to go to yet: decoded and dropped.
-    void DropSound() {
-        if (avcodec_send_packet(audio_, packet_) < 0) return;
-        AVFrame* sound = av_frame_alloc();
-        while (sound && avcodec_receive_frame(audio_, sound) == 0) av_frame_unref(sound);
-        av_frame_free(&sound);
+    bool OpenSoundConverter() {
+        if (audio_->sample_rate < 1000 || audio_->sample_rate > 384000) return false;
+        AVChannelLayout in_layout{};
+        if (av_channel_layout_check(&audio_->ch_layout) &&
+            audio_->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
+            if (av_channel_layout_copy(&in_layout, &audio_->ch_layout) < 0) return false;
+        } else {
+            av_channel_layout_default(&in_layout, std::max(audio_->ch_layout.nb_channels, 1));
+        }
+        sound_channels_ = in_layout.nb_channels >= 2 ? 2 : 1;
+        AVChannelLayout out_layout{};
+        av_channel_layout_default(&out_layout, sound_channels_);
+        const int made =
+            swr_alloc_set_opts2(&converter_, &out_layout, AV_SAMPLE_FMT_FLT, audio_->sample_rate,
+                                &in_layout, audio_->sample_fmt, audio_->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&in_layout);
+        av_channel_layout_uninit(&out_layout);
+        sound_frame_ = av_frame_alloc();
+        return made >= 0 && converter_ && swr_init(converter_) >= 0 && sound_frame_;
+    }
+
+    // Sends a sound packet (null: the end) and converts every frame it gives.
+    void DecodeSound(const AVPacket* packet) {
+        if (avcodec_send_packet(audio_, packet) < 0) return;
+        const AVRational time_base = format_->streams[audio_stream_]->time_base;
+        const size_t channels = size_t(sound_channels_);
+        while (avcodec_receive_frame(audio_, sound_frame_) == 0) {
+            const int count = sound_frame_->nb_samples;
+            int64_t skip = 0;
+            const int64_t pts = sound_frame_->best_effort_timestamp;
+            if (sound_skip_until_ms_ >= 0 && pts != AV_NOPTS_VALUE) {
+                const int64_t start_ms = av_rescale_q(pts, time_base, AVRational{1, 1000});
+                skip = (sound_skip_until_ms_ - start_ms) * audio_->sample_rate / 1000;
+            }
+            const size_t at = sound_.size();
+            sound_.resize(at + size_t(std::max(count, 0)) * channels);
+            uint8_t* out[1] = {reinterpret_cast<uint8_t*>(sound_.data() + at)};
+            const int got =
+                swr_convert(converter_, out, count,
+                            const_cast<const uint8_t**>(sound_frame_->extended_data), count);
+            sound_.resize(at + size_t(std::max(got, 0)) * channels);
+            av_frame_unref(sound_frame_);
+            if (skip <= 0) {
+                sound_skip_until_ms_ = -1;
+                continue;
+            }
+            // Frames before the seek's position go (all of them when the whole frame is early).
+            const size_t drop = std::min(size_t(skip) * channels, sound_.size() - at);
+            sound_.erase(sound_.begin() + ptrdiff_t(at), sound_.begin() + ptrdiff_t(at + drop));
+            if (int64_t(drop) < skip * int64_t(channels)) continue;
+            sound_skip_until_ms_ = -1;
+        }
     }
 
     std::optional<DecodedFrame> Convert() {
@@ -183,6 +255,8 @@ class Decoder {
     }
 
     void Close() {
+        swr_free(&converter_);
+        av_frame_free(&sound_frame_);
         sws_freeContext(scaler_);
         av_packet_free(&packet_);
         av_frame_free(&frame_);
@@ -203,6 +277,11 @@ class Decoder {
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
     SwsContext* scaler_ = nullptr;
+    SwrContext* converter_ = nullptr;
+    AVFrame* sound_frame_ = nullptr;
+    std::vector<float> sound_;
+    int sound_channels_ = 0;
+    int64_t sound_skip_until_ms_ = -1;
     int video_stream_ = -1;
     int audio_stream_ = -1;
     int width_ = 0, height_ = 0;
@@ -214,6 +293,13 @@ class Decoder {
 
 bool DecodesOnTheGameThread() {
     return dynamic_cast<HeadlessBackend*>(&CurrentBackend()) != nullptr;
+}
+
+// The mixer's gain for a movie volume of 0..10000: hundredths of a decibel below full level
+// (10000 is full level, 0 silence).
+double MovieGain(int volume) {
+    if (volume <= 0) return 0.0;
+    return std::pow(10.0, double(std::min(volume, 10000) - 10000) / 2000.0);
 }
 
 }  // namespace
@@ -233,11 +319,16 @@ struct MoviePlayer::Movie {
     bool at_end = false;
     int64_t shown_ms = -1;
     std::unique_ptr<Decoder> decoder;
+    int sound_rate = 0;  // 0: no sound
+    int sound_channels = 0;
+    int32_t voice = kNoSound;  // the mixer's stream voice, opened when the sound first plays
+    size_t sound_at = 0;       // floats of `sound` already handed to the voice
 
     // Shared with the worker.
     std::mutex lock;
     std::condition_variable wake;
     std::deque<DecodedFrame> queue;
+    std::vector<float> sound;  // decoded sound waiting for the voice (interleaved)
     bool decoder_ended = false;
     bool stop = false;
     std::optional<int> seek_to;
@@ -254,6 +345,7 @@ struct MoviePlayer::Movie {
             wake.notify_all();
             worker.join();
         }
+        CloseStreamVoice(voice);
     }
 
     void Work() {
@@ -269,8 +361,11 @@ struct MoviePlayer::Movie {
             hold.unlock();
             if (seek) decoder->SeekTo(*seek);
             std::optional<DecodedFrame> next = decoder->Next();
+            std::vector<float> decoded_sound;
+            decoder->TakeSound(decoded_sound);
             hold.lock();
             if (generation != for_generation || seek_to) continue;
+            sound.insert(sound.end(), decoded_sound.begin(), decoded_sound.end());
             if (next)
                 queue.push_back(std::move(*next));
             else
@@ -279,9 +374,14 @@ struct MoviePlayer::Movie {
     }
 
     void RequestSeek(int ms) {
+        // The sound queued for the old position goes with the voice that held it.
+        CloseStreamVoice(voice);
+        voice = kNoSound;
+        sound_at = 0;
         if (!threaded) {
             decoder->SeekTo(ms);
             queue.clear();
+            sound.clear();
             decoder_ended = false;
             return;
         }
@@ -290,6 +390,7 @@ struct MoviePlayer::Movie {
             seek_to = ms;
             ++generation;
             queue.clear();
+            sound.clear();
             decoder_ended = false;
         }
         wake.notify_all();
@@ -300,19 +401,22 @@ struct MoviePlayer::Movie {
     std::optional<DecodedFrame> TakeDue() {
         std::optional<DecodedFrame> due;
         if (!threaded) {
-            while (!decoder_ended) {
-                if (queue.empty()) {
-                    std::optional<DecodedFrame> next = decoder->Next();
-                    if (!next) {
-                        decoder_ended = true;
-                        break;
-                    }
-                    queue.push_back(std::move(*next));
+            // As the worker does: up to the due frame, and a few frames ahead (whose sound
+            // comes with them).
+            for (;;) {
+                while (!queue.empty() && queue.front().ms <= position_ms) {
+                    due = std::move(queue.front());
+                    queue.pop_front();
                 }
-                if (queue.front().ms > position_ms) break;
-                due = std::move(queue.front());
-                queue.pop_front();
+                if (decoder_ended || queue.size() >= kFramesAhead) break;
+                std::optional<DecodedFrame> next = decoder->Next();
+                if (next) {
+                    queue.push_back(std::move(*next));
+                } else {
+                    decoder_ended = true;
+                }
             }
+            decoder->TakeSound(sound);
             if (decoder_ended && queue.empty() && position_ms >= length_ms) at_end = true;
             return due;
         }
@@ -327,9 +431,65 @@ struct MoviePlayer::Movie {
         wake.notify_all();
         return due;
     }
+
+    // Hands decoded sound to the mixer, keeping about kSoundLeadMs queued ahead of what it
+    // plays; a paused or ended movie's voice stops where it is.
+    void PumpSound() {
+        if (sound_rate == 0) return;
+        std::lock_guard<std::mutex> hold(lock);
+        TrimSound();
+        if (voice != kNoSound && IsSoundPlaying(voice) < 0) voice = kNoSound;  // audio reset
+        if (!playing || rate <= 0) {
+            if (voice != kNoSound) StopSound(voice);
+            return;
+        }
+        if (CurrentAudioOutput() == AudioOutputKind::kNone) {
+            // Nothing would take the sound: it is dropped as it comes.
+            CloseStreamVoice(voice);
+            voice = kNoSound;
+            DropSound(SIZE_MAX);
+            return;
+        }
+        if (voice == kNoSound) {
+            voice = OpenStreamVoice(sound_rate, sound_channels);
+            if (voice == kNoSound) return;
+            SetStreamGain(voice, MovieGain(volume));
+            SetSoundFrequency(voice, FrequencyFor(rate));
+        }
+        if (IsSoundPlaying(voice) == 0) PlaySound(voice, PlayMode::kLoop, false);
+        const size_t lead = size_t(double(sound_rate) * kSoundLeadMs / 1000 * std::max(rate, 1.0));
+        const size_t queued = StreamQueuedFrames(voice);
+        if (queued >= lead) return;
+        const size_t channels = size_t(sound_channels);
+        const size_t ready = (sound.size() - sound_at) / channels;
+        const size_t taken =
+            PushStreamSamples(voice, sound.data() + sound_at, std::min(ready, lead - queued));
+        sound_at += taken * channels;
+    }
+
+    int FrequencyFor(double speed) const {
+        return speed == 1.0 ? -1 : int(std::lround(sound_rate * speed));
+    }
+
+  private:
+    // Drops what the voice took, and the oldest sound beyond two seconds (a voice that does
+    // not play, while the decoder keeps on). Called with the lock held.
+    void TrimSound() {
+        const size_t limit = size_t(sound_rate) * 2 * size_t(sound_channels);
+        if (sound.size() - sound_at > limit) sound_at = sound.size() - limit;
+        DropSound(sound_at);
+    }
+    void DropSound(size_t floats) {
+        floats = std::min(floats, sound.size());
+        sound.erase(sound.begin(), sound.begin() + ptrdiff_t(floats));
+        sound_at -= std::min(sound_at, floats);
+    }
 };
 
-MoviePlayer::MoviePlayer() = default;
+// The audio system must outlive the movies, whose sound voices it holds: it is made first.
+MoviePlayer::MoviePlayer() {
+    CountSounds();
+}
 MoviePlayer::~MoviePlayer() {
     CloseAll();
 }
@@ -358,6 +518,8 @@ int MoviePlayer::Open(const std::string& path) {
     movie->pixels = Gfx().Pixels(image).pixels;
     movie->length_ms = decoder->LengthMs();
     movie->shown_ms = first->ms;
+    movie->sound_rate = decoder->sound_rate();
+    movie->sound_channels = decoder->sound_channels();
     movie->decoder = std::move(decoder);
     movie->threaded = !DecodesOnTheGameThread();
     if (movie->threaded) {
@@ -380,7 +542,10 @@ void MoviePlayer::Play(int image) {
 }
 
 void MoviePlayer::Pause(int image) {
-    if (Movie* m = Find(image)) m->playing = false;
+    if (Movie* m = Find(image)) {
+        m->playing = false;
+        if (m->voice != kNoSound) StopSound(m->voice);
+    }
 }
 
 void MoviePlayer::Seek(int image, int milliseconds) {
@@ -393,11 +558,18 @@ void MoviePlayer::Seek(int image, int milliseconds) {
 }
 
 void MoviePlayer::SetRate(int image, double rate) {
-    if (Movie* m = Find(image)) m->rate = std::max(0.0, rate);
+    Movie* m = Find(image);
+    if (!m) return;
+    m->rate = std::max(0.0, rate);
+    // The sound plays faster or slower with the picture (and higher or lower with it).
+    if (m->voice != kNoSound && m->rate > 0) SetSoundFrequency(m->voice, m->FrequencyFor(m->rate));
 }
 
 void MoviePlayer::SetVolume(int image, int volume) {
-    if (Movie* m = Find(image)) m->volume = std::clamp(volume, 0, 10000);
+    Movie* m = Find(image);
+    if (!m) return;
+    m->volume = std::clamp(volume, 0, 10000);
+    if (m->voice != kNoSound) SetStreamGain(m->voice, MovieGain(m->volume));
 }
 
 int MoviePlayer::Position(int image) const {
@@ -438,6 +610,7 @@ void MoviePlayer::Advance(double milliseconds) {
             m.shown_ms = due->ms;
         }
         if (m.at_end) m.playing = false;
+        m.PumpSound();
     }
 }
 

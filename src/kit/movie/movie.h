@@ -8,7 +8,9 @@
 // Frames are decoded ahead on a worker thread per movie into a small queue, so a frame never
 // waits for the decoder (a frame that is not decoded yet is simply shown later). On the
 // headless backend decoding runs synchronously inside Advance, so that tests are
-// deterministic. The movie's sound is decoded and dropped (there is no mixer to play it yet).
+// deterministic. The movie's sound (its first sound track) is decoded with the frames and
+// played through a stream voice of the mixer: it plays, pauses, seeks and changes speed with
+// the picture, at the movie's volume.
 //
 // Handles are the image handles of kit::Gfx(); a movie whose image was deleted is closed at the
 // next Advance. All calls come from the game thread.
@@ -38,7 +40,7 @@ class MoviePlayer {
     void Seek(int image, int milliseconds);
     // 1.0 is normal speed.
     void SetRate(int image, double rate);
-    // 0..10000 (kept; the sound is not played yet).
+    // 0..10000: hundredths of a decibel above -100 dB (10000 full level, 0 silence).
     void SetVolume(int image, int volume);
     // Position and length in ms; -1 for an image that plays no movie.
     int Position(int image) const;
