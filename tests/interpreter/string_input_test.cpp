@@ -261,6 +261,30 @@ TEST(StringInputBox, ColoursAndFontTypeComeFromTheGame) {
     EXPECT_EQ(colours.text_edge, 0x000000u);
 }
 
+TEST(StringInputBox, AGameWithoutBoxColoursGetsTheBoxsOwn) {
+    struct Case {
+        const char* name;
+        json description;
+        kit::Colour text, background, underline;
+    };
+    const json plain = Player::Description({Ask(5, 0, 0, 10)}, json::object());
+    const Case cases[] = {
+        {"no colour type", plain, 0xFFFFFF, 0x000000, 0xFFFFFF},
+        {"no underline row", WithBoxColours(plain, {{255, 0, 0}, {0, 0, 64}}), 0xFF0000, 0x000040,
+         0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::FrameDriver game(c.description);
+        kit::KeyInputColours colours;
+        ASSERT_EQ(game.Run(3, [&](int) { colours = StringInputEntries().Colours(); }), 0);
+        EXPECT_EQ(colours.text, c.text);
+        EXPECT_EQ(colours.cursor, c.text);
+        EXPECT_EQ(colours.composition_background, c.background);
+        EXPECT_EQ(colours.composition_underline, c.underline);
+    }
+}
+
 TEST(StringInputBox, TheInnermostInterpreterOfAChainHasItsBoxDrawn) {
     test_support::FrameDriver game(Player::Description({Ask(5, 0, 0, 10)}, json::object()));
     std::vector<bool> drawn;

@@ -26,12 +26,14 @@ struct StringInputRecord {
     kit::TextEntrySet Entries;
 };
 
-// A colour of the system database; a negative component, or one the database lacks, is 0.
-kit::Colour DatabaseColour(int32_t data) {
+// A colour of the system database; a negative component is 0. A game whose database lacks the
+// colour (its type, row or items) gets the box's own colour instead of an invisible black.
+kit::Colour DatabaseColour(int32_t data, kit::Colour fallback) {
     int components[3] = {0, 0, 0};
     for (int32_t item = 0; item < 3; ++item) {
         const int32_t* cell = DbGetIntPointer(SystemDB(), kColourType, data, item);
-        components[item] = cell != nullptr && *cell > 0 ? *cell : 0;
+        if (cell == nullptr) return fallback;
+        components[item] = *cell > 0 ? *cell : 0;
     }
     return kit::MakeColour(components[0], components[1], components[2]);
 }
@@ -156,14 +158,17 @@ void DrawStringInput(Game_EventInterpreter& interpreter) {
 
     const GameState& game = Game();
     kit::TextEntrySet& entries = StringInputEntries();
+    const kit::KeyInputColours defaults;
     kit::KeyInputColours colours;
-    const kit::Colour text = DatabaseColour(kTextColourData);
+    const kit::Colour text = DatabaseColour(kTextColourData, defaults.text);
     colours.text = text;
     colours.cursor = text;
     colours.composition_cursor = text;
     colours.selected_text = text;
-    colours.composition_background = DatabaseColour(kBackgroundColourData);
-    const kit::Colour underline = DatabaseColour(kUnderlineColourData);
+    colours.composition_background =
+        DatabaseColour(kBackgroundColourData, defaults.composition_background);
+    const kit::Colour underline =
+        DatabaseColour(kUnderlineColourData, defaults.composition_underline);
     colours.composition_underline = underline;
     colours.mode_text = underline;
     colours.text_edge = 0x000000;
