@@ -662,3 +662,20 @@ TEST_F(SystemValueRowsAlone, ThePadsNameAndKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// Read by a running event: the main interpreter runs a list (13) and has counted commands
+// (108); the same values read 0 between frames (see the table above).
+TEST(SystemValueRows, ValuesReadByARunningEvent) {
+    nlohmann::json description = TableGame();
+    description["common_events"] = script::Game(nlohmann::json::array({script::RunOnce(
+        {script::Calc(script::Self(10), kValueBase + 13, 0, 0),
+         script::Calc(script::Self(11), kValueBase + 108, 0, 0)})}))["common_events"];
+    test_support::FrameDriver game(description);
+    ASSERT_EQ(game.Run(2), 0);
+    EXPECT_EQ(game.Variable(script::SelfOf(0, 10)), 1);
+    EXPECT_GE(game.Variable(script::SelfOf(0, 11)), 2);
+}
+
+}  // namespace

@@ -17,7 +17,9 @@ void SetSystemValue(VariableStore& store, int32_t x, int32_t value);
 std::string GetSystemString(int32_t x);
 void SetSystemString(VariableStore& store, const std::string& text, int32_t x);
 
-// Texts the system strings keep for the whole run that no other record holds.
+// Texts the system strings keep for the whole run that no other record holds. Kept with the
+// game state (Game().Part); only the system strings read and write it, and only a reset of
+// the whole game state (not a return to the title) clears it.
 struct LiveSystemTexts {
     std::string free_text;  // system string 51
     // The clipboard as the game sees it: the text the game wrote last, whether the player is
