@@ -1,16 +1,23 @@
 // Speed of the screen effects: a running tone plus a flash over the whole screen at 640 x 480
 // and 1280 x 960, hue/saturation/brightness over the screen, the strongest picture blur over a
-// 640 x 480 picture, and the screen blur of a map filter.
+// 640 x 480 picture, drawing through the screen mask, and the busy picture frame with and
+// without a running tone, a flash and a filtered picture (their difference is the effects'
+// share of the frame).
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "busy_pictures.h"
 #include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
 #include "kit/gfx/graphics.h"
+#include "presentation/effects/picture_effects.h"
 #include "presentation/effects/picture_filters.h"
 #include "presentation/effects/pixel_filters.h"
 #include "presentation/effects/screen_effects.h"
+#include "presentation/effects/screen_mask.h"
+#include "presentation/services/presentation_services.h"
 
 namespace {
 
@@ -71,6 +78,76 @@ void BM_StrongestPictureBlur(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StrongestPictureBlur)->Unit(benchmark::kMicrosecond);
+
+// A mask closed everywhere but a 320 x 240 hole stamped from an image, then one frame's worth of
+// switching it on around a full-screen box and off again.
+void BM_MaskOverScreen(benchmark::State& state) {
+    bench_support::BusyMap busy(640, 480, "pelta_bench_mask");
+    bench_support::WritePng(busy.dir / "Mask/hole.png", 320, 240, [](int x, int y) {
+        const int dx = x - 160, dy = y - 120;
+        return dx * dx / 4 + dy * dy < 100 * 100 ? 0xFFFFFFFFu : 0xFF000000u;
+    });
+    kit::Graphics& gfx = kit::Gfx();
+    FillScreenMask(1);
+    DrawMaskImage(320, 240, 0, 1, "Mask/hole.png");
+    for (auto _ : state) {
+        SetMaskEnabled(1);
+        gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+        gfx.DrawBox(0, 0, 640, 480, kit::MakeColour(200, 40, 40), true);
+        SetMaskEnabled(0);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MaskOverScreen)->Unit(benchmark::kMicrosecond);
+
+// The frame as the game screen draws it: the tone around the map scene, the pictures, the
+// message, the flash.
+void BusyFrame(benchmark::State& state, bool effects) {
+    const int w = 640, h = 480;
+    bench_support::BusyMap busy(w, h, "pelta_bench_effects_frame");
+    bench_support::WriteBusyPictureImages(busy.dir);
+    bench_support::ShowBusyPictures(w, h);
+    SubsystemHooks& hooks = Hooks();
+    hooks.ApplyScreenTone = ApplyScreenTone;
+    hooks.DrawPictureLayer = DrawPictureLayer;
+    hooks.SetMaskEnabled = SetMaskEnabled;
+    if (effects) {
+        // One large picture filtered (its copy is made once, as the effect command makes it).
+        PictureList& list = LivePictures();
+        SetPictureEffect(list.pictures[size_t(list.FindPicture(49))], 21, 60, -30, 10, 0);
+    }
+    kit::Gfx().SetSampling(kit::Sampling::kBilinear);
+    Game().globals.DrawFilterMode = 1;
+    int counter = 0;
+    for (auto _ : state) {
+        if (effects && Game().state.ToneFramesLeft < 10) {
+            StartScreenTone(-60, 40, -20, 30000);
+            StartScreenFlash(0, 0, 0, 30000);
+        }
+        busy.frame.Map.FrameCounter = counter++;
+        kit::Gfx().ClearTarget();
+        busy.scene->UpdateMapLayers(busy.frame);
+        ApplyScreenTone(false, false);
+        busy.scene->DrawMapScene(busy.frame);
+        ApplyScreenTone(true, false);
+        ApplyScreenTone(false, true);
+        DrawPictureLayer(0);
+        ApplyScreenTone(false, true);
+        DrawText(busy.message, true);
+        DrawScreenFlash();
+        if (effects) UpdateScreenEffects();
+        benchmark::ClobberMemory();
+    }
+    LivePictures().ClearPictures(true);
+}
+void BM_BusyFrame640x480(benchmark::State& state) {
+    BusyFrame(state, false);
+}
+void BM_BusyFrameWithEffects640x480(benchmark::State& state) {
+    BusyFrame(state, true);
+}
+BENCHMARK(BM_BusyFrame640x480)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyFrameWithEffects640x480)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // The screen tone and the flash: their counters frame by frame, what they do to the drawing
-// (brightness before the map scene, an added box after it, the fading flash box), arguments out
+// (one pass over the drawn map scene, the fading flash box), arguments out
 // of range, and the screen-colour command (151) played through the frame driver.
 
 #include <gtest/gtest.h>
@@ -101,17 +101,17 @@ TEST_F(ScreenToneTest, ArgumentsOutOfRangeAreClampedAndNoTotalIsZero) {
     EXPECT_EQ(Game().state.FlashFramesTotal, 1);
 }
 
-TEST_F(ScreenToneTest, NegativeComponentsDarkenThroughBrightnessAndPositiveOnesAddABox) {
+TEST_F(ScreenToneTest, NegativeComponentsDarkenAndPositiveOnesAddOverTheDrawnScene) {
     kit::Graphics& gfx = kit::Gfx();
     struct Case {
         std::array<int16_t, 3> tone;
-        std::array<int, 3> brightness;  // during the map scene
+        std::array<int, 3> brightness;  // during the map scene: the scene is drawn as it is
         uint32_t pixel;                 // a grey (50, 50, 50) map after the tone
     };
     const Case cases[] = {
-        {{-255, 0, 0}, {0, 255, 255}, 0x003232},
+        {{-255, 0, 0}, {255, 255, 255}, 0x003232},
         {{100, 0, 0}, {255, 255, 255}, 0x963232},
-        {{100, -55, 20}, {255, 200, 255}, 0x962746},
+        {{100, -55, 20}, {255, 255, 255}, 0x962746},
         {{10, 20, 30}, {255, 255, 255}, 0x3C4650},
     };
     for (const Case& c : cases) {

@@ -14,9 +14,10 @@ void StartScreenTone(int32_t r, int32_t g, int32_t b, int32_t frames);
 // Starts a flash of (r, g, b) (each -255..255, 0 white) that fades out over `frames` frames.
 void StartScreenFlash(int32_t r, int32_t g, int32_t b, int32_t frames);
 
-// Before the map scene (after false): negative components darken what is drawn through the
-// drawing brightness. After it (after true): positive components are added as one box over the
-// screen. reset: the drawing brightness back to full.
+// Before the map scene and between its steps (after false) and to end it (reset): the drawing
+// brightness back to full, so the scene is drawn as it is. After it (after true): one pass over
+// the screen, in which negative components darken their channel as the drawing brightness
+// would and positive ones add as a box of that colour would; the add blend is left set.
 void ApplyScreenTone(bool after, bool reset);
 // The flash box over the whole screen, while a flash runs.
 void DrawScreenFlash();

@@ -2,6 +2,7 @@
 
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
+#include "presentation/effects/effect_spans.h"
 #include "presentation/effects/screen_effects.h"
 #include "presentation/effects/screen_filter_state.h"
 
@@ -19,6 +20,15 @@ int16_t ClampColour(int32_t v) {
 
 int16_t TicksOfFrames(int32_t frames) {
     return int16_t(std::clamp(frames, 0, kMaxFrames) + 1);
+}
+
+// The drawing target's pixels within the screen, for a pass over the whole screen.
+kit::WritablePixelRows ScreenOfTarget() {
+    kit::Graphics& gfx = kit::Gfx();
+    kit::WritablePixelRows rows = gfx.EditPixels(gfx.DrawTarget());
+    rows.width = std::min(rows.width, gfx.ScreenWidth());
+    rows.height = std::min(rows.height, gfx.ScreenHeight());
+    return rows;
 }
 
 int32_t TicksPerFrame() {
@@ -46,23 +56,24 @@ void StartScreenFlash(int32_t r, int32_t g, int32_t b, int32_t frames) {
 
 void ApplyScreenTone(bool after, bool reset) {
     kit::Graphics& gfx = kit::Gfx();
-    if (reset) {
+    if (reset || !after) {
+        // The map scene is drawn at full brightness; the tone goes over it once it is drawn.
         gfx.SetBrightness(255, 255, 255);
         return;
     }
     const auto& tone = Game().state.Tone;
     const int r = tone[kCurrent], g = tone[kCurrent + 1], b = tone[kCurrent + 2];
-    if (!after) {
-        if (r > 0 && g > 0 && b > 0) return;
-        const auto level = [](int c) { return c > 0 ? 255 : 255 + c; };
-        gfx.SetBrightness(level(r), level(g), level(b));
-        return;
-    }
     // The add blend stays set; the frame resets the draw state after the map scene.
     gfx.SetBlendMode(kit::BlendMode::kAdd, 255);
     gfx.SetBrightness(255, 255, 255);
-    if (r > 0 || g > 0 || b > 0)
-        gfx.DrawBox(0, 0, gfx.ScreenWidth(), gfx.ScreenHeight(), kit::MakeColour(r, g, b), true);
+    if (r == 0 && g == 0 && b == 0) return;
+    // One pass over the screen: a negative component darkens its channel as drawing the scene
+    // at that brightness would, a positive one adds as a box of that colour would.
+    const auto level = [](int c) { return uint32_t(c >= 0 ? 255 : 255 + std::max(c, -255)); };
+    const auto add = [](int c) { return uint32_t(std::clamp(c, 0, 255)); };
+    const uint32_t levels[3] = {level(r), level(g), level(b)};
+    const uint32_t adds[3] = {add(r), add(g), add(b)};
+    ToneOverRows(ScreenOfTarget(), levels, adds);
 }
 
 void DrawScreenFlash() {
@@ -70,11 +81,12 @@ void DrawScreenFlash() {
     if (s.FlashFramesLeft <= 0) return;
     kit::Graphics& gfx = kit::Gfx();
     const int total = std::max<int>(s.FlashFramesTotal, 1);
-    gfx.SetBlendMode(kit::BlendMode::kAlpha, s.FlashFramesLeft * 255 / total);
+    const int alpha = std::clamp(s.FlashFramesLeft * 255 / total, 0, 255);
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, alpha);
     gfx.SetBrightness(255, 255, 255);
     const auto& c = s.FlashColour;
-    gfx.DrawBox(0, 0, gfx.ScreenWidth(), gfx.ScreenHeight(), kit::MakeColour(c[0], c[1], c[2]),
-                true);
+    // The flash box, as one blended pass over the screen.
+    BlendColourOverRows(ScreenOfTarget(), kit::MakeColour(c[0], c[1], c[2]), uint32_t(alpha));
 }
 
 void UpdateScreenEffects() {
