@@ -139,6 +139,26 @@ TEST(TextListTest, HoldsTextsOfEverySize) {
     EXPECT_THROW(TextList{}.at(0), std::out_of_range);
 }
 
+// Copying over a list whose block has the same size reuses that block: the texts, and where
+// one ends and the next begins, must still be the copied list's.
+TEST(TextListTest, CopiesOverListsOfEverySize) {
+    const std::vector<std::vector<std::string>> sources = {
+        {"ab", "c"}, {"a", "bc"}, {"xyz"}, {"", "", ""}, {}, {std::string(70000, 'z')}};
+    for (const auto& from : sources) {
+        for (const auto& onto : sources) {
+            const TextList source(from);
+            TextList target(onto);
+            target = source;
+            EXPECT_EQ(target, from);
+            EXPECT_EQ(source, from);
+        }
+    }
+    TextList self{"kept", "texts"};
+    const TextList& same = self;
+    self = same;
+    EXPECT_EQ(self, (std::vector<std::string>{"kept", "texts"}));
+}
+
 TEST(TextListTest, ChangesKeepTheOtherTexts) {
     TextList list{"one", "two", "three"};
     list.Set(1, "second");

@@ -93,7 +93,15 @@ TextList::~TextList() {
 }
 
 TextList& TextList::operator=(const TextList& other) {
-    if (this != &other) *this = TextList(other);
+    if (this == &other) return *this;
+    // A list copied over one of the same size (a save over the same slot copies every database
+    // row again) reuses its block.
+    const size_t bytes = other.HeapBytes();
+    if (bytes != 0 && bytes == HeapBytes()) {
+        std::memcpy(block_, other.block_, bytes);
+        return *this;
+    }
+    *this = TextList(other);
     return *this;
 }
 
