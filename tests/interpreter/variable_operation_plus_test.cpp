@@ -14,6 +14,8 @@
 #include "core/datafile/message_format.h"
 #include "core/game_state.h"
 #include "interpreter_script_support.h"
+#include "kit/gfx/image_codec.h"
+#include "kit/gfx/pixel.h"
 #include "messages/message_dictionary.h"
 #include "save/save_test_game.h"
 #include "support/frame_driver.h"
@@ -333,6 +335,46 @@ TEST(VariableOperationPlus, GameFacts) {
         3, 320, [](json& game) {
             game["settings"]["set_bytes"] = {{"17", 102}};
         });
+}
+
+// A one-cell sheet ("$" in its name) of 32 x 32 opaque pixels.
+std::string OneCellSheet() {
+    std::vector<uint32_t> pixels(32 * 32, kit::PremultipliedPixel(200, 40, 40, 255));
+    const std::vector<uint8_t> png = kit::EncodePng({pixels.data(), 32, 32, 32 * 4, true});
+    return std::string(png.begin(), png.end());
+}
+
+TEST(VariableOperationPlus, TheMapEventUnderTheMouseAndItsSprite) {
+    // Events 5 and 2 share tile (3, 4) and wear the sheet: their cell is drawn over pixels
+    // 96..127 x 128..159. Event 11 stands at (8, 2) with the same sheet.
+    json page = {{"graphic", "CharaChip/Box$.png"}};
+    json game = SmallMapGame(json::array(
+        {Cmd(CommandCode::kWait, {2}), Plus(Self(10), kGameFacts, 13),
+         Plus(Self(11), kCharacter, 2, 18), Plus(Self(12), kCharacter, 2, 19),
+         Plus(Self(13), kCharacter, 2, 20), Plus(Self(14), kCharacter, 11, 10),
+         Cmd(CommandCode::kSimulateInput, {int32_t(2u << 28) | 1 << 3, 8 * 32 + 16, 2 * 32 + 2}),
+         Cmd(CommandCode::kWait, {1}), Plus(Self(15), kGameFacts, 13),
+         Cmd(CommandCode::kSimulateInput, {int32_t(2u << 28) | 1 << 3, 300, 400}),
+         Cmd(CommandCode::kWait, {1}), Plus(Self(16), kGameFacts, 13)}));
+    game["maps"][0]["events"][0]["pages"][0]["graphic"] = page["graphic"];
+    game["maps"][0]["events"][0]["pages"][0]["tile_graphic"] = -1;
+    game["maps"][0]["events"].push_back(
+        {{"id", 2}, {"name", "two"}, {"x", 3}, {"y", 4}, {"pages", {page}}});
+    game["maps"][0]["events"].push_back(
+        {{"id", 11}, {"name", "eleven"}, {"x", 8}, {"y", 2}, {"pages", {page}}});
+    test_support::FrameDriverOptions options;
+    options.files = {{"Data/CharaChip/Box$.png", OneCellSheet()}};
+    test_support::FrameDriver driver(game, options);
+    driver.Backend().SetMouse(100, 140, 0);
+    ASSERT_EQ(driver.Run(8), 0);
+    EXPECT_EQ(driver.Variable(SelfOf(0, 10)), 2) << "the smaller id of the two under the cursor";
+    EXPECT_EQ(driver.Variable(SelfOf(0, 11)), 1) << "one cell across";
+    EXPECT_EQ(driver.Variable(SelfOf(0, 12)), 4) << "four rows";
+    EXPECT_EQ(driver.Variable(SelfOf(0, 13)), 1) << "the cell drawn";
+    EXPECT_EQ(driver.Variable(SelfOf(0, 14)), 11);
+    EXPECT_EQ(driver.Variable(SelfOf(0, 15)), 11) << "the cursor moved onto event 11";
+    EXPECT_EQ(driver.Variable(SelfOf(0, 16)), -1) << "no event under the cursor";
+    for (const auto& e : driver.Errors()) ADD_FAILURE() << e.line1 << " / " << e.line2;
 }
 
 TEST(VariableOperationPlus, PictureProperties) {
