@@ -81,6 +81,9 @@ void DrawPictureFrame(benchmark::State& state, int width, int height) {
         kit::Gfx().ClearTarget();
         busy.scene->UpdateMapLayers(busy.frame);
         busy.scene->DrawMapScene(busy.frame);
+        // As the frame does: the picture layer samples as the system value chooses (the map
+        // scene leaves its own setting behind).
+        kit::Gfx().SetSampling(kit::Sampling::kBilinear);
         DrawPictureLayer(0);
         DrawText(busy.message, true);
         benchmark::ClobberMemory();

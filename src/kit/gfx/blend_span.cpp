@@ -115,12 +115,12 @@ void CompositeSpan(uint32_t* dst, const uint32_t* src, const uint8_t* coverage, 
         }
         return;
     }
+    if (HasFastBlendRow()) {
+        CompositeSpanAvx2(dst, src, count, blend);
+        return;
+    }
     const bool skips_clear = !blend.force_opaque;
-    int i = 0;
-    if (skips_clear && blend.bright_r == 255 && blend.bright_g == 255 && blend.bright_b == 255 &&
-        HasFastBlendRow())
-        i = CompositeSpanAvx2(dst, src, count, blend.mode, blend.opacity, blend.target_alpha);
-    for (; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         // A clear source pixel changes nothing in any mode.
         if (skips_clear && src[i] == 0) continue;
         dst[i] = Combine(dst[i], src[i], blend.opacity, blend);

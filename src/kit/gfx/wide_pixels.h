@@ -1,0 +1,63 @@
+#pragma once
+
+// Pixel arithmetic on eight a8r8g8b8 words at once (AVX2), shared by the wide row routines.
+// Internal to kit/gfx; include only from code compiled for, or guarded by, AVX2.
+//
+// A word is split into two halves of 16-bit lanes: `rb` (x & 0x00FF00FF: blue low, red high)
+// and `ag` (x >> 8 per lane: green low, alpha high). Each channel then sits alone in a 16-bit
+// lane, and neither unpacking nor packing is needed.
+
+#include <immintrin.h>
+
+#define KIT_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+namespace kit::wide {
+
+KIT_AVX2 __m256i LowBytes(__m256i x) {
+    return _mm256_and_si256(x, _mm256_set1_epi32(0x00FF00FF));
+}
+
+KIT_AVX2 __m256i HighBytes(__m256i x) {
+    return _mm256_srli_epi16(x, 8);
+}
+
+// round(x * y / 255) in each 16-bit lane (x, y in 0..255), the result in the lane's low byte;
+// the same rounding as MulDiv255.
+KIT_AVX2 __m256i MulDiv255Lo(__m256i x, __m256i y) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(0x80));
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(0x0101));
+}
+
+// The same, with the result in the lane's high byte and the low byte zero.
+KIT_AVX2 __m256i MulDiv255Hi(__m256i x, __m256i y) {
+    return _mm256_slli_epi16(MulDiv255Lo(x, y), 8);
+}
+
+// The alpha of an `ag` half copied into both 16-bit lanes of its pixel.
+KIT_AVX2 __m256i AlphaLanes(__m256i ag) {
+    const __m256i pick =
+        _mm256_setr_epi8(2, -1, 2, -1, 6, -1, 6, -1, 10, -1, 10, -1, 14, -1, 14, -1, 2, -1, 2, -1,
+                         6, -1, 6, -1, 10, -1, 10, -1, 14, -1, 14, -1);
+    return _mm256_shuffle_epi8(ag, pick);
+}
+
+// The alpha of a whole word copied into both 16-bit lanes of its pixel.
+KIT_AVX2 __m256i AlphaLanesOfWord(__m256i x) {
+    const __m256i pick =
+        _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1,
+                         7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    return _mm256_shuffle_epi8(x, pick);
+}
+
+// round(c * m / 255) for each channel of the words, m in 16-bit lanes (the same for both
+// halves of a pixel, such as an opacity).
+KIT_AVX2 __m256i ScaleWords(__m256i x, __m256i m) {
+    return _mm256_or_si256(MulDiv255Lo(LowBytes(x), m), MulDiv255Hi(HighBytes(x), m));
+}
+
+// rb and ag halves back into words.
+KIT_AVX2 __m256i Join(__m256i rb, __m256i ag) {
+    return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+}
+
+}  // namespace kit::wide
