@@ -117,6 +117,7 @@ void WireSubsystems() {
     h.ClearPictures = ClearPictures;
     h.UpdatePictures = UpdatePictures;
     h.DrawPictureLayer = DrawPictureLayer;
+    h.DeleteAllImages = DeleteCaptureCopies;
     h.RefreshCachedImage = RefreshPictureImagesNamed;
     h.RestartPictureMovies = RestartPictureMovies;
     h.ReloadPictureImages = ReloadPictureImages;

@@ -17,7 +17,6 @@ constexpr const char* kDebugWindow = "debug window";
 // clang-format off
 constexpr WaitingHook kWaitingHooks[] = {
     // Pictures (and the soft images of the picture commands).
-    {kPictures, "Hooks.DeleteAllImages"},
     {kPictures, "HotKeyLinks.ShowPictureInspector"},
 
     // The debug window of test play and its views.

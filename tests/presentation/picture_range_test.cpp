@@ -339,4 +339,37 @@ TEST_F(PictureRangeTest, AScreenshotPictureShowsTheLastDrawnFrame) {
     EXPECT_EQ(GetPictureText(LivePictures(), 2), "<SCREENSHOT>");
 }
 
+// A restart deletes every image: the kept screen copy goes first and the capture handles are
+// cleared, so that a capture after the restart never writes into an image made since.
+TEST_F(PictureRangeTest, ARestartDeletesTheKeptCaptureCopies) {
+    kit::Graphics& gfx = kit::Gfx();
+    gfx.SetDrawTarget(gfx.BackBuffer());
+    gfx.DrawBox(0, 0, 640, 480, kit::MakeColour(10, 200, 30), true);
+    ShowRange(1, 1, Image("<SCREENSHOT>", 0, 0));
+    const int32_t copy = Game().state.ScreenshotSizes[1];
+    ASSERT_GE(copy, 0);
+    const int images_before = gfx.ImageCount();
+
+    DeleteCaptureCopies();
+    EXPECT_FALSE(gfx.GetImageSize(copy, nullptr, nullptr));
+    EXPECT_EQ(gfx.ImageCount(), images_before - 1);
+    EXPECT_EQ(Game().state.ScreenshotSizes[0], -1);
+    EXPECT_EQ(Game().state.ScreenshotSizes[1], -1);
+    EXPECT_EQ(Game().state.ScreenshotImage, -1);
+    EXPECT_EQ(Game().state.MapScreenshotImage, -1);
+    gfx.DeleteAllImages();
+    LivePictures().ClearPictures(true);
+
+    // Images made after the restart stay as they are; the next capture takes the new frame.
+    const int unrelated = gfx.CreateScreen(640, 480, false);
+    gfx.SetDrawTarget(unrelated);
+    gfx.DrawBox(0, 0, 640, 480, kit::MakeColour(1, 2, 3), true);
+    gfx.SetDrawTarget(gfx.BackBuffer());
+    gfx.DrawBox(0, 0, 640, 480, kit::MakeColour(255, 0, 0), true);
+    UpdatePictures();
+    ShowRange(3, 3, Image("<SCREENSHOT>", 0, 0));
+    EXPECT_EQ(gfx.Pixels(At(3).cells[0]).pixels[100] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(gfx.Pixels(unrelated).pixels[100] & 0xFFFFFF, 0x010203u);
+}
+
 }  // namespace

@@ -122,6 +122,19 @@ int CaptureScreenshotImage(int kind) {
     return TakeScreenshotCapture(kind);
 }
 
+void DeleteCaptureCopies() {
+    SystemState& s = Game().state;
+    std::array<int32_t, 6>& c = s.ScreenshotSizes;
+    kit::Graphics& gfx = kit::Gfx();
+    for (size_t slot : {kMapShotSoft, kScreenShotSoft}) {
+        if (c[slot] >= 0) gfx.DeleteImage(c[slot]);
+        c[slot] = -1;
+    }
+    // The shown captures go with every other image right after; no handle may outlive them.
+    s.MapScreenshotImage = -1;
+    s.ScreenshotImage = -1;
+}
+
 namespace {
 
 // Loads a picture's image again with its cell layout (a shape keeps its own divisions) and

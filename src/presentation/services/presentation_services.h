@@ -17,6 +17,10 @@ void DrawPictureLayer(int layer);
 // every picture with a file loads its image again, with its cells and filters.
 void RestartPictureMovies();
 void ReloadPictureImages();
+// Before the kit deletes every image (a restart, the end): the kept copies of the screen that
+// the picture captures are made from go too, and the capture handles are cleared, so the next
+// capture starts afresh.
+void DeleteCaptureCopies();
 
 // Message and choice windows.
 void LoadMessageSkin();
