@@ -65,14 +65,23 @@ TEST(AudioResampleKernelTest, KernelsMatchThePlainCubicForEveryLengthAndStep) {
 }
 
 TEST(AudioResampleKernelTest, CopyKernelsAddTheSourceScaled) {
-    const std::vector<float> source = {0.5f, -0.25f, 1.0f, 0.0f, 0.75f, -1.0f};
-    std::vector<float> mono(6, 0.125f), stereo(6, 0.125f);
-    kit::MixCopyMono(mono.data(), source.data(), 3, 0.5f);
-    kit::MixCopyStereo(stereo.data(), source.data(), 3, 0.5f);
-    const std::vector<float> mono_expected = {0.375f, 0.375f, 0.0f, 0.0f, 0.625f, 0.625f};
-    const std::vector<float> stereo_expected = {0.375f, 0.0f, 0.625f, 0.125f, 0.5f, -0.375f};
-    EXPECT_EQ(mono, mono_expected);
-    EXPECT_EQ(stereo, stereo_expected);
+    std::vector<float> source(2 * 16);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = float(i) * 0.25f - 3.0f;
+    // Lengths around the kernels' blocks of four, so the tails count too.
+    for (size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 16}) {
+        std::vector<float> mono(2 * n + 2, 0.125f), stereo(2 * n + 2, 0.125f);
+        kit::MixCopyMono(mono.data(), source.data(), n, 0.5f);
+        kit::MixCopyStereo(stereo.data(), source.data(), n, 0.5f);
+        for (size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(mono[2 * i], 0.125f + source[i] * 0.5f) << n << " " << i;
+            ASSERT_EQ(mono[2 * i + 1], 0.125f + source[i] * 0.5f) << n << " " << i;
+            ASSERT_EQ(stereo[2 * i], 0.125f + source[2 * i] * 0.5f) << n << " " << i;
+            ASSERT_EQ(stereo[2 * i + 1], 0.125f + source[2 * i + 1] * 0.5f) << n << " " << i;
+        }
+        // Nothing past the end is touched.
+        EXPECT_EQ(mono[2 * n], 0.125f);
+        EXPECT_EQ(stereo[2 * n + 1], 0.125f);
+    }
 }
 
 class AudioResampleMixTest : public ::testing::Test {

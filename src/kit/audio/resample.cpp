@@ -115,7 +115,17 @@ void MixCubicStereo(float* out, const float* source, uint64_t position, uint64_t
 }
 
 void MixCopyMono(float* out, const float* source, size_t n, float gain) {
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 g = _mm_set1_ps(gain);
+    for (; i + 4 <= n; i += 4) {
+        const __m128 y = _mm_mul_ps(_mm_loadu_ps(source + i), g);
+        float* to = out + 2 * i;
+        _mm_storeu_ps(to, _mm_add_ps(_mm_loadu_ps(to), _mm_unpacklo_ps(y, y)));
+        _mm_storeu_ps(to + 4, _mm_add_ps(_mm_loadu_ps(to + 4), _mm_unpackhi_ps(y, y)));
+    }
+#endif
+    for (; i < n; ++i) {
         const float y = source[i] * gain;
         out[2 * i] += y;
         out[2 * i + 1] += y;
@@ -123,7 +133,15 @@ void MixCopyMono(float* out, const float* source, size_t n, float gain) {
 }
 
 void MixCopyStereo(float* out, const float* source, size_t n, float gain) {
-    for (size_t i = 0; i < 2 * n; ++i) out[i] += source[i] * gain;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 g = _mm_set1_ps(gain);
+    for (; i + 4 <= 2 * n; i += 4) {
+        _mm_storeu_ps(out + i,
+                      _mm_add_ps(_mm_loadu_ps(out + i), _mm_mul_ps(_mm_loadu_ps(source + i), g)));
+    }
+#endif
+    for (; i < 2 * n; ++i) out[i] += source[i] * gain;
 }
 
 }  // namespace kit
