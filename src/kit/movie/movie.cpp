@@ -110,23 +110,27 @@ class Decoder {
         frame_ms_ = rate.num > 0 ? 1000.0 * rate.den / rate.num : 1000.0 / 30;
         frame_count_ = stream->nb_frames;
         if (frame_count_ <= 0 && format_->duration > 0)
-            frame_count_ = int64_t(double(format_->duration) / AV_TIME_BASE * 1000.0 / frame_ms_);
+            frame_count_ = int64_t(std::min(
+                double(format_->duration) / AV_TIME_BASE * 1000.0 / frame_ms_, double(INT32_MAX)));
         frame_ = av_frame_alloc();
         packet_ = av_packet_alloc();
         return frame_ && packet_;
     }
 
     int width() const { return width_; }
+    int height() const { return height_; }
+    // A damaged header may claim any length: it is held to what an int of milliseconds holds.
+    int LengthMs() const {
+        return int(std::clamp(double(frame_count_) * frame_ms_, 0.0, double(INT32_MAX)));
+    }
     // The sound's rate and channels (1 or 2); 0 for a movie without sound.
-    int sound_rate() const { return audio_ ? audio_->sample_rate : 0; }
+    int sound_rate() const { return audio_ ? sound_rate_ : 0; }
     int sound_channels() const { return audio_ ? sound_channels_ : 0; }
     // The sound decoded since the last call (interleaved frames), moved into `to`.
     void TakeSound(std::vector<float>& to) {
         to.insert(to.end(), sound_.begin(), sound_.end());
         sound_.clear();
     }
-    int height() const { return height_; }
-    int LengthMs() const { return int(double(frame_count_) * frame_ms_); }
 
     // The next frame in display order; nothing at the end of the file or on an error.
     std::optional<DecodedFrame> Next() {
@@ -156,7 +160,7 @@ class Decoder {
         avcodec_flush_buffers(video_);
         if (audio_) {
             avcodec_flush_buffers(audio_);
-            swr_init(converter_);  // forgets what it held back
+            if (converter_) swr_init(converter_);  // forgets what it held back
             sound_.clear();
             // The seek lands on a key frame at or before the position: sound before the
             // position is dropped, so it starts where the picture does.
@@ -183,23 +187,50 @@ class Decoder {
 
     bool OpenSoundConverter() {
         if (audio_->sample_rate < 1000 || audio_->sample_rate > 384000) return false;
-        AVChannelLayout in_layout{};
-        if (av_channel_layout_check(&audio_->ch_layout) &&
-            audio_->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
-            if (av_channel_layout_copy(&in_layout, &audio_->ch_layout) < 0) return false;
-        } else {
-            av_channel_layout_default(&in_layout, std::max(audio_->ch_layout.nb_channels, 1));
+        sound_rate_ = audio_->sample_rate;
+        sound_channels_ = audio_->ch_layout.nb_channels >= 2 ? 2 : 1;
+        sound_frame_ = av_frame_alloc();
+        return sound_frame_ && ConvertFrom(audio_->ch_layout, audio_->sample_fmt, sound_rate_);
+    }
+
+    // Sets the converter up for input of this layout, format and rate; the output stays float
+    // at the track's first rate and channel count, whatever a damaged or changing stream does.
+    bool ConvertFrom(const AVChannelLayout& layout, int format, int rate) {
+        swr_free(&converter_);
+        converter_input_ok_ = false;
+        if (rate < 1000 || rate > 384000 || format < 0 || format >= AV_SAMPLE_FMT_NB ||
+            layout.nb_channels < 1 || layout.nb_channels > 64) {
+            return false;
         }
-        sound_channels_ = in_layout.nb_channels >= 2 ? 2 : 1;
+        AVChannelLayout in_layout{};
+        if (av_channel_layout_check(&layout) && layout.order != AV_CHANNEL_ORDER_UNSPEC) {
+            if (av_channel_layout_copy(&in_layout, &layout) < 0) return false;
+        } else {
+            av_channel_layout_default(&in_layout, layout.nb_channels);
+        }
         AVChannelLayout out_layout{};
         av_channel_layout_default(&out_layout, sound_channels_);
         const int made =
-            swr_alloc_set_opts2(&converter_, &out_layout, AV_SAMPLE_FMT_FLT, audio_->sample_rate,
-                                &in_layout, audio_->sample_fmt, audio_->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&in_layout);
+            swr_alloc_set_opts2(&converter_, &out_layout, AV_SAMPLE_FMT_FLT, sound_rate_,
+                                &in_layout, AVSampleFormat(format), rate, 0, nullptr);
         av_channel_layout_uninit(&out_layout);
-        sound_frame_ = av_frame_alloc();
-        return made >= 0 && converter_ && swr_init(converter_) >= 0 && sound_frame_;
+        if (made < 0 || !converter_ || swr_init(converter_) < 0) {
+            av_channel_layout_uninit(&in_layout);
+            swr_free(&converter_);
+            return false;
+        }
+        av_channel_layout_uninit(&converter_layout_);
+        converter_layout_ = in_layout;
+        converter_format_ = format;
+        converter_rate_ = rate;
+        converter_input_ok_ = true;
+        return true;
+    }
+
+    bool ConverterTakes(const AVFrame* frame) const {
+        return converter_input_ok_ && frame->format == converter_format_ &&
+               frame->sample_rate == converter_rate_ &&
+               av_channel_layout_compare(&frame->ch_layout, &converter_layout_) == 0;
     }
 
     // Sends a sound packet (null: the end) and converts every frame it gives.
@@ -208,19 +239,27 @@ class Decoder {
         const AVRational time_base = format_->streams[audio_stream_]->time_base;
         const size_t channels = size_t(sound_channels_);
         while (avcodec_receive_frame(audio_, sound_frame_) == 0) {
-            const int count = sound_frame_->nb_samples;
+            if (!ConverterTakes(sound_frame_) &&
+                !ConvertFrom(sound_frame_->ch_layout, sound_frame_->format,
+                             sound_frame_->sample_rate)) {
+                av_frame_unref(sound_frame_);  // a frame no converter can take is skipped
+                continue;
+            }
             int64_t skip = 0;
             const int64_t pts = sound_frame_->best_effort_timestamp;
             if (sound_skip_until_ms_ >= 0 && pts != AV_NOPTS_VALUE) {
                 const int64_t start_ms = av_rescale_q(pts, time_base, AVRational{1, 1000});
-                skip = (sound_skip_until_ms_ - start_ms) * audio_->sample_rate / 1000;
+                const double early_ms = double(sound_skip_until_ms_) - double(start_ms);
+                skip = int64_t(std::clamp(early_ms * sound_rate_ / 1000, 0.0, 1e12));
             }
+            // A frame at another rate than the track's first comes out longer or shorter.
+            const int room = swr_get_out_samples(converter_, sound_frame_->nb_samples);
             const size_t at = sound_.size();
-            sound_.resize(at + size_t(std::max(count, 0)) * channels);
+            sound_.resize(at + size_t(std::max(room, 0)) * channels);
             uint8_t* out[1] = {reinterpret_cast<uint8_t*>(sound_.data() + at)};
-            const int got =
-                swr_convert(converter_, out, count,
-                            const_cast<const uint8_t**>(sound_frame_->extended_data), count);
+            const int got = swr_convert(converter_, out, std::max(room, 0),
+                                        const_cast<const uint8_t**>(sound_frame_->extended_data),
+                                        sound_frame_->nb_samples);
             sound_.resize(at + size_t(std::max(got, 0)) * channels);
             av_frame_unref(sound_frame_);
             if (skip <= 0) {
@@ -228,9 +267,10 @@ class Decoder {
                 continue;
             }
             // Frames before the seek's position go (all of them when the whole frame is early).
-            const size_t drop = std::min(size_t(skip) * channels, sound_.size() - at);
+            const size_t made = sound_.size() - at;
+            const size_t drop = size_t(skip) >= made / channels ? made : size_t(skip) * channels;
             sound_.erase(sound_.begin() + ptrdiff_t(at), sound_.begin() + ptrdiff_t(at + drop));
-            if (int64_t(drop) < skip * int64_t(channels)) continue;
+            if (drop == made) continue;
             sound_skip_until_ms_ = -1;
         }
     }
@@ -256,6 +296,7 @@ class Decoder {
 
     void Close() {
         swr_free(&converter_);
+        av_channel_layout_uninit(&converter_layout_);
         av_frame_free(&sound_frame_);
         sws_freeContext(scaler_);
         av_packet_free(&packet_);
@@ -278,6 +319,11 @@ class Decoder {
     AVPacket* packet_ = nullptr;
     SwsContext* scaler_ = nullptr;
     SwrContext* converter_ = nullptr;
+    AVChannelLayout converter_layout_{};  // the input the converter is set up for
+    int converter_format_ = -1;
+    int converter_rate_ = 0;
+    bool converter_input_ok_ = false;
+    int sound_rate_ = 0;
     AVFrame* sound_frame_ = nullptr;
     std::vector<float> sound_;
     int sound_channels_ = 0;
