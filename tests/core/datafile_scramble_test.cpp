@@ -86,6 +86,18 @@ TEST(DataFileScramble, MatchesTheGameWriterAtLengthsAroundTheLaneBlocks) {
     }
 }
 
+// The check value is the low byte of the sum of the bytes; it is added sixteen bytes at a time,
+// so lengths around those blocks are compared with a plain sum.
+TEST(DataFileScramble, CheckSumIsTheLowByteOfTheByteSumAtEveryLength) {
+    for (size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 1000, 4099}) {
+        std::vector<uint8_t> bytes(length);
+        for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(255 - i * 13);
+        unsigned plain = 0;
+        for (uint8_t b : bytes) plain += b;
+        EXPECT_EQ(DataFileCheckSum(bytes), static_cast<uint8_t>(plain)) << length;
+    }
+}
+
 TEST(DataFileScramble, AllZeroSeedsChangeNothingAndCheckNothing) {
     const uint8_t zeros[3] = {0, 0, 0};
     std::vector<uint8_t> file = Ramp(50);

@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/datafile/error_report.h"
 #include "core/datafile/message_format.h"
 #include "core/datafile/scramble_constants.h"
@@ -93,14 +97,19 @@ void RunPasses(std::span<uint8_t> buffer, size_t start, size_t end, int seed_cou
 }  // namespace
 
 uint8_t DataFileCheckSum(std::span<const uint8_t> bytes) {
-    // Eight independent sums (whose low byte is all that counts) keep the loop from waiting on
-    // one chain of additions.
-    uint32_t sums[8] = {};
+    uint64_t sum = 0;
     size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8)
-        for (size_t k = 0; k < 8; ++k) sums[k] += bytes[i + k];
-    uint32_t sum = 0;
-    for (uint32_t part : sums) sum += part;
+#if defined(__SSE2__)
+    // Sums of absolute differences against zero add sixteen bytes in one step.
+    __m128i total = _mm_setzero_si128();
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        total = _mm_add_epi64(total, _mm_sad_epu8(block, _mm_setzero_si128()));
+    }
+    uint64_t halves[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), total);
+    sum = halves[0] + halves[1];
+#endif
     for (; i < bytes.size(); ++i) sum += bytes[i];
     return static_cast<uint8_t>(sum);
 }

@@ -89,7 +89,7 @@ bool SaveStream::ReadInt32Run(std::span<int32_t> values) {
     return true;
 }
 
-bool SaveStream::ReadTextBytes(size_t start, int64_t length, std::string& text) {
+bool SaveStream::ReadTextView(size_t start, int64_t length, std::string_view& text) {
     // A negative length cannot be read any more than one past the end can.
     if (length < 0 || !Fits(static_cast<size_t>(length))) {
         overrun = true;
@@ -97,13 +97,17 @@ bool SaveStream::ReadTextBytes(size_t start, int64_t length, std::string& text) 
         return false;
     }
     const char* bytes = reinterpret_cast<const char*>(buffer.data() + position);
-    size_t text_size = length > 0 ? strnlen(bytes, static_cast<size_t>(length) - 1) : 0;
-    text.assign(bytes, text_size);
+    text = {bytes, length > 0 ? strnlen(bytes, static_cast<size_t>(length) - 1) : 0};
     position += static_cast<size_t>(length);
     last_size = static_cast<int>(length);
-    if (!texts_are_utf8) {
-        text = CodePageToUtf8Encoded(text, CurrentLocaleName());
-    }
+    return true;
+}
+
+bool SaveStream::ReadTextBytes(size_t start, int64_t length, std::string& text) {
+    std::string_view bytes;
+    if (!ReadTextView(start, length, bytes)) return false;
+    text.assign(bytes);
+    if (!texts_are_utf8) text = CodePageToUtf8Encoded(text, CurrentLocaleName());
     return true;
 }
 
@@ -117,6 +121,17 @@ bool SaveStream::ReadText32(std::string& text) {
     size_t start = position;
     int32_t length = 0;
     return ReadInt32(length) && ReadTextBytes(start, length, text);
+}
+
+bool SaveStream::ReadText32View(std::string_view& text, std::string& converted) {
+    size_t start = position;
+    int32_t length = 0;
+    if (!ReadInt32(length) || !ReadTextView(start, length, text)) return false;
+    if (!texts_are_utf8) {
+        converted = CodePageToUtf8Encoded(std::string(text), CurrentLocaleName());
+        text = converted;
+    }
+    return true;
 }
 
 bool SaveStream::ReadCount(int32_t& count, size_t min_item_size) {

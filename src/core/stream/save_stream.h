@@ -58,6 +58,9 @@ class SaveStream {
     // encoded display codes.
     bool ReadText16(std::string& text);
     bool ReadText32(std::string& text);
+    // The same text without a copy: a view into the body, or into `converted` when the text had
+    // to be converted. The view lasts until the stream or `converted` changes.
+    bool ReadText32View(std::string_view& text, std::string& converted);
     // Lists: the list grows to the stored count when it is shorter, and its entries are then
     // overwritten in order (a longer list keeps its tail). A count that cannot fit in the data
     // left is an overrun; a negative count reads as 0.
@@ -112,6 +115,8 @@ class SaveStream {
         }
         return true;
     }
+    // The text's bytes up to its first NUL, as stored.
+    bool ReadTextView(size_t start, int64_t length, std::string_view& text);
     bool ReadTextBytes(size_t start, int64_t length, std::string& text);
     bool ReadCount(int32_t& count, size_t min_item_size);
 };

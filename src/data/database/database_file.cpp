@@ -24,7 +24,6 @@ struct DataSource {
     DataStream& stream;
     // Kept from row to row so that packing a row's texts allocates only its block.
     TextListBuilder row_texts{};
-    std::string text{};
     bool Int32(int32_t& value) {
         value = stream.ReadInt32();
         return true;
@@ -33,8 +32,9 @@ struct DataSource {
         for (int32_t& value : values) value = stream.ReadInt32();
         return true;
     }
-    bool Text(std::string& text) {
-        text = stream.ReadText();
+    // Reads one text into the row being built.
+    bool AddText() {
+        row_texts.Add(stream.ReadText());
         return true;
     }
     // Refuses a count that the remaining bytes cannot hold, before anything is allocated.
@@ -49,10 +49,16 @@ struct DataSource {
 struct SaveSource {
     SaveStream& stream;
     TextListBuilder row_texts{};
-    std::string text{};
+    // Holds a text converted from the game's code page while it is added.
+    std::string converted{};
     bool Int32(int32_t& value) { return stream.ReadInt32(value); }
     bool Int32Run(std::span<int32_t> values) { return stream.ReadInt32Run(values); }
-    bool Text(std::string& text) { return stream.ReadText32(text); }
+    bool AddText() {
+        std::string_view view;
+        if (!stream.ReadText32View(view, converted)) return false;
+        row_texts.Add(view);
+        return true;
+    }
     bool Count(int32_t count, size_t item_size) {
         const size_t left = stream.end > stream.position ? stream.end - stream.position : 0;
         if (count < 0 || static_cast<uint64_t>(count) * item_size > left) {
@@ -73,8 +79,7 @@ bool ReadRow(Source& source, DbRow& row, int32_t int_count, int32_t text_count) 
     row.Ints.resize(static_cast<size_t>(int_count));
     if (!source.Int32Run(row.Ints)) return false;
     for (int32_t i = 0; i < text_count; ++i) {
-        if (!source.Text(source.text)) return false;
-        source.row_texts.Add(source.text);
+        if (!source.AddText()) return false;
     }
     row.Strings = source.row_texts.Finish();
     return true;
