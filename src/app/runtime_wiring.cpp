@@ -18,6 +18,7 @@
 #include "interpreter/commands/key_input_commands.h"
 #include "interpreter/commands/variable_operation_plus.h"
 #include "interpreter/control/event_control_links.h"
+#include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/precompiler/common_event_accelerator.h"
@@ -51,6 +52,7 @@
 #include "presentation/pictures/picture_range.h"
 #include "presentation/pictures/picture_screenshots.h"
 #include "presentation/services/presentation_services.h"
+#include "presentation/testplay/debug_window.h"
 #include "presentation/transition/screen_transition.h"
 #include "presentation/windows/choice_window.h"
 #include "presentation/windows/message_window.h"
@@ -202,6 +204,14 @@ void WireSubsystems() {
     ConnectInterpreterHooks(h);
     // Common events run precompiled, on the live variable store (taken again at every load).
     h.PrecompileCommonEvents = [] { PrecompileCommonEvents(GameVariables()); };
+    // The debug window of test play, and the log writers' view of it. Its clicks are handled
+    // where the frame asks whether it wants a refresh.
+    h.CreateDebugWindow = CreateDebugWindow;
+    h.CloseDebugWindow = DestroyDebugWindow;
+    h.DebugWindowWantsRefresh = DebugWindowWantsRefresh;
+    h.RefreshDebugWindow = RefreshDebugWindow;
+    DebugWindow().IsOpen = DebugWindowIsOpen;
+    DebugWindow().RequestRefresh = RequestDebugWindowRefresh;
     // Input, hot keys and the window title (the core's own).
     InstallInputHooks();
     // The key-input command's wait reads the input state every frame.

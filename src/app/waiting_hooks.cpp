@@ -20,12 +20,6 @@ constexpr WaitingHook kWaitingHooks[] = {
     {kPictures, "HotKeyLinks.ShowPictureInspector"},
 
     // The debug window of test play and its views.
-    {kDebugWindow, "Hooks.CreateDebugWindow"},
-    {kDebugWindow, "Hooks.CloseDebugWindow"},
-    {kDebugWindow, "Hooks.DebugWindowWantsRefresh"},
-    {kDebugWindow, "Hooks.RefreshDebugWindow"},
-    {kDebugWindow, "DebugWindow.IsOpen"},
-    {kDebugWindow, "DebugWindow.RequestRefresh"},
     {kDebugWindow, "HotKeyLinks.ShowVariableViewer"},
 };
 // clang-format on

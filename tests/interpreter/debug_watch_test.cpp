@@ -37,25 +37,19 @@ std::string Origin(int line, int event = 0) {
 
 class DebugWatch : public ::testing::Test {
   protected:
-    void SetUp() override { OpenWindow(true); }
-    void TearDown() override { ResetDebugWindowLinks(); }
-
-    void OpenWindow(bool open) {
-        DebugWindow().IsOpen = [this] { return open_; };
-        DebugWindow().RequestRefresh = [this] { ++refreshes_; };
-        open_ = open;
-    }
+    // The debug window is the player's own, opened at start-up by "Use_Debug_Window".
+    void OpenWindow(bool open) { open_ = open; }
 
     // Debug texts of common events run in test play, where the debug window is used: outside
     // it the precompiler turns them into comments.
-    static test_support::FrameDriverOptions TestPlay() {
+    test_support::FrameDriverOptions TestPlay() const {
         test_support::FrameDriverOptions options;
         options.arguments = {"Test_Of_Main"};
+        if (open_) options.arguments.push_back("Use_Debug_Window");
         return options;
     }
 
     bool open_ = true;
-    int refreshes_ = 0;
 };
 
 TEST_F(DebugWatch, DebugTextLines) {
@@ -91,7 +85,8 @@ TEST_F(DebugWatch, DebugTextLines) {
         ASSERT_EQ(game.Run(1), 0);
         // The run-once marker store at the end of event 0 is not watched.
         EXPECT_EQ(Game().globals.DebugLogText, InLog(c.log));
-        EXPECT_GT(refreshes_, 0);
+        // The window showed the log again after its opening (a refresh was asked for).
+        EXPECT_GT(game.Backend().ToolWindowPresentCount(), 1u);
     }
 }
 

@@ -47,6 +47,7 @@ struct Outcome {
 struct Mode {
     bool plain = false;
     bool test_play = false;
+    bool debug_window = false;
 };
 
 int CountOptimised() {
@@ -66,6 +67,7 @@ Outcome Play(const json& events, Mode mode, int frames) {
     test_support::FrameDriverOptions options;
     options.plain_common_events = mode.plain;
     if (mode.test_play) options.arguments = {"Test_Of_Main"};
+    if (mode.debug_window) options.arguments.push_back("Use_Debug_Window");
     test_support::FrameDriver game(events.is_object() ? events : Game(events), options);
     EXPECT_EQ(game.Run(frames), 0);
     const VariableStore& store = GameVariables();
@@ -97,13 +99,17 @@ struct Script {
     bool test_play = false;
     // Whether the script shows error screens (the same ones in both forms).
     bool reports = false;
+    // Plays with the debug window open ("Use_Debug_Window").
+    bool debug_window = false;
 };
 
 // Returns how many commands the precompiled run found optimised.
 int ExpectSameOutcome(const Script& script) {
     SCOPED_TRACE(script.name);
-    const Outcome plain = Play(script.events, {true, script.test_play}, script.frames);
-    const Outcome fast = Play(script.events, {false, script.test_play}, script.frames);
+    const Outcome plain =
+        Play(script.events, {true, script.test_play, script.debug_window}, script.frames);
+    const Outcome fast =
+        Play(script.events, {false, script.test_play, script.debug_window}, script.frames);
     EXPECT_EQ(plain.optimised, 0);
     EXPECT_EQ(plain.number_sets, fast.number_sets);
     EXPECT_EQ(plain.strings, fast.strings);
@@ -300,22 +306,21 @@ TEST(PrecompilerDifferential, CallDebugAndControlCommands) {
     };
     for (const Script& script : scripts) ExpectSameOutcome(script);
 
-    // In test play, where debug texts run in both forms and watches switch precompiling off.
-    DebugWindow().IsOpen = [] { return true; };
+    // In test play with the debug window open, where debug texts run in both forms and watches
+    // switch precompiling off.
     const std::vector<Script> debug = {
         {"debug texts and the clear command",
          json::array({RunOnce({Cmd(CommandCode::kDebugText, {}, 0, {"a\nb"}),
                                Cmd(CommandCode::kDebugText, {}, 0, {"gone"}),
                                Cmd(CommandCode::kClearDebugText), Set(Self(2), 3),
                                Cmd(CommandCode::kDebugText, {}, 0, {"v=\\cself[2]"})})}),
-         1, true},
+         1, true, false, true},
         {"a value watch",
          json::array({RunOnce({Cmd(CommandCode::kDebugText, {}, 0, {"ValWatch:ON=1600003"}),
                                Set(Self(3), 5), Add(Self(3), 1)})}),
-         1, true},
+         1, true, false, true},
     };
     for (const Script& script : debug) ExpectSameOutcome(script);
-    ResetDebugWindowLinks();
 }
 
 TEST(PrecompilerDifferential, DatabaseCellsInBothForms) {
@@ -414,7 +419,6 @@ TEST(PrecompilerDifferential, DifferencesTheFormsKeep) {
 TEST(PrecompilerDifferential, DebugTextsOfCommonEventsAreCommentsOutsideTestPlay) {
     // With the debug window open outside test play, a debug text of a common event writes its
     // line only in the plain form; a message box text still shows its box in both.
-    DebugWindow().IsOpen = [] { return true; };
     const json events = json::array(
         {RunOnce({Cmd(CommandCode::kComment), Cmd(CommandCode::kDebugText, {}, 0, {"seen"}),
                   Cmd(CommandCode::kDebugText, {}, 0, {"MessageBox:box"})})});
@@ -422,12 +426,12 @@ TEST(PrecompilerDifferential, DebugTextsOfCommonEventsAreCommentsOutsideTestPlay
         SCOPED_TRACE(plain ? "plain" : "precompiled");
         test_support::FrameDriverOptions options;
         options.plain_common_events = plain;
+        options.arguments = {"Use_Debug_Window"};
         test_support::FrameDriver game(Game(events), options);
         ASSERT_EQ(game.Run(1), 0);
         EXPECT_EQ(Game().globals.DebugLogText.find("seen") != std::string::npos, plain);
         EXPECT_EQ(game.Backend().MessageBoxes().size(), 1u);
     }
-    ResetDebugWindowLinks();
 }
 
 // A start map whose event 12 holds `page`; common event 0 calls the page, then runs `after`.
@@ -449,7 +453,6 @@ json AfterMapEventPage(json page, json after) {
 
 TEST(PrecompilerDifferential, DebugLogDifferencesOutsideTestPlay) {
     // Map events always run their debug texts; the common event after the call differs.
-    DebugWindow().IsOpen = [] { return true; };
     struct Case {
         std::string name;
         json game;
@@ -478,6 +481,7 @@ TEST(PrecompilerDifferential, DebugLogDifferencesOutsideTestPlay) {
             SCOPED_TRACE(plain ? "plain" : "precompiled");
             test_support::FrameDriverOptions options;
             options.plain_common_events = plain;
+            options.arguments = {"Use_Debug_Window"};
             test_support::FrameDriver game(c.game, options);
             ASSERT_EQ(game.Run(1), 0);
             const std::string& log = Game().globals.DebugLogText;
@@ -487,7 +491,6 @@ TEST(PrecompilerDifferential, DebugLogDifferencesOutsideTestPlay) {
             EXPECT_TRUE(game.Errors().empty());
         }
     }
-    ResetDebugWindowLinks();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Handing web addresses to the desktop's opener: only http and https, as one argument, never
-// through a shell. A stand-in opener on PATH records what it was given.
+// Handing web addresses and files to the desktop's opener: only http and https addresses and
+// files that exist, as one argument, never through a shell. A stand-in opener on PATH records
+// what it was given.
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,30 @@ TEST_F(OpenUrl, TheAddressIsOneArgumentEvenWithShellCharacters) {
 TEST_F(OpenUrl, OtherSchemesAreNotHandedOver) {
     for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "-h", "ftp://x/y", ""}) {
         EXPECT_FALSE(kit::OpenUrlWithDesktop(url)) << url;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(fs::exists(dir.path() / "args"));
+}
+
+TEST_F(OpenUrl, AFileIsHandedOverAsOneAbsolutePath) {
+    // A name that a shell would split or run, and one that looks like an option.
+    for (const char* name : {"Debug Log;$(id).txt", "-h"}) {
+        fs::remove(dir.path() / "args");
+        const fs::path file = dir.path() / name;
+        std::ofstream(file) << "log";
+        const std::string previous = fs::current_path().string();
+        fs::current_path(dir.path());
+        const bool opened = kit::OpenFileWithDesktop(name);
+        fs::current_path(previous);
+        ASSERT_TRUE(opened) << name;
+        EXPECT_EQ(Received(), "1|" + file.string() + "|") << name;
+    }
+}
+
+TEST_F(OpenUrl, AMissingFileOrAFolderIsNotHandedOver) {
+    for (const std::string& path :
+         {(dir.path() / "missing.txt").string(), dir.path().string(), std::string()}) {
+        EXPECT_FALSE(kit::OpenFileWithDesktop(path)) << path;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(fs::exists(dir.path() / "args"));

@@ -102,6 +102,20 @@ struct PadState {
     std::array<int16_t, kPadAxisCount> axes{};
 };
 
+// A left-button press in the tool window, in its client pixels.
+struct ToolWindowClick {
+    int x = 0;
+    int y = 0;
+    bool operator==(const ToolWindowClick&) const = default;
+};
+
+// What the user did in the tool window (see Backend::TakeToolWindowInput).
+struct ToolWindowInput {
+    std::vector<ToolWindowClick> clicks;
+    int wheel = 0;  // notches, positive = away from the user
+    bool close_requested = false;
+};
+
 class Backend {
   public:
     virtual ~Backend() = default;
@@ -141,6 +155,23 @@ class Backend {
     virtual int DisplayUnderPointer() const { return 0; }
     // Keeps the pointer inside a rectangle of drawing-screen pixels; null releases it.
     virtual void ConfineMouse(const DesktopRect* /*area*/) {}
+
+    // --- Tool window ----------------------------------------------------------------------
+    // One small window of the program's own beside the main one (the test-play debug window).
+    // The program draws all of its pixels; what the user does in it (clicks, wheel turns, the
+    // close box) is kept for the program and never reaches the game's input.
+    // Opens it at a desktop position with a client area of rect's size (reopening moves it).
+    virtual bool OpenToolWindow(const std::string& /*title*/, const DesktopRect& /*rect*/) {
+        return false;
+    }
+    virtual void CloseToolWindow() {}
+    virtual bool IsToolWindowOpen() const { return false; }
+    // Shows a finished picture of the whole client area (unscaled).
+    virtual void PresentToolWindow(const FrameView& /*frame*/) {}
+    // What happened in the tool window since the last call.
+    virtual ToolWindowInput TakeToolWindowInput() { return {}; }
+    // Gives the input focus back to the main window.
+    virtual void FocusMainWindow() {}
 
     // --- Clock --------------------------------------------------------------------------
     // Monotonic clocks from an arbitrary origin. Both come from the same source.
@@ -190,6 +221,8 @@ class Backend {
     virtual bool SetClipboardText(const std::string& text) = 0;
     // Opens an address with the user's default program. False on failure.
     virtual bool OpenUrl(const std::string& url) = 0;
+    // Opens a file with the user's default program for it. False on failure.
+    virtual bool OpenFile(const std::string& /*path*/) { return false; }
     // Starts the program again with the given arguments (argv[0] included). The caller ends
     // the current process afterwards. False when the new process could not be started.
     virtual bool RequestRestart(const std::vector<std::string>& argv) = 0;

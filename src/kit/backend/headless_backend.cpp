@@ -145,6 +145,51 @@ bool HeadlessBackend::OpenUrl(const std::string& url) {
     return true;
 }
 
+bool HeadlessBackend::OpenFile(const std::string& path) {
+    opened_files_.push_back(path);
+    return true;
+}
+
+bool HeadlessBackend::OpenToolWindow(const std::string& title, const DesktopRect& rect) {
+    if (!tool_open_) {
+        tool_frame_.clear();
+        tool_frame_width_ = tool_frame_height_ = 0;
+        tool_input_ = {};
+    }
+    tool_open_ = true;
+    tool_title_ = title;
+    tool_rect_ = rect;
+    return true;
+}
+
+void HeadlessBackend::CloseToolWindow() {
+    tool_open_ = false;
+    tool_input_ = {};
+}
+
+void HeadlessBackend::PresentToolWindow(const FrameView& frame) {
+    if (!tool_open_ || frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0 ||
+        frame.stride_bytes < frame.width * 4) {
+        return;
+    }
+    ++tool_present_count_;
+    tool_frame_width_ = frame.width;
+    tool_frame_height_ = frame.height;
+    tool_frame_.resize(static_cast<size_t>(frame.width) * frame.height);
+    const auto* row = reinterpret_cast<const uint8_t*>(frame.pixels);
+    for (int y = 0; y < frame.height; ++y) {
+        std::memcpy(&tool_frame_[static_cast<size_t>(y) * frame.width], row,
+                    static_cast<size_t>(frame.width) * 4);
+        row += frame.stride_bytes;
+    }
+}
+
+ToolWindowInput HeadlessBackend::TakeToolWindowInput() {
+    ToolWindowInput taken;
+    if (tool_open_) std::swap(taken, tool_input_);
+    return taken;
+}
+
 bool HeadlessBackend::RequestRestart(const std::vector<std::string>& argv) {
     restarts_.push_back(argv);
     return true;

@@ -67,6 +67,13 @@ class HeadlessBackend : public Backend {
     int DisplayUnderPointer() const override { return display_under_pointer_; }
     void ConfineMouse(const DesktopRect* area) override;
 
+    bool OpenToolWindow(const std::string& title, const DesktopRect& rect) override;
+    void CloseToolWindow() override;
+    bool IsToolWindowOpen() const override { return tool_open_; }
+    void PresentToolWindow(const FrameView& frame) override;
+    ToolWindowInput TakeToolWindowInput() override;
+    void FocusMainWindow() override { active_ = true; }
+
     int64_t Milliseconds() override;
     int64_t Microseconds() override;
     void SleepMilliseconds(int64_t ms) override;
@@ -88,6 +95,7 @@ class HeadlessBackend : public Backend {
 
     MessageBoxAnswer ShowMessageBox(const std::string& caption, const std::string& text,
                                     MessageBoxButtons buttons) override;
+    bool OpenFile(const std::string& path) override;
     std::string GetClipboardText() override { return clipboard_; }
     bool SetClipboardText(const std::string& text) override;
     bool OpenUrl(const std::string& url) override;
@@ -120,6 +128,11 @@ class HeadlessBackend : public Backend {
     // The next PumpEvents reports the window closed.
     void RequestClose() { close_requested_ = true; }
 
+    // The user acts in the tool window: a left click at a client position, wheel notches
+    // (positive away from the user), the close box. Seen by the next TakeToolWindowInput.
+    void ClickToolWindow(int x, int y) { tool_input_.clicks.push_back({x, y}); }
+    void TurnToolWindowWheel(int notches) { tool_input_.wheel += notches; }
+    void CloseToolWindowByUser() { tool_input_.close_requested = true; }
     // Answers for coming message boxes, used in order; when none is left a box is answered
     // with its first button (OK or Yes).
     void QueueMessageBoxAnswer(MessageBoxAnswer answer) { answers_.push_back(answer); }
@@ -141,6 +154,16 @@ class HeadlessBackend : public Backend {
     int LastFrameWidth() const { return last_frame_width_; }
     int LastFrameHeight() const { return last_frame_height_; }
     uint32_t LastFramePixel(int x, int y) const;
+    // The tool window as last presented: title, desktop rectangle and picture (packed, stride =
+    // width). The picture stays after the window is closed, until it is opened again.
+    const std::string& ToolWindowTitle() const { return tool_title_; }
+    const DesktopRect& ToolWindowRect() const { return tool_rect_; }
+    const std::vector<uint32_t>& ToolWindowFrame() const { return tool_frame_; }
+    int ToolWindowFrameWidth() const { return tool_frame_width_; }
+    int ToolWindowFrameHeight() const { return tool_frame_height_; }
+    uint64_t ToolWindowPresentCount() const { return tool_present_count_; }
+    // Files handed to OpenFile, in order (recorded, not opened).
+    const std::vector<std::string>& OpenedFiles() const { return opened_files_; }
     const std::vector<MessageBoxRecord>& MessageBoxes() const { return message_boxes_; }
     const std::vector<std::string>& OpenedUrls() const { return opened_urls_; }
     const std::vector<std::vector<std::string>>& Restarts() const { return restarts_; }
@@ -197,6 +220,16 @@ class HeadlessBackend : public Backend {
     std::string clipboard_;
     bool clipboard_writable_ = true;
     std::vector<std::string> opened_urls_;
+    std::vector<std::string> opened_files_;
+    bool tool_open_ = false;
+    std::string tool_title_;
+    DesktopRect tool_rect_;
+    std::vector<uint32_t> tool_frame_;
+    int tool_frame_width_ = 0;
+    int tool_frame_height_ = 0;
+    uint64_t tool_present_count_ = 0;
+    ToolWindowInput tool_input_;
+
     std::vector<std::vector<std::string>> restarts_;
     std::string language_ = "English";
     int color_depth_ = 32;

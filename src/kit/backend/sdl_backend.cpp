@@ -60,6 +60,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
 }
 
 SdlBackend::~SdlBackend() {
+    CloseToolWindow();
     CloseWindow();
     for (auto*& pad : pads_) {
         if (pad) SDL_GameControllerClose(pad);
@@ -299,6 +300,13 @@ bool SdlBackend::PumpEvents() {
                 closed_ = true;
                 break;
             case SDL_WINDOWEVENT:
+                if (IsToolWindowEvent(event.window.windowID)) {
+                    if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                        tool_input_.close_requested = true;
+                    else if (event.window.event == SDL_WINDOWEVENT_EXPOSED && DrawToolWindow())
+                        SDL_RenderPresent(tool_renderer_);
+                    break;
+                }
                 switch (event.window.event) {
                     case SDL_WINDOWEVENT_CLOSE:
                         closed_ = true;
@@ -322,6 +330,9 @@ bool SdlBackend::PumpEvents() {
                 const int code = event.key.keysym.scancode;
                 if (code < 0 || code >= kScanCodeCount) break;
                 const bool down = event.type == SDL_KEYDOWN;
+                // Keys typed into the tool window are not the game's; a release always is, so
+                // that no key stays held when the focus moved while it was down.
+                if (down && IsToolWindowEvent(event.key.windowID)) break;
                 keys_held_.down[code] = down ? 1 : 0;
                 if (down) keys_latched_.down[code] = 1;
                 if (down && text_input_on_) {
@@ -357,6 +368,11 @@ bool SdlBackend::PumpEvents() {
                 SDL_free(event.editExt.text);
                 break;
             case SDL_MOUSEBUTTONDOWN:
+                if (IsToolWindowEvent(event.button.windowID)) {
+                    if (event.button.button == SDL_BUTTON_LEFT)
+                        tool_input_.clicks.push_back({event.button.x, event.button.y});
+                    break;
+                }
                 mouse_latched_ |= MouseBit(event.button.button);
                 break;
             case SDL_CONTROLLERBUTTONDOWN: {
@@ -366,6 +382,12 @@ bool SdlBackend::PumpEvents() {
                 break;
             }
             case SDL_MOUSEWHEEL:
+                if (IsToolWindowEvent(event.wheel.windowID)) {
+                    tool_input_.wheel += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+                                             ? -event.wheel.y
+                                             : event.wheel.y;
+                    break;
+                }
                 wheel_ += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
                                                                           : event.wheel.y;
                 break;
@@ -674,6 +696,112 @@ bool SdlBackend::SetClipboardText(const std::string& text) {
 
 bool SdlBackend::OpenUrl(const std::string& url) {
     return OpenUrlWithDesktop(url);
+}
+
+bool SdlBackend::OpenFile(const std::string& path) {
+    return OpenFileWithDesktop(path);
+}
+
+bool SdlBackend::IsToolWindowEvent(uint32_t window_id) const {
+    return tool_window_ != nullptr && window_id == SDL_GetWindowID(tool_window_);
+}
+
+uint32_t SdlBackend::ToolWindowId() const {
+    return tool_window_ ? SDL_GetWindowID(tool_window_) : 0;
+}
+
+bool SdlBackend::OpenToolWindow(const std::string& title, const DesktopRect& rect) {
+    const int w = std::max(1, rect.width);
+    const int h = std::max(1, rect.height);
+    if (tool_window_ != nullptr) {
+        SDL_SetWindowTitle(tool_window_, title.c_str());
+        SDL_SetWindowPosition(tool_window_, rect.x, rect.y);
+        SDL_SetWindowSize(tool_window_, w, h);
+        return true;
+    }
+    tool_window_ = SDL_CreateWindow(title.c_str(), rect.x, rect.y, w, h,
+                                    SDL_WINDOW_SHOWN | SDL_WINDOW_SKIP_TASKBAR);
+    if (tool_window_ == nullptr) return false;
+    // A small window redrawn now and then: the software renderer is enough everywhere.
+    tool_renderer_ = SDL_CreateRenderer(tool_window_, -1, SDL_RENDERER_SOFTWARE);
+    if (tool_renderer_ == nullptr) {
+        CloseToolWindow();
+        return false;
+    }
+    tool_input_ = {};
+    return true;
+}
+
+void SdlBackend::CloseToolWindow() {
+    if (tool_texture_) SDL_DestroyTexture(tool_texture_);
+    if (tool_renderer_) SDL_DestroyRenderer(tool_renderer_);
+    if (tool_window_) SDL_DestroyWindow(tool_window_);
+    tool_texture_ = nullptr;
+    tool_renderer_ = nullptr;
+    tool_window_ = nullptr;
+    tool_texture_width_ = tool_texture_height_ = 0;
+    tool_input_ = {};
+}
+
+bool SdlBackend::DrawToolWindow() {
+    if (!tool_renderer_) return false;
+    SDL_SetRenderDrawColor(tool_renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(tool_renderer_);
+    if (tool_texture_) {
+        SDL_Rect dst{0, 0, tool_texture_width_, tool_texture_height_};
+        SDL_RenderCopy(tool_renderer_, tool_texture_, nullptr, &dst);
+    }
+    return true;
+}
+
+void SdlBackend::PresentToolWindow(const FrameView& frame) {
+    if (!tool_renderer_ || frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0 ||
+        frame.stride_bytes < frame.width * 4) {
+        return;
+    }
+    if (!tool_texture_ || tool_texture_width_ != frame.width ||
+        tool_texture_height_ != frame.height) {
+        if (tool_texture_) SDL_DestroyTexture(tool_texture_);
+        tool_texture_ = SDL_CreateTexture(tool_renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+        if (!tool_texture_) {
+            tool_texture_width_ = tool_texture_height_ = 0;
+            return;
+        }
+        tool_texture_width_ = frame.width;
+        tool_texture_height_ = frame.height;
+        SDL_SetTextureBlendMode(tool_texture_, SDL_BLENDMODE_NONE);
+    }
+    SDL_UpdateTexture(tool_texture_, nullptr, frame.pixels, frame.stride_bytes);
+    if (DrawToolWindow()) SDL_RenderPresent(tool_renderer_);
+}
+
+std::vector<uint32_t> SdlBackend::ReadToolWindowPixels(int* width, int* height) {
+    std::vector<uint32_t> pixels;
+    *width = *height = 0;
+    if (!DrawToolWindow()) return pixels;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(tool_renderer_, &w, &h);
+    if (w <= 0 || h <= 0) return pixels;
+    pixels.resize(static_cast<size_t>(w) * h);
+    if (SDL_RenderReadPixels(tool_renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                             w * 4) != 0) {
+        return {};
+    }
+    SDL_RenderPresent(tool_renderer_);
+    *width = w;
+    *height = h;
+    return pixels;
+}
+
+ToolWindowInput SdlBackend::TakeToolWindowInput() {
+    ToolWindowInput taken;
+    std::swap(taken, tool_input_);
+    return taken;
+}
+
+void SdlBackend::FocusMainWindow() {
+    if (window_) SDL_RaiseWindow(window_);
 }
 
 bool SdlBackend::RequestRestart(const std::vector<std::string>& argv) {

@@ -49,6 +49,13 @@ class SdlBackend : public Backend {
     int DisplayUnderPointer() const override;
     void ConfineMouse(const DesktopRect* area) override;
 
+    bool OpenToolWindow(const std::string& title, const DesktopRect& rect) override;
+    void CloseToolWindow() override;
+    bool IsToolWindowOpen() const override { return tool_window_ != nullptr; }
+    void PresentToolWindow(const FrameView& frame) override;
+    ToolWindowInput TakeToolWindowInput() override;
+    void FocusMainWindow() override;
+
     int64_t Milliseconds() override;
     int64_t Microseconds() override;
     void SleepMilliseconds(int64_t ms) override;
@@ -72,6 +79,7 @@ class SdlBackend : public Backend {
     std::string GetClipboardText() override;
     bool SetClipboardText(const std::string& text) override;
     bool OpenUrl(const std::string& url) override;
+    bool OpenFile(const std::string& path) override;
     bool RequestRestart(const std::vector<std::string>& argv) override;
     std::string SystemLanguageName() override;
     int DisplayColorDepth() override;
@@ -81,6 +89,11 @@ class SdlBackend : public Backend {
     // Reads back what the window shows now (drawing-screen pixels scaled to the window), as
     // a8r8g8b8 rows of the window's output width. For tests; empty when it cannot be read.
     std::vector<uint32_t> ReadWindowPixels(int* width, int* height);
+
+    // Reads back what the tool window shows now. For tests; empty when it cannot be read.
+    std::vector<uint32_t> ReadToolWindowPixels(int* width, int* height);
+    // SDL's id of the tool window (0 when it is closed), for tests that push events to it.
+    uint32_t ToolWindowId() const;
 
   private:
     SdlBackend() = default;
@@ -129,6 +142,16 @@ class SdlBackend : public Backend {
     _SDL_GameController* pads_[kMaxPads] = {};
     std::array<uint8_t, kPadButtonCount> pad_latched_[kMaxPads] = {};
     uint64_t clock_origin_ = 0;
+    // The tool window: its own renderer and the last picture shown in it.
+    SDL_Window* tool_window_ = nullptr;
+    SDL_Renderer* tool_renderer_ = nullptr;
+    SDL_Texture* tool_texture_ = nullptr;
+    int tool_texture_width_ = 0;
+    int tool_texture_height_ = 0;
+    ToolWindowInput tool_input_;
+    bool DrawToolWindow();
+    // Whether an event's window is the tool window.
+    bool IsToolWindowEvent(uint32_t window_id) const;
 };
 
 }  // namespace kit

@@ -173,6 +173,8 @@ int SdlBackend::ShowOwnMessageBox(const std::string& caption, const std::string&
                     if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                         if (event.window.windowID == id)
                             answer = count - 1;
+                        else if (IsToolWindowEvent(event.window.windowID))
+                            tool_input_.close_requested = true;
                         else
                             closed_ = true;
                     } else if (event.window.windowID == id) {

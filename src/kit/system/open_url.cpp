@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,12 +21,9 @@ bool HasWebScheme(const std::string& url) {
     return (scheme == "http://" || scheme == "https://") && url.size() > scheme.size();
 }
 
-}  // namespace
-
-bool OpenUrlWithDesktop(const std::string& url) {
-    if (!HasWebScheme(url)) return false;
+// Runs the desktop's opener with one argument, found on PATH, without a shell.
+bool SpawnDesktopOpener(std::string argument) {
     std::string program = "xdg-open";
-    std::string argument = url;
     std::vector<char*> argv{program.data(), argument.data(), nullptr};
     pid_t pid = 0;
     if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
@@ -36,6 +35,22 @@ bool OpenUrlWithDesktop(const std::string& url) {
         ::waitpid(pid, &status, 0);
     }).detach();
     return true;
+}
+
+}  // namespace
+
+bool OpenUrlWithDesktop(const std::string& url) {
+    if (!HasWebScheme(url)) return false;
+    return SpawnDesktopOpener(url);
+}
+
+bool OpenFileWithDesktop(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (path.empty() || !fs::is_regular_file(path, error)) return false;
+    const fs::path absolute = fs::absolute(path, error);
+    if (error) return false;
+    return SpawnDesktopOpener(absolute.lexically_normal().string());
 }
 
 }  // namespace kit

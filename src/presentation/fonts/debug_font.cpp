@@ -34,7 +34,11 @@ void SetDebugFont() {
 }
 
 void DrawDebugText(int x, int y, const std::string& text) {
-    kit::Fonts().DrawString(x, y, text, kit::MakeColour(255, 255, 255), DebugFont(), 0);
+    DrawDebugTextInColour(x, y, text, kit::MakeColour(255, 255, 255));
+}
+
+void DrawDebugTextInColour(int x, int y, const std::string& text, kit::Colour colour) {
+    kit::Fonts().DrawString(x, y, text, colour, DebugFont(), 0);
 }
 
 int DebugTextWidth(const std::string& text) {

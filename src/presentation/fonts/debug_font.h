@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include "kit/gfx/pixel.h"
+
 void SetDebugFont();
 void DrawDebugText(int x, int y, const std::string& text);
+// The same text in another colour (the test-play views' headers, the debug window's dark text).
+void DrawDebugTextInColour(int x, int y, const std::string& text, kit::Colour colour);
 int DebugTextWidth(const std::string& text);
