@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "interpreter/debug/debug_watch.h"
 #include "interpreter_script_support.h"
 #include "kit/gfx/image_codec.h"
 #include "map/current_map/game_current_map.h"
@@ -249,15 +248,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, EffectCommandTest, testing::ValuesIn(kCases),
                          });
 
 TEST(EffectCommand, WatchLinesOnlyForWatchedPicturesInTheRange) {
-    DebugWindow().IsOpen = [] { return true; };
     json commands = json::array();
     for (int n : {4, 6, 9, 11})
         commands.push_back(
             Cmd(CommandCode::kDebugText, {}, 0, {"PictureWatch:ON=" + std::to_string(n)}));
     commands.push_back(Effect(0, 0, 5, 9, 6, 0, 0, 0));
-    // The debug texts run in test play only.
+    // The debug texts run in test play only; the lines are written while the debug window is
+    // open.
     test_support::FrameDriverOptions options;
-    options.arguments = {"Test_Of_Main"};
+    options.arguments = {"Test_Of_Main", "Use_Debug_Window"};
     test_support::FrameDriver game(GameWith(commands), options);
     ASSERT_EQ(game.Run(1), 0);
     const std::string& log = Game().globals.DebugLogText;
@@ -265,7 +264,6 @@ TEST(EffectCommand, WatchLinesOnlyForWatchedPicturesInTheRange) {
     EXPECT_NE(log.find("# PictureWatch=> 9 <Effect>"), std::string::npos);
     EXPECT_EQ(log.find("=> 4 <Effect>"), std::string::npos);
     EXPECT_EQ(log.find("=> 11 <Effect>"), std::string::npos);
-    ResetDebugWindowLinks();
 }
 
 }  // namespace
