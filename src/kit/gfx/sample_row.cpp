@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 namespace kit {
 namespace {
 
@@ -35,43 +37,45 @@ __attribute__((target("avx2"), always_inline)) inline __m128i LoadPairs(const ui
                      reinterpret_cast<const double*>(b)));
 }
 
-// Four bilinear samples at a time while all four neighbours of all four lie inside the source;
-// returns how many pixels it wrote (the rest, and the edges, go one at a time). Each sample
-// reads its two neighbour pairs with two 8-byte loads; the channels are split into 16-bit
-// lanes (blue and red, green and alpha) and mixed with the one-pixel code's arithmetic, so
-// both give the same pixels.
-__attribute__((target("avx2"))) int BilinearX4(uint32_t* out, int count, int64_t& u, int64_t& v,
-                                               int64_t du, int64_t dv, const SampleSource& source) {
+// Groups of four bilinear samples whose neighbours all lie inside the source. Each sample reads
+// its two neighbour pairs with two 8-byte loads; the channels are split into 16-bit lanes
+// (blue and red, green and alpha) and mixed with the one-pixel code's arithmetic, so both give
+// the same pixels.
+__attribute__((target("avx2"))) void BilinearGroups(uint32_t* out, int groups, int64_t u, int64_t v,
+                                                    int64_t du, int64_t dv,
+                                                    const SampleSource& source) {
     const uint32_t* base = source.pixels;
-    const int stride = source.stride;
+    const int64_t stride = source.stride;
     const __m128i low = _mm_set1_epi32(0x00FF00FF);
     const __m128i opaque = _mm_set1_epi32(int32_t(source.alpha_or));
-    const __m128i steps_u = _mm_setr_epi32(0, int32_t(du), int32_t(2 * du), int32_t(3 * du));
-    const __m128i steps_v = _mm_setr_epi32(0, int32_t(dv), int32_t(2 * dv), int32_t(3 * dv));
-    // Inside: 0 <= u >> 16 < w - 1 and 0 <= v >> 16 < h - 1. The samples lie on a line, so the
-    // first and the last of a group inside means all four are.
-    const int64_t end_u = int64_t(source.width - 1) << 16, end_v = int64_t(source.height - 1) << 16;
-    auto inside = [&](int64_t uu, int64_t vv) {
-        return uu >= 0 && vv >= 0 && uu < end_u && vv < end_v;
+    // The positions' low 32 bits are enough for the weights.
+    __m128i uu =
+        _mm_setr_epi32(int32_t(u), int32_t(u + du), int32_t(u + 2 * du), int32_t(u + 3 * du));
+    __m128i vv =
+        _mm_setr_epi32(int32_t(v), int32_t(v + dv), int32_t(v + 2 * dv), int32_t(v + 3 * dv));
+    const __m128i step_u = _mm_set1_epi32(int32_t(4 * du)),
+                  step_v = _mm_set1_epi32(int32_t(4 * dv));
+    auto at = [&](int64_t pu, int64_t pv) { return base + (pv >> 16) * stride + (pu >> 16); };
+    auto pick = [](__m128i a, __m128i b, bool right) {
+        const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+        return _mm_castps_si128(right ? _mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))
+                                      : _mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)));
     };
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        if (!inside(u, v) || !inside(u + 3 * du, v + 3 * dv)) break;
-        const uint32_t* at[4];
-        for (int k = 0; k < 4; ++k)
-            at[k] = base + ((v + k * dv) >> 16) * stride + ((u + k * du) >> 16);
-        const __m128i top01 = LoadPairs(at[0], at[1]), top23 = LoadPairs(at[2], at[3]);
-        const __m128i bottom01 = LoadPairs(at[0] + stride, at[1] + stride);
-        const __m128i bottom23 = LoadPairs(at[2] + stride, at[3] + stride);
-        auto pick = [](__m128i a, __m128i b, bool right) {
-            const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
-            return _mm_castps_si128(right ? _mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))
-                                          : _mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)));
-        };
+    for (int g = 0; g < groups; ++g, out += 4) {
+        const uint32_t* a0 = at(u, v);
+        const uint32_t* a1 = at(u + du, v + dv);
+        const uint32_t* a2 = at(u + 2 * du, v + 2 * dv);
+        const uint32_t* a3 = at(u + 3 * du, v + 3 * dv);
+        u += 4 * du;
+        v += 4 * dv;
+        const __m128i top01 = LoadPairs(a0, a1), top23 = LoadPairs(a2, a3);
+        const __m128i bottom01 = LoadPairs(a0 + stride, a1 + stride);
+        const __m128i bottom23 = LoadPairs(a2 + stride, a3 + stride);
         const __m128i tl = pick(top01, top23, false), tr = pick(top01, top23, true);
         const __m128i bl = pick(bottom01, bottom23, false), br = pick(bottom01, bottom23, true);
-        const __m128i wx = Weights(_mm_add_epi32(_mm_set1_epi32(int32_t(u)), steps_u));
-        const __m128i wy = Weights(_mm_add_epi32(_mm_set1_epi32(int32_t(v)), steps_v));
+        const __m128i wx = Weights(uu), wy = Weights(vv);
+        uu = _mm_add_epi32(uu, step_u);
+        vv = _mm_add_epi32(vv, step_v);
         const __m128i top_rb = LerpLanes(_mm_and_si128(tl, low), _mm_and_si128(tr, low), wx);
         const __m128i top_ag = LerpLanes(_mm_srli_epi16(tl, 8), _mm_srli_epi16(tr, 8), wx);
         const __m128i bottom_rb = LerpLanes(_mm_and_si128(bl, low), _mm_and_si128(br, low), wx);
@@ -80,11 +84,30 @@ __attribute__((target("avx2"))) int BilinearX4(uint32_t* out, int count, int64_t
         const __m128i ag = LerpLanes(top_ag, bottom_ag, wy);
         // Forcing the alpha of the neighbours forces the mixed alpha; colours do not depend on it.
         const __m128i result = _mm_or_si128(_mm_or_si128(rb, _mm_slli_epi16(ag, 8)), opaque);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
-        u += 4 * du;
-        v += 4 * dv;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
     }
-    return i;
+}
+
+// floor(a / b) for b > 0.
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// Narrows [lo, hi) to the samples i with 0 <= pos + i * step < end.
+void KeepInside(int64_t pos, int64_t step, int64_t end, int& lo, int& hi) {
+    int64_t first = 0, last = hi;  // last is exclusive
+    if (step == 0) {
+        if (pos < 0 || pos >= end) last = first;
+    } else if (step > 0) {
+        if (pos < 0) first = FloorDiv(-pos + step - 1, step);
+        last = pos >= end ? 0 : FloorDiv(end - 1 - pos, step) + 1;
+    } else {
+        const int64_t back = -step;
+        if (pos >= end) first = FloorDiv(pos - end, back) + 1;
+        last = pos < 0 ? 0 : FloorDiv(pos, back) + 1;
+    }
+    lo = int(std::max<int64_t>(lo, first));
+    hi = int(std::min<int64_t>(hi, last));
 }
 
 // One bilinear sample at (u, v).
@@ -116,26 +139,36 @@ uint32_t BilinearOne(int64_t u, int64_t v, const SampleSource& s) {
 
 void SampleRowBilinear(uint32_t* out, int count, int64_t u, int64_t v, int64_t du, int64_t dv,
                        const SampleSource& source, bool wide) {
-    for (int i = 0; i < count;) {
-        // Groups start at multiples of four; after a failed try one sample goes alone.
-        if (wide && (i & 3) == 0) {
-            i += BilinearX4(out + i, count - i, u, v, du, dv, source);
-            if (i >= count) break;
-        }
-        out[i++] = BilinearOne(u, v, source);
-        u += du;
-        v += dv;
+    // The samples whose four neighbours all lie inside go four at a time; the edges, and what
+    // does not fill a group, one at a time.
+    int lo = 0, hi = 0;
+    if (wide && source.width > 1 && source.height > 1) {
+        hi = count;
+        KeepInside(u, du, int64_t(source.width - 1) << 16, lo, hi);
+        KeepInside(v, dv, int64_t(source.height - 1) << 16, lo, hi);
     }
+    const int groups = hi > lo ? (hi - lo) / 4 : 0;
+    if (groups == 0) lo = hi = count;
+    for (int i = 0; i < lo; ++i) out[i] = BilinearOne(u + i * du, v + i * dv, source);
+    BilinearGroups(out + lo, groups, u + lo * du, v + lo * dv, du, dv, source);
+    for (int i = lo + groups * 4; i < count; ++i)
+        out[i] = BilinearOne(u + i * du, v + i * dv, source);
 }
 
 void SampleRowNearest(uint32_t* out, int count, int64_t u, int64_t v, int64_t du, int64_t dv,
                       const SampleSource& source) {
-    for (int i = 0; i < count; ++i, u += du, v += dv) {
-        const int64_t iu = u >> 16, iv = v >> 16;
-        out[i] = (iu >= 0 && iv >= 0 && iu < source.width && iv < source.height)
-                     ? source.pixels[iv * source.stride + iu] | source.alpha_or
-                     : 0;
-    }
+    // Outside the source the samples are clear; inside, no check per sample.
+    int lo = 0, hi = count;
+    KeepInside(u, du, int64_t(source.width) << 16, lo, hi);
+    KeepInside(v, dv, int64_t(source.height) << 16, lo, hi);
+    if (lo >= hi) lo = hi = count;
+    for (int i = 0; i < lo; ++i) out[i] = 0;
+    const uint32_t* base = source.pixels;
+    const int64_t stride = source.stride;
+    int64_t pu = u + lo * du, pv = v + lo * dv;
+    for (int i = lo; i < hi; ++i, pu += du, pv += dv)
+        out[i] = base[(pv >> 16) * stride + (pu >> 16)] | source.alpha_or;
+    for (int i = hi; i < count; ++i) out[i] = 0;
 }
 
 }  // namespace kit
