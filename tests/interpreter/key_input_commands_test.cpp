@@ -262,6 +262,25 @@ TEST(KeyInputCommand, AWaitEndsOnTheFrameTheAnswerArrives) {
     }
 }
 
+TEST(KeyInputCommand, AWaitReadsNothingWhileAStringIsTyped) {
+    // A string input is typed in frames 2 to 4: the A key pressed then is typing, not an
+    // answer; S pressed afterwards answers.
+    test_support::FrameDriver game(
+        Game(json::array({RunOnce({KeyInput(Self(1), Device(1) | kWait)})})));
+    std::vector<int32_t> seen;
+    test_support::FrameCallbacks callbacks;
+    callbacks.before_frame = [](int frame) {
+        Game().state.StringInputState = frame >= 2 && frame <= 4 ? 1 : 0;
+    };
+    callbacks.after_frame = [&](int frame) {
+        seen.push_back(game.Variable(SelfOf(0, 1)));
+        game.Backend().SetKey(kSdlA, frame >= 2);
+        game.Backend().SetKey(kSdlS, frame >= 5);
+    };
+    ASSERT_EQ(game.Run(7, callbacks), 0);
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 0, 0, 0, 0, kCodeS, kCodeS}));
+}
+
 TEST(KeyInputCommand, AWaitOnDecideWithRepeatAnswersAgainOnTheRepeatPulse) {
     // System value 59 switches the decide key's repeat on for key waits: a decide held from the
     // first wait answers the second wait on its first repeat pulse (the 16th held update).
