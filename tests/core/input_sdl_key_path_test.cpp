@@ -16,22 +16,16 @@
 #include "core/startup/subsystem_hooks.h"
 #include "kit/backend/headless_backend.h"
 #include "kit/backend/sdl_backend.h"
+#include "support/screenless_sdl.h"
 
 namespace {
 
 class SdlKeyPath : public ::testing::Test {
   protected:
     void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::string error;
-        std::unique_ptr<kit::SdlBackend> sdl = kit::SdlBackend::Create(&error);
-        if (!sdl) GTEST_SKIP() << "SDL cannot start its dummy driver: " << error;
-        kit::WindowSettings settings;
-        settings.title = "keys";
-        if (!sdl->OpenWindow(settings)) GTEST_SKIP() << "no window: " << SDL_GetError();
-        backend = sdl.get();
-        kit::SetBackend(std::move(sdl));
+        backend = test_support::UseScreenlessSdlWindow("keys", &error);
+        if (!backend) GTEST_SKIP() << error;
         Game().ResetAll();
         ResetHooks();
         // The dummy driver gives no window the focus by itself.

@@ -21,6 +21,7 @@
 #include "interpreter/interpreter/interpreter_records.h"
 #include "kit/backend/headless_backend.h"
 #include "kit/backend/sdl_backend.h"
+#include "support/screenless_sdl.h"
 
 namespace {
 
@@ -40,15 +41,8 @@ EventCommand Command(CommandCode code, std::vector<int32_t> args) {
 class KeyInputOnSdl : public ::testing::Test {
   protected:
     void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::string error;
-        std::unique_ptr<kit::SdlBackend> sdl = kit::SdlBackend::Create(&error);
-        if (!sdl) GTEST_SKIP() << "SDL cannot start its dummy driver: " << error;
-        kit::WindowSettings settings;
-        settings.title = "key input";
-        if (!sdl->OpenWindow(settings)) GTEST_SKIP() << "no window: " << SDL_GetError();
-        kit::SetBackend(std::move(sdl));
+        if (!test_support::UseScreenlessSdlWindow("key input", &error)) GTEST_SKIP() << error;
         Game().ResetAll();
         ResetHooks();
         ResetLinks();

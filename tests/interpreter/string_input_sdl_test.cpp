@@ -16,6 +16,7 @@
 #include "interpreter/string_input/string_input_box.h"
 #include "kit/backend/headless_backend.h"
 #include "kit/backend/sdl_backend.h"
+#include "support/screenless_sdl.h"
 
 namespace {
 
@@ -27,15 +28,8 @@ const std::string kNihonKana = "\xE3\x81\xAB\xE3\x81\xBB\xE3\x82\x93";  // „Å´„Å
 class StringInputSdl : public ::testing::Test {
   protected:
     void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::string error;
-        std::unique_ptr<kit::SdlBackend> sdl = kit::SdlBackend::Create(&error);
-        if (!sdl) GTEST_SKIP() << "SDL cannot start its dummy driver: " << error;
-        kit::WindowSettings settings;
-        settings.title = "box";
-        if (!sdl->OpenWindow(settings)) GTEST_SKIP() << "no window: " << SDL_GetError();
-        kit::SetBackend(std::move(sdl));
+        if (!test_support::UseScreenlessSdlWindow("box", &error)) GTEST_SKIP() << error;
         Game().ResetAll();
     }
     void TearDown() override {

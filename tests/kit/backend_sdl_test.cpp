@@ -5,22 +5,12 @@
 #include <vector>
 
 #include "kit/backend/sdl_backend.h"
+#include "support/screenless_sdl.h"
 
 namespace {
 
-// Starts the SDL backend without a display; skips when SDL has no usable video driver here.
-std::unique_ptr<kit::SdlBackend> StartScreenless() {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string error;
-    for (const char* driver : {"dummy", "offscreen"}) {
-        ::setenv("SDL_VIDEODRIVER", driver, 1);
-        if (auto backend = kit::SdlBackend::Create(&error)) return backend;
-    }
-    return nullptr;
-}
-
 TEST(SdlBackendTest, OpensWindowPresentsFrameAndReportsClose) {
-    auto backend = StartScreenless();
+    auto backend = test_support::StartScreenlessSdl();
     if (!backend) GTEST_SKIP() << "SDL cannot start a screenless video driver here";
 
     kit::WindowSettings settings;
@@ -60,7 +50,7 @@ TEST(SdlBackendTest, OpensWindowPresentsFrameAndReportsClose) {
 }
 
 TEST(SdlBackendTest, MousePositionIsMappedToDrawingScreenPixels) {
-    auto backend = StartScreenless();
+    auto backend = test_support::StartScreenlessSdl();
     if (!backend) GTEST_SKIP() << "SDL cannot start a screenless video driver here";
     kit::WindowSettings settings;
     settings.screen_width = 40;
@@ -80,7 +70,7 @@ TEST(SdlBackendTest, MousePositionIsMappedToDrawingScreenPixels) {
 }
 
 TEST(SdlBackendTest, MessageBoxWithoutScreenGoesToStandardError) {
-    auto backend = StartScreenless();
+    auto backend = test_support::StartScreenlessSdl();
     if (!backend) GTEST_SKIP() << "SDL cannot start a screenless video driver here";
     testing::internal::CaptureStderr();
     kit::MessageBoxAnswer answer =
@@ -92,7 +82,7 @@ TEST(SdlBackendTest, MessageBoxWithoutScreenGoesToStandardError) {
 }
 
 TEST(SdlBackendTest, ClockIsMonotonicAndSleeps) {
-    auto backend = StartScreenless();
+    auto backend = test_support::StartScreenlessSdl();
     if (!backend) GTEST_SKIP() << "SDL cannot start a screenless video driver here";
     int64_t a = backend->Microseconds();
     backend->SleepMilliseconds(2);

@@ -11,18 +11,9 @@
 
 #include "kit/backend/headless_backend.h"
 #include "kit/backend/sdl_backend.h"
+#include "support/screenless_sdl.h"
 
 namespace {
-
-std::unique_ptr<kit::SdlBackend> StartScreenless() {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string error;
-    for (const char* driver : {"dummy", "offscreen"}) {
-        ::setenv("SDL_VIDEODRIVER", driver, 1);
-        if (auto backend = kit::SdlBackend::Create(&error)) return backend;
-    }
-    return nullptr;
-}
 
 // A 3 x 2 picture with padding after each row.
 std::vector<uint32_t> Picture() {
@@ -103,7 +94,7 @@ void PushWheel(uint32_t window_id, int y) {
 }
 
 TEST(SdlToolWindow, ShowsItsPictureAndKeepsItsEventsFromTheGame) {
-    auto backend = StartScreenless();
+    auto backend = test_support::StartScreenlessSdl();
     if (!backend) GTEST_SKIP() << "SDL cannot start a screenless video driver here";
     kit::WindowSettings settings;
     settings.screen_width = 40;

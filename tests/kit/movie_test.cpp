@@ -15,6 +15,7 @@
 #include "kit/backend/sdl_backend.h"
 #include "kit/gfx/graphics.h"
 #include "support/movie_writer.h"
+#include "support/screenless_sdl.h"
 #include "support/sound_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -189,11 +190,9 @@ TEST_F(MovieSoundTest, PauseSpeedVolumeAndSeekReachTheSound) {
 
 // Outside the headless backend a worker thread decodes ahead, the sound with the frames.
 TEST_F(MovieSoundTest, WorkerThreadHandsTheSoundOver) {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string error;
-    std::unique_ptr<kit::SdlBackend> sdl = kit::SdlBackend::Create(&error);
-    if (!sdl) GTEST_SKIP() << "SDL cannot start a screenless video driver here: " << error;
+    std::unique_ptr<kit::SdlBackend> sdl = test_support::StartScreenlessSdl(&error);
+    if (!sdl) GTEST_SKIP() << error;
     kit::SetBackend(std::move(sdl));
     const int image = kit::Movies().Open(Write("sound.avi", {44100, 2, 440, 0.5}, 20));
     ASSERT_GE(image, 0);

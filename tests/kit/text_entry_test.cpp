@@ -15,6 +15,7 @@
 #include "kit/backend/headless_backend.h"
 #include "kit/backend/sdl_backend.h"
 #include "kit/textentry/text_entry_set.h"
+#include "support/screenless_sdl.h"
 
 namespace {
 
@@ -267,16 +268,6 @@ TEST(TextEntrySet, TheBackendTypesExactlyWhileAnEntryIsActive) {
     EXPECT_FALSE(backend.IsTextInputOn());
 }
 
-std::unique_ptr<kit::SdlBackend> StartScreenless() {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string error;
-    for (const char* driver : {"dummy", "offscreen"}) {
-        ::setenv("SDL_VIDEODRIVER", driver, 1);
-        if (auto backend = kit::SdlBackend::Create(&error)) return backend;
-    }
-    return nullptr;
-}
-
 void PushText(const std::string& text) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
@@ -310,7 +301,7 @@ void PushKey(SDL_Scancode code) {
 }
 
 TEST(TextEntry, SdlTextEventsReachTheEntry) {
-    auto backend = StartScreenless();
+    auto backend = test_support::StartScreenlessSdl();
     if (!backend) GTEST_SKIP() << "SDL cannot start a screenless video driver here";
     kit::WindowSettings settings;
     settings.screen_width = 8;

@@ -1,0 +1,35 @@
+#include "support/screenless_sdl.h"
+
+#include <SDL.h>
+#include <stdlib.h>
+
+#include "kit/backend/backend.h"
+
+namespace test_support {
+
+std::unique_ptr<kit::SdlBackend> StartScreenlessSdl(std::string* error) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string why;
+    for (const char* driver : {"dummy", "offscreen"}) {
+        ::setenv("SDL_VIDEODRIVER", driver, 1);
+        if (auto backend = kit::SdlBackend::Create(&why)) return backend;
+    }
+    if (error != nullptr) *error = "SDL cannot start a screenless video driver here: " + why;
+    return nullptr;
+}
+
+kit::SdlBackend* UseScreenlessSdlWindow(const std::string& title, std::string* error) {
+    std::unique_ptr<kit::SdlBackend> sdl = StartScreenlessSdl(error);
+    if (!sdl) return nullptr;
+    kit::WindowSettings settings;
+    settings.title = title;
+    if (!sdl->OpenWindow(settings)) {
+        if (error != nullptr) *error = std::string("no window: ") + SDL_GetError();
+        return nullptr;
+    }
+    kit::SdlBackend* backend = sdl.get();
+    kit::SetBackend(std::move(sdl));
+    return backend;
+}
+
+}  // namespace test_support
