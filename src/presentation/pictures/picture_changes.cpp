@@ -223,6 +223,7 @@ void RunQueued(Picture& p, const std::vector<int32_t>& q, const std::string& tex
 }
 
 void RunDueCommands(Picture& p) {
+    if (p.queuedArgs.empty()) return;
     const int32_t ticks = Game().globals.TicksPerFrame;
     for (size_t i = 0; i < p.queuedArgs.size();) {
         if (p.queuedArgs[i].empty() || p.queuedArgs[i][0] > 0) {

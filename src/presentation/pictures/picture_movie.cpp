@@ -67,6 +67,7 @@ void ChangePictureMovie(Picture& p, int code, int32_t p1) {
 }
 
 void StepPictureMovie(Picture& p) {
+    if (p.movieStateSaved != 1 && !p.isMovie) return;  // most pictures: nothing to step
     kit::MoviePlayer& movies = kit::Movies();
     if (p.movieStateSaved == 1) {
         p.movieStateSaved = 0;
