@@ -61,6 +61,8 @@ __attribute__((target("avx2"))) void BilinearGroups(uint32_t* out, int groups, i
         return _mm_castps_si128(right ? _mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))
                                       : _mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)));
     };
+    // Two groups a step: more independent loads for the processor to overlap.
+#pragma GCC unroll 2
     for (int g = 0; g < groups; ++g, out += 4) {
         const uint32_t* a0 = at(u, v);
         const uint32_t* a1 = at(u + du, v + dv);
