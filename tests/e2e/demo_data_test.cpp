@@ -33,12 +33,13 @@ TEST_F(DemoData, SystemDatabaseNamesTheStartAndEveryMap) {
     ASSERT_EQ(LoadAllDatabases(data_, false), DataLoadStatus::Ok);
     Database& system = SystemDB();
     ASSERT_GE(DbTypeCount(system), 24);  // the variable-set sizes are read from 16 types on
-    // Start position: the town, on the path below the house.
-    EXPECT_EQ(DbGetInt(system, 7, 0, 0), 1);
-    EXPECT_EQ(DbGetInt(system, 7, 0, 1), 9);
-    EXPECT_EQ(DbGetInt(system, 7, 0, 2), 8);
+    // Start position: the title's map, whose event shows the title.
+    EXPECT_EQ(DbGetInt(system, 7, 0, 0), 3);
+    EXPECT_EQ(DbGetInt(system, 7, 0, 1), 0);
+    EXPECT_EQ(DbGetInt(system, 7, 0, 2), 0);
     EXPECT_EQ(DbGetString(system, 0, 1, 0), "MapData/Town.mps");
     EXPECT_EQ(DbGetString(system, 0, 2, 0), "MapData/House.mps");
+    EXPECT_EQ(DbGetString(system, 0, 3, 0), "MapData/Title.mps");
     // The map settings have every item the map reads: music (1, 2, 5, 6), loop (3), panorama
     // (4, 7). The town plays its tune (BGM 1) and stops the fire; the house plays the fire
     // (BGS 0) and stops the tune. No panorama.
@@ -71,13 +72,24 @@ TEST(DemoArt, EveryNamedImageIsInTheWrittenGame) {
     for (const auto& tileset : game["tilesets"]["tilesets"]) {
         for (const auto& image : tileset["images"]) names.push_back(image);
     }
+    // Pictures shown from files: command 150, operation 0 (show), source 0 (a file name).
+    auto add_pictures = [&names](const nlohmann::json& commands) {
+        for (const auto& command : commands) {
+            if (command["code"] != 150) continue;
+            const int flags = command["args"][0];
+            if ((flags & 15) == 0 && ((flags >> 4) & 15) == 0)
+                names.push_back(command["strings"][0]);
+        }
+    };
     for (const auto& map : game["maps"]) {
         for (const auto& event : map["events"]) {
             for (const auto& page : event["pages"]) {
                 if (!page.value("graphic", std::string()).empty()) names.push_back(page["graphic"]);
+                add_pictures(page["commands"]);
             }
         }
     }
+    for (const auto& event : game["common_events"]["events"]) add_pictures(event["commands"]);
     for (int type : {10, 13}) {  // window images and the message box
         for (const auto& row : game["system_database"]["types"][type]["rows"]) {
             names.push_back(row["cells"][0]);
@@ -105,8 +117,9 @@ TEST_F(DemoData, MapsHoldTheirLayersAndEvents) {
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"MapData/Town.mps", 20, 15, {"Title", "Greeter", "Gardener", "Asker", "Door"}},
+        {"MapData/Town.mps", 20, 15, {"Greeter", "Gardener", "Asker", "Door"}},
         {"MapData/House.mps", 10, 9, {"Exit", "Reader"}},
+        {"MapData/Title.mps", 20, 15, {"Title"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

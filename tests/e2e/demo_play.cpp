@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "core/game_state.h"
 #include "e2e/demo_game.h"
+#include "interpreter/interpreter/interpreter_records.h"
 #include "kit/gfx/image_codec.h"
 #include "map/current_map/game_current_map.h"
 #include "map/player/game_player.h"
@@ -82,6 +84,18 @@ std::vector<Step> ReadMessage(const std::string& name) {
                  {WaitUntil(name + " closed", [] { return !WindowOpen(); })}});
 }
 
+std::vector<Step> ReadMessageBeforeAnother(const std::string& name) {
+    auto shown = std::make_shared<std::string>();
+    return Join({{WaitUntil(name + " shown",
+                            [shown] {
+                                *shown = ::Game().control.Windows.MessageText;
+                                return MessageWaitsForKey();
+                            })},
+                 Press(kKeyEnter, name),
+                 {WaitUntil(name + " followed",
+                            [shown] { return ::Game().control.Windows.MessageText != *shown; })}});
+}
+
 std::vector<Step> Choose(int index, const std::string& name) {
     std::vector<Step> steps{WaitUntil(name + " shown", ChoicesShown)};
     for (int i = 0; i < index; ++i) {
@@ -92,8 +106,26 @@ std::vector<Step> Choose(int index, const std::string& name) {
                  })}});
 }
 
+bool MenuWaitsForKey() {
+    const Game_EventInterpreter* in = &MainInterpreter();
+    while (!in->Children.empty()) in = &in->Children.front();
+    return in->WaitingForKey != 0;
+}
+
+std::vector<Step> PickRow(int index, const std::string& name) {
+    std::vector<Step> steps{WaitUntil(name + " shown", MenuWaitsForKey)};
+    for (int i = 0; i < index; ++i) {
+        for (Step& s : Press(kKeyDown, name + " down")) steps.push_back(std::move(s));
+        steps.push_back(WaitUntil(name + " moved", MenuWaitsForKey));
+    }
+    return Join({steps, Press(kKeyEnter, name)});
+}
+
 std::vector<Step> Title() {
-    return Join({ReadMessage("title"), Choose(0, "title choice")});
+    return Join({PickRow(0, "new game"), {WaitUntil("in town", [] {
+                     return PlayerNow().map == 1 && ::Game().control.Transition.Active == 0 &&
+                            PlayerStandsStill();
+                 })}});
 }
 
 DemoPlay::DemoPlay() : game_(DemoDescription()) {
@@ -106,7 +138,8 @@ DemoPlay::DemoPlay() : game_(DemoDescription()) {
     std::string failure;
     kit::HeadlessBackend& backend = game_.Backend();
     auto hold = [&backend](const std::vector<int>& keys) {
-        for (int k : {kKeyEnter, kKeyRight, kKeyLeft, kKeyDown, kKeyUp}) backend.SetKey(k, false);
+        for (int k : {kKeyEnter, kKeyEscape, kKeyRight, kKeyLeft, kKeyDown, kKeyUp})
+            backend.SetKey(k, false);
         for (int k : keys) backend.SetKey(k, true);
     };
     if (!steps.empty()) hold(steps[0].keys);

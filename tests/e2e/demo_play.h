@@ -17,6 +17,7 @@ namespace e2e {
 
 // SDL scan codes of the keys the demo is played with.
 inline constexpr int kKeyEnter = 40;
+inline constexpr int kKeyEscape = 41;
 inline constexpr int kKeyRight = 79;
 inline constexpr int kKeyLeft = 80;
 inline constexpr int kKeyDown = 81;
@@ -56,11 +57,20 @@ bool ChoicesShown();
 // A message is fully shown and waits for a key.
 bool MessageWaitsForKey();
 
+// The demo's own menus (the title, the menu, the slots) wait for a key: the innermost
+// interpreter of the main one waits in the key-input command.
+bool MenuWaitsForKey();
+
 // Closes the message on screen: waits until it is fully shown, then presses Enter.
 std::vector<Step> ReadMessage(const std::string& name);
+// Reads a message that another message follows at once: presses Enter and waits for the
+// next text.
+std::vector<Step> ReadMessageBeforeAnother(const std::string& name);
 // Picks choice `index` (0 the first) of the choices on screen.
 std::vector<Step> Choose(int index, const std::string& name);
-// The title, through to the start of the walk.
+// Picks row `index` (0 the first) of the demo's menu on screen with the arrow keys and Enter.
+std::vector<Step> PickRow(int index, const std::string& name);
+// From the start: the title's "New game", through to the player standing in the town.
 std::vector<Step> Title();
 
 // The demo with its art, ready to be played.

@@ -73,13 +73,14 @@ TEST_F(DemoSound, TheTitleSongAndTheTownTuneAreHeard) {
     double title_peak = 0, town_peak = 0;
     int32_t title_bgm = -9, town_bgm = -9;
     ASSERT_TRUE(demo.Play(Join({
-        {WaitUntil("title shown", MessageWaitsForKey), Wait(30),
-         WaitUntil("title heard",
-                   [&] {
-                       title_bgm = ::Game().state.BgmNumber;
-                       title_peak = test_sounds::Peak(kit::RenderAudioFrames(9600));
-                       return true;
-                   })},
+        {WaitUntil("title shown", MenuWaitsForKey), WaitUntil("title heard",
+                                                              [&] {
+                                                                  title_bgm =
+                                                                      ::Game().state.BgmNumber;
+                                                                  title_peak = test_sounds::Peak(
+                                                                      kit::RenderAudioFrames(9600));
+                                                                  return true;
+                                                              })},
         Title(),
         {Wait(60), WaitUntil("town heard",
                              [&] {

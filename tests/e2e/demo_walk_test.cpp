@@ -4,18 +4,34 @@
 
 #include <gtest/gtest.h>
 
+#include "core/game_state.h"
 #include "e2e/demo_game.h"
 #include "e2e/demo_play.h"
+#include "map/current_map/game_current_map.h"
+#include "presentation/pictures/picture.h"
 
 namespace e2e {
 namespace {
 
+// "New game" on the title leads into the town with the town's tune, the title's pictures gone
+// and the cancel key's menu armed.
 TEST(DemoWalk, TheTitleThenTheStartOfTheWalk) {
     DemoPlay demo;
-    ASSERT_TRUE(demo.Play(Title()));
-    EXPECT_EQ(demo.Game().Variable(kTitleDone), 1);
-    EXPECT_EQ(demo.Game().Variable(kTitleAnswer), 1);
+    size_t pictures_on_title = 0;
+    ASSERT_TRUE(demo.Play(Join({{WaitUntil("title", MenuWaitsForKey),
+                                 WaitUntil("counted",
+                                           [&] {
+                                               pictures_on_title = LivePictures().pictures.size();
+                                               return true;
+                                           })},
+                                Title()})));
+    EXPECT_EQ(pictures_on_title, 6u);  // background, logo, three rows, cursor
+    EXPECT_EQ(demo.Game().Variable(kTitleChoice), 0);
+    EXPECT_EQ(demo.Game().Variable(kInPlay), 1);
+    EXPECT_EQ(demo.Game().StringVariable(kPlayerName), "Aria");
     EXPECT_EQ(PlayerNow(), (PlayerSpot{1, 9, 8, 2}));
+    EXPECT_TRUE(LivePictures().pictures.empty());
+    EXPECT_EQ(::Game().state.BgmNumber, 1);
 }
 
 TEST(DemoWalk, ArrowKeysWalkThePlayerAlongThePaths) {
@@ -41,7 +57,8 @@ TEST(DemoWalk, TalkToAPersonAndAnswerTheQuestion) {
         Press(kKeyDown, "face the asker"),
         Press(kKeyEnter, "talk to the asker"),
         Choose(1, "answer"),
-        ReadMessage("reply"),
+        ReadMessageBeforeAnother("reply"),
+        ReadMessage("what was told"),
     })));
     EXPECT_EQ(demo.Game().Variable(kTalks), 2);
     EXPECT_EQ(demo.Game().Variable(kAnswer), 2);
@@ -71,12 +88,38 @@ TEST(DemoWalk, ThroughTheHouseDoorAndBackOut) {
     EXPECT_EQ(again.Game().Variable(kDoorUses), 2);
 }
 
-// Frames of the play, compared exactly: the town under the title message (the first thing a
-// player sees), a conversation with its question, and the inside of the house.
+// The gardener's thunder: a flash over the screen and a sideways shake of the map, while the
+// message box is away, then the second message.
+TEST(DemoWalk, TheGardenersThunderFlashesAndShakesTheScreen) {
+    DemoPlay demo;
+    int flash_frames = 0, shaken_frames = 0;
+    ASSERT_TRUE(demo.Play(Join({
+        Title(),
+        {WalkTo(kKeyDown, 9, 9), WalkTo(kKeyRight, 13, 9),
+         WaitUntil("at the gardener", PlayerStandsStill)},
+        Press(kKeyEnter, "talk to the gardener"),
+        ReadMessage("pond"),
+        {WaitUntil("thunder",
+                   [&] {
+                       flash_frames += ::Game().state.FlashFramesLeft > 0 ? 1 : 0;
+                       shaken_frames += CurrentMap().ShakePixelsX != 0 ? 1 : 0;
+                       return MessageWaitsForKey();
+                   })},
+        ReadMessage("after the thunder"),
+    })));
+    EXPECT_GE(flash_frames, 10);
+    EXPECT_GE(shaken_frames, 10);
+    EXPECT_EQ(demo.Game().Variable(kThunder), 1);
+    EXPECT_EQ(demo.Game().Variable(kTalks), 1);
+}
+
+// Frames of the play, compared exactly: the title with its menu up (the first thing a player
+// sees: the logo faded in, the tone back to neutral), a conversation with its question, and
+// the inside of the house.
 TEST(DemoWalk, GoldenFrames) {
     {
         DemoPlay demo;
-        ASSERT_TRUE(demo.Play({WaitUntil("title shown", MessageWaitsForKey)}));
+        ASSERT_TRUE(demo.Play({WaitUntil("title shown", MenuWaitsForKey), Wait(4)}));
         demo.ExpectFrameMatchesGolden("demo_title");
     }
     {

@@ -1,0 +1,164 @@
+// The demo's menu on the cancel key and its title, played through the real input state: saving
+// into one of three slots (each described from what its save holds, read with the
+// save-variable command), loading, quitting to the title and continuing from the latest save,
+// with the game's state after a load equal to the state at the save.
+
+#include <gtest/gtest.h>
+
+#include "core/game_state.h"
+#include "data/database/database.h"
+#include "e2e/demo_game.h"
+#include "e2e/demo_play.h"
+#include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_range.h"
+
+namespace e2e {
+namespace {
+
+// What a save must bring back: where the player stands, the variables the events keep, the
+// player's name, the asker's list in the database and the music.
+struct DemoState {
+    PlayerSpot spot;
+    std::vector<int32_t> variables;
+    std::string name;
+    std::vector<std::string> told;
+    int32_t bgm;
+    bool operator==(const DemoState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const DemoState& s) {
+    out << s.spot << ", variables";
+    for (int32_t v : s.variables) out << " " << v;
+    out << ", name \"" << s.name << "\", told";
+    for (const std::string& t : s.told) out << " \"" << t << "\"";
+    return out << ", BGM " << s.bgm;
+}
+
+DemoState StateNow(test_support::FrameDriver& game) {
+    DemoState s{PlayerNow(), {}, game.StringVariable(kPlayerName), {}, ::Game().state.BgmNumber};
+    for (int id = kFirstVariable; id <= kLastVariable; ++id)
+        s.variables.push_back(game.Variable(id));
+    for (int row = 0; row < DbDataCount(VariableDB(), 0); ++row) {
+        s.told.push_back(DbGetString(VariableDB(), 0, row, 0));
+    }
+    return s;
+}
+
+std::vector<Step> OpenMenu() {
+    return Join({Press(kKeyEscape, "menu key"),
+                 {WaitUntil("menu open", [] { return MenuWaitsForKey(); })}});
+}
+
+// Menu, "Save", slot `slot` (1 to 3); ends when the menu has closed after the save.
+std::vector<Step> SaveTo(
+    int slot, std::function<void()> at_save = [] {}) {
+    return Join(
+        {OpenMenu(), PickRow(0, "save"), PickRow(slot - 1, "slot"), {WaitUntil("saved", [at_save] {
+             if (::Game().state.CurrentSaveNumber == 0) return false;
+             at_save();
+             return true;
+         })}});
+}
+
+std::vector<Step> TalkToTheGreeter() {
+    return Join({{WalkTo(kKeyDown, 9, 9), WalkTo(kKeyLeft, 6, 9),
+                  WaitUntil("at the greeter", PlayerStandsStill)},
+                 Press(kKeyEnter, "talk to the greeter"),
+                 ReadMessage("greeting")});
+}
+
+bool OnTheTitle() {
+    return PlayerNow().map == 3 && MenuWaitsForKey();
+}
+
+TEST(DemoMenu, SaveQuitToTitleAndContinueBringBackTheSavedState) {
+    DemoPlay demo;
+    DemoState at_save, after_load;
+    ASSERT_TRUE(demo.Play(Join({
+        Title(),
+        TalkToTheGreeter(),
+        SaveTo(2, [&] { at_save = StateNow(demo.Game()); }),
+        // Walk on and talk again, so that the state moves away from the save.
+        {WalkTo(kKeyRight, 9, 9), WaitUntil("walked on", PlayerStandsStill)},
+        OpenMenu(),
+        PickRow(2, "quit to title"),
+        {WaitUntil("title again", OnTheTitle, 900)},
+        PickRow(1, "continue"),
+        {WaitUntil("loaded", [] { return PlayerNow().map == 1; }), Wait(2),
+         WaitUntil("state read",
+                   [&] {
+                       after_load = StateNow(demo.Game());
+                       return true;
+                   })},
+    })));
+    EXPECT_EQ(at_save.spot, (PlayerSpot{1, 6, 9, 4}));
+    EXPECT_EQ(at_save.variables[kTalks - kFirstVariable], 1);
+    EXPECT_EQ(at_save.variables[kSaveSerial - kFirstVariable], 1);
+    EXPECT_EQ(at_save.name, "Aria");
+    EXPECT_EQ(after_load, at_save);
+    EXPECT_FALSE(demo.Game().ReadFile("Save/SaveData02.sav").empty());
+    EXPECT_TRUE(demo.Game().ReadFile("Save/SaveData01.sav").empty());
+    EXPECT_TRUE(demo.Game().Errors().empty());
+}
+
+// The slot list shows each slot's name and conversations, read from the save files; "Load"
+// from the menu brings back that save, the asker's list and the thunder count with it.
+TEST(DemoMenu, SlotsDescribeTheirSavesAndLoadFromTheMenuRestoresOne) {
+    DemoPlay demo;
+    DemoState at_save, after_load;
+    std::vector<std::string> slot_texts;
+    ASSERT_TRUE(demo.Play(Join({
+        Title(),
+        TalkToTheGreeter(),
+        SaveTo(3, [&] { at_save = StateNow(demo.Game()); }),
+        // The gardener's thunder, then a look at the slots.
+        {WalkTo(kKeyRight, 13, 9), WaitUntil("at the gardener", PlayerStandsStill)},
+        Press(kKeyEnter, "talk to the gardener"),
+        ReadMessage("pond"),
+        ReadMessage("thunder"),
+        {WaitUntil("thunder counted", [&] { return demo.Game().Variable(kThunder) == 1; })},
+        OpenMenu(),
+        PickRow(1, "load"),
+        {WaitUntil("slots", MenuWaitsForKey), WaitUntil("slots read",
+                                                        [&] {
+                                                            for (int n : {31, 32, 33})
+                                                                slot_texts.push_back(GetPictureText(
+                                                                    LivePictures(), n));
+                                                            return true;
+                                                        })},
+        PickRow(2, "slot 3"),
+        {WaitUntil("loaded", [&] { return demo.Game().Variable(kThunder) == 0; }), Wait(2),
+         WaitUntil("state read",
+                   [&] {
+                       after_load = StateNow(demo.Game());
+                       return true;
+                   })},
+    })));
+    ASSERT_EQ(slot_texts.size(), 3u);
+    EXPECT_NE(slot_texts[0].find("Slot 1   (empty)"), std::string::npos) << slot_texts[0];
+    EXPECT_NE(slot_texts[1].find("Slot 2   (empty)"), std::string::npos) << slot_texts[1];
+    EXPECT_NE(slot_texts[2].find("Slot 3   Aria   talks 1"), std::string::npos) << slot_texts[2];
+    EXPECT_EQ(at_save.variables[kThunder - kFirstVariable], 0);
+    EXPECT_EQ(after_load, at_save);
+    EXPECT_TRUE(demo.Game().Errors().empty());
+}
+
+// Continue with no save on disk: the cancel sound, and the title stays.
+TEST(DemoMenu, ContinueWithoutASaveStaysOnTheTitle) {
+    DemoPlay demo;
+    ASSERT_TRUE(
+        demo.Play(Join({PickRow(1, "continue"), {Wait(30), WaitUntil("title", OnTheTitle)}})));
+    EXPECT_EQ(demo.Game().Variable(kTitleChoice), 1);
+    EXPECT_EQ(PlayerNow().map, 3);
+    EXPECT_TRUE(demo.Game().Errors().empty());
+}
+
+// The menu over the town, compared exactly.
+TEST(DemoMenu, GoldenFrameOfTheMenu) {
+    DemoPlay demo;
+    ASSERT_TRUE(demo.Play(Join({Title(), TalkToTheGreeter(), OpenMenu(), {Wait(4)}})));
+    demo.ExpectFrameMatchesGolden("demo_menu");
+}
+
+}  // namespace
+}  // namespace e2e
