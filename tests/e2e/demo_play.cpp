@@ -121,8 +121,30 @@ std::vector<Step> PickRow(int index, const std::string& name) {
     return Join({steps, Press(kKeyEnter, name)});
 }
 
-std::vector<Step> Title() {
-    return Join({PickRow(0, "new game"), {WaitUntil("in town", [] {
+bool NameBoxOpen() {
+    const Game_EventInterpreter* in = &MainInterpreter();
+    while (!in->Children.empty()) in = &in->Children.front();
+    return in->KeyInputHandle != 0;
+}
+
+Step TypeText(const std::string& name, const std::string& text) {
+    return {name, {}, [text] {
+                auto& backend = dynamic_cast<kit::HeadlessBackend&>(kit::CurrentBackend());
+                backend.TypeText({kit::TextInputEvent::Kind::kTyped, text, 0, {}});
+                return true;
+            }};
+}
+
+std::vector<Step> Title(const std::string& name) {
+    std::vector<Step> steps = Join({PickRow(0, "new game"), {WaitUntil("name box", NameBoxOpen)}});
+    if (!name.empty()) {
+        for (int i = 0; i < 8; ++i) {
+            for (Step& s : Press(kKeyBackspace, "erase")) steps.push_back(std::move(s));
+        }
+        steps.push_back(TypeText("type the name", name));
+        steps.push_back(Wait(1));
+    }
+    return Join({steps, Press(kKeyEnter, "name entered"), {WaitUntil("in town", [] {
                      return PlayerNow().map == 1 && ::Game().control.Transition.Active == 0 &&
                             PlayerStandsStill();
                  })}});
@@ -138,7 +160,7 @@ DemoPlay::DemoPlay() : game_(DemoDescription()) {
     std::string failure;
     kit::HeadlessBackend& backend = game_.Backend();
     auto hold = [&backend](const std::vector<int>& keys) {
-        for (int k : {kKeyEnter, kKeyEscape, kKeyRight, kKeyLeft, kKeyDown, kKeyUp})
+        for (int k : {kKeyEnter, kKeyEscape, kKeyBackspace, kKeyRight, kKeyLeft, kKeyDown, kKeyUp})
             backend.SetKey(k, false);
         for (int k : keys) backend.SetKey(k, true);
     };

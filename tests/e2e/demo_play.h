@@ -18,6 +18,7 @@ namespace e2e {
 // SDL scan codes of the keys the demo is played with.
 inline constexpr int kKeyEnter = 40;
 inline constexpr int kKeyEscape = 41;
+inline constexpr int kKeyBackspace = 42;
 inline constexpr int kKeyRight = 79;
 inline constexpr int kKeyLeft = 80;
 inline constexpr int kKeyDown = 81;
@@ -70,10 +71,16 @@ std::vector<Step> ReadMessageBeforeAnother(const std::string& name);
 std::vector<Step> Choose(int index, const std::string& name);
 // Picks row `index` (0 the first) of the demo's menu on screen with the arrow keys and Enter.
 std::vector<Step> PickRow(int index, const std::string& name);
-// From the start: the title's "New game", through to the player standing in the town.
-std::vector<Step> Title();
+// The name entry's box takes typed text.
+bool NameBoxOpen();
+// From the start: the title's "New game", the name entry (the offered name kept, or replaced
+// by `name`: its letters typed and Enter), through to the player standing in the town.
+std::vector<Step> Title(const std::string& name = "");
 
 // The demo with its art, ready to be played.
+// Types `text` into the open text entry (on the frame after the one the step ends on).
+Step TypeText(const std::string& name, const std::string& text);
+
 class DemoPlay {
   public:
     DemoPlay();

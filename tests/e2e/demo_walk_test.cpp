@@ -88,6 +88,47 @@ TEST(DemoWalk, ThroughTheHouseDoorAndBackOut) {
     EXPECT_EQ(again.Game().Variable(kDoorUses), 2);
 }
 
+// A new game asks for the name in the string-input box, offering "Aria"; the name typed over
+// it is the one the villagers call the player by, through the text code of string variable 1.
+// An empty name becomes "Wanderer".
+TEST(DemoWalk, TheNameTypedAtTheStartIsTheOneTheVillagersUse) {
+    struct Case {
+        const char* typed;  // nullptr: Enter at once
+        const char* name;
+    };
+    const Case cases[] = {{nullptr, "Aria"}, {"", "Wanderer"}, {"Mira", "Mira"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoPlay demo;
+        std::vector<Step> steps = Join({PickRow(0, "new game"), {WaitUntil("box", NameBoxOpen)}});
+        if (c.typed != nullptr) {
+            for (int i = 0; i < 4; ++i) {
+                for (Step& s : Press(kKeyBackspace, "erase")) steps.push_back(std::move(s));
+            }
+            steps.push_back(TypeText("type", c.typed));
+            steps.push_back(Wait(1));
+        }
+        std::string greeting;
+        ASSERT_TRUE(demo.Play(Join({
+            steps,
+            Press(kKeyEnter, "name entered"),
+            {WaitUntil("in town", [] { return PlayerNow().map == 1 && PlayerStandsStill(); }),
+             WalkTo(kKeyDown, 9, 9), WalkTo(kKeyLeft, 6, 9),
+             WaitUntil("at the greeter", PlayerStandsStill)},
+            Press(kKeyEnter, "talk to the greeter"),
+            {WaitUntil("greeting",
+                       [&] {
+                           greeting = ::Game().control.Windows.MessageText;
+                           return MessageWaitsForKey();
+                       })},
+        })));
+        EXPECT_EQ(demo.Game().StringVariable(kPlayerName), c.name);
+        EXPECT_NE(greeting.find("Welcome to Pelta Town, " + std::string(c.name) + "!"),
+                  std::string::npos)
+            << greeting;
+    }
+}
+
 // The gardener's thunder: a flash over the screen and a sideways shake of the map, while the
 // message box is away, then the second message.
 TEST(DemoWalk, TheGardenersThunderFlashesAndShakesTheScreen) {
@@ -114,13 +155,25 @@ TEST(DemoWalk, TheGardenersThunderFlashesAndShakesTheScreen) {
 }
 
 // Frames of the play, compared exactly: the title with its menu up (the first thing a player
-// sees: the logo faded in, the tone back to neutral), a conversation with its question, and
-// the inside of the house.
+// sees: the logo faded in, the tone back to neutral), the name entry with a name typed, a
+// conversation with its question, and the inside of the house.
 TEST(DemoWalk, GoldenFrames) {
     {
         DemoPlay demo;
         ASSERT_TRUE(demo.Play({WaitUntil("title shown", MenuWaitsForKey), Wait(4)}));
         demo.ExpectFrameMatchesGolden("demo_title");
+    }
+    {
+        DemoPlay demo;
+        std::vector<Step> steps =
+            Join({PickRow(0, "new game"), {WaitUntil("name box", NameBoxOpen)}});
+        for (int i = 0; i < 4; ++i) {
+            for (Step& s : Press(kKeyBackspace, "erase")) steps.push_back(std::move(s));
+        }
+        steps.push_back(TypeText("type", "Mira"));
+        steps.push_back(Wait(3));
+        ASSERT_TRUE(demo.Play(steps));
+        demo.ExpectFrameMatchesGolden("demo_name_entry");
     }
     {
         DemoPlay demo;
