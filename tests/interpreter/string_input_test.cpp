@@ -7,6 +7,7 @@
 #include <SDL_scancode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -212,6 +213,55 @@ TEST(StringInputBox, ASecondInputTakesTheNextTyping) {
     EXPECT_EQ(run.game.StringVariable(kT5), "one");
     EXPECT_EQ(run.game.StringVariable(kT6), "two");
     EXPECT_EQ(run.game.Variable(kN1), 1);
+}
+
+TEST(StringInputBox, ASimulatedEnterDecidesWithTheTextTypedSoFar) {
+    // A parallel common event simulates the Enter key (code 100 + its scan code) every frame.
+    const json enter = Cmd(CommandCode::kSimulateInput, {1 << 28, 100 + 0x1C});
+    json description = Player::Description({Ask(5, 0, 0, 10), Set(Self(1), 1)}, json::object());
+    description["common_events"]["events"].push_back(script::Event({enter}, 3));
+    test_support::FrameDriver game(description);
+    auto before = [&](int frame) {
+        if (frame == 2) game.Backend().TypeText({TextEvent::Kind::kTyped, "ab", 0, {}});
+    };
+    ASSERT_EQ(game.Run(3, test_support::FrameCallbacks{before, {}}), 0);
+    EXPECT_EQ(game.StringVariable(kT5), "ab");
+    EXPECT_EQ(game.Variable(kInputState), 0);
+    EXPECT_EQ(game.Variable(kN1), 1);
+}
+
+TEST(StringInputBox, AReturnToTheTitleDropsTheOpenBox) {
+    // F12 returns to the title under an open box; the game starts again and asks anew.
+    Player run(json::array({Ask(5, 0, 0, 10), Set(Self(1), 1)}));
+    size_t most_entries = 0;
+    run.game.Run(
+        12, test_support::FrameCallbacks{
+                [&](int frame) {
+                    kit::HeadlessBackend& b = run.game.Backend();
+                    b.SetKey(SDL_SCANCODE_F12, frame == 3);
+                    b.SetKey(SDL_SCANCODE_RETURN, frame == 10);
+                    if (frame == 2) Type("old")(b);
+                    if (frame == 8) Type("new")(b);
+                },
+                [&](int) { most_entries = std::max(most_entries, StringInputEntries().Count()); }});
+    EXPECT_EQ(run.game.StringVariable(kT5), "new");
+    EXPECT_EQ(run.game.Variable(kInputState), 0);
+    EXPECT_EQ(most_entries, 1u);
+    EXPECT_EQ(StringInputEntries().Count(), 0u);
+    EXPECT_FALSE(run.game.Backend().IsTextInputOn());
+}
+
+TEST(StringInputBox, ABoxThatNoInputHoldsIsDroppedAtTheNextDrawnFrame) {
+    // As a return to the title leaves it: the open flag cleared, the interpreter rebuilt.
+    test_support::FrameDriver game(Player::Description({Ask(5, 0, 0, 10)}, json::object()));
+    auto after = [](int frame) {
+        if (frame != 2) return;
+        Game().control.StringInputOpen = 0;
+        MainInterpreter().KeyInputHandle = 0;
+    };
+    ASSERT_EQ(game.Run(4, after), 0);
+    EXPECT_EQ(StringInputEntries().Count(), 0u);
+    EXPECT_FALSE(game.Backend().IsTextInputOn());
 }
 
 TEST(StringInputBox, AGameInItsCodePageGetsWhatItsCodePageHolds) {

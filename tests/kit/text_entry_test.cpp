@@ -26,6 +26,12 @@ using State = kit::TextEntry::State;
 const std::string kNihon = "\xE6\x97\xA5\xE6\x9C\xAC";  // two three-byte characters
 const std::string kSmile = "\xF0\x9F\x98\x80";          // one four-byte character
 
+std::string Replacements(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "\xEF\xBF\xBD";
+    return text;
+}
+
 Event Typed(const std::string& text) {
     return {Event::Kind::kTyped, text, 0, Key::kNone};
 }
@@ -87,6 +93,14 @@ TEST(TextEntry, TypingEditingAndEnding) {
          {Typed(kSmile + kSmile + kSmile)},
          kSmile + kSmile,
          8,
+         State::kTyping},
+        {"malformed bytes from the system become replacement characters",
+         10,
+         false,
+         "",
+         {Typed("a\x80\xE3\x81"), Typed("\xC0\xAF"), Press(Key::kLeft), Typed("b")},
+         "a" + Replacements(4) + "b" + Replacements(1),
+         14,
          State::kTyping},
         {"a full entry takes nothing more", 2, false, "ab", {Typed("c")}, "ab", 2, State::kTyping},
         {"an initial text over the limit is cut",

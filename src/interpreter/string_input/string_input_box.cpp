@@ -104,6 +104,9 @@ int32_t OpenStringInput(int32_t max_length, bool cancellable, const std::string&
         GameSettings().Byte(kFontSmoothingSetting) == 0 ? kit::kFontAntiAliased : kit::kFontPlain;
     font.edge_size = kEdgeSize;
     entries.SetFont(font);
+    // Only one input is open in the whole game: an entry still here was left by an input that
+    // a return to the title broke off.
+    entries.DeleteAll();
     const int handle = entries.Create(max_length, cancellable, initial);
     entries.SetActive(handle);
     // The input method starts now; what was typed before the box opened is not its text.
@@ -115,13 +118,12 @@ bool PollStringInput(Game_EventInterpreter& in) {
     GameState& game = Game();
     const InputState& input = Input();
     kit::TextEntrySet& entries = StringInputEntries();
+    // What was typed up to now belongs to the text, however the input ends.
+    TakeTyping();
     const bool escape = input.escape_pressed != 0;
     const bool ends_at_once = (escape && (DataVersion() <= 202 || in.KeyInputNoCancel == 0)) ||
                               input.enter_simulated != 0;
-    if (!ends_at_once) {
-        TakeTyping();
-        if (entries.Status(in.KeyInputHandle) == kit::kEntryTyping) return false;
-    }
+    if (!ends_at_once && entries.Status(in.KeyInputHandle) == kit::kEntryTyping) return false;
     game.control.StringInputOpen = 0;
     const kit::TextEntryStatus status = entries.Status(in.KeyInputHandle);
     // An entry that is gone (nothing can be fetched from it) ends like a cancelled one.

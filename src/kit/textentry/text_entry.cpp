@@ -17,6 +17,34 @@ size_t CharacterLength(const std::string& text, size_t at) {
     return end - at;
 }
 
+// Length of the well-formed UTF-8 sequence at `at`; 0 when none starts there.
+size_t SequenceLength(const std::string& text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (size_t i = 2; i < length; ++i) {
+        if (!IsContinuation(text[at + i])) return 0;
+    }
+    return length;
+}
+
 size_t PreviousBoundary(const std::string& text, size_t at) {
     if (at == 0) return 0;
     size_t start = at - 1;
@@ -25,6 +53,22 @@ size_t PreviousBoundary(const std::string& text, size_t at) {
 }
 
 }  // namespace
+
+std::string WellFormedUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = SequenceLength(text, at);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++at;
+        } else {
+            out.append(text, at, length);
+            at += length;
+        }
+    }
+    return out;
+}
 
 TextInputEvent::Key EditingKeyOfScanCode(int scan_code) {
     using Key = TextInputEvent::Key;
@@ -78,7 +122,7 @@ void TextEntry::Apply(const TextInputEvent& event) {
             Insert(event.text);
             break;
         case TextInputEvent::Kind::kEditing:
-            composition_ = event.text;
+            composition_ = WellFormedUtf8(event.text);
             composition_cursor_ = event.composition_cursor;
             composition_selection_ = event.composition_selection;
             break;
@@ -92,7 +136,9 @@ void TextEntry::Apply(const TextInputEvent& event) {
 void TextEntry::Insert(const std::string& typed) {
     const size_t used = CountCharacters(text_);
     const size_t room = used >= size_t(max_characters_) ? 0 : size_t(max_characters_) - used;
-    const std::string kept = FirstCharacters(typed, room);
+    // A malformed byte from the system becomes a replacement character, so every byte of the
+    // text belongs to a whole character and the cursor never stands inside one.
+    const std::string kept = FirstCharacters(WellFormedUtf8(typed), room);
     text_.insert(cursor_, kept);
     cursor_ += kept.size();
 }

@@ -64,6 +64,9 @@ class TextEntry {
 // Both backends report these keys while text entry runs.
 TextInputEvent::Key EditingKeyOfScanCode(int scan_code);
 
+// The text with every byte that starts no well-formed UTF-8 character replaced by U+FFFD.
+std::string WellFormedUtf8(const std::string& text);
+
 // Number of characters of a UTF-8 text (a stray continuation byte counts as one).
 size_t CountCharacters(const std::string& text);
 // The longest prefix of `text` of at most `characters` characters, never cut inside one.
