@@ -28,8 +28,7 @@ class SdlKeyPath : public ::testing::Test {
         if (!backend) GTEST_SKIP() << error;
         Game().ResetAll();
         ResetHooks();
-        // The dummy driver gives no window the focus by itself.
-        Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        test_support::PushSdlFocusGained();
         Update();
     }
     void TearDown() override {
@@ -45,15 +44,8 @@ class SdlKeyPath : public ::testing::Test {
         event.window.windowID = 1;
         return event;
     }
-    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-    static void Key(SDL_Scancode code, bool down) {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = code;
-        event.key.keysym.sym = SDL_GetKeyFromScancode(code);
-        Push(event);
-    }
+    static void Push(SDL_Event event) { test_support::PushSdlEvent(event); }
+    static void Key(SDL_Scancode code, bool down) { test_support::PushSdlKey(code, down); }
     static void Update() {
         kit::CurrentBackend().PumpEvents();
         UpdateInput();

@@ -51,12 +51,7 @@ class KeyInputOnSdl : public ::testing::Test {
         // One common event, whose self variables receive the answers.
         GameCommonEvents().Events.resize(1);
         GameVariables().InitVariableStore();
-        // The dummy driver gives no window the focus by itself.
-        SDL_Event focus{};
-        focus.type = SDL_WINDOWEVENT;
-        focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-        focus.window.windowID = 1;
-        Push(focus);
+        test_support::PushSdlFocusGained();
     }
     void TearDown() override {
         Game().ResetAll();
@@ -65,15 +60,8 @@ class KeyInputOnSdl : public ::testing::Test {
         kit::UseHeadlessBackend();
     }
 
-    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-    static void Key(SDL_Scancode code, bool down) {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = code;
-        event.key.keysym.sym = SDL_GetKeyFromScancode(code);
-        Push(event);
-    }
+    static void Push(SDL_Event event) { test_support::PushSdlEvent(event); }
+    static void Key(SDL_Scancode code, bool down) { test_support::PushSdlKey(code, down); }
     static void MouseButton(Uint8 button) {
         SDL_Event event{};
         event.type = SDL_MOUSEBUTTONDOWN;

@@ -37,7 +37,7 @@ class StringInputSdl : public ::testing::Test {
         kit::UseHeadlessBackend();
     }
 
-    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+    static void Push(SDL_Event event) { test_support::PushSdlEvent(event); }
     static void Text(const std::string& text) {
         SDL_Event event{};
         event.type = SDL_TEXTINPUT;
@@ -51,14 +51,7 @@ class StringInputSdl : public ::testing::Test {
         event.edit.start = cursor;
         Push(event);
     }
-    static void Key(SDL_Scancode code, bool down) {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = code;
-        event.key.keysym.sym = SDL_GetKeyFromScancode(code);
-        Push(event);
-    }
+    static void Key(SDL_Scancode code, bool down) { test_support::PushSdlKey(code, down); }
     // One frame's input: the events pumped, the input state updated, the box asked.
     static bool Frame(Game_EventInterpreter& in) {
         kit::CurrentBackend().PumpEvents();

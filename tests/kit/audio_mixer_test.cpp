@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "headless_mix_fixture.h"
 #include "kit/audio/audio.h"
 #include "kit/audio/decoder.h"
 #include "kit/backend/headless_backend.h"
@@ -16,22 +17,9 @@
 
 namespace {
 
-constexpr int kRate = 48000;
+constexpr int kRate = HeadlessMixTest::kRate;
 
-class AudioMixerTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        kit::UseHeadlessBackend();
-        kit::ResetAudio();
-        ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
-    }
-    void TearDown() override { kit::ResetAudio(); }
-
-    int32_t Create(const std::vector<uint8_t>& file,
-                   kit::SoundStorage storage = kit::SoundStorage::kDecoded) {
-        return kit::CreateSoundFromMemory(file.data(), file.size(), storage);
-    }
-};
+using AudioMixerTest = HeadlessMixTest;
 
 TEST_F(AudioMixerTest, FullVolumePlaysTheFileSamplesExactly) {
     const std::vector<float> tone = test_sounds::Sine(kRate, 440, 4800);

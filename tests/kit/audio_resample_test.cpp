@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "headless_mix_fixture.h"
 #include "kit/audio/audio.h"
 #include "kit/audio/resample.h"
 #include "kit/backend/headless_backend.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kRate = 48000;
+constexpr int kRate = HeadlessMixTest::kRate;
 
 // Catmull-Rom in double, the reading the kernels must give.
 double ReferenceCubic(const std::vector<float>& lane, size_t frame, double t) {
@@ -84,20 +85,7 @@ TEST(AudioResampleKernelTest, CopyKernelsAddTheSourceScaled) {
     }
 }
 
-class AudioResampleMixTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        kit::UseHeadlessBackend();
-        kit::ResetAudio();
-        ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
-    }
-    void TearDown() override { kit::ResetAudio(); }
-
-    int32_t Create(const std::vector<uint8_t>& file,
-                   kit::SoundStorage storage = kit::SoundStorage::kDecoded) {
-        return kit::CreateSoundFromMemory(file.data(), file.size(), storage);
-    }
-};
+using AudioResampleMixTest = HeadlessMixTest;
 
 TEST_F(AudioResampleMixTest, PitchedMonoReachesBothSidesAndStereoStaysApart) {
     const std::vector<float> tone = test_sounds::Sine(kRate, 400, kRate);

@@ -1,6 +1,6 @@
 #include "support/screenless_sdl.h"
 
-#include <SDL.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include "kit/backend/backend.h"
@@ -30,6 +30,27 @@ kit::SdlBackend* UseScreenlessSdlWindow(const std::string& title, std::string* e
     kit::SdlBackend* backend = sdl.get();
     kit::SetBackend(std::move(sdl));
     return backend;
+}
+
+void PushSdlEvent(SDL_Event event) {
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+void PushSdlKey(SDL_Scancode code, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = code;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    PushSdlEvent(event);
+}
+
+void PushSdlFocusGained() {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    event.window.windowID = 1;
+    PushSdlEvent(event);
 }
 
 }  // namespace test_support
