@@ -15,6 +15,7 @@
 #include "presentation/effects/picture_effects.h"
 #include "presentation/effects/screen_mask.h"
 #include "presentation/pictures/picture_changes.h"
+#include "presentation/pictures/picture_screenshots.h"
 
 namespace {
 
@@ -182,6 +183,32 @@ TEST_F(EffectsGoldenTest, APictureAtTheKeyFramesOfAMove) {
     }
     DrawFrame();
     ExpectEffectsGolden("move_key_frames.png");
+}
+
+// A picture of the map capture shows the map of the frame after its show: the show asks for a
+// new capture, which the next frame takes after its map scene and hands to the picture.
+TEST_F(EffectsGoldenTest, AMapCapturePictureTakesTheNextFramesMap) {
+    kit::Graphics& gfx = kit::Gfx();
+    const auto frame = [&](kit::Colour map) {
+        gfx.SetDrawTarget(gfx.BackBuffer());
+        gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+        gfx.DrawBox(0, 0, 160, 120, map, true);
+        if (CaptureScreenshotImage(1) == 1) RefreshPictureImagesNamed("<MAP_SCREENSHOT>");
+        DrawPictureLayer(0);
+        UpdatePictures();
+    };
+    frame(kit::MakeColour(200, 0, 0));  // the first frame always captures
+    ShowArgs a = Image("<MAP_SCREENSHOT>", 0, 0);
+    a.zoomX = a.zoomY = 25;
+    Show(1, a);
+    EXPECT_EQ(At(1).sourceKind, 1);
+    ASSERT_EQ(At(1).cells.size(), 1u);
+    EXPECT_EQ(gfx.Pixels(At(1).cells[0]).pixels[0] & 0xFFFFFF, 0xC80000u);
+    frame(kit::MakeColour(0, 0, 200));
+    EXPECT_EQ(gfx.Pixels(At(1).cells[0]).pixels[0] & 0xFFFFFF, 0x0000C8u);
+    // Without a new show no further capture is taken.
+    frame(kit::MakeColour(0, 200, 0));
+    EXPECT_EQ(gfx.Pixels(At(1).cells[0]).pixels[0] & 0xFFFFFF, 0x0000C8u);
 }
 
 }  // namespace

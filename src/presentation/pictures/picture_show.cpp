@@ -242,9 +242,17 @@ bool LoadShownImage(Picture& p, int32_t width, int32_t height, std::string& name
         RequestScreenshot();
         if (TakeScreenshotCapture(2) == 1) RefreshPictureImagesNamed(name);
         LoadPictureImage(p, width, height, name);
-    } else if (!LoadPictureImage(p, width, height, name)) {
-        Refuse(p);
-        return false;
+    } else {
+        // The map capture the picture shows now is taken again after the next map scene, and
+        // the picture then takes the new one.
+        if (name.starts_with("<MAP_SCREENSHOT>")) {
+            p.sourceKind = 1;
+            RequestMapScreenshot();
+        }
+        if (!LoadPictureImage(p, width, height, name)) {
+            Refuse(p);
+            return false;
+        }
     }
     ClampCutOut(p);
     return true;
