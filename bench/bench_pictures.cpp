@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "busy_map.h"
+#include "busy_pictures.h"
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_range.h"
 #include "presentation/services/presentation_services.h"
@@ -19,59 +20,11 @@
 namespace {
 
 using bench_support::BusyMap;
-using bench_support::WritePng;
-
-constexpr int kSizes[] = {16, 24, 32, 48, 64, 96, 128, 256, 640};
-
-int SizeOf(int i) {
-    const int k = i % 50;
-    if (k < 20) return kSizes[k % 3];
-    if (k < 35) return kSizes[3 + k % 2];
-    if (k < 45) return kSizes[5 + k % 2];
-    if (k < 49) return kSizes[7];
-    return kSizes[8];
-}
-
-void WritePictureImages(const std::filesystem::path& dir) {
-    for (int size : kSizes)
-        WritePng(dir / ("Picture/P" + std::to_string(size) + ".png"), size, size,
-                 [size](int x, int y) {
-                     // A soft round edge: alpha falls off towards the corners.
-                     const int dx = x - size / 2, dy = y - size / 2;
-                     const int d = (dx * dx + dy * dy) * 255 / (size * size / 2 + 1);
-                     const uint32_t a = uint32_t(std::max(0, 255 - d / 2));
-                     return (a << 24) | uint32_t((x * 5 % 256) << 16 | (y * 3 % 256) << 8 | 90);
-                 });
-}
-
-void ShowBusyPictures(int width, int height) {
-    PictureList& list = LivePictures();
-    for (int i = 0; i < 300; ++i) {
-        ShowArgs a;
-        a.x = (i * 97) % width;
-        a.y = (i * 61) % height;
-        a.opacity = i % 4 == 0 ? 255 : 100 + (i * 37) % 155;
-        a.options = i % 5;
-        a.origin = 1;
-        if (i % 3 == 0) {
-            a.angle = (i * 131) % 3600;
-            a.zoomX = a.zoomY = 80 + (i * 7) % 70;
-        }
-        if (i % 15 == 7) {
-            a.name = "Score " + std::to_string(i * 1234) + "\nHP 120/150";
-            ShowStringPictureRange(list, i, i, a);
-            list.pictures.back().textRenderer.InstantReveal = true;
-            list.pictures.back().textRenderer.PreparedText.clear();
-        } else {
-            a.name = "Picture/P" + std::to_string(SizeOf(i)) + ".png";
-            ShowPictureRange(list, i, i, a);
-        }
-    }
-}
+using bench_support::ShowBusyPictures;
 
 void DrawPictureFrame(benchmark::State& state, int width, int height) {
     BusyMap busy(width, height, "pelta_bench_pictures");
-    WritePictureImages(busy.dir);
+    bench_support::WriteBusyPictureImages(busy.dir);
     ShowBusyPictures(width, height);
     kit::Gfx().SetSampling(kit::Sampling::kBilinear);
     Game().globals.DrawFilterMode = 1;
