@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "core/game_state.h"
 #include "data/database/database.h"
 #include "e2e/demo_game.h"
@@ -158,6 +161,23 @@ TEST(DemoMenu, GoldenFrameOfTheMenu) {
     DemoPlay demo;
     ASSERT_TRUE(demo.Play(Join({Title(), TalkToTheGreeter(), OpenMenu(), {Wait(4)}})));
     demo.ExpectFrameMatchesGolden("demo_menu");
+}
+
+// The saves that the real player left in DemoUnderX (the folder named by DEMO_SAVES), read by
+// a fresh start: "Continue" brings back the town and the name typed there (DEMO_SAVED_NAME).
+// Skipped when run on its own.
+TEST(DemoSavesLeftBehind, ContinueFromThemBringsBackTheTypedName) {
+    const char* saves = std::getenv("DEMO_SAVES");
+    const char* name = std::getenv("DEMO_SAVED_NAME");
+    if (saves == nullptr || name == nullptr) GTEST_SKIP() << "run by DemoUnderX";
+    DemoPlay demo;
+    std::filesystem::copy(saves, demo.Game().GameFolder() / "Save",
+                          std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(demo.Play(Join(
+        {PickRow(1, "continue"), {WaitUntil("loaded", [] { return PlayerNow().map == 1; })}})));
+    EXPECT_EQ(demo.Game().StringVariable(kPlayerName), name);
+    EXPECT_EQ(demo.Game().Variable(kInPlay), 1);
+    EXPECT_TRUE(demo.Game().Errors().empty());
 }
 
 }  // namespace
