@@ -53,6 +53,8 @@
 #include "presentation/pictures/picture_screenshots.h"
 #include "presentation/services/presentation_services.h"
 #include "presentation/testplay/debug_window.h"
+#include "presentation/testplay/picture_inspector.h"
+#include "presentation/testplay/variable_viewer.h"
 #include "presentation/transition/screen_transition.h"
 #include "presentation/windows/choice_window.h"
 #include "presentation/windows/message_window.h"
@@ -212,6 +214,9 @@ void WireSubsystems() {
     h.RefreshDebugWindow = RefreshDebugWindow;
     DebugWindow().IsOpen = DebugWindowIsOpen;
     DebugWindow().RequestRefresh = RequestDebugWindowRefresh;
+    // The test-play views of F7 and F9.
+    HotKeyLinks().ShowPictureInspector = ShowPictureInspector;
+    HotKeyLinks().ShowVariableViewer = ShowVariableViewer;
     // Input, hot keys and the window title (the core's own).
     InstallInputHooks();
     // The key-input command's wait reads the input state every frame.

@@ -9,23 +9,8 @@
 
 #include "app/hook_census.h"
 
-namespace {
-
-constexpr const char* kPictures = "pictures";
-constexpr const char* kDebugWindow = "debug window";
-
-// clang-format off
-constexpr WaitingHook kWaitingHooks[] = {
-    // Pictures (and the soft images of the picture commands).
-    {kPictures, "HotKeyLinks.ShowPictureInspector"},
-
-    // The debug window of test play and its views.
-    {kDebugWindow, "HotKeyLinks.ShowVariableViewer"},
-};
-// clang-format on
-
-}  // namespace
-
+// Every hook is wired today: nothing waits. A hook that must wait for a subsystem not built yet
+// goes into a table here again, {"<subsystem>", "<Table>.<Hook>"} per line, returned below.
 std::span<const WaitingHook> WaitingHooks() {
-    return kWaitingHooks;
+    return {};
 }

@@ -1,0 +1,79 @@
+#include "presentation/testplay/debug_view.h"
+
+#include "core/frame/kit_link.h"
+#include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "kit/gfx/graphics.h"
+#include "presentation/fonts/debug_font.h"
+
+namespace {
+
+constexpr int kPollMs = 16;
+constexpr int kBoxOpacity = 190;
+
+}  // namespace
+
+DebugViewScreen::DebugViewScreen() {
+    kit::Graphics& gfx = kit::Gfx();
+    const int back = gfx.BackBuffer();
+    int width = 0, height = 0;
+    if (!gfx.GetImageSize(back, &width, &height)) return;
+    copy_ = gfx.CreateScreen(width, height, false);
+    if (copy_ < 0) return;
+    const int target = gfx.DrawTarget();
+    const kit::DrawState state = gfx.State();
+    gfx.SetDrawTarget(copy_);
+    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    gfx.SetBrightness(255, 255, 255);
+    gfx.DrawImage(0, 0, back, false);
+    gfx.SetDrawTarget(target);
+    gfx.SetBlendMode(state.blend, state.blend_param);
+    gfx.SetBrightness(state.bright_r, state.bright_g, state.bright_b);
+    Hooks().SetDebugFont();
+}
+
+DebugViewScreen::~DebugViewScreen() {
+    kit::Graphics& gfx = kit::Gfx();
+    if (copy_ >= 0) {
+        const int target = gfx.DrawTarget();
+        const kit::DrawState state = gfx.State();
+        gfx.SetDrawTarget(gfx.BackBuffer());
+        gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+        gfx.SetBrightness(255, 255, 255);
+        gfx.DrawImage(0, 0, copy_, false);
+        gfx.SetDrawTarget(target);
+        gfx.SetBlendMode(state.blend, state.blend_param);
+        gfx.SetBrightness(state.bright_r, state.bright_g, state.bright_b);
+        gfx.DeleteImage(copy_);
+    }
+    Hooks().RestoreDefaultFontSize();
+}
+
+void DebugViewScreen::BeginPage() {
+    kit::Graphics& gfx = kit::Gfx();
+    gfx.SetDrawTarget(gfx.BackBuffer());
+    gfx.SetBrightness(255, 255, 255);
+    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    if (copy_ >= 0) gfx.DrawImage(0, 0, copy_, false);
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, kBoxOpacity);
+    gfx.DrawBox(0, 0, gfx.ScreenWidth(), gfx.ScreenHeight(), kit::MakeColour(0, 0, 0), true);
+    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+}
+
+void DebugViewScreen::Text(int x, int y, const std::string& text, kit::Colour colour) {
+    DrawDebugTextInColour(x, y, text, colour);
+}
+
+void DebugViewScreen::Show() {
+    FlipScreen();
+}
+
+bool DebugViewScreen::Poll() {
+    SleepMilliseconds(kPollMs);
+    if (!ProcessWindowMessages()) {
+        Game().control.RunState = -1;
+        return false;
+    }
+    Hooks().UpdateInput();
+    return true;
+}

@@ -1,0 +1,249 @@
+#include "presentation/testplay/picture_inspector.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "core/datafile/message_format.h"
+#include "core/game_state.h"
+#include "core/input/input_state.h"
+#include "core/text/text_encoding.h"
+#include "interpreter/text/message_text.h"
+#include "kit/gfx/graphics.h"
+#include "messages/message_dictionary.h"
+#include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_range.h"
+#include "presentation/testplay/debug_view.h"
+
+namespace {
+
+constexpr int kBottomMargin = 28;
+constexpr int kHeldPollsToRepeat = 12;
+
+constexpr std::array<const char*, 7> kAnchorNames = {"左上", "中心",   "左下",  "右上",
+                                                     "右下", "中央上", "中央下"};
+
+// " Map3 Ev12 コモン40 / 7行 ": who last showed or moved a picture (parts left out where none).
+std::string OriginName(int32_t map, int32_t map_event, int32_t common_event, int32_t line,
+                       bool moved) {
+    std::string name;
+    if (map_event != -1) {
+        name +=
+            " Map" + std::to_string(map) + (moved ? " MapEv" : " Ev") + std::to_string(map_event);
+    }
+    if (common_event != -1) name += LookupMessageText(" コモン") + std::to_string(common_event);
+    if (line != -1) name += " / " + std::to_string(line) + LookupMessageText("行 ");
+    return name;
+}
+
+std::string KindLabel(const Picture& p) {
+    if (p.isStringPicture) return LookupMessageText("文字列:");
+    if (p.isShapePicture && p.shapeType == -1) return LookupMessageText("ウィンドウ:");
+    return LookupMessageText("ファイル:");
+}
+
+std::string Source(const Picture& p) {
+    if (!p.isStringPicture) return p.fileName;
+    std::string text = StripMessageText(p.textRenderer.SourceText);
+    text = ReplaceAll(text, "\r\n", "\\n");
+    return ReplaceAll(text, "\n", "\\n");
+}
+
+int LineHeight() {
+    const RuntimeGlobals& globals = Game().globals;
+    return globals.ChipSize == 16 && globals.WindowScale == 1 ? 9 : 10;
+}
+
+// The small map of the screen beside a picture's lines, with the picture's extent in it.
+void DrawScreenMap(Picture& p, int y) {
+    kit::Graphics& gfx = kit::Gfx();
+    const int screen_w = std::max(1, gfx.ScreenWidth());
+    const int screen_h = std::max(1, gfx.ScreenHeight());
+    const int x0 = screen_w > 800 ? 630 : 500;
+    const int map_w = 30 * screen_w / screen_h;
+    const int map_h = 31;
+    gfx.DrawBox(x0, y, x0 + map_w, y + map_h, kit::MakeColour(155, 155, 155), false);
+    auto mx = [&](double x) { return x0 + static_cast<int>(x * map_w / screen_w); };
+    auto my = [&](double v) { return y + static_cast<int>(v * map_h / screen_h); };
+    const kit::Colour edge = kit::MakeColour(255, 105, 105);
+    if (p.cornerMode) {
+        // The corners as shown (top-left, top-right, bottom-left, bottom-right), drawn around
+        // the quadrilateral: top-left, top-right, bottom-right, bottom-left.
+        std::array<int, 4> qx{}, qy{};
+        constexpr std::array<int, 4> kAround = {0, 1, 3, 2};
+        for (size_t i = 0; i < 4; ++i) {
+            const int corner = kAround[i];
+            qx[i] = mx(GetPictureProperty(p, 13 + 2 * corner));
+            qy[i] = my(GetPictureProperty(p, 14 + 2 * corner));
+        }
+        const kit::Colour fill = kit::MakeColour(105, 55, 55);
+        gfx.DrawTriangle(qx[0], qy[0], qx[1], qy[1], qx[2], qy[2], fill, true);
+        gfx.DrawTriangle(qx[0], qy[0], qx[2], qy[2], qx[3], qy[3], fill, true);
+        for (size_t i = 0; i < 4; ++i)
+            gfx.DrawLine(qx[i], qy[i], qx[(i + 1) % 4], qy[(i + 1) % 4], edge);
+        return;
+    }
+    const int left = mx(p.screenLeft), right = mx(p.screenRight);
+    const int top = my(p.screenTop), bottom = my(p.screenBottom);
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, 120);
+    gfx.DrawBox(left, top, right, bottom, kit::MakeColour(205, 105, 105), true);
+    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    gfx.DrawBox(left, top, right, bottom, edge, false);
+}
+
+// The scroll bar of the list at the right edge; none on screens between 640 and 800 wide.
+void DrawListBar(int first, int end, int count) {
+    kit::Graphics& gfx = kit::Gfx();
+    const int screen_w = gfx.ScreenWidth();
+    int x = 0;
+    if (screen_w <= 640)
+        x = 620;
+    else if (screen_w >= 800)
+        x = 780;
+    else
+        return;
+    const int top = 5;
+    const int bottom = screen_w <= 640 ? 475 : gfx.ScreenHeight() - 5;
+    gfx.DrawBox(x, top, x + 16, bottom, kit::MakeColour(225, 225, 255), false);
+    const int span = bottom - top;
+    const int thumb_top = count > 0 ? top + span * first / count : top;
+    const int thumb_bottom = count > 0 ? top + span * end / count : bottom;
+    gfx.DrawBox(x, thumb_top, x + 16, thumb_bottom, kit::MakeColour(125, 125, 255), true);
+}
+
+struct Layout {
+    int line_height = 10;
+    int per_page = 1;
+    int last_page = 0;
+    int count = 0;
+};
+
+void DrawPage(DebugViewScreen& screen, std::vector<Picture*>& shown, const Layout& layout,
+              int page) {
+    kit::Graphics& gfx = kit::Gfx();
+    const int h = layout.line_height;
+    const int limit = gfx.ScreenHeight() - kBottomMargin;
+    screen.BeginPage();
+    screen.Text(0, 0,
+                LookupMessageText("■ピクチャ詳細一覧 (上下キー・ホイールでページ切り替え / "
+                                  "キャンセル･Ctrlで抜ける）"),
+                kViewHeader);
+    int y = 2 * h;
+    const int first = page * layout.per_page;
+    int index = first;
+    for (; index < layout.count && index < first + layout.per_page && y < limit; ++index) {
+        Picture& p = *shown[size_t(index)];
+        const InspectorLines lines = PictureInspectorLines(p);
+        screen.Text(0, y, lines.first, kViewWhite);
+        screen.Text(0, y + h, lines.second, kViewGrey);
+        screen.Text(0, y + 2 * h, lines.third, kViewGrey);
+        const int separator_y = y + 3 * h + 4;
+        gfx.DrawLine(0, separator_y, std::min(gfx.ScreenWidth() - 30, 770), separator_y,
+                     kit::MakeColour(127, 127, 255));
+        DrawScreenMap(p, y);
+        y += 4 * h;
+    }
+    screen.Text(
+        0, y,
+        FormatMessageText(LookupMessageText("■■■■  %d / %d ■■■■"),
+                          {std::min(layout.count, (page + 1) * layout.per_page), layout.count}),
+        kViewHeader);
+    DrawListBar(first, index, layout.count);
+}
+
+}  // namespace
+
+InspectorLines PictureInspectorLines(Picture& p) {
+    InspectorLines lines;
+    if (p.cornerMode) {
+        lines.first = FormatMessageText(
+            LookupMessageText("■ID: %d / 左上[%d,%d] 右上[%d,%d] 左下[%d,%d] 右下[%d,%d] / %s%s"),
+            {p.number, GetPictureProperty(p, 13), GetPictureProperty(p, 14),
+             GetPictureProperty(p, 15), GetPictureProperty(p, 16), GetPictureProperty(p, 17),
+             GetPictureProperty(p, 18), GetPictureProperty(p, 19), GetPictureProperty(p, 20),
+             LookupMessageText("自由変形:"), p.fileName});
+    } else {
+        const std::string anchor = p.origin >= 0 && p.origin < int(kAnchorNames.size())
+                                       ? LookupMessageText(kAnchorNames[size_t(p.origin)])
+                                       : std::string();
+        lines.first = FormatMessageText(
+            LookupMessageText("■ID: %d / X:%d Y:%d [%s] サイズ=X:%d Y:%d / %s%s"),
+            {p.number, GetPictureProperty(p, 0), GetPictureProperty(p, 1), anchor,
+             static_cast<int32_t>(p.screenRight - p.screenLeft),
+             static_cast<int32_t>(p.screenBottom - p.screenTop), KindLabel(p), Source(p)});
+    }
+    const int32_t delay =
+        p.queuedArgs.empty() || p.queuedArgs.front().empty() ? 0 : p.queuedArgs.front().front();
+    lines.second = FormatMessageText(
+        LookupMessageText(
+            "　不透明度:%d / 角度:%d / 拡大率 横%d％ 縦%d％ /動作フレーム:残%d(ディレイ:%d)"),
+        {GetPictureProperty(p, 5), GetPictureProperty(p, 6), GetPictureProperty(p, 11),
+         GetPictureProperty(p, 12), std::max(p.framesLeft, 0), delay});
+    lines.third = FormatMessageText(
+        LookupMessageText("　最後に[表示]したEv 【%s】 /  最後に[移動]したEv 【%s】"),
+        {OriginName(p.shownMapId, p.shownMapEventId, p.shownCommonEventId, p.shownLine, false),
+         OriginName(p.movedMapId, p.movedMapEventId, p.movedCommonEventId, p.movedLine, true)});
+    return lines;
+}
+
+void ShowPictureInspector() {
+    PictureInspectorRecord& record = Game().Part<PictureInspectorRecord>();
+    const InputState& in = Input();
+    // The pointer's pictures only, as the moment of the key sees them.
+    const bool pointed_only = in.shift_held != 0 || in.mouse_held[2] != 0;
+    std::vector<Picture*> shown;
+    for (Picture& p : LivePictures().pictures) {
+        if (!pointed_only || GetPictureProperty(p, 8) == 1) shown.push_back(&p);
+    }
+    Layout layout;
+    layout.line_height = LineHeight();
+    layout.per_page =
+        std::max(1, (Game().globals.ScreenHeight - kBottomMargin) / (4 * layout.line_height));
+    layout.count = static_cast<int>(shown.size());
+    layout.last_page = std::max(0, (layout.count - 1) / layout.per_page);
+    int page = std::clamp(record.page, 0, layout.last_page);
+
+    DebugViewScreen screen;
+    int down_held = 0, up_held = 0;
+    for (;;) {
+        DrawPage(screen, shown, layout, page);
+        screen.Show();
+        for (;;) {
+            if (!screen.Poll()) {
+                record.page = page;
+                return;
+            }
+            const InputState& now = Input();
+            if (now.ctrl_pressed != 0 || now.buttons[kButtonCancel] != 0 ||
+                now.mouse_held[1] != 0) {
+                record.page = page;
+                return;
+            }
+            const bool forward_held = now.direction_held[kDirDown] != 0 ||
+                                      now.buttons[kButtonDecide] != 0 || now.mouse_held[0] != 0;
+            down_held = forward_held ? down_held + 1 : 0;
+            up_held = now.direction_held[kDirUp] != 0 ? up_held + 1 : 0;
+            const bool confirm = now.buttons_pressed[kButtonDecide] != 0 ||
+                                 now.mouse_pressed[0] != 0 ||
+                                 ((now.buttons[kButtonDecide] != 0 || now.mouse_held[0] != 0) &&
+                                  down_held > kHeldPollsToRepeat);
+            const bool forward = now.direction_pressed[kDirDown] != 0 || now.wheel <= -1 ||
+                                 confirm || down_held > kHeldPollsToRepeat;
+            const bool back = now.direction_pressed[kDirUp] != 0 || now.wheel >= 1 ||
+                              up_held > kHeldPollsToRepeat;
+            if (page >= layout.last_page && confirm) {
+                // Leaving from the last page: the next opening starts at the first.
+                record.page = 0;
+                return;
+            }
+            if (forward && page < layout.last_page) {
+                ++page;
+                break;
+            }
+            if (back && page > 0) {
+                --page;
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,312 @@
+// The test-play views: the picture inspector (F7) and the variable viewer (F9). Each takes over
+// the main loop; these tests drive its polls through the input update it calls every 16 ms,
+// capture each page it shows, and check where it leaves the game.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/hotkeys/hot_keys.h"
+#include "core/input/input_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/interpreter_script_support.h"
+#include "interpreter/variables/variable_store.h"
+#include "picture_fixture.h"
+#include "presentation/testplay/picture_inspector.h"
+#include "presentation/testplay/variable_viewer.h"
+#include "support/frame_driver.h"
+#include "support/game_fixture.h"
+#include "support/golden_image.h"
+
+namespace {
+
+// A copy of a drawn page.
+struct Page {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+Page CopyBackBuffer() {
+    const kit::PixelRows rows = kit::Gfx().Pixels(kit::Gfx().BackBuffer());
+    Page page{{}, rows.width, rows.height};
+    for (int y = 0; y < rows.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            reinterpret_cast<const uint8_t*>(rows.pixels) + size_t(y) * rows.stride_bytes);
+        page.pixels.insert(page.pixels.end(), row, row + rows.width);
+    }
+    return page;
+}
+
+void ExpectPageGolden(const Page& page, const std::string& name) {
+    const kit::PixelRows rows{page.pixels.data(), page.width, page.height, page.width * 4, false};
+    test_support::ExpectFrameMatchesGolden(
+        rows, std::string(PELTA_TEST_DATA_DIR) + "/testplay/" + name,
+        std::string(PELTA_BINARY_DIR) + "/" + name + ".actual.png");
+}
+
+// --- The picture inspector over a picture list of its own ------------------------------------
+
+class PictureInspectorTest : public picture_test::PictureFixture {
+  protected:
+    void SetUp() override {
+        PictureFixture::SetUp();
+        WriteArrow();
+        Game().Part<PictureInspectorRecord>() = {};
+    }
+    void TearDown() override {
+        ResetHooks();
+        PictureFixture::TearDown();
+    }
+
+    // Runs the inspector; at each poll the page on the screen is kept and `step` sets the input
+    // that poll reads (it runs with the poll's number from 0 and returns false to leave by Ctrl).
+    std::vector<Page> Inspect(const std::function<bool(int poll, InputState& in)>& step) {
+        std::vector<Page> pages;
+        int poll = 0;
+        Hooks().UpdateInput = [&] {
+            pages.push_back(CopyBackBuffer());
+            InputState& in = Input();
+            in = InputState();
+            if (poll > 50 || !step(poll, in)) in.ctrl_pressed = 1;
+            ++poll;
+        };
+        ShowPictureInspector();
+        return pages;
+    }
+
+    // A rotated and zoomed picture, a four-corner picture, a text picture, and ten more.
+    void ShowPictures() {
+        ShowArgs turned = Image("Picture/arrow.png", 150, 120);
+        turned.origin = 1;
+        turned.angle = 450;
+        turned.zoomX = 200;
+        turned.zoomY = 150;
+        turned.opacity = 200;
+        Show(1, turned);
+        ShowCornerArgs corners;
+        corners.show = Image("Picture/arrow.png", 0, 0);
+        corners.show.kind = 5;
+        corners.corners = {340, 230, 500, 210, 360, 400, 580, 420};
+        ShowFilePictureRange(LivePictures(), 2, 2, corners);
+        ShowArgs text;
+        text.name = "Two\nlines";
+        text.x = 40;
+        text.y = 300;
+        ShowStringPictureRange(LivePictures(), 3, 3, text);
+        for (int n = 10; n < 20; ++n) Show(n, Image("Picture/arrow.png", 20 * n, 440));
+        for (Picture& p : LivePictures().pictures) p.textRenderer.InstantReveal = true;
+        PaintStripes();
+        DrawPictureLayer(0);
+    }
+};
+
+TEST_F(PictureInspectorTest, PagesOfPicturesWithTheirLinesAndScreenMaps) {
+    ShowPictures();
+    const Page game_screen = CopyBackBuffer();
+    // Poll 0 sees page 1 and turns it with the down key; poll 1 sees page 2 and leaves.
+    const std::vector<Page> pages = Inspect([](int poll, InputState& in) {
+        if (poll == 0) in.direction_pressed[kDirDown] = 1;
+        return poll == 0;
+    });
+    ASSERT_EQ(pages.size(), 2u);
+    ExpectPageGolden(pages[0], "picture_inspector_page1.png");
+    ExpectPageGolden(pages[1], "picture_inspector_page2.png");
+    // The game's screen is back for the next flip; the page is kept.
+    EXPECT_EQ(CopyBackBuffer().pixels, game_screen.pixels);
+    EXPECT_EQ(Game().Part<PictureInspectorRecord>().page, 1);
+
+    // The next opening starts there; the wheel turned away goes back, and decide on the last
+    // page leaves for the first page next time.
+    const std::vector<Page> again = Inspect([](int poll, InputState& in) {
+        if (poll == 0) in.wheel = 1;
+        if (poll == 1) in.wheel = -1;
+        if (poll == 2) in.buttons_pressed[kButtonDecide] = 1;
+        return true;
+    });
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[0].pixels, pages[1].pixels);
+    EXPECT_EQ(again[1].pixels, pages[0].pixels);
+    EXPECT_EQ(Game().Part<PictureInspectorRecord>().page, 0);
+}
+
+TEST_F(PictureInspectorTest, HeldKeysTurnAfterTwelvePollsAndStopAtTheEnds) {
+    ShowPictures();
+    // Down held from poll 0: the page turns at the 13th poll; up on the first page does nothing.
+    std::vector<Page> pages = Inspect([](int poll, InputState& in) {
+        in.direction_held[kDirDown] = poll < 13 ? 1 : 0;
+        if (poll == 13) in.direction_pressed[kDirUp] = 1;  // back to page 1
+        if (poll == 14) in.direction_pressed[kDirUp] = 1;  // no page before the first
+        return poll < 15;
+    });
+    ASSERT_EQ(pages.size(), 16u);
+    EXPECT_EQ(pages[12].pixels, pages[0].pixels);
+    EXPECT_NE(pages[13].pixels, pages[0].pixels);
+    EXPECT_EQ(pages[14].pixels, pages[0].pixels);
+    EXPECT_EQ(pages[15].pixels, pages[0].pixels);
+}
+
+TEST_F(PictureInspectorTest, LinesOfOnePicture) {
+    ShowPictures();
+    PictureList& list = LivePictures();
+    const InspectorLines turned = PictureInspectorLines(list.pictures[size_t(list.FindPicture(1))]);
+    EXPECT_EQ(turned.first.substr(0, turned.first.find(" Size")), "#ID: 1 / X:150 Y:120 [Centre]");
+    EXPECT_NE(turned.first.find("File:Picture/arrow.png"), std::string::npos) << turned.first;
+    EXPECT_NE(turned.second.find("Opacity:200 / Angle:450 / Zoom W200% H150%"), std::string::npos)
+        << turned.second;
+    const InspectorLines corners =
+        PictureInspectorLines(list.pictures[size_t(list.FindPicture(2))]);
+    EXPECT_EQ(corners.first,
+              "#ID: 2 / TopLeft[340,230] TopRight[500,210] BottomLeft[360,400] "
+              "BottomRight[580,420] / Free Transform:Picture/arrow.png");
+    const InspectorLines text = PictureInspectorLines(list.pictures[size_t(list.FindPicture(3))]);
+    EXPECT_NE(text.first.find("Text:Two\\nlines"), std::string::npos) << text.first;
+}
+
+TEST_F(PictureInspectorTest, WithNoPicturesOneEmptyPageAndDecideLeaves) {
+    const std::vector<Page> pages = Inspect([](int, InputState& in) {
+        in.buttons_pressed[kButtonDecide] = 1;
+        return true;
+    });
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(Game().Part<PictureInspectorRecord>().page, 0);
+}
+
+// --- Both views in a whole game ---------------------------------------------------------------
+
+using namespace script;
+
+constexpr int kSdlEnter = 40;
+constexpr int kSdlF7 = 64;
+constexpr int kSdlF9 = 66;
+
+json Names(const std::string& stem, int count) {
+    json rows = json::array();
+    for (int i = 0; i < count; ++i)
+        rows.push_back({{"name", stem + " " + std::to_string(i)}, {"cells", json::array()}});
+    return rows;
+}
+
+// A game whose system database names 80 normal variables, 5 string variables, 6 system values
+// and 3 system strings; a parallel common event counts the frames in its self variable 1.
+json NamedGame() {
+    json description = Game(json::array({RunOnce({Set(2000003, 42), Set(2000007, -12345)}),
+                                         Event(json::array({Add(Self(1), 1)}), 0x03)}));
+    json system = test_support::CompleteGame(json::object()).at("system_database");
+    system["types"][4]["rows"] = Names("text", 5);
+    system["types"][5]["rows"] = Names("sys text", 3);
+    system["types"][6]["rows"] = Names("sys value", 6);
+    // Types 14 to 23 name the variable sets and size them.
+    for (int type = 8; type < 24; ++type)
+        system["types"].push_back({{"name", "Type" + std::to_string(type)}});
+    system["types"][14]["rows"] = Names("a rather long variable name", 80);
+    description["system_database"] = system;
+    return description;
+}
+
+struct ViewRun {
+    std::vector<Page> pages;
+    int polls = 0;
+    int32_t counter_at_entry = -1;
+    int32_t counter_at_exit = -1;
+    bool left = false;
+    int32_t run_state_after = 0;  // the game's run state when the view was left
+    int frames = 0;               // frames the game ran
+};
+
+// Plays NamedGame in test play, presses `key` after frame 2 (the view opens after frame 3) and
+// confirms every page the view shows with Enter; `close_at_poll` closes the main window then.
+ViewRun RunView(int key, int close_at_poll = -1) {
+    ViewRun run;
+    test_support::FrameDriverOptions options;
+    options.arguments = {"Test_Of_Main"};
+    test_support::FrameDriver game(NamedGame(), options);
+    kit::HeadlessBackend& backend = game.Backend();
+    bool in_view = false;
+    uint64_t presents = 0;
+    auto counter = [] { return GameVariables().ReadVariable(SelfOf(1, 1)); };
+    test_support::FrameCallbacks callbacks;
+    callbacks.before_frame = [&](int frame) {
+        if (frame != 1) return;
+        auto wrap = [&](std::function<void()>& view) {
+            view = [&, inner = view] {
+                in_view = true;
+                presents = backend.PresentCount();
+                run.counter_at_entry = counter();
+                inner();
+                run.counter_at_exit = counter();
+                run.run_state_after = Game().control.RunState;
+                in_view = false;
+                run.left = true;
+            };
+        };
+        wrap(HotKeyLinks().ShowVariableViewer);
+        wrap(HotKeyLinks().ShowPictureInspector);
+        Hooks().UpdateInput = [&, inner = Hooks().UpdateInput] {
+            if (in_view) {
+                // A view that never ends would hang the test: the window closes after 200 polls.
+                if (run.polls == close_at_poll || run.polls == 200) backend.RequestClose();
+                if (backend.PresentCount() != presents) {
+                    presents = backend.PresentCount();
+                    run.pages.push_back(
+                        {backend.LastFrame(), backend.LastFrameWidth(), backend.LastFrameHeight()});
+                }
+                // Enter goes down and up every two polls.
+                backend.SetKey(kSdlEnter, run.polls / 2 % 2 == 1);
+                ++run.polls;
+            }
+            inner();
+        };
+    };
+    callbacks.after_frame = [&](int frame) { backend.SetKey(key, frame == 2); };
+    EXPECT_EQ(game.Run(6, callbacks), 0);
+    run.frames = game.FramesRun();
+    return run;
+}
+
+TEST(TestPlayViews, TheVariableViewerPagesThroughEveryNamedVariable) {
+    const ViewRun run = RunView(kSdlF9);
+    ASSERT_TRUE(run.left);
+    // 4 headers and 94 entries: two columns of 45 lines fill the first page.
+    ASSERT_EQ(run.pages.size(), 2u);
+    ExpectPageGolden(run.pages[0], "variable_viewer_page1.png");
+    ExpectPageGolden(run.pages[1], "variable_viewer_page2.png");
+    // The game stood still while the view was open.
+    EXPECT_EQ(run.counter_at_exit, run.counter_at_entry);
+    EXPECT_EQ(run.counter_at_entry, 3);
+}
+
+TEST(TestPlayViews, ClosingTheMainWindowLeavesTheViewAndEndsTheGame) {
+    for (const int key : {kSdlF7, kSdlF9}) {
+        SCOPED_TRACE(key);
+        const ViewRun run = RunView(key, 0);
+        EXPECT_TRUE(run.left);
+        // Left at the first poll after the close, long before the 200 polls of the safety net.
+        EXPECT_LE(run.polls, 2);
+        EXPECT_EQ(run.run_state_after, -1);
+        // No frame ran after the view.
+        EXPECT_EQ(run.frames, 3);
+    }
+}
+
+TEST(TestPlayViews, VariableViewerLines) {
+    test_support::FrameDriverOptions options;
+    options.arguments = {"Test_Of_Main"};
+    test_support::FrameDriver game(NamedGame(), options);
+    ASSERT_EQ(game.Run(1), 0);
+    const std::vector<ViewerLine> lines = VariableViewerLines();
+    ASSERT_EQ(lines.size(), 98u);
+    EXPECT_EQ(lines[0].text, "#Variables-----");
+    EXPECT_EQ(lines[4].text, "#V0-03:   42(a rather long variable name 3)");
+    EXPECT_EQ(lines[8].text, "#V0-07:-12345(a rather long variable name 7)");
+    EXPECT_EQ(lines[81].text, "#String Variables---");
+    EXPECT_EQ(lines[82].text, "*S00:(text 0)");
+    EXPECT_EQ(lines[87].text, "#System Variables-----");
+    EXPECT_EQ(lines[94].text, "#System Strings (read only)---");
+}
+
+}  // namespace
