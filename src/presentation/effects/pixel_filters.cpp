@@ -133,14 +133,12 @@ namespace {
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) inline __m256i Brighten(__m256i c, int v) {
     if (v == 0) return c;
-    const __m256i hundredth = _mm256_set1_epi32(5243);
-    if (v < 0) {
-        const __m256i x = _mm256_mullo_epi32(c, _mm256_set1_epi32(100 + v));
-        return _mm256_srli_epi32(_mm256_mullo_epi32(x, hundredth), 19);
-    }
-    const __m256i x =
-        _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(255), c), _mm256_set1_epi32(v));
-    return _mm256_add_epi32(c, _mm256_srli_epi32(_mm256_mullo_epi32(x, hundredth), 19));
+    // (c x k) x 5243 = c x (k x 5243): one product per channel.
+    if (v < 0)
+        return _mm256_srli_epi32(_mm256_mullo_epi32(c, _mm256_set1_epi32((100 + v) * 5243)), 19);
+    const __m256i x = _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(255), c),
+                                         _mm256_set1_epi32(v * 5243));
+    return _mm256_add_epi32(c, _mm256_srli_epi32(x, 19));
 }
 
 // One output channel of eight pixels: a row of the matrix, rounded, clamped and brightened.
