@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The real player in test play with the debug window, on a virtual X display (xvfb-run), driven
+# from outside with xdotool: the debug window opens beside the game at its size, a click on its
+# button writes "DebugLog.txt" and hands its path to the desktop's opener (a stand-in on PATH
+# that records its arguments), and the player ends cleanly when asked to quit.
+# Usage: debug_window_under_x.sh <pelta> <demo game folder>. Exit status 77: skipped (no
+# xvfb-run or xdotool here).
+set -u
+if [[ "${1:-}" != "--inside" ]]; then
+    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
+    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
+fi
+player=$(realpath "$2")
+demo=$(realpath "$3")
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+mkdir "$work/bin"
+cat > "$work/bin/xdg-open" <<OPENER
+#!/bin/sh
+printf '%s|' "\$#" "\$@" > "$work/opened.tmp"
+mv "$work/opened.tmp" "$work/opened"
+OPENER
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+
+cp -r "$demo" "$work/demo"
+(cd "$work/demo" && exec "$player" Test_Of_Main Use_Debug_Window 2>"$work/stderr.txt") &
+pid=$!
+# The window by its title (compared here: xdotool's own name search does not match every
+# script under every locale).
+window=""
+for _ in $(seq 200); do
+    for candidate in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+        if [[ "$(xdotool getwindowname "$candidate" 2>/dev/null)" == "デバッグウィンドウ" ]]; then
+            window=$candidate
+        fi
+    done
+    [[ -n "$window" ]] && break
+    sleep 0.1
+done
+if [[ -z "$window" ]]; then
+    echo "the debug window did not appear"
+    failed=1
+else
+    geometry=$(xdotool getwindowgeometry "$window")
+    if ! grep -q "Geometry: 198x479" <<<"$geometry"; then
+        echo "the debug window has the wrong size: $geometry"
+        failed=1
+    fi
+    sleep 0.5
+    # The save button lies at (141, 445), 55 x 29.
+    xdotool mousemove --window "$window" 168 459 click 1
+    for _ in $(seq 100); do
+        [[ -f "$work/opened" ]] && break
+        sleep 0.1
+    done
+    if [[ ! -f "$work/demo/DebugLog.txt" ]]; then
+        echo "the button wrote no DebugLog.txt"
+        failed=1
+    fi
+    if [[ "$(cat "$work/opened" 2>/dev/null)" != "1|$work/demo/DebugLog.txt|" ]]; then
+        echo "the opener was not given the log's path: $(cat "$work/opened" 2>/dev/null)"
+        failed=1
+    fi
+fi
+# Asked to quit (SDL turns SIGTERM into a quit request), the player ends normally.
+kill -TERM "$pid" 2>/dev/null
+wait "$pid"
+status=$?
+if [[ $status -ne 0 ]]; then
+    echo "the player ended with status $status"
+    cat "$work/stderr.txt"
+    failed=1
+fi
+if grep -q "Sanitizer\|runtime error" "$work/stderr.txt"; then
+    echo "the sanitizers found a fault:"
+    cat "$work/stderr.txt"
+    failed=1
+fi
+exit $failed
