@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
 #include "e2e/demo_game.h"
 #include "e2e/demo_play.h"
 #include "kit/audio/audio.h"
@@ -131,6 +132,48 @@ TEST_F(DemoSound, TheTownTuneLoopsWithoutASeam) {
     const double at_seam = test_sounds::LargestStep(over_seam, kBeforeSeam - 1, kBeforeSeam + 1);
     const double before = test_sounds::LargestStep(over_seam, kBeforeSeam - 480, kBeforeSeam - 1);
     EXPECT_LE(at_seam, 2 * before);
+}
+
+// Sound effects as the game asks for them (every request goes through the sound hook): the
+// title's cursor and decide, the talk sound when a villager speaks, the choice window's cursor
+// and decide through the system values the title set, and the door's sound.
+TEST_F(DemoSound, EffectsPlayOnTalkingChoosingAndDoors) {
+    DemoPlay demo;
+    std::vector<int> effects;
+    auto watch = [&effects] {
+        auto play = Hooks().PlaySound;
+        Hooks().PlaySound = [play, &effects](int kind, int number, int fade, int start, int tag) {
+            if (kind == 2) effects.push_back(number);
+            play(kind, number, fade, start, tag);
+        };
+        return true;
+    };
+    auto marker = [&effects](int mark) {
+        return WaitUntil("mark", [&effects, mark] {
+            effects.push_back(mark);
+            return true;
+        });
+    };
+    ASSERT_TRUE(demo.Play(Join({
+        {WaitUntil("watched", watch)},
+        PickRow(1, "continue"),  // cursor, decide, then the cancel sound: no save yet
+        {Wait(2), marker(-1), WaitUntil("title", MenuWaitsForKey)},
+        Press(kKeyUp, "back to new game"),
+        Title(),
+        {marker(-2), WalkTo(kKeyDown, 9, 10), WalkTo(kKeyRight, 12, 10),
+         WaitUntil("at the asker", PlayerStandsStill)},
+        Press(kKeyDown, "face the asker"),
+        Press(kKeyEnter, "talk to the asker"),
+        Choose(1, "answer"),
+        {marker(-3)},
+        ReadMessageBeforeAnother("reply"),
+        ReadMessage("what was told"),
+        {WalkTo(kKeyLeft, 9, 10), WalkTo(kKeyUp, 9, 4),
+         WaitUntil("inside", [] { return PlayerNow().map == 2; })},
+    })));
+    // 0 cursor, 1 decide, 2 cancel, 3 talk, 4 door; the name entry ends with decide.
+    const std::vector<int> expected = {0, 1, 2, -1, 0, 1, 1, -2, 3, 0, 1, -3, 4};
+    EXPECT_EQ(effects, expected);
 }
 
 }  // namespace
