@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_state.h"
+#include "data/database/database.h"
 #include "e2e/demo_game.h"
 #include "e2e/demo_play.h"
 #include "map/current_map/game_current_map.h"
@@ -75,6 +76,9 @@ TEST(DemoWalk, ThroughTheHouseDoorAndBackOut) {
     })));
     EXPECT_EQ(PlayerNow(), (PlayerSpot{2, 4, 6, 8}));
     EXPECT_EQ(demo.Game().Variable(kDoorUses), 1);
+    // Inside: the fire (BGS 0), the town's tune stopped.
+    EXPECT_EQ(::Game().state.BgsNumber, 0);
+    EXPECT_EQ(::Game().state.BgmNumber, -1);
 
     DemoPlay again;
     ASSERT_TRUE(again.Play(Join({
@@ -86,6 +90,39 @@ TEST(DemoWalk, ThroughTheHouseDoorAndBackOut) {
     // The exit puts the player on the path below the door, still facing down.
     EXPECT_EQ(PlayerNow(), (PlayerSpot{1, 9, 5, 2}));
     EXPECT_EQ(again.Game().Variable(kDoorUses), 2);
+    EXPECT_EQ(::Game().state.BgsNumber, -1);
+    EXPECT_EQ(::Game().state.BgmNumber, 1);
+}
+
+// The asker keeps every answer as a row of the variable database and says how many there are
+// and what the first one was.
+TEST(DemoWalk, TheAskerKeepsTheAnswersInTheDatabase) {
+    DemoPlay demo;
+    std::string told;
+    auto ask = [](int answer) {
+        return Join({Press(kKeyEnter, "talk to the asker"), Choose(answer, "answer"),
+                     ReadMessageBeforeAnother("reply")});
+    };
+    ASSERT_TRUE(demo.Play(Join({
+        Title(),
+        {WalkTo(kKeyDown, 9, 10), WalkTo(kKeyRight, 12, 10),
+         WaitUntil("at the asker", PlayerStandsStill)},
+        Press(kKeyDown, "face the asker"),
+        ask(1),
+        ReadMessage("what was told"),
+        ask(0),
+        {WaitUntil("told again",
+                   [&] {
+                       told = ::Game().control.Windows.MessageText;
+                       return MessageWaitsForKey();
+                   })},
+    })));
+    EXPECT_EQ(demo.Game().Variable(kToldCount), 2);
+    ASSERT_EQ(DbDataCount(VariableDB(), 0), 2);
+    EXPECT_EQ(DbGetString(VariableDB(), 0, 0, 0), "Not yet");
+    EXPECT_EQ(DbGetString(VariableDB(), 0, 1, 0), "Yes");
+    EXPECT_NE(told.find("You have answered me 2 time(s)."), std::string::npos) << told;
+    EXPECT_NE(told.find("The first time you said: Not yet"), std::string::npos) << told;
 }
 
 // A new game asks for the name in the string-input box, offering "Aria"; the name typed over
