@@ -163,7 +163,49 @@ __attribute__((target("avx2"))) int RelativeHsbOpaqueAvx2(uint32_t* row, int wid
     const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
     __m256i k[9];
     for (int i = 0; i < 9; ++i) k[i] = _mm256_set1_epi32(m[size_t(i)]);
+    // Coefficients that fit 16 bits (every saturation a game normally uses): each channel is
+    // two pair products, (r, g) . (m0, m1) + (b, 1) . (m2, half), the same sums exactly.
+    bool short_matrix = true;
+    for (int v : m) short_matrix = short_matrix && v >= -32768 && v <= 32767;
     int x = 0;
+    if (short_matrix) {
+        const auto pair = [](int low, int high) {
+            return int32_t(uint32_t(low) & 0xFFFF) | int32_t(uint32_t(high) << 16);
+        };
+        const __m256i rg_of =
+            _mm256_setr_epi8(2, -1, 1, -1, 6, -1, 5, -1, 10, -1, 9, -1, 14, -1, 13, -1, 2, -1, 1,
+                             -1, 6, -1, 5, -1, 10, -1, 9, -1, 14, -1, 13, -1);
+        const __m256i b_of =
+            _mm256_setr_epi8(0, -1, -1, -1, 4, -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1, 0, -1, -1,
+                             -1, 4, -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1);
+        const __m256i one_high = _mm256_set1_epi32(0x10000);
+        __m256i rg_k[3], b_k[3];
+        for (int i = 0; i < 3; ++i) {
+            rg_k[i] = _mm256_set1_epi32(pair(m[size_t(3 * i)], m[size_t(3 * i + 1)]));
+            b_k[i] = _mm256_set1_epi32(pair(m[size_t(3 * i + 2)], kOne / 2));
+        }
+        for (; x + 8 <= width; x += 8) {
+            __m256i* at = reinterpret_cast<__m256i*>(row + x);
+            const __m256i p = _mm256_loadu_si256(at);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(p, opaque), opaque)) != -1)
+                return x;
+            const __m256i rg = _mm256_shuffle_epi8(p, rg_of);
+            const __m256i b1 = _mm256_or_si256(_mm256_shuffle_epi8(p, b_of), one_high);
+            __m256i c[3];
+            for (int i = 0; i < 3; ++i) {
+                const __m256i v =
+                    _mm256_add_epi32(_mm256_madd_epi16(rg, rg_k[i]), _mm256_madd_epi16(b1, b_k[i]));
+                c[i] =
+                    Brighten(_mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 12), zero), ff),
+                             brightness);
+            }
+            const __m256i out =
+                _mm256_or_si256(_mm256_or_si256(opaque, _mm256_slli_epi32(c[0], 16)),
+                                _mm256_or_si256(_mm256_slli_epi32(c[1], 8), c[2]));
+            _mm256_storeu_si256(at, out);
+        }
+        return x;
+    }
     for (; x + 8 <= width; x += 8) {
         __m256i* at = reinterpret_cast<__m256i*>(row + x);
         const __m256i p = _mm256_loadu_si256(at);
