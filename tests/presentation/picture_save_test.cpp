@@ -335,6 +335,44 @@ TEST_F(PictureSaveTest, BrokenCountsAndLengthsAreRefused) {
     EXPECT_TRUE(read.overrun);
 }
 
+TEST_F(PictureSaveTest, ADamagedSectionKeepsOnlyTheRecordsReadInFull) {
+    PictureList list;
+    list.pictures = {Busy(1), Busy(2)};
+    const std::vector<uint8_t> good = Save(list);
+    const size_t L = std::string("Picture/face.png").size() + 1;
+    const size_t second = 2 + (good.size() - 2) / 2;
+
+    struct Damage {
+        const char* what;
+        size_t at;
+        std::vector<uint8_t> bytes;
+        std::vector<int32_t> kept;
+    };
+    const Damage cases[] = {
+        {"a count beyond the records", 0, {0xFF, 0x7F}, {1, 2}},
+        {"a count of one more record", 0, {3, 0}, {1, 2}},
+        {"a second record with a text length of 0", second + 10, {0, 0}, {1}},
+        {"a first record with a negative filter count",
+         2 + 12 + L + 379,
+         {0xFF, 0xFF, 0xFF, 0xFF},
+         {}},
+    };
+    for (const Damage& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + std::ptrdiff_t(c.at));
+        PictureList back;
+        back.pictures = {Busy(9)};
+        SaveStream read;
+        EXPECT_FALSE(Load(back, bytes, kCurrentVersion, &read)) << c.what;
+        EXPECT_TRUE(read.overrun) << c.what;
+        std::vector<int32_t> numbers;
+        for (const Picture& p : back.pictures) numbers.push_back(p.number);
+        EXPECT_EQ(numbers, c.kept) << c.what << ": no blank or half-read record stays";
+        EXPECT_LT(back.pictures.capacity(), 100u)
+            << c.what << ": nothing made for records the bytes cannot hold";
+    }
+}
+
 TEST_F(PictureSaveTest, ALoadWithImagesDropsWhatASaveCannotRestore) {
     PictureList list;
     Picture nameless = Busy(1);

@@ -24,6 +24,8 @@ constexpr int16_t kCurrentControlTokens = 125;
 constexpr int16_t kPivotGroup = 129;
 constexpr int16_t kMovieGroup = 135;
 constexpr int16_t kFilterGroup = 137;
+// Number, flags, origin, a text of only its zero and the 18 ints every layout holds.
+constexpr size_t kSmallestRecord = 13 + 18 * 4;
 
 // Doubles are stored truncated toward zero; values beyond 32 bits saturate instead of wrapping.
 int32_t Truncated(double value) {
@@ -279,9 +281,20 @@ bool SavePictures(const PictureList& list, SaveStream& s) {
 bool LoadPictures(PictureList& list, SaveStream& s, bool reload_images) {
     int16_t count = 0;
     if (!s.ReadInt16(count) || count < 0) return false;
-    list.pictures.resize(size_t(count));
+    // Records are read up to the first damaged one, which goes with everything after it: the bytes
+    // that follow are no record, and a count the bytes cannot hold leaves no blank records.
+    const size_t left = s.end > s.position ? s.end - s.position : 0;
+    list.pictures.clear();
+    list.pictures.reserve(std::min(size_t(count), left / kSmallestRecord));
     bool ok = true;
-    for (Picture& p : list.pictures) ok = LoadPicture(p, s, reload_images) && ok;
+    for (int16_t i = 0; i < count && ok; ++i) {
+        Picture& p = list.pictures.emplace_back();
+        ok = LoadPicture(p, s, reload_images);
+        if (!ok) {
+            if (reload_images) DiscardPicture(p);
+            list.pictures.pop_back();
+        }
+    }
     std::erase_if(list.pictures, [](const Picture& p) { return p.erased != 0; });
     list.RebuildPictureIndex();
     return ok;
