@@ -4,7 +4,9 @@
 #include "presentation/pictures/picture_save.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -333,6 +335,29 @@ TEST_F(PictureSaveTest, BrokenCountsAndLengthsAreRefused) {
     SaveStream read;
     EXPECT_FALSE(Load(back, cut, kCurrentVersion, &read));
     EXPECT_TRUE(read.overrun);
+}
+
+// Loads `bytes` and ends the process: 0 when the load failed without its peak memory growing by
+// `limit_kib`, 1 otherwise. Run in a child process, whose peak starts where the parent stands.
+[[noreturn]] void ExitAfterRefusedLoad(const std::vector<uint8_t>& bytes, long limit_kib) {
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    PictureList back;
+    const bool loaded = Load(back, bytes, kCurrentVersion);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    std::_Exit(!loaded && after.ru_maxrss - before.ru_maxrss < limit_kib ? 0 : 1);
+}
+
+// A filter entry count far beyond the data is refused before anything is made for it.
+TEST_F(PictureSaveTest, ARefusedFilterEntryCountTakesNoMemory) {
+    PictureList list;
+    list.pictures = {Busy(1)};
+    std::vector<uint8_t> bytes = Save(list);
+    const size_t L = std::string("Picture/face.png").size() + 1, T = 14 + L;
+    const int32_t count = 1 << 26;  // 256 MiB of ints
+    std::memcpy(bytes.data() + T + 383, &count, 4);
+    EXPECT_EXIT(ExitAfterRefusedLoad(bytes, 64 * 1024), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PictureSaveTest, ADamagedSectionKeepsOnlyTheRecordsReadInFull) {

@@ -61,12 +61,13 @@ class Reader {
         if (ok_) v = i;
     }
     // A count of entries of at least `min_size` bytes each: a negative count, or one that the
-    // data left cannot hold, is refused like a read past the end.
+    // data left cannot hold, is refused like a read past the end and reads as 0, so that nothing
+    // is made for it.
     void Count(int32_t& n, size_t min_size) {
         const size_t start = s_.position;
         Int(n);
-        if (!ok_) return;
-        if (n < 0 || size_t(n) > (s_.end - s_.position) / min_size) Refuse(start);
+        if (ok_ && (n < 0 || size_t(n) > (s_.end - s_.position) / min_size)) Refuse(start);
+        if (!ok_) n = 0;
     }
     // The text with its 16-bit length counting the terminating zero: a length below 1 (also one
     // read as negative) is refused.
