@@ -58,7 +58,7 @@ keys() {
     xdotool windowfocus --sync "$window" 2>/dev/null
     for key in "$@"; do
         xdotool keydown "$key"
-        sleep 0.1
+        sleep 0.15
         xdotool keyup "$key"
         sleep 0.4
     done
