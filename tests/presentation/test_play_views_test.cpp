@@ -15,6 +15,7 @@
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/interpreter_script_support.h"
 #include "interpreter/variables/variable_store.h"
+#include "kit/backend/headless_backend.h"
 #include "picture_fixture.h"
 #include "presentation/testplay/picture_inspector.h"
 #include "presentation/testplay/variable_viewer.h"
@@ -57,6 +58,9 @@ class PictureInspectorTest : public picture_test::PictureFixture {
         PictureFixture::SetUp();
         WriteArrow();
         Game().Part<PictureInspectorRecord>() = {};
+        // A window of its own that no earlier game closed.
+        kit::UseHeadlessBackend();
+        Game().globals.WindowCloseRequested = false;
     }
     void TearDown() override {
         ResetHooks();
