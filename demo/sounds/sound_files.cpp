@@ -1,25 +1,15 @@
 #include "sound_files.h"
 
-#include <ogg/ogg.h>
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <initializer_list>
+
+#include "sound_file_writers.h"
 
 namespace demo_sounds {
 
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 void Put32BigEndian(std::vector<uint8_t>& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
 }
@@ -39,34 +29,10 @@ void PutVariableLength(std::vector<uint8_t>& out, uint32_t v) {
     while (n-- > 0) out.push_back(uint8_t(groups[n] | (n > 0 ? 0x80 : 0)));
 }
 
-void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-}
-
 }  // namespace
 
 std::vector<uint8_t> WavFile(const std::vector<float>& samples, int rate) {
-    std::vector<uint8_t> out;
-    const uint32_t data_bytes = uint32_t(samples.size() * 2);
-    PutText(out, "RIFF");
-    Put32(out, 36 + data_bytes);
-    PutText(out, "WAVE");
-    PutText(out, "fmt ");
-    Put32(out, 16);
-    Put16(out, 1);  // PCM
-    Put16(out, 1);  // mono
-    Put32(out, uint32_t(rate));
-    Put32(out, uint32_t(rate * 2));
-    Put16(out, 2);
-    Put16(out, 16);
-    PutText(out, "data");
-    Put32(out, data_bytes);
-    for (float s : samples) {
-        const long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
-        Put16(out, uint32_t(uint16_t(int16_t(v))));
-    }
-    return out;
+    return sound_files::Wav(samples, rate, 1, 16);
 }
 
 std::vector<uint8_t> MidiFile(std::vector<MidiEvent> events, int division, int tempo_us) {
@@ -95,70 +61,12 @@ std::vector<uint8_t> MidiFile(std::vector<MidiEvent> events, int division, int t
 
 std::vector<uint8_t> OggVorbisFile(const std::vector<float>& stereo, int rate, int64_t loop_start,
                                    int64_t loop_length) {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    vorbis_encode_init_vbr(&info, 2, rate, 0.3f);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
+    std::vector<std::string> tags;
     if (loop_length > 0) {
-        const std::string start = "LOOPSTART=" + std::to_string(loop_start);
-        const std::string length = "LOOPLENGTH=" + std::to_string(loop_length);
-        vorbis_comment_add(&comment, start.c_str());
-        vorbis_comment_add(&comment, length.c_str());
+        tags.push_back("LOOPSTART=" + std::to_string(loop_start));
+        tags.push_back("LOOPLENGTH=" + std::to_string(loop_length));
     }
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
-    std::vector<uint8_t> out;
-    ogg_packet header, header_comment, header_code;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &header_comment);
-    ogg_stream_packetin(&stream, &header_code);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0) AppendPage(out, page);
-    const size_t frames = stereo.size() / 2;
-    size_t at = 0;
-    bool eos = false;
-    while (!eos) {
-        const size_t n = std::min<size_t>(1024, frames - at);
-        if (n == 0) {
-            vorbis_analysis_wrote(&dsp, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&dsp, int(n));
-            for (size_t i = 0; i < n; ++i) {
-                buffer[0][i] = stereo[(at + i) * 2];
-                buffer[1][i] = stereo[(at + i) * 2 + 1];
-            }
-            vorbis_analysis_wrote(&dsp, int(n));
-            at += n;
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) {
-                    AppendPage(out, page);
-                    if (ogg_page_eos(&page)) eos = true;
-                }
-            }
-        }
-        if (n == 0 && !eos) {
-            while (ogg_stream_flush(&stream, &page) != 0) AppendPage(out, page);
-            eos = true;
-        }
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    return sound_files::OggVorbis(stereo, rate, 2, 0.3f, tags);
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {

@@ -2,11 +2,11 @@
 
 #include <ogg/ogg.h>
 #include <opus/opus.h>
-#include <vorbis/vorbisenc.h>
 
 #include <cstring>
 #include <ctime>
 
+#include "sound_file_writers.h"
 #include "support/sound_fixtures.h"
 
 namespace test_sounds {
@@ -22,64 +22,9 @@ void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
 
 std::vector<uint8_t> OggVorbis(const std::vector<float>& samples, int rate, int channels,
                                const std::string& comment_text) {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    vorbis_encode_init_vbr(&info, channels, rate, 0.4f);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    if (!comment_text.empty()) vorbis_comment_add(&comment, comment_text.c_str());
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
-    std::vector<uint8_t> out;
-    ogg_packet header, header_comment, header_code;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &header_comment);
-    ogg_stream_packetin(&stream, &header_code);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0) AppendPage(out, page);
-    const size_t frames = samples.size() / size_t(channels);
-    size_t at = 0;
-    bool eos = false;
-    while (!eos) {
-        const size_t n = std::min<size_t>(1024, frames - at);
-        if (n == 0) {
-            vorbis_analysis_wrote(&dsp, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&dsp, int(n));
-            for (size_t i = 0; i < n; ++i)
-                for (int c = 0; c < channels; ++c)
-                    buffer[c][i] = samples[(at + i) * size_t(channels) + size_t(c)];
-            vorbis_analysis_wrote(&dsp, int(n));
-            at += n;
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) {
-                    AppendPage(out, page);
-                    if (ogg_page_eos(&page)) eos = true;
-                }
-            }
-        }
-        if (n == 0 && !eos) {
-            while (ogg_stream_flush(&stream, &page) != 0) AppendPage(out, page);
-            eos = true;
-        }
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    std::vector<std::string> comments;
+    if (!comment_text.empty()) comments.push_back(comment_text);
+    return sound_files::OggVorbis(samples, rate, channels, 0.4f, comments);
 }
 
 std::vector<uint8_t> OggOpus(const std::vector<float>& samples, int channels) {

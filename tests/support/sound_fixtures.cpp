@@ -4,19 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "sound_file_writers.h"
+
 namespace test_sounds {
 
 namespace {
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 void PutText(std::vector<uint8_t>& out, const std::string& text) {
     out.insert(out.end(), text.begin(), text.end());
@@ -50,49 +42,7 @@ std::vector<float> Sine(int rate, double hz, size_t frames, double amplitude) {
 
 std::vector<uint8_t> Wav(const std::vector<float>& samples, int rate, int channels, int bits,
                          const std::string& extra_chunk) {
-    const int bytes_per_sample = bits / 8;
-    std::vector<uint8_t> data;
-    for (float s : samples) {
-        const double v = std::clamp<double>(s, -1.0, 1.0);
-        if (bits == 8) {
-            data.push_back(uint8_t(std::lround(v * 127.0) + 128));
-        } else if (bits == 16) {
-            Put16(data, uint16_t(int16_t(std::lround(v * 32767.0))));
-        } else if (bits == 24) {
-            const int32_t x = int32_t(std::lround(v * 8388607.0));
-            data.push_back(uint8_t(x));
-            data.push_back(uint8_t(x >> 8));
-            data.push_back(uint8_t(x >> 16));
-        } else {
-            uint32_t raw;
-            const float f = float(v);
-            std::memcpy(&raw, &f, 4);
-            Put32(data, raw);
-        }
-    }
-    std::vector<uint8_t> out;
-    PutText(out, "RIFF");
-    const size_t extra = extra_chunk.empty() ? 0 : 8 + extra_chunk.size() + extra_chunk.size() % 2;
-    Put32(out, uint32_t(4 + 8 + 16 + extra + 8 + data.size()));
-    PutText(out, "WAVE");
-    PutText(out, "fmt ");
-    Put32(out, 16);
-    Put16(out, bits == 32 ? 3 : 1);
-    Put16(out, uint32_t(channels));
-    Put32(out, uint32_t(rate));
-    Put32(out, uint32_t(rate * channels * bytes_per_sample));
-    Put16(out, uint32_t(channels * bytes_per_sample));
-    Put16(out, uint32_t(bits));
-    if (!extra_chunk.empty()) {
-        PutText(out, "note");
-        Put32(out, uint32_t(extra_chunk.size()));
-        PutText(out, extra_chunk);
-        if (extra_chunk.size() % 2 != 0) out.push_back(0);
-    }
-    PutText(out, "data");
-    Put32(out, uint32_t(data.size()));
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
+    return sound_files::Wav(samples, rate, channels, bits, extra_chunk);
 }
 
 std::vector<uint8_t> SilentMp3(int count) {
