@@ -31,6 +31,21 @@ inline uint32_t BlendPixel(uint32_t d, uint32_t s, uint32_t inverse) {
     return out;
 }
 
+#if defined(__SSE2__)
+// Each channel of four pixels times its factor in `k` (16-bit lanes, two pixels' worth) over 255,
+// rounded as MulDiv255 rounds: (d x k + 128) x 257 >> 16.
+inline __m128i ScaleChannels(__m128i pixels, __m128i k) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i round = _mm_set1_epi16(0x0101);
+    const auto scale = [&](__m128i d16) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(d16, k), half), round);
+    };
+    return _mm_packus_epi16(scale(_mm_unpacklo_epi8(pixels, zero)),
+                            scale(_mm_unpackhi_epi8(pixels, zero)));
+}
+#endif
+
 }  // namespace
 
 void AddColourOverRows(const kit::WritablePixelRows& rows, uint32_t rgb) {
@@ -63,22 +78,13 @@ void ToneOverRows(const kit::WritablePixelRows& rows, const uint32_t levels[3],
         uint32_t* row = Row(rows, y);
         int x = 0;
 #if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
         const __m128i k = _mm_set_epi16(int16_t(level[3]), int16_t(level[2]), int16_t(level[1]),
                                         int16_t(level[0]), int16_t(level[3]), int16_t(level[2]),
                                         int16_t(level[1]), int16_t(level[0]));
-        const __m128i half = _mm_set1_epi16(0x80);
-        const __m128i round = _mm_set1_epi16(0x0101);
         const __m128i plus = _mm_set1_epi32(int32_t(add_word));
-        const auto scale = [&](__m128i d16) {
-            return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(d16, k), half), round);
-        };
         for (; x + 4 <= rows.width; x += 4) {
             __m128i* at = reinterpret_cast<__m128i*>(row + x);
-            const __m128i d = _mm_loadu_si128(at);
-            const __m128i lo = scale(_mm_unpacklo_epi8(d, zero));
-            const __m128i hi = scale(_mm_unpackhi_epi8(d, zero));
-            _mm_storeu_si128(at, _mm_adds_epu8(_mm_packus_epi16(lo, hi), plus));
+            _mm_storeu_si128(at, _mm_adds_epu8(ScaleChannels(_mm_loadu_si128(at), k), plus));
         }
 #endif
         for (; x < rows.width; ++x) {
@@ -103,21 +109,11 @@ void BlendColourOverRows(const kit::WritablePixelRows& rows, uint32_t rgb, uint3
         uint32_t* row = Row(rows, y);
         int x = 0;
 #if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
         const __m128i k = _mm_set1_epi16(int16_t(inverse));
-        const __m128i half = _mm_set1_epi16(0x80);
-        const __m128i round = _mm_set1_epi16(0x0101);
         const __m128i source = _mm_set1_epi32(int32_t(s));
-        // round(d x k / 255) in 16-bit lanes: (d x k + 128) x 257 >> 16.
-        const auto scale = [&](__m128i d16) {
-            return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(d16, k), half), round);
-        };
         for (; x + 4 <= rows.width; x += 4) {
             __m128i* at = reinterpret_cast<__m128i*>(row + x);
-            const __m128i d = _mm_loadu_si128(at);
-            const __m128i lo = scale(_mm_unpacklo_epi8(d, zero));
-            const __m128i hi = scale(_mm_unpackhi_epi8(d, zero));
-            _mm_storeu_si128(at, _mm_add_epi8(_mm_packus_epi16(lo, hi), source));
+            _mm_storeu_si128(at, _mm_add_epi8(ScaleChannels(_mm_loadu_si128(at), k), source));
         }
 #endif
         for (; x < rows.width; ++x) row[x] = BlendPixel(row[x], s, inverse);

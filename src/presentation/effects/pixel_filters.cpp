@@ -57,13 +57,12 @@ void ForEachStraightColour(const kit::WritablePixelRows& rows, F per_pixel) {
 
 using Matrix = std::array<int, 9>;
 
-// The relative hue and saturation matrix and the brightness table over `count` pixels.
-void FilterHsbRelativeSpan(uint32_t* pixels, int count, const Matrix& m,
+// The relative hue and saturation matrix and the brightness table over every pixel of `rows`.
+void FilterHsbRelativeRows(const kit::WritablePixelRows& rows, const Matrix& m,
                            const std::array<uint8_t, 256>& bright) {
-    const kit::WritablePixelRows span{pixels, count, 1, count * 4, true};
     const int m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6],
               m7 = m[7], m8 = m[8];
-    ForEachStraightColour(span, [=](int& r, int& g, int& b) {
+    ForEachStraightColour(rows, [=](int& r, int& g, int& b) {
         const int nr = (m0 * r + m1 * g + m2 * b + kOne / 2) >> 12;
         const int ng = (m3 * r + m4 * g + m5 * b + kOne / 2) >> 12;
         const int nb = (m6 * r + m7 * g + m8 * b + kOne / 2) >> 12;
@@ -256,23 +255,15 @@ void FilterHsb(const kit::WritablePixelRows& rows, HueType type, int hue, int sa
                     if (done >= width) break;
                     // One stretch of up to eight pixels the wide path refused.
                     const int end = std::min(done + 8, width);
-                    FilterHsbRelativeSpan(row + done, end - done, m, bright);
+                    FilterHsbRelativeRows({row + done, end - done, 1, (end - done) * 4, true}, m,
+                                          bright);
                     done = end;
                 }
             }
             return;
         }
 #endif
-        const int m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6],
-                  m7 = m[7], m8 = m[8];
-        ForEachStraightColour(rows, [=](int& r, int& g, int& b) {
-            const int nr = (m0 * r + m1 * g + m2 * b + kOne / 2) >> 12;
-            const int ng = (m3 * r + m4 * g + m5 * b + kOne / 2) >> 12;
-            const int nb = (m6 * r + m7 * g + m8 * b + kOne / 2) >> 12;
-            r = bright[size_t(Clamp255(nr))];
-            g = bright[size_t(Clamp255(ng))];
-            b = bright[size_t(Clamp255(nb))];
-        });
+        FilterHsbRelativeRows(rows, m, bright);
         return;
     }
     // Absolute hue: the pixel's luma with the hue's colour laid over it, strongest at middle
