@@ -5,16 +5,9 @@
 # that records its arguments), and the player ends cleanly when asked to quit.
 # Usage: debug_window_under_x.sh <pelta> <demo game folder>. Exit status 77: skipped (no
 # xvfb-run or xdotool here).
-set -u
-if [[ "${1:-}" != "--inside" ]]; then
-    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
-fi
+source "$(dirname "$0")/under_x.sh" "$@"
 player=$(realpath "$2")
 demo=$(realpath "$3")
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 failed=0
 
 mkdir "$work/bin"
@@ -75,9 +68,5 @@ if [[ $status -ne 0 ]]; then
     cat "$work/stderr.txt"
     failed=1
 fi
-if grep -q "Sanitizer\|runtime error" "$work/stderr.txt"; then
-    echo "the sanitizers found a fault:"
-    cat "$work/stderr.txt"
-    failed=1
-fi
+check_sanitizers "$work/stderr.txt"
 exit $failed

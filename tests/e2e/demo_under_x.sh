@@ -10,18 +10,11 @@
 #      continuing from them brings back the typed name in the town.
 # Nothing is reported in the error log or by the sanitizers. Usage: demo_under_x.sh <pelta>
 # <demo game folder> <test_e2e>. Exit status 77: skipped (no xvfb-run or xdotool here).
-set -u
-if [[ "${1:-}" != "--inside" ]]; then
-    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
-fi
+source "$(dirname "$0")/under_x.sh" "$@"
 player=$(realpath "$2")
 demo=$(realpath "$3")
 e2e=$(realpath "$4")
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export SDL_AUDIODRIVER=dummy
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cp -r "$demo" "$work/game"
 game="$work/game"
 failed=0
@@ -129,9 +122,5 @@ if [[ -s "$game/Game_ErrorLog.txt" ]]; then
     cat "$game/Game_ErrorLog.txt"
     failed=1
 fi
-if grep -q "Sanitizer\|runtime error" "$work/stderr.txt"; then
-    echo "the sanitizers found a fault:"
-    cat "$work/stderr.txt"
-    failed=1
-fi
+check_sanitizers "$work/stderr.txt"
 exit $failed

@@ -6,19 +6,9 @@
 #      player): the player ends without crashing.
 # Usage: player_under_x.sh <pelta> <demo game folder>. Exit status 77: skipped (no xvfb-run or
 # xdotool here).
-set -u
-player=$1
-demo=$2
-if [[ "${1:-}" != "--inside" ]]; then
-    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
-fi
+source "$(dirname "$0")/under_x.sh" "$@"
 player=$(realpath "$2")
 demo=$(realpath "$3")
-# Under the sanitizers the memory errors count, not what the display libraries keep at exit.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 failed=0
 
 # 1. The start-up error box.
@@ -66,9 +56,5 @@ if [[ $status -ge 128 ]]; then
     cat "$work/kill_stderr.txt"
     failed=1
 fi
-if grep -q "Sanitizer\|runtime error" "$work/box_stderr.txt" "$work/kill_stderr.txt"; then
-    echo "the sanitizers found a fault:"
-    cat "$work/box_stderr.txt" "$work/kill_stderr.txt"
-    failed=1
-fi
+check_sanitizers "$work/box_stderr.txt" "$work/kill_stderr.txt"
 exit $failed

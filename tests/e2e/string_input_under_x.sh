@@ -4,18 +4,11 @@
 # reach the string-input box as the system's own text input, Backspace edits and Return decides.
 # Usage: string_input_under_x.sh <pelta> <gamebuild> <game description>. Exit status 77: skipped
 # (no xvfb-run or xdotool here).
-set -u
-if [[ "${1:-}" != "--inside" ]]; then
-    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
-fi
+source "$(dirname "$0")/under_x.sh" "$@"
 player=$(realpath "$2")
 gamebuild=$(realpath "$3")
 description=$(realpath "$4")
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export SDL_AUDIODRIVER=dummy
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 "$gamebuild" "$description" "$work/game" || exit 1
 (cd "$work/game" && exec "$player" 2>"$work/stderr.txt") &
@@ -51,3 +44,6 @@ if [[ $status -ne 0 || "$typed" != "Hellp!" ]]; then
     cat "$work/stderr.txt"
     exit 1
 fi
+failed=0
+check_sanitizers "$work/stderr.txt"
+exit $failed
