@@ -20,6 +20,27 @@ class ImageTest : public ::testing::Test {
     kit::Graphics gfx_{32, 24};
 };
 
+// A copy takes the source's pixels as they are, whatever blend and brightness are set, and leaves
+// the draw target and state as they were.
+TEST_F(ImageTest, CopyImageIgnoresAndKeepsTheDrawState) {
+    const int source = gfx_.CreateScreen(4, 4, true);
+    const int target = gfx_.CreateScreen(4, 4, false);
+    const int other = gfx_.CreateScreen(4, 4, false);
+    ASSERT_TRUE(gfx_.SetDrawTarget(source));
+    gfx_.DrawBox(0, 0, 4, 4, kit::MakeColour(10, 200, 30), true);
+    ASSERT_TRUE(gfx_.SetDrawTarget(other));
+    gfx_.SetBlendMode(kit::BlendMode::kAdd, 100);
+    gfx_.SetBrightness(0, 0, 0);
+    ASSERT_TRUE(gfx_.CopyImage(target, source));
+    EXPECT_EQ(PixelAt(gfx_, target, 2, 2), 0xFF0AC81Eu);
+    EXPECT_EQ(gfx_.DrawTarget(), other);
+    EXPECT_EQ(gfx_.State().blend, kit::BlendMode::kAdd);
+    EXPECT_EQ(gfx_.State().blend_param, 100);
+    EXPECT_EQ(gfx_.State().bright_r, 0);
+    EXPECT_FALSE(gfx_.CopyImage(target, 999));
+    EXPECT_EQ(gfx_.DrawTarget(), other);
+}
+
 TEST_F(ImageTest, DerivedImageSharesPixelsAndOutlivesParent) {
     int screen = gfx_.CreateScreen(16, 16, true);
     int cell = gfx_.DeriveImage(screen, 8, 4, 4, 4);

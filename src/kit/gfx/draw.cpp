@@ -216,6 +216,18 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
     return true;
 }
 
+bool Graphics::CopyImage(int target, int source) {
+    const int kept_target = target_;
+    const DrawState kept = state_;
+    if (!SetDrawTarget(target)) return false;
+    SetBlendMode(BlendMode::kNone, 255);
+    SetBrightness(255, 255, 255);
+    const bool drawn = DrawImage(0, 0, source, false);
+    SetDrawTarget(kept_target);
+    state_ = kept;
+    return drawn;
+}
+
 bool Graphics::DrawImage(int x, int y, int handle, bool transparent) {
     ImageEntry* source = table_->Find(handle);
     if (!source) return false;

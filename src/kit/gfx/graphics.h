@@ -105,6 +105,9 @@ class Graphics {
 
     // The image with its top-left corner at (x, y).
     bool DrawImage(int x, int y, int handle, bool transparent);
+    // `source` copied onto `target` at (0, 0) as it is: no blending, no brightness, every pixel
+    // opaque. The draw target and state stay as they were.
+    bool CopyImage(int target, int source);
     // The part (src_x, src_y, width, height) of the image with its top-left corner at (x, y).
     bool DrawImagePart(int x, int y, int src_x, int src_y, int width, int height, int handle,
                        bool transparent);

@@ -42,15 +42,7 @@ void Capture(int32_t& soft, int32_t& image) {
     CaptureDrawScreen(soft);
     if (image >= 0) gfx.DeleteImage(image);
     image = gfx.CreateScreen(g.ScreenWidth, g.ScreenHeight, false);
-    const int target = gfx.DrawTarget();
-    const kit::DrawState kept = gfx.State();
-    gfx.SetDrawTarget(image);
-    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
-    gfx.SetBrightness(255, 255, 255);
-    gfx.DrawImage(0, 0, soft, false);
-    gfx.SetDrawTarget(target);
-    gfx.SetBlendMode(kept.blend, kept.blend_param);
-    gfx.SetBrightness(kept.bright_r, kept.bright_g, kept.bright_b);
+    gfx.CopyImage(image, soft);
 }
 
 void Remake(int32_t soft, int32_t& image) {

@@ -20,30 +20,14 @@ DebugViewScreen::DebugViewScreen() {
     if (!gfx.GetImageSize(back, &width, &height)) return;
     copy_ = gfx.CreateScreen(width, height, false);
     if (copy_ < 0) return;
-    const int target = gfx.DrawTarget();
-    const kit::DrawState state = gfx.State();
-    gfx.SetDrawTarget(copy_);
-    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
-    gfx.SetBrightness(255, 255, 255);
-    gfx.DrawImage(0, 0, back, false);
-    gfx.SetDrawTarget(target);
-    gfx.SetBlendMode(state.blend, state.blend_param);
-    gfx.SetBrightness(state.bright_r, state.bright_g, state.bright_b);
+    gfx.CopyImage(copy_, back);
     Hooks().SetDebugFont();
 }
 
 DebugViewScreen::~DebugViewScreen() {
     kit::Graphics& gfx = kit::Gfx();
     if (copy_ >= 0) {
-        const int target = gfx.DrawTarget();
-        const kit::DrawState state = gfx.State();
-        gfx.SetDrawTarget(gfx.BackBuffer());
-        gfx.SetBlendMode(kit::BlendMode::kNone, 255);
-        gfx.SetBrightness(255, 255, 255);
-        gfx.DrawImage(0, 0, copy_, false);
-        gfx.SetDrawTarget(target);
-        gfx.SetBlendMode(state.blend, state.blend_param);
-        gfx.SetBrightness(state.bright_r, state.bright_g, state.bright_b);
+        gfx.CopyImage(gfx.BackBuffer(), copy_);
         gfx.DeleteImage(copy_);
     }
     Hooks().RestoreDefaultFontSize();

@@ -77,15 +77,7 @@ int32_t MaskedAlpha(int32_t mask, int32_t border, int32_t range) {
 void CaptureDrawScreen(int32_t image) {
     kit::Graphics& gfx = kit::Gfx();
     if (!IsImage(image)) return;
-    const int source = gfx.DrawTarget();
-    const kit::DrawState kept = gfx.State();
-    gfx.SetDrawTarget(image);
-    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
-    gfx.SetBrightness(255, 255, 255);
-    gfx.DrawImage(0, 0, source, false);
-    gfx.SetDrawTarget(source);
-    gfx.SetBlendMode(kept.blend, kept.blend_param);
-    gfx.SetBrightness(kept.bright_r, kept.bright_g, kept.bright_b);
+    gfx.CopyImage(image, gfx.DrawTarget());
 }
 
 void CreateTransitionBuffers(int) {
