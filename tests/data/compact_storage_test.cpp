@@ -159,6 +159,26 @@ TEST(TextListTest, CopiesOverListsOfEverySize) {
     EXPECT_EQ(self, (std::vector<std::string>{"kept", "texts"}));
 }
 
+// A builder finished into a list whose block takes the same bytes writes over that block:
+// {"abcd"} and {"", "", ""} take as many bytes with different counts.
+TEST(TextListTest, BuildersFinishIntoListsOfEverySize) {
+    const std::vector<std::vector<std::string>> sources = {
+        {"ab", "c"}, {"a", "bc"}, {"abcd"}, {"", "", ""}, {}, {std::string(70000, 'z')}};
+    for (const auto& from : sources) {
+        for (const auto& onto : sources) {
+            TextList target(onto);
+            TextListBuilder builder;
+            for (const auto& text : from) builder.Add(text);
+            builder.FinishInto(target);
+            EXPECT_EQ(target, from);
+            EXPECT_EQ(target.size(), from.size());
+            // The builder starts empty again.
+            builder.Add("next");
+            EXPECT_EQ(builder.Finish(), std::vector<std::string>{"next"});
+        }
+    }
+}
+
 TEST(TextListTest, ChangesKeepTheOtherTexts) {
     TextList list{"one", "two", "three"};
     list.Set(1, "second");

@@ -10,6 +10,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -369,6 +370,74 @@ TEST(SaveFile, AFileOfAnOlderFormatKeepsTheDefaultsOfWhatItLacks) {
         EXPECT_EQ(Game().state.PadButtonLayout, 1);
         EXPECT_EQ(Game().state.TextSize, 31);
     });
+    EXPECT_TRUE(game.Errors().empty());
+}
+
+std::vector<uint8_t> SnapshotBytes(SaveSnapshot& snapshot) {
+    SaveStream s;
+    s.BeginGrowingStore();
+    SerialiseState(snapshot, s);
+    s.buffer.resize(s.position);
+    return s.buffer;
+}
+
+// A slot read reads over the database rows of an earlier read (the snapshot's own, or those a
+// cache clear kept) instead of making them anew: what it gives must not depend on them. The
+// earlier rows are more, longer and of a type with naming mode 1; the file read after them holds
+// fewer rows and a type record of the older form, without marker and naming mode.
+TEST(SaveFile, ASlotReadOverEarlierRowsGivesWhatAReadIntoANewSnapshotGives) {
+    test_support::FrameDriver game(SaveGame());
+    std::vector<uint8_t> fresh;
+    std::vector<uint8_t> over_spare_rows;
+    std::vector<uint8_t> over_own_rows;
+    int32_t naming_over_spare = -1;
+    size_t rows_over_spare = 0;
+    PlayFrames(game, 1, [&](int) {
+        const std::string key2 =
+            SlotKey(Game().globals.ProgramFolder + SlotFileName(2, kDefaultSavePrefix));
+        VariableDB().TypeData[0].NamingMode = 1;
+        SetDbDataCount(VariableDB(), 0, 6);
+        for (int32_t row = 0; row < 6; ++row)
+            DbSetString(VariableDB(), 0, row, 1, "a longer text of row " + std::to_string(row));
+        ASSERT_TRUE(SaveToSlot(1, kDefaultSavePrefix));
+        SetDbDataCount(VariableDB(), 0, 2);
+        DbSetString(VariableDB(), 0, 1, 1, "x");
+        ASSERT_TRUE(SaveToSlot(2, kDefaultSavePrefix));
+        std::vector<uint8_t> plain = PlainCopy(ReadBytes(SlotPath(game, 2)));
+        // The section byte, one type, marker -2, naming mode 1, three items: 1000, 2000, 1001.
+        const std::vector<uint8_t> record = {111, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 1, 0,
+                                             0,   0, 3, 0, 0, 0,    0xE8, 3,    0,    0};
+        const auto at = std::search(plain.begin(), plain.end(), record.begin(), record.end());
+        ASSERT_NE(at, plain.end());
+        plain.erase(at + 5, at + 13);
+        WriteBytes(SlotPath(game, 2), plain);
+
+        ResetSaveManager();
+        ASSERT_TRUE(LoadSlot(2, false, false, kDefaultSavePrefix));
+        fresh = SnapshotBytes(*TheSaveManager().SnapshotCache[key2]);
+
+        ResetSaveManager();
+        ASSERT_TRUE(LoadSlot(1, false, false, kDefaultSavePrefix));
+        ClearSaveCaches();
+        ASSERT_TRUE(LoadSlot(2, false, false, kDefaultSavePrefix));
+        SaveSnapshot& read = *TheSaveManager().SnapshotCache[key2];
+        naming_over_spare = read.variable_db.TypeData[0].NamingMode;
+        rows_over_spare = read.variable_db.TypeData[0].Rows.size();
+        over_spare_rows = SnapshotBytes(read);
+
+        // The slot's own snapshot holds the rows of the live game when it is read again.
+        ResetSaveManager();
+        auto& own = TheSaveManager().SnapshotCache[key2];
+        own = std::make_unique<SaveSnapshot>();
+        own->variable_db = VariableDB();
+        SetDbDataCount(own->variable_db, 0, 9);
+        ASSERT_TRUE(LoadSlot(2, false, false, kDefaultSavePrefix));
+        over_own_rows = SnapshotBytes(*TheSaveManager().SnapshotCache[key2]);
+    });
+    EXPECT_EQ(naming_over_spare, 0);
+    EXPECT_EQ(rows_over_spare, 2u);
+    EXPECT_EQ(over_spare_rows, fresh);
+    EXPECT_EQ(over_own_rows, fresh);
     EXPECT_TRUE(game.Errors().empty());
 }
 

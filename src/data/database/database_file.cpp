@@ -81,7 +81,7 @@ bool ReadRow(Source& source, DbRow& row, int32_t int_count, int32_t text_count) 
     for (int32_t i = 0; i < text_count; ++i) {
         if (!source.AddText()) return false;
     }
-    row.Strings = source.row_texts.Finish();
+    source.row_texts.FinishInto(row.Strings);
     return true;
 }
 

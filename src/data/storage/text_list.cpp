@@ -37,7 +37,7 @@ size_t EndAt(const unsigned char* block, uint32_t header, size_t index) {
 }  // namespace
 
 template <class TextAt>
-void TextList::Rebuild(size_t count, TextAt text) {
+void TextList::Rebuild(size_t count, TextAt text, bool may_reuse_block) {
     if (count == 0) {
         clear();
         return;
@@ -48,8 +48,9 @@ void TextList::Rebuild(size_t count, TextAt text) {
     if (characters > UINT32_MAX) throw std::length_error("TextList too long");
     const bool wide = characters > UINT16_MAX;
     const size_t width = wide ? 4 : 2;
-    auto* block =
-        static_cast<unsigned char*>(::operator new(kHeaderBytes + count * width + characters));
+    const size_t bytes = kHeaderBytes + count * width + characters;
+    const bool reuse = may_reuse_block && block_ != nullptr && bytes == HeapBytes();
+    auto* block = reuse ? block_ : static_cast<unsigned char*>(::operator new(bytes));
     const uint32_t header = uint32_t(count) | (wide ? kWideEnds : 0);
     std::memcpy(block, &header, sizeof(header));
     unsigned char* ends = block + kHeaderBytes;
@@ -67,6 +68,7 @@ void TextList::Rebuild(size_t count, TextAt text) {
             std::memcpy(ends + i * 2, &value, 2);
         }
     }
+    if (reuse) return;
     // `text` may read from the old block: it goes only now.
     ::operator delete(block_);
     block_ = block;
@@ -216,12 +218,20 @@ void TextListBuilder::Add(std::string_view text) {
 
 TextList TextListBuilder::Finish() {
     TextList list;
+    FinishInto(list);
+    return list;
+}
+
+void TextListBuilder::FinishInto(TextList& list) {
     const std::string_view all = characters_;
-    list.Rebuild(ends_.size(), [&](size_t i) {
-        const size_t start = i == 0 ? 0 : ends_[i - 1];
-        return all.substr(start, ends_[i] - start);
-    });
+    // The texts live in the builder, never in `list`, so a block of the right size is reused.
+    list.Rebuild(
+        ends_.size(),
+        [&](size_t i) {
+            const size_t start = i == 0 ? 0 : ends_[i - 1];
+            return all.substr(start, ends_[i] - start);
+        },
+        true);
     characters_.clear();
     ends_.clear();
-    return list;
 }

@@ -101,9 +101,11 @@ class TextList {
 
   private:
     friend class TextListBuilder;
-    // Replaces the contents by the texts given by `text(i)` for i below `count`.
+    // Replaces the contents by the texts given by `text(i)` for i below `count`. With
+    // `may_reuse_block` (only when no text points into this list) a block of the size needed is
+    // written over in place.
     template <class TextAt>
-    void Rebuild(size_t count, TextAt text);
+    void Rebuild(size_t count, TextAt text, bool may_reuse_block = false);
 
     unsigned char* block_ = nullptr;
 };
@@ -115,6 +117,9 @@ class TextListBuilder {
     void Add(std::string_view text);
     size_t size() const { return ends_.size(); }
     TextList Finish();
+    // The same into an existing list, whose block is kept when the texts take as many bytes:
+    // rows read again over rows of the same shape allocate nothing.
+    void FinishInto(TextList& list);
 
   private:
     std::string characters_;

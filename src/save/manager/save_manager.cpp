@@ -59,6 +59,20 @@ std::optional<std::vector<uint8_t>> ReadSaveBytes(const std::string& key) {
     return bytes;
 }
 
+// The rows a slot read can read over: the snapshot's own, or else those kept from the last cache
+// clear. The reader replaces every row's cells and a type's codes; the marker and naming mode
+// it may leave alone start as a new type's.
+std::vector<DbTypeData> TakeReusableDbTypes(SaveSnapshot& entry) {
+    std::vector<DbTypeData> types = std::move(entry.variable_db.TypeData);
+    if (types.empty()) types = std::move(TheSaveManager().SpareDbTypes);
+    TheSaveManager().SpareDbTypes.clear();
+    for (DbTypeData& type : types) {
+        type.Marker = DbTypeData{}.Marker;
+        type.NamingMode = DbTypeData{}.NamingMode;
+    }
+    return types;
+}
+
 void ShowDamagedSave(const std::string& line2, const std::string& line3) {
     ShowErrorScreen(
         true, LookupMessageText("セーブデータが破損しています、.brokenファイルに置き換えました"),
@@ -115,6 +129,10 @@ void ClearSlotDirty(const std::string& full_path) {
 
 void ClearSaveCaches() {
     SaveManager& m = TheSaveManager();
+    // The slot read last keeps its database rows for the next read (the one a load reads into).
+    auto last = m.SnapshotCache.find(m.LoadingPath);
+    if (last != m.SnapshotCache.end() && last->second)
+        m.SpareDbTypes = std::move(last->second->variable_db.TypeData);
     m.SnapshotCache.clear();
     m.LoadedSlots.clear();
     m.MissingSlots.clear();
@@ -200,6 +218,7 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
     }
     m.MissingSlots[key] = false;
     SaveSnapshot& entry = CacheEntry(key);
+    std::vector<DbTypeData> reusable_db_types = TakeReusableDbTypes(entry);
     entry.ResetParts();
     entry.state.SaveLoadResult = 0;
     m.LoadedSlots[key] = false;
@@ -232,6 +251,7 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
     // passes every check is then read into the running game.
     const size_t sections_start = stream.position;
     game.control.RunningInterpreter = nullptr;
+    entry.variable_db.TypeData = std::move(reusable_db_types);
     if (!DeserialiseState(entry, stream)) {
         game.control.RunState = -1;
         return false;

@@ -22,6 +22,9 @@ struct SaveManager {
     std::string LoadingPath;
     // Keyed by the full path as formed (not lower-cased): 1 = write at the next flush.
     std::map<std::string, int> DirtySlots;
+    // Variable-database rows kept from the last cleared snapshot for the next slot read to read
+    // over, so that a load after a load neither frees nor allocates a row.
+    std::vector<DbTypeData> SpareDbTypes;
 };
 
 // The manager of the running game (kept with the game state).
