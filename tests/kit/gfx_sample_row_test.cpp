@@ -44,6 +44,15 @@ TEST(SampleRowTest, RowsMatchTheSamplesTakenOneAtATime) {
          0, 90},
         {"a long row that starts and ends outside", 300, 300, -9 << 16, 310 << 16, 61000, -65000,
          333},
+        // Runs inside that fill no whole number of groups: the last group ends at the last
+        // sample inside and takes some again.
+        {"four inside", 6, 6, 1 << 16, 1 << 16, 65536, 0, 4},
+        {"five inside", 7, 7, 1 << 16, 2 << 16, 65536, 0, 5},
+        {"seven inside, then out", 9, 4, 1 << 16, (1 << 16) + 40000, 65536, 300, 12},
+        {"nine inside from beyond the edge", 12, 12, -2 << 16, 5 << 16, 65536, 7000, 16},
+        {"three inside: none in a group", 5, 5, 1 << 16, 1 << 16, 65536, 0, 3},
+        {"a row of one sample", 8, 8, (3 << 16) + 5, (3 << 16) + 70000, 0, 0, 1},
+        {"turned, 101 inside", 128, 128, 10 << 16, 3 << 16, 60000, 26000, 101},
     };
     uint32_t seed = 3;
     for (const RowCase& c : cases) {
@@ -55,12 +64,23 @@ TEST(SampleRowTest, RowsMatchTheSamplesTakenOneAtATime) {
         }
         for (uint32_t alpha_or : {0u, 0xFF000000u}) {
             const kit::SampleSource source{pixels.data(), c.width, c.width, c.height, alpha_or};
-            std::vector<uint32_t> wide(size_t(c.count)), narrow(size_t(c.count));
-            kit::SampleRowBilinear(wide.data(), c.count, c.u, c.v, c.du, c.dv, source, can_go_wide);
+            std::vector<uint32_t> narrow(size_t(c.count));
             kit::SampleRowBilinear(narrow.data(), c.count, c.u, c.v, c.du, c.dv, source, false);
-            for (int i = 0; i < c.count; ++i)
-                ASSERT_EQ(wide[size_t(i)], narrow[size_t(i)])
-                    << c.name << ", opaque " << (alpha_or != 0) << ", sample " << i;
+            // The row written at every alignment of the output, with guards on both sides that
+            // must stay untouched.
+            constexpr uint32_t kGuard = 0xDEADBEEFu;
+            for (int shift = 0; shift < 4; ++shift) {
+                std::vector<uint32_t> wide(size_t(c.count + 8), kGuard);
+                uint32_t* row = wide.data() + 2 + shift;
+                kit::SampleRowBilinear(row, c.count, c.u, c.v, c.du, c.dv, source, can_go_wide);
+                for (int i = 0; i < c.count; ++i)
+                    ASSERT_EQ(row[i], narrow[size_t(i)]) << c.name << ", opaque " << (alpha_or != 0)
+                                                         << ", shift " << shift << ", sample " << i;
+                for (uint32_t* guard = wide.data(); guard < row; ++guard)
+                    ASSERT_EQ(*guard, kGuard) << c.name << ": written before the row";
+                for (uint32_t* guard = row + c.count; guard < wide.data() + wide.size(); ++guard)
+                    ASSERT_EQ(*guard, kGuard) << c.name << ": written after the row";
+            }
             // Nearest: the pixel the position falls in, clear outside the source.
             std::vector<uint32_t> nearest(size_t(c.count));
             kit::SampleRowNearest(nearest.data(), c.count, c.u, c.v, c.du, c.dv, source);

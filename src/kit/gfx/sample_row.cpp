@@ -15,18 +15,20 @@ inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
     return rb | ag;
 }
 
-// a + floor((b - a) * w / 256) in each 16-bit lane, with w2 = 2 * w: exactly the one-pixel
-// Lerp's (a * (256 - w) + b * w) >> 8, one multiply for both products.
+// a + floor((b - a) * w / 256) in each 16-bit lane, with w128 = 128 * w: exactly the one-pixel
+// Lerp's (a * (256 - w) + b * w) >> 8, one multiply for both products. (b - a) * 2 and 128 * w
+// both fit a signed lane and their product is 256 * (b - a) * w, so the high half is the floor.
 __attribute__((target("avx2"), always_inline)) inline __m128i LerpLanes(__m128i a, __m128i b,
-                                                                        __m128i w2) {
-    return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 7), w2));
+                                                                        __m128i w128) {
+    const __m128i d = _mm_sub_epi16(b, a);
+    return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_add_epi16(d, d), w128));
 }
 
-// Twice the sampling weights (bits 8..15 of the 16.16 positions) of four samples, in both
-// 16-bit lanes of each.
+// 128 times the sampling weights (bits 8..15 of the 16.16 positions) of four samples, in both
+// 16-bit lanes of each: the weight byte moved to the top of each lane, then halved.
 __attribute__((target("avx2"), always_inline)) inline __m128i Weights(__m128i positions) {
-    const __m128i doubled = _mm_and_si128(_mm_srli_epi32(positions, 7), _mm_set1_epi32(0x1FE));
-    return _mm_or_si128(doubled, _mm_slli_epi32(doubled, 16));
+    const __m128i to_top = _mm_setr_epi8(-1, 1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13);
+    return _mm_srli_epi16(_mm_shuffle_epi8(positions, to_top), 1);
 }
 
 // Two pixels at once: the 8 bytes at `a` in the low half, those at `b` in the high half.
@@ -55,21 +57,28 @@ __attribute__((target("avx2"))) void BilinearGroups(uint32_t* out, int groups, i
         _mm_setr_epi32(int32_t(v), int32_t(v + dv), int32_t(v + 2 * dv), int32_t(v + 3 * dv));
     const __m128i step_u = _mm_set1_epi32(int32_t(4 * du)),
                   step_v = _mm_set1_epi32(int32_t(4 * dv));
-    auto at = [&](int64_t pu, int64_t pv) { return base + (pv >> 16) * stride + (pu >> 16); };
     auto pick = [](__m128i a, __m128i b, bool right) {
         const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
         return _mm_castps_si128(right ? _mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))
                                       : _mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)));
     };
+    // Inside the source the positions fit 32 bits (the caller checks the size): stepping their
+    // low halves gives the same pixels with cheaper arithmetic.
+    uint32_t pu = uint32_t(u), pv = uint32_t(v);
+    const uint32_t step_pu = uint32_t(du), step_pv = uint32_t(dv);
+    auto next = [&]() {
+        const uint32_t* at = base + size_t(pv >> 16) * size_t(stride) + (pu >> 16);
+        pu += step_pu;
+        pv += step_pv;
+        return at;
+    };
     // Two groups a step: more independent loads for the processor to overlap.
 #pragma GCC unroll 2
     for (int g = 0; g < groups; ++g, out += 4) {
-        const uint32_t* a0 = at(u, v);
-        const uint32_t* a1 = at(u + du, v + dv);
-        const uint32_t* a2 = at(u + 2 * du, v + 2 * dv);
-        const uint32_t* a3 = at(u + 3 * du, v + 3 * dv);
-        u += 4 * du;
-        v += 4 * dv;
+        const uint32_t* a0 = next();
+        const uint32_t* a1 = next();
+        const uint32_t* a2 = next();
+        const uint32_t* a3 = next();
         const __m128i top01 = LoadPairs(a0, a1), top23 = LoadPairs(a2, a3);
         const __m128i bottom01 = LoadPairs(a0 + stride, a1 + stride);
         const __m128i bottom23 = LoadPairs(a2 + stride, a3 + stride);
@@ -112,6 +121,9 @@ void KeepInside(int64_t pos, int64_t step, int64_t end, int& lo, int& hi) {
     hi = int(std::min<int64_t>(hi, last));
 }
 
+// The groups step positions in 32 bits: 16.16 positions inside a source this wide fit.
+constexpr int kMaxGroupSide = 65536;
+
 // One bilinear sample at (u, v).
 uint32_t BilinearOne(int64_t u, int64_t v, const SampleSource& s) {
     const int64_t iu = u >> 16, iv = v >> 16;
@@ -141,20 +153,25 @@ uint32_t BilinearOne(int64_t u, int64_t v, const SampleSource& s) {
 
 void SampleRowBilinear(uint32_t* out, int count, int64_t u, int64_t v, int64_t du, int64_t dv,
                        const SampleSource& source, bool wide) {
-    // The samples whose four neighbours all lie inside go four at a time; the edges, and what
-    // does not fill a group, one at a time.
+    // The samples whose four neighbours all lie inside go four at a time, the last group ending
+    // at the last of them (it may take up to three samples again, which gives the same pixels);
+    // the edges, and runs too short for a group, one at a time.
     int lo = 0, hi = 0;
-    if (wide && source.width > 1 && source.height > 1) {
+    if (wide && source.width > 1 && source.height > 1 && source.width <= kMaxGroupSide &&
+        source.height <= kMaxGroupSide) {
         hi = count;
         KeepInside(u, du, int64_t(source.width - 1) << 16, lo, hi);
         KeepInside(v, dv, int64_t(source.height - 1) << 16, lo, hi);
     }
-    const int groups = hi > lo ? (hi - lo) / 4 : 0;
-    if (groups == 0) lo = hi = count;
+    if (hi - lo < 4) lo = hi = count;
     for (int i = 0; i < lo; ++i) out[i] = BilinearOne(u + i * du, v + i * dv, source);
-    BilinearGroups(out + lo, groups, u + lo * du, v + lo * dv, du, dv, source);
-    for (int i = lo + groups * 4; i < count; ++i)
-        out[i] = BilinearOne(u + i * du, v + i * dv, source);
+    if (hi > lo) {
+        const int groups = (hi - lo) / 4;
+        BilinearGroups(out + lo, groups, u + lo * du, v + lo * dv, du, dv, source);
+        if ((hi - lo) % 4 != 0)
+            BilinearGroups(out + hi - 4, 1, u + (hi - 4) * du, v + (hi - 4) * dv, du, dv, source);
+    }
+    for (int i = hi; i < count; ++i) out[i] = BilinearOne(u + i * du, v + i * dv, source);
 }
 
 void SampleRowNearest(uint32_t* out, int count, int64_t u, int64_t v, int64_t du, int64_t dv,
