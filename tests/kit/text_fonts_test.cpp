@@ -200,6 +200,40 @@ TEST_F(KitFontsTest, AnEdgeFontSurroundsTheGlyphWithTheEdgeColour) {
     EXPECT_EQ(CountPixels(0x0000FF).exact, 0);
 }
 
+TEST_F(KitFontsTest, AStringDrawnAgainTakesItsNewColours) {
+    // Composed strings are kept between draws; a second draw in other colours must not reuse
+    // the first one's pixels.
+    const int plain = Make("MS Gothic", 16, kit::kFontPlain);
+    const int edged = Make("MS Gothic", 16, kit::kFontPlainEdge, 2);
+    struct Draw {
+        int font;
+        kit::Colour colour, edge;
+    };
+    const Draw draws[] = {
+        {plain, 0xFF0000, 0},        {plain, 0x00FF00, 0},        {plain, 0xFF0000, 0},
+        {edged, 0xFFFFFF, 0x0000FF}, {edged, 0xFFFFFF, 0xFF0000}, {edged, 0x00FF00, 0xFF0000},
+    };
+    for (const Draw& d : draws) {
+        kit::ResetGfx(64, 64);
+        ASSERT_EQ(fonts().DrawString(8, 8, "■", d.colour, d.font, d.edge), 0);
+        EXPECT_GT(CountPixels(d.colour).exact, 5) << std::hex << d.colour << " over " << d.edge;
+        if (d.font == edged) {
+            EXPECT_GT(CountPixels(d.edge).exact, 20) << std::hex << d.colour << " over " << d.edge;
+        }
+        for (kit::Colour stale : {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFFFFu}) {
+            if (stale != d.colour && (d.font != edged || stale != d.edge)) {
+                EXPECT_EQ(CountPixels(stale).exact, 0) << std::hex << stale << " left from before";
+            }
+        }
+    }
+    // A font made after one is deleted draws at its own size.
+    fonts().DeleteFont(plain);
+    const int large = Make("MS Gothic", 32, kit::kFontPlain);
+    kit::ResetGfx(64, 64);
+    fonts().DrawString(0, 0, "■", 0xFFFFFF, large, 0);
+    EXPECT_GT(CountPixels(0xFFFFFF).exact, 400);
+}
+
 TEST_F(KitFontsTest, ScaledAndRotatedDrawsLandAroundTheirPosition) {
     const int font = Make("MS Gothic", 16, kit::kFontPlain);
     fonts().DrawStringScaled(0, 0, 2.0, 2.0, "■", 0xFFFFFF, font, 0);

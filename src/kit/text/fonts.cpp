@@ -33,6 +33,8 @@ struct Glyph {
 // Glyphs kept per font before its cache starts afresh (a text of many distinct characters at
 // one size stays bounded).
 constexpr size_t kMaxGlyphsPerFont = 4096;
+// Composed strings kept per font before that cache starts afresh.
+constexpr size_t kMaxRunsPerFont = 1024;
 
 struct OpenFace {
     std::shared_ptr<const FontFileBytes> bytes;
@@ -67,6 +69,12 @@ std::vector<uint8_t> Dilate(const std::vector<uint8_t>& body, int width, int hei
 
 }  // namespace
 
+struct FontSystem::Run {
+    Bitmap bitmap;     // empty when the string has nothing to draw
+    int origin_x = 0;  // where the string's top-left corner lies in the bitmap
+    int origin_y = 0;
+};
+
 struct FontSystem::Font {
     FontSpec spec;
     bool anti_aliased = true;
@@ -77,12 +85,9 @@ struct FontSystem::Font {
     FaceSource primary;
     std::map<FaceSource, OpenFace> faces;
     std::unordered_map<char32_t, Glyph> glyphs;
-};
-
-struct FontSystem::Run {
-    Bitmap bitmap;
-    int origin_x = 0;  // where the string's top-left corner lies in the bitmap
-    int origin_y = 0;
+    // Strings composed with this font, by text and colours: text is drawn again every frame,
+    // mostly the same pieces in the same colours (see ComposedRun).
+    std::unordered_map<std::string, FontSystem::Run> runs;
 };
 
 struct FontSystem::Impl {
@@ -392,16 +397,31 @@ bool FontSystem::Compose(Font& font, std::string_view text, Colour colour, Colou
     return true;
 }
 
+const FontSystem::Run* FontSystem::ComposedRun(Font& font, std::string_view text, Colour colour,
+                                               Colour edge_colour) {
+    std::string key(text);
+    for (Colour c : {colour, edge_colour})
+        for (int shift = 0; shift < 32; shift += 8) key.push_back(char((c >> shift) & 0xFF));
+    auto found = font.runs.find(key);
+    if (found == font.runs.end()) {
+        if (font.runs.size() >= kMaxRunsPerFont) font.runs.clear();
+        Run run;
+        if (!Compose(font, text, colour, edge_colour, &run)) run = Run{};
+        found = font.runs.emplace(std::move(key), std::move(run)).first;
+    }
+    return found->second.bitmap.pixels.empty() ? nullptr : &found->second;
+}
+
 int FontSystem::DrawString(int x, int y, std::string_view text, Colour colour, int handle,
                            Colour edge_colour) {
     Font* font = Find(handle);
     if (!font) return -1;
-    Run run;
-    if (!Compose(*font, text, colour, edge_colour, &run)) return 0;
+    const Run* run = ComposedRun(*font, text, colour, edge_colour);
+    if (!run) return 0;
     Graphics& gfx = Gfx();
-    const int image = gfx.AddBitmap(std::move(run.bitmap));
+    const int image = gfx.AddBitmap(run->bitmap);
     if (image == kNoImage) return 0;
-    gfx.DrawImage(x - run.origin_x, y - run.origin_y, image, true);
+    gfx.DrawImage(x - run->origin_x, y - run->origin_y, image, true);
     gfx.DeleteImage(image);
     return 0;
 }
@@ -411,14 +431,14 @@ int FontSystem::DrawStringScaled(double x, double y, double scale_x, double scal
                                  Colour edge_colour) {
     Font* font = Find(handle);
     if (!font) return -1;
-    Run run;
-    if (!Compose(*font, text, colour, edge_colour, &run)) return 0;
-    const int w = run.bitmap.width, h = run.bitmap.height;
+    const Run* run = ComposedRun(*font, text, colour, edge_colour);
+    if (!run) return 0;
+    const int w = run->bitmap.width, h = run->bitmap.height;
     Graphics& gfx = Gfx();
-    const int image = gfx.AddBitmap(std::move(run.bitmap));
+    const int image = gfx.AddBitmap(run->bitmap);
     if (image == kNoImage) return 0;
-    gfx.DrawImageStretchedF(x - run.origin_x * scale_x, y - run.origin_y * scale_y,
-                            x + (w - run.origin_x) * scale_x, y + (h - run.origin_y) * scale_y,
+    gfx.DrawImageStretchedF(x - run->origin_x * scale_x, y - run->origin_y * scale_y,
+                            x + (w - run->origin_x) * scale_x, y + (h - run->origin_y) * scale_y,
                             image, true);
     gfx.DeleteImage(image);
     return 0;
@@ -429,11 +449,11 @@ int FontSystem::DrawStringRotated(double x, double y, double scale_x, double sca
                                   Colour edge_colour) {
     Font* font = Find(handle);
     if (!font) return -1;
-    Run run;
-    if (!Compose(*font, text, colour, edge_colour, &run)) return 0;
-    const double ox = run.origin_x, oy = run.origin_y;
+    const Run* run = ComposedRun(*font, text, colour, edge_colour);
+    if (!run) return 0;
+    const double ox = run->origin_x, oy = run->origin_y;
     Graphics& gfx = Gfx();
-    const int image = gfx.AddBitmap(std::move(run.bitmap));
+    const int image = gfx.AddBitmap(run->bitmap);
     if (image == kNoImage) return 0;
     gfx.DrawImageRotatedAbout(x, y, ox, oy, scale_x, scale_y, angle, image, true);
     gfx.DeleteImage(image);

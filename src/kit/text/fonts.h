@@ -73,9 +73,9 @@ class FontSystem {
     bool IsFaceInstalled(const std::string& face);
 
     // --- Handles --------------------------------------------------------------------------
-    // A font of the requested kind; -1 when the size lies outside kMinFontSize..kMaxFontSize, the type is
-    // unknown or no usable face exists. A face that is not installed gives a font of the default
-    // face. Thickness is clamped to 1..10 and the edge size to 0..9.
+    // A font of the requested kind; -1 when the size lies outside kMinFontSize..kMaxFontSize, the
+    // type is unknown or no usable face exists. A face that is not installed gives a font of the
+    // default face. Thickness is clamped to 1..10 and the edge size to 0..9.
     int CreateFont(const FontSpec& spec);
     bool DeleteFont(int handle);
     void DeleteAllFonts();
@@ -109,6 +109,9 @@ class FontSystem {
     struct Run;
     Font* Find(int handle) const;
     bool Compose(Font& font, std::string_view text, Colour colour, Colour edge_colour, Run* run);
+    // The string composed, from the font's cache when it was composed before in these colours;
+    // null when it has nothing to draw.
+    const Run* ComposedRun(Font& font, std::string_view text, Colour colour, Colour edge_colour);
 
     std::unique_ptr<FaceRegistry> registry_;
     struct Impl;
