@@ -31,6 +31,19 @@ void Narrow(double a, double b, double lo, double hi, double& t_lo, double& t_hi
 
 constexpr double kOne = 65536.0;
 
+// std::llround (halves away from zero) without the library call, for the two positions every
+// row starts from. x - trunc(x) is exact, so the halves are found exactly.
+int64_t RoundToFixed(double x) {
+    if (!(std::fabs(x) < 0x1p62)) return std::llround(x);
+    int64_t whole = int64_t(x);
+    const double part = x - double(whole);
+    if (part >= 0.5)
+        ++whole;
+    else if (part <= -0.5)
+        --whole;
+    return whole;
+}
+
 }  // namespace
 
 void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int src_y, int src_w,
@@ -60,8 +73,8 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
         Narrow(v0, i10, lo, src_h, t_lo, t_hi);
         if (t_lo > t_hi) continue;
         const int first = int(t_lo), count = int(t_hi) - first + 1;
-        const int64_t u = std::llround((u0 + i00 * first) * kOne);
-        const int64_t v = std::llround((v0 + i10 * first) * kOne);
+        const int64_t u = RoundToFixed((u0 + i00 * first) * kOne);
+        const int64_t v = RoundToFixed((v0 + i10 * first) * kOne);
         uint32_t* out = scratch_.data();
         if (bilinear)
             SampleRowBilinear(out, count, u, v, du, dv, row_source, wide);
