@@ -1,10 +1,12 @@
 // The span compositor's wide path must give, pixel for pixel, what the one-pixel code gives:
 // every mode, opacities, brightness, the transparency flag, targets with and without alpha,
-// clear and opaque sources mixed in, spans of any length.
+// clear and opaque sources mixed in, spans of any length and start, runs of clear and opaque
+// pixels, every opacity against every channel value.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kit/gfx/blend_row.h"
@@ -108,6 +110,142 @@ TEST(SpanCompositorWide, AlphaRowMatchesThePixelCode) {
             for (size_t i = 0; i < src.size(); ++i)
                 ASSERT_EQ(dst[i], expected[i]) << "opacity " << opacity << " length " << length
                                                << " pixel " << i << std::hex << " src " << src[i];
+        }
+    }
+}
+
+// The alpha row routine and the span compositor, each as a function of one row.
+using RowBlend = std::function<void(uint32_t* dst, const uint32_t* src, int count)>;
+
+struct RowCase {
+    const char* name;
+    kit::BlendMode mode;
+    bool through_alpha_row;  // BlendRowOver, else CompositeSpan
+};
+
+const RowCase kRowCases[] = {
+    {"alpha row", kit::BlendMode::kAlpha, true},
+    {"span alpha", kit::BlendMode::kAlpha, false},
+    {"span add", kit::BlendMode::kAdd, false},
+    {"span multiply", kit::BlendMode::kMultiplyAlpha, false},
+    {"span inverted", kit::BlendMode::kInvertedSource, false},
+};
+
+kit::SpanBlend BlendOf(const RowCase& c, uint32_t opacity) {
+    kit::SpanBlend blend;
+    blend.mode = c.mode;
+    blend.opacity = opacity;
+    blend.target_alpha = true;
+    return blend;
+}
+
+// The routine under test, and what the one-pixel code makes of the same row.
+void BlendBoth(const RowCase& c, uint32_t opacity, uint32_t* dst, const uint32_t* src, int count,
+               std::vector<uint32_t>& expected) {
+    const kit::SpanBlend blend = BlendOf(c, opacity);
+    expected.assign(dst, dst + count);
+    for (int i = 0; i < count; ++i)
+        if (src[i] != 0 || c.through_alpha_row)
+            expected[size_t(i)] = kit::CompositePixel(dst[i], src[i], blend);
+    if (c.through_alpha_row)
+        kit::BlendRowOver(dst, src, count, opacity);
+    else
+        kit::CompositeSpan(dst, src, nullptr, count, blend);
+}
+
+// Every opacity against every value of every channel: the opacity scaling has one factor per
+// opacity, and a wrong one shows on a few channel values only.
+TEST(SpanCompositorWide, EveryOpacityAgainstEveryChannelValue) {
+    std::vector<uint32_t> src, dst;
+    for (uint32_t v = 0; v < 256; ++v) {
+        // Opaque with each colour value; each alpha with colours up to it.
+        src.push_back(0xFF000000u | v << 16 | (255 - v) << 8 | ((v * 7) & 0xFF));
+        src.push_back(v << 24 | v << 16 | (v / 2) << 8 | (v * 3 / 4));
+    }
+    for (size_t i = 0; i < src.size(); ++i) dst.push_back(uint32_t(i * 2654435761u) | 0x80000000u);
+    for (const RowCase& c : kRowCases) {
+        for (uint32_t opacity = 0; opacity < 256; ++opacity) {
+            std::vector<uint32_t> out = dst, expected;
+            BlendBoth(c, opacity, out.data(), src.data(), int(src.size()), expected);
+            for (size_t i = 0; i < src.size(); ++i)
+                ASSERT_EQ(out[i], expected[i]) << c.name << " opacity " << opacity << " pixel " << i
+                                               << std::hex << " src " << src[i];
+        }
+    }
+}
+
+// Spans of every short length and of longer ones, starting at odd pixels of the buffer: the
+// wide code works in groups and pads the last one; nothing outside the span may change.
+TEST(SpanCompositorWide, SpansOfAnyLengthAndStartChangeOnlyTheirPixels) {
+    std::vector<int> lengths;
+    for (int n = 1; n <= 40; ++n) lengths.push_back(n);
+    for (int n : {63, 64, 65, 100, 203}) lengths.push_back(n);
+    uint32_t seed = 23;
+    for (const RowCase& c : kRowCases) {
+        for (uint32_t opacity : {255u, 128u}) {
+            for (int start : {0, 1, 3, 5}) {
+                for (int length : lengths) {
+                    const size_t room = size_t(start + length + 20);
+                    std::vector<uint32_t> src(room), dst(room);
+                    for (size_t i = 0; i < room; ++i) {
+                        src[i] = SamplePixel(seed);
+                        dst[i] = SamplePixel(seed);
+                    }
+                    const std::vector<uint32_t> before = dst;
+                    std::vector<uint32_t> expected;
+                    BlendBoth(c, opacity, dst.data() + start, src.data() + start, length, expected);
+                    for (size_t i = 0; i < room; ++i) {
+                        const bool inside = int(i) >= start && int(i) < start + length;
+                        const uint32_t want = inside ? expected[i - size_t(start)] : before[i];
+                        ASSERT_EQ(dst[i], want)
+                            << c.name << " opacity " << opacity << " start " << start << " length "
+                            << length << " pixel " << i << (inside ? " inside" : " outside");
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Runs of clear and of opaque source pixels, long and short, in every order and at every offset
+// from the groups the wide code looks at: runs are skipped or copied whole, and what follows a
+// run must still be blended.
+TEST(SpanCompositorWide, RunsOfClearAndOpaquePixels) {
+    enum Kind { kClear, kOpaque, kMixed };
+    struct Run {
+        Kind kind;
+        int length;
+    };
+    const std::vector<std::vector<Run>> rows = {
+        {{kClear, 200}},
+        {{kOpaque, 200}},
+        {{kClear, 16}, {kMixed, 1}, {kClear, 80}, {kOpaque, 96}, {kMixed, 30}},
+        {{kMixed, 17}, {kClear, 64}, {kMixed, 3}, {kOpaque, 64}, {kClear, 5}, {kOpaque, 33}},
+        {{kOpaque, 15}, {kClear, 1}, {kOpaque, 150}, {kMixed, 16}, {kClear, 150}, {kMixed, 9}},
+    };
+    uint32_t seed = 31;
+    for (const RowCase& c : kRowCases) {
+        for (uint32_t opacity : {255u, 128u}) {
+            for (const std::vector<Run>& runs : rows) {
+                for (int shift : {0, 5, 11}) {
+                    std::vector<uint32_t> src, dst;
+                    for (int i = 0; i < shift; ++i) src.push_back(SamplePixel(seed));
+                    for (const Run& run : runs) {
+                        for (int i = 0; i < run.length; ++i) {
+                            uint32_t p = SamplePixel(seed);
+                            if (run.kind == kClear) p = 0;
+                            if (run.kind == kOpaque) p |= 0xFF000000u;
+                            src.push_back(p);
+                        }
+                    }
+                    for (size_t i = 0; i < src.size(); ++i) dst.push_back(SamplePixel(seed));
+                    std::vector<uint32_t> expected;
+                    BlendBoth(c, opacity, dst.data(), src.data(), int(src.size()), expected);
+                    for (size_t i = 0; i < src.size(); ++i)
+                        ASSERT_EQ(dst[i], expected[i]) << c.name << " opacity " << opacity
+                                                       << " shift " << shift << " pixel " << i;
+                }
+            }
         }
     }
 }

@@ -20,7 +20,8 @@ using namespace wide;
 enum class Kind { kOver, kInverted, kAdd, kSubtract, kMultiply };
 
 struct Constants {
-    __m256i opacity, bright_rb, bright_ag, alpha_or, alpha_fill;
+    // The opacity as its factor for the rounding multiply (see kOpacityFactors).
+    __m256i opacity_factor, bright_rb, bright_ag, alpha_or, alpha_fill;
 };
 
 // The source of eight pixels prepared as the one-pixel code prepares it: brightness, the
@@ -41,8 +42,10 @@ KIT_AVX2 __m256i Prepare(__m256i s, const Constants& k) {
             rb = _mm256_sub_epi16(a, _mm256_min_epu16(rb, a));
             ag = _mm256_blend_epi16(_mm256_sub_epi16(a, _mm256_min_epu16(ag, a)), ag, 0xAA);
         }
-        if constexpr (kScale)
-            return _mm256_or_si256(MulDiv255Lo(rb, k.opacity), MulDiv255Hi(ag, k.opacity));
+        if constexpr (kScale) {
+            rb = _mm256_mulhrs_epi16(rb, k.opacity_factor);
+            ag = _mm256_mulhrs_epi16(ag, k.opacity_factor);
+        }
         return Join(rb, ag);
     }
 }
@@ -133,7 +136,7 @@ __attribute__((target("avx2"))) void CompositeSpanAvx2(uint32_t* dst, const uint
             break;
     }
     Constants k;
-    k.opacity = _mm256_set1_epi16(short(blend.opacity));
+    k.opacity_factor = _mm256_set1_epi16(kOpacityFactors[blend.opacity & 0xFF]);
     k.bright_rb = _mm256_set1_epi32(int32_t(blend.bright_r << 16 | blend.bright_b));
     k.bright_ag = _mm256_set1_epi32(int32_t(255u << 16 | blend.bright_g));
     k.alpha_or = _mm256_set1_epi32(blend.force_opaque ? int32_t(0xFF000000u) : 0);

@@ -9,9 +9,34 @@
 
 #include <immintrin.h>
 
+#include <array>
+#include <cstdint>
+
 #define KIT_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
 namespace kit::wide {
+
+// For each opacity m, the factor f for which the rounding multiply (c * f + 2^14) >> 15 gives
+// exactly round(c * m / 255) for every channel c in 0..255: one multiply per lane where the
+// plain product and the division by 255 take three operations. Each c bounds f to an interval;
+// the table keeps the lowest f in all of them (the tests check every m and c).
+constexpr std::array<int16_t, 256> MakeOpacityFactors() {
+    std::array<int16_t, 256> factors{};
+    for (int32_t m = 0; m < 256; ++m) {
+        int32_t lowest = 0;
+        for (int32_t c = 1; c < 256; ++c) {
+            const int32_t t = c * m + 128;
+            const int32_t wanted = (t + (t >> 8)) >> 8;
+            // wanted * 32768 - 16384 <= c * f
+            const int32_t bound = wanted * 32768 - 16384;
+            const int32_t at_least = bound <= 0 ? 0 : (bound + c - 1) / c;
+            if (at_least > lowest) lowest = at_least;
+        }
+        factors[size_t(m)] = static_cast<int16_t>(lowest);
+    }
+    return factors;
+}
+inline constexpr std::array<int16_t, 256> kOpacityFactors = MakeOpacityFactors();
 
 KIT_AVX2 __m256i LowBytes(__m256i x) {
     return _mm256_and_si256(x, _mm256_set1_epi32(0x00FF00FF));
@@ -28,9 +53,13 @@ KIT_AVX2 __m256i MulDiv255Lo(__m256i x, __m256i y) {
     return _mm256_mulhi_epu16(t, _mm256_set1_epi16(0x0101));
 }
 
-// The same, with the result in the lane's high byte and the low byte zero.
+// The same, with the result in the lane's high byte and the low byte zero. Rounded by shifts,
+// (t + (t >> 8)) >> 8 with t = x * y + 128, whose quotient already sits in the high byte: one
+// multiply fewer than MulDiv255Lo and no shift back. t + (t >> 8) stays below 65536.
 KIT_AVX2 __m256i MulDiv255Hi(__m256i x, __m256i y) {
-    return _mm256_slli_epi16(MulDiv255Lo(x, y), 8);
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(0x80));
+    return _mm256_and_si256(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)),
+                            _mm256_set1_epi16(static_cast<int16_t>(0xFF00)));
 }
 
 // The alpha of an `ag` half copied into both 16-bit lanes of its pixel.
@@ -58,6 +87,13 @@ KIT_AVX2 __m256i ScaleWords(__m256i x, __m256i m) {
 // rb and ag halves back into words.
 KIT_AVX2 __m256i Join(__m256i rb, __m256i ag) {
     return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+}
+
+// round(c * m / 255) for each channel of the words with one constant opacity m, given its
+// factor kOpacityFactors[m] in every lane.
+KIT_AVX2 __m256i ScaleWordsByOpacity(__m256i x, __m256i factor) {
+    return Join(_mm256_mulhrs_epi16(LowBytes(x), factor),
+                _mm256_mulhrs_epi16(HighBytes(x), factor));
 }
 
 }  // namespace kit::wide
