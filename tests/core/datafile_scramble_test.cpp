@@ -86,6 +86,22 @@ TEST(DataFileScramble, MatchesTheGameWriterAtLengthsAroundTheLaneBlocks) {
     }
 }
 
+// Large bodies are worked through in blocks of 32,000 bytes, each pass resuming its generator
+// where the block before left it: lengths around the block ends must give the serial writer's
+// bytes too.
+TEST(DataFileScramble, MatchesTheGameWriterAcrossTheBlocksOfLargeBodies) {
+    const std::array<uint8_t, 3> seeds{255, 1, 128};
+    for (size_t start : {size_t{0}, size_t{7}}) {
+        for (size_t length : {31999, 32000, 32001, 64017, 100003}) {
+            std::vector<uint8_t> ours = Ramp(start + length);
+            std::vector<uint8_t> theirs = ours;
+            UnscrambleAndVerify(ours, start, start + length, 3, seeds.data(), 0, 0, "");
+            gamebuild::ScrambleRange(theirs, start, start + length, seeds);
+            EXPECT_EQ(ours, theirs) << "start " << start << ", length " << length;
+        }
+    }
+}
+
 // The check value is the low byte of the sum of the bytes; it is added sixteen bytes at a time,
 // so lengths around those blocks are compared with a plain sum.
 TEST(DataFileScramble, CheckSumIsTheLowByteOfTheByteSumAtEveryLength) {

@@ -88,10 +88,43 @@ __attribute__((target_clones("avx2", "default"))) void XorPass(std::span<uint8_t
     }
 }
 
+// The generator's state `steps` steps after `state`: steps of a linear congruential generator
+// compose into one multiply and add, so a jump takes one squaring per bit of `steps`.
+uint32_t AdvanceGenerator(uint32_t state, size_t steps) {
+    uint32_t multiplier = scramble_format::kRandMultiplier;
+    uint32_t increment = scramble_format::kRandIncrement;
+    uint32_t jump_multiplier = 1;
+    uint32_t jump_increment = 0;
+    for (; steps != 0; steps >>= 1) {
+        if ((steps & 1) != 0) {
+            jump_multiplier *= multiplier;
+            jump_increment = jump_increment * multiplier + increment;
+        }
+        increment = (multiplier + 1) * increment;
+        multiplier *= multiplier;
+    }
+    return state * jump_multiplier + jump_increment;
+}
+
+// Bytes of the body that all passes finish before the next block: small enough to stay in the
+// cache, so a large body is brought in from memory once rather than once per pass. A multiple
+// of every stride, so that each pass's first byte in a block is a whole number of its steps in.
+constexpr size_t kPassBlockBytes = 32000;
+static_assert(kPassBlockBytes % scramble_format::kPassStrides[0] == 0 &&
+              kPassBlockBytes % scramble_format::kPassStrides[1] == 0 &&
+              kPassBlockBytes % scramble_format::kPassStrides[2] == 0);
+
 void RunPasses(std::span<uint8_t> buffer, size_t start, size_t end, int seed_count,
                const uint8_t* seeds) {
-    for (int pass = 0; pass < seed_count && pass < 3; ++pass)
-        XorPass(buffer, start, end, scramble_format::kPassStrides[pass], seeds[pass]);
+    // The passes XOR, so their order over a byte does not matter.
+    for (size_t block = start; block < end; block += kPassBlockBytes) {
+        const size_t block_end = end - block > kPassBlockBytes ? block + kPassBlockBytes : end;
+        for (int pass = 0; pass < seed_count && pass < 3; ++pass) {
+            const size_t stride = scramble_format::kPassStrides[pass];
+            XorPass(buffer, block, block_end, stride,
+                    AdvanceGenerator(seeds[pass], (block - start) / stride));
+        }
+    }
 }
 
 }  // namespace
