@@ -4,7 +4,9 @@
 
 #include "core/stream/save_stream.h"
 #include "data/database/database_file.h"
+#include "data_writer.h"
 #include "database_test_helpers.h"
+#include "messages/message_language.h"
 
 namespace {
 
@@ -162,6 +164,37 @@ TEST_F(VariableDbSaveTest, KeyedProjectIsReadAgainWithTheKeptSeed) {
     ASSERT_EQ(LoadVariableDb(loaded, stream, DataFolder()), DataLoadStatus::Ok);
     EXPECT_EQ(DbTypeName(loaded, 0), "A");
     EXPECT_EQ(DbItemName(loaded, 0, 1), "A-item1");
+}
+
+// A database row of a save: texts in the game's code page are converted, UTF-8 texts are taken as
+// they are, and a row read over one that held other texts keeps none of them.
+TEST(VariableDbSaveRow, TextsOfEveryCodePageReplaceTheRowsTexts) {
+    struct Case {
+        int code_page_index;  // of the runtime
+        int code_page;        // of the writer
+        std::string utf8;
+    };
+    const Case cases[] = {{1, gamebuild::kUtf8Texts, "\xe5\x8b\x87\xe8\x80\x85"},
+                          {1, 932, "\xe3\x81\x82\\\xef\xbd\x9e"},
+                          {5, 1252, "caf\xc3\xa9 \xe2\x82\xac"}};
+    const int saved_index = CodePageIndex();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code_page);
+        SetCodePageIndex(c.code_page_index);
+        gamebuild::DataWriter out(c.code_page);
+        out.Int32(-7);
+        out.Text32(c.utf8);
+        out.Text32("");
+        out.Text32(c.utf8 + "2");
+        SaveStream stream;
+        stream.BeginRead(out.ToVector(), 140, c.code_page == gamebuild::kUtf8Texts);
+        DbRow row{{1, 2, 3}, TextList{"old", "texts", "of", "more"}};
+        ASSERT_TRUE(ReadDbRow(stream, row, 1, 3));
+        EXPECT_EQ(row.Ints, std::vector<int32_t>{-7});
+        EXPECT_EQ(row.Strings, (std::vector<std::string>{c.utf8, "", c.utf8 + "2"}));
+        EXPECT_EQ(stream.position, stream.end);
+    }
+    SetCodePageIndex(saved_index);
 }
 
 }  // namespace

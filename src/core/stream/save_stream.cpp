@@ -1,9 +1,23 @@
 #include "core/stream/save_stream.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "core/text/text_encoding.h"
+
+namespace {
+
+// strnlen, without the call for the short texts that most cells and names are.
+size_t TextBytesBeforeNul(const char* bytes, size_t limit) {
+    constexpr size_t kShortText = 16;
+    if (limit > kShortText) return strnlen(bytes, limit);
+    size_t size = 0;
+    while (size < limit && bytes[size] != 0) ++size;
+    return size;
+}
+
+}  // namespace
 
 void SaveStream::WriteInt16(int16_t value) {
     uint16_t bits = static_cast<uint16_t>(value);
@@ -79,6 +93,13 @@ bool SaveStream::ReadInt16(int16_t& value) {
 bool SaveStream::ReadInt32Run(std::span<int32_t> values) {
     if (values.size() > SIZE_MAX / 4 || !Fits(values.size() * 4)) return false;
     const uint8_t* bytes = buffer.data() + position;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The file's order is the machine's.
+        if (!values.empty()) std::memcpy(values.data(), bytes, values.size() * 4);
+        position += values.size() * 4;
+        last_size = 4;
+        return true;
+    }
     for (size_t i = 0; i < values.size(); ++i, bytes += 4) {
         values[i] = static_cast<int32_t>(
             static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
@@ -97,7 +118,7 @@ bool SaveStream::ReadTextView(size_t start, int64_t length, std::string_view& te
         return false;
     }
     const char* bytes = reinterpret_cast<const char*>(buffer.data() + position);
-    text = {bytes, length > 0 ? strnlen(bytes, static_cast<size_t>(length) - 1) : 0};
+    text = {bytes, length > 0 ? TextBytesBeforeNul(bytes, static_cast<size_t>(length) - 1) : 0};
     position += static_cast<size_t>(length);
     last_size = static_cast<int>(length);
     return true;

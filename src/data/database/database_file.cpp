@@ -37,6 +37,7 @@ struct DataSource {
         row_texts.Add(stream.ReadText());
         return true;
     }
+    void FinishTexts(TextList& texts) { row_texts.FinishInto(texts); }
     // Refuses a count that the remaining bytes cannot hold, before anything is allocated.
     bool Count(int32_t count, size_t item_size) {
         if (count < 0) throw DataStreamError("negative count");
@@ -48,6 +49,9 @@ struct DataSource {
 // Reads items from the bounded save stream.
 struct SaveSource {
     SaveStream& stream;
+    // A row's texts as views into the body, which stays as it is while the rows are read; texts
+    // converted from the game's code page are collected in the builder instead.
+    std::vector<std::string_view> row_views{};
     TextListBuilder row_texts{};
     // Holds a text converted from the game's code page while it is added.
     std::string converted{};
@@ -56,8 +60,20 @@ struct SaveSource {
     bool AddText() {
         std::string_view view;
         if (!stream.ReadText32View(view, converted)) return false;
-        row_texts.Add(view);
+        if (stream.texts_are_utf8) {
+            row_views.push_back(view);
+        } else {
+            row_texts.Add(view);
+        }
         return true;
+    }
+    void FinishTexts(TextList& texts) {
+        if (!stream.texts_are_utf8) {
+            row_texts.FinishInto(texts);
+            return;
+        }
+        texts.Assign(row_views);
+        row_views.clear();
     }
     bool Count(int32_t count, size_t item_size) {
         const size_t left = stream.end > stream.position ? stream.end - stream.position : 0;
@@ -81,7 +97,7 @@ bool ReadRow(Source& source, DbRow& row, int32_t int_count, int32_t text_count) 
     for (int32_t i = 0; i < text_count; ++i) {
         if (!source.AddText()) return false;
     }
-    source.row_texts.FinishInto(row.Strings);
+    source.FinishTexts(row.Strings);
     return true;
 }
 

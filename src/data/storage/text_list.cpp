@@ -168,6 +168,11 @@ void TextList::Set(size_t index, std::string_view text) {
     Rebuild(count, [&](size_t i) { return i == index ? text : (*this)[i]; });
 }
 
+void TextList::Assign(std::span<const std::string_view> texts) {
+    Rebuild(
+        texts.size(), [&](size_t i) { return texts[i]; }, true);
+}
+
 void TextList::InsertEmpty(size_t index, size_t count) {
     const size_t old = size();
     index = std::min(index, old);

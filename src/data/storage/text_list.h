@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,9 @@ class TextList {
     void resize(size_t count);
     void push_back(std::string_view text);
     void Set(size_t index, std::string_view text);
+    // Replaces every text; none of `texts` may point into this list. A block that takes as many
+    // bytes is written over in place.
+    void Assign(std::span<const std::string_view> texts);
     // Inserts `count` empty texts before `index` (clamped to the size).
     void InsertEmpty(size_t index, size_t count);
     // Removes up to `count` texts from `index` on.
