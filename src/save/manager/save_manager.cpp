@@ -46,6 +46,8 @@ bool IsUsableSlotName(int32_t slot, const std::string& name) {
                          StaysInsideFolderOnDisk(Game().globals.ProgramFolder, name));
 }
 
+// The file's bytes, in the buffer the last read left (see KeptReadBuffer): a buffer already as
+// large is neither allocated nor filled with zeros before the file overwrites it.
 std::optional<std::vector<uint8_t>> ReadSaveBytes(const std::string& key) {
     const std::string path = kit::ResolvePath(key);
     if (kit::IsFolder(path)) return std::nullopt;
@@ -53,7 +55,8 @@ std::optional<std::vector<uint8_t>> ReadSaveBytes(const std::string& key) {
     if (!file) return std::nullopt;
     const std::streamoff size = file.tellg();
     if (size < 0) return std::nullopt;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    std::vector<uint8_t> bytes = std::move(TheSaveManager().SpareReadBuffer);
+    bytes.resize(static_cast<size_t>(size));
     file.seekg(0);
     if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
     return bytes;
@@ -72,6 +75,15 @@ std::vector<DbTypeData> TakeReusableDbTypes(SaveSnapshot& entry) {
     }
     return types;
 }
+
+// Hands the file's buffer back to the manager when a read ends, however it ends.
+struct KeptReadBuffer {
+    SaveStream& stream;
+    ~KeptReadBuffer() {
+        if (stream.buffer.capacity() != 0)
+            TheSaveManager().SpareReadBuffer = std::move(stream.buffer);
+    }
+};
 
 void ShowDamagedSave(const std::string& line2, const std::string& line3) {
     ShowErrorScreen(
@@ -211,6 +223,8 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
         if (m.MissingSlots[key]) return false;
     }
     m.LoadingPath = key;
+    SaveStream stream;
+    const KeptReadBuffer keep_buffer{stream};
     std::optional<std::vector<uint8_t>> bytes = ReadSaveBytes(key);
     if (!bytes) {
         m.MissingSlots[key] = true;
@@ -223,7 +237,6 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
     entry.state.SaveLoadResult = 0;
     m.LoadedSlots[key] = false;
 
-    SaveStream stream;
     OpenedSave opened;
     switch (OpenSaveFile(std::move(*bytes), stream, game.settings.GameTitle, opened)) {
         case SaveHeaderCheck::Accepted:

@@ -25,6 +25,8 @@ struct SaveManager {
     // Variable-database rows kept from the last cleared snapshot for the next slot read to read
     // over, so that a load after a load neither frees nor allocates a row.
     std::vector<DbTypeData> SpareDbTypes;
+    // The buffer of the last file read, for the next read to read into.
+    std::vector<uint8_t> SpareReadBuffer;
 };
 
 // The manager of the running game (kept with the game state).
