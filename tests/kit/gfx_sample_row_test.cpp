@@ -1,6 +1,6 @@
-// Sampling a row of a turned or scaled draw: the wide bilinear path must give, pixel for pixel,
-// what the one-sample code gives, and nearest sampling the pixel each position falls in, inside
-// the source, across its edges and beyond them.
+// Sampling a row of a turned or scaled draw: the one-sample bilinear code must give what the
+// sampling written out channel by channel gives, the wide path the same pixels, and nearest
+// sampling the pixel each position falls in, inside the source, across its edges and beyond.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,29 @@ namespace {
 uint32_t Next(uint32_t& seed) {
     seed = seed * 1664525u + 1013904223u;
     return seed;
+}
+
+// Bilinear sampling written out channel by channel: the four neighbours of (u, v), clear outside
+// the source, mixed across with 8-bit weights, then down.
+uint32_t PlainBilinear(const std::vector<uint32_t>& pixels, int width, int height,
+                       uint32_t alpha_or, int64_t u, int64_t v) {
+    const int64_t x = u >> 16, y = v >> 16;
+    const uint32_t wx = uint32_t(u >> 8) & 0xFF, wy = uint32_t(v >> 8) & 0xFF;
+    auto at = [&](int64_t px, int64_t py) -> uint32_t {
+        if (px < 0 || py < 0 || px >= width || py >= height) return 0;
+        return pixels[size_t(py * width + px)] | alpha_or;
+    };
+    auto mix = [](uint32_t a, uint32_t b, uint32_t w, int shift) {
+        const uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        return (ca * (256 - w) + cb * w) >> 8;
+    };
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t top = mix(at(x, y), at(x + 1, y), wx, shift);
+        const uint32_t bottom = mix(at(x, y + 1), at(x + 1, y + 1), wx, shift);
+        result |= ((top * (256 - wy) + bottom * wy) >> 8) << shift;
+    }
+    return result;
 }
 
 struct RowCase {
@@ -66,6 +89,10 @@ TEST(SampleRowTest, RowsMatchTheSamplesTakenOneAtATime) {
             const kit::SampleSource source{pixels.data(), c.width, c.width, c.height, alpha_or};
             std::vector<uint32_t> narrow(size_t(c.count));
             kit::SampleRowBilinear(narrow.data(), c.count, c.u, c.v, c.du, c.dv, source, false);
+            for (int i = 0; i < c.count; ++i)
+                ASSERT_EQ(narrow[size_t(i)], PlainBilinear(pixels, c.width, c.height, alpha_or,
+                                                           c.u + i * c.du, c.v + i * c.dv))
+                    << c.name << ", one at a time, opaque " << (alpha_or != 0) << ", sample " << i;
             // The row written at every alignment of the output, with guards on both sides that
             // must stay untouched.
             constexpr uint32_t kGuard = 0xDEADBEEFu;
