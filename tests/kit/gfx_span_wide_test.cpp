@@ -121,21 +121,28 @@ struct RowCase {
     const char* name;
     kit::BlendMode mode;
     bool through_alpha_row;  // BlendRowOver, else CompositeSpan
+    // A target without an alpha channel still holds whatever alpha bytes the compositing library
+    // left in it; clear source pixels must leave those alone too.
+    bool target_alpha = true;
 };
 
 const RowCase kRowCases[] = {
     {"alpha row", kit::BlendMode::kAlpha, true},
     {"span alpha", kit::BlendMode::kAlpha, false},
     {"span add", kit::BlendMode::kAdd, false},
+    {"span subtract", kit::BlendMode::kSubtract, false},
     {"span multiply", kit::BlendMode::kMultiplyAlpha, false},
     {"span inverted", kit::BlendMode::kInvertedSource, false},
+    {"span alpha, target without alpha", kit::BlendMode::kAlpha, false, false},
+    {"span add, target without alpha", kit::BlendMode::kAdd, false, false},
+    {"span inverted, target without alpha", kit::BlendMode::kInvertedSource, false, false},
 };
 
 kit::SpanBlend BlendOf(const RowCase& c, uint32_t opacity) {
     kit::SpanBlend blend;
     blend.mode = c.mode;
     blend.opacity = opacity;
-    blend.target_alpha = true;
+    blend.target_alpha = c.target_alpha;
     return blend;
 }
 
@@ -144,7 +151,9 @@ void BlendBoth(const RowCase& c, uint32_t opacity, uint32_t* dst, const uint32_t
                std::vector<uint32_t>& expected) {
     const kit::SpanBlend blend = BlendOf(c, opacity);
     expected.assign(dst, dst + count);
-    for (int i = 0; i < count; ++i)
+    // The span compositor draws nothing at opacity 0, and clear pixels change nothing.
+    const bool draws = c.through_alpha_row || opacity > 0;
+    for (int i = 0; i < count && draws; ++i)
         if (src[i] != 0 || c.through_alpha_row)
             expected[size_t(i)] = kit::CompositePixel(dst[i], src[i], blend);
     if (c.through_alpha_row)

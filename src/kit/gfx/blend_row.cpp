@@ -1,5 +1,6 @@
 #include "kit/gfx/blend_row.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kit/gfx/pixel.h"
@@ -56,24 +57,23 @@ __attribute__((target("avx2"))) void BlendRowWide(uint32_t* dst, const uint32_t*
     constexpr int kGroupsBetweenLooks = 4;
     const __m256i factor = _mm256_set1_epi16(wide::kOpacityFactors[opacity]);
     const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
-    int i = 0, unseen = 0;
-    for (; i + 16 <= count; i += 16) {
-        if (unseen > 0) {
-            --unseen;
-            BlendSixteen<kScale>(dst + i, src + i, factor);
-            continue;
-        }
+    int i = 0;
+    while (i + 16 <= count) {
         const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8));
         const __m256i any = _mm256_or_si256(s0, s1);
-        if (_mm256_testz_si256(any, any)) continue;  // all clear
+        if (_mm256_testz_si256(any, any)) {  // all clear
+            i += 16;
+            continue;
+        }
         if (!kScale && _mm256_testc_si256(_mm256_and_si256(s0, s1), alpha)) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s0);  // all opaque
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), s1);
+            i += 16;
             continue;
         }
-        unseen = kGroupsBetweenLooks;
-        BlendSixteen<kScale>(dst + i, src + i, factor);
+        const int stop = std::min(i + 16 * (kGroupsBetweenLooks + 1), count - 15);
+        for (; i < stop; i += 16) BlendSixteen<kScale>(dst + i, src + i, factor);
     }
     const int rest = count - i;
     if (rest == 0) return;

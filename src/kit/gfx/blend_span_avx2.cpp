@@ -3,11 +3,13 @@
 // what the one-pixel code computes (the same rounding, the same saturation), and a clear source
 // pixel leaves its target pixel untouched.
 //
-// The mode, the opacity scaling and the brightness are template parameters, so the loop holds no
-// branch but the one that skips wholly clear groups.
+// The mode, the opacity scaling, the brightness, the transparency flag and whether clear pixels
+// need keeping by hand are template parameters, so the loop holds no branch but the one that
+// skips wholly clear groups.
 
 #include "kit/gfx/blend_span_avx2.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kit/gfx/wide_pixels.h"
@@ -50,13 +52,19 @@ KIT_AVX2 __m256i Prepare(__m256i s, const Constants& k) {
     }
 }
 
-// One group of eight pixels.
-template <Kind kKind, bool kScale, bool kBright>
+// Whether clear source pixels must be kept out by hand: over, add and the inverted source give
+// the target back unchanged for a clear pixel, except that they fill in the alpha of a target
+// without an alpha channel. Subtract and multiply always give it back unchanged.
+constexpr bool FillsAlpha(Kind kind) {
+    return kind == Kind::kOver || kind == Kind::kInverted || kind == Kind::kAdd;
+}
+
+// One group of eight pixels. kOpaque: the source was made opaque (no pixel is clear).
+// kKeepClear: clear source pixels take the target pixel back as it was.
+template <Kind kKind, bool kScale, bool kBright, bool kOpaque, bool kKeepClear>
 KIT_AVX2 void CompositeEight(uint32_t* dst, const uint32_t* src, const Constants& k) {
-    const __m256i s =
-        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), k.alpha_or);
-    const __m256i clear = _mm256_cmpeq_epi32(s, _mm256_setzero_si256());
-    if (_mm256_movemask_epi8(clear) == -1) return;
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    if constexpr (kOpaque) s = _mm256_or_si256(s, k.alpha_or);
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
     const __m256i ff = _mm256_set1_epi16(0xFF);
     const __m256i p = Prepare<kKind, kScale, kBright>(s, k);
@@ -77,38 +85,67 @@ KIT_AVX2 void CompositeEight(uint32_t* dst, const uint32_t* src, const Constants
         const __m256i inverse = _mm256_xor_si256(AlphaLanesOfWord(p), ff);
         out = _mm256_or_si256(_mm256_adds_epu8(p, ScaleWords(d, inverse)), k.alpha_fill);
     }
-    out = _mm256_blendv_epi8(out, d, clear);
+    if constexpr (kKeepClear)
+        out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(s, _mm256_setzero_si256()));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
 }
 
-template <Kind kKind, bool kScale, bool kBright>
+// Groups of eight. Wholly clear groups are skipped; looking for them costs about a tenth of a
+// group, so after a look that finds a group with something in it the next few are composited
+// without looking (clear pixels in them still come out right).
+template <Kind kKind, bool kScale, bool kBright, bool kOpaque, bool kKeepClear>
 __attribute__((target("avx2"))) void CompositeAll(uint32_t* dst, const uint32_t* src, int count,
                                                   const Constants& k) {
+    constexpr int kGroupsBetweenLooks = 4;
     int i = 0;
-    for (; i + 8 <= count; i += 8) CompositeEight<kKind, kScale, kBright>(dst + i, src + i, k);
+    while (i + 8 <= count) {
+        if constexpr (!kOpaque) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+            if (_mm256_testz_si256(s, s)) {
+                i += 8;
+                continue;
+            }
+        }
+        const int stop = std::min(i + 8 * (kGroupsBetweenLooks + 1), count - 7);
+        for (; i < stop; i += 8)
+            CompositeEight<kKind, kScale, kBright, kOpaque, kKeepClear>(dst + i, src + i, k);
+    }
     const int rest = count - i;
     if (rest == 0) return;
-    // The last few pixels through the same arithmetic: clear source padding changes nothing.
+    // The last few pixels through the same arithmetic; the padding is never copied back.
     uint32_t s[8] = {}, d[8] = {};
     std::memcpy(s, src + i, size_t(rest) * 4);
     std::memcpy(d, dst + i, size_t(rest) * 4);
-    CompositeEight<kKind, kScale, kBright>(d, s, k);
+    CompositeEight<kKind, kScale, kBright, kOpaque, kKeepClear>(d, s, k);
     std::memcpy(dst + i, d, size_t(rest) * 4);
+}
+
+template <Kind kKind, bool kScale, bool kBright>
+__attribute__((target("avx2"))) void DispatchClear(uint32_t* dst, const uint32_t* src, int count,
+                                                   bool opaque, bool fills_alpha,
+                                                   const Constants& k) {
+    if (opaque)
+        CompositeAll<kKind, kScale, kBright, true, false>(dst, src, count, k);
+    else if (FillsAlpha(kKind) && fills_alpha)
+        CompositeAll<kKind, kScale, kBright, false, FillsAlpha(kKind)>(dst, src, count, k);
+    else
+        CompositeAll<kKind, kScale, kBright, false, false>(dst, src, count, k);
 }
 
 template <Kind kKind>
 __attribute__((target("avx2"))) void Dispatch(uint32_t* dst, const uint32_t* src, int count,
-                                              bool scale, bool bright, const Constants& k) {
+                                              bool scale, bool bright, bool opaque,
+                                              bool fills_alpha, const Constants& k) {
     if (scale) {
         if (bright)
-            CompositeAll<kKind, true, true>(dst, src, count, k);
+            DispatchClear<kKind, true, true>(dst, src, count, opaque, fills_alpha, k);
         else
-            CompositeAll<kKind, true, false>(dst, src, count, k);
+            DispatchClear<kKind, true, false>(dst, src, count, opaque, fills_alpha, k);
     } else {
         if (bright)
-            CompositeAll<kKind, false, true>(dst, src, count, k);
+            DispatchClear<kKind, false, true>(dst, src, count, opaque, fills_alpha, k);
         else
-            CompositeAll<kKind, false, false>(dst, src, count, k);
+            DispatchClear<kKind, false, false>(dst, src, count, opaque, fills_alpha, k);
     }
 }
 
@@ -144,21 +181,22 @@ __attribute__((target("avx2"))) void CompositeSpanAvx2(uint32_t* dst, const uint
     k.alpha_fill = _mm256_set1_epi32(blend.target_alpha ? 0 : int32_t(0xFF000000u));
     const bool scale = blend.opacity != 255;
     const bool bright = blend.bright_r != 255 || blend.bright_g != 255 || blend.bright_b != 255;
+    const bool opaque = blend.force_opaque, fills_alpha = !blend.target_alpha;
     switch (kind) {
         case Kind::kOver:
-            Dispatch<Kind::kOver>(dst, src, count, scale, bright, k);
+            Dispatch<Kind::kOver>(dst, src, count, scale, bright, opaque, fills_alpha, k);
             break;
         case Kind::kInverted:
-            Dispatch<Kind::kInverted>(dst, src, count, scale, bright, k);
+            Dispatch<Kind::kInverted>(dst, src, count, scale, bright, opaque, fills_alpha, k);
             break;
         case Kind::kAdd:
-            Dispatch<Kind::kAdd>(dst, src, count, scale, bright, k);
+            Dispatch<Kind::kAdd>(dst, src, count, scale, bright, opaque, fills_alpha, k);
             break;
         case Kind::kSubtract:
-            Dispatch<Kind::kSubtract>(dst, src, count, scale, bright, k);
+            Dispatch<Kind::kSubtract>(dst, src, count, scale, bright, opaque, fills_alpha, k);
             break;
         case Kind::kMultiply:
-            Dispatch<Kind::kMultiply>(dst, src, count, scale, bright, k);
+            Dispatch<Kind::kMultiply>(dst, src, count, scale, bright, opaque, fills_alpha, k);
             break;
     }
 }
