@@ -55,7 +55,7 @@ template <bool kScale>
 __attribute__((target("avx2"))) void BlendRowWide(uint32_t* dst, const uint32_t* src, int count,
                                                   uint32_t opacity) {
     constexpr int kGroupsBetweenLooks = 4;
-    const __m256i factor = _mm256_set1_epi16(wide::kOpacityFactors[opacity]);
+    const __m256i factor = _mm256_set1_epi16(wide::kOpacityFactors[std::min(opacity, 255u)]);
     const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
     int i = 0;
     while (i + 16 <= count) {

@@ -32,17 +32,26 @@ template <Kind kKind, bool kScale, bool kBright>
 KIT_AVX2 __m256i Prepare(__m256i s, const Constants& k) {
     if constexpr (!kBright && !kScale && kKind != Kind::kInverted) {
         return s;
-    } else {
-        __m256i rb = LowBytes(s), ag = HighBytes(s);
-        if constexpr (kBright) {
-            rb = MulDiv255Lo(rb, k.bright_rb);
-            ag = MulDiv255Lo(ag, k.bright_ag);  // the alpha lane is multiplied by 255
-        }
+    } else if constexpr (!kBright) {
         if constexpr (kKind == Kind::kInverted) {
-            // Straight 1 - c, premultiplied: a - min(c, a); the alpha lane keeps a.
+            // Straight 1 - c, premultiplied: a - min(c, a), which is a - c saturated, on whole
+            // words; the alpha byte keeps a.
+            const __m256i alpha_everywhere = _mm256_shuffle_epi8(
+                s, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
+                                    3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
+            s = _mm256_blendv_epi8(_mm256_subs_epu8(alpha_everywhere, s), s,
+                                   _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+        }
+        if constexpr (kScale) s = ScaleWordsByOpacity(s, k.opacity_factor);
+        return s;
+    } else {
+        __m256i rb = MulDiv255Lo(LowBytes(s), k.bright_rb);
+        __m256i ag = MulDiv255Lo(HighBytes(s), k.bright_ag);  // the alpha lane is times 255
+        if constexpr (kKind == Kind::kInverted) {
+            // As above, on the halves.
             const __m256i a = AlphaLanes(ag);
-            rb = _mm256_sub_epi16(a, _mm256_min_epu16(rb, a));
-            ag = _mm256_blend_epi16(_mm256_sub_epi16(a, _mm256_min_epu16(ag, a)), ag, 0xAA);
+            rb = _mm256_subs_epu16(a, rb);
+            ag = _mm256_blend_epi16(_mm256_subs_epu16(a, ag), ag, 0xAA);
         }
         if constexpr (kScale) {
             rb = _mm256_mulhrs_epi16(rb, k.opacity_factor);
@@ -173,7 +182,7 @@ __attribute__((target("avx2"))) void CompositeSpanAvx2(uint32_t* dst, const uint
             break;
     }
     Constants k;
-    k.opacity_factor = _mm256_set1_epi16(kOpacityFactors[blend.opacity & 0xFF]);
+    k.opacity_factor = _mm256_set1_epi16(kOpacityFactors[std::min(blend.opacity, 255u)]);
     k.bright_rb = _mm256_set1_epi32(int32_t(blend.bright_r << 16 | blend.bright_b));
     k.bright_ag = _mm256_set1_epi32(int32_t(255u << 16 | blend.bright_g));
     k.alpha_or = _mm256_set1_epi32(blend.force_opaque ? int32_t(0xFF000000u) : 0);
