@@ -137,20 +137,14 @@ uint32_t BilinearOne(int64_t u, int64_t v, const SampleSource& s) {
         p11 = at[s.stride + 1] | s.alpha_or;
     } else {
         if (iu < -1 || iv < -1 || iu >= s.width || iv >= s.height) return 0;
-        // Across an edge: the neighbours are read at coordinates clamped into the source and
-        // cleared when they lie outside, without a branch per neighbour (which side lies
-        // outside changes from sample to sample).
-        const bool left = iu >= 0, right = iu + 1 < s.width;
-        const bool top = iv >= 0, bottom = iv + 1 < s.height;
-        const int64_t x0 = left ? iu : 0, x1 = right ? iu + 1 : iu;
-        const int64_t y0 = top ? iv : 0, y1 = bottom ? iv + 1 : iv;
-        const uint32_t* row0 = s.pixels + y0 * s.stride;
-        const uint32_t* row1 = s.pixels + y1 * s.stride;
-        auto keep = [](bool inside) { return 0u - uint32_t(inside); };
-        p00 = (row0[x0] | s.alpha_or) & keep(left && top);
-        p10 = (row0[x1] | s.alpha_or) & keep(right && top);
-        p01 = (row1[x0] | s.alpha_or) & keep(left && bottom);
-        p11 = (row1[x1] | s.alpha_or) & keep(right && bottom);
+        auto fetch = [&](int64_t x, int64_t y) -> uint32_t {
+            if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
+            return s.pixels[y * s.stride + x] | s.alpha_or;
+        };
+        p00 = fetch(iu, iv);
+        p10 = fetch(iu + 1, iv);
+        p01 = fetch(iu, iv + 1);
+        p11 = fetch(iu + 1, iv + 1);
     }
     return Lerp(Lerp(p00, p10, wx), Lerp(p01, p11, wx), wy);
 }
