@@ -12,7 +12,9 @@
 
 #include "core/datafile/error_report.h"
 #include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
 #include "data/database/database.h"
+#include "data/database/database_file.h"
 #include "data/map/map_data.h"
 #include "database_writer.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -50,6 +52,8 @@ size_t BuildVariableDatabase(const fs::path& data_folder) {
             type.item_defaults.push_back(0);
         }
         for (int r = 0; r < kRows; ++r) type.data_names.push_back("Row " + std::to_string(r));
+        // The rows the game starts with; the play below has changed every cell.
+        type.rows.assign(kRows, gamebuild::DbRowSpec{std::vector<int32_t>(8, 0), {"", ""}});
         spec.types.push_back(std::move(type));
     }
     gamebuild::WriteDatabaseFiles(spec, data_folder, "BasicData/CDataBase");
@@ -131,8 +135,9 @@ void BM_SaveLargeState(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveLargeState)->Unit(benchmark::kMillisecond);
 
-// The whole read of a load: the file, its body, every section and the checks (a load applied
-// to the running game reads the same sections into the live records).
+// The slot read: the file, its body, every section into the slot's snapshot and the checks. It
+// is what a load does before it touches the running game, and what the first read of a slot's
+// variables does; BM_LoadLargeStateIntoTheGame below is the whole of a player's load.
 void BM_LoadLargeState(benchmark::State& state) {
     BenchFolder dir;
     BuildLargeState(dir.path);
@@ -147,6 +152,31 @@ void BM_LoadLargeState(benchmark::State& state) {
     Game().ResetAll();
 }
 BENCHMARK(BM_LoadLargeState)->Unit(benchmark::kMillisecond);
+
+// A player's load: the slot read as above, then the running game reset and read again from the
+// same sections, with the game's databases loaded again from their files and their name maps
+// rebuilt as a load does, and the caches cleared. The hooks of sound and drawing stay at their
+// defaults.
+void BM_LoadLargeStateIntoTheGame(benchmark::State& state) {
+    BenchFolder dir;
+    BuildLargeState(dir.path);
+    gamebuild::WriteDatabaseFiles({}, dir.path / "Data", "BasicData/SysDataBase");
+    gamebuild::WriteDatabaseFiles({}, dir.path / "Data", "BasicData/DataBase");
+    Hooks().LoadAllDatabases = [](int mode) {
+        return LoadAllDatabases(Game().globals.DataFolderPath, mode != 0);
+    };
+    Hooks().BuildDbNameMaps = [] { BuildDbNameMaps(); };
+    if (!SaveToSlot(1, kDefaultSavePrefix)) state.SkipWithError("the save failed");
+    for (auto _ : state) {
+        if (!LoadSlot(1, true, false, kDefaultSavePrefix)) {
+            state.SkipWithError("the load failed");
+            break;
+        }
+    }
+    ResetHooks();
+    Game().ResetAll();
+}
+BENCHMARK(BM_LoadLargeStateIntoTheGame)->Unit(benchmark::kMillisecond);
 
 void BM_ReadOneVariableOfEachOf100Slots(benchmark::State& state) {
     BenchFolder dir;
