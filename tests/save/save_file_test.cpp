@@ -353,6 +353,27 @@ TEST(SaveFile, AChangedCheckValueRenamesTheFileAndEndsTheGame) {
     EXPECT_NE(game.Errors().back().line1.find("Save/SaveData04.sav"), std::string::npos);
 }
 
+// The check value of a keyed file covers the body up to its trailer and not the bytes after it.
+TEST(SaveFile, AKeyedFileWithBytesAfterItsTrailerStillPassesItsCheck) {
+    test_support::FrameDriver game(SaveGame());
+    std::vector<bool> loaded;
+    PlayFrames(game, 1, [&](int) {
+        ASSERT_TRUE(SaveToSlot(7, kDefaultSavePrefix));
+        const std::vector<uint8_t> keyed = ReadBytes(SlotPath(game, 7));
+        ASSERT_NE(keyed[0] | keyed[3] | keyed[9], 0);
+        for (size_t extra : {1, 16, 199}) {
+            std::vector<uint8_t> longer = keyed;
+            for (size_t i = 0; i < extra; ++i) longer.push_back(uint8_t(i * 37 + 1));
+            WriteBytes(SlotPath(game, 7), longer);
+            ClearSaveCaches();
+            loaded.push_back(LoadSlot(7, false, false, kDefaultSavePrefix));
+        }
+    });
+    EXPECT_EQ(loaded, std::vector<bool>(3, true));
+    EXPECT_TRUE(fs::exists(SlotPath(game, 7)));
+    EXPECT_TRUE(game.Errors().empty());
+}
+
 TEST(SaveFile, AFileOfAnOlderFormatKeepsTheDefaultsOfWhatItLacks) {
     test_support::FrameDriver game(SaveGame());
     PlayFrames(game, 1, [&](int) {
