@@ -3,12 +3,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "kit/backend/headless_backend.h"
+#include "kit/gfx/blend_row.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/sample_row.h"
 
 namespace {
 
@@ -84,6 +87,38 @@ void BM_RotatedSprites(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * 100);
 }
 BENCHMARK(BM_RotatedSprites)->ArgName("bilinear")->Arg(0)->Arg(1);
+
+// Bilinear sampling alone, without compositing: rows of a source (side: the argument) turned by
+// 30 degrees at 140 %, as a turned picture samples them. Items are samples.
+void BM_BilinearRows(benchmark::State& state) {
+    const int side = int(state.range(0));
+    std::vector<uint32_t> pixels(size_t(side) * size_t(side));
+    uint32_t seed = 1;
+    for (uint32_t& p : pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed | 0xFF000000u;
+    }
+    const kit::SampleSource source{pixels.data(), side, side, side, 0};
+    const double angle = 30 * 3.14159265 / 180, zoom = 1.4;
+    const int64_t du = std::llround(std::cos(angle) / zoom * 65536);
+    const int64_t dv = std::llround(std::sin(angle) / zoom * 65536);
+    // Rows from the left edge up and to the right until the top or right edge, starting two
+    // pixels lower each time: nearly every sample lies inside, as in a large turned picture.
+    std::vector<uint32_t> row(static_cast<size_t>(side) * 2);
+    int64_t samples = 0;
+    for (auto _ : state) {
+        for (int y = side / 4; y < side - 1; y += 2) {
+            const int64_t u = int64_t(1) << 16, v = int64_t(y) << 16;
+            const int count = int(std::min((int64_t(side - 3) << 16) / du, (v - 65536) / dv));
+            kit::SampleRowBilinear(row.data(), count, u, v, du, -dv, source,
+                                   kit::HasFastBlendRow());
+            samples += count;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(samples);
+}
+BENCHMARK(BM_BilinearRows)->ArgName("side")->Arg(64)->Arg(256)->Arg(1024);
 
 }  // namespace
 
