@@ -23,65 +23,51 @@ uint32_t OverPixel(uint32_t d, uint32_t s, uint32_t opacity) {
     return out;
 }
 
-// Eight pixels: the source (already scaled by the opacity) over the target.
-KIT_AVX2 __m256i OverEight(__m256i s, __m256i d) {
-    const __m256i inverse = _mm256_xor_si256(wide::AlphaLanesOfWord(s), _mm256_set1_epi16(0xFF));
-    return _mm256_adds_epu8(s, wide::ScaleWords(d, inverse));
-}
-
-// Sixteen pixels.
+// The source of eight pixels, scaled by the opacity where it is below 255 (with the rounding
+// multiply, one multiply per lane, see kOpacityFactors).
 template <bool kScale>
-KIT_AVX2 void BlendSixteen(uint32_t* to, const uint32_t* from, __m256i factor) {
-    __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-    __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 8));
-    if constexpr (kScale) {
-        s0 = wide::ScaleWordsByOpacity(s0, factor);
-        s1 = wide::ScaleWordsByOpacity(s1, factor);
-    }
-    const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
-    const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + 8));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), OverEight(s0, d0));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 8), OverEight(s1, d1));
+KIT_AVX2 __m256i LoadSource(const uint32_t* from, __m256i factor) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    if constexpr (kScale) return wide::ScaleWordsByOpacity(s, factor);
+    return s;
 }
 
-// Sixteen pixels a step. At opacity 255 the source words go in as they are; below it they are
-// scaled first, with the rounding multiply (one multiply per lane, see kOpacityFactors).
-//
-// Whole groups of clear source pixels leave the target alone, and at opacity 255 whole groups
-// of opaque ones are copied. Looking costs about a tenth of a group's arithmetic, so after a
-// look that finds a mixed group the next few groups are blended without looking: long runs are
-// still found within a few groups, and mixed pictures pay for only one look in five.
+// Eight pixels: the source over the target, given 255 - alpha of each source pixel in both
+// 16-bit lanes of the pixel.
+KIT_AVX2 void OverEight(uint32_t* to, __m256i s, __m256i inverse) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                        _mm256_adds_epu8(s, wide::ScaleWords(d, inverse)));
+}
+
+// Eight pixels a step. A group whose source is all clear leaves the target alone, one that is
+// all opaque is copied: one test of the inverse alphas the blend needs anyway, a few hundredths
+// of a group's arithmetic where no group is either.
 template <bool kScale>
 __attribute__((target("avx2"))) void BlendRowWide(uint32_t* dst, const uint32_t* src, int count,
                                                   uint32_t opacity) {
-    constexpr int kGroupsBetweenLooks = 4;
     const __m256i factor = _mm256_set1_epi16(wide::kOpacityFactors[std::min(opacity, 255u)]);
-    const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    const __m256i ff = _mm256_set1_epi16(0xFF);
     int i = 0;
-    while (i + 16 <= count) {
-        const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8));
-        const __m256i any = _mm256_or_si256(s0, s1);
-        if (_mm256_testz_si256(any, any)) {  // all clear
-            i += 16;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = LoadSource<kScale>(src + i, factor);
+        const __m256i inverse = _mm256_xor_si256(wide::AlphaLanesOfWord(s), ff);
+        if (!_mm256_testnzc_si256(inverse, ff)) {
+            // Every inverse 0 (all opaque) or every inverse 255 (all clear).
+            if (_mm256_testz_si256(inverse, ff))
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
             continue;
         }
-        if (!kScale && _mm256_testc_si256(_mm256_and_si256(s0, s1), alpha)) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s0);  // all opaque
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), s1);
-            i += 16;
-            continue;
-        }
-        const int stop = std::min(i + 16 * (kGroupsBetweenLooks + 1), count - 15);
-        for (; i < stop; i += 16) BlendSixteen<kScale>(dst + i, src + i, factor);
+        OverEight(dst + i, s, inverse);
     }
     const int rest = count - i;
     if (rest == 0) return;
     // The last few pixels through the same arithmetic: clear padding changes nothing.
-    uint32_t s[16] = {}, d[16] = {};
+    uint32_t s[8] = {}, d[8] = {};
     std::memcpy(s, src + i, size_t(rest) * 4);
     std::memcpy(d, dst + i, size_t(rest) * 4);
-    BlendSixteen<kScale>(d, s, factor);
+    const __m256i last = LoadSource<kScale>(s, factor);
+    OverEight(d, last, _mm256_xor_si256(wide::AlphaLanesOfWord(last), ff));
     std::memcpy(dst + i, d, size_t(rest) * 4);
 }
 

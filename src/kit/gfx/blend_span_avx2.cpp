@@ -71,8 +71,7 @@ constexpr bool FillsAlpha(Kind kind) {
 // One group of eight pixels. kOpaque: the source was made opaque (no pixel is clear).
 // kKeepClear: clear source pixels take the target pixel back as it was.
 template <Kind kKind, bool kScale, bool kBright, bool kOpaque, bool kKeepClear>
-KIT_AVX2 void CompositeEight(uint32_t* dst, const uint32_t* src, const Constants& k) {
-    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+KIT_AVX2 void CompositeEight(uint32_t* dst, __m256i s, const Constants& k) {
     if constexpr (kOpaque) s = _mm256_or_si256(s, k.alpha_or);
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
     const __m256i ff = _mm256_set1_epi16(0xFF);
@@ -99,25 +98,16 @@ KIT_AVX2 void CompositeEight(uint32_t* dst, const uint32_t* src, const Constants
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
 }
 
-// Groups of eight. Wholly clear groups are skipped; looking for them costs about a tenth of a
-// group, so after a look that finds a group with something in it the next few are composited
-// without looking (clear pixels in them still come out right).
+// Groups of eight; a group whose source is wholly clear is skipped (one test, a few hundredths
+// of a group's arithmetic where none is).
 template <Kind kKind, bool kScale, bool kBright, bool kOpaque, bool kKeepClear>
 __attribute__((target("avx2"))) void CompositeAll(uint32_t* dst, const uint32_t* src, int count,
                                                   const Constants& k) {
-    constexpr int kGroupsBetweenLooks = 4;
     int i = 0;
-    while (i + 8 <= count) {
-        if constexpr (!kOpaque) {
-            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-            if (_mm256_testz_si256(s, s)) {
-                i += 8;
-                continue;
-            }
-        }
-        const int stop = std::min(i + 8 * (kGroupsBetweenLooks + 1), count - 7);
-        for (; i < stop; i += 8)
-            CompositeEight<kKind, kScale, kBright, kOpaque, kKeepClear>(dst + i, src + i, k);
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (!kOpaque && _mm256_testz_si256(s, s)) continue;
+        CompositeEight<kKind, kScale, kBright, kOpaque, kKeepClear>(dst + i, s, k);
     }
     const int rest = count - i;
     if (rest == 0) return;
@@ -125,7 +115,8 @@ __attribute__((target("avx2"))) void CompositeAll(uint32_t* dst, const uint32_t*
     uint32_t s[8] = {}, d[8] = {};
     std::memcpy(s, src + i, size_t(rest) * 4);
     std::memcpy(d, dst + i, size_t(rest) * 4);
-    CompositeEight<kKind, kScale, kBright, kOpaque, kKeepClear>(d, s, k);
+    CompositeEight<kKind, kScale, kBright, kOpaque, kKeepClear>(
+        d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), k);
     std::memcpy(dst + i, d, size_t(rest) * 4);
 }
 
