@@ -153,6 +153,25 @@ void BM_LoadLargeState(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLargeState)->Unit(benchmark::kMillisecond);
 
+// The same read as the first of a session: the save manager holds no rows and no buffer of an
+// earlier read to read over (the manager is replaced outside the timing).
+void BM_FirstLoadLargeState(benchmark::State& state) {
+    BenchFolder dir;
+    BuildLargeState(dir.path);
+    if (!SaveToSlot(1, kDefaultSavePrefix)) state.SkipWithError("the save failed");
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetSaveManager();
+        state.ResumeTiming();
+        if (!LoadSlot(1, false, false, kDefaultSavePrefix)) {
+            state.SkipWithError("the load failed");
+            break;
+        }
+    }
+    Game().ResetAll();
+}
+BENCHMARK(BM_FirstLoadLargeState)->Unit(benchmark::kMillisecond);
+
 // A player's load: the slot read as above, then the running game reset and read again from the
 // same sections, with the game's databases loaded again from their files and their name maps
 // rebuilt as a load does, and the caches cleared. The hooks of sound and drawing stay at their
