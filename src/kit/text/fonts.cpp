@@ -33,8 +33,10 @@ struct Glyph {
 // Glyphs kept per font before its cache starts afresh (a text of many distinct characters at
 // one size stays bounded).
 constexpr size_t kMaxGlyphsPerFont = 4096;
-// Composed strings kept per font before that cache starts afresh.
+// Composed strings kept per font before that cache starts afresh, by count and by the bytes of
+// their pixels (long lines take far more than single characters).
 constexpr size_t kMaxRunsPerFont = 1024;
+constexpr size_t kMaxRunBytesPerFont = size_t(16) << 20;
 
 struct OpenFace {
     std::shared_ptr<const FontFileBytes> bytes;
@@ -88,6 +90,7 @@ struct FontSystem::Font {
     // Strings composed with this font, by text and colours: text is drawn again every frame,
     // mostly the same pieces in the same colours (see ComposedRun).
     std::unordered_map<std::string, FontSystem::Run> runs;
+    size_t run_bytes = 0;
 };
 
 struct FontSystem::Impl {
@@ -404,9 +407,14 @@ const FontSystem::Run* FontSystem::ComposedRun(Font& font, std::string_view text
         for (int shift = 0; shift < 32; shift += 8) key.push_back(char((c >> shift) & 0xFF));
     auto found = font.runs.find(key);
     if (found == font.runs.end()) {
-        if (font.runs.size() >= kMaxRunsPerFont) font.runs.clear();
         Run run;
         if (!Compose(font, text, colour, edge_colour, &run)) run = Run{};
+        const size_t bytes = run.bitmap.pixels.size() * sizeof(run.bitmap.pixels[0]);
+        if (font.runs.size() >= kMaxRunsPerFont || font.run_bytes + bytes > kMaxRunBytesPerFont) {
+            font.runs.clear();
+            font.run_bytes = 0;
+        }
+        font.run_bytes += bytes;
         found = font.runs.emplace(std::move(key), std::move(run)).first;
     }
     return found->second.bitmap.pixels.empty() ? nullptr : &found->second;
