@@ -32,6 +32,18 @@ function(pelta_test folder)
         PELTA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data"
         PELTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         PELTA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    # A test's own code is compiled without optimisation: what it checks runs in the libraries,
+    # which keep the build's optimisation, and the tests' tables of cases take most of the
+    # build's time to optimise (about half of it went there) for no gain when they run once.
+    target_compile_options(${target} PRIVATE -O0)
+    # The headers every test parses come precompiled, once per executable. ccache cannot cache
+    # through a precompiled header without extra settings, so builds through a compiler launcher
+    # parse them as before.
+    if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
+        target_precompile_headers(${target} PRIVATE
+            <gtest/gtest.h> <nlohmann/json.hpp> <algorithm> <cstdint> <filesystem> <fstream>
+            <functional> <map> <memory> <string> <utility> <vector>)
+    endif()
     gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${folder})
 endfunction()
