@@ -22,7 +22,16 @@ namespace {
 using bench_support::BusyMap;
 using bench_support::ShowBusyPictures;
 
-void DrawPictureFrame(benchmark::State& state, int width, int height) {
+// Turns every turned picture by a tenth of a degree, so that no sampled row can be reused.
+void TurnTurnedPictures() {
+    for (Picture& p : LivePictures().pictures) {
+        if (p.angle % 3600 == 0) continue;
+        p.angle += p.angle % 3600 == 3599 ? 2 : 1;
+        p.startAngle = p.angle;
+    }
+}
+
+void DrawPictureFrame(benchmark::State& state, int width, int height, bool turning) {
     BusyMap busy(width, height, "pelta_bench_pictures");
     bench_support::WriteBusyPictureImages(busy.dir);
     ShowBusyPictures(width, height);
@@ -39,16 +48,28 @@ void DrawPictureFrame(benchmark::State& state, int width, int height) {
         kit::Gfx().SetSampling(kit::Sampling::kBilinear);
         DrawPictureLayer(0);
         DrawText(busy.message, true);
+        // The end of the frame, without the copy to the window.
+        kit::Gfx().EndFrame();
+        if (turning) TurnTurnedPictures();
         benchmark::ClobberMemory();
     }
+    state.counters["kept_MiB"] = double(kit::Gfx().KeptTurnedRowBytes()) / (1 << 20);
     LivePictures().ClearPictures(true);
 }
 
 void BM_PictureFrame640x480(benchmark::State& state) {
-    DrawPictureFrame(state, 640, 480);
+    DrawPictureFrame(state, 640, 480, false);
 }
 void BM_PictureFrame1280x960(benchmark::State& state) {
-    DrawPictureFrame(state, 1280, 960);
+    DrawPictureFrame(state, 1280, 960, false);
+}
+// The same frames with every turned picture turning, which is what a frame of moving pictures
+// costs: nothing sampled in one frame is drawn the same in the next.
+void BM_PictureFrameTurning640x480(benchmark::State& state) {
+    DrawPictureFrame(state, 640, 480, true);
+}
+void BM_PictureFrameTurning1280x960(benchmark::State& state) {
+    DrawPictureFrame(state, 1280, 960, true);
 }
 
 int AlphaImage(int w, int h) {
@@ -63,7 +84,9 @@ int AlphaImage(int w, int h) {
     return kit::Gfx().AddBitmap(bitmap);
 }
 
-// A 256 x 256 picture turned by 30 degrees at 170 %, smooth: items are the pixels covered.
+// A 256 x 256 picture turned by 30 degrees at 170 %, smooth: items are the pixels covered. The
+// source is marked changed before every draw, so each one samples afresh rather than reusing
+// the rows kept from the draw before.
 void BM_RotatedZoomedBilinear(benchmark::State& state) {
     kit::UseHeadlessBackend();
     kit::ResetGfx(640, 480);
@@ -73,6 +96,7 @@ void BM_RotatedZoomedBilinear(benchmark::State& state) {
     gfx.SetBlendMode(kit::BlendMode::kAlpha, 255);
     const double scale = 1.7, angle = 30 * 3.14159265 / 180;
     for (auto _ : state) {
+        gfx.MarkImageChanged(image);
         gfx.DrawImageRotated(320, 240, scale, angle, image, true);
         benchmark::ClobberMemory();
     }
@@ -148,6 +172,8 @@ void BM_FindPicture(benchmark::State& state) {
 
 BENCHMARK(BM_PictureFrame640x480)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureFrame1280x960)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureFrameTurning640x480)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureFrameTurning1280x960)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotatedZoomedBilinear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainAlphaPicture)->Arg(255)->Arg(128)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenMemcpy)->Unit(benchmark::kMicrosecond);

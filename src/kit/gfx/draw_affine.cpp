@@ -1,7 +1,8 @@
 // Turned and mirrored draws: every target row of the box is mapped back into the source with
 // 16.16 fixed-point steps, sampled (nearest, or bilinear with 8-bit weights) into the row
 // buffer, and composited like any other row. Samples beyond the source are clear, so turned
-// edges fade over one pixel with bilinear sampling.
+// edges fade over one pixel with bilinear sampling. The sampled rows are kept (see
+// turned_rows.h), so the same draw in the next frame only composites them again.
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "kit/gfx/image_table.h"
 #include "kit/gfx/placement.h"
 #include "kit/gfx/sample_row.h"
+#include "kit/gfx/turned_rows.h"
 
 namespace kit {
 namespace {
@@ -49,22 +51,54 @@ int64_t RoundToFixed(double x) {
 void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int src_y, int src_w,
                           int src_h, const Placement& p, int x1, int y1, int x2, int y2,
                           bool force_opaque) {
-    const double det = p.m00 * p.m11 - p.m01 * p.m10;
-    const double i00 = p.m11 / det, i01 = -p.m01 / det, i10 = -p.m10 / det, i11 = p.m00 / det;
     const bool bilinear = state_.sampling == Sampling::kBilinear;
-    // Bilinear samples sit half a pixel back, so that a pixel centre reads its own source pixel.
-    const double shift = bilinear ? 0.5 : 0.0;
-    const int stride = source.StrideBytes() / 4;
-    const uint32_t* base = source.Pixels() + size_t(src_y) * stride + src_x;
-    const SampleSource row_source{base, stride, src_w, src_h, force_opaque ? 0xFF000000u : 0u};
-    const int64_t du = std::llround(i00 * kOne), dv = std::llround(i10 * kOne);
-    const int width = x2 - x1;
-    scratch_.resize(size_t(width));
     const bool span = NeedsSpanCompositor();
     const uint32_t opacity = EffectiveOpacity(state_.blend, state_.blend_param);
     const int target_stride = target.StrideBytes() / 4;
+    const auto composite = [&](const TurnedRow& row, const uint32_t* pixels) {
+        if (span) {
+            CompositeRows(target, x1 + row.first, row.y, row.count, 1, pixels, row.count, nullptr,
+                          false);
+        } else {
+            BlendRowOver(target.Pixels() + size_t(row.y) * target_stride + x1 + row.first, pixels,
+                         row.count, opacity);
+        }
+    };
+
+    TurnedRowsKey key{source.store(),
+                      source.store()->version,
+                      source.x() + src_x,
+                      source.y() + src_y,
+                      src_w,
+                      src_h,
+                      p.m00,
+                      p.m01,
+                      p.m10,
+                      p.m11,
+                      p.tx,
+                      p.ty,
+                      x1,
+                      y1,
+                      x2,
+                      y2,
+                      bilinear,
+                      force_opaque};
+    const TurnedRowStore::Found found = turned_rows_->Find(key, source.store());
+    if (found.rows) {
+        for (const TurnedRow& row : found.rows->rows)
+            composite(row, found.rows->pixels.get() + row.offset);
+        target.MarkChanged();
+        return;
+    }
+
+    const double det = p.m00 * p.m11 - p.m01 * p.m10;
+    const double i00 = p.m11 / det, i01 = -p.m01 / det, i10 = -p.m10 / det, i11 = p.m00 / det;
+    // Bilinear samples sit half a pixel back, so that a pixel centre reads its own source pixel.
+    const double shift = bilinear ? 0.5 : 0.0;
+    const int width = x2 - x1;
     const double lo = bilinear ? -1.0 : 0.0;
-    const bool wide = HasFastBlendRow();
+    TurnedRows& plan = turned_rows_->Planned();
+    size_t offset = 0;
     for (int y = y1; y < y2; ++y) {
         const double ox = x1 + 0.5 - p.tx, oy = y + 0.5 - p.ty;
         const double u0 = i00 * ox + i01 * oy - shift, v0 = i10 * ox + i11 * oy - shift;
@@ -75,17 +109,28 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
         const int first = int(t_lo), count = int(t_hi) - first + 1;
         const int64_t u = RoundToFixed((u0 + i00 * first) * kOne);
         const int64_t v = RoundToFixed((v0 + i10 * first) * kOne);
-        uint32_t* out = scratch_.data();
+        plan.rows.push_back({y, first, count, u, v, offset});
+        offset += size_t(count);
+    }
+
+    // A draw of a store into itself changes what it reads: nothing to keep.
+    TurnedRows* kept = found.seen && target.store() != source.store()
+                           ? turned_rows_->Keep(std::move(key))
+                           : nullptr;
+    const TurnedRows& rows = kept ? *kept : plan;
+    const int stride = source.StrideBytes() / 4;
+    const uint32_t* base = source.Pixels() + size_t(src_y) * stride + src_x;
+    const SampleSource row_source{base, stride, src_w, src_h, force_opaque ? 0xFF000000u : 0u};
+    const int64_t du = std::llround(i00 * kOne), dv = std::llround(i10 * kOne);
+    const bool wide = HasFastBlendRow();
+    if (!kept) scratch_.resize(size_t(width));
+    for (const TurnedRow& row : rows.rows) {
+        uint32_t* out = kept ? kept->pixels.get() + row.offset : scratch_.data();
         if (bilinear)
-            SampleRowBilinear(out, count, u, v, du, dv, row_source, wide);
+            SampleRowBilinear(out, row.count, row.u, row.v, du, dv, row_source, wide);
         else
-            SampleRowNearest(out, count, u, v, du, dv, row_source);
-        if (span) {
-            CompositeRows(target, x1 + first, y, count, 1, out, count, nullptr, false);
-        } else {
-            BlendRowOver(target.Pixels() + size_t(y) * target_stride + x1 + first, out, count,
-                         opacity);
-        }
+            SampleRowNearest(out, row.count, row.u, row.v, du, dv, row_source);
+        composite(row, out);
     }
     target.MarkChanged();
 }

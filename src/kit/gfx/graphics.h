@@ -30,6 +30,7 @@ using MaskLevels = std::array<uint8_t, 256>;
 
 class ImageTable;
 class ImageEntry;
+class TurnedRowStore;
 
 class Graphics {
   public:
@@ -87,8 +88,15 @@ class Graphics {
     int DrawTarget() const { return target_; }
     // Clears the drawing target: transparent for a screen with alpha, black otherwise.
     void ClearTarget();
-    // Shows the back buffer in the window (through the backend).
+    // Shows the back buffer in the window (through the backend) and ends the frame.
     void Flip();
+    // Ends a frame: the sampled rows kept for turned draws this frame did not repeat are
+    // dropped. Flip calls it; code that draws frames without showing them calls it itself.
+    void EndFrame();
+    // The bytes held by the kept rows of turned draws, and their limit (by default four
+    // screens' worth of pixels, at least 32 MiB); lowering it drops the oldest at once.
+    size_t KeptTurnedRowBytes() const;
+    void SetKeptTurnedRowLimit(size_t bytes);
 
     // --- Draw state -----------------------------------------------------------------------------
     // The parameter is clamped to 0..255.
@@ -190,6 +198,7 @@ class Graphics {
     // Reused by draws that place their source before blending it.
     std::vector<uint32_t> scratch_;
     std::vector<uint8_t> coverage_;
+    std::unique_ptr<TurnedRowStore> turned_rows_;
 };
 
 // The process-wide renderer the runtime draws with; made on first use at 640 x 480.
