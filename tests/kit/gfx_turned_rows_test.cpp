@@ -80,12 +80,13 @@ TEST_F(TurnedRowsTest, RepeatedDrawShowsTheSamePixelsFromKeptRows) {
     EXPECT_GT(kept, size_t{40 * 14}) << "the second sight of a draw keeps its rows";
     EXPECT_EQ(DrawAlone(d), first);
     EXPECT_EQ(gfx_.KeptTurnedRowBytes(), kept);
-    // Kept across a frame where the draw is repeated, dropped after one where it is not.
-    gfx_.EndFrame();
+    // Kept across a frame where the draw is repeated, dropped after one where it is not;
+    // showing a frame ends it.
+    gfx_.Flip();
     EXPECT_EQ(DrawAlone(d), first);
-    gfx_.EndFrame();
+    gfx_.Flip();
     EXPECT_EQ(gfx_.KeptTurnedRowBytes(), kept);
-    gfx_.EndFrame();
+    gfx_.Flip();
     EXPECT_EQ(gfx_.KeptTurnedRowBytes(), 0u);
 }
 
@@ -164,6 +165,13 @@ TEST_F(TurnedRowsTest, NewImageNeverShowsADeletedImagesRows) {
         EXPECT_NE(reused, shown);
         ASSERT_TRUE(gfx_.DeleteImage(other));
     }
+    // Deleting every image lets go of every kept row at once.
+    const TurnedDraw d{.image = source_, .target = target_};
+    DrawAlone(d);
+    DrawAlone(d);
+    ASSERT_GT(gfx_.KeptTurnedRowBytes(), 0u);
+    gfx_.DeleteAllImages();
+    EXPECT_EQ(gfx_.KeptTurnedRowBytes(), 0u);
 }
 
 TEST_F(TurnedRowsTest, KeptRowsStayWithinTheLimit) {
