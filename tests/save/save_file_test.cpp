@@ -462,6 +462,135 @@ TEST(SaveFile, ASlotReadOverEarlierRowsGivesWhatAReadIntoANewSnapshotGives) {
     EXPECT_TRUE(game.Errors().empty());
 }
 
+// The variable database and the input recording of the running game as a load leaves them,
+// with what a save does not show: the type definitions and every type's marker.
+struct LiveDatabase {
+    std::vector<uint8_t> sections;
+    std::vector<DbType> types;
+    std::vector<std::pair<int32_t, int32_t>> markers;
+    std::vector<uint8_t> recording_codes;
+    std::vector<int32_t> recording_values;
+    bool operator==(const LiveDatabase&) const = default;
+};
+
+LiveDatabase LiveDatabaseNow() {
+    LiveDatabase live;
+    live.types = VariableDB().Types;
+    for (const DbTypeData& type : VariableDB().TypeData)
+        live.markers.emplace_back(type.Marker, type.NamingMode);
+    live.recording_codes = LiveInputRecorder().EntryCodes;
+    live.recording_values = LiveInputRecorder().EntryValues;
+    live.sections = LiveStateBytes();
+    return live;
+}
+
+// Every section of the file read into the running game, the variable database included, as a
+// load did before it took the rows its checked read had read.
+LiveDatabase ReadIntoTheGameAgain(const fs::path& file) {
+    SaveStream stream;
+    OpenedSave opened;
+    EXPECT_EQ(OpenSaveFile(ReadBytes(file), stream, Game().settings.GameTitle, opened),
+              SaveHeaderCheck::Accepted);
+    EXPECT_TRUE(DeserialiseIntoLiveGame(stream));
+    EXPECT_EQ(CheckSaveTrailer(stream, opened), SaveTrailerCheck::Accepted);
+    return LiveDatabaseNow();
+}
+
+// Removes the marker and naming mode of the one type record: the record of the older form.
+void DropTypeMarker(std::vector<uint8_t>& plain) {
+    const std::vector<uint8_t> record = {111, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF};
+    const auto at = std::search(plain.begin(), plain.end(), record.begin(), record.end());
+    ASSERT_NE(at, plain.end());
+    plain.erase(at + 5, at + 13);
+}
+
+// Format 141 has everything of 142 but the pad button layout, SystemState's last int.
+void MakeFormat141(std::vector<uint8_t>& plain) {
+    const std::vector<size_t> sizes = LiveSectionSizes();
+    const size_t layout = SectionsStart(plain) + sizes[0] + sizes[1] - 4;
+    plain.erase(plain.begin() + ptrdiff_t(layout), plain.begin() + ptrdiff_t(layout) + 4);
+    plain[23 + size_t(At16(plain, 21))] = 141;
+}
+
+// Puts an input recording of two entries where the file's last section holds none.
+void AddInputRecording(std::vector<uint8_t>& plain, size_t at) {
+    ASSERT_EQ(plain[at], 0);
+    const std::vector<uint8_t> recording = {1, 2, 0, 0, 0, 3, 40, 250, 9, 0, 1, 0};
+    plain.erase(plain.begin() + ptrdiff_t(at));
+    plain.insert(plain.begin() + ptrdiff_t(at), recording.begin(), recording.end());
+}
+
+struct AppliedLoadCase {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> change_file;
+    std::function<void()> before_load;
+};
+
+// A load applied to the game takes the variable-database rows its checked read of the file
+// read already where reading the section again could give nothing else. Whatever it does, the
+// game must end as a second read of every section leaves it. The game's database file gives its
+// type naming mode 1 where the save's type records give 0, so a record without its own keeps a
+// value a taken row would not have. The database settings the read depends on can differ between
+// the slot read and the reload of the database files: an older file version reads no item
+// defaults, the other text encoding gives other names.
+TEST(SaveFile, AnAppliedLoadLeavesTheGameAsASecondReadOfEverySectionDoes) {
+    const std::vector<AppliedLoadCase> cases = {
+        {"UTF-8 texts", [](std::vector<uint8_t>&) {}, [] {}},
+        {"code-page texts", [](std::vector<uint8_t>& plain) { plain[kSaveEncodingOffset] = 0; },
+         [] {}},
+        {"format 141", MakeFormat141, [] {}},
+        {"type record without marker",
+         [](std::vector<uint8_t>& plain) {
+             MakeFormat141(plain);
+             DropTypeMarker(plain);
+         },
+         [] {}},
+        {"database file version changed after the databases were read",
+         [](std::vector<uint8_t>&) {}, [] { Databases().DbFileVersion = 0xC0; }},
+        {"database texts read as another encoding", [](std::vector<uint8_t>&) {},
+         [] { Databases().LastDataTextUtf8 = !Databases().LastDataTextUtf8; }},
+    };
+    json description = SaveGame();
+    json& party = description["variable_database"]["types"][0];
+    party["name"] = "仲間";
+    party["naming_mode"] = 1;
+    party["items"][0]["name"] = "体力";
+    party["items"][0]["default"] = 7;
+    test_support::FrameDriver game(description);
+    PlayFrames(game, 1, [&](int) {
+        for (const AppliedLoadCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            ChangeLiveGame(4);
+            VariableDB().TypeData[0].NamingMode = 0;
+            SetDbDataCount(VariableDB(), 0, 5);
+            DbSetString(VariableDB(), 0, 4, 1, "row four");
+            ASSERT_TRUE(SaveToSlot(6, kDefaultSavePrefix));
+            std::vector<uint8_t> plain = PlainCopy(ReadBytes(SlotPath(game, 6)));
+            AddInputRecording(plain, SectionsStart(plain) + LiveStateBytes().size() - 1);
+            c.change_file(plain);
+            WriteBytes(SlotPath(game, 6), plain);
+            ChangeLiveGame(9);
+            SetDbDataCount(VariableDB(), 0, 2);
+
+            LiveInputRecorder().EntryCodes.clear();
+            LiveInputRecorder().EntryValues.clear();
+            c.before_load();
+            ASSERT_TRUE(LoadSlot(6, true, false, kDefaultSavePrefix));
+            const LiveDatabase applied = LiveDatabaseNow();
+            EXPECT_EQ(DbDataCount(VariableDB(), 0), 5);
+            EXPECT_EQ(DbGetString(VariableDB(), 0, 4, 1), "row four");
+            ChangeLiveGame(11);
+            LiveInputRecorder().EntryCodes.clear();
+            LiveInputRecorder().EntryValues.clear();
+            const LiveDatabase read_again = ReadIntoTheGameAgain(SlotPath(game, 6));
+            EXPECT_TRUE(applied == read_again);
+            EXPECT_EQ(applied.markers, read_again.markers);
+            EXPECT_EQ(applied.recording_values, (std::vector<int32_t>{40, 0x10009}));
+        }
+    });
+    EXPECT_TRUE(game.Errors().empty());
+}
+
 // Takes away the root user's right to write anywhere while it lives, so that a folder without
 // write permission refuses the test too.
 class WithoutFileOverride {

@@ -43,6 +43,8 @@ struct DbType {
     std::vector<std::vector<std::string>> ItemSettingTextLists{{}};
     std::vector<std::vector<int32_t>> ItemSettingIntLists{{}};
     std::vector<int32_t> ItemDefaults{0};
+
+    bool operator==(const DbType&) const = default;
 };
 
 enum DbKind : int32_t { kUserDb = 0, kVariableDb = 1, kSystemDb = 2 };

@@ -88,8 +88,10 @@ void ExtendDbItems(Database& db, int32_t type, const std::vector<int32_t>& kinds
 }
 
 DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view data_folder,
-                              const OldTextConverter& convert_old_texts) {
+                              const OldTextConverter& convert_old_texts,
+                              VariableDbReadReport* report) {
     DatabaseState& state = Databases();
+    VariableDbReadReport found;
     stream.selector = true;
     uint8_t section = 0;
     int32_t type_count = 0;
@@ -107,12 +109,24 @@ DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view
     }
     db.TypeData.resize(static_cast<size_t>(type_count));
     for (DbTypeData& type_data : db.TypeData) {
-        if (!ReadDbTypeData(stream, type_data)) break;
+        // Only a negative marker is ever read, so a marker still 0 afterwards shows a record that
+        // carried none; the type keeps what it had.
+        const int32_t marker = type_data.Marker;
+        type_data.Marker = 0;
+        const bool read = ReadDbTypeData(stream, type_data);
+        if (type_data.Marker >= 0) {
+            type_data.Marker = marker;
+            found.every_record_complete = false;
+        } else if (type_data.Marker == -1) {
+            found.every_record_complete = false;
+        }
+        if (!read) break;
         if (stream.format_version < kFirstCurrentTextFormat && convert_old_texts) {
             ConvertOldTexts(type_data, convert_old_texts);
         }
     }
     stream.selector = false;
+    if (report != nullptr) *report = found;
     if (stream.overrun) return DataLoadStatus::Failed;
 
     const std::string path = DatabaseFilePath(data_folder, kVariableDbBaseName, ".project");
@@ -145,7 +159,10 @@ DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view
 
     if (!db.TypeData.empty()) {
         const size_t definitions = db.Types.size();
-        if (definitions > db.TypeData.size()) SetDbTypeCount(db, static_cast<int32_t>(definitions));
+        if (definitions > db.TypeData.size()) {
+            SetDbTypeCount(db, static_cast<int32_t>(definitions));
+            if (report != nullptr) report->widened = true;
+        }
         for (size_t t = 0; t < definitions && t < state.VariableDbItemKinds.size(); ++t) {
             const auto& kinds = state.VariableDbItemKinds[t];
             if (kinds.size() <= db.TypeData[t].ItemCodes.size()) continue;
@@ -154,6 +171,7 @@ DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view
                                        ? state.VariableDbItemDefaults[t]
                                        : kNoDefaults;
             ExtendDbItems(db, static_cast<int32_t>(t), kinds, defaults);
+            if (report != nullptr) report->widened = true;
         }
     }
     return DataLoadStatus::Ok;

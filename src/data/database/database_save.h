@@ -22,6 +22,14 @@ bool SaveVariableDb(Database& db, SaveStream& stream);
 // save manager passes the interpreter's converter.
 using OldTextConverter = std::function<std::string(std::string_view)>;
 
+// What a read of the section left to the database it read into, for a caller that would reuse the
+// rows: a type record without its own marker or naming mode keeps those the type had, and a save
+// of an older game is widened to the current layout.
+struct VariableDbReadReport {
+    bool every_record_complete = true;
+    bool widened = false;
+};
+
 // Reads the section into `db`, reads `data_folder` + "BasicData/CDataBase.project" again and
 // widens old rows.
 //  - Ok: read.
@@ -29,7 +37,8 @@ using OldTextConverter = std::function<std::string(std::string_view)>;
 //    or the ".project" file is damaged.
 //  - Fatal: the ".project" file is missing (message box); the program must end.
 DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view data_folder,
-                              const OldTextConverter& convert_old_texts = {});
+                              const OldTextConverter& convert_old_texts = {},
+                              VariableDbReadReport* report = nullptr);
 
 // Widens type `type` to the item kinds `kinds` (1 integer, 2 text): integer items get the
 // codes 1000, 1001, ... in order, text items 2000, 2001, ...; every row gains the new items

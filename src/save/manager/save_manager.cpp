@@ -307,7 +307,7 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
     }
     stream.position = sections_start;
     stream.overrun = false;
-    if (!DeserialiseIntoLiveGame(stream)) {
+    if (!DeserialiseIntoLiveGame(stream, &entry)) {
         game.control.RunState = -1;
         return false;
     }

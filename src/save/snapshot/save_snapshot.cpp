@@ -18,10 +18,65 @@
 
 namespace {
 
-DataLoadStatus ReadVariableDb(Database& db, SaveStream& stream) {
-    return LoadVariableDb(db, stream, Game().globals.DataFolderPath, [](std::string_view text) {
-        return ConvertOldControlTokens(std::string(text));
-    });
+DataLoadStatus ReadVariableDb(Database& db, SaveStream& stream,
+                              VariableDbReadReport* report = nullptr) {
+    return LoadVariableDb(
+        db, stream, Game().globals.DataFolderPath,
+        [](std::string_view text) { return ConvertOldControlTokens(std::string(text)); }, report);
+}
+
+// Reads the section into the snapshot and notes what the read depended on.
+DataLoadStatus ReadSnapshotVariableDb(SaveSnapshot& snapshot, SaveStream& stream) {
+    VariableDbReading& reading = snapshot.variable_db_reading;
+    reading = VariableDbReading{};
+    reading.section_start = stream.position;
+    const DatabaseState& databases = Databases();
+    reading.data_folder = Game().globals.DataFolderPath;
+    reading.code_page = CodePageIndex();
+    reading.file_version = databases.DbFileVersion;
+    reading.text_utf8 = databases.LastDataTextUtf8;
+    reading.project_seed = databases.VariableDbProjectSeed;
+    VariableDbReadReport report;
+    const DataLoadStatus status = ReadVariableDb(snapshot.variable_db, stream, &report);
+    reading.section_end = stream.position;
+    reading.reusable = status == DataLoadStatus::Ok && !stream.overrun &&
+                       report.every_record_complete && !report.widened;
+    if (reading.reusable) {
+        reading.item_kinds = databases.VariableDbItemKinds;
+        reading.item_defaults = databases.VariableDbItemDefaults;
+    }
+    return status;
+}
+
+// Whether reading the section at the stream's position into the live database now would give
+// exactly what the snapshot's read gave.
+bool SameReadAsSnapshot(const SaveSnapshot& snapshot, const SaveStream& stream) {
+    const VariableDbReading& reading = snapshot.variable_db_reading;
+    const DatabaseState& databases = Databases();
+    return reading.reusable && stream.position == reading.section_start && !stream.overrun &&
+           reading.data_folder == Game().globals.DataFolderPath &&
+           reading.code_page == CodePageIndex() &&
+           reading.file_version == databases.DbFileVersion &&
+           reading.text_utf8 == databases.LastDataTextUtf8 &&
+           reading.project_seed == databases.VariableDbProjectSeed &&
+           reading.item_kinds == databases.VariableDbItemKinds &&
+           reading.item_defaults == databases.VariableDbItemDefaults &&
+           snapshot.variable_db.Types == VariableDB().Types;
+}
+
+// The live read of the section, or the snapshot's rows when a read would give the same: the
+// definitions are read again over those of the game's file, which (read the same way) they
+// already equal, and every record replaces its type's marker, naming mode, codes and rows.
+DataLoadStatus ReadLiveVariableDb(SaveStream& stream, SaveSnapshot* read_already) {
+    if (read_already == nullptr || !SameReadAsSnapshot(*read_already, stream))
+        return ReadVariableDb(VariableDB(), stream);
+    Database& taken = read_already->variable_db;
+    std::swap(VariableDB().TypeData, taken.TypeData);
+    std::swap(VariableDB().Types, taken.Types);
+    read_already->variable_db_reading.reusable = false;
+    stream.position = read_already->variable_db_reading.section_end;
+    stream.selector = false;
+    return DataLoadStatus::Ok;
 }
 
 // Everything a load replaces, put back to a new game's state before the sections are read.
@@ -61,7 +116,8 @@ SaveSnapshot::SaveSnapshot(const SaveSnapshot& other)
       player(other.player),
       pictures(other.pictures),
       variable_db(other.variable_db),
-      recorder(other.recorder) {
+      recorder(other.recorder),
+      variable_db_reading(other.variable_db_reading) {
     LinkStore();
 }
 
@@ -74,6 +130,7 @@ SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
     pictures = other.pictures;
     variable_db = other.variable_db;
     recorder = other.recorder;
+    variable_db_reading = other.variable_db_reading;
     LinkStore();
     return *this;
 }
@@ -125,14 +182,14 @@ bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
     LoadVariables(snapshot.variables, stream, false);
     snapshot.player.LoadPlayer(stream);
     LoadPictures(snapshot.pictures, stream, false);
-    const DataLoadStatus db = ReadVariableDb(snapshot.variable_db, stream);
+    const DataLoadStatus db = ReadSnapshotVariableDb(snapshot, stream);
     snapshot.recorder.ReadInputRecording(stream);
     snapshot.LinkStore();
     SetMessageLanguage(language);
     return db != DataLoadStatus::Fatal;
 }
 
-bool DeserialiseIntoLiveGame(SaveStream& stream) {
+bool DeserialiseIntoLiveGame(SaveStream& stream, SaveSnapshot* read_already) {
     GameState& game = Game();
     SubsystemHooks& hooks = Hooks();
     ResetLiveGame();
@@ -145,7 +202,7 @@ bool DeserialiseIntoLiveGame(SaveStream& stream) {
     GameVariables().LinkedSystemState = &game.state;
     Player().LoadPlayer(stream);
     LoadPictures(LivePictures(), stream, true);
-    const DataLoadStatus db = ReadVariableDb(VariableDB(), stream);
+    const DataLoadStatus db = ReadLiveVariableDb(stream, read_already);
 
     RestoreInputFlags();
     hooks.RequestEventRefresh();

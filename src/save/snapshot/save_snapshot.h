@@ -16,6 +16,25 @@
 
 class SaveStream;
 
+// What the last read of the variable-database section saw, so that a load applied to the running
+// game can take the rows read already instead of reading them a second time. They are taken only
+// where a second read could not give anything else: the same bytes of the file, read with the
+// same database settings and code page over the same type definitions, every type record
+// complete (a record without its marker keeps the one of the type it is read over) and nothing
+// widened.
+struct VariableDbReading {
+    bool reusable = false;
+    size_t section_start = 0;
+    size_t section_end = 0;
+    std::string data_folder;
+    int code_page = 0;
+    int32_t file_version = 0;
+    bool text_utf8 = false;
+    int8_t project_seed = 0;
+    std::vector<std::vector<int32_t>> item_kinds;
+    std::vector<std::vector<int32_t>> item_defaults;
+};
+
 struct SaveSnapshot {
     // Every part as a new game's part; the store reads its system values from this snapshot's
     // SystemState; the recorder starts with the current random state.
@@ -39,6 +58,7 @@ struct SaveSnapshot {
     PictureList pictures;
     Database variable_db{kVariableDb};
     InputRecorder recorder;
+    VariableDbReading variable_db_reading;
 };
 
 // Writes the seven sections in the stream's current pass and marks the snapshot as holding a
@@ -51,5 +71,7 @@ bool SerialiseState(SaveSnapshot& snapshot, SaveStream& stream);
 bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream);
 
 // Resets the running game and reads the seven sections into it (the random state restored).
-// Same results as DeserialiseState.
-bool DeserialiseIntoLiveGame(SaveStream& stream);
+// Same results as DeserialiseState. With `read_already`, the snapshot DeserialiseState just read
+// from the same stream, its variable-database rows and definitions are moved into the game
+// (leaving the game's old ones in the snapshot) where reading them again would give the same.
+bool DeserialiseIntoLiveGame(SaveStream& stream, SaveSnapshot* read_already = nullptr);
