@@ -89,6 +89,26 @@ TEST_F(ResolverTest, SeesChangesMadeOutsideTheKit) {
     EXPECT_EQ(kit::ResolvePath(R("save/savedata01.sav")), R("Save/SAVEDATA01.SAV"));
 }
 
+TEST_F(ResolverTest, AHoldListsAFolderOnceForTheNamesItMisses) {
+    {
+        const kit::HeldFolderListings hold;
+        EXPECT_EQ(kit::ResolvePath(R("save/missing.sav")), R("Save/missing.sav"));
+        // Behind the kit's back: the listing read during the hold is trusted.
+        std::ofstream(R("Save/Missing.SAV")) << "m";
+        EXPECT_EQ(kit::ResolvePath(R("save/missing.sav")), R("Save/missing.sav"));
+        EXPECT_EQ(kit::ResolvePath(R("data/picture/face01.png")), R("Data/Picture/Face01.PNG"));
+        { const kit::HeldFolderListings inner; }
+        EXPECT_EQ(kit::ResolvePath(R("save/missing.sav")), R("Save/missing.sav"));
+        // A change through the kit drops the folder's listing, hold or not.
+        ASSERT_TRUE(kit::WriteWholeFile(R("save/other.sav"), "o"));
+        EXPECT_EQ(kit::ResolvePath(R("save/missing.sav")), R("Save/Missing.SAV"));
+        std::ofstream(R("Save/Late.sav")) << "l";
+        EXPECT_EQ(kit::ResolvePath(R("save/late.sav")), R("Save/late.sav"));
+    }
+    // Once the hold ends, a miss lists the folder again.
+    EXPECT_EQ(kit::ResolvePath(R("save/late.sav")), R("Save/Late.sav"));
+}
+
 TEST(PathTest, AbsolutePathNeverClimbsAboveRoot) {
     EXPECT_EQ(kit::AbsolutePath("/../../a\\b/"), "/a/b");
     EXPECT_EQ(kit::AbsolutePath("/"), "/");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kit/files/path.h"
@@ -56,6 +57,16 @@ class ListingCache {
         listings_.clear();
     }
 
+    void Hold() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++holds_;
+    }
+
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--holds_ == 0) listed_while_held_.clear();
+    }
+
   private:
     // Sorted names of a folder, or null when it cannot be listed.
     const std::vector<std::string>* Listing(const std::string& folder, bool fresh, bool* cached) {
@@ -77,6 +88,7 @@ class ListingCache {
         }
         ::closedir(dir);
         std::sort(names.begin(), names.end());
+        if (holds_ > 0) listed_while_held_.insert(folder);
         auto& slot = listings_[folder];
         slot = std::move(names);
         return &slot;
@@ -101,7 +113,7 @@ class ListingCache {
             bool cached = false;
             const std::vector<std::string>* names = Listing(folder, fresh, &cached);
             const std::string* found = names ? Match(*names, parts[i]) : nullptr;
-            if (found == nullptr && cached) {
+            if (found == nullptr && cached && !listed_while_held_.contains(folder)) {
                 names = Listing(folder, /*fresh=*/true, &cached);
                 found = names ? Match(*names, parts[i]) : nullptr;
             }
@@ -118,6 +130,9 @@ class ListingCache {
 
     std::mutex mutex_;
     std::unordered_map<std::string, std::vector<std::string>> listings_;
+    int holds_ = 0;
+    // Folders listed since the first living hold began: their listings are trusted for misses.
+    std::unordered_set<std::string> listed_while_held_;
 };
 
 ListingCache& Cache() {
@@ -139,6 +154,14 @@ void ForgetFolderListings(const std::string& absolute_folder) {
 
 void ForgetAllFolderListings() {
     Cache().ForgetAll();
+}
+
+HeldFolderListings::HeldFolderListings() {
+    Cache().Hold();
+}
+
+HeldFolderListings::~HeldFolderListings() {
+    Cache().Release();
 }
 
 }  // namespace kit

@@ -21,4 +21,16 @@ std::string ResolvePath(const std::string& path);
 void ForgetFolderListings(const std::string& absolute_folder);
 void ForgetAllFolderListings();
 
+// While one of these lives, a name missing from a folder listing read during its life is taken as
+// missing without listing the folder again: a load that looks for many files of one folder, some
+// of them missing, lists it once. Changes made outside the kit meanwhile may go unseen until the
+// last one ends; the kit's own are seen as always.
+class HeldFolderListings {
+  public:
+    HeldFolderListings();
+    ~HeldFolderListings();
+    HeldFolderListings(const HeldFolderListings&) = delete;
+    HeldFolderListings& operator=(const HeldFolderListings&) = delete;
+};
+
 }  // namespace kit

@@ -11,6 +11,7 @@
 #include "interpreter/text/message_text.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "interpreter/variables/variable_save.h"
+#include "kit/files/path_resolver.h"
 #include "messages/message_language.h"
 #include "presentation/pictures/picture_save.h"
 #include "save/services/save_links.h"
@@ -192,6 +193,9 @@ bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
 bool DeserialiseIntoLiveGame(SaveStream& stream, SaveSnapshot* read_already) {
     GameState& game = Game();
     SubsystemHooks& hooks = Hooks();
+    // The pictures, databases and fonts of a load are looked up in a few folders, each listed once
+    // however many of its names are missing.
+    const kit::HeldFolderListings one_listing_per_folder;
     ResetLiveGame();
     hooks.LoadAllDatabases(0);
     hooks.BuildDbNameMaps();
