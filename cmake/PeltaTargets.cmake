@@ -44,6 +44,18 @@ function(pelta_test folder)
             <gtest/gtest.h> <nlohmann/json.hpp> <algorithm> <cstdint> <filesystem> <fstream>
             <functional> <map> <memory> <string> <utility> <vector>)
     endif()
-    gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${folder})
+    # One CTest test per GoogleTest suite (cmake/PeltaTestSuites.cmake): every start of a test
+    # executable loads the runtime's hundred and more shared libraries (and, under the
+    # sanitizers, sets up their shadow memory), which cost more than most tests themselves.
+    # Run one test alone with `test_<folder> --gtest_filter=Suite.Name`.
+    set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}>
+                -D WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} -D LABEL=${folder}
+                -D CTEST_FILE=${suites_file} -P ${PROJECT_SOURCE_DIR}/cmake/PeltaTestSuites.cmake
+        BYPRODUCTS ${suites_file} VERBATIM)
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+    file(WRITE ${include_file} "if(EXISTS \"${suites_file}\")\n  include(\"${suites_file}\")\n"
+         "else()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
