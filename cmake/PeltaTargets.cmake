@@ -1,6 +1,18 @@
 # Helpers that keep every folder's CMakeLists short: sources are found by globbing,
 # so adding a file never needs an edit here.
 
+# pelta_precompile_std(<target>): the standard headers most sources include, precompiled once
+# for the target (about a third of a library source's compile time went to parsing them).
+# ccache cannot cache through a precompiled header without extra settings, so builds through a
+# compiler launcher parse them as before.
+function(pelta_precompile_std target)
+    if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
+        target_precompile_headers(${target} PRIVATE
+            <algorithm> <cstdint> <filesystem> <functional> <map> <memory> <string>
+            <unordered_map> <utility> <vector>)
+    endif()
+endfunction()
+
 # pelta_library(<name> [DEPS <targets or libraries>...])
 # A static library from every .cpp below the current folder; include root is src/.
 function(pelta_library name)
@@ -10,6 +22,7 @@ function(pelta_library name)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+        pelta_precompile_std(${name})
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
