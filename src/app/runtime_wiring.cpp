@@ -53,7 +53,7 @@
 #include "presentation/pictures/picture_screenshots.h"
 #include "presentation/services/presentation_services.h"
 #include "presentation/testplay/debug_window.h"
-#include "presentation/testplay/picture_inspector.h"
+#include "presentation/testplay/picture_details_view.h"
 #include "presentation/testplay/variable_viewer.h"
 #include "presentation/transition/screen_transition.h"
 #include "presentation/windows/choice_window.h"

@@ -17,7 +17,7 @@
 #include "interpreter/variables/variable_store.h"
 #include "kit/backend/headless_backend.h"
 #include "picture_fixture.h"
-#include "presentation/testplay/picture_inspector.h"
+#include "presentation/testplay/picture_details_view.h"
 #include "presentation/testplay/variable_viewer.h"
 #include "support/frame_driver.h"
 #include "support/game_fixture.h"
@@ -118,8 +118,8 @@ TEST_F(PictureInspectorTest, PagesOfPicturesWithTheirLinesAndScreenMaps) {
         return poll == 0;
     });
     ASSERT_EQ(pages.size(), 2u);
-    ExpectPageGolden(pages[0], "picture_inspector_page1.png");
-    ExpectPageGolden(pages[1], "picture_inspector_page2.png");
+    ExpectPageGolden(pages[0], "picture_details_page1.png");
+    ExpectPageGolden(pages[1], "picture_details_page2.png");
     // The game's screen is back for the next flip; the page is kept.
     EXPECT_EQ(CopyBackBuffer().pixels, game_screen.pixels);
     EXPECT_EQ(Game().Part<PictureInspectorRecord>().page, 1);

@@ -1,4 +1,4 @@
-#include "presentation/testplay/picture_inspector.h"
+#include "presentation/testplay/picture_details_view.h"
 
 #include <algorithm>
 #include <array>
