@@ -14,6 +14,14 @@
 namespace e2e {
 namespace {
 
+// From the start of the walk along the paths to the asker, who stands below the path, and
+// turned to face them.
+std::vector<Step> ToTheAsker() {
+    return Join({{WalkTo(kKeyDown, 9, 10), WalkTo(kKeyRight, 12, 10),
+                  WaitUntil("at the asker", PlayerStandsStill)},
+                 Press(kKeyDown, "face the asker")});
+}
+
 // "New game" on the title leads into the town with the town's tune, the title's pictures gone
 // and the cancel key's menu armed.
 TEST(DemoWalk, TheTitleThenTheStartOfTheWalk) {
@@ -67,31 +75,43 @@ TEST(DemoWalk, TalkToAPersonAndAnswerTheQuestion) {
     EXPECT_EQ(PlayerNow(), (PlayerSpot{1, 12, 10, 2}));
 }
 
+// Through the house door, and through it again on the way out: where the player stands, how
+// often the door was used and what plays after each walk.
 TEST(DemoWalk, ThroughTheHouseDoorAndBackOut) {
-    DemoPlay demo;
-    ASSERT_TRUE(demo.Play(Join({
-        Title(),
-        {WalkTo(kKeyUp, 9, 4), WaitUntil("into the house", [] { return PlayerNow().map == 2; })},
-        {WaitUntil("inside", PlayerStandsStill)},
-    })));
-    EXPECT_EQ(PlayerNow(), (PlayerSpot{2, 4, 6, 8}));
-    EXPECT_EQ(demo.Game().Variable(kDoorUses), 1);
-    // Inside: the fire (BGS 0), the town's tune stopped.
-    EXPECT_EQ(::Game().state.BgsNumber, 0);
-    EXPECT_EQ(::Game().state.BgmNumber, -1);
-
-    DemoPlay again;
-    ASSERT_TRUE(again.Play(Join({
-        Title(),
-        {WalkTo(kKeyUp, 9, 4), WaitUntil("into the house", [] { return PlayerNow().map == 2; })},
-        {WalkTo(kKeyDown, 4, 8), WaitUntil("out again", [] { return PlayerNow().map == 1; })},
-        {WaitUntil("outside", PlayerStandsStill)},
-    })));
-    // The exit puts the player on the path below the door, still facing down.
-    EXPECT_EQ(PlayerNow(), (PlayerSpot{1, 9, 5, 2}));
-    EXPECT_EQ(again.Game().Variable(kDoorUses), 2);
-    EXPECT_EQ(::Game().state.BgsNumber, -1);
-    EXPECT_EQ(::Game().state.BgmNumber, 1);
+    struct Case {
+        const char* name;
+        std::vector<Step> after_entering;
+        PlayerSpot spot;
+        int door_uses;
+        int bgs;
+        int bgm;
+    };
+    const Case cases[] = {
+        // Inside: the fire (BGS 0), the town's tune stopped.
+        {"inside", {WaitUntil("inside", PlayerStandsStill)}, {2, 4, 6, 8}, 1, 0, -1},
+        // The exit puts the player on the path below the door, still facing down.
+        {"out again",
+         {WalkTo(kKeyDown, 4, 8), WaitUntil("out again", [] { return PlayerNow().map == 1; }),
+          WaitUntil("outside", PlayerStandsStill)},
+         {1, 9, 5, 2},
+         2,
+         -1,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoPlay demo;
+        ASSERT_TRUE(demo.Play(Join({
+            Title(),
+            {WalkTo(kKeyUp, 9, 4),
+             WaitUntil("into the house", [] { return PlayerNow().map == 2; })},
+            c.after_entering,
+        })));
+        EXPECT_EQ(PlayerNow(), c.spot);
+        EXPECT_EQ(demo.Game().Variable(kDoorUses), c.door_uses);
+        EXPECT_EQ(::Game().state.BgsNumber, c.bgs);
+        EXPECT_EQ(::Game().state.BgmNumber, c.bgm);
+    }
 }
 
 // The asker keeps every answer as a row of the variable database and says how many there are
@@ -105,9 +125,7 @@ TEST(DemoWalk, TheAskerKeepsTheAnswersInTheDatabase) {
     };
     ASSERT_TRUE(demo.Play(Join({
         Title(),
-        {WalkTo(kKeyDown, 9, 10), WalkTo(kKeyRight, 12, 10),
-         WaitUntil("at the asker", PlayerStandsStill)},
-        Press(kKeyDown, "face the asker"),
+        ToTheAsker(),
         ask(1),
         ReadMessage("what was told"),
         ask(0),
@@ -215,9 +233,7 @@ TEST(DemoWalk, GoldenFrames) {
     {
         DemoPlay demo;
         ASSERT_TRUE(demo.Play(Join({Title(),
-                                    {WalkTo(kKeyDown, 9, 10), WalkTo(kKeyRight, 12, 10),
-                                     WaitUntil("at the asker", PlayerStandsStill)},
-                                    Press(kKeyDown, "face the asker"),
+                                    ToTheAsker(),
                                     Press(kKeyEnter, "talk to the asker"),
                                     {WaitUntil("question", ChoicesShown)}})));
         demo.ExpectFrameMatchesGolden("demo_question");
