@@ -67,6 +67,9 @@ function(pelta_test folder)
                 -D WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} -D LABEL=${folder}
                 -D CTEST_FILE=${suites_file} -P ${PROJECT_SOURCE_DIR}/cmake/PeltaTestSuites.cmake
         BYPRODUCTS ${suites_file} VERBATIM)
+    # A change to how the entries are written relinks the executable, which writes them again.
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+                 ${PROJECT_SOURCE_DIR}/cmake/PeltaTestSuites.cmake)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
     file(WRITE ${include_file} "if(EXISTS \"${suites_file}\")\n  include(\"${suites_file}\")\n"
          "else()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")

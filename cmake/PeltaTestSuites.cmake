@@ -8,6 +8,16 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "Listing the tests of ${TEST_EXECUTABLE} failed (${result}):\n${listing}")
 endif()
 string(REPLACE "\n" ";" lines "${listing}")
+# An entry whose tests all skipped themselves reports as skipped, not passed: gtest's summary
+# then says none passed and lists only skipped tests to the end of the output. A failed test,
+# a test that passed or anything printed after the summary (a sanitizer's report) keeps the
+# entry's own result. Brackets are matched as one-character sets; the regex must hold real
+# line breaks, so it is written into the bracket argument below as it stands.
+set(nl "\n")
+set(all_skipped
+    "[[]  PASSED  []] 0 tests[.]${nl}[[]  SKIPPED []] [0-9]+ tests?, listed below:${nl}"
+    "([[]  SKIPPED []] [^${nl}]*${nl})+(${nl}  YOU HAVE [0-9]+ DISABLED TESTS?${nl}${nl})?$")
+string(CONCAT all_skipped ${all_skipped})
 set(script "")
 set(suite "")
 set(count 0)
@@ -17,7 +27,7 @@ macro(add_suite)
         string(APPEND script
                "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
                "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==] "
-               "LABELS ${LABEL} COST ${count})\n")
+               "LABELS ${LABEL} COST ${count} SKIP_REGULAR_EXPRESSION [==[${all_skipped}]==])\n")
     endif()
 endmacro()
 foreach(line IN LISTS lines)
