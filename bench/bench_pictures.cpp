@@ -1,6 +1,7 @@
 // Pictures: the busy map of the map-drawing benchmark with 300 pictures over it; turned and
-// zoomed smooth drawing in pixels a second; plain alpha pictures beside a memcpy of the same
-// screen; the list step and the range commands over 10,000 pictures; the search by number.
+// zoomed smooth drawing in pixels a second; plain alpha pictures (a checkerboard of alphas, the
+// worst case; a translucent picture; a fade) beside a memcpy of the same screen; the list step and
+// the range commands over 10,000 pictures; the search by number.
 //
 // The 300 pictures: sizes from 16 to 640 pixels, most small as on real title and menu screens
 // (120 of 16-32 px, 90 of 48-64, 60 of 96-128, 24 of 256, 6 of 640), every third turned and
@@ -16,6 +17,7 @@
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_range.h"
 #include "presentation/services/presentation_services.h"
+#include "translucent_picture.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ void DrawPictureFrame(benchmark::State& state, int width, int height, bool turni
         if (turning) TurnTurnedPictures();
         benchmark::ClobberMemory();
     }
-    state.counters["kept_MiB"] = double(kit::Gfx().KeptTurnedRowBytes()) / (1 << 20);
+    state.counters["kept_MiB"] = double(kit::Gfx().KeptRowBytes()) / (1 << 20);
     LivePictures().ClearPictures(true);
 }
 
@@ -118,6 +120,41 @@ void BM_PlainAlphaPicture(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * 640 * 480);
 }
 
+// The same with the kit benchmark's translucent picture (opaque and empty stretches as real
+// pictures have), one frame ended per draw.
+void BM_TranslucentAlphaPicture(benchmark::State& state) {
+    kit::UseHeadlessBackend();
+    kit::ResetGfx(640, 480);
+    kit::Graphics& gfx = kit::Gfx();
+    const int image = gfx.AddBitmap(bench_support::TranslucentPicture(640, 480));
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, int(state.range(0)));
+    for (auto _ : state) {
+        gfx.DrawImage(0, 0, image, true);
+        gfx.EndFrame();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 640 * 480);
+}
+
+// A fade: a full-screen alpha picture whose opacity changes every frame (1 to 254 and round
+// again), so nothing drawn in one frame is drawn the same in the next. Argument: 0 the
+// checkerboard picture above, 1 the translucent one.
+void BM_FadingAlphaPicture(benchmark::State& state) {
+    kit::UseHeadlessBackend();
+    kit::ResetGfx(640, 480);
+    kit::Graphics& gfx = kit::Gfx();
+    const int image = state.range(0) ? gfx.AddBitmap(bench_support::TranslucentPicture(640, 480))
+                                     : AlphaImage(640, 480);
+    int frame = 0;
+    for (auto _ : state) {
+        gfx.SetBlendMode(kit::BlendMode::kAlpha, 1 + frame++ % 254);
+        gfx.DrawImage(0, 0, image, true);
+        gfx.EndFrame();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 640 * 480);
+}
+
 void BM_ScreenMemcpy(benchmark::State& state) {
     std::vector<uint32_t> from(640 * 480, 0x80402010u), to(640 * 480);
     for (auto _ : state) {
@@ -176,6 +213,12 @@ BENCHMARK(BM_PictureFrameTurning640x480)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureFrameTurning1280x960)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotatedZoomedBilinear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainAlphaPicture)->Arg(255)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TranslucentAlphaPicture)->Arg(255)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FadingAlphaPicture)
+    ->ArgName("translucent")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenMemcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListStepAndRanges10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindPicture)->Arg(100)->Arg(10000)->Arg(30000);

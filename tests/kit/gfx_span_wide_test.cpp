@@ -216,6 +216,37 @@ TEST(SpanCompositorWide, SpansOfAnyLengthAndStartChangeOnlyTheirPixels) {
     }
 }
 
+// A source scaled once by the opacity and then blended at full opacity gives exactly the blend at
+// that opacity (kept scaled pixels rely on it): every opacity against every channel value, rows
+// of every short length (the wide code's last group), and nothing past the row written.
+TEST(SpanCompositorWide, ScaledSourceAtFullOpacityIsTheBlendAtThatOpacity) {
+    std::vector<uint32_t> src;
+    uint32_t seed = 41;
+    for (uint32_t v = 0; v < 256; ++v) {
+        src.push_back(0xFF000000u | v << 16 | (255 - v) << 8 | ((v * 7) & 0xFF));
+        src.push_back(v << 24 | v << 16 | (v / 2) << 8 | (v * 3 / 4));
+        src.push_back(SamplePixel(seed));
+    }
+    std::vector<uint32_t> dst;
+    for (size_t i = 0; i < src.size(); ++i) dst.push_back(SamplePixel(seed));
+    std::vector<int> lengths = {int(src.size())};
+    for (int n = 1; n <= 17; ++n) lengths.push_back(n);
+    for (uint32_t opacity = 1; opacity < 256; ++opacity) {
+        for (int length : lengths) {
+            std::vector<uint32_t> scaled(size_t(length) + 1, 0xDEADBEEFu);
+            kit::ScaleRowByOpacity(scaled.data(), src.data(), length, opacity);
+            ASSERT_EQ(scaled[size_t(length)], 0xDEADBEEFu) << "written past the row";
+            std::vector<uint32_t> direct = dst, through_scaled = dst;
+            kit::BlendRowOver(direct.data(), src.data(), length, opacity);
+            kit::BlendRowOver(through_scaled.data(), scaled.data(), length, 255);
+            for (size_t i = 0; i < size_t(length); ++i)
+                ASSERT_EQ(through_scaled[i], direct[i])
+                    << "opacity " << opacity << " length " << length << " pixel " << i << std::hex
+                    << " src " << src[i];
+        }
+    }
+}
+
 // Runs of clear and of opaque source pixels, long and short, in every order and at every offset
 // from the groups the wide code looks at: runs are skipped or copied whole, and what follows a
 // run must still be blended.

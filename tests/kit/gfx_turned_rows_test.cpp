@@ -76,18 +76,18 @@ TEST_F(TurnedRowsTest, RepeatedDrawShowsTheSamePixelsFromKeptRows) {
     const TurnedDraw d{.image = source_, .target = target_};
     const std::vector<uint32_t> first = DrawAlone(d);
     EXPECT_EQ(DrawAlone(d), first);
-    const size_t kept = gfx_.KeptTurnedRowBytes();
+    const size_t kept = gfx_.KeptRowBytes();
     EXPECT_GT(kept, size_t{40 * 14}) << "the second sight of a draw keeps its rows";
     EXPECT_EQ(DrawAlone(d), first);
-    EXPECT_EQ(gfx_.KeptTurnedRowBytes(), kept);
+    EXPECT_EQ(gfx_.KeptRowBytes(), kept);
     // Kept across a frame where the draw is repeated, dropped after one where it is not;
     // showing a frame ends it.
     gfx_.Flip();
     EXPECT_EQ(DrawAlone(d), first);
     gfx_.Flip();
-    EXPECT_EQ(gfx_.KeptTurnedRowBytes(), kept);
+    EXPECT_EQ(gfx_.KeptRowBytes(), kept);
     gfx_.Flip();
-    EXPECT_EQ(gfx_.KeptTurnedRowBytes(), 0u);
+    EXPECT_EQ(gfx_.KeptRowBytes(), 0u);
 }
 
 struct InputChange {
@@ -129,13 +129,13 @@ TEST_F(TurnedRowsTest, EveryChangedInputGivesTheFreshDrawsPixels) {
         if (c.name.starts_with("box")) d.x = d.y = 60;
         DrawAlone(d);
         const std::vector<uint32_t> before = DrawAlone(d);
-        ASSERT_GT(gfx_.KeptTurnedRowBytes(), 0u);
+        ASSERT_GT(gfx_.KeptRowBytes(), 0u);
         TurnedDraw changed = d;
         c.change(changed);
-        const size_t kept = gfx_.KeptTurnedRowBytes();
+        const size_t kept = gfx_.KeptRowBytes();
         const std::vector<uint32_t> reused = DrawAlone(changed);
         if (c.reuses_rows) {
-            EXPECT_EQ(gfx_.KeptTurnedRowBytes(), kept) << "sampled again";
+            EXPECT_EQ(gfx_.KeptRowBytes(), kept) << "sampled again";
         }
         ForgetAll();
         const std::vector<uint32_t> fresh = DrawAlone(changed);
@@ -169,32 +169,32 @@ TEST_F(TurnedRowsTest, NewImageNeverShowsADeletedImagesRows) {
     const TurnedDraw d{.image = source_, .target = target_};
     DrawAlone(d);
     DrawAlone(d);
-    ASSERT_GT(gfx_.KeptTurnedRowBytes(), 0u);
+    ASSERT_GT(gfx_.KeptRowBytes(), 0u);
     gfx_.DeleteAllImages();
-    EXPECT_EQ(gfx_.KeptTurnedRowBytes(), 0u);
+    EXPECT_EQ(gfx_.KeptRowBytes(), 0u);
 }
 
 TEST_F(TurnedRowsTest, KeptRowsStayWithinTheLimit) {
     constexpr size_t kLimit = 24 * 1024;
-    gfx_.SetKeptTurnedRowLimit(kLimit);
+    gfx_.SetKeptRowLimit(kLimit);
     size_t most = 0;
     for (int i = 0; i < 40; ++i) {
         const TurnedDraw d{.image = source_, .target = target_, .angle = 0.1 * i};
         const std::vector<uint32_t> first = DrawAlone(d);
         EXPECT_EQ(DrawAlone(d), first);
         EXPECT_EQ(DrawAlone(d), first);
-        EXPECT_LE(gfx_.KeptTurnedRowBytes(), kLimit);
-        most = std::max(most, gfx_.KeptTurnedRowBytes());
+        EXPECT_LE(gfx_.KeptRowBytes(), kLimit);
+        most = std::max(most, gfx_.KeptRowBytes());
     }
     EXPECT_GT(most, kLimit / 2) << "the limit was never approached";
     // A lower limit drops the oldest at once; a draw bigger than the limit is drawn, not kept.
-    gfx_.SetKeptTurnedRowLimit(kLimit / 4);
-    EXPECT_LE(gfx_.KeptTurnedRowBytes(), kLimit / 4);
+    gfx_.SetKeptRowLimit(kLimit / 4);
+    EXPECT_LE(gfx_.KeptRowBytes(), kLimit / 4);
     const TurnedDraw big{.image = source_, .target = wide_target_, .x = 48, .y = 48, .scale = 4};
     const std::vector<uint32_t> first = DrawAlone(big);
     EXPECT_EQ(DrawAlone(big), first);
     EXPECT_EQ(DrawAlone(big), first);
-    EXPECT_LE(gfx_.KeptTurnedRowBytes(), kLimit / 4);
+    EXPECT_LE(gfx_.KeptRowBytes(), kLimit / 4);
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 namespace kit {
 namespace {
 
+uint32_t ScalePixel(uint32_t s, uint32_t opacity) {
+    return (MulDiv255(s >> 24, opacity) << 24) | (MulDiv255((s >> 16) & 0xFF, opacity) << 16) |
+           (MulDiv255((s >> 8) & 0xFF, opacity) << 8) | MulDiv255(s & 0xFF, opacity);
+}
+
 uint32_t OverPixel(uint32_t d, uint32_t s, uint32_t opacity) {
-    if (opacity != 255) {
-        s = (MulDiv255(s >> 24, opacity) << 24) | (MulDiv255((s >> 16) & 0xFF, opacity) << 16) |
-            (MulDiv255((s >> 8) & 0xFF, opacity) << 8) | MulDiv255(s & 0xFF, opacity);
-    }
+    if (opacity != 255) s = ScalePixel(s, opacity);
     uint32_t inverse = 255 - (s >> 24);
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -71,6 +73,15 @@ __attribute__((target("avx2"))) void BlendRowWide(uint32_t* dst, const uint32_t*
     std::memcpy(dst + i, d, size_t(rest) * 4);
 }
 
+__attribute__((target("avx2"))) void ScaleRowWide(uint32_t* dst, const uint32_t* src, int count,
+                                                  uint32_t opacity) {
+    const __m256i factor = _mm256_set1_epi16(wide::kOpacityFactors[std::min(opacity, 255u)]);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), LoadSource<true>(src + i, factor));
+    for (; i < count; ++i) dst[i] = ScalePixel(src[i], opacity);
+}
+
 }  // namespace
 
 bool HasFastBlendRow() {
@@ -87,6 +98,14 @@ void BlendRowOver(uint32_t* dst, const uint32_t* src, int count, uint32_t opacit
         return;
     }
     for (int i = 0; i < count; ++i) dst[i] = OverPixel(dst[i], src[i], opacity);
+}
+
+void ScaleRowByOpacity(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity) {
+    if (HasFastBlendRow()) {
+        ScaleRowWide(dst, src, count, opacity);
+        return;
+    }
+    for (int i = 0; i < count; ++i) dst[i] = ScalePixel(src[i], opacity);
 }
 
 }  // namespace kit

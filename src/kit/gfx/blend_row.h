@@ -15,4 +15,9 @@ bool HasFastBlendRow();
 // m = opacity / 255 and every product rounded to nearest. `opacity` is 1..255.
 void BlendRowOver(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity);
 
+// dst = round(src * m) per channel, alpha included, with m = opacity / 255: the source as
+// BlendRowOver scales it first. BlendRowOver(d, scaled, n, 255) gives exactly what
+// BlendRowOver(d, src, n, opacity) gives.
+void ScaleRowByOpacity(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity);
+
 }  // namespace kit

@@ -8,6 +8,7 @@
 #include "kit/gfx/blend_span.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_table.h"
+#include "kit/gfx/kept_rows.h"
 #include "kit/gfx/pixman_handle.h"
 #include "kit/gfx/placement.h"
 
@@ -165,13 +166,25 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
         return true;
     }
     if (translation_only && !opaque && operation.op == PIXMAN_OP_OVER && HasFastBlendRow()) {
-        int sx = src_x + box.x1 - static_cast<int>(p.tx);
-        int sy = src_y + box.y1 - static_cast<int>(p.ty);
-        int source_stride = source.StrideBytes() / 4, target_stride = target.StrideBytes() / 4;
+        const int sx = src_x + box.x1 - static_cast<int>(p.tx);
+        const int sy = src_y + box.y1 - static_cast<int>(p.ty);
+        const int width = box.x2 - box.x1, height = box.y2 - box.y1;
+        int source_stride = source.StrideBytes() / 4;
+        const int target_stride = target.StrideBytes() / 4;
         const uint32_t* from = source.Pixels() + size_t(sy) * source_stride + sx;
+        auto opacity = static_cast<uint32_t>(operation.opacity);
+        // Below full opacity the source is scaled first; where that is kept, the draw is a
+        // full-opacity one of the scaled pixels, with the same result.
+        if (opacity != 255) {
+            if (const uint32_t* scaled = KeptScaledSource(source, sx, sy, width, height, opacity)) {
+                from = scaled;
+                source_stride = width;
+                opacity = 255;
+            }
+        }
         uint32_t* to = target.Pixels() + size_t(box.y1) * target_stride + box.x1;
         for (int y = box.y1; y < box.y2; ++y, from += source_stride, to += target_stride)
-            BlendRowOver(to, from, box.x2 - box.x1, static_cast<uint32_t>(operation.opacity));
+            BlendRowOver(to, from, width, opacity);
         target.MarkChanged();
         return true;
     }
@@ -214,6 +227,32 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
     }
     target.MarkChanged();
     return true;
+}
+
+const uint32_t* Graphics::KeptScaledSource(ImageEntry& source, int sx, int sy, int width,
+                                           int height, uint32_t opacity) {
+    // A draw of a store into itself changes its version, so it never finds its own rows again.
+    KeptRowsKey key;
+    key.store = source.store();
+    key.version = source.store()->version;
+    key.src_x = source.x() + sx;
+    key.src_y = source.y() + sy;
+    key.src_w = width;
+    key.src_h = height;
+    key.opacity = opacity;
+    const KeptRowStore::Found found = kept_rows_->Find(key, source.store());
+    if (found.rows) return found.rows->pixels.get();
+    if (!found.seen) return nullptr;
+    KeptRows& plan = kept_rows_->Planned();
+    plan.rows.push_back({0, 0, width * height, 0, 0, 0});
+    KeptRows* kept = kept_rows_->Keep(std::move(key));
+    if (!kept) return nullptr;
+    const int stride = source.StrideBytes() / 4;
+    const uint32_t* from = source.Pixels() + size_t(sy) * stride + sx;
+    uint32_t* to = kept->pixels.get();
+    for (int y = 0; y < height; ++y, from += stride, to += width)
+        ScaleRowByOpacity(to, from, width, opacity);
+    return kept->pixels.get();
 }
 
 bool Graphics::CopyImage(int target, int source) {

@@ -2,7 +2,7 @@
 // 16.16 fixed-point steps, sampled (nearest, or bilinear with 8-bit weights) into the row
 // buffer, and composited like any other row. Samples beyond the source are clear, so turned
 // edges fade over one pixel with bilinear sampling. The sampled rows are kept (see
-// turned_rows.h), so the same draw in the next frame only composites them again.
+// kept_rows.h), so the same draw in the next frame only composites them again.
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +11,9 @@
 #include "kit/gfx/blend_span.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_table.h"
+#include "kit/gfx/kept_rows.h"
 #include "kit/gfx/placement.h"
 #include "kit/gfx/sample_row.h"
-#include "kit/gfx/turned_rows.h"
 
 namespace kit {
 namespace {
@@ -55,7 +55,7 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
     const bool span = NeedsSpanCompositor();
     const uint32_t opacity = EffectiveOpacity(state_.blend, state_.blend_param);
     const int target_stride = target.StrideBytes() / 4;
-    const auto composite = [&](const TurnedRow& row, const uint32_t* pixels) {
+    const auto composite = [&](const KeptRow& row, const uint32_t* pixels) {
         if (span) {
             CompositeRows(target, x1 + row.first, row.y, row.count, 1, pixels, row.count, nullptr,
                           false);
@@ -65,27 +65,27 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
         }
     };
 
-    TurnedRowsKey key{source.store(),
-                      source.store()->version,
-                      source.x() + src_x,
-                      source.y() + src_y,
-                      src_w,
-                      src_h,
-                      p.m00,
-                      p.m01,
-                      p.m10,
-                      p.m11,
-                      p.tx,
-                      p.ty,
-                      x1,
-                      y1,
-                      x2,
-                      y2,
-                      bilinear,
-                      force_opaque};
-    const TurnedRowStore::Found found = turned_rows_->Find(key, source.store());
+    KeptRowsKey key{source.store(),
+                    source.store()->version,
+                    source.x() + src_x,
+                    source.y() + src_y,
+                    src_w,
+                    src_h,
+                    p.m00,
+                    p.m01,
+                    p.m10,
+                    p.m11,
+                    p.tx,
+                    p.ty,
+                    x1,
+                    y1,
+                    x2,
+                    y2,
+                    bilinear,
+                    force_opaque};
+    const KeptRowStore::Found found = kept_rows_->Find(key, source.store());
     if (found.rows) {
-        for (const TurnedRow& row : found.rows->rows)
+        for (const KeptRow& row : found.rows->rows)
             composite(row, found.rows->pixels.get() + row.offset);
         target.MarkChanged();
         return;
@@ -97,7 +97,7 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
     const double shift = bilinear ? 0.5 : 0.0;
     const int width = x2 - x1;
     const double lo = bilinear ? -1.0 : 0.0;
-    TurnedRows& plan = turned_rows_->Planned();
+    KeptRows& plan = kept_rows_->Planned();
     size_t offset = 0;
     for (int y = y1; y < y2; ++y) {
         const double ox = x1 + 0.5 - p.tx, oy = y + 0.5 - p.ty;
@@ -114,17 +114,16 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
     }
 
     // A draw of a store into itself changes what it reads: nothing to keep.
-    TurnedRows* kept = found.seen && target.store() != source.store()
-                           ? turned_rows_->Keep(std::move(key))
-                           : nullptr;
-    const TurnedRows& rows = kept ? *kept : plan;
+    KeptRows* kept =
+        found.seen && target.store() != source.store() ? kept_rows_->Keep(std::move(key)) : nullptr;
+    const KeptRows& rows = kept ? *kept : plan;
     const int stride = source.StrideBytes() / 4;
     const uint32_t* base = source.Pixels() + size_t(src_y) * stride + src_x;
     const SampleSource row_source{base, stride, src_w, src_h, force_opaque ? 0xFF000000u : 0u};
     const int64_t du = std::llround(i00 * kOne), dv = std::llround(i10 * kOne);
     const bool wide = HasFastBlendRow();
     if (!kept) scratch_.resize(size_t(width));
-    for (const TurnedRow& row : rows.rows) {
+    for (const KeptRow& row : rows.rows) {
         uint32_t* out = kept ? kept->pixels.get() + row.offset : scratch_.data();
         if (bilinear)
             SampleRowBilinear(out, row.count, row.u, row.v, du, dv, row_source, wide);

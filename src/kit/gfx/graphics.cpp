@@ -4,8 +4,8 @@
 
 #include "kit/files/file_layer.h"
 #include "kit/gfx/image_table.h"
+#include "kit/gfx/kept_rows.h"
 #include "kit/gfx/present.h"
-#include "kit/gfx/turned_rows.h"
 
 namespace kit {
 
@@ -13,7 +13,7 @@ Graphics::Graphics(int screen_width, int screen_height)
     : screen_width_(std::max(1, screen_width)),
       screen_height_(std::max(1, screen_height)),
       table_(std::make_unique<ImageTable>()),
-      turned_rows_(std::make_unique<TurnedRowStore>(std::max<size_t>(
+      kept_rows_(std::make_unique<KeptRowStore>(std::max<size_t>(
           size_t{32} << 20, size_t{4} * 4 * size_t(screen_width_) * size_t(screen_height_)))) {
     back_buffer_ = CreateScreen(screen_width_, screen_height_, false);
     target_ = back_buffer_;
@@ -87,7 +87,7 @@ void Graphics::DeleteAllImages() {
     for (int handle : table_->Handles())
         if (handle != back_buffer_) table_->Remove(handle);
     target_ = back_buffer_;
-    turned_rows_->Clear();
+    kept_rows_->Clear();
 }
 
 bool Graphics::GetImageSize(int handle, int* width, int* height) const {
@@ -151,15 +151,15 @@ void Graphics::Flip() {
 }
 
 void Graphics::EndFrame() {
-    turned_rows_->EndFrame();
+    kept_rows_->EndFrame();
 }
 
-size_t Graphics::KeptTurnedRowBytes() const {
-    return turned_rows_->Bytes();
+size_t Graphics::KeptRowBytes() const {
+    return kept_rows_->Bytes();
 }
 
-void Graphics::SetKeptTurnedRowLimit(size_t bytes) {
-    turned_rows_->SetLimit(bytes);
+void Graphics::SetKeptRowLimit(size_t bytes) {
+    kept_rows_->SetLimit(bytes);
 }
 
 void Graphics::SetBlendMode(BlendMode mode, int param) {

@@ -30,7 +30,7 @@ using MaskLevels = std::array<uint8_t, 256>;
 
 class ImageTable;
 class ImageEntry;
-class TurnedRowStore;
+class KeptRowStore;
 
 class Graphics {
   public:
@@ -90,13 +90,14 @@ class Graphics {
     void ClearTarget();
     // Shows the back buffer in the window (through the backend) and ends the frame.
     void Flip();
-    // Ends a frame: the sampled rows kept for turned draws this frame did not repeat are
-    // dropped. Flip calls it; code that draws frames without showing them calls it itself.
+    // Ends a frame: the rows kept for draws this frame did not repeat (the sampled rows of
+    // turned draws, the opacity-scaled pixels of plain alpha draws) are dropped. Flip calls it;
+    // code that draws frames without showing them calls it itself.
     void EndFrame();
-    // The bytes held by the kept rows of turned draws, and their limit (by default four
+    // The bytes held by the kept rows of repeated draws, and their limit (by default four
     // screens' worth of pixels, at least 32 MiB); lowering it drops the oldest at once.
-    size_t KeptTurnedRowBytes() const;
-    void SetKeptTurnedRowLimit(size_t bytes);
+    size_t KeptRowBytes() const;
+    void SetKeptRowLimit(size_t bytes);
 
     // --- Draw state -----------------------------------------------------------------------------
     // The parameter is clamped to 0..255.
@@ -179,6 +180,10 @@ class Graphics {
     void DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int src_y, int src_w,
                     int src_h, const Placement& placement, int x1, int y1, int x2, int y2,
                     bool force_opaque);
+    // The pixels of the source rectangle (sx, sy, width, height) scaled by `opacity` (1..254),
+    // kept from the second frame that draws them so; null while they are not kept.
+    const uint32_t* KeptScaledSource(ImageEntry& source, int sx, int sy, int width, int height,
+                                     uint32_t opacity);
     void FillRect(ImageEntry& target, int x1, int y1, int x2, int y2, Colour colour);
     // Whether the draw needs the own span compositor (a mode or brightness the compositing
     // library does not do as decided).
@@ -198,7 +203,7 @@ class Graphics {
     // Reused by draws that place their source before blending it.
     std::vector<uint32_t> scratch_;
     std::vector<uint8_t> coverage_;
-    std::unique_ptr<TurnedRowStore> turned_rows_;
+    std::unique_ptr<KeptRowStore> kept_rows_;
 };
 
 // The process-wide renderer the runtime draws with; made on first use at 640 x 480.

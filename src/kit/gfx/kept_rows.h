@@ -1,0 +1,106 @@
+#pragma once
+
+// Rows of source pixels prepared for a draw, kept while nothing that decides them changes. Most
+// pictures stay still from one frame to the next (title screens, menus, status displays), and
+// preparing their pixels again is most of what drawing them costs. Internal to kit/gfx.
+//
+// Two kinds of draw keep rows here:
+// - A turned draw keeps its sampled rows. They depend only on the source pixels (the store and
+//   its version), the source rectangle, the placement, the box, the sampling and whether the
+//   source is drawn opaque. The blend, opacity and brightness are applied each draw, so they
+//   are no part of the key.
+// - A plain alpha draw below full opacity keeps its source rectangle with every channel scaled
+//   by the opacity, which the draw then blends as at full opacity. Those rows depend only on
+//   the source pixels, the rectangle and the opacity: the placement is no part of the key, so
+//   a picture keeps them while it moves.
+// A draw is kept only the second time it is seen (the first leaves a note of its key): moving
+// turned pictures and fades never repeat a draw, and keeping their rows would only cost them
+// memory traffic. Entries not used during a frame are dropped when it ends; the whole store
+// has one byte limit, the least recently used entries going first.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace kit {
+
+struct PixelStore;
+
+struct KeptRowsKey {
+    // Held weakly: an entry never keeps a deleted image's pixels alive, and a store made later
+    // at the same address never matches it (the entry itself goes at the frame's end).
+    std::weak_ptr<PixelStore> store;
+    uint64_t version = 0;
+    int src_x = 0, src_y = 0, src_w = 0, src_h = 0;  // in the store's own coordinates
+    double m00 = 0, m01 = 0, m10 = 0, m11 = 0, tx = 0, ty = 0;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool bilinear = false;
+    bool force_opaque = false;
+    // 0 for a turned draw's sampled rows; 1..254 for a plain draw's source rectangle scaled by
+    // that opacity (the placement and box then stay zero).
+    uint32_t opacity = 0;
+};
+
+// One target row of a turned draw: `count` samples from column `first` of the box, starting at
+// the 16.16 source position (u, v), kept at `offset` in the entry's pixels. A scaled source
+// rectangle is one row of all its pixels, its rows packed.
+struct KeptRow {
+    int y, first, count;
+    int64_t u, v;
+    size_t offset;
+};
+
+struct KeptRows {
+    KeptRowsKey key;
+    std::vector<KeptRow> rows;
+    // Uninitialised until sampled; null while the draw has been seen only once.
+    std::unique_ptr<uint32_t[]> pixels;
+    size_t pixel_count = 0;
+    uint64_t last_used = 0;
+    uint64_t frame = 0;
+
+    size_t Bytes() const {
+        return sizeof(KeptRows) + pixel_count * 4 + rows.capacity() * sizeof(KeptRow);
+    }
+};
+
+class KeptRowStore {
+  public:
+    explicit KeptRowStore(size_t limit_bytes) : limit_(limit_bytes) {}
+
+    struct Found {
+        const KeptRows* rows = nullptr;  // the kept rows, marked used in this frame
+        bool seen = false;               // the draw was seen before: keep it this time
+    };
+    // Looks the draw up (the store alive and at the key's version); a draw not seen before is
+    // noted.
+    Found Find(const KeptRowsKey& key, const std::shared_ptr<PixelStore>& store);
+    // An empty entry to plan a draw's rows in before it is kept.
+    KeptRows& Planned();
+    // Keeps the planned entry under `key` with room for its rows' pixels, the least recently
+    // used entries making room; null (the plan left as it is) when it alone exceeds the limit.
+    KeptRows* Keep(KeptRowsKey key);
+    // Drops the entries not used during the frame that ends, and starts the next.
+    void EndFrame();
+    void Clear();
+    size_t Bytes() const { return bytes_; }
+    void SetLimit(size_t bytes);
+
+  private:
+    using Entries = std::unordered_map<uint64_t, std::unique_ptr<KeptRows>>;
+    void Put(uint64_t hash, std::unique_ptr<KeptRows> entry);
+    void MakeRoom(size_t bytes);
+
+    // By the hash of the key without the version, so that a changed source takes over its old
+    // rows' place; two draws of one hash (vanishingly rare) take turns in the slot.
+    Entries entries_;
+    std::unique_ptr<KeptRows> planned_;
+    size_t bytes_ = 0;
+    size_t limit_;
+    uint64_t tick_ = 0;
+    uint64_t frame_ = 0;
+};
+
+}  // namespace kit
