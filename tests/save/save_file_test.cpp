@@ -403,7 +403,8 @@ std::vector<uint8_t> SnapshotBytes(SaveSnapshot& snapshot) {
 }
 
 // A slot read reads over the database rows of an earlier read (the snapshot's own, or those a
-// cache clear kept) instead of making them anew: what it gives must not depend on them. The
+// cache clear kept, or those the game held before a load) instead of making them anew: what it
+// gives must not depend on them. The
 // earlier rows are more, longer and of a type with naming mode 1; the file read after them holds
 // fewer rows and a type record of the older form, without marker and naming mode.
 TEST(SaveFile, ASlotReadOverEarlierRowsGivesWhatAReadIntoANewSnapshotGives) {
@@ -411,7 +412,9 @@ TEST(SaveFile, ASlotReadOverEarlierRowsGivesWhatAReadIntoANewSnapshotGives) {
     std::vector<uint8_t> fresh;
     std::vector<uint8_t> over_spare_rows;
     std::vector<uint8_t> over_own_rows;
+    std::vector<uint8_t> over_rows_before_load;
     int32_t naming_over_spare = -1;
+    int32_t naming_after_load = -1;
     size_t rows_over_spare = 0;
     PlayFrames(game, 1, [&](int) {
         const std::string key2 =
@@ -454,11 +457,24 @@ TEST(SaveFile, ASlotReadOverEarlierRowsGivesWhatAReadIntoANewSnapshotGives) {
         SetDbDataCount(own->variable_db, 0, 9);
         ASSERT_TRUE(LoadSlot(2, false, false, kDefaultSavePrefix));
         over_own_rows = SnapshotBytes(*TheSaveManager().SnapshotCache[key2]);
+
+        // A load applied to the game keeps the rows the game held before it for the next read.
+        ResetSaveManager();
+        VariableDB().TypeData[0].NamingMode = 1;
+        SetDbDataCount(VariableDB(), 0, 7);
+        DbSetString(VariableDB(), 0, 6, 1, "a longer text the game held before the load");
+        ASSERT_TRUE(LoadSlot(1, true, false, kDefaultSavePrefix));
+        ASSERT_TRUE(LoadSlot(2, false, false, kDefaultSavePrefix));
+        SaveSnapshot& after_load = *TheSaveManager().SnapshotCache[key2];
+        naming_after_load = after_load.variable_db.TypeData[0].NamingMode;
+        over_rows_before_load = SnapshotBytes(after_load);
     });
     EXPECT_EQ(naming_over_spare, 0);
     EXPECT_EQ(rows_over_spare, 2u);
     EXPECT_EQ(over_spare_rows, fresh);
     EXPECT_EQ(over_own_rows, fresh);
+    EXPECT_EQ(naming_after_load, 0);
+    EXPECT_EQ(over_rows_before_load, fresh);
     EXPECT_TRUE(game.Errors().empty());
 }
 

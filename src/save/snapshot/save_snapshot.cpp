@@ -68,11 +68,16 @@ bool SameReadAsSnapshot(const SaveSnapshot& snapshot, const SaveStream& stream) 
 // The live read of the section, or the snapshot's rows when a read would give the same: the
 // definitions are read again over those of the game's file, which (read the same way) they
 // already equal, and every record replaces its type's marker, naming mode, codes and rows.
-DataLoadStatus ReadLiveVariableDb(SaveStream& stream, SaveSnapshot* read_already) {
+// The snapshot is left holding `earlier_rows` (the rows the game had before the load) for the
+// next slot read to read over: rows of the game's last save mostly take as many bytes as those of
+// the next, so that read then neither frees nor allocates a text block.
+DataLoadStatus ReadLiveVariableDb(SaveStream& stream, SaveSnapshot* read_already,
+                                  std::vector<DbTypeData>& earlier_rows) {
     if (read_already == nullptr || !SameReadAsSnapshot(*read_already, stream))
         return ReadVariableDb(VariableDB(), stream);
     Database& taken = read_already->variable_db;
-    std::swap(VariableDB().TypeData, taken.TypeData);
+    VariableDB().TypeData = std::move(taken.TypeData);
+    taken.TypeData = std::move(earlier_rows);
     std::swap(VariableDB().Types, taken.Types);
     read_already->variable_db_reading.reusable = false;
     stream.position = read_already->variable_db_reading.section_end;
@@ -80,8 +85,9 @@ DataLoadStatus ReadLiveVariableDb(SaveStream& stream, SaveSnapshot* read_already
     return DataLoadStatus::Ok;
 }
 
-// Everything a load replaces, put back to a new game's state before the sections are read.
-void ResetLiveGame() {
+// Everything a load replaces, put back to a new game's state before the sections are read. The
+// variable database's rows are handed to `earlier_db_rows` instead of being freed.
+void ResetLiveGame(std::vector<DbTypeData>& earlier_db_rows) {
     GameState& game = Game();
     SubsystemHooks& hooks = Hooks();
     hooks.PlaySound(0, -1, 0, 0, -1);
@@ -100,6 +106,7 @@ void ResetLiveGame() {
     GameVariables() = VariableStore();
     Player() = Game_Player();
     hooks.ClearPictures(true);
+    earlier_db_rows = std::move(VariableDB().TypeData);
     ReplaceWithFreshDatabase(VariableDB(), kVariableDb);
     SetFrameSkipMode(game.state.FrameSkipMode);
     SaveLinks().ClearSeQueue();
@@ -196,7 +203,8 @@ bool DeserialiseIntoLiveGame(SaveStream& stream, SaveSnapshot* read_already) {
     // The pictures, databases and fonts of a load are looked up in a few folders, each listed once
     // however many of its names are missing.
     const kit::HeldFolderListings one_listing_per_folder;
-    ResetLiveGame();
+    std::vector<DbTypeData> earlier_db_rows;
+    ResetLiveGame(earlier_db_rows);
     hooks.LoadAllDatabases(0);
     hooks.BuildDbNameMaps();
 
@@ -206,7 +214,7 @@ bool DeserialiseIntoLiveGame(SaveStream& stream, SaveSnapshot* read_already) {
     GameVariables().LinkedSystemState = &game.state;
     Player().LoadPlayer(stream);
     LoadPictures(LivePictures(), stream, true);
-    const DataLoadStatus db = ReadLiveVariableDb(stream, read_already);
+    const DataLoadStatus db = ReadLiveVariableDb(stream, read_already, earlier_db_rows);
 
     RestoreInputFlags();
     hooks.RequestEventRefresh();

@@ -72,6 +72,7 @@ bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream);
 
 // Resets the running game and reads the seven sections into it (the random state restored).
 // Same results as DeserialiseState. With `read_already`, the snapshot DeserialiseState just read
-// from the same stream, its variable-database rows and definitions are moved into the game
-// (leaving the game's old ones in the snapshot) where reading them again would give the same.
+// from the same stream, its variable-database rows and definitions are moved into the game where
+// reading them again would give the same; the snapshot is then left the rows the game held before
+// the load (for the next slot read to read over) and the definitions of the game's file.
 bool DeserialiseIntoLiveGame(SaveStream& stream, SaveSnapshot* read_already = nullptr);
