@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "data/database/db_name_map.h"
 #include "data/storage/text_list.h"
 
 struct DbRow {
@@ -64,8 +64,6 @@ struct Database {
     std::vector<DbType> Types;
     int8_t ProjectSeed = 0;
 };
-
-using DbNameMap = std::unordered_map<std::string, int32_t>;
 
 // Name-map set numbers.
 enum DbNameSet : int { kVariableDbNames = 0, kSystemDbNames = 1, kUserDbNames = 2 };

@@ -56,6 +56,38 @@ DbNameMap* DataNameMap(int set, int32_t type) {
                                                                 : nullptr;
 }
 
+// The name `name` points at, or the "no data" text when it is null; `scratch` holds that text.
+std::string_view NameView(const std::string* name, std::string& scratch) {
+    if (name != nullptr) return *name;
+    scratch = NoData();
+    return scratch;
+}
+
+const std::string* TypeNameIfDefined(const Database& db, size_t type) {
+    return type < db.Types.size() ? &db.Types[type].Name : nullptr;
+}
+
+// DbDataName without copying the name where it is held as it stands: in the type's data names
+// or in the first text of the row.
+std::string_view DataNameView(const Database& db, int32_t type, int32_t data,
+                              std::string& scratch) {
+    const DbType* definition = Definition(db, type);
+    if (definition != nullptr && data >= 0 &&
+        static_cast<size_t>(data) < definition->DataNames.size()) {
+        const bool has_data = static_cast<size_t>(type) < db.TypeData.size();
+        const int32_t mode = has_data ? db.TypeData[static_cast<size_t>(type)].NamingMode : 0;
+        if (mode == 0) return definition->DataNames[static_cast<size_t>(data)];
+        if (mode == 1) {
+            const auto& rows = db.TypeData[static_cast<size_t>(type)].Rows;
+            if (static_cast<size_t>(data) < rows.size()) {
+                const TextList& texts = rows[static_cast<size_t>(data)].Strings;
+                return texts.empty() ? std::string_view() : texts[0];
+            }
+        }
+    }
+    scratch = DbDataName(db, type, data);
+    return scratch;
+}
 }  // namespace
 
 std::string DbTypeName(const Database& db, int32_t type) {
@@ -248,24 +280,28 @@ void BuildDbNameMaps() {
     DatabaseState& state = Databases();
     Database* all[] = {&state.VariableDB, &state.SystemDB, &state.UserDB};
     PointDatabases();
+    std::string scratch;
     for (size_t set = 0; set < 3; ++set) {
         const Database& db = *all[set];
-        DbNameMap& types = state.DbTypeNameMaps[set];
+        const int32_t type_count = DbTypeCount(db);
         auto& data_maps = state.DbDataNameMaps[set];
         auto& item_maps = state.DbItemNameMaps[set];
-        types.clear();
-        data_maps.assign(db.TypeData.size(), DbNameMap{});
-        item_maps.assign(db.TypeData.size(), DbNameMap{});
-        // From the highest number down, so that a shared name ends at the lowest.
-        for (int32_t t = DbTypeCount(db) - 1; t >= 0; --t) {
-            types[DbTypeName(db, t)] = t;
-            DbNameMap& data_map = data_maps[static_cast<size_t>(t)];
-            const int32_t rows = DbDataCount(db, t);
-            data_map.reserve(static_cast<size_t>(rows));
-            for (int32_t d = rows - 1; d >= 0; --d) data_map[DbDataName(db, t, d)] = d;
-            DbNameMap& item_map = item_maps[static_cast<size_t>(t)];
-            for (int32_t i = DbItemCount(db, t) - 1; i >= 0; --i)
-                item_map[DbItemName(db, t, i)] = i;
+        // Maps that stay are rebuilt only when their names changed (see DbNameMap::Assign).
+        data_maps.resize(db.TypeData.size());
+        item_maps.resize(db.TypeData.size());
+        state.DbTypeNameMaps[set].Assign(static_cast<size_t>(type_count), [&](size_t t) {
+            return NameView(TypeNameIfDefined(db, t), scratch);
+        });
+        for (int32_t t = 0; t < type_count; ++t) {
+            const DbType* definition = Definition(db, t);
+            data_maps[static_cast<size_t>(t)].Assign(
+                static_cast<size_t>(DbDataCount(db, t)),
+                [&](size_t d) { return DataNameView(db, t, static_cast<int32_t>(d), scratch); });
+            item_maps[static_cast<size_t>(t)].Assign(
+                static_cast<size_t>(DbItemCount(db, t)), [&](size_t i) {
+                    const bool named = definition != nullptr && i < definition->ItemNames.size();
+                    return NameView(named ? &definition->ItemNames[i] : nullptr, scratch);
+                });
         }
     }
 }
@@ -273,7 +309,7 @@ void BuildDbNameMaps() {
 void ShiftDataNameIndices(int set, int32_t type, int32_t data, int32_t delta) {
     DbNameMap* map = DataNameMap(set, type);
     if (map == nullptr || delta == 0) return;
-    for (auto& [name, number] : *map) {
+    for (int32_t& number : map->Numbers()) {
         if (delta > 0) {
             if (number >= data) number += delta;
         } else if (number >= data && number < data - delta) {

@@ -42,9 +42,9 @@ const DbNameMap* MapOfType(const std::vector<DbNameMap>& maps, int32_t type) {
 
 bool Find(const DbNameMap* names, std::string_view name, int32_t& number) {
     if (names == nullptr) return false;
-    const auto found = names->find(std::string(name));
-    if (found == names->end()) return false;
-    number = found->second;
+    const int32_t* found = names->Find(name);
+    if (found == nullptr) return false;
+    number = *found;
     return true;
 }
 

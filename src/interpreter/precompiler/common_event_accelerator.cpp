@@ -421,9 +421,9 @@ void PrecompileDatabase(EventCommand& command, int32_t c, PassState& pass) {
     // Names of the type, the data and the item become their numbers.
     if ((args[4] & (1 << 16)) != 0 && command.StringArgs.size() >= 2 && set >= 0 && set < 3) {
         const DbNameMap& types = databases.DbTypeNameMaps[size_t(set)];
-        const auto found = types.find(std::string(command.StringArgs[1]));
-        if (found != types.end()) {
-            args[1] = found->second;
+        const int32_t* found = types.Find(command.StringArgs[1]);
+        if (found != nullptr) {
+            args[1] = *found;
             if (args[2] != -3 && args[3] != -3) args[4] &= ~(1 << 16);
         }
     }
@@ -431,18 +431,16 @@ void PrecompileDatabase(EventCommand& command, int32_t c, PassState& pass) {
         set < 3) {
         if ((args[4] & (1 << 17)) != 0 && set != 0) {
             const DbNameMap* names = NameMapAt(databases.DbDataNameMaps[size_t(set)], args[1]);
-            const auto found = names ? names->find(std::string(CommandText(command, 2)))
-                                     : DbNameMap::const_iterator{};
-            if (names == nullptr || found == names->end()) return;
-            args[2] = found->second;
+            const int32_t* found = names ? names->Find(CommandText(command, 2)) : nullptr;
+            if (found == nullptr) return;
+            args[2] = *found;
             if (args[3] != -3) args[4] &= ~(1 << 17);
         }
         if ((args[4] & (1 << 18)) != 0) {
             const DbNameMap* names = NameMapAt(databases.DbItemNameMaps[size_t(set)], args[1]);
-            const auto found = names ? names->find(std::string(CommandText(command, 3)))
-                                     : DbNameMap::const_iterator{};
-            if (names == nullptr || found == names->end()) return;
-            args[3] = found->second;
+            const int32_t* found = names ? names->Find(CommandText(command, 3)) : nullptr;
+            if (found == nullptr) return;
+            args[3] = *found;
             if (args[2] != -3) args[4] &= ~(1 << 18);
         }
     }
