@@ -234,6 +234,40 @@ TEST_F(KitFontsTest, AStringDrawnAgainTakesItsNewColours) {
     EXPECT_GT(CountPixels(0xFFFFFF).exact, 400);
 }
 
+// A string found among the ones already composed is the one asked for: the same text in other
+// colours, the colours the other way round and other text in the same colours are kept apart,
+// so a font that has composed all of them draws each exactly as a font composing it afresh.
+TEST_F(KitFontsTest, AComposedStringFoundAgainIsTheOneAskedFor) {
+    struct Draw {
+        const char* text;
+        kit::Colour colour, edge;
+    };
+    const Draw draws[] = {
+        {"AB", 0xFF0000, 0x0000FF},  {"AB", 0x0000FF, 0xFF0000}, {"BA", 0xFF0000, 0x0000FF},
+        {"AB", 0xFF0000, 0x0000FE},  {"AB", 0xFE0000, 0x0000FF}, {"A", 0xFF0000, 0x0000FF},
+        {"ABA", 0xFF0000, 0x0000FF},
+    };
+    auto picture = [&](int font, const Draw& d) {
+        kit::ResetGfx(64, 32);
+        EXPECT_EQ(fonts().DrawString(4, 4, d.text, d.colour, font, d.edge), 0);
+        kit::PixelRows rows = kit::Gfx().Pixels(kit::Gfx().BackBuffer());
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < rows.height; ++y)
+            for (int x = 0; x < rows.width; ++x) pixels.push_back(Px(rows, x, y));
+        return pixels;
+    };
+    const int kept = Make("MS Gothic", 16, kit::kFontPlainEdge, 2);
+    for (const Draw& d : draws) picture(kept, d);
+    for (const Draw& d : draws) {
+        SCOPED_TRACE(testing::Message()
+                     << d.text << " " << std::hex << d.colour << " over " << d.edge);
+        const int fresh = Make("MS Gothic", 16, kit::kFontPlainEdge, 2);
+        const std::vector<uint32_t> expected = picture(fresh, d);
+        fonts().DeleteFont(fresh);
+        EXPECT_EQ(picture(kept, d), expected);
+    }
+}
+
 TEST_F(KitFontsTest, ScaledAndRotatedDrawsLandAroundTheirPosition) {
     const int font = Make("MS Gothic", 16, kit::kFontPlain);
     fonts().DrawStringScaled(0, 0, 2.0, 2.0, "■", 0xFFFFFF, font, 0);

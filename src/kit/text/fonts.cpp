@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,43 @@ constexpr size_t kMaxGlyphsPerFont = 4096;
 // their pixels (long lines take far more than single characters).
 constexpr size_t kMaxRunsPerFont = 1024;
 constexpr size_t kMaxRunBytesPerFont = size_t(16) << 20;
+
+// What a composed string is kept by: its text and both colours. A draw looks its string up
+// through a RunKeyView of its own arguments, so a string found in the cache costs no copy of
+// its text (text is drawn every frame).
+struct RunKey {
+    std::string text;
+    Colour colour = 0;
+    Colour edge_colour = 0;
+};
+
+struct RunKeyView {
+    std::string_view text;
+    Colour colour = 0;
+    Colour edge_colour = 0;
+    RunKeyView(std::string_view text, Colour colour, Colour edge_colour)
+        : text(text), colour(colour), edge_colour(edge_colour) {}
+    // Implicit, so that kept keys hash and compare through the same functions as views.
+    RunKeyView(const RunKey& key)
+        : text(key.text), colour(key.colour), edge_colour(key.edge_colour) {}
+};
+
+struct RunKeyHash {
+    using is_transparent = void;
+    size_t operator()(const RunKeyView& key) const {
+        // The colours mixed (a multiplication spreads them over every bit) into the text's hash.
+        const uint64_t colours = (uint64_t(key.colour) << 32) | key.edge_colour;
+        const uint64_t mixed = (colours + 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+        return std::hash<std::string_view>{}(key.text) ^ size_t(mixed ^ (mixed >> 31));
+    }
+};
+
+struct RunKeyEqual {
+    using is_transparent = void;
+    bool operator()(const RunKeyView& a, const RunKeyView& b) const {
+        return a.colour == b.colour && a.edge_colour == b.edge_colour && a.text == b.text;
+    }
+};
 
 struct OpenFace {
     std::shared_ptr<const FontFileBytes> bytes;
@@ -89,7 +127,7 @@ struct FontSystem::Font {
     std::unordered_map<char32_t, Glyph> glyphs;
     // Strings composed with this font, by text and colours: text is drawn again every frame,
     // mostly the same pieces in the same colours (see ComposedRun).
-    std::unordered_map<std::string, FontSystem::Run> runs;
+    std::unordered_map<RunKey, FontSystem::Run, RunKeyHash, RunKeyEqual> runs;
     size_t run_bytes = 0;
 };
 
@@ -402,10 +440,7 @@ bool FontSystem::Compose(Font& font, std::string_view text, Colour colour, Colou
 
 const FontSystem::Run* FontSystem::ComposedRun(Font& font, std::string_view text, Colour colour,
                                                Colour edge_colour) {
-    std::string key(text);
-    for (Colour c : {colour, edge_colour})
-        for (int shift = 0; shift < 32; shift += 8) key.push_back(char((c >> shift) & 0xFF));
-    auto found = font.runs.find(key);
+    auto found = font.runs.find(RunKeyView(text, colour, edge_colour));
     if (found == font.runs.end()) {
         Run run;
         if (!Compose(font, text, colour, edge_colour, &run)) run = Run{};
@@ -415,7 +450,8 @@ const FontSystem::Run* FontSystem::ComposedRun(Font& font, std::string_view text
             font.run_bytes = 0;
         }
         font.run_bytes += bytes;
-        found = font.runs.emplace(std::move(key), std::move(run)).first;
+        found =
+            font.runs.emplace(RunKey{std::string(text), colour, edge_colour}, std::move(run)).first;
     }
     return found->second.bitmap.pixels.empty() ? nullptr : &found->second;
 }
