@@ -6,9 +6,7 @@
 # Usage: debug_window_under_x.sh <pelta> <demo game folder>. Exit status 77: skipped (no
 # xvfb-run or xdotool here).
 source "$(dirname "$0")/under_x.sh" "$@"
-player=$(realpath "$2")
 demo=$(realpath "$3")
-failed=0
 
 mkdir "$work/bin"
 cat > "$work/bin/xdg-open" <<OPENER
@@ -20,22 +18,8 @@ chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
 
 cp -r "$demo" "$work/demo"
-(cd "$work/demo" && exec "$player" Test_Of_Main Use_Debug_Window 2>"$work/stderr.txt") &
-pid=$!
-# The window by its title (compared here: xdotool's own name search does not match every
-# script under every locale).
-window=""
-for _ in $(seq 200); do
-    for candidate in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-        if [[ "$(xdotool getwindowname "$candidate" 2>/dev/null)" == "デバッグウィンドウ" ]]; then
-            window=$candidate
-        fi
-    done
-    [[ -n "$window" ]] && break
-    sleep 0.1
-done
-if [[ -z "$window" ]]; then
-    echo "the debug window did not appear"
+start_player "$work/demo" "$work/stderr.txt" Test_Of_Main Use_Debug_Window
+if ! find_window "デバッグウィンドウ"; then
     failed=1
 else
     geometry=$(xdotool getwindowgeometry "$window")
@@ -46,10 +30,7 @@ else
     sleep 0.5
     # The save button lies at (141, 445), 55 x 29.
     xdotool mousemove --window "$window" 168 459 click 1
-    for _ in $(seq 100); do
-        [[ -f "$work/opened" ]] && break
-        sleep 0.1
-    done
+    wait_for '[[ -f "$work/opened" ]]' 100
     if [[ ! -f "$work/demo/DebugLog.txt" ]]; then
         echo "the button wrote no DebugLog.txt"
         failed=1
@@ -61,8 +42,7 @@ else
 fi
 # Asked to quit (SDL turns SIGTERM into a quit request), the player ends normally.
 kill -TERM "$pid" 2>/dev/null
-wait "$pid"
-status=$?
+await_end 20 || failed=1
 if [[ $status -ne 0 ]]; then
     echo "the player ended with status $status"
     cat "$work/stderr.txt"

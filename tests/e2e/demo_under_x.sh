@@ -11,33 +11,18 @@
 # Nothing is reported in the error log or by the sanitizers. Usage: demo_under_x.sh <pelta>
 # <demo game folder> <test_e2e>. Exit status 77: skipped (no xvfb-run or xdotool here).
 source "$(dirname "$0")/under_x.sh" "$@"
-player=$(realpath "$2")
 demo=$(realpath "$3")
 e2e=$(realpath "$4")
 export SDL_AUDIODRIVER=dummy
 cp -r "$demo" "$work/game"
 game="$work/game"
-failed=0
-pid=0
-window=""
-
-# Waits up to $2 seconds (in tenths) for the condition command $1.
-wait_for() {
-    for _ in $(seq "$2"); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 # Starts the player and waits until its frame loop runs ("Game.ini" then says Start=0) and the
 # title's menu is up.
 start() {
     rm -f "$game/Game.ini"
-    (cd "$game" && exec "$player" 2>>"$work/stderr.txt") &
-    pid=$!
-    window=$(timeout 20 xdotool search --sync --pid "$pid" | head -1)
-    if [[ -z "$window" ]] ||
+    start_player "$game" "$work/stderr.txt"
+    if ! find_window ||
         ! wait_for 'grep -q "Start=0" "$game/Game.ini" 2>/dev/null' 200; then
         echo "the demo did not start"
         kill "$pid" 2>/dev/null
@@ -64,13 +49,10 @@ quit() {
     keys Down Down Return
     sleep 3
     keys Down Down Return
-    if ! wait_for '! kill -0 "$pid" 2>/dev/null' 200; then
+    if ! await_end 20; then
         echo "the player did not end after Quit"
-        kill "$pid"
         failed=1
     fi
-    wait "$pid"
-    local status=$?
     if [[ $status -ne 0 ]]; then
         echo "the player ended with status $status"
         failed=1
