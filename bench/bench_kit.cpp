@@ -10,6 +10,7 @@
 
 #include "kit/backend/headless_backend.h"
 #include "kit/gfx/blend_row.h"
+#include "kit/gfx/blend_span.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/sample_row.h"
 #include "translucent_picture.h"
@@ -108,6 +109,32 @@ void BM_BilinearRows(benchmark::State& state) {
     state.SetItemsProcessed(samples);
 }
 BENCHMARK(BM_BilinearRows)->ArgName("side")->Arg(64)->Arg(256)->Arg(1024);
+
+// The span compositor alone, one mode at an opacity, over rows of a translucent picture.
+// Arguments: mode (0 alpha, 1 add, 2 subtract, 3 multiply with alpha, 4 inverted source, as the
+// picture blend indexes), opacity, and rows: 480 rows of 640 (a screen, out of the caches) or
+// 8 rows of 640 (in the caches). Items are pixels.
+void BM_CompositeSpan(benchmark::State& state) {
+    const kit::BlendMode modes[] = {kit::BlendMode::kAlpha, kit::BlendMode::kAdd,
+                                    kit::BlendMode::kSubtract, kit::BlendMode::kMultiplyAlpha,
+                                    kit::BlendMode::kInvertedSource};
+    const int rows = int(state.range(2));
+    const kit::Bitmap picture = TranslucentPicture(kWidth, rows);
+    std::vector<uint32_t> target(size_t(kWidth) * rows, 0xFF336699u);
+    kit::SpanBlend blend;
+    blend.mode = modes[state.range(0)];
+    blend.opacity = uint32_t(state.range(1));
+    for (auto _ : state) {
+        for (int y = 0; y < rows; ++y)
+            kit::CompositeSpan(target.data() + size_t(y) * kWidth,
+                               picture.pixels.data() + size_t(y) * kWidth, nullptr, kWidth, blend);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * rows);
+}
+BENCHMARK(BM_CompositeSpan)
+    ->ArgNames({"mode", "opacity", "rows"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {255, 180}, {8, 480}});
 
 }  // namespace
 

@@ -21,43 +21,61 @@ using namespace wide;
 
 enum class Kind { kOver, kInverted, kAdd, kSubtract, kMultiply };
 
+// A group of eight pixels split in two, as wide_pixels.h describes.
+struct Halves {
+    __m256i rb, ag;
+};
+
 struct Constants {
     // The opacity as its factor for the rounding multiply (see kOpacityFactors).
     __m256i opacity_factor, bright_rb, bright_ag, alpha_or, alpha_fill;
 };
 
-// The source of eight pixels prepared as the one-pixel code prepares it: brightness, the
-// inversion, then the opacity; premultiplied words again.
+// A source without brightness inverted as the one-pixel code inverts it: straight 1 - c,
+// premultiplied a - min(c, a), which is a - c saturated, on whole words; the alpha byte keeps a.
+KIT_AVX2 __m256i InvertWords(__m256i s) {
+    const __m256i alpha_everywhere = _mm256_shuffle_epi8(
+        s, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7,
+                            7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
+    return _mm256_blendv_epi8(_mm256_subs_epu8(alpha_everywhere, s), s,
+                              _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+}
+
+// The source of eight pixels prepared as the one-pixel code prepares it (brightness, the
+// inversion, then the opacity), as its two halves: the modes that blend by the source alpha
+// work on halves anyway, so the prepared source is never joined and split again.
 template <Kind kKind, bool kScale, bool kBright>
-KIT_AVX2 __m256i Prepare(__m256i s, const Constants& k) {
-    if constexpr (!kBright && !kScale && kKind != Kind::kInverted) {
-        return s;
-    } else if constexpr (!kBright) {
+KIT_AVX2 Halves PrepareHalves(__m256i s, const Constants& k) {
+    Halves p;
+    if constexpr (kBright) {
+        p.rb = MulDiv255Lo(LowBytes(s), k.bright_rb);
+        p.ag = MulDiv255Lo(HighBytes(s), k.bright_ag);  // the alpha lane is times 255
         if constexpr (kKind == Kind::kInverted) {
-            // Straight 1 - c, premultiplied: a - min(c, a), which is a - c saturated, on whole
-            // words; the alpha byte keeps a.
-            const __m256i alpha_everywhere = _mm256_shuffle_epi8(
-                s, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
-                                    3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
-            s = _mm256_blendv_epi8(_mm256_subs_epu8(alpha_everywhere, s), s,
-                                   _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+            // As InvertWords, on the halves.
+            const __m256i a = AlphaLanes(p.ag);
+            p.rb = _mm256_subs_epu16(a, p.rb);
+            p.ag = _mm256_blend_epi16(_mm256_subs_epu16(a, p.ag), p.ag, 0xAA);
         }
-        if constexpr (kScale) s = ScaleWordsByOpacity(s, k.opacity_factor);
-        return s;
     } else {
-        __m256i rb = MulDiv255Lo(LowBytes(s), k.bright_rb);
-        __m256i ag = MulDiv255Lo(HighBytes(s), k.bright_ag);  // the alpha lane is times 255
-        if constexpr (kKind == Kind::kInverted) {
-            // As above, on the halves.
-            const __m256i a = AlphaLanes(ag);
-            rb = _mm256_subs_epu16(a, rb);
-            ag = _mm256_blend_epi16(_mm256_subs_epu16(a, ag), ag, 0xAA);
-        }
-        if constexpr (kScale) {
-            rb = _mm256_mulhrs_epi16(rb, k.opacity_factor);
-            ag = _mm256_mulhrs_epi16(ag, k.opacity_factor);
-        }
-        return Join(rb, ag);
+        if constexpr (kKind == Kind::kInverted) s = InvertWords(s);
+        p.rb = LowBytes(s);
+        p.ag = HighBytes(s);
+    }
+    if constexpr (kScale) {
+        p.rb = _mm256_mulhrs_epi16(p.rb, k.opacity_factor);
+        p.ag = _mm256_mulhrs_epi16(p.ag, k.opacity_factor);
+    }
+    return p;
+}
+
+// The same source as whole words, for the modes that work on words.
+template <Kind kKind, bool kScale, bool kBright>
+KIT_AVX2 __m256i PrepareWords(__m256i s, const Constants& k) {
+    if constexpr (!kBright && !kScale) {
+        return kKind == Kind::kInverted ? InvertWords(s) : s;
+    } else {
+        const Halves p = PrepareHalves<kKind, kScale, kBright>(s, k);
+        return Join(p.rb, p.ag);
     }
 }
 
@@ -75,21 +93,35 @@ KIT_AVX2 void CompositeEight(uint32_t* dst, __m256i s, const Constants& k) {
     if constexpr (kOpaque) s = _mm256_or_si256(s, k.alpha_or);
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
     const __m256i ff = _mm256_set1_epi16(0xFF);
-    const __m256i p = Prepare<kKind, kScale, kBright>(s, k);
 
     __m256i out;
     if constexpr (kKind == Kind::kAdd) {
+        const __m256i p = PrepareWords<kKind, kScale, kBright>(s, k);
         out = _mm256_or_si256(_mm256_adds_epu8(p, d), k.alpha_fill);
     } else if constexpr (kKind == Kind::kSubtract) {
         // The target's alpha stays.
+        const __m256i p = PrepareWords<kKind, kScale, kBright>(s, k);
         out = _mm256_subs_epu8(d, _mm256_and_si256(p, _mm256_set1_epi32(0x00FFFFFF)));
     } else if constexpr (kKind == Kind::kMultiply) {
         // D * (255 - a + c) / 255; the alpha lane's factor is 255, so the target's alpha stays.
-        const __m256i base = _mm256_xor_si256(AlphaLanesOfWord(p), ff);
-        const __m256i f_rb = _mm256_min_epu16(_mm256_add_epi16(base, LowBytes(p)), ff);
-        const __m256i f_ag = _mm256_min_epu16(_mm256_add_epi16(base, HighBytes(p)), ff);
+        const Halves p = PrepareHalves<kKind, kScale, kBright>(s, k);
+        const __m256i base = _mm256_xor_si256(AlphaLanes(p.ag), ff);
+        const __m256i f_rb = _mm256_min_epu16(_mm256_add_epi16(base, p.rb), ff);
+        const __m256i f_ag = _mm256_min_epu16(_mm256_add_epi16(base, p.ag), ff);
         out = _mm256_or_si256(MulDiv255Lo(LowBytes(d), f_rb), MulDiv255Hi(HighBytes(d), f_ag));
+    } else if constexpr (kKind == Kind::kInverted && (kScale || kBright)) {
+        // Every prepared colour is at most the prepared alpha a (the inversion leaves a - min(c,
+        // a), and the opacity scales both alike), so c + d * (255 - a) / 255 stays within 255:
+        // the halves add without saturating and join once.
+        const Halves p = PrepareHalves<kKind, kScale, kBright>(s, k);
+        const __m256i inverse = _mm256_xor_si256(AlphaLanes(p.ag), ff);
+        const __m256i rb = _mm256_add_epi16(p.rb, MulDiv255Lo(LowBytes(d), inverse));
+        const __m256i ag = _mm256_add_epi16(p.ag, MulDiv255Lo(HighBytes(d), inverse));
+        out = _mm256_or_si256(Join(rb, ag), k.alpha_fill);
     } else {
+        // Over, and the inverted source prepared on whole words alone. Any source may come
+        // here, so the sum saturates as the one-pixel code's does.
+        const __m256i p = PrepareWords<kKind, kScale, kBright>(s, k);
         const __m256i inverse = _mm256_xor_si256(AlphaLanesOfWord(p), ff);
         out = _mm256_or_si256(_mm256_adds_epu8(p, ScaleWords(d, inverse)), k.alpha_fill);
     }
