@@ -18,6 +18,7 @@
 #include "core/datafile/data_file.h"
 #include "core/game_state.h"
 #include "core/random/game_random.h"
+#include "core/startup/subsystem_hooks.h"
 #include "core/stream/save_stream.h"
 #include "data/database/database.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -542,13 +543,14 @@ struct AppliedLoadCase {
     std::function<void()> before_load;
 };
 
-// A load applied to the game takes the variable-database rows its checked read of the file
-// read already where reading the section again could give nothing else. Whatever it does, the
-// game must end as a second read of every section leaves it. The game's database file gives its
-// type naming mode 1 where the save's type records give 0, so a record without its own keeps a
-// value a taken row would not have. The database settings the read depends on can differ between
-// the slot read and the reload of the database files: an older file version reads no item
-// defaults, the other text encoding gives other names.
+// A load applied to the game takes the variable tables and the variable-database rows its
+// checked read of the file read already where reading the section again could give nothing else.
+// Whatever it does, the game must end as a second read of every section leaves it. The game's
+// database file gives its type naming mode 1 where the save's type records give 0, so a record
+// without its own keeps a value a taken row would not have. The database settings the read depends
+// on can differ between the slot read and the reload of the database files: an older file version
+// reads no item defaults, the other text encoding gives other names. A store made over other sizes
+// reads the saved sets into larger ones.
 TEST(SaveFile, AnAppliedLoadLeavesTheGameAsASecondReadOfEverySectionDoes) {
     const std::vector<AppliedLoadCase> cases = {
         {"UTF-8 texts", [](std::vector<uint8_t>&) {}, [] {}},
@@ -565,6 +567,20 @@ TEST(SaveFile, AnAppliedLoadLeavesTheGameAsASecondReadOfEverySectionDoes) {
          [](std::vector<uint8_t>&) {}, [] { Databases().DbFileVersion = 0xC0; }},
         {"database texts read as another encoding", [](std::vector<uint8_t>&) {},
          [] { Databases().LastDataTextUtf8 = !Databases().LastDataTextUtf8; }},
+        {"slot read before for one of its variables", [](std::vector<uint8_t>&) {},
+         [] {
+             ClearSaveCaches();
+             EXPECT_EQ(ReadSlotVariable(6, 2'000'005, kDefaultSavePrefix), 4);
+         }},
+        {"game's store made with more normal variables than the slot read's",
+         [](std::vector<uint8_t>&) {},
+         [] {
+             // The game's new store is made after the slot read, while the game is reset.
+             Hooks().LoadIconList = [] {
+                 SetDbDataCount(SystemDB(), 14, kNormalVariables + 20);
+                 SetDbDataCount(SystemDB(), 16, kSpareVariables + 2);
+             };
+         }},
     };
     json description = SaveGame();
     json& party = description["variable_database"]["types"][0];
@@ -574,8 +590,10 @@ TEST(SaveFile, AnAppliedLoadLeavesTheGameAsASecondReadOfEverySectionDoes) {
     party["items"][0]["default"] = 7;
     test_support::FrameDriver game(description);
     PlayFrames(game, 1, [&](int) {
+        const std::function<void()> load_icon_list = Hooks().LoadIconList;
         for (const AppliedLoadCase& c : cases) {
             SCOPED_TRACE(c.name);
+            Hooks().LoadIconList = load_icon_list;
             ChangeLiveGame(4);
             VariableDB().TypeData[0].NamingMode = 0;
             SetDbDataCount(VariableDB(), 0, 5);
@@ -603,8 +621,75 @@ TEST(SaveFile, AnAppliedLoadLeavesTheGameAsASecondReadOfEverySectionDoes) {
             EXPECT_EQ(applied.markers, read_again.markers);
             EXPECT_EQ(applied.recording_values, (std::vector<int32_t>{40, 0x10009}));
         }
+        Hooks().LoadIconList = load_icon_list;
     });
     EXPECT_TRUE(game.Errors().empty());
+}
+
+// A snapshot whose store held more than a new one when it read the file holds what a read into
+// the game's new store would not give: the game reads the section itself.
+TEST(SaveFile, TablesReadOverAnUsedStoreAreNotTakenByTheGame) {
+    test_support::FrameDriver game(SaveGame());
+    std::vector<uint8_t> applied;
+    std::vector<uint8_t> read_again;
+    PlayFrames(game, 1, [&](int) {
+        ChangeLiveGame(2);
+        ASSERT_TRUE(SaveToSlot(6, kDefaultSavePrefix));
+        SaveStream stream;
+        OpenedSave opened;
+        ASSERT_EQ(
+            OpenSaveFile(ReadBytes(SlotPath(game, 6)), stream, Game().settings.GameTitle, opened),
+            SaveHeaderCheck::Accepted);
+        const size_t sections_start = stream.position;
+        SaveSnapshot snapshot;
+        snapshot.variables.StringVariables.assign(kNormalVariables * 2, "held before");
+        ASSERT_TRUE(DeserialiseState(snapshot, stream));
+        stream.position = sections_start;
+        ChangeLiveGame(7);
+        ASSERT_TRUE(DeserialiseIntoLiveGame(stream, &snapshot));
+        applied = LiveStateBytes();
+        ChangeLiveGame(7);
+        read_again = ReadIntoTheGameAgain(SlotPath(game, 6)).sections;
+    });
+    EXPECT_EQ(applied, read_again);
+    EXPECT_TRUE(game.Errors().empty());
+}
+
+// A load that fails after the game took sections of the slot's snapshot leaves the slot to be read
+// from its file again. Here the variable database's ".project" file is gone once the game's
+// databases are loaded again, and the game reads the section itself (the texts are now read in
+// the other encoding): the load ends the game.
+TEST(SaveFile, AFailedLoadLeavesTheSlotToBeReadAgainForItsVariables) {
+    test_support::FrameDriver game(SaveGame());
+    bool loaded = true;
+    int32_t run_state = 0;
+    int32_t number = 0;
+    std::string text;
+    PlayFrames(game, 1, [&](int) {
+        ChangeLiveGame(4);
+        ASSERT_TRUE(SaveToSlot(6, kDefaultSavePrefix));
+        ChangeLiveGame(9);
+        const fs::path project = Game().globals.DataFolderPath + "BasicData/CDataBase.project";
+        const fs::path moved = project.string() + ".away";
+        const std::function<DataLoadStatus(int)> load_databases = Hooks().LoadAllDatabases;
+        Hooks().LoadAllDatabases = [&](int mode) {
+            const DataLoadStatus status = load_databases(mode);
+            fs::rename(project, moved);
+            Databases().LastDataTextUtf8 = !Databases().LastDataTextUtf8;
+            return status;
+        };
+        loaded = LoadSlot(6, true, false, kDefaultSavePrefix);
+        run_state = Game().control.RunState;
+        Hooks().LoadAllDatabases = load_databases;
+        fs::rename(moved, project);
+        Databases().LastDataTextUtf8 = !Databases().LastDataTextUtf8;
+        number = ReadSlotVariable(6, 2'000'005, kDefaultSavePrefix);
+        text = ReadSlotStringVariable(6, 3'000'002, kDefaultSavePrefix);
+    });
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(run_state, -1);
+    EXPECT_EQ(number, 4);
+    EXPECT_EQ(text, "text 4");
 }
 
 // Takes away the root user's right to write anywhere while it lives, so that a folder without

@@ -308,6 +308,9 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
     stream.position = sections_start;
     stream.overrun = false;
     if (!DeserialiseIntoLiveGame(stream, &entry)) {
+        // The game may have taken sections of the snapshot: the file is read again when the slot
+        // is next asked for.
+        m.LoadedSlots[key] = false;
         game.control.RunState = -1;
         return false;
     }

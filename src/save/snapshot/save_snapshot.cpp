@@ -1,8 +1,11 @@
 #include "save/snapshot/save_snapshot.h"
 
+#include <algorithm>
+
 #include "core/frame/frame_clock.h"
 #include "core/game_state.h"
 #include "core/input/input_state.h"
+#include "core/random/game_random.h"
 #include "core/startup/subsystem_hooks.h"
 #include "core/stream/save_stream.h"
 #include "data/database/database_save.h"
@@ -85,6 +88,74 @@ DataLoadStatus ReadLiveVariableDb(SaveStream& stream, SaveSnapshot* read_already
     return DataLoadStatus::Ok;
 }
 
+// The sizes a read of the variables section depends on: those of the store's tables and the
+// number of common events loaded.
+std::vector<size_t> StoreShape(const VariableStore& store) {
+    std::vector<size_t> shape = {store.CommonSelfNumbers.size(), store.CommonSelfStrings.size(),
+                                 size_t(std::max<int32_t>(0, store.Host->CommonEventCount()))};
+    for (const std::vector<int32_t>& set : store.NumberSets) shape.push_back(set.size());
+    return shape;
+}
+
+// Whether the store holds only what a new store of its shape holds.
+bool IsNewStore(const VariableStore& store) {
+    auto zero = [](int32_t value) { return value == 0; };
+    auto all_zero = [&](const std::vector<int32_t>& values) {
+        return std::all_of(values.begin(), values.end(), zero);
+    };
+    auto new_numbers = [&](const std::vector<int32_t>& values) {
+        return values.size() == 100 && all_zero(values);
+    };
+    auto new_texts = [](const std::vector<std::string>& texts) {
+        return texts.size() == 5 && std::all_of(texts.begin(), texts.end(),
+                                                [](const std::string& t) { return t.empty(); });
+    };
+    return store.MapSelfTable.empty() && store.StringVariables.empty() &&
+           std::all_of(store.NumberSets.begin(), store.NumberSets.end(), all_zero) &&
+           std::all_of(store.CommonSelfNumbers.begin(), store.CommonSelfNumbers.end(),
+                       new_numbers) &&
+           std::all_of(store.CommonSelfStrings.begin(), store.CommonSelfStrings.end(), new_texts);
+}
+
+// Reads the section into the snapshot and notes what the read depended on.
+void ReadSnapshotVariables(SaveSnapshot& snapshot, SaveStream& stream) {
+    VariablesReading& reading = snapshot.variables_reading;
+    reading = VariablesReading{};
+    reading.section_start = stream.position;
+    reading.code_page = CodePageIndex();
+    const bool over_new_store = IsNewStore(snapshot.variables);
+    reading.shape = StoreShape(snapshot.variables);
+    const bool read = LoadVariables(snapshot.variables, stream, false);
+    reading.section_end = stream.position;
+    reading.reusable = over_new_store && read && !stream.overrun;
+}
+
+// Takes the snapshot's tables into the new store of the running game when reading the section
+// at the stream's position again would give the same, and restores the random state the section
+// starts with as that read would. The snapshot is left the game's new tables.
+bool TakeSnapshotVariables(SaveStream& stream, SaveSnapshot* read_already) {
+    if (read_already == nullptr) return false;
+    VariablesReading& reading = read_already->variables_reading;
+    VariableStore& live = GameVariables();
+    VariableStore& taken = read_already->variables;
+    if (!reading.reusable || stream.position != reading.section_start || stream.overrun ||
+        reading.code_page != CodePageIndex() || taken.Host != live.Host || !IsNewStore(live) ||
+        StoreShape(live) != reading.shape) {
+        return false;
+    }
+    int32_t random_state = 0;
+    if (!stream.ReadInt32(random_state)) return false;
+    GameRandom(kGameRandomSet, random_state);
+    std::swap(live.MapSelfTable, taken.MapSelfTable);
+    std::swap(live.NumberSets, taken.NumberSets);
+    std::swap(live.StringVariables, taken.StringVariables);
+    std::swap(live.CommonSelfNumbers, taken.CommonSelfNumbers);
+    std::swap(live.CommonSelfStrings, taken.CommonSelfStrings);
+    reading.reusable = false;
+    stream.position = reading.section_end;
+    return true;
+}
+
 // Everything a load replaces, put back to a new game's state before the sections are read. The
 // variable database's rows are handed to `earlier_db_rows` instead of being freed.
 void ResetLiveGame(std::vector<DbTypeData>& earlier_db_rows) {
@@ -125,7 +196,8 @@ SaveSnapshot::SaveSnapshot(const SaveSnapshot& other)
       pictures(other.pictures),
       variable_db(other.variable_db),
       recorder(other.recorder),
-      variable_db_reading(other.variable_db_reading) {
+      variable_db_reading(other.variable_db_reading),
+      variables_reading(other.variables_reading) {
     LinkStore();
 }
 
@@ -139,6 +211,7 @@ SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
     variable_db = other.variable_db;
     recorder = other.recorder;
     variable_db_reading = other.variable_db_reading;
+    variables_reading = other.variables_reading;
     LinkStore();
     return *this;
 }
@@ -187,7 +260,7 @@ bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
     // Every reader runs, whatever the one before it found; the caller judges by the overrun flag.
     snapshot.map.LoadCurrentMap(stream, false);
     snapshot.state.LoadSystemState(stream);
-    LoadVariables(snapshot.variables, stream, false);
+    ReadSnapshotVariables(snapshot, stream);
     snapshot.player.LoadPlayer(stream);
     LoadPictures(snapshot.pictures, stream, false);
     const DataLoadStatus db = ReadSnapshotVariableDb(snapshot, stream);
@@ -210,7 +283,7 @@ bool DeserialiseIntoLiveGame(SaveStream& stream, SaveSnapshot* read_already) {
 
     CurrentMap().LoadCurrentMap(stream, true);
     game.state.LoadSystemState(stream);
-    LoadVariables(GameVariables(), stream, true);
+    if (!TakeSnapshotVariables(stream, read_already)) LoadVariables(GameVariables(), stream, true);
     GameVariables().LinkedSystemState = &game.state;
     Player().LoadPlayer(stream);
     LoadPictures(LivePictures(), stream, true);

@@ -35,6 +35,19 @@ struct VariableDbReading {
     std::vector<std::vector<int32_t>> item_defaults;
 };
 
+// What the last read of the variables section saw, so that a load applied to the running game can
+// take the tables read already. They are taken only where a second read could not give anything
+// else: the same bytes of the file, read over a new store of the same table sizes, with as many
+// common events loaded and the same code page.
+struct VariablesReading {
+    bool reusable = false;
+    size_t section_start = 0;
+    size_t section_end = 0;
+    int code_page = 0;
+    // The sizes of the new store's tables and the number of common events loaded.
+    std::vector<size_t> shape;
+};
+
 struct SaveSnapshot {
     // Every part as a new game's part; the store reads its system values from this snapshot's
     // SystemState; the recorder starts with the current random state.
@@ -59,6 +72,7 @@ struct SaveSnapshot {
     Database variable_db{kVariableDb};
     InputRecorder recorder;
     VariableDbReading variable_db_reading;
+    VariablesReading variables_reading;
 };
 
 // Writes the seven sections in the stream's current pass and marks the snapshot as holding a
@@ -72,7 +86,8 @@ bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream);
 
 // Resets the running game and reads the seven sections into it (the random state restored).
 // Same results as DeserialiseState. With `read_already`, the snapshot DeserialiseState just read
-// from the same stream, its variable-database rows and definitions are moved into the game where
-// reading them again would give the same; the snapshot is then left the rows the game held before
-// the load (for the next slot read to read over) and the definitions of the game's file.
+// from the same stream, its variable tables and its variable-database rows and definitions are
+// moved into the game where reading them again would give the same; the snapshot is then left the
+// game's new tables, the rows the game held before the load (for the next slot read to read over)
+// and the definitions of the game's file: it no longer holds what the file holds.
 bool DeserialiseIntoLiveGame(SaveStream& stream, SaveSnapshot* read_already = nullptr);
