@@ -7,13 +7,27 @@
 #include "kit/files/host_files.h"
 
 // Through the kit's file layer, so data files are found in archives and under names written in
-// another case, like every other file the game reads. A folder is no data file.
+// another case, like every other file the game reads. A folder is no data file. The bytes go
+// straight into the vector: a large database file is copied once, not twice.
 std::optional<std::vector<uint8_t>> ReadDataFileBytes(std::string_view path) {
     const std::string name(path);
     if (name.empty() || kit::IsFolder(name)) return std::nullopt;
-    std::optional<std::string> bytes = kit::ReadWholeFile(name);
-    if (!bytes) return std::nullopt;
-    return std::vector<uint8_t>(bytes->begin(), bytes->end());
+    const kit::FileHandle file = kit::OpenFile(name);
+    if (file == kit::kNoFile) return std::nullopt;
+    std::optional<std::vector<uint8_t>> bytes;
+    const int64_t size = kit::FileSize(file);
+    if (size >= 0) {
+        bytes.emplace(static_cast<size_t>(size));
+        int64_t done = 0;
+        while (done < size) {
+            const int64_t got = kit::ReadFile(file, bytes->data() + done, size - done);
+            if (got <= 0) break;
+            done += got;
+        }
+        if (done < size) bytes.reset();
+    }
+    kit::CloseFile(file);
+    return bytes;
 }
 
 std::optional<std::vector<uint8_t>> ReadDiskFileBytes(std::string_view path) {

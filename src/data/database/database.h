@@ -68,6 +68,27 @@ struct Database {
 // Name-map set numbers.
 enum DbNameSet : int { kVariableDbNames = 0, kSystemDbNames = 1, kUserDbNames = 2 };
 
+// The variable database as its files gave it, kept from one load of a save to the next so that
+// files that did not change are not read again (see LoadAllDatabases).
+struct KeptVariableDbRead {
+    // Set when a load of a save sets the running game's variable database aside: the next
+    // LoadAllDatabases keeps what it reads.
+    bool LoadPending = false;
+    // The variable database holds the rows and definitions of the files below as read.
+    bool Lent = false;
+    // Rows and Types hold them.
+    bool Held = false;
+    // The files' bytes as read, and what else their reading depended on and gave.
+    std::vector<uint8_t> DatBytes;
+    std::vector<uint8_t> ProjectBytes;
+    int CodePage = -1;
+    int32_t FileVersion = 0;
+    bool TextUtf8 = false;
+    int8_t ProjectSeed = 0;
+    std::vector<DbTypeData> Rows;
+    std::vector<DbType> Types;
+};
+
 // Everything the databases keep between calls, in one record so that one call resets it.
 struct DatabaseState {
     Database SystemDB{kSystemDb};
@@ -86,6 +107,7 @@ struct DatabaseState {
     std::vector<std::vector<int32_t>> VariableDbItemKinds;
     std::vector<std::vector<int32_t>> VariableDbItemDefaults;
     std::vector<int32_t> VariableDbDataCounts;
+    KeptVariableDbRead KeptVariableDb;
 
     // Indexed by DbNameSet.
     std::array<DbNameMap, 3> DbTypeNameMaps;

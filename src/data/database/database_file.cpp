@@ -10,6 +10,7 @@
 #include "core/stream/data_stream.h"
 #include "core/stream/save_stream.h"
 #include "messages/message_dictionary.h"
+#include "messages/message_language.h"
 
 namespace {
 
@@ -259,11 +260,18 @@ std::string DatabaseFilePath(std::string_view data_folder, std::string_view base
     return path;
 }
 
-DataLoadStatus LoadDatabase(Database& db, std::string_view data_folder,
-                            std::string_view base_name) {
+namespace {
+
+using FileBytes = std::optional<std::vector<uint8_t>>;
+
+// LoadDatabase from the ".dat" file's bytes; `read_project` gives the ".project" file's bytes
+// once the ".dat" file was read.
+template <class ReadProject>
+DataLoadStatus LoadDatabaseFrom(Database& db, std::string_view data_folder,
+                                std::string_view base_name, FileBytes dat,
+                                ReadProject&& read_project) {
     DatabaseState& state = Databases();
     const std::string dat_path = DatabaseFilePath(data_folder, base_name, ".dat");
-    std::optional<std::vector<uint8_t>> dat = ReadDataFileBytes(dat_path);
     if (!dat) {
         ShowMissingDatabaseFile(dat_path);
         return DataLoadStatus::Fatal;
@@ -309,7 +317,7 @@ DataLoadStatus LoadDatabase(Database& db, std::string_view data_folder,
     stream = DataStream();
 
     const std::string project_path = DatabaseFilePath(data_folder, base_name, ".project");
-    std::optional<std::vector<uint8_t>> project = ReadDataFileBytes(project_path);
+    FileBytes project = read_project();
     if (!project) {
         ShowMissingDatabaseFile(project_path);
         return DataLoadStatus::Fatal;
@@ -328,6 +336,65 @@ DataLoadStatus LoadDatabase(Database& db, std::string_view data_folder,
     return DataLoadStatus::Ok;
 }
 
+// The variable database for a load of a save. When its files hold the bytes of the read kept by
+// the last load, and were read with the same code page, that read's rows and definitions are
+// taken as they are; otherwise the files are read and their bytes kept with what they give.
+DataLoadStatus LoadVariableDbForSaveLoad(DatabaseState& state, std::string_view data_folder) {
+    KeptVariableDbRead& kept = state.KeptVariableDb;
+    Database& db = state.VariableDB;
+    FileBytes dat = ReadDataFileBytes(DatabaseFilePath(data_folder, kVariableDbBaseName, ".dat"));
+    FileBytes project;
+    if (dat) {
+        project = ReadDataFileBytes(DatabaseFilePath(data_folder, kVariableDbBaseName, ".project"));
+    }
+    if (kept.Held && project && kept.CodePage == CodePageIndex() && *dat == kept.DatBytes &&
+        *project == kept.ProjectBytes) {
+        db.TypeData = std::move(kept.Rows);
+        db.Types = std::move(kept.Types);
+        db.ProjectSeed = kept.ProjectSeed;
+        state.DbFileVersion = kept.FileVersion;
+        state.LastDataTextUtf8 = kept.TextUtf8;
+        kept.Rows.clear();
+        kept.Types.clear();
+        kept.Held = false;
+        kept.Lent = true;
+        return DataLoadStatus::Ok;
+    }
+    kept.Held = false;
+    kept.Rows.clear();
+    kept.Types.clear();
+    kept.DatBytes.clear();
+    kept.ProjectBytes.clear();
+    const bool both_read = dat && project;
+    if (both_read) {
+        kept.DatBytes = *dat;
+        kept.ProjectBytes = *project;
+    }
+    const DataLoadStatus status = LoadDatabaseFrom(
+        db, data_folder, kVariableDbBaseName, std::move(dat), [&] { return std::move(project); });
+    kept.Lent = both_read && status == DataLoadStatus::Ok;
+    if (!kept.Lent) {
+        kept.DatBytes.clear();
+        kept.ProjectBytes.clear();
+        return status;
+    }
+    kept.CodePage = CodePageIndex();
+    kept.FileVersion = state.DbFileVersion;
+    kept.TextUtf8 = state.LastDataTextUtf8;
+    kept.ProjectSeed = db.ProjectSeed;
+    return status;
+}
+
+}  // namespace
+
+DataLoadStatus LoadDatabase(Database& db, std::string_view data_folder,
+                            std::string_view base_name) {
+    return LoadDatabaseFrom(
+        db, data_folder, base_name,
+        ReadDataFileBytes(DatabaseFilePath(data_folder, base_name, ".dat")),
+        [&] { return ReadDataFileBytes(DatabaseFilePath(data_folder, base_name, ".project")); });
+}
+
 DataLoadStatus LoadAllDatabases(std::string_view data_folder, bool skip_variable_db) {
     DatabaseState& state = Databases();
     ReplaceWithFreshDatabase(state.SystemDB, kSystemDb);
@@ -343,9 +410,13 @@ DataLoadStatus LoadAllDatabases(std::string_view data_folder, bool skip_variable
     if (skip_variable_db) return DataLoadStatus::Ok;
 
     ReplaceWithFreshDatabase(state.VariableDB, kVariableDb);
-    if (LoadDatabase(state.VariableDB, data_folder, kVariableDbBaseName) == DataLoadStatus::Fatal) {
-        return DataLoadStatus::Fatal;
-    }
+    const bool for_save_load = state.KeptVariableDb.LoadPending;
+    state.KeptVariableDb.LoadPending = false;
+    state.KeptVariableDb.Lent = false;
+    const DataLoadStatus status =
+        for_save_load ? LoadVariableDbForSaveLoad(state, data_folder)
+                      : LoadDatabase(state.VariableDB, data_folder, kVariableDbBaseName);
+    if (status == DataLoadStatus::Fatal) return DataLoadStatus::Fatal;
     const Database& db = state.VariableDB;
     state.VariableDbItemKinds.assign(db.TypeData.size(), {});
     state.VariableDbItemDefaults.assign(db.TypeData.size(), {});
@@ -362,4 +433,22 @@ DataLoadStatus LoadAllDatabases(std::string_view data_folder, bool skip_variable
         }
     }
     return DataLoadStatus::Ok;
+}
+
+void SetVariableDbAsideForLoad() {
+    DatabaseState& state = Databases();
+    ReplaceWithFreshDatabase(state.VariableDB, kVariableDb);
+    state.KeptVariableDb.LoadPending = true;
+    state.KeptVariableDb.Lent = false;
+}
+
+void KeepVariableDbFileRows(Database& db) {
+    KeptVariableDbRead& kept = Databases().KeptVariableDb;
+    if (!kept.Lent) return;
+    kept.Lent = false;
+    kept.Rows = std::move(db.TypeData);
+    kept.Types = std::move(db.Types);
+    db.TypeData.clear();
+    db.Types.clear();
+    kept.Held = true;
 }

@@ -30,6 +30,17 @@ DataLoadStatus LoadDatabase(Database& db, std::string_view data_folder, std::str
 // maps (BuildDbNameMaps).
 DataLoadStatus LoadAllDatabases(std::string_view data_folder, bool skip_variable_db);
 
+// A load of a save resets the running game's variable database with this; the next
+// LoadAllDatabases then keeps the bytes of the variable database's files with what they give.
+// When the load replaces the rows and definitions read, untouched, by a save's, it hands them to
+// KeepVariableDbFileRows first; the next load of a save takes them again instead of reading files
+// that hold the same bytes.
+void SetVariableDbAsideForLoad();
+// `db` (the variable database) still holds the rows and definitions that the last
+// LoadAllDatabases gave, unchanged, and is about to take a save's: they are moved out and kept.
+// Does nothing unless that LoadAllDatabases followed SetVariableDbAsideForLoad.
+void KeepVariableDbFileRows(Database& db);
+
 // The records. The DataStream forms throw DataStreamError when the file ends inside a record;
 // the SaveStream forms set the stream's overrun flag and return false. A count that the
 // remaining bytes cannot hold is refused the same way before anything is allocated.

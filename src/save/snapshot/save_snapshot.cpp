@@ -8,6 +8,7 @@
 #include "core/random/game_random.h"
 #include "core/startup/subsystem_hooks.h"
 #include "core/stream/save_stream.h"
+#include "data/database/database_file.h"
 #include "data/database/database_save.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -79,6 +80,7 @@ DataLoadStatus ReadLiveVariableDb(SaveStream& stream, SaveSnapshot* read_already
     if (read_already == nullptr || !SameReadAsSnapshot(*read_already, stream))
         return ReadVariableDb(VariableDB(), stream);
     Database& taken = read_already->variable_db;
+    KeepVariableDbFileRows(VariableDB());
     VariableDB().TypeData = std::move(taken.TypeData);
     taken.TypeData = std::move(earlier_rows);
     std::swap(VariableDB().Types, taken.Types);
@@ -178,7 +180,7 @@ void ResetLiveGame(std::vector<DbTypeData>& earlier_db_rows) {
     Player() = Game_Player();
     hooks.ClearPictures(true);
     earlier_db_rows = std::move(VariableDB().TypeData);
-    ReplaceWithFreshDatabase(VariableDB(), kVariableDb);
+    SetVariableDbAsideForLoad();
     SetFrameSkipMode(game.state.FrameSkipMode);
     SaveLinks().ClearSeQueue();
 }
