@@ -70,13 +70,16 @@ TEST(DataFileScramble, MatchesTheGameWriterAndRunsPassesWithZeroSeeds) {
     EXPECT_NE(ours, only_pass_two);
 }
 
-// The passes run sixteen generator lanes at a time, every other byte as 16-bit words: the
-// lengths around those blocks, odd and even, must give the serial writer's bytes. The buffer ends
-// where the range does, so that a word written past it shows in the sanitizer build.
+// The passes run sixteen generator lanes at a time (thirty-two with AVX2), every other byte as
+// 16-bit words, every fifth byte in pieces of 80 (160 with AVX2): the lengths around those
+// blocks, odd and even, must give the serial writer's bytes. The buffer ends where the range
+// does, so that a word written past it shows in the sanitizer build.
 TEST(DataFileScramble, MatchesTheGameWriterAtLengthsAroundTheLaneBlocks) {
     const std::array<uint8_t, 3> seeds{9, 200, 77};
     for (size_t start : {size_t{0}, size_t{3}}) {
-        for (size_t length : {1, 2, 15, 16, 17, 31, 32, 33, 34, 63, 64, 65, 79, 80, 81, 161}) {
+        for (size_t length : {1,   2,   15,  16,  17,  31,  32,  33,  34,  63,  64,  65,
+                              79,  80,  81,  95,  96,  97,  127, 128, 129, 159, 160, 161,
+                              191, 192, 193, 255, 256, 257, 319, 320, 321, 479, 480, 481}) {
             std::vector<uint8_t> ours = Ramp(start + length);
             std::vector<uint8_t> theirs = ours;
             UnscrambleAndVerify(ours, start, start + length, 3, seeds.data(), 0, 0, "");

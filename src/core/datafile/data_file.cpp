@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PELTA_SCRAMBLE_AVX2 1
+#endif
 
 #include "core/datafile/error_report.h"
 #include "core/datafile/message_format.h"
@@ -28,12 +32,9 @@ bool AllZero(const uint8_t* seeds, int count) {
 
 // One pass: the bytes start, start + stride, ... are XORed with successive values of the C
 // library generator seeded with `seed`. The generator is a serial chain; it runs here as sixteen
-// interleaved lanes that each jump sixteen steps at a time, which gives the same values. The
-// lanes' 32-bit multiplies vectorize only with AVX2, so machines that have it get a build of
-// their own. A value keeps only bits 28 to 30 of the generator's state.
-__attribute__((target_clones("avx2", "default"))) void XorPass(std::span<uint8_t> buffer,
-                                                               size_t start, size_t end,
-                                                               size_t stride, uint32_t seed) {
+// interleaved lanes that each jump sixteen steps at a time, which gives the same values. A value
+// keeps only bits 28 to 30 of the generator's state. Machines with AVX2 run XorPassAvx2 instead.
+void XorPass(std::span<uint8_t> buffer, size_t start, size_t end, size_t stride, uint32_t seed) {
     using scramble_format::kRandIncrement;
     using scramble_format::kRandMultiplier;
     using scramble_format::kRandShift;
@@ -88,6 +89,122 @@ __attribute__((target_clones("avx2", "default"))) void XorPass(std::span<uint8_t
     }
 }
 
+#if defined(PELTA_SCRAMBLE_AVX2)
+// The AVX2 form of XorPass: 32 lanes in four registers of eight, each jumping 32 steps at a time.
+// The values are packed to bytes in step order, then XORed 32 at a time (stride 1), spread to the
+// low bytes of 16-bit words (stride 2) or shuffled to every fifth byte of 160 (stride 5).
+
+// A value is the generator's state shifted right by this and masked; it must fit a byte for the
+// saturating packs.
+constexpr uint32_t kValueShift = 16 + scramble_format::kRandShift;
+constexpr uint32_t kValueMask = 0x7FFF >> scramble_format::kRandShift;
+static_assert(scramble_format::kRandShift >= 8);
+
+// Where each of 32 values goes in the 160 bytes of a stride-5 pass, as shuffle controls for ten
+// pieces of 16 bytes (0x80: a byte no value reaches); the first five pieces take values 0 to 15,
+// the other five 16 to 31.
+struct Stride5Spread {
+    alignas(16) uint8_t piece[10][16];
+    constexpr Stride5Spread() : piece{} {
+        for (int p = 0; p < 160; ++p)
+            piece[p / 16][p % 16] = p % 5 == 0 ? uint8_t((p / 5) % 16) : uint8_t(0x80);
+    }
+};
+constexpr Stride5Spread kStride5Spread{};
+
+// The lanes: the lane of step p of each 32 sits in register (p % 16) / 4 at element
+// (p / 16) * 4 + p % 4, the order in which packing four registers to bytes puts them. Held in
+// variables whose address is never taken, so that the XORs into the buffer (stores that may
+// alias anything) do not send them through memory.
+struct Lanes32 {
+    __m256i s0, s1, s2, s3;
+    __m256i multiplier;
+    __m256i increment;
+};
+
+// The next 32 values as bytes in step order; the lanes move on 32 steps.
+__attribute__((target("avx2"), always_inline)) inline __m256i NextValues(Lanes32& lanes) {
+    const __m256i v01 = _mm256_packus_epi32(_mm256_srli_epi32(lanes.s0, kValueShift),
+                                            _mm256_srli_epi32(lanes.s1, kValueShift));
+    const __m256i v23 = _mm256_packus_epi32(_mm256_srli_epi32(lanes.s2, kValueShift),
+                                            _mm256_srli_epi32(lanes.s3, kValueShift));
+    lanes.s0 = _mm256_add_epi32(_mm256_mullo_epi32(lanes.s0, lanes.multiplier), lanes.increment);
+    lanes.s1 = _mm256_add_epi32(_mm256_mullo_epi32(lanes.s1, lanes.multiplier), lanes.increment);
+    lanes.s2 = _mm256_add_epi32(_mm256_mullo_epi32(lanes.s2, lanes.multiplier), lanes.increment);
+    lanes.s3 = _mm256_add_epi32(_mm256_mullo_epi32(lanes.s3, lanes.multiplier), lanes.increment);
+    return _mm256_and_si256(_mm256_packus_epi16(v01, v23),
+                            _mm256_set1_epi8(static_cast<char>(kValueMask)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline void XorAt(uint8_t* at, __m128i values) {
+    __m128i* place = reinterpret_cast<__m128i*>(at);
+    _mm_storeu_si128(place, _mm_xor_si128(_mm_loadu_si128(place), values));
+}
+
+// XORs the `span` bytes from `data` on as XorPass does from its start.
+__attribute__((target("avx2"))) void XorPassAvx2(uint8_t* data, size_t span, size_t stride,
+                                                 uint32_t seed) {
+    using scramble_format::kRandIncrement;
+    using scramble_format::kRandMultiplier;
+    const size_t count = (span + stride - 1) / stride;
+    alignas(32) uint32_t start[4][8];
+    uint32_t state = seed;
+    uint32_t jump_multiplier = 1;
+    uint32_t jump_increment = 0;
+    for (size_t p = 0; p < 32; ++p) {
+        state = state * kRandMultiplier + kRandIncrement;
+        start[(p % 16) / 4][(p / 16) * 4 + p % 4] = state;
+        jump_multiplier *= kRandMultiplier;
+        jump_increment = jump_increment * kRandMultiplier + kRandIncrement;
+    }
+    Lanes32 lanes;
+    lanes.s0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(start[0]));
+    lanes.s1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(start[1]));
+    lanes.s2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(start[2]));
+    lanes.s3 = _mm256_load_si256(reinterpret_cast<const __m256i*>(start[3]));
+    lanes.multiplier = _mm256_set1_epi32(static_cast<int>(jump_multiplier));
+    lanes.increment = _mm256_set1_epi32(static_cast<int>(jump_increment));
+    size_t i = 0;
+    if (stride == 1) {
+        for (; i + 32 <= count; i += 32) {
+            __m256i* place = reinterpret_cast<__m256i*>(data + i);
+            _mm256_storeu_si256(place,
+                                _mm256_xor_si256(_mm256_loadu_si256(place), NextValues(lanes)));
+        }
+    } else if (stride == 2) {
+        // Each value into the low byte of a 16-bit word; whole words only, so the last odd byte
+        // is never touched.
+        for (; 2 * (i + 32) <= span; i += 32) {
+            const __m256i values = NextValues(lanes);
+            __m256i* place = reinterpret_cast<__m256i*>(data + 2 * i);
+            _mm256_storeu_si256(
+                place, _mm256_xor_si256(_mm256_loadu_si256(place),
+                                        _mm256_cvtepu8_epi16(_mm256_castsi256_si128(values))));
+            _mm256_storeu_si256(
+                place + 1,
+                _mm256_xor_si256(_mm256_loadu_si256(place + 1),
+                                 _mm256_cvtepu8_epi16(_mm256_extracti128_si256(values, 1))));
+        }
+    } else if (stride == 5) {
+        for (; 5 * i + 160 <= span; i += 32) {
+            const __m256i values = NextValues(lanes);
+            const __m128i low = _mm256_castsi256_si128(values);
+            const __m128i high = _mm256_extracti128_si256(values, 1);
+            uint8_t* at = data + 5 * i;
+            for (int piece = 0; piece < 10; ++piece) {
+                const __m128i spread =
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(kStride5Spread.piece[piece]));
+                XorAt(at + 16 * piece, _mm_shuffle_epi8(piece < 5 ? low : high, spread));
+            }
+        }
+    }
+    for (state = static_cast<uint32_t>(_mm256_cvtsi256_si32(lanes.s0)); i < count; ++i) {
+        data[i * stride] ^= static_cast<uint8_t>(state >> kValueShift & kValueMask);
+        state = state * kRandMultiplier + kRandIncrement;
+    }
+}
+#endif
+
 // The generator's state `steps` steps after `state`: steps of a linear congruential generator
 // compose into one multiply and add, so a jump takes one squaring per bit of `steps`.
 uint32_t AdvanceGenerator(uint32_t state, size_t steps) {
@@ -116,13 +233,22 @@ static_assert(kPassBlockBytes % scramble_format::kPassStrides[0] == 0 &&
 
 void RunPasses(std::span<uint8_t> buffer, size_t start, size_t end, int seed_count,
                const uint8_t* seeds) {
+#if defined(PELTA_SCRAMBLE_AVX2)
+    const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
     // The passes XOR, so their order over a byte does not matter.
     for (size_t block = start; block < end; block += kPassBlockBytes) {
         const size_t block_end = end - block > kPassBlockBytes ? block + kPassBlockBytes : end;
         for (int pass = 0; pass < seed_count && pass < 3; ++pass) {
             const size_t stride = scramble_format::kPassStrides[pass];
-            XorPass(buffer, block, block_end, stride,
-                    AdvanceGenerator(seeds[pass], (block - start) / stride));
+            const uint32_t seed = AdvanceGenerator(seeds[pass], (block - start) / stride);
+#if defined(PELTA_SCRAMBLE_AVX2)
+            if (avx2) {
+                XorPassAvx2(buffer.data() + block, block_end - block, stride, seed);
+                continue;
+            }
+#endif
+            XorPass(buffer, block, block_end, stride, seed);
         }
     }
 }
