@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <utility>
+
 #include "core/stream/save_stream.h"
 #include "data/database/database_file.h"
 #include "data_writer.h"
@@ -164,6 +168,72 @@ TEST_F(VariableDbSaveTest, KeyedProjectIsReadAgainWithTheKeptSeed) {
     ASSERT_EQ(LoadVariableDb(loaded, stream, DataFolder()), DataLoadStatus::Ok);
     EXPECT_EQ(DbTypeName(loaded, 0), "A");
     EXPECT_EQ(DbItemName(loaded, 0, 1), "A-item1");
+}
+
+// A read with a memo takes the definitions from it only where reading the ".project" file would
+// give the same: the memo holds them after two reads of a file of one size, and a third read
+// then copies them. Each case changes the file or a setting after that, or reads over a type
+// already defined; the read must give what a read without the memo gives. The file's texts are
+// in the game's code page.
+TEST_F(VariableDbSaveTest, DefinitionsFromTheMemoAreThoseAReadOfTheFileGives) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& folder)> change;
+        bool over_definitions;
+    };
+    const std::filesystem::path project = "BasicData/CDataBase.project";
+    const Case cases[] = {
+        {"nothing changed", [](const std::filesystem::path&) {}, false},
+        {"a type renamed, the file of the same size",
+         [&](const std::filesystem::path& folder) {
+             const auto size = std::filesystem::file_size(folder / project);
+             gamebuild::DatabaseFileSpec renamed = TwoTypes();
+             renamed.container.utf8 = false;
+             renamed.types[0].name = "\xe5\x8b\x87\xe5\xa3\xab";
+             gamebuild::WriteDatabaseFiles(renamed, folder, "BasicData/CDataBase");
+             ASSERT_EQ(std::filesystem::file_size(folder / project), size);
+         },
+         false},
+        {"an older file version",
+         [](const std::filesystem::path&) { Databases().DbFileVersion = 0xC0; }, false},
+        {"texts read as UTF-8",
+         [](const std::filesystem::path&) { Databases().LastDataTextUtf8 = true; }, false},
+        {"another code page", [](const std::filesystem::path&) { SetCodePageIndex(5); }, false},
+        {"a project key",
+         [](const std::filesystem::path&) { Databases().VariableDbProjectSeed = 9; }, false},
+        {"read over a defined type", [](const std::filesystem::path&) {}, true},
+    };
+    const int saved_index = CodePageIndex();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gamebuild::DatabaseFileSpec game = TwoTypes();
+        game.container.utf8 = false;
+        game.types[0].name = "\xe5\x8b\x87\xe8\x80\x85";
+        InstallGame(game);
+        const std::vector<uint8_t> bytes = Save(VariableDB());
+        auto read = [&](VariableDbProjectMemo* memo, const Database& start) {
+            Database loaded = start;
+            SaveStream stream;
+            stream.BeginRead(bytes, 142, true);
+            const DataLoadStatus status =
+                LoadVariableDb(loaded, stream, DataFolder(), {}, nullptr, memo);
+            return std::make_pair(status, loaded.Types);
+        };
+        VariableDbProjectMemo memo;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(read(&memo, Database(kVariableDb)), read(nullptr, Database(kVariableDb)));
+        ASSERT_TRUE(memo.holds_types);
+        c.change(dir_.path());
+        Database start(kVariableDb);
+        if (c.over_definitions) {
+            start.Types.resize(1);
+            start.Types[0].ItemSettingBytes.assign(100, 9);
+            start.Types[0].ItemSettingTextLists.assign(4, {"held"});
+        }
+        const auto expected = read(nullptr, start);
+        EXPECT_EQ(read(&memo, start), expected);
+        SetCodePageIndex(saved_index);
+    }
 }
 
 // A database row of a save: texts in the game's code page are converted, UTF-8 texts are taken as

@@ -11,6 +11,7 @@
 #include "core/stream/save_stream.h"
 #include "data/database/database_file.h"
 #include "messages/message_dictionary.h"
+#include "messages/message_language.h"
 
 namespace {
 
@@ -23,6 +24,29 @@ void ConvertOldTexts(DbTypeData& type_data, const OldTextConverter& convert) {
         for (size_t i = 0; i < row.Strings.size(); ++i)
             row.Strings.Set(i, convert(std::string(row.Strings[i])));
     }
+}
+
+// Widens the rows of a save older than the game to the types the game defines now.
+DataLoadStatus WidenOldRows(Database& db, VariableDbReadReport* report) {
+    const DatabaseState& state = Databases();
+    if (!db.TypeData.empty()) {
+        const size_t definitions = db.Types.size();
+        if (definitions > db.TypeData.size()) {
+            SetDbTypeCount(db, static_cast<int32_t>(definitions));
+            if (report != nullptr) report->widened = true;
+        }
+        for (size_t t = 0; t < definitions && t < state.VariableDbItemKinds.size(); ++t) {
+            const auto& kinds = state.VariableDbItemKinds[t];
+            if (kinds.size() <= db.TypeData[t].ItemCodes.size()) continue;
+            static const std::vector<int32_t> kNoDefaults;
+            const auto& defaults = t < state.VariableDbItemDefaults.size()
+                                       ? state.VariableDbItemDefaults[t]
+                                       : kNoDefaults;
+            ExtendDbItems(db, static_cast<int32_t>(t), kinds, defaults);
+            if (report != nullptr) report->widened = true;
+        }
+    }
+    return DataLoadStatus::Ok;
 }
 
 }  // namespace
@@ -89,7 +113,7 @@ void ExtendDbItems(Database& db, int32_t type, const std::vector<int32_t>& kinds
 
 DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view data_folder,
                               const OldTextConverter& convert_old_texts,
-                              VariableDbReadReport* report) {
+                              VariableDbReadReport* report, VariableDbProjectMemo* memo) {
     DatabaseState& state = Databases();
     VariableDbReadReport found;
     stream.selector = true;
@@ -140,6 +164,26 @@ DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view
                        MessageBoxButtons::Ok);
         return DataLoadStatus::Fatal;
     }
+    if (!db.Types.empty()) memo = nullptr;
+    const bool same_settings = memo != nullptr && memo->seed == state.VariableDbProjectSeed &&
+                               memo->text_utf8 == state.LastDataTextUtf8 &&
+                               memo->file_version == state.DbFileVersion &&
+                               memo->code_page == CodePageIndex();
+    if (same_settings && memo->holds_types && memo->file_bytes == *project) {
+        db.Types = memo->types;
+        return WidenOldRows(db, report);
+    }
+    // A file of the size noted last is likely read again: its bytes and definitions are kept.
+    const bool keep = same_settings && memo->noted_size == project->size();
+    if (memo != nullptr) {
+        *memo = VariableDbProjectMemo{};
+        memo->seed = state.VariableDbProjectSeed;
+        memo->text_utf8 = state.LastDataTextUtf8;
+        memo->file_version = state.DbFileVersion;
+        memo->code_page = CodePageIndex();
+        memo->noted_size = project->size();
+        if (keep) memo->file_bytes = *project;
+    }
     if (state.VariableDbProjectSeed != 0) {
         XorWithProjectSequence(*project, state.VariableDbProjectSeed);
     }
@@ -148,6 +192,7 @@ DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view
     try {
         ReadDbProjectTypes(project_stream, db, state.DbFileVersion);
     } catch (const DataStreamError&) {
+        if (memo != nullptr) *memo = VariableDbProjectMemo{};
         ShowMessageBox(
             "MsgBox",
             FormatMessageText(LookupMessageText("データベースファイル\n%sが\n破損している"
@@ -156,23 +201,9 @@ DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view
             MessageBoxButtons::Ok);
         return DataLoadStatus::Failed;
     }
-
-    if (!db.TypeData.empty()) {
-        const size_t definitions = db.Types.size();
-        if (definitions > db.TypeData.size()) {
-            SetDbTypeCount(db, static_cast<int32_t>(definitions));
-            if (report != nullptr) report->widened = true;
-        }
-        for (size_t t = 0; t < definitions && t < state.VariableDbItemKinds.size(); ++t) {
-            const auto& kinds = state.VariableDbItemKinds[t];
-            if (kinds.size() <= db.TypeData[t].ItemCodes.size()) continue;
-            static const std::vector<int32_t> kNoDefaults;
-            const auto& defaults = t < state.VariableDbItemDefaults.size()
-                                       ? state.VariableDbItemDefaults[t]
-                                       : kNoDefaults;
-            ExtendDbItems(db, static_cast<int32_t>(t), kinds, defaults);
-            if (report != nullptr) report->widened = true;
-        }
+    if (keep) {
+        memo->types = db.Types;
+        memo->holds_types = true;
     }
-    return DataLoadStatus::Ok;
+    return WidenOldRows(db, report);
 }

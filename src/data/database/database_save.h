@@ -3,6 +3,7 @@
 // The variable database's section of a save file, and the widening of rows saved by an older
 // version of the game to the item layout of the current one.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,15 +31,34 @@ struct VariableDbReadReport {
     bool widened = false;
 };
 
+// The definitions a read took from the ".project" file, with what they depend on: the file's
+// bytes, the project key, the text encoding, the file version and the code page. A later read of
+// the same bytes with the same settings copies them instead of reading the file's records again.
+// A read first notes only the file's size, and a read of a file of that size keeps its bytes and
+// definitions, so that a file read once costs no copy.
+struct VariableDbProjectMemo {
+    int8_t seed = 0;
+    bool text_utf8 = false;
+    int32_t file_version = 0;
+    int code_page = 0;
+    size_t noted_size = SIZE_MAX;
+    bool holds_types = false;
+    std::vector<uint8_t> file_bytes;
+    std::vector<DbType> types;
+};
+
 // Reads the section into `db`, reads `data_folder` + "BasicData/CDataBase.project" again and
-// widens old rows.
+// widens old rows. With `memo`, the definitions are taken from it where it holds those of the
+// same file read the same way, and it notes this read's. A memo is used only for a database
+// without definitions (a read over definitions keeps some of theirs).
 //  - Ok: read.
 //  - Failed: the section runs past the end of the save data (the stream's overrun flag is set)
 //    or the ".project" file is damaged.
 //  - Fatal: the ".project" file is missing (message box); the program must end.
 DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view data_folder,
                               const OldTextConverter& convert_old_texts = {},
-                              VariableDbReadReport* report = nullptr);
+                              VariableDbReadReport* report = nullptr,
+                              VariableDbProjectMemo* memo = nullptr);
 
 // Widens type `type` to the item kinds `kinds` (1 integer, 2 text): integer items get the
 // codes 1000, 1001, ... in order, text items 2000, 2001, ...; every row gains the new items

@@ -265,7 +265,7 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
     const size_t sections_start = stream.position;
     game.control.RunningInterpreter = nullptr;
     entry.variable_db.TypeData = std::move(reusable_db_types);
-    if (!DeserialiseState(entry, stream)) {
+    if (!DeserialiseState(entry, stream, &m.ProjectMemo)) {
         game.control.RunState = -1;
         return false;
     }

@@ -24,14 +24,17 @@
 namespace {
 
 DataLoadStatus ReadVariableDb(Database& db, SaveStream& stream,
-                              VariableDbReadReport* report = nullptr) {
+                              VariableDbReadReport* report = nullptr,
+                              VariableDbProjectMemo* project_memo = nullptr) {
     return LoadVariableDb(
         db, stream, Game().globals.DataFolderPath,
-        [](std::string_view text) { return ConvertOldControlTokens(std::string(text)); }, report);
+        [](std::string_view text) { return ConvertOldControlTokens(std::string(text)); }, report,
+        project_memo);
 }
 
 // Reads the section into the snapshot and notes what the read depended on.
-DataLoadStatus ReadSnapshotVariableDb(SaveSnapshot& snapshot, SaveStream& stream) {
+DataLoadStatus ReadSnapshotVariableDb(SaveSnapshot& snapshot, SaveStream& stream,
+                                      VariableDbProjectMemo* project_memo) {
     VariableDbReading& reading = snapshot.variable_db_reading;
     reading = VariableDbReading{};
     reading.section_start = stream.position;
@@ -42,7 +45,8 @@ DataLoadStatus ReadSnapshotVariableDb(SaveSnapshot& snapshot, SaveStream& stream
     reading.text_utf8 = databases.LastDataTextUtf8;
     reading.project_seed = databases.VariableDbProjectSeed;
     VariableDbReadReport report;
-    const DataLoadStatus status = ReadVariableDb(snapshot.variable_db, stream, &report);
+    const DataLoadStatus status =
+        ReadVariableDb(snapshot.variable_db, stream, &report, project_memo);
     reading.section_end = stream.position;
     reading.reusable = status == DataLoadStatus::Ok && !stream.overrun &&
                        report.every_record_complete && !report.widened;
@@ -253,7 +257,8 @@ bool SerialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
     return true;
 }
 
-bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
+bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream,
+                      VariableDbProjectMemo* project_memo) {
     snapshot.map.ResetCurrentMap();
     snapshot.pictures.ClearPictures(false);
     // Reading SystemState takes over the language a save chose; a slot read only for its
@@ -265,7 +270,7 @@ bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
     ReadSnapshotVariables(snapshot, stream);
     snapshot.player.LoadPlayer(stream);
     LoadPictures(snapshot.pictures, stream, false);
-    const DataLoadStatus db = ReadSnapshotVariableDb(snapshot, stream);
+    const DataLoadStatus db = ReadSnapshotVariableDb(snapshot, stream, project_memo);
     snapshot.recorder.ReadInputRecording(stream);
     snapshot.LinkStore();
     SetMessageLanguage(language);

@@ -8,6 +8,7 @@
 
 #include "core/system/system_state.h"
 #include "data/database/database.h"
+#include "data/database/database_save.h"
 #include "interpreter/variables/variable_store.h"
 #include "map/current_map/game_current_map.h"
 #include "map/player/game_player.h"
@@ -81,8 +82,10 @@ bool SerialiseState(SaveSnapshot& snapshot, SaveStream& stream);
 
 // Reads the seven sections into the snapshot (the random generator is not touched). Failures
 // show in the stream's overrun flag. A variable database whose ".project" file is missing gives
-// false: the game's data is gone and the program must end.
-bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream);
+// false: the game's data is gone and the program must end. With `project_memo` the definitions of
+// that file are taken from an earlier read of the same bytes (see VariableDbProjectMemo).
+bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream,
+                      VariableDbProjectMemo* project_memo = nullptr);
 
 // Resets the running game and reads the seven sections into it (the random state restored).
 // Same results as DeserialiseState. With `read_already`, the snapshot DeserialiseState just read
