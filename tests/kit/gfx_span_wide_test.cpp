@@ -291,3 +291,90 @@ TEST(SpanCompositorWide, RunsOfClearAndOpaquePixels) {
 }
 
 }  // namespace
+
+// A source prepared once for a blend and drawn with the prepared blend gives what drawing the
+// source gives: every mode, opacities (down to ones where faint pixels come out clear), brightness,
+// the transparency flag, targets with and without alpha, spans of any length and start, and
+// the source prepared in its own place as kept rows are.
+TEST(SpanCompositorPrepared, PreparedSourceDrawsAsTheSource) {
+    const kit::BlendMode modes[] = {kit::BlendMode::kNone,         kit::BlendMode::kAlpha,
+                                    kit::BlendMode::kAdd,          kit::BlendMode::kSubtract,
+                                    kit::BlendMode::kMultiply,     kit::BlendMode::kInvertedSource,
+                                    kit::BlendMode::kMultiplyAlpha};
+    struct Brightness {
+        uint32_t r, g, b;
+    };
+    const Brightness brightnesses[] = {{255, 255, 255}, {200, 255, 17}};
+    struct Span {
+        int start, length;
+    };
+    const Span spans[] = {{0, 203}, {3, 5}, {1, 8}, {5, 17}, {0, 64}, {7, 1}};
+    uint32_t seed = 41;
+    size_t vanished_seen = 0;
+    for (kit::BlendMode mode : modes) {
+        for (int param : {255, 200, 100, 1}) {
+            for (bool target_alpha : {false, true}) {
+                for (const Brightness& bright : brightnesses) {
+                    for (bool force_opaque : {false, true}) {
+                        kit::SpanBlend blend;
+                        blend.mode = mode;
+                        blend.opacity = kit::EffectiveOpacity(mode, param);
+                        blend.target_alpha = target_alpha;
+                        blend.bright_r = bright.r;
+                        blend.bright_g = bright.g;
+                        blend.bright_b = bright.b;
+                        blend.force_opaque = force_opaque;
+                        for (const Span& span : spans) {
+                            for (bool in_place : {false, true}) {
+                                const size_t room = size_t(span.start + span.length + 9);
+                                std::vector<uint32_t> src(room), dst(room);
+                                for (size_t i = 0; i < room; ++i) {
+                                    src[i] = SamplePixel(seed);
+                                    // Faint pixels, which low opacities make clear.
+                                    if (i % 5 == 2) src[i] = (1u + i % 3) << 24 | (i % 2);
+                                    dst[i] = SamplePixel(seed);
+                                }
+                                std::vector<uint32_t> expected = dst;
+                                kit::CompositeSpan(expected.data() + span.start,
+                                                   src.data() + span.start, nullptr, span.length,
+                                                   blend);
+                                // Indices counted from elsewhere, as rows of a kept block are.
+                                const uint32_t first_index = 1000;
+                                std::vector<uint32_t> vanished;
+                                std::vector<uint32_t> prepared(room, 0xDEADBEEFu);
+                                uint32_t* out = in_place ? src.data() : prepared.data();
+                                const std::vector<uint32_t> source = src;
+                                kit::PrepareSpan(out + span.start, src.data() + span.start,
+                                                 span.length, blend, first_index, vanished);
+                                for (size_t i = 0; i < room; ++i) {
+                                    const bool inside =
+                                        int(i) >= span.start && int(i) < span.start + span.length;
+                                    if (!inside) {
+                                        ASSERT_EQ(out[i], in_place ? source[i] : 0xDEADBEEFu)
+                                            << "outside the span, pixel " << i;
+                                    }
+                                }
+                                std::vector<uint32_t> got = dst;
+                                kit::CompositeSpan(got.data() + span.start, out + span.start,
+                                                   nullptr, span.length, kit::PreparedBlend(blend));
+                                if (kit::FillsClearedAlpha(blend))
+                                    kit::FillVanishedAlpha(got.data() + span.start, first_index,
+                                                           span.length, vanished);
+                                vanished_seen += vanished.size();
+                                for (size_t i = 0; i < room; ++i)
+                                    ASSERT_EQ(got[i], expected[i])
+                                        << "mode " << int(mode) << " opacity " << param
+                                        << " target alpha " << target_alpha << " brightness "
+                                        << bright.r << "," << bright.g << "," << bright.b
+                                        << " opaque " << force_opaque << " start " << span.start
+                                        << " length " << span.length << " in place " << in_place
+                                        << " pixel " << i << std::hex << " src " << source[i];
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(vanished_seen, 0u) << "no pixel came out clear: the alpha filling went untested";
+}

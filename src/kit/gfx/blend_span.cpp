@@ -1,5 +1,7 @@
 #include "kit/gfx/blend_span.h"
 
+#include <algorithm>
+
 #include "kit/gfx/blend_row.h"
 #include "kit/gfx/blend_span_avx2.h"
 #include "kit/gfx/pixel.h"
@@ -101,6 +103,56 @@ uint32_t EffectiveOpacity(BlendMode mode, int param) {
 
 uint32_t CompositePixel(uint32_t dst, uint32_t src, const SpanBlend& blend) {
     return Combine(dst, src, blend.opacity, blend);
+}
+
+bool PreparesSource(const SpanBlend& blend) {
+    return blend.force_opaque || blend.opacity != 255 || blend.bright_r != 255 ||
+           blend.bright_g != 255 || blend.bright_b != 255 ||
+           blend.mode == BlendMode::kInvertedSource;
+}
+
+uint64_t PreparationOf(const SpanBlend& blend) {
+    const uint64_t inverted = blend.mode == BlendMode::kInvertedSource ? 1 : 0;
+    return 1 | inverted << 1 | uint64_t(std::min(blend.opacity, 255u)) << 2 |
+           uint64_t(blend.bright_r) << 10 | uint64_t(blend.bright_g) << 18 |
+           uint64_t(blend.bright_b) << 26;
+}
+
+SpanBlend PreparedBlend(const SpanBlend& blend) {
+    SpanBlend prepared;
+    // The inversion is part of the prepared source; what is left is source-over.
+    prepared.mode = blend.mode == BlendMode::kInvertedSource ? BlendMode::kAlpha : blend.mode;
+    prepared.target_alpha = blend.target_alpha;
+    return prepared;
+}
+
+bool FillsClearedAlpha(const SpanBlend& blend) {
+    return !blend.target_alpha && blend.mode != BlendMode::kSubtract &&
+           blend.mode != BlendMode::kMultiply && blend.mode != BlendMode::kMultiplyAlpha;
+}
+
+void PrepareSpan(uint32_t* out, const uint32_t* src, int count, const SpanBlend& blend,
+                 uint32_t first_index, std::vector<uint32_t>& vanished) {
+    if (HasFastBlendRow()) {
+        PrepareSpanAvx2(out, src, count, blend, first_index, vanished);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!blend.force_opaque && src[i] == 0) {
+            out[i] = 0;
+            continue;
+        }
+        const Prepared p = Prepare(src[i], blend.opacity, blend);
+        out[i] = Pack(p.a, p.r, p.g, p.b);
+        if (out[i] == 0) vanished.push_back(first_index + uint32_t(i));
+    }
+}
+
+void FillVanishedAlpha(uint32_t* dst, uint32_t first_index, int count,
+                       const std::vector<uint32_t>& vanished) {
+    auto it = std::lower_bound(vanished.begin(), vanished.end(), first_index);
+    for (; it != vanished.end() && *it < first_index + uint32_t(count); ++it)
+        dst[*it - first_index] |= 0xFF000000u;
 }
 
 void CompositeSpan(uint32_t* dst, const uint32_t* src, const uint8_t* coverage, int count,

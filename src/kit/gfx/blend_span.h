@@ -6,6 +6,7 @@
 // The formulas are the ones written in docs/decisions.md under "Drawing".
 
 #include <cstdint>
+#include <vector>
 
 #include "kit/gfx/draw_state.h"
 
@@ -34,5 +35,38 @@ void CompositeSpan(uint32_t* dst, const uint32_t* src, const uint8_t* coverage, 
 
 // One pixel, for tests and for single-pixel callers.
 uint32_t CompositePixel(uint32_t dst, uint32_t src, const SpanBlend& blend);
+
+// A source prepared once for a blend that is drawn again and again. The compositor prepares
+// every source pixel before it blends it (the transparency flag, brightness, the inversion, the
+// opacity); a prepared source is blended by the mode alone, with the same result:
+// CompositeSpan(d, prepared, n, PreparedBlend(blend)) gives CompositeSpan(d, src, n, blend),
+// except that a source pixel that was not clear but came out clear is skipped as clear pixels
+// are, where a mode that fills in the alpha of a target without one (FillsClearedAlpha) would
+// have filled it: FillVanishedAlpha does that afterwards.
+
+// Whether preparing changes anything: a brightness, the inversion, an opacity below 255 or the
+// transparency flag off.
+bool PreparesSource(const SpanBlend& blend);
+
+// A number for what preparing for the blend does (the inversion, the opacity and the
+// brightness; the transparency flag is left to the caller): two blends whose numbers are equal
+// prepare every source alike. Never 0.
+uint64_t PreparationOf(const SpanBlend& blend);
+
+// The blend a source prepared for `blend` is drawn with.
+SpanBlend PreparedBlend(const SpanBlend& blend);
+
+// Whether the blend fills in the target's alpha where a source pixel came out clear.
+bool FillsClearedAlpha(const SpanBlend& blend);
+
+// Writes the `count` source pixels prepared for `blend`, and appends to `vanished` the index
+// (counted from `first_index`) of each one that was not clear and came out clear.
+void PrepareSpan(uint32_t* out, const uint32_t* src, int count, const SpanBlend& blend,
+                 uint32_t first_index, std::vector<uint32_t>& vanished);
+
+// After a prepared row of `count` pixels, the first of index `first_index`, was drawn to `dst`
+// through a blend that FillsClearedAlpha: fills in the alpha where its vanished pixels lie.
+void FillVanishedAlpha(uint32_t* dst, uint32_t first_index, int count,
+                       const std::vector<uint32_t>& vanished);
 
 }  // namespace kit

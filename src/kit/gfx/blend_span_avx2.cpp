@@ -31,6 +31,17 @@ struct Constants {
     __m256i opacity_factor, bright_rb, bright_ag, alpha_or, alpha_fill;
 };
 
+__attribute__((target("avx2"))) Constants ConstantsOf(const SpanBlend& blend) {
+    Constants k;
+    k.opacity_factor = _mm256_set1_epi16(kOpacityFactors[std::min(blend.opacity, 255u)]);
+    k.bright_rb = _mm256_set1_epi32(int32_t(blend.bright_r << 16 | blend.bright_b));
+    k.bright_ag = _mm256_set1_epi32(int32_t(255u << 16 | blend.bright_g));
+    k.alpha_or = _mm256_set1_epi32(blend.force_opaque ? int32_t(0xFF000000u) : 0);
+    // Over and add combine the alphas; a target without an alpha channel keeps 255.
+    k.alpha_fill = _mm256_set1_epi32(blend.target_alpha ? 0 : int32_t(0xFF000000u));
+    return k;
+}
+
 // A source without brightness inverted as the one-pixel code inverts it: straight 1 - c,
 // premultiplied a - min(c, a), which is a - c saturated, on whole words; the alpha byte keeps a.
 KIT_AVX2 __m256i InvertWords(__m256i s) {
@@ -89,9 +100,8 @@ constexpr bool FillsAlpha(Kind kind) {
 // One group of eight pixels. kOpaque: the source was made opaque (no pixel is clear).
 // kKeepClear: clear source pixels take the target pixel back as it was.
 template <Kind kKind, bool kScale, bool kBright, bool kOpaque, bool kKeepClear>
-KIT_AVX2 void CompositeEight(uint32_t* dst, __m256i s, const Constants& k) {
+KIT_AVX2 __m256i CompositeEight(__m256i d, __m256i s, const Constants& k) {
     if constexpr (kOpaque) s = _mm256_or_si256(s, k.alpha_or);
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
     const __m256i ff = _mm256_set1_epi16(0xFF);
 
     __m256i out;
@@ -127,29 +137,52 @@ KIT_AVX2 void CompositeEight(uint32_t* dst, __m256i s, const Constants& k) {
     }
     if constexpr (kKeepClear)
         out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(s, _mm256_setzero_si256()));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
+    return out;
+}
+
+KIT_AVX2 __m256i Load(const uint32_t* from) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+
+KIT_AVX2 void Store(uint32_t* to, __m256i x) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), x);
+}
+
+// Whole groups of eight.
+template <Kind kKind, bool kScale, bool kBright, bool kOpaque, bool kKeepClear>
+KIT_AVX2 void CompositeGroups(uint32_t* dst, const uint32_t* src, int count, const Constants& k) {
+    for (int i = 0; i < count; i += 8) {
+        const __m256i s = Load(src + i);
+        if (!kOpaque && _mm256_testz_si256(s, s)) continue;
+        Store(dst + i,
+              CompositeEight<kKind, kScale, kBright, kOpaque, kKeepClear>(Load(dst + i), s, k));
+    }
 }
 
 // Groups of eight; a group whose source is wholly clear is skipped (one test, a few hundredths
-// of a group's arithmetic where none is).
+// of a group's arithmetic where none is). A span of eight or more that does not end on a whole
+// group ends with the group of its last eight pixels, computed from the pixels as they were
+// before the span: the ones it shares with the group before come out the same again.
 template <Kind kKind, bool kScale, bool kBright, bool kOpaque, bool kKeepClear>
 __attribute__((target("avx2"))) void CompositeAll(uint32_t* dst, const uint32_t* src, int count,
                                                   const Constants& k) {
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        if (!kOpaque && _mm256_testz_si256(s, s)) continue;
-        CompositeEight<kKind, kScale, kBright, kOpaque, kKeepClear>(dst + i, s, k);
+    const int rest = count % 8;
+    if (count >= 8 && rest != 0) {
+        const __m256i last_s = Load(src + count - 8), last_d = Load(dst + count - 8);
+        CompositeGroups<kKind, kScale, kBright, kOpaque, kKeepClear>(dst, src, count - rest, k);
+        if (kOpaque || !_mm256_testz_si256(last_s, last_s))
+            Store(dst + count - 8,
+                  CompositeEight<kKind, kScale, kBright, kOpaque, kKeepClear>(last_d, last_s, k));
+        return;
     }
-    const int rest = count - i;
+    CompositeGroups<kKind, kScale, kBright, kOpaque, kKeepClear>(dst, src, count - rest, k);
     if (rest == 0) return;
-    // The last few pixels through the same arithmetic; the padding is never copied back.
+    // A span of fewer than eight through a padded group; the padding is never copied back.
     uint32_t s[8] = {}, d[8] = {};
-    std::memcpy(s, src + i, size_t(rest) * 4);
-    std::memcpy(d, dst + i, size_t(rest) * 4);
-    CompositeEight<kKind, kScale, kBright, kOpaque, kKeepClear>(
-        d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), k);
-    std::memcpy(dst + i, d, size_t(rest) * 4);
+    std::memcpy(s, src, size_t(rest) * 4);
+    std::memcpy(d, dst, size_t(rest) * 4);
+    Store(d, CompositeEight<kKind, kScale, kBright, kOpaque, kKeepClear>(Load(d), Load(s), k));
+    std::memcpy(dst, d, size_t(rest) * 4);
 }
 
 template <Kind kKind, bool kScale, bool kBright>
@@ -181,7 +214,89 @@ __attribute__((target("avx2"))) void Dispatch(uint32_t* dst, const uint32_t* src
     }
 }
 
+// Eight source pixels prepared; those of the first `valid` that were not clear and came out
+// clear are listed by index.
+template <bool kInverted, bool kScale, bool kBright, bool kOpaque>
+KIT_AVX2 void PrepareEight(uint32_t* to, __m256i s, const Constants& k, uint32_t index, int skip,
+                           int valid, std::vector<uint32_t>& vanished) {
+    constexpr Kind kKind = kInverted ? Kind::kInverted : Kind::kOver;
+    if constexpr (kOpaque) s = _mm256_or_si256(s, k.alpha_or);
+    const __m256i p = PrepareWords<kKind, kScale, kBright>(s, k);
+    Store(to, p);
+    if constexpr (!kOpaque) {
+        // An opaque source keeps an alpha of at least the opacity, which is above zero.
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i gone =
+            _mm256_andnot_si256(_mm256_cmpeq_epi32(s, zero), _mm256_cmpeq_epi32(p, zero));
+        int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(gone)) & ((1 << valid) - (1 << skip));
+        for (; lanes != 0; lanes &= lanes - 1)
+            vanished.push_back(index + uint32_t(__builtin_ctz(unsigned(lanes))));
+    }
+}
+
+// Eight pixels a step, the last few as CompositeAll does them (the source may be the output).
+template <bool kInverted, bool kScale, bool kBright, bool kOpaque>
+__attribute__((target("avx2"))) void PrepareAll(uint32_t* out, const uint32_t* src, int count,
+                                                const Constants& k, uint32_t first_index,
+                                                std::vector<uint32_t>& vanished) {
+    const int rest = count % 8, whole = count - rest;
+    const __m256i last = count >= 8 && rest != 0 ? Load(src + count - 8) : __m256i{};
+    for (int i = 0; i < whole; i += 8)
+        PrepareEight<kInverted, kScale, kBright, kOpaque>(
+            out + i, Load(src + i), k, first_index + uint32_t(i), 0, 8, vanished);
+    if (rest == 0) return;
+    if (count >= 8) {
+        // Only the pixels past the whole groups are listed again.
+        PrepareEight<kInverted, kScale, kBright, kOpaque>(
+            out + count - 8, last, k, first_index + uint32_t(count - 8), 8 - rest, 8, vanished);
+        return;
+    }
+    uint32_t s[8] = {}, p[8];
+    std::memcpy(s, src, size_t(rest) * 4);
+    PrepareEight<kInverted, kScale, kBright, kOpaque>(p, Load(s), k, first_index, 0, rest,
+                                                      vanished);
+    std::memcpy(out, p, size_t(rest) * 4);
+}
+
+template <bool kInverted, bool kScale, bool kBright>
+__attribute__((target("avx2"))) void DispatchOpaque(uint32_t* out, const uint32_t* src, int count,
+                                                    bool opaque, const Constants& k,
+                                                    uint32_t first_index,
+                                                    std::vector<uint32_t>& vanished) {
+    if (opaque)
+        PrepareAll<kInverted, kScale, kBright, true>(out, src, count, k, first_index, vanished);
+    else
+        PrepareAll<kInverted, kScale, kBright, false>(out, src, count, k, first_index, vanished);
+}
+
+template <bool kInverted>
+__attribute__((target("avx2"))) void DispatchPrepare(uint32_t* out, const uint32_t* src, int count,
+                                                     const SpanBlend& blend, const Constants& k,
+                                                     uint32_t first_index,
+                                                     std::vector<uint32_t>& vanished) {
+    const bool scale = blend.opacity != 255, opaque = blend.force_opaque;
+    const bool bright = blend.bright_r != 255 || blend.bright_g != 255 || blend.bright_b != 255;
+    if (scale && bright)
+        DispatchOpaque<kInverted, true, true>(out, src, count, opaque, k, first_index, vanished);
+    else if (scale)
+        DispatchOpaque<kInverted, true, false>(out, src, count, opaque, k, first_index, vanished);
+    else if (bright)
+        DispatchOpaque<kInverted, false, true>(out, src, count, opaque, k, first_index, vanished);
+    else
+        DispatchOpaque<kInverted, false, false>(out, src, count, opaque, k, first_index, vanished);
+}
+
 }  // namespace
+
+__attribute__((target("avx2"))) void PrepareSpanAvx2(uint32_t* out, const uint32_t* src, int count,
+                                                     const SpanBlend& blend, uint32_t first_index,
+                                                     std::vector<uint32_t>& vanished) {
+    const Constants k = ConstantsOf(blend);
+    if (blend.mode == BlendMode::kInvertedSource)
+        DispatchPrepare<true>(out, src, count, blend, k, first_index, vanished);
+    else
+        DispatchPrepare<false>(out, src, count, blend, k, first_index, vanished);
+}
 
 __attribute__((target("avx2"))) void CompositeSpanAvx2(uint32_t* dst, const uint32_t* src,
                                                        int count, const SpanBlend& blend) {
@@ -204,13 +319,7 @@ __attribute__((target("avx2"))) void CompositeSpanAvx2(uint32_t* dst, const uint
             kind = Kind::kOver;
             break;
     }
-    Constants k;
-    k.opacity_factor = _mm256_set1_epi16(kOpacityFactors[std::min(blend.opacity, 255u)]);
-    k.bright_rb = _mm256_set1_epi32(int32_t(blend.bright_r << 16 | blend.bright_b));
-    k.bright_ag = _mm256_set1_epi32(int32_t(255u << 16 | blend.bright_g));
-    k.alpha_or = _mm256_set1_epi32(blend.force_opaque ? int32_t(0xFF000000u) : 0);
-    // Over and add combine the alphas; a target without an alpha channel keeps 255.
-    k.alpha_fill = _mm256_set1_epi32(blend.target_alpha ? 0 : int32_t(0xFF000000u));
+    const Constants k = ConstantsOf(blend);
     const bool scale = blend.opacity != 255;
     const bool bright = blend.bright_r != 255 || blend.bright_g != 255 || blend.bright_b != 255;
     const bool opaque = blend.force_opaque, fills_alpha = !blend.target_alpha;

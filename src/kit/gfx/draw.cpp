@@ -67,9 +67,7 @@ bool Graphics::NeedsSpanCompositor() const {
            !state_.FullBrightness();
 }
 
-void Graphics::CompositeRows(ImageEntry& target, int x, int y, int width, int height,
-                             const uint32_t* source, int source_stride, const uint8_t* coverage,
-                             bool force_opaque) {
+SpanBlend Graphics::CurrentSpanBlend(const ImageEntry& target, bool force_opaque) const {
     SpanBlend blend;
     blend.mode = state_.blend;
     blend.opacity = EffectiveOpacity(state_.blend, state_.blend_param);
@@ -78,6 +76,19 @@ void Graphics::CompositeRows(ImageEntry& target, int x, int y, int width, int he
     blend.bright_b = static_cast<uint32_t>(state_.bright_b);
     blend.force_opaque = force_opaque;
     blend.target_alpha = target.has_alpha();
+    return blend;
+}
+
+void Graphics::CompositeRows(ImageEntry& target, int x, int y, int width, int height,
+                             const uint32_t* source, int source_stride, const uint8_t* coverage,
+                             bool force_opaque) {
+    CompositeRows(target, x, y, width, height, source, source_stride, coverage,
+                  CurrentSpanBlend(target, force_opaque));
+}
+
+void Graphics::CompositeRows(ImageEntry& target, int x, int y, int width, int height,
+                             const uint32_t* source, int source_stride, const uint8_t* coverage,
+                             const SpanBlend& blend) {
     int target_stride = target.StrideBytes() / 4;
     uint32_t* to = target.Pixels() + size_t(y) * target_stride + x;
     for (int row = 0; row < height; ++row) {
@@ -138,9 +149,26 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
             int sx = src_x + box.x1 - static_cast<int>(p.tx);
             int sy = src_y + box.y1 - static_cast<int>(p.ty);
             int source_stride = source.StrideBytes() / 4;
+            const SpanBlend blend = CurrentSpanBlend(target, force_opaque);
+            // Where the source prepared for the blend is kept, the draw blends it by the mode
+            // alone, with the same result. A draw into its own pixels reads what it wrote.
+            if (PreparesSource(blend) && target.store() != source.store()) {
+                if (const KeptRows* kept =
+                        KeptPreparedSource(source, sx, sy, width, height, blend)) {
+                    CompositeRows(target, box.x1, box.y1, width, height, kept->pixels.get(), width,
+                                  nullptr, PreparedBlend(blend));
+                    if (FillsClearedAlpha(blend) && !kept->vanished.empty()) {
+                        const int target_stride = target.StrideBytes() / 4;
+                        uint32_t* to = target.Pixels() + size_t(box.y1) * target_stride + box.x1;
+                        for (int row = 0; row < height; ++row, to += target_stride)
+                            FillVanishedAlpha(to, uint32_t(row * width), width, kept->vanished);
+                    }
+                    return true;
+                }
+            }
             CompositeRows(target, box.x1, box.y1, width, height,
                           source.Pixels() + size_t(sy) * source_stride + sx, source_stride, nullptr,
-                          force_opaque);
+                          blend);
             return true;
         }
         // Place and sample the source into a scratch row block first, then blend it.
@@ -253,6 +281,35 @@ const uint32_t* Graphics::KeptScaledSource(ImageEntry& source, int sx, int sy, i
     for (int y = 0; y < height; ++y, from += stride, to += width)
         ScaleRowByOpacity(to, from, width, opacity);
     return kept->pixels.get();
+}
+
+const KeptRows* Graphics::KeptPreparedSource(ImageEntry& source, int sx, int sy, int width,
+                                             int height, const SpanBlend& blend) {
+    KeptRowsKey key;
+    key.store = source.store();
+    key.version = source.store()->version;
+    key.src_x = source.x() + sx;
+    key.src_y = source.y() + sy;
+    key.src_w = width;
+    key.src_h = height;
+    key.force_opaque = blend.force_opaque;
+    key.preparation = PreparationOf(blend);
+    const KeptRowStore::Found found = kept_rows_->Find(key, source.store());
+    if (found.rows) return found.rows;
+    if (!found.seen) return nullptr;
+    KeptRows& plan = kept_rows_->Planned();
+    plan.rows.push_back({0, 0, width * height, 0, 0, 0});
+    KeptRows* kept = kept_rows_->Keep(std::move(key));
+    if (!kept) return nullptr;
+    const size_t before = kept->Bytes();
+    kept->vanished.clear();
+    const int stride = source.StrideBytes() / 4;
+    const uint32_t* from = source.Pixels() + size_t(sy) * stride + sx;
+    uint32_t* to = kept->pixels.get();
+    for (int y = 0; y < height; ++y, from += stride, to += width)
+        PrepareSpan(to, from, width, blend, uint32_t(y * width), kept->vanished);
+    kept_rows_->Recount(*kept, before);
+    return kept;
 }
 
 bool Graphics::CopyImage(int target, int source) {

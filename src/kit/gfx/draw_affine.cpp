@@ -55,14 +55,46 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
     const bool span = NeedsSpanCompositor();
     const uint32_t opacity = EffectiveOpacity(state_.blend, state_.blend_param);
     const int target_stride = target.StrideBytes() / 4;
-    const auto composite = [&](const KeptRow& row, const uint32_t* pixels) {
-        if (span) {
-            CompositeRows(target, x1 + row.first, row.y, row.count, 1, pixels, row.count, nullptr,
-                          false);
+    // The samples are drawn opaque already where they should be. Without the span compositor
+    // the blend is source-over at the opacity, which BlendRowOver computes as the span
+    // compositor does for a target with alpha.
+    SpanBlend blend;
+    if (span) {
+        blend = CurrentSpanBlend(target, false);
+    } else {
+        blend.mode = BlendMode::kAlpha;
+        blend.opacity = opacity;
+        blend.target_alpha = true;
+    }
+    const SpanBlend prepared_blend = PreparedBlend(blend);
+    const bool fills_vanished = span && FillsClearedAlpha(blend);
+    // Rows prepared for the blend (see PrepareSpan) are blended by the mode alone.
+    const auto composite = [&](const KeptRow& row, const uint32_t* pixels,
+                               const KeptRows* prepared) {
+        uint32_t* to = target.Pixels() + size_t(row.y) * target_stride + x1 + row.first;
+        if (!span) {
+            BlendRowOver(to, pixels, row.count, prepared ? 255 : opacity);
+        } else if (!prepared) {
+            CompositeSpan(to, pixels, nullptr, row.count, blend);
         } else {
-            BlendRowOver(target.Pixels() + size_t(row.y) * target_stride + x1 + row.first, pixels,
-                         row.count, opacity);
+            CompositeSpan(to, pixels, nullptr, row.count, prepared_blend);
+            if (fills_vanished && !prepared->vanished.empty())
+                FillVanishedAlpha(to, uint32_t(row.offset), row.count, prepared->vanished);
         }
+    };
+
+    const double det = p.m00 * p.m11 - p.m01 * p.m10;
+    const double i00 = p.m11 / det, i01 = -p.m01 / det, i10 = -p.m10 / det, i11 = p.m00 / det;
+    const int stride = source.StrideBytes() / 4;
+    const uint32_t* base = source.Pixels() + size_t(src_y) * stride + src_x;
+    const SampleSource row_source{base, stride, src_w, src_h, force_opaque ? 0xFF000000u : 0u};
+    const int64_t du = std::llround(i00 * kOne), dv = std::llround(i10 * kOne);
+    const bool wide = HasFastBlendRow();
+    const auto sample = [&](const KeptRow& row, uint32_t* out) {
+        if (bilinear)
+            SampleRowBilinear(out, row.count, row.u, row.v, du, dv, row_source, wide);
+        else
+            SampleRowNearest(out, row.count, row.u, row.v, du, dv, row_source);
     };
 
     KeptRowsKey key{source.store(),
@@ -83,16 +115,32 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
                     y2,
                     bilinear,
                     force_opaque};
+    // Kept rows hold the samples until a draw repeats the blend of the one before, and the
+    // samples prepared for that blend from then on; another blend samples them again.
+    const uint64_t preparation = PreparesSource(blend) ? PreparationOf(blend) : 0;
     const KeptRowStore::Found found = kept_rows_->Find(key, source.store());
     if (found.rows) {
-        for (const KeptRow& row : found.rows->rows)
-            composite(row, found.rows->pixels.get() + row.offset);
+        KeptRows& kept = *found.rows;
+        uint32_t* pixels = kept.pixels.get();
+        const size_t before = kept.Bytes();
+        if (kept.prepared && kept.preparation != preparation) {
+            for (const KeptRow& row : kept.rows) sample(row, pixels + row.offset);
+            kept.prepared = false;
+            std::vector<uint32_t>().swap(kept.vanished);
+        } else if (!kept.prepared && preparation != 0 && kept.preparation == preparation) {
+            for (const KeptRow& row : kept.rows)
+                PrepareSpan(pixels + row.offset, pixels + row.offset, row.count, blend,
+                            uint32_t(row.offset), kept.vanished);
+            kept.prepared = true;
+        }
+        kept_rows_->Recount(kept, before);
+        kept.preparation = preparation;
+        for (const KeptRow& row : kept.rows)
+            composite(row, pixels + row.offset, kept.prepared ? &kept : nullptr);
         target.MarkChanged();
         return;
     }
 
-    const double det = p.m00 * p.m11 - p.m01 * p.m10;
-    const double i00 = p.m11 / det, i01 = -p.m01 / det, i10 = -p.m10 / det, i11 = p.m00 / det;
     // Bilinear samples sit half a pixel back, so that a pixel centre reads its own source pixel.
     const double shift = bilinear ? 0.5 : 0.0;
     const int width = x2 - x1;
@@ -116,20 +164,13 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
     // A draw of a store into itself changes what it reads: nothing to keep.
     KeptRows* kept =
         found.seen && target.store() != source.store() ? kept_rows_->Keep(std::move(key)) : nullptr;
+    if (kept) kept->preparation = preparation;
     const KeptRows& rows = kept ? *kept : plan;
-    const int stride = source.StrideBytes() / 4;
-    const uint32_t* base = source.Pixels() + size_t(src_y) * stride + src_x;
-    const SampleSource row_source{base, stride, src_w, src_h, force_opaque ? 0xFF000000u : 0u};
-    const int64_t du = std::llround(i00 * kOne), dv = std::llround(i10 * kOne);
-    const bool wide = HasFastBlendRow();
     if (!kept) scratch_.resize(size_t(width));
     for (const KeptRow& row : rows.rows) {
         uint32_t* out = kept ? kept->pixels.get() + row.offset : scratch_.data();
-        if (bilinear)
-            SampleRowBilinear(out, row.count, row.u, row.v, du, dv, row_source, wide);
-        else
-            SampleRowNearest(out, row.count, row.u, row.v, du, dv, row_source);
-        composite(row, out);
+        sample(row, out);
+        composite(row, out, nullptr);
     }
     target.MarkChanged();
 }

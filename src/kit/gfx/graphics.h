@@ -31,6 +31,8 @@ using MaskLevels = std::array<uint8_t, 256>;
 class ImageTable;
 class ImageEntry;
 class KeptRowStore;
+struct KeptRows;
+struct SpanBlend;
 
 class Graphics {
   public:
@@ -184,6 +186,10 @@ class Graphics {
     // kept from the second frame that draws them so; null while they are not kept.
     const uint32_t* KeptScaledSource(ImageEntry& source, int sx, int sy, int width, int height,
                                      uint32_t opacity);
+    // The source rectangle (sx, sy, width, height) prepared for `blend` (see PrepareSpan), kept
+    // from the second frame that draws it so; null while it is not kept.
+    const KeptRows* KeptPreparedSource(ImageEntry& source, int sx, int sy, int width, int height,
+                                       const SpanBlend& blend);
     void FillRect(ImageEntry& target, int x1, int y1, int x2, int y2, Colour colour);
     // Whether the draw needs the own span compositor (a mode or brightness the compositing
     // library does not do as decided).
@@ -193,6 +199,11 @@ class Graphics {
     void CompositeRows(ImageEntry& target, int x, int y, int width, int height,
                        const uint32_t* source, int source_stride, const uint8_t* coverage,
                        bool force_opaque);
+    void CompositeRows(ImageEntry& target, int x, int y, int width, int height,
+                       const uint32_t* source, int source_stride, const uint8_t* coverage,
+                       const SpanBlend& blend);
+    // The span compositor's blend for the draw state onto `target`.
+    SpanBlend CurrentSpanBlend(const ImageEntry& target, bool force_opaque) const;
 
     int screen_width_;
     int screen_height_;

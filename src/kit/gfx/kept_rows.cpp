@@ -24,7 +24,8 @@ uint64_t HashOf(const KeptRowsKey& k, const PixelStore* store) {
         h = Mix(h, uint32_t(v));
     // The opacity is hashed, unlike the version: one image drawn at two opacities in a frame
     // keeps both, and a fade's notes go at the end of each frame.
-    return Mix(h, uint64_t(k.bilinear) | uint64_t(k.force_opaque) << 1 | uint64_t(k.opacity) << 2);
+    h = Mix(h, uint64_t(k.bilinear) | uint64_t(k.force_opaque) << 1 | uint64_t(k.opacity) << 2);
+    return Mix(h, k.preparation);
 }
 
 // The placement is compared bit for bit: the same doubles give the same rows.
@@ -34,7 +35,8 @@ bool SameDraw(const KeptRowsKey& a, const KeptRowsKey& b) {
            Bits(a.m01) == Bits(b.m01) && Bits(a.m10) == Bits(b.m10) && Bits(a.m11) == Bits(b.m11) &&
            Bits(a.tx) == Bits(b.tx) && Bits(a.ty) == Bits(b.ty) && a.x1 == b.x1 && a.y1 == b.y1 &&
            a.x2 == b.x2 && a.y2 == b.y2 && a.bilinear == b.bilinear &&
-           a.force_opaque == b.force_opaque && a.opacity == b.opacity;
+           a.force_opaque == b.force_opaque && a.opacity == b.opacity &&
+           a.preparation == b.preparation;
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ struct KeptRowsKey {
     // 0 for a turned draw's sampled rows; 1..254 for a plain draw's source rectangle scaled by
     // that opacity (the placement and box then stay zero).
     uint32_t opacity = 0;
+    // For a plain draw through the span compositor, its source rectangle prepared for the blend:
+    // the blend's PreparationOf (never 0). 0 for every other kind.
+    uint64_t preparation = 0;
 };
 
 // One target row of a turned draw: `count` samples from column `first` of the box, starting at
@@ -60,9 +63,17 @@ struct KeptRows {
     size_t pixel_count = 0;
     uint64_t last_used = 0;
     uint64_t frame = 0;
+    // A turned draw repeated with the same blend has its sampled pixels prepared for it in place
+    // (see PrepareSpan): `preparation` is the PreparationOf the blend of the entry's last draw,
+    // and `prepared` tells whether the pixels hold its prepared source.
+    uint64_t preparation = 0;
+    bool prepared = false;
+    // The indices of prepared pixels that were not clear and came out clear.
+    std::vector<uint32_t> vanished;
 
     size_t Bytes() const {
-        return sizeof(KeptRows) + pixel_count * 4 + rows.capacity() * sizeof(KeptRow);
+        return sizeof(KeptRows) + pixel_count * 4 + rows.capacity() * sizeof(KeptRow) +
+               vanished.capacity() * sizeof(uint32_t);
     }
 };
 
@@ -71,8 +82,8 @@ class KeptRowStore {
     explicit KeptRowStore(size_t limit_bytes) : limit_(limit_bytes) {}
 
     struct Found {
-        const KeptRows* rows = nullptr;  // the kept rows, marked used in this frame
-        bool seen = false;               // the draw was seen before: keep it this time
+        KeptRows* rows = nullptr;  // the kept rows, marked used in this frame
+        bool seen = false;         // the draw was seen before: keep it this time
     };
     // Looks the draw up (the store alive and at the key's version); a draw not seen before is
     // noted.
@@ -82,6 +93,9 @@ class KeptRowStore {
     // Keeps the planned entry under `key` with room for its rows' pixels, the least recently
     // used entries making room; null (the plan left as it is) when it alone exceeds the limit.
     KeptRows* Keep(KeptRowsKey key);
+    // Counts a kept entry's bytes again after what it holds changed size; `before` is what
+    // Bytes() gave until then. Room is made at the next Keep.
+    void Recount(const KeptRows& entry, size_t before) { bytes_ = bytes_ - before + entry.Bytes(); }
     // Drops the entries not used during the frame that ends, and starts the next.
     void EndFrame();
     void Clear();
