@@ -185,6 +185,10 @@ void BM_LoadLargeStateIntoTheGame(benchmark::State& state) {
         return LoadAllDatabases(Game().globals.DataFolderPath, mode != 0);
     };
     Hooks().BuildDbNameMaps = [] { BuildDbNameMaps(); };
+    // A game's data files were written long before a player loads: their stamps tell them
+    // unchanged from the first load on, without waiting here until their times lie far enough
+    // back.
+    Databases().KeptVariableDb.SettledAfterNs = 0;
     if (!SaveToSlot(1, kDefaultSavePrefix)) state.SkipWithError("the save failed");
     for (auto _ : state) {
         if (!LoadSlot(1, true, false, kDefaultSavePrefix)) {

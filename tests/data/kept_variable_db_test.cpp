@@ -188,6 +188,64 @@ TEST_F(KeptVariableDbTest, ALoadOfASaveGivesWhatAFreshReadOfTheFilesGives) {
     }
 }
 
+// The files written anew under a temporary name and moved over the old ones, as editors save:
+// other files on disk, with bytes of the same length.
+void ReplaceFiles(KeptVariableDbTest& t, const DatabaseFileSpec& spec) {
+    const std::filesystem::path folder = t.File(".dat").parent_path();
+    gamebuild::WriteDatabaseFiles(spec, folder, "Replacement");
+    for (const char* extension : {".dat", ".project"}) {
+        std::filesystem::rename(folder / (std::string("Replacement") + extension),
+                                t.File(extension));
+    }
+}
+
+// Files whose times lie far enough back are known by their stamps alone: a load takes the kept
+// rows while the stamps are the same, and reads files with other stamps. Files changed too
+// recently for their times to tell a later change are compared byte for byte instead.
+TEST_F(KeptVariableDbTest, SettledFilesAreKnownByTheirStamps) {
+    struct StampStep {
+        const char* what;
+        std::function<void(KeptVariableDbTest&)> change;
+        bool takes_kept_rows;
+        bool settled;
+    };
+    DatabaseFileSpec same_size = VariableDatabase();
+    same_size.types[0].rows[0].ints[0] = 6;
+    same_size.types[1].data_names[0] = "Words-rowA";
+    DatabaseFileSpec longer = same_size;
+    longer.types[1].data_names[0] = "Words-row-longer";
+    const StampStep steps[] = {
+        {"the first load", [](KeptVariableDbTest&) {}, false, true},
+        {"the same files", [](KeptVariableDbTest&) {}, true, true},
+        {"files of the same length moved over them",
+         [&](KeptVariableDbTest& t) { ReplaceFiles(t, same_size); }, false, true},
+        {"those files again", [](KeptVariableDbTest&) {}, true, true},
+        {"longer definitions written in place", [&](KeptVariableDbTest& t) { t.Write(longer); },
+         false, true},
+        {"the same files after that", [](KeptVariableDbTest&) {}, true, true},
+        {"files changed too recently to be known by their times",
+         [](KeptVariableDbTest& t) {
+             Databases().KeptVariableDb.SettledAfterNs = int64_t{3600} * 1'000'000'000;
+             t.Write(VariableDatabase());
+         },
+         false, false},
+        {"read again while not settled", [](KeptVariableDbTest&) {}, true, false},
+    };
+    Databases().KeptVariableDb.SettledAfterNs = 0;
+    const DbTypeData* handed_back = nullptr;
+    for (const StampStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(*this);
+        const VariableDbAsLoaded expected = ReadAfresh();
+        const VariableDbAsLoaded loaded = LoadForSave();
+        EXPECT_TRUE(loaded == expected);
+        EXPECT_EQ(loaded.types, expected.types);
+        EXPECT_EQ(rows_lent_ == handed_back, step.takes_kept_rows);
+        EXPECT_EQ(Databases().KeptVariableDb.StampsSettled, step.settled);
+        handed_back = rows_lent_;
+    }
+}
+
 // Rows handed back without a load of a save before them are the game's own: nothing is kept,
 // and the game keeps them.
 TEST_F(KeptVariableDbTest, RowsOfALoadThatWasNotASavesAreNotKept) {

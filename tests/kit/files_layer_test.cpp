@@ -221,6 +221,52 @@ TEST_F(FileLayerTest, ArchiveProviderIsAskedByPriority) {
     EXPECT_EQ(archive->opened[0], "/nowhere/X.dat");
 }
 
+// A stamp is that of the real file a read would open: none for a file an archive serves, a
+// folder or a missing file.
+TEST_F(FileLayerTest, StampsAreThoseOfTheRealFileAReadOpens) {
+    auto archive = std::make_shared<FakeArchive>();
+    archive->files[R("Data/BasicData/Game.dat")] = "from archive";
+    archive->files[R("Data/Only/InArchive.dat")] = "packed";
+    struct Case {
+        bool with_archive;
+        kit::ArchivePriority priority;
+        std::string path;
+        int64_t real_size;  // -1: no stamp
+    } cases[] = {
+        {false, kit::ArchivePriority::kArchivesFirst, "Data/BasicData/Game.dat", 10},
+        {false, kit::ArchivePriority::kArchivesFirst, "data/basicdata/GAME.DAT", 10},
+        {false, kit::ArchivePriority::kArchivesFirst, "Data/BasicData/Empty.dat", 0},
+        {false, kit::ArchivePriority::kArchivesFirst, "Data/Picture/Sub.png", -1},
+        {false, kit::ArchivePriority::kArchivesFirst, "Data/Nowhere.dat", -1},
+        {true, kit::ArchivePriority::kArchivesFirst, "Data/BasicData/Game.dat", -1},
+        {true, kit::ArchivePriority::kRealFilesFirst, "Data/BasicData/Game.dat", 10},
+        {true, kit::ArchivePriority::kArchivesFirst, "Data/Picture/b.png", 2},
+        {true, kit::ArchivePriority::kRealFilesFirst, "Data/Only/InArchive.dat", -1},
+    };
+    for (const Case& c : cases) {
+        kit::SetArchiveProvider(c.with_archive ? archive : nullptr);
+        kit::SetArchivePriority(c.priority);
+        const std::optional<kit::RealFileStamp> stamp = kit::StampOfRealFile(R(c.path));
+        ASSERT_EQ(stamp.has_value(), c.real_size >= 0) << c.path;
+        if (stamp) {
+            EXPECT_EQ(stamp->size, c.real_size) << c.path;
+        }
+    }
+    kit::SetArchiveProvider(nullptr);
+
+    // A file moved over another is another file, whatever its bytes.
+    const std::optional<kit::RealFileStamp> before =
+        kit::StampOfRealFile(R("Data/BasicData/Game.dat"));
+    dir_.Write("Data/BasicData/New.dat", "0123456789");
+    std::filesystem::rename(dir_.path() / "Data/BasicData/New.dat",
+                            dir_.path() / "Data/BasicData/Game.dat");
+    const std::optional<kit::RealFileStamp> after =
+        kit::StampOfRealFile(R("Data/BasicData/Game.dat"));
+    ASSERT_TRUE(before && after);
+    EXPECT_NE(*before, *after);
+    EXPECT_EQ(kit::StampOfRealFile(R("Data/BasicData/Game.dat")), after);
+}
+
 TEST_F(FileLayerTest, SearchAsksArchiveByPriority) {
     auto archive = std::make_shared<FakeArchive>();
     archive->folder = R("Data/Picture");

@@ -9,12 +9,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/database/db_name_map.h"
 #include "data/storage/text_list.h"
+#include "kit/files/file_layer.h"
 
 struct DbRow {
     std::vector<int32_t> Ints;
@@ -87,6 +89,13 @@ struct KeptVariableDbRead {
     int8_t ProjectSeed = 0;
     std::vector<DbTypeData> Rows;
     std::vector<DbType> Types;
+    // The files' stamps, taken before their bytes were read last. When every time in them lay
+    // this far back then, a later change of the files must give other stamps: equal stamps are
+    // then taken for equal bytes without reading the files.
+    std::optional<kit::RealFileStamp> DatStamp;
+    std::optional<kit::RealFileStamp> ProjectStamp;
+    bool StampsSettled = false;
+    int64_t SettledAfterNs = 2'000'000'000;
 };
 
 // Everything the databases keep between calls, in one record so that one call resets it.

@@ -1,6 +1,7 @@
 #include "data/database/database_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <span>
 
@@ -336,28 +337,62 @@ DataLoadStatus LoadDatabaseFrom(Database& db, std::string_view data_folder,
     return DataLoadStatus::Ok;
 }
 
-// The variable database for a load of a save. When its files hold the bytes of the read kept by
-// the last load, and were read with the same code page, that read's rows and definitions are
-// taken as they are; otherwise the files are read and their bytes kept with what they give.
-DataLoadStatus LoadVariableDbForSaveLoad(DatabaseState& state, std::string_view data_folder) {
+// Gives the variable database the rows and definitions kept by the last load of a save.
+void TakeKeptVariableDb(DatabaseState& state) {
     KeptVariableDbRead& kept = state.KeptVariableDb;
     Database& db = state.VariableDB;
-    FileBytes dat = ReadDataFileBytes(DatabaseFilePath(data_folder, kVariableDbBaseName, ".dat"));
-    FileBytes project;
-    if (dat) {
-        project = ReadDataFileBytes(DatabaseFilePath(data_folder, kVariableDbBaseName, ".project"));
+    db.TypeData = std::move(kept.Rows);
+    db.Types = std::move(kept.Types);
+    db.ProjectSeed = kept.ProjectSeed;
+    state.DbFileVersion = kept.FileVersion;
+    state.LastDataTextUtf8 = kept.TextUtf8;
+    kept.Rows.clear();
+    kept.Types.clear();
+    kept.Held = false;
+    kept.Lent = true;
+}
+
+int64_t NanosecondsNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Notes the stamps taken at `now_ns` before the files' bytes were read.
+void NoteStamps(KeptVariableDbRead& kept, const std::optional<kit::RealFileStamp>& dat,
+                const std::optional<kit::RealFileStamp>& project, int64_t now_ns) {
+    kept.DatStamp = dat;
+    kept.ProjectStamp = project;
+    kept.StampsSettled = false;
+    if (!dat || !project) return;
+    const int64_t latest =
+        std::max({dat->modified_ns, dat->changed_ns, project->modified_ns, project->changed_ns});
+    kept.StampsSettled = latest <= now_ns - kept.SettledAfterNs;
+}
+
+// The variable database for a load of a save. When its files are those of the read kept by the
+// last load (the same settled stamps, or else the same bytes) and the code page is the same,
+// that read's rows and definitions are taken as they are; otherwise the files are read and their
+// bytes kept with what they give.
+DataLoadStatus LoadVariableDbForSaveLoad(DatabaseState& state, std::string_view data_folder) {
+    KeptVariableDbRead& kept = state.KeptVariableDb;
+    const std::string dat_path = DatabaseFilePath(data_folder, kVariableDbBaseName, ".dat");
+    const std::string project_path = DatabaseFilePath(data_folder, kVariableDbBaseName, ".project");
+    const int64_t now_ns = NanosecondsNow();
+    const std::optional<kit::RealFileStamp> dat_stamp = kit::StampOfRealFile(dat_path);
+    const std::optional<kit::RealFileStamp> project_stamp = kit::StampOfRealFile(project_path);
+    const bool same_settings = kept.Held && kept.CodePage == CodePageIndex();
+    if (same_settings && kept.StampsSettled && dat_stamp && project_stamp &&
+        dat_stamp == kept.DatStamp && project_stamp == kept.ProjectStamp) {
+        TakeKeptVariableDb(state);
+        return DataLoadStatus::Ok;
     }
-    if (kept.Held && project && kept.CodePage == CodePageIndex() && *dat == kept.DatBytes &&
-        *project == kept.ProjectBytes) {
-        db.TypeData = std::move(kept.Rows);
-        db.Types = std::move(kept.Types);
-        db.ProjectSeed = kept.ProjectSeed;
-        state.DbFileVersion = kept.FileVersion;
-        state.LastDataTextUtf8 = kept.TextUtf8;
-        kept.Rows.clear();
-        kept.Types.clear();
-        kept.Held = false;
-        kept.Lent = true;
+    FileBytes dat = ReadDataFileBytes(dat_path);
+    FileBytes project;
+    if (dat) project = ReadDataFileBytes(project_path);
+    if (same_settings && project && *dat == kept.DatBytes && *project == kept.ProjectBytes) {
+        TakeKeptVariableDb(state);
+        NoteStamps(kept, dat_stamp, project_stamp, now_ns);
         return DataLoadStatus::Ok;
     }
     kept.Held = false;
@@ -365,11 +400,13 @@ DataLoadStatus LoadVariableDbForSaveLoad(DatabaseState& state, std::string_view 
     kept.Types.clear();
     kept.DatBytes.clear();
     kept.ProjectBytes.clear();
+    NoteStamps(kept, std::nullopt, std::nullopt, now_ns);
     const bool both_read = dat && project;
     if (both_read) {
         kept.DatBytes = *dat;
         kept.ProjectBytes = *project;
     }
+    Database& db = state.VariableDB;
     const DataLoadStatus status = LoadDatabaseFrom(
         db, data_folder, kVariableDbBaseName, std::move(dat), [&] { return std::move(project); });
     kept.Lent = both_read && status == DataLoadStatus::Ok;
@@ -378,6 +415,7 @@ DataLoadStatus LoadVariableDbForSaveLoad(DatabaseState& state, std::string_view 
         kept.ProjectBytes.clear();
         return status;
     }
+    NoteStamps(kept, dat_stamp, project_stamp, now_ns);
     kept.CodePage = CodePageIndex();
     kept.FileVersion = state.DbFileVersion;
     kept.TextUtf8 = state.LastDataTextUtf8;

@@ -259,6 +259,29 @@ bool FileExists(const std::string& path) {
     return FileSizeOf(path) >= 0;
 }
 
+std::optional<RealFileStamp> StampOfRealFile(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    ArchivePriority priority;
+    std::shared_ptr<ArchiveProvider> provider = Provider(&priority);
+    if (provider && priority == ArchivePriority::kArchivesFirst &&
+        provider->SizeOf(AbsolutePath(path)) >= 0) {
+        return std::nullopt;
+    }
+    struct stat st;
+    const std::string resolved = ResolvePath(path);
+    if (::stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    auto nanoseconds = [](const timespec& time) {
+        return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
+    RealFileStamp stamp;
+    stamp.device = static_cast<uint64_t>(st.st_dev);
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
+    stamp.size = static_cast<int64_t>(st.st_size);
+    stamp.modified_ns = nanoseconds(st.st_mtim);
+    stamp.changed_ns = nanoseconds(st.st_ctim);
+    return stamp;
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path) {
     if (path.empty()) return std::nullopt;
     std::unique_ptr<ArchiveStream> stream = OpenAnywhere(path);
