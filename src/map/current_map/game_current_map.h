@@ -81,7 +81,11 @@ class Game_CurrentMap {
 
     // ---- save section
     bool SaveCurrentMap(SaveStream& stream) const;
-    bool LoadCurrentMap(SaveStream& stream, bool reload_map);
+    // With `tiles_read_already`, the tile layers an earlier read of the same bytes gave, the
+    // section's tiles are taken from there (the vector receives the map's old layers) instead of
+    // being read again.
+    bool LoadCurrentMap(SaveStream& stream, bool reload_map,
+                        std::vector<int32_t>* tiles_read_already = nullptr);
 
     // ---- fields
     Tileset CurrentTileset;

@@ -63,7 +63,8 @@ bool Game_CurrentMap::SaveCurrentMap(SaveStream& s) const {
     return true;
 }
 
-bool Game_CurrentMap::LoadCurrentMap(SaveStream& s, bool reload_map) {
+bool Game_CurrentMap::LoadCurrentMap(SaveStream& s, bool reload_map,
+                                     std::vector<int32_t>* tiles_read_already) {
     const int v = s.format_version;
     if (!s.ReadInt32(MapId)) return false;
     if (reload_map) SetupMap(MapId);
@@ -89,9 +90,14 @@ bool Game_CurrentMap::LoadCurrentMap(SaveStream& s, bool reload_map) {
             if (cells == 0 || !Left(s, (cells - 1) * 4)) return Overrun(s);
             MapFile.Head.Width = w;
             MapFile.Head.Height = h;
-            MapFile.Layers.assign(size_t(cells), 0);
-            MapFile.Layers[0] = first;
-            s.ReadInt32Run(std::span<int32_t>(MapFile.Layers).subspan(1));
+            if (tiles_read_already != nullptr && tiles_read_already->size() == cells) {
+                MapFile.Layers.swap(*tiles_read_already);
+                s.position += size_t(cells - 1) * 4;
+            } else {
+                MapFile.Layers.assign(size_t(cells), 0);
+                MapFile.Layers[0] = first;
+                s.ReadInt32Run(std::span<int32_t>(MapFile.Layers).subspan(1));
+            }
         }
     }
 

@@ -162,6 +162,16 @@ bool TakeSnapshotVariables(SaveStream& stream, SaveSnapshot* read_already) {
     return true;
 }
 
+// The snapshot's map tiles, when it read the map section starting at the stream's position.
+std::vector<int32_t>* TilesReadAlready(const SaveStream& stream, SaveSnapshot* read_already) {
+    if (read_already == nullptr) return nullptr;
+    MapReading& reading = read_already->map_reading;
+    if (!reading.reusable || stream.position != reading.section_start || stream.overrun)
+        return nullptr;
+    reading.reusable = false;
+    return &read_already->map.MapFile.Layers;
+}
+
 // Everything a load replaces, put back to a new game's state before the sections are read. The
 // variable database's rows are handed to `earlier_db_rows` instead of being freed.
 void ResetLiveGame(std::vector<DbTypeData>& earlier_db_rows) {
@@ -203,7 +213,8 @@ SaveSnapshot::SaveSnapshot(const SaveSnapshot& other)
       variable_db(other.variable_db),
       recorder(other.recorder),
       variable_db_reading(other.variable_db_reading),
-      variables_reading(other.variables_reading) {
+      variables_reading(other.variables_reading),
+      map_reading(other.map_reading) {
     LinkStore();
 }
 
@@ -218,6 +229,7 @@ SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
     recorder = other.recorder;
     variable_db_reading = other.variable_db_reading;
     variables_reading = other.variables_reading;
+    map_reading = other.map_reading;
     LinkStore();
     return *this;
 }
@@ -265,7 +277,8 @@ bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream,
     // variables leaves the running game's language as it is.
     const int language = MessageLanguage();
     // Every reader runs, whatever the one before it found; the caller judges by the overrun flag.
-    snapshot.map.LoadCurrentMap(stream, false);
+    snapshot.map_reading = MapReading{false, stream.position};
+    snapshot.map_reading.reusable = snapshot.map.LoadCurrentMap(stream, false) && !stream.overrun;
     snapshot.state.LoadSystemState(stream);
     ReadSnapshotVariables(snapshot, stream);
     snapshot.player.LoadPlayer(stream);
@@ -288,7 +301,7 @@ bool DeserialiseIntoLiveGame(SaveStream& stream, SaveSnapshot* read_already) {
     hooks.LoadAllDatabases(0);
     hooks.BuildDbNameMaps();
 
-    CurrentMap().LoadCurrentMap(stream, true);
+    CurrentMap().LoadCurrentMap(stream, true, TilesReadAlready(stream, read_already));
     game.state.LoadSystemState(stream);
     if (!TakeSnapshotVariables(stream, read_already)) LoadVariables(GameVariables(), stream, true);
     GameVariables().LinkedSystemState = &game.state;

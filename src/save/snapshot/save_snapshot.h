@@ -49,6 +49,14 @@ struct VariablesReading {
     std::vector<size_t> shape;
 };
 
+// Where the last read of the current map's section started and whether it read the whole
+// section: a load applied to the running game then takes the tiles read already, which a second
+// read of the same bytes would give again.
+struct MapReading {
+    bool reusable = false;
+    size_t section_start = 0;
+};
+
 struct SaveSnapshot {
     // Every part as a new game's part; the store reads its system values from this snapshot's
     // SystemState; the recorder starts with the current random state.
@@ -74,6 +82,7 @@ struct SaveSnapshot {
     InputRecorder recorder;
     VariableDbReading variable_db_reading;
     VariablesReading variables_reading;
+    MapReading map_reading;
 };
 
 // Writes the seven sections in the stream's current pass and marks the snapshot as holding a
@@ -89,8 +98,9 @@ bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream,
 
 // Resets the running game and reads the seven sections into it (the random state restored).
 // Same results as DeserialiseState. With `read_already`, the snapshot DeserialiseState just read
-// from the same stream, its variable tables and its variable-database rows and definitions are
-// moved into the game where reading them again would give the same; the snapshot is then left the
-// game's new tables, the rows the game held before the load (for the next slot read to read over)
-// and the definitions of the game's file: it no longer holds what the file holds.
+// from the same stream, its map tiles, variable tables and variable-database rows and definitions
+// are moved into the game where reading them again would give the same; the snapshot is then left
+// the tiles of the game's map file, the game's new tables, the rows the game held before the load
+// (for the next slot read to read over) and the definitions of the game's file: it no longer holds
+// what the file holds.
 bool DeserialiseIntoLiveGame(SaveStream& stream, SaveSnapshot* read_already = nullptr);
