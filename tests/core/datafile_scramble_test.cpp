@@ -172,6 +172,22 @@ TEST(DataFileScramble, ProjectSequenceIsItsOwnInverseAndMatchesTheWriter) {
     }
 }
 
+// The sequence runs in generator lanes, sixteen or thirty-two at a time: lengths around those
+// blocks must give the serial writer's bytes, and nothing past the end is touched.
+TEST(DataFileScramble, ProjectSequenceMatchesTheWriterAtLengthsAroundTheLaneBlocks) {
+    for (int8_t seed : {int8_t{1}, int8_t{-128}}) {
+        for (size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 97, 1000, 4099}) {
+            std::vector<uint8_t> ours = Ramp(length + 1);
+            std::vector<uint8_t> theirs = Ramp(length);
+            XorWithProjectSequence(std::span<uint8_t>(ours).first(length), seed);
+            gamebuild::XorProjectFile(theirs, seed);
+            EXPECT_EQ(std::vector<uint8_t>(ours.begin(), ours.begin() + ptrdiff_t(length)), theirs)
+                << "seed " << int(seed) << ", length " << length;
+            EXPECT_EQ(ours.back(), Ramp(length + 1).back()) << "length " << length;
+        }
+    }
+}
+
 // Every header form of a 10-byte-header file, with zero and non-zero seeds: the body comes
 // back, the key block is skipped, and a damaged byte is caught exactly when a seed is set.
 TEST(DataFileHeader, FormsUnscrambleSkipKeyBlockAndCheck) {

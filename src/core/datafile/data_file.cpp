@@ -14,7 +14,6 @@
 #include "core/datafile/error_report.h"
 #include "core/datafile/message_format.h"
 #include "core/datafile/scramble_constants.h"
-#include "core/random/ms_crt_random.h"
 #include "kit/files/host_files.h"
 #include "messages/message_dictionary.h"
 
@@ -30,21 +29,28 @@ bool AllZero(const uint8_t* seeds, int count) {
     return true;
 }
 
+// A value of the generator is its state shifted right by a number of bits and masked to at most
+// a byte: bits 28 to 30 of the state for the passes over a body (the generator's 15-bit value
+// shifted right), bits 16 to 23 for a keyed ".project" file (the value's low byte).
+constexpr uint32_t kPassValueShift = 16 + scramble_format::kRandShift;
+constexpr uint32_t kPassValueMask = 0x7FFF >> scramble_format::kRandShift;
+constexpr uint32_t kProjectValueShift = 16;
+constexpr uint32_t kProjectValueMask = 0xFF;
+
 // One pass: the bytes start, start + stride, ... are XORed with successive values of the C
 // library generator seeded with `seed`. The generator is a serial chain; it runs here as sixteen
-// interleaved lanes that each jump sixteen steps at a time, which gives the same values. A value
-// keeps only bits 28 to 30 of the generator's state. Machines with AVX2 run XorPassAvx2 instead.
+// interleaved lanes that each jump sixteen steps at a time, which gives the same values. Machines
+// with AVX2 run XorPassAvx2 instead.
+template <uint32_t kShift, uint32_t kMask>
 void XorPass(std::span<uint8_t> buffer, size_t start, size_t end, size_t stride, uint32_t seed) {
     using scramble_format::kRandIncrement;
     using scramble_format::kRandMultiplier;
-    using scramble_format::kRandShift;
+    static_assert(kMask <= 0xFF);
     if (start >= end) return;
     const size_t span = end - start;
     const size_t count = (span + stride - 1) / stride;
     uint8_t* const data = buffer.data() + start;
-    auto value = [](uint32_t state) {
-        return static_cast<uint8_t>(((state >> 16) & 0x7FFF) >> kRandShift);
-    };
+    auto value = [](uint32_t state) { return static_cast<uint8_t>(state >> kShift & kMask); };
     constexpr size_t kLanes = 16;
     uint32_t lanes[kLanes];
     uint32_t state = seed;
@@ -94,12 +100,6 @@ void XorPass(std::span<uint8_t> buffer, size_t start, size_t end, size_t stride,
 // The values are packed to bytes in step order, then XORed 32 at a time (stride 1), spread to the
 // low bytes of 16-bit words (stride 2) or shuffled to every fifth byte of 160 (stride 5).
 
-// A value is the generator's state shifted right by this and masked; it must fit a byte for the
-// saturating packs.
-constexpr uint32_t kValueShift = 16 + scramble_format::kRandShift;
-constexpr uint32_t kValueMask = 0x7FFF >> scramble_format::kRandShift;
-static_assert(scramble_format::kRandShift >= 8);
-
 // Where each of 32 values goes in the 160 bytes of a stride-5 pass, as shuffle controls for ten
 // pieces of 16 bytes (0x80: a byte no value reaches); the first five pieces take values 0 to 15,
 // the other five 16 to 31.
@@ -122,18 +122,23 @@ struct Lanes32 {
     __m256i increment;
 };
 
-// The next 32 values as bytes in step order; the lanes move on 32 steps.
+// The next 32 values as bytes in step order; the lanes move on 32 steps. A state shifted by 16
+// bits or more fits the first saturating pack, a masked 16-bit value the second.
+template <uint32_t kShift, uint32_t kMask>
 __attribute__((target("avx2"), always_inline)) inline __m256i NextValues(Lanes32& lanes) {
-    const __m256i v01 = _mm256_packus_epi32(_mm256_srli_epi32(lanes.s0, kValueShift),
-                                            _mm256_srli_epi32(lanes.s1, kValueShift));
-    const __m256i v23 = _mm256_packus_epi32(_mm256_srli_epi32(lanes.s2, kValueShift),
-                                            _mm256_srli_epi32(lanes.s3, kValueShift));
+    static_assert(kShift >= 16 && kMask <= 0xFF);
+    const __m256i mask = _mm256_set1_epi16(static_cast<int16_t>(kMask));
+    const __m256i v01 = _mm256_and_si256(_mm256_packus_epi32(_mm256_srli_epi32(lanes.s0, kShift),
+                                                             _mm256_srli_epi32(lanes.s1, kShift)),
+                                         mask);
+    const __m256i v23 = _mm256_and_si256(_mm256_packus_epi32(_mm256_srli_epi32(lanes.s2, kShift),
+                                                             _mm256_srli_epi32(lanes.s3, kShift)),
+                                         mask);
     lanes.s0 = _mm256_add_epi32(_mm256_mullo_epi32(lanes.s0, lanes.multiplier), lanes.increment);
     lanes.s1 = _mm256_add_epi32(_mm256_mullo_epi32(lanes.s1, lanes.multiplier), lanes.increment);
     lanes.s2 = _mm256_add_epi32(_mm256_mullo_epi32(lanes.s2, lanes.multiplier), lanes.increment);
     lanes.s3 = _mm256_add_epi32(_mm256_mullo_epi32(lanes.s3, lanes.multiplier), lanes.increment);
-    return _mm256_and_si256(_mm256_packus_epi16(v01, v23),
-                            _mm256_set1_epi8(static_cast<char>(kValueMask)));
+    return _mm256_packus_epi16(v01, v23);
 }
 
 __attribute__((target("avx2"), always_inline)) inline void XorAt(uint8_t* at, __m128i values) {
@@ -142,6 +147,7 @@ __attribute__((target("avx2"), always_inline)) inline void XorAt(uint8_t* at, __
 }
 
 // XORs the `span` bytes from `data` on as XorPass does from its start.
+template <uint32_t kShift, uint32_t kMask>
 __attribute__((target("avx2"))) void XorPassAvx2(uint8_t* data, size_t span, size_t stride,
                                                  uint32_t seed) {
     using scramble_format::kRandIncrement;
@@ -168,14 +174,14 @@ __attribute__((target("avx2"))) void XorPassAvx2(uint8_t* data, size_t span, siz
     if (stride == 1) {
         for (; i + 32 <= count; i += 32) {
             __m256i* place = reinterpret_cast<__m256i*>(data + i);
-            _mm256_storeu_si256(place,
-                                _mm256_xor_si256(_mm256_loadu_si256(place), NextValues(lanes)));
+            _mm256_storeu_si256(place, _mm256_xor_si256(_mm256_loadu_si256(place),
+                                                        NextValues<kShift, kMask>(lanes)));
         }
     } else if (stride == 2) {
         // Each value into the low byte of a 16-bit word; whole words only, so the last odd byte
         // is never touched.
         for (; 2 * (i + 32) <= span; i += 32) {
-            const __m256i values = NextValues(lanes);
+            const __m256i values = NextValues<kShift, kMask>(lanes);
             __m256i* place = reinterpret_cast<__m256i*>(data + 2 * i);
             _mm256_storeu_si256(
                 place, _mm256_xor_si256(_mm256_loadu_si256(place),
@@ -187,7 +193,7 @@ __attribute__((target("avx2"))) void XorPassAvx2(uint8_t* data, size_t span, siz
         }
     } else if (stride == 5) {
         for (; 5 * i + 160 <= span; i += 32) {
-            const __m256i values = NextValues(lanes);
+            const __m256i values = NextValues<kShift, kMask>(lanes);
             const __m128i low = _mm256_castsi256_si128(values);
             const __m128i high = _mm256_extracti128_si256(values, 1);
             uint8_t* at = data + 5 * i;
@@ -199,7 +205,7 @@ __attribute__((target("avx2"))) void XorPassAvx2(uint8_t* data, size_t span, siz
         }
     }
     for (state = static_cast<uint32_t>(_mm256_cvtsi256_si32(lanes.s0)); i < count; ++i) {
-        data[i * stride] ^= static_cast<uint8_t>(state >> kValueShift & kValueMask);
+        data[i * stride] ^= static_cast<uint8_t>(state >> kShift & kMask);
         state = state * kRandMultiplier + kRandIncrement;
     }
 }
@@ -244,11 +250,12 @@ void RunPasses(std::span<uint8_t> buffer, size_t start, size_t end, int seed_cou
             const uint32_t seed = AdvanceGenerator(seeds[pass], (block - start) / stride);
 #if defined(PELTA_SCRAMBLE_AVX2)
             if (avx2) {
-                XorPassAvx2(buffer.data() + block, block_end - block, stride, seed);
+                XorPassAvx2<kPassValueShift, kPassValueMask>(buffer.data() + block,
+                                                             block_end - block, stride, seed);
                 continue;
             }
 #endif
-            XorPass(buffer, block, block_end, stride, seed);
+            XorPass<kPassValueShift, kPassValueMask>(buffer, block, block_end, stride, seed);
         }
     }
 }
@@ -296,8 +303,14 @@ bool UnscrambleAndVerify(std::span<uint8_t> buffer, size_t start, size_t end, in
 }
 
 void XorWithProjectSequence(std::span<uint8_t> bytes, int8_t seed) {
-    MsCrtRandom random(static_cast<uint32_t>(static_cast<int32_t>(seed)));
-    for (uint8_t& b : bytes) b ^= static_cast<uint8_t>(random.Next());
+    const uint32_t state = static_cast<uint32_t>(static_cast<int32_t>(seed));
+#if defined(PELTA_SCRAMBLE_AVX2)
+    if (__builtin_cpu_supports("avx2")) {
+        XorPassAvx2<kProjectValueShift, kProjectValueMask>(bytes.data(), bytes.size(), 1, state);
+        return;
+    }
+#endif
+    XorPass<kProjectValueShift, kProjectValueMask>(bytes, 0, bytes.size(), 1, state);
 }
 
 DataFileForm DetectDataFileForm(std::span<const uint8_t> buffer, const DataFileLayout& layout) {
