@@ -17,38 +17,68 @@ export SDL_AUDIODRIVER=dummy
 cp -r "$demo" "$work/game"
 game="$work/game"
 
-# Starts the player and waits until its frame loop runs ("Game.ini" then says Start=0) and the
-# title's menu is up.
-start() {
-    rm -f "$game/Game.ini"
-    start_player "$game" "$work/stderr.txt"
-    if ! find_window ||
-        ! wait_for 'grep -q "Start=0" "$game/Game.ini" 2>/dev/null' 200; then
-        echo "the demo did not start"
-        kill "$pid" 2>/dev/null
-        exit 1
-    fi
-    sleep 4  # the logo fades in, then the menu comes up
+# What is watched of the window: on the title all of it (nothing there moves by itself once
+# the logo has faded in); in the town only its top rows, as below them the pond and the
+# villagers move by themselves every few frames, while the rows above change only when the game
+# answers a key (the menus) or changes scene.
+on_title() { watched_rows=0; }
+in_town() { watched_rows=280; }
+# How long the watched picture must stay the same to count as settled: after a key answered
+# within a screen, and after a change of scene (a fade, with loading between its frames).
+answer_ms=300
+scene_ms=1000
+
+# A step that did not happen leaves the rest meaningless: the test fails at once (the player,
+# still running, is ended with the script).
+stop() {
+    echo "$1"
+    cat "$work/stderr.txt"
+    exit 1
 }
 
-# Holds each key a moment, as a finger does, with a pause after it.
-keys() {
+# Waits until the picture has settled for $1 ms after what $2 says.
+settle() {
+    await_still "$1" 30 || stop "the picture did not settle after $2"
+}
+
+# Starts the player and waits until its frame loop runs ("Game.ini" then says Start=0) and the
+# title has settled: the logo fades in, then the menu comes up.
+start() {
+    rm -f "$game/Game.ini"
+    on_title
+    start_player "$game" "$work/stderr.txt"
+    find_window || stop "the demo did not start"
+    wait_for 'grep -q "Start=0" "$game/Game.ini" 2>/dev/null' 200 || stop "the demo did not start"
+    settle $scene_ms "the start"
     xdotool windowfocus --sync "$window" 2>/dev/null
-    for key in "$@"; do
-        xdotool keydown "$key"
-        sleep 0.15
-        xdotool keyup "$key"
-        sleep 0.4
-    done
+}
+
+# Holds the key $1 down until the game answers it (the picture changes) and lets it go; with
+# $2 the picture must then settle for that many ms (by default as after a key answered within a
+# screen). Held no longer than needed, the key never repeats; held until answered, a slow frame
+# still sees it.
+press() {
+    local before
+    before=$(picture)
+    xdotool keydown "$1"
+    if ! await_change "$before" 20; then
+        xdotool keyup "$1"
+        stop "the game did not answer $1"
+    fi
+    xdotool keyup "$1"
+    settle "${2:-$answer_ms}" "$1"
 }
 
 # The menu's "Quit to title", then the title's "Quit"; the player must end with status 0.
 quit() {
-    keys Escape
-    sleep 0.5
-    keys Down Down Return
-    sleep 3
-    keys Down Down Return
+    press Escape
+    press Down
+    press Down
+    press Return $scene_ms
+    on_title
+    press Down
+    press Down
+    press Return 0
     if ! await_end 20; then
         echo "the player did not end after Quit"
         failed=1
@@ -61,35 +91,34 @@ quit() {
 
 # Menu, "Save", the slot $1 rows down; waits for the save file $2.
 save() {
-    keys Escape
-    sleep 0.5
-    keys Return
-    sleep 0.5
-    for _ in $(seq "$1"); do keys Down; done
-    keys Return
+    press Escape
+    press Return
+    for _ in $(seq "$1"); do press Down; done
+    press Return
     save_file="$game/Save/$2"
-    if ! wait_for '[[ -s "$save_file" ]]' 100; then
-        echo "no $2 after saving"
-        failed=1
-    fi
+    wait_for '[[ -s "$save_file" ]]' 100 || stop "no $2 after saving"
+    # The menu closes on the map.
+    settle $answer_ms "saving"
 }
 
 # 1. A new game, named, saved, quit.
 start
-keys Return
-sleep 1
-keys BackSpace BackSpace BackSpace BackSpace
+press Return
+for _ in 1 2 3 4; do press BackSpace; done
+before=$(picture)
 xdotool type --delay 80 "Zed"
-sleep 0.3
-keys Return
-sleep 3
+await_change "$before" 20 || stop "the typed name did not show"
+settle $answer_ms "typing"
+in_town
+press Return $scene_ms
 save 0 SaveData01.sav
 quit
 
 # 2. The next start continues from that save.
 start
-keys Down Return
-sleep 3
+press Down
+in_town
+press Return $scene_ms
 save 1 SaveData02.sav
 quit
 # 3. The saves, read back headless.

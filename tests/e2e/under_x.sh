@@ -2,19 +2,22 @@
 # by each with its own arguments, the player always the first of them:
 #   source "$(dirname "$0")/under_x.sh" "$@"
 # Outside the display it runs the calling script again inside xvfb-run, with "--inside" before
-# its arguments (exit status 77, skipped, where xvfb-run or xdotool are missing). Inside, the
-# sanitizers report memory errors but not what the display libraries keep at exit, $player is
-# the player, $work a folder removed when the script ends (with a player still running ended),
-# and $failed the script's result so far.
+# its arguments (exit status 77, skipped, where xvfb-run or xdotool are missing); the display
+# keeps its screen in a file the script reads (see picture). Inside, the sanitizers report
+# memory errors but not what the display libraries keep at exit, $player is the player, $work a
+# folder removed when the script ends (with a player still running ended), and $failed the
+# script's result so far.
 set -u
 if [[ "${1:-}" != "--inside" ]]; then
     command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
+    screen_dir=$(mktemp -d)
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -fbdir $screen_dir" \
+        env UNDER_X_SCREEN_DIR="$screen_dir" bash "$0" --inside "$@"
 fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 player=$(realpath "$2")
 work=$(mktemp -d)
-trap 'kill $(jobs -pr) 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait; rm -rf "$work" "$UNDER_X_SCREEN_DIR"' EXIT
 failed=0
 pid=0
 window=""
@@ -44,7 +47,7 @@ start_player() {
 # own name search does not match every script under every locale). When none shows, says so,
 # ends the player and returns 1.
 find_window() {
-    local title=${1:-}
+    local title=${1:-} name value
     window=""
     for _ in $(seq 200); do
         if [[ -n "$title" ]]; then
@@ -56,7 +59,13 @@ find_window() {
         else
             window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
         fi
-        [[ -n "$window" ]] && return 0
+        if [[ -n "$window" ]]; then
+            while IFS== read -r name value; do
+                [[ $name == Y ]] && window_top=$value
+                [[ $name == HEIGHT ]] && window_height=$value
+            done < <(xdotool getwindowgeometry --shell "$window")
+            return 0
+        fi
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
@@ -64,6 +73,65 @@ find_window() {
     kill "$pid" 2>/dev/null
     wait "$pid"
     return 1
+}
+
+# The screen as the display keeps it: an XWD file, a header (with 12 bytes per colour of its
+# colour map) then rows of 4-byte pixels.
+screen="$UNDER_X_SCREEN_DIR/Xvfb_screen0"
+read -ra screen_header < <(od -An -tu4 --endian=big -N 80 -w80 "$screen")
+pixels_start=$((screen_header[0] + screen_header[19] * 12))
+bytes_per_line=${screen_header[12]}
+window_top=0
+window_height=0
+# How many rows of the window, from its top, picture and the waits on it watch (all of them
+# unless a script sets fewer).
+watched_rows=0
+
+# A checksum of the screen's rows that show the watched rows of the player's window ($window,
+# as find_window found it).
+picture() {
+    local rows=$((watched_rows > 0 ? watched_rows : window_height))
+    dd if="$screen" iflag=skip_bytes,count_bytes skip=$((pixels_start + window_top * bytes_per_line)) \
+        count=$((rows * bytes_per_line)) bs=64K status=none | cksum
+}
+
+# Sets $now to the time in milliseconds.
+clock() {
+    local micro=${EPOCHREALTIME/./}
+    now=$((micro / 1000))
+}
+
+# Waits up to $2 seconds for the picture to differ from $1 (an earlier picture); status 1 when
+# it never did.
+await_change() {
+    local now deadline
+    clock
+    deadline=$((now + $2 * 1000))
+    while [[ "$(picture)" == "$1" ]]; do
+        clock
+        ((now < deadline)) || return 1
+        sleep 0.05
+    done
+}
+
+# Waits up to $2 seconds for the picture to stay the same for $1 milliseconds; status 1 when it
+# kept changing.
+await_still() {
+    local now start since current last=""
+    clock
+    start=$now
+    since=$now
+    while :; do
+        current=$(picture)
+        clock
+        if [[ "$current" != "$last" ]]; then
+            last=$current
+            since=$now
+        fi
+        ((now - since >= $1)) && return 0
+        ((now - start < $2 * 1000)) || return 1
+        sleep 0.05
+    done
 }
 
 # Waits up to $1 seconds for the player to end and sets $status to its exit status. A player
