@@ -25,6 +25,8 @@ struct Draw {
     bool transparent = true;
     bool target_alpha = false;
     kit::Sampling sampling = kit::Sampling::kBilinear;
+    // A part of the image (DrawImagePart) when its width is above zero.
+    int part_x = 0, part_y = 0, part_w = 0, part_h = 0;
 };
 
 // A renderer with a patterned source and two targets, one with alpha and one without.
@@ -69,6 +71,9 @@ struct World {
         gfx.SetSampling(d.sampling);
         if (d.turned)
             EXPECT_TRUE(gfx.DrawImageRotated(31.5, 22.25, 1.3, 0.4, source, d.transparent));
+        else if (d.part_w > 0)
+            EXPECT_TRUE(gfx.DrawImagePart(9, 17, d.part_x, d.part_y, d.part_w, d.part_h, source,
+                                          d.transparent));
         else
             EXPECT_TRUE(gfx.DrawImage(9, 17, source, d.transparent));
         const kit::PixelRows rows = gfx.Pixels(target);
@@ -196,6 +201,47 @@ TEST(KeptPreparedRowsTest, PlainSpanDrawsKeepTheirPreparedSourceFromTheSecondFra
         world.gfx.EndFrame();
     }
     EXPECT_LT(world.gfx.KeptRowBytes(), size_t{40 * 14 * 4});
+}
+
+// A part that moves over the image, as a scrolling backdrop's does, is drawn from the prepared
+// pixels of the whole image, kept once; a small part of a much larger image keeps only itself.
+TEST(KeptPreparedRowsTest, MovingPartsShareTheWholeImagesKeptPixels) {
+    const size_t whole = 40 * 14 * 4;
+    for (BlendMode mode : {BlendMode::kAlpha, BlendMode::kAdd}) {
+        SCOPED_TRACE(int(mode));
+        World kept, fresh;
+        size_t held = 0;
+        for (int frame = 0; frame < 8; ++frame) {
+            SCOPED_TRACE(frame);
+            Draw d = With(Draw{}, mode, 100);
+            d.part_x = frame;
+            d.part_y = frame % 3;
+            d.part_w = 40 - frame;
+            d.part_h = 11;
+            ASSERT_EQ(kept.DrawOnce(d), fresh.DrawFresh(d));
+            if (frame >= 2) {
+                EXPECT_GE(kept.gfx.KeptRowBytes(), whole);
+                EXPECT_LT(kept.gfx.KeptRowBytes(), 2 * whole) << "one copy of the image";
+                if (frame > 2) {
+                    EXPECT_EQ(kept.gfx.KeptRowBytes(), held);
+                }
+                held = kept.gfx.KeptRowBytes();
+            }
+            kept.gfx.EndFrame();
+        }
+        Draw cell = With(Draw{}, mode, 100);
+        cell.part_x = 4;
+        cell.part_y = 2;
+        cell.part_w = cell.part_h = 5;
+        kept.gfx.EndFrame();
+        kept.gfx.EndFrame();
+        for (int frame = 0; frame < 3; ++frame) {
+            ASSERT_EQ(kept.DrawOnce(cell), fresh.DrawFresh(cell));
+            kept.gfx.EndFrame();
+        }
+        EXPECT_GE(kept.gfx.KeptRowBytes(), size_t{5 * 5 * 4});
+        EXPECT_LT(kept.gfx.KeptRowBytes(), whole);
+    }
 }
 
 }  // namespace

@@ -153,15 +153,18 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
             // Where the source prepared for the blend is kept, the draw blends it by the mode
             // alone, with the same result. A draw into its own pixels reads what it wrote.
             if (PreparesSource(blend) && target.store() != source.store()) {
-                if (const KeptRows* kept =
-                        KeptPreparedSource(source, sx, sy, width, height, blend)) {
-                    CompositeRows(target, box.x1, box.y1, width, height, kept->pixels.get(), width,
-                                  nullptr, PreparedBlend(blend));
+                int kept_stride = 0;
+                uint32_t first = 0;
+                if (const KeptRows* kept = KeptPreparedSource(source, sx, sy, width, height, blend,
+                                                              kept_stride, first)) {
+                    CompositeRows(target, box.x1, box.y1, width, height, kept->pixels.get() + first,
+                                  kept_stride, nullptr, PreparedBlend(blend));
                     if (FillsClearedAlpha(blend) && !kept->vanished.empty()) {
                         const int target_stride = target.StrideBytes() / 4;
                         uint32_t* to = target.Pixels() + size_t(box.y1) * target_stride + box.x1;
                         for (int row = 0; row < height; ++row, to += target_stride)
-                            FillVanishedAlpha(to, uint32_t(row * width), width, kept->vanished);
+                            FillVanishedAlpha(to, first + uint32_t(row * kept_stride), width,
+                                              kept->vanished);
                     }
                     return true;
                 }
@@ -204,9 +207,11 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
         // Below full opacity the source is scaled first; where that is kept, the draw is a
         // full-opacity one of the scaled pixels, with the same result.
         if (opacity != 255) {
-            if (const uint32_t* scaled = KeptScaledSource(source, sx, sy, width, height, opacity)) {
+            int kept_stride = 0;
+            if (const uint32_t* scaled =
+                    KeptScaledSource(source, sx, sy, width, height, opacity, kept_stride)) {
                 from = scaled;
-                source_stride = width;
+                source_stride = kept_stride;
                 opacity = 255;
             }
         }
@@ -257,57 +262,77 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
     return true;
 }
 
-const uint32_t* Graphics::KeptScaledSource(ImageEntry& source, int sx, int sy, int width,
-                                           int height, uint32_t opacity) {
-    // A draw of a store into itself changes its version, so it never finds its own rows again.
+namespace {
+
+// The rectangle of an image whose prepared pixels a plain draw of the part (sx, sy, width,
+// height) keeps: the whole image where it is not much larger than the part, so that a part that
+// moves over the image (a scrolling backdrop, the cells of an animation, a picture clipped by the
+// screen's edge as it moves) is served by the same kept pixels; the part alone otherwise.
+Box KeptRectangle(const ImageEntry& source, int sx, int sy, int width, int height) {
+    if (int64_t{source.width()} * source.height() <= 16 * int64_t{width} * height)
+        return {0, 0, source.width(), source.height()};
+    return {sx, sy, sx + width, sy + height};
+}
+
+KeptRowsKey KeyOfRectangle(ImageEntry& source, const Box& rect) {
     KeptRowsKey key;
     key.store = source.store();
     key.version = source.store()->version;
-    key.src_x = source.x() + sx;
-    key.src_y = source.y() + sy;
-    key.src_w = width;
-    key.src_h = height;
+    key.src_x = source.x() + rect.x1;
+    key.src_y = source.y() + rect.y1;
+    key.src_w = rect.x2 - rect.x1;
+    key.src_h = rect.y2 - rect.y1;
+    return key;
+}
+
+}  // namespace
+
+const uint32_t* Graphics::KeptScaledSource(ImageEntry& source, int sx, int sy, int width,
+                                           int height, uint32_t opacity, int& stride) {
+    // A draw of a store into itself changes its version, so it never finds its own rows again.
+    const Box rect = KeptRectangle(source, sx, sy, width, height);
+    KeptRowsKey key = KeyOfRectangle(source, rect);
     key.opacity = opacity;
+    stride = rect.x2 - rect.x1;
+    const size_t first = size_t(sy - rect.y1) * size_t(stride) + size_t(sx - rect.x1);
     const KeptRowStore::Found found = kept_rows_->Find(key, source.store());
-    if (found.rows) return found.rows->pixels.get();
+    if (found.rows) return found.rows->pixels.get() + first;
     if (!found.seen) return nullptr;
     KeptRows& plan = kept_rows_->Planned();
-    plan.rows.push_back({0, 0, width * height, 0, 0, 0});
+    plan.rows.push_back({0, 0, key.src_w * key.src_h, 0, 0, 0});
     KeptRows* kept = kept_rows_->Keep(std::move(key));
     if (!kept) return nullptr;
-    const int stride = source.StrideBytes() / 4;
-    const uint32_t* from = source.Pixels() + size_t(sy) * stride + sx;
+    const int source_stride = source.StrideBytes() / 4;
+    const uint32_t* from = source.Pixels() + size_t(rect.y1) * source_stride + rect.x1;
     uint32_t* to = kept->pixels.get();
-    for (int y = 0; y < height; ++y, from += stride, to += width)
-        ScaleRowByOpacity(to, from, width, opacity);
-    return kept->pixels.get();
+    for (int y = rect.y1; y < rect.y2; ++y, from += source_stride, to += stride)
+        ScaleRowByOpacity(to, from, stride, opacity);
+    return kept->pixels.get() + first;
 }
 
 const KeptRows* Graphics::KeptPreparedSource(ImageEntry& source, int sx, int sy, int width,
-                                             int height, const SpanBlend& blend) {
-    KeptRowsKey key;
-    key.store = source.store();
-    key.version = source.store()->version;
-    key.src_x = source.x() + sx;
-    key.src_y = source.y() + sy;
-    key.src_w = width;
-    key.src_h = height;
+                                             int height, const SpanBlend& blend, int& stride,
+                                             uint32_t& first) {
+    const Box rect = KeptRectangle(source, sx, sy, width, height);
+    KeptRowsKey key = KeyOfRectangle(source, rect);
     key.force_opaque = blend.force_opaque;
     key.preparation = PreparationOf(blend);
+    stride = rect.x2 - rect.x1;
+    first = uint32_t(sy - rect.y1) * uint32_t(stride) + uint32_t(sx - rect.x1);
     const KeptRowStore::Found found = kept_rows_->Find(key, source.store());
     if (found.rows) return found.rows;
     if (!found.seen) return nullptr;
     KeptRows& plan = kept_rows_->Planned();
-    plan.rows.push_back({0, 0, width * height, 0, 0, 0});
+    plan.rows.push_back({0, 0, key.src_w * key.src_h, 0, 0, 0});
     KeptRows* kept = kept_rows_->Keep(std::move(key));
     if (!kept) return nullptr;
     const size_t before = kept->Bytes();
     kept->vanished.clear();
-    const int stride = source.StrideBytes() / 4;
-    const uint32_t* from = source.Pixels() + size_t(sy) * stride + sx;
+    const int source_stride = source.StrideBytes() / 4;
+    const uint32_t* from = source.Pixels() + size_t(rect.y1) * source_stride + rect.x1;
     uint32_t* to = kept->pixels.get();
-    for (int y = 0; y < height; ++y, from += stride, to += width)
-        PrepareSpan(to, from, width, blend, uint32_t(y * width), kept->vanished);
+    for (int y = 0; y < rect.y2 - rect.y1; ++y, from += source_stride, to += stride)
+        PrepareSpan(to, from, stride, blend, uint32_t(y * stride), kept->vanished);
     kept_rows_->Recount(*kept, before);
     return kept;
 }

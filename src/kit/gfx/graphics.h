@@ -183,13 +183,14 @@ class Graphics {
                     int src_h, const Placement& placement, int x1, int y1, int x2, int y2,
                     bool force_opaque);
     // The pixels of the source rectangle (sx, sy, width, height) scaled by `opacity` (1..254),
-    // kept from the second frame that draws them so; null while they are not kept.
+    // kept from the second frame that draws them so (with the rest of the image where it is not
+    // much larger), rows `stride` pixels apart; null while they are not kept.
     const uint32_t* KeptScaledSource(ImageEntry& source, int sx, int sy, int width, int height,
-                                     uint32_t opacity);
-    // The source rectangle (sx, sy, width, height) prepared for `blend` (see PrepareSpan), kept
-    // from the second frame that draws it so; null while it is not kept.
+                                     uint32_t opacity, int& stride);
+    // The same for the source prepared for `blend` (see PrepareSpan): the kept pixels, whose
+    // index `first` is the rectangle's first pixel, rows `stride` pixels apart.
     const KeptRows* KeptPreparedSource(ImageEntry& source, int sx, int sy, int width, int height,
-                                       const SpanBlend& blend);
+                                       const SpanBlend& blend, int& stride, uint32_t& first);
     void FillRect(ImageEntry& target, int x1, int y1, int x2, int y2, Colour colour);
     // Whether the draw needs the own span compositor (a mode or brightness the compositing
     // library does not do as decided).
