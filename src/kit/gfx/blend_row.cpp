@@ -25,83 +25,57 @@ uint32_t OverPixel(uint32_t d, uint32_t s, uint32_t opacity) {
     return out;
 }
 
-// Four pixels in a 128-bit register. The row routine works on pairs of them rather than on
-// 256-bit registers: processors that split 256-bit operations into two halves run the same
-// arithmetic either way, and the shortcut tests and the merge below cost less on halves
-// (measured: about a tenth less time per pixel where every group needs the full blend).
-
-KIT_AVX2 __m128i Words(const uint32_t* from) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-}
-
-KIT_AVX2 void Store(uint32_t* to, __m128i x) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), x);
-}
-
-// 255 - alpha of each pixel in both 16-bit lanes of the pixel.
-KIT_AVX2 __m128i InverseAlphaLanes(__m128i x) {
-    const __m128i pick = _mm_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
-    return _mm_xor_si128(_mm_shuffle_epi8(x, pick), _mm_set1_epi16(0xFF));
-}
-
-// round(c * m / 255) for each channel, m in both 16-bit lanes of each pixel: the blue and red
-// lanes by the multiply rounding (t * 257) >> 16, the green and alpha lanes by shifts, whose
-// quotient lands in the high byte over a low byte the final blend drops.
-KIT_AVX2 __m128i ScaleFour(__m128i x, __m128i m) {
-    const __m128i round = _mm_set1_epi16(0x80);
-    const __m128i rb =
-        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(x, _mm_set1_epi32(0x00FF00FF)), m), round);
-    const __m128i ag = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(x, 8), m), round);
-    return _mm_blendv_epi8(_mm_mulhi_epu16(rb, _mm_set1_epi16(0x0101)),
-                           _mm_add_epi16(ag, _mm_srli_epi16(ag, 8)),
-                           _mm_set1_epi16(static_cast<int16_t>(0xFF00)));
-}
-
-// The source of four pixels, scaled by the opacity where it is below 255 (with the rounding
+// The source of eight pixels, scaled by the opacity where it is below 255 (with the rounding
 // multiply, one multiply per lane, see kOpacityFactors).
 template <bool kScale>
-KIT_AVX2 __m128i LoadSource(const uint32_t* from, __m128i factor) {
-    const __m128i s = Words(from);
-    if constexpr (!kScale) return s;
-    const __m128i rb = _mm_mulhrs_epi16(_mm_and_si128(s, _mm_set1_epi32(0x00FF00FF)), factor);
-    const __m128i ag = _mm_mulhrs_epi16(_mm_srli_epi16(s, 8), factor);
-    return _mm_or_si128(rb, _mm_slli_epi16(ag, 8));
+KIT_AVX2 __m256i LoadSource(const uint32_t* from, __m256i factor) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    if constexpr (kScale) return wide::ScaleWordsByOpacity(s, factor);
+    return s;
 }
 
-// Eight pixels: the source over the target. Eight decide together whether to take a shortcut:
-// all clear leaves the target alone, all opaque is copied (one test of the inverse alphas the
-// blend needs anyway, a few hundredths of the arithmetic where no group is either).
-template <bool kScale>
-KIT_AVX2 void OverEight(uint32_t* to, const uint32_t* from, __m128i factor) {
-    const __m128i ff = _mm_set1_epi16(0xFF);
-    const __m128i s0 = LoadSource<kScale>(from, factor), s1 = LoadSource<kScale>(from + 4, factor);
-    const __m128i inverse0 = InverseAlphaLanes(s0), inverse1 = InverseAlphaLanes(s1);
-    const __m128i either = _mm_or_si128(inverse0, inverse1);
-    if (!_mm_testnzc_si128(either, ff)) {
-        if (_mm_testz_si128(either, ff)) {  // every inverse 0: all opaque
-            Store(to, s0);
-            Store(to + 4, s1);
-            return;
-        }
-        if (_mm_testc_si128(_mm_and_si128(inverse0, inverse1), ff)) return;  // all clear
-    }
-    Store(to, _mm_adds_epu8(s0, ScaleFour(Words(to), inverse0)));
-    Store(to + 4, _mm_adds_epu8(s1, ScaleFour(Words(to + 4), inverse1)));
+// Eight pixels: the source over the target, given 255 - alpha of each source pixel in both
+// 16-bit lanes of the pixel. The target scaled as wide::ScaleWords scales it, except that the
+// green-alpha half's quotient, which sits in the high byte over a low byte of rounding left
+// overs, is merged by a byte blend rather than masked and or-ed: one operation fewer.
+KIT_AVX2 void OverEight(uint32_t* to, __m256i s, __m256i inverse) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+    const __m256i t =
+        _mm256_add_epi16(_mm256_mullo_epi16(wide::HighBytes(d), inverse), _mm256_set1_epi16(0x80));
+    const __m256i scaled = _mm256_blendv_epi8(wide::MulDiv255Lo(wide::LowBytes(d), inverse),
+                                              _mm256_add_epi16(t, _mm256_srli_epi16(t, 8)),
+                                              _mm256_set1_epi16(static_cast<int16_t>(0xFF00)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_adds_epu8(s, scaled));
 }
 
+// Eight pixels a step. A group whose source is all clear leaves the target alone, one that is
+// all opaque is copied: one test of the inverse alphas the blend needs anyway, a few hundredths
+// of a group's arithmetic where no group is either.
 template <bool kScale>
 __attribute__((target("avx2"))) void BlendRowWide(uint32_t* dst, const uint32_t* src, int count,
                                                   uint32_t opacity) {
-    const __m128i factor = _mm_set1_epi16(wide::kOpacityFactors[std::min(opacity, 255u)]);
+    const __m256i factor = _mm256_set1_epi16(wide::kOpacityFactors[std::min(opacity, 255u)]);
+    const __m256i ff = _mm256_set1_epi16(0xFF);
     int i = 0;
-    for (; i + 8 <= count; i += 8) OverEight<kScale>(dst + i, src + i, factor);
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = LoadSource<kScale>(src + i, factor);
+        const __m256i inverse = _mm256_xor_si256(wide::AlphaLanesOfWord(s), ff);
+        if (!_mm256_testnzc_si256(inverse, ff)) {
+            // Every inverse 0 (all opaque) or every inverse 255 (all clear).
+            if (_mm256_testz_si256(inverse, ff))
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+            continue;
+        }
+        OverEight(dst + i, s, inverse);
+    }
     const int rest = count - i;
     if (rest == 0) return;
     // The last few pixels through the same arithmetic: clear padding changes nothing.
     uint32_t s[8] = {}, d[8] = {};
     std::memcpy(s, src + i, size_t(rest) * 4);
     std::memcpy(d, dst + i, size_t(rest) * 4);
-    OverEight<kScale>(d, s, factor);
+    const __m256i last = LoadSource<kScale>(s, factor);
+    OverEight(d, last, _mm256_xor_si256(wide::AlphaLanesOfWord(last), ff));
     std::memcpy(dst + i, d, size_t(rest) * 4);
 }
 
@@ -110,10 +84,7 @@ __attribute__((target("avx2"))) void ScaleRowWide(uint32_t* dst, const uint32_t*
     const __m256i factor = _mm256_set1_epi16(wide::kOpacityFactors[std::min(opacity, 255u)]);
     int i = 0;
     for (; i + 8 <= count; i += 8)
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(dst + i),
-            wide::ScaleWordsByOpacity(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)),
-                                      factor));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), LoadSource<true>(src + i, factor));
     for (; i < count; ++i) dst[i] = ScalePixel(src[i], opacity);
 }
 
