@@ -100,7 +100,6 @@ bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream,
 // Same results as DeserialiseState. With `read_already`, the snapshot DeserialiseState just read
 // from the same stream, its map tiles, variable tables and variable-database rows and definitions
 // are moved into the game where reading them again would give the same; the snapshot is then left
-// the tiles of the game's map file, the game's new tables, the rows the game held before the load
-// (for the next slot read to read over) and the definitions of the game's file: it no longer holds
-// what the file holds.
+// the tiles of the game's map file, the game's new tables and the rows the game held before the
+// load (for the next slot read to read over): it no longer holds what the file holds.
 bool DeserialiseIntoLiveGame(SaveStream& stream, SaveSnapshot* read_already = nullptr);
