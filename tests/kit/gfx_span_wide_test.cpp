@@ -378,3 +378,49 @@ TEST(SpanCompositorPrepared, PreparedSourceDrawsAsTheSource) {
     }
     EXPECT_GT(vanished_seen, 0u) << "no pixel came out clear: the alpha filling went untested";
 }
+
+// A blend resolved once composites blocks of rows as the span compositor composites each row
+// alone: widths around a group, rows apart by more than their width, and a source row read
+// again for every row (a stride of zero, as a filled box draws).
+TEST(SpanCompositorRows, BlocksOfRowsMatchEachRowAlone) {
+    const kit::BlendMode modes[] = {kit::BlendMode::kAlpha, kit::BlendMode::kAdd,
+                                    kit::BlendMode::kSubtract, kit::BlendMode::kMultiplyAlpha,
+                                    kit::BlendMode::kInvertedSource};
+    struct Block {
+        int width, height, dst_stride, src_stride;
+    };
+    const Block blocks[] = {{1, 3, 4, 2},   {5, 4, 9, 5},    {8, 3, 8, 8},
+                            {13, 5, 20, 0}, {64, 2, 70, 64}, {17, 1, 17, 17}};
+    uint32_t seed = 53;
+    for (kit::BlendMode mode : modes) {
+        for (uint32_t opacity : {255u, 150u}) {
+            for (bool target_alpha : {false, true}) {
+                kit::SpanBlend blend;
+                blend.mode = mode;
+                blend.opacity = opacity;
+                blend.target_alpha = target_alpha;
+                const kit::SpanCompositor compositor(blend);
+                for (const Block& b : blocks) {
+                    const size_t dst_room = size_t(b.dst_stride) * size_t(b.height) + 8;
+                    const size_t src_room =
+                        size_t(b.src_stride) * size_t(b.height) + size_t(b.width);
+                    std::vector<uint32_t> src(src_room), dst(dst_room);
+                    for (uint32_t& p : src) p = SamplePixel(seed);
+                    for (uint32_t& p : dst) p = SamplePixel(seed);
+                    std::vector<uint32_t> expected = dst;
+                    for (int row = 0; row < b.height; ++row)
+                        kit::CompositeSpan(expected.data() + size_t(row) * b.dst_stride,
+                                           src.data() + size_t(row) * b.src_stride, nullptr,
+                                           b.width, blend);
+                    compositor.CompositeRows(dst.data(), b.dst_stride, src.data(), b.src_stride,
+                                             b.width, b.height);
+                    for (size_t i = 0; i < dst_room; ++i)
+                        ASSERT_EQ(dst[i], expected[i])
+                            << "mode " << int(mode) << " opacity " << opacity << " target alpha "
+                            << target_alpha << " block " << b.width << "x" << b.height << " pixel "
+                            << i;
+                }
+            }
+        }
+    }
+}

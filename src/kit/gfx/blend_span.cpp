@@ -167,15 +167,27 @@ void CompositeSpan(uint32_t* dst, const uint32_t* src, const uint8_t* coverage, 
         }
         return;
     }
-    if (HasFastBlendRow()) {
-        CompositeSpanAvx2(dst, src, count, blend);
+    SpanCompositor(blend).Composite(dst, src, count);
+}
+
+SpanCompositor::SpanCompositor(const SpanBlend& blend) : blend_(blend) {
+    if (HasFastBlendRow()) rows_ = ResolveSpanAvx2(blend, constants_);
+}
+
+void SpanCompositor::CompositeRows(uint32_t* dst, ptrdiff_t dst_stride, const uint32_t* src,
+                                   ptrdiff_t src_stride, int width, int height) const {
+    if (blend_.opacity == 0) return;
+    if (rows_) {
+        rows_(dst, dst_stride, src, src_stride, width, height, constants_);
         return;
     }
-    const bool skips_clear = !blend.force_opaque;
-    for (int i = 0; i < count; ++i) {
-        // A clear source pixel changes nothing in any mode.
-        if (skips_clear && src[i] == 0) continue;
-        dst[i] = Combine(dst[i], src[i], blend.opacity, blend);
+    const bool skips_clear = !blend_.force_opaque;
+    for (int row = 0; row < height; ++row, dst += dst_stride, src += src_stride) {
+        for (int i = 0; i < width; ++i) {
+            // A clear source pixel changes nothing in any mode.
+            if (skips_clear && src[i] == 0) continue;
+            dst[i] = Combine(dst[i], src[i], blend_.opacity, blend_);
+        }
     }
 }
 

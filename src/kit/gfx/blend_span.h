@@ -5,6 +5,7 @@
 // and any draw at a brightness below 255) land here, after the source was placed and sampled.
 // The formulas are the ones written in docs/decisions.md under "Drawing".
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,31 @@ uint32_t EffectiveOpacity(BlendMode mode, int param);
 // one 0..255 factor per pixel that scales the opacity (edges of four-point draws).
 void CompositeSpan(uint32_t* dst, const uint32_t* src, const uint8_t* coverage, int count,
                    const SpanBlend& blend);
+
+// Composites `height` rows of `width` pixels, rows `dst_stride` and `src_stride` pixels apart,
+// with the constants its blend was resolved to.
+using SpanRowsFunction = void (*)(uint32_t* dst, ptrdiff_t dst_stride, const uint32_t* src,
+                                  ptrdiff_t src_stride, int width, int height,
+                                  const void* constants);
+inline constexpr size_t kSpanConstantBytes = 192;
+
+// A blend resolved once for the many spans of one draw: each span then costs no more than its
+// pixels, where CompositeSpan looks the blend up again for every row. The same results as
+// CompositeSpan without coverage.
+class SpanCompositor {
+  public:
+    explicit SpanCompositor(const SpanBlend& blend);
+    void Composite(uint32_t* dst, const uint32_t* src, int count) const {
+        CompositeRows(dst, 0, src, 0, count, 1);
+    }
+    void CompositeRows(uint32_t* dst, ptrdiff_t dst_stride, const uint32_t* src,
+                       ptrdiff_t src_stride, int width, int height) const;
+
+  private:
+    SpanBlend blend_;
+    SpanRowsFunction rows_ = nullptr;  // null: the one-pixel code
+    alignas(32) unsigned char constants_[kSpanConstantBytes];
+};
 
 // One pixel, for tests and for single-pixel callers.
 uint32_t CompositePixel(uint32_t dst, uint32_t src, const SpanBlend& blend);

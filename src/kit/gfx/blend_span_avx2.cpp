@@ -185,33 +185,31 @@ __attribute__((target("avx2"))) void CompositeAll(uint32_t* dst, const uint32_t*
     std::memcpy(dst, d, size_t(rest) * 4);
 }
 
+// Rows of spans, the blend resolved by the template.
+template <Kind kKind, bool kScale, bool kBright, bool kOpaque, bool kKeepClear>
+__attribute__((target("avx2"))) void CompositeRowsOf(uint32_t* dst, ptrdiff_t dst_stride,
+                                                     const uint32_t* src, ptrdiff_t src_stride,
+                                                     int width, int height, const void* constants) {
+    const Constants& k = *static_cast<const Constants*>(constants);
+    for (int row = 0; row < height; ++row, dst += dst_stride, src += src_stride)
+        CompositeAll<kKind, kScale, kBright, kOpaque, kKeepClear>(dst, src, width, k);
+}
+
 template <Kind kKind, bool kScale, bool kBright>
-__attribute__((target("avx2"))) void DispatchClear(uint32_t* dst, const uint32_t* src, int count,
-                                                   bool opaque, bool fills_alpha,
-                                                   const Constants& k) {
-    if (opaque)
-        CompositeAll<kKind, kScale, kBright, true, false>(dst, src, count, k);
-    else if (FillsAlpha(kKind) && fills_alpha)
-        CompositeAll<kKind, kScale, kBright, false, FillsAlpha(kKind)>(dst, src, count, k);
-    else
-        CompositeAll<kKind, kScale, kBright, false, false>(dst, src, count, k);
+SpanRowsFunction PickClear(bool opaque, bool fills_alpha) {
+    if (opaque) return CompositeRowsOf<kKind, kScale, kBright, true, false>;
+    if (FillsAlpha(kKind) && fills_alpha)
+        return CompositeRowsOf<kKind, kScale, kBright, false, FillsAlpha(kKind)>;
+    return CompositeRowsOf<kKind, kScale, kBright, false, false>;
 }
 
 template <Kind kKind>
-__attribute__((target("avx2"))) void Dispatch(uint32_t* dst, const uint32_t* src, int count,
-                                              bool scale, bool bright, bool opaque,
-                                              bool fills_alpha, const Constants& k) {
-    if (scale) {
-        if (bright)
-            DispatchClear<kKind, true, true>(dst, src, count, opaque, fills_alpha, k);
-        else
-            DispatchClear<kKind, true, false>(dst, src, count, opaque, fills_alpha, k);
-    } else {
-        if (bright)
-            DispatchClear<kKind, false, true>(dst, src, count, opaque, fills_alpha, k);
-        else
-            DispatchClear<kKind, false, false>(dst, src, count, opaque, fills_alpha, k);
-    }
+SpanRowsFunction Pick(bool scale, bool bright, bool opaque, bool fills_alpha) {
+    if (scale)
+        return bright ? PickClear<kKind, true, true>(opaque, fills_alpha)
+                      : PickClear<kKind, true, false>(opaque, fills_alpha);
+    return bright ? PickClear<kKind, false, true>(opaque, fills_alpha)
+                  : PickClear<kKind, false, false>(opaque, fills_alpha);
 }
 
 // Eight source pixels prepared; those of the first `valid` that were not clear and came out
@@ -298,47 +296,26 @@ __attribute__((target("avx2"))) void PrepareSpanAvx2(uint32_t* out, const uint32
         DispatchPrepare<false>(out, src, count, blend, k, first_index, vanished);
 }
 
-__attribute__((target("avx2"))) void CompositeSpanAvx2(uint32_t* dst, const uint32_t* src,
-                                                       int count, const SpanBlend& blend) {
-    Kind kind;
-    switch (blend.mode) {
-        case BlendMode::kInvertedSource:
-            kind = Kind::kInverted;
-            break;
-        case BlendMode::kAdd:
-            kind = Kind::kAdd;
-            break;
-        case BlendMode::kSubtract:
-            kind = Kind::kSubtract;
-            break;
-        case BlendMode::kMultiply:
-        case BlendMode::kMultiplyAlpha:
-            kind = Kind::kMultiply;
-            break;
-        default:
-            kind = Kind::kOver;
-            break;
-    }
-    const Constants k = ConstantsOf(blend);
+__attribute__((target("avx2"))) SpanRowsFunction ResolveSpanAvx2(const SpanBlend& blend,
+                                                                 void* constants) {
+    static_assert(sizeof(Constants) <= kSpanConstantBytes);
+    static_assert(alignof(Constants) <= 32);
+    *static_cast<Constants*>(constants) = ConstantsOf(blend);
     const bool scale = blend.opacity != 255;
     const bool bright = blend.bright_r != 255 || blend.bright_g != 255 || blend.bright_b != 255;
     const bool opaque = blend.force_opaque, fills_alpha = !blend.target_alpha;
-    switch (kind) {
-        case Kind::kOver:
-            Dispatch<Kind::kOver>(dst, src, count, scale, bright, opaque, fills_alpha, k);
-            break;
-        case Kind::kInverted:
-            Dispatch<Kind::kInverted>(dst, src, count, scale, bright, opaque, fills_alpha, k);
-            break;
-        case Kind::kAdd:
-            Dispatch<Kind::kAdd>(dst, src, count, scale, bright, opaque, fills_alpha, k);
-            break;
-        case Kind::kSubtract:
-            Dispatch<Kind::kSubtract>(dst, src, count, scale, bright, opaque, fills_alpha, k);
-            break;
-        case Kind::kMultiply:
-            Dispatch<Kind::kMultiply>(dst, src, count, scale, bright, opaque, fills_alpha, k);
-            break;
+    switch (blend.mode) {
+        case BlendMode::kInvertedSource:
+            return Pick<Kind::kInverted>(scale, bright, opaque, fills_alpha);
+        case BlendMode::kAdd:
+            return Pick<Kind::kAdd>(scale, bright, opaque, fills_alpha);
+        case BlendMode::kSubtract:
+            return Pick<Kind::kSubtract>(scale, bright, opaque, fills_alpha);
+        case BlendMode::kMultiply:
+        case BlendMode::kMultiplyAlpha:
+            return Pick<Kind::kMultiply>(scale, bright, opaque, fills_alpha);
+        default:
+            return Pick<Kind::kOver>(scale, bright, opaque, fills_alpha);
     }
 }
 

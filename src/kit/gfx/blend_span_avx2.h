@@ -9,9 +9,10 @@
 
 namespace kit {
 
-// Composites the whole span (no coverage) exactly as the one-pixel code would. Only on
-// processors with AVX2.
-void CompositeSpanAvx2(uint32_t* dst, const uint32_t* src, int count, const SpanBlend& blend);
+// The wide code for a blend (no coverage), computing exactly what the one-pixel code computes:
+// writes its constants to `constants` (kSpanConstantBytes, aligned to 32) and returns the
+// routine that composites rows with them. Only on processors with AVX2.
+SpanRowsFunction ResolveSpanAvx2(const SpanBlend& blend, void* constants);
 
 // PrepareSpan eight pixels at a time. Only on processors with AVX2.
 void PrepareSpanAvx2(uint32_t* out, const uint32_t* src, int count, const SpanBlend& blend,

@@ -91,11 +91,17 @@ void Graphics::CompositeRows(ImageEntry& target, int x, int y, int width, int he
                              const SpanBlend& blend) {
     int target_stride = target.StrideBytes() / 4;
     uint32_t* to = target.Pixels() + size_t(y) * target_stride + x;
+    if (!coverage) {
+        SpanCompositor(blend).CompositeRows(to, target_stride, source, source_stride, width,
+                                            height);
+        target.MarkChanged();
+        return;
+    }
     for (int row = 0; row < height; ++row) {
         CompositeSpan(to, source, coverage, width, blend);
         to += target_stride;
         source += source_stride;
-        if (coverage) coverage += source_stride;
+        coverage += source_stride;
     }
     target.MarkChanged();
 }

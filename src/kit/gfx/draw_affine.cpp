@@ -66,7 +66,7 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
         blend.opacity = opacity;
         blend.target_alpha = true;
     }
-    const SpanBlend prepared_blend = PreparedBlend(blend);
+    const SpanCompositor compositor(blend), prepared_compositor(PreparedBlend(blend));
     const bool fills_vanished = span && FillsClearedAlpha(blend);
     // Rows prepared for the blend (see PrepareSpan) are blended by the mode alone.
     const auto composite = [&](const KeptRow& row, const uint32_t* pixels,
@@ -75,9 +75,9 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
         if (!span) {
             BlendRowOver(to, pixels, row.count, prepared ? 255 : opacity);
         } else if (!prepared) {
-            CompositeSpan(to, pixels, nullptr, row.count, blend);
+            compositor.Composite(to, pixels, row.count);
         } else {
-            CompositeSpan(to, pixels, nullptr, row.count, prepared_blend);
+            prepared_compositor.Composite(to, pixels, row.count);
             if (fills_vanished && !prepared->vanished.empty())
                 FillVanishedAlpha(to, uint32_t(row.offset), row.count, prepared->vanished);
         }
