@@ -613,6 +613,9 @@ TEST(SaveFile, AnAppliedLoadLeavesTheGameAsASecondReadOfEverySectionDoes) {
             const LiveDatabase applied = LiveDatabaseNow();
             EXPECT_EQ(DbDataCount(VariableDB(), 0), 5);
             EXPECT_EQ(DbGetString(VariableDB(), 0, 4, 1), "row four");
+            // The slot's snapshot gave its sections away; the slot still answers as its file.
+            EXPECT_EQ(ReadSlotVariable(6, 2'000'005, kDefaultSavePrefix), 4);
+            EXPECT_EQ(ReadSlotStringVariable(6, 3'000'002, kDefaultSavePrefix), "text 4");
             ChangeLiveGame(11);
             LiveInputRecorder().EntryCodes.clear();
             LiveInputRecorder().EntryValues.clear();
