@@ -294,9 +294,18 @@ void BuildDbNameMaps() {
         });
         for (int32_t t = 0; t < type_count; ++t) {
             const DbType* definition = Definition(db, t);
-            data_maps[static_cast<size_t>(t)].Assign(
-                static_cast<size_t>(DbDataCount(db, t)),
-                [&](size_t d) { return DataNameView(db, t, static_cast<int32_t>(d), scratch); });
+            const size_t rows = static_cast<size_t>(DbDataCount(db, t));
+            DbNameMap& data_map = data_maps[static_cast<size_t>(t)];
+            // Rows named by the type's own data names (the common case) take them as they are.
+            if (definition != nullptr && db.TypeData[static_cast<size_t>(t)].NamingMode == 0 &&
+                rows <= definition->DataNames.size()) {
+                data_map.Assign(
+                    rows, [&](size_t d) -> const std::string& { return definition->DataNames[d]; });
+            } else {
+                data_map.Assign(rows, [&](size_t d) {
+                    return DataNameView(db, t, static_cast<int32_t>(d), scratch);
+                });
+            }
             item_maps[static_cast<size_t>(t)].Assign(
                 static_cast<size_t>(DbItemCount(db, t)), [&](size_t i) {
                     const bool named = definition != nullptr && i < definition->ItemNames.size();
