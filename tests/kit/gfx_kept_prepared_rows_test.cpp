@@ -39,14 +39,15 @@ struct World {
         without_alpha = gfx.CreateScreen(64, 48, false);
     }
 
-    // Distinct pixels: a third translucent, some clear, some so faint that an opacity clears them.
-    void Fill(uint32_t seed) {
+    // Distinct pixels: a third translucent, some clear, some so faint that an opacity clears them;
+    // a solid source has neither clear nor faint ones.
+    void Fill(uint32_t seed, bool solid = false) {
         const kit::WritablePixelRows rows = gfx.EditPixels(source);
         for (int y = 0; y < rows.height; ++y)
             for (int x = 0; x < rows.width; ++x) {
                 uint32_t alpha = (x + y) % 3 == 0 ? 120 : 255;
-                if ((x * 7 + y) % 11 == 0) alpha = 0;
-                if ((x + 2 * y) % 5 == 1) alpha = 1 + (x + y + seed) % 2;
+                if ((x * 7 + y) % 11 == 0 && !solid) alpha = 0;
+                if ((x + 2 * y) % 5 == 1 && !solid) alpha = 1 + (x + y + seed) % 2;
                 rows.pixels[size_t(y) * (rows.stride_bytes / 4) + x] = kit::PremultipliedPixel(
                     (x * 13 + seed) % 256, (y * 29 + seed) % 256, (x * y + seed) % 256, alpha);
             }
@@ -98,6 +99,7 @@ struct World {
 struct Sequence {
     std::string name;
     std::vector<Draw> frames;
+    bool solid = false;  // the source has no clear or faint pixels
 };
 
 Draw With(Draw d, BlendMode blend, int param, int bright = 255) {
@@ -154,6 +156,12 @@ std::vector<Sequence> Sequences() {
                             With(d, BlendMode::kAlpha, 128)}});
             all.push_back(
                 {"sampling, " + where, {inverted, inverted, inverted, nearest, nearest, nearest}});
+            // Rows without clear pixels are blended without looking for them.
+            all.push_back({"solid source, " + where,
+                           {inverted, inverted, inverted, add, add, add, multiply, multiply,
+                            multiply, With(d, BlendMode::kAlpha, 128),
+                            With(d, BlendMode::kAlpha, 128), With(d, BlendMode::kAlpha, 128)},
+                           true});
         }
     }
     return all;
@@ -163,6 +171,8 @@ TEST(KeptPreparedRowsTest, EveryFrameOfEverySequenceShowsTheFreshDrawsPixels) {
     World kept, fresh;
     for (const Sequence& sequence : Sequences()) {
         SCOPED_TRACE(sequence.name);
+        kept.Fill(0, sequence.solid);
+        fresh.Fill(0, sequence.solid);
         kept.gfx.EndFrame();
         kept.gfx.EndFrame();
         for (size_t frame = 0; frame < sequence.frames.size(); ++frame) {

@@ -148,6 +148,16 @@ void PrepareSpan(uint32_t* out, const uint32_t* src, int count, const SpanBlend&
     }
 }
 
+ClearEnds FindClearEnds(const uint32_t* pixels, int count) {
+    ClearEnds ends;
+    while (ends.lead < count && pixels[ends.lead] == 0) ++ends.lead;
+    if (ends.lead == count) return ends;
+    while (pixels[count - 1 - ends.trail] == 0) ++ends.trail;
+    for (int i = ends.lead; i < count - ends.trail && !ends.between; ++i)
+        ends.between = pixels[i] == 0;
+    return ends;
+}
+
 void FillVanishedAlpha(uint32_t* dst, uint32_t first_index, int count,
                        const std::vector<uint32_t>& vanished) {
     auto it = std::lower_bound(vanished.begin(), vanished.end(), first_index);
@@ -181,7 +191,7 @@ void SpanCompositor::CompositeRows(uint32_t* dst, ptrdiff_t dst_stride, const ui
         rows_(dst, dst_stride, src, src_stride, width, height, constants_);
         return;
     }
-    const bool skips_clear = !blend_.force_opaque;
+    const bool skips_clear = !blend_.force_opaque && !blend_.no_clear_pixels;
     for (int row = 0; row < height; ++row, dst += dst_stride, src += src_stride) {
         for (int i = 0; i < width; ++i) {
             // A clear source pixel changes nothing in any mode.

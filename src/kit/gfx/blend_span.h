@@ -24,6 +24,8 @@ struct SpanBlend {
     bool force_opaque = false;
     // The target keeps an alpha channel (a screen with alpha); otherwise its alpha stays 255.
     bool target_alpha = false;
+    // The caller knows that no source pixel is clear, so none needs looking for.
+    bool no_clear_pixels = false;
 };
 
 // The parameter a blend mode uses: modes that ignore it get 255.
@@ -89,6 +91,14 @@ bool FillsClearedAlpha(const SpanBlend& blend);
 // (counted from `first_index`) of each one that was not clear and came out clear.
 void PrepareSpan(uint32_t* out, const uint32_t* src, int count, const SpanBlend& blend,
                  uint32_t first_index, std::vector<uint32_t>& vanished);
+
+// Where the clear pixels of a prepared row lie: how many start it and end it (all of it when
+// every pixel is clear), and whether any lies between the others.
+struct ClearEnds {
+    int lead = 0, trail = 0;
+    bool between = false;
+};
+ClearEnds FindClearEnds(const uint32_t* pixels, int count);
 
 // After a prepared row of `count` pixels, the first of index `first_index`, was drawn to `dst`
 // through a blend that FillsClearedAlpha: fills in the alpha where its vanished pixels lie.

@@ -303,7 +303,10 @@ __attribute__((target("avx2"))) SpanRowsFunction ResolveSpanAvx2(const SpanBlend
     *static_cast<Constants*>(constants) = ConstantsOf(blend);
     const bool scale = blend.opacity != 255;
     const bool bright = blend.bright_r != 255 || blend.bright_g != 255 || blend.bright_b != 255;
-    const bool opaque = blend.force_opaque, fills_alpha = !blend.target_alpha;
+    // Without clear source pixels the opaque source's code serves: it neither looks for them
+    // nor keeps them out, and its alpha mask is 0 unless the source is made opaque.
+    const bool opaque = blend.force_opaque || blend.no_clear_pixels;
+    const bool fills_alpha = !blend.target_alpha;
     switch (blend.mode) {
         case BlendMode::kInvertedSource:
             return Pick<Kind::kInverted>(scale, bright, opaque, fills_alpha);

@@ -163,15 +163,8 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
                 uint32_t first = 0;
                 if (const KeptRows* kept = KeptPreparedSource(source, sx, sy, width, height, blend,
                                                               kept_stride, first)) {
-                    CompositeRows(target, box.x1, box.y1, width, height, kept->pixels.get() + first,
-                                  kept_stride, nullptr, PreparedBlend(blend));
-                    if (FillsClearedAlpha(blend) && !kept->vanished.empty()) {
-                        const int target_stride = target.StrideBytes() / 4;
-                        uint32_t* to = target.Pixels() + size_t(box.y1) * target_stride + box.x1;
-                        for (int row = 0; row < height; ++row, to += target_stride)
-                            FillVanishedAlpha(to, first + uint32_t(row * kept_stride), width,
-                                              kept->vanished);
-                    }
+                    DrawPreparedRows(target, box.x1, box.y1, width, height, *kept, kept_stride,
+                                     first, blend);
                     return true;
                 }
             }
@@ -334,13 +327,42 @@ const KeptRows* Graphics::KeptPreparedSource(ImageEntry& source, int sx, int sy,
     if (!kept) return nullptr;
     const size_t before = kept->Bytes();
     kept->vanished.clear();
+    kept->ends.clear();
     const int source_stride = source.StrideBytes() / 4;
     const uint32_t* from = source.Pixels() + size_t(rect.y1) * source_stride + rect.x1;
     uint32_t* to = kept->pixels.get();
-    for (int y = 0; y < rect.y2 - rect.y1; ++y, from += source_stride, to += stride)
+    for (int y = 0; y < rect.y2 - rect.y1; ++y, from += source_stride, to += stride) {
         PrepareSpan(to, from, stride, blend, uint32_t(y * stride), kept->vanished);
+        kept->ends.push_back(FindClearEnds(to, stride));
+    }
     kept_rows_->Recount(*kept, before);
     return kept;
+}
+
+void Graphics::DrawPreparedRows(ImageEntry& target, int x, int y, int width, int height,
+                                const KeptRows& kept, int stride, uint32_t first,
+                                const SpanBlend& blend) {
+    SpanBlend solid = PreparedBlend(blend);
+    const SpanCompositor with_clear(solid);
+    solid.no_clear_pixels = true;
+    const SpanCompositor without_clear(solid);
+    const bool fills = FillsClearedAlpha(blend) && !kept.vanished.empty();
+    const int target_stride = target.StrideBytes() / 4;
+    const int left = int(first % uint32_t(stride)), top = int(first / uint32_t(stride));
+    uint32_t* to = target.Pixels() + size_t(y) * target_stride + x;
+    for (int row = 0; row < height; ++row, to += target_stride) {
+        // Only the part of the row between its clear ends is blended; clear pixels change
+        // nothing.
+        const ClearEnds& ends = kept.ends[size_t(top + row)];
+        const int from = std::max(left, ends.lead),
+                  until = std::min(left + width, stride - ends.trail);
+        const uint32_t row_start = uint32_t(top + row) * uint32_t(stride);
+        if (from < until)
+            (ends.between ? with_clear : without_clear)
+                .Composite(to + (from - left), kept.pixels.get() + row_start + from, until - from);
+        if (fills) FillVanishedAlpha(to, row_start + uint32_t(left), width, kept.vanished);
+    }
+    target.MarkChanged();
 }
 
 bool Graphics::CopyImage(int target, int source) {

@@ -66,21 +66,34 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
         blend.opacity = opacity;
         blend.target_alpha = true;
     }
-    const SpanCompositor compositor(blend), prepared_compositor(PreparedBlend(blend));
+    SpanBlend solid = PreparedBlend(blend);
+    const SpanCompositor compositor(blend), prepared_compositor(solid);
+    solid.no_clear_pixels = true;
+    const SpanCompositor solid_compositor(solid);
     const bool fills_vanished = span && FillsClearedAlpha(blend);
-    // Rows prepared for the blend (see PrepareSpan) are blended by the mode alone.
-    const auto composite = [&](const KeptRow& row, const uint32_t* pixels,
-                               const KeptRows* prepared) {
+    const auto composite = [&](const KeptRow& row, const uint32_t* pixels) {
         uint32_t* to = target.Pixels() + size_t(row.y) * target_stride + x1 + row.first;
-        if (!span) {
-            BlendRowOver(to, pixels, row.count, prepared ? 255 : opacity);
-        } else if (!prepared) {
+        if (span)
             compositor.Composite(to, pixels, row.count);
-        } else {
-            prepared_compositor.Composite(to, pixels, row.count);
-            if (fills_vanished && !prepared->vanished.empty())
-                FillVanishedAlpha(to, uint32_t(row.offset), row.count, prepared->vanished);
+        else
+            BlendRowOver(to, pixels, row.count, opacity);
+    };
+    // Rows prepared for the blend (see PrepareSpan) are blended by the mode alone, between their
+    // clear ends (clear pixels change nothing), without looking for clear pixels where none lies
+    // between.
+    const auto composite_prepared = [&](const KeptRow& row, const uint32_t* pixels,
+                                        const KeptRows& prepared, const ClearEnds& ends) {
+        uint32_t* to = target.Pixels() + size_t(row.y) * target_stride + x1 + row.first;
+        const int count = row.count - ends.lead - ends.trail;
+        if (count > 0) {
+            if (!span)
+                BlendRowOver(to + ends.lead, pixels + ends.lead, count, 255);
+            else
+                (ends.between ? prepared_compositor : solid_compositor)
+                    .Composite(to + ends.lead, pixels + ends.lead, count);
         }
+        if (fills_vanished && !prepared.vanished.empty())
+            FillVanishedAlpha(to, uint32_t(row.offset), row.count, prepared.vanished);
     };
 
     const double det = p.m00 * p.m11 - p.m01 * p.m10;
@@ -127,16 +140,24 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
             for (const KeptRow& row : kept.rows) sample(row, pixels + row.offset);
             kept.prepared = false;
             std::vector<uint32_t>().swap(kept.vanished);
+            std::vector<ClearEnds>().swap(kept.ends);
         } else if (!kept.prepared && preparation != 0 && kept.preparation == preparation) {
-            for (const KeptRow& row : kept.rows)
+            kept.ends.clear();
+            for (const KeptRow& row : kept.rows) {
                 PrepareSpan(pixels + row.offset, pixels + row.offset, row.count, blend,
                             uint32_t(row.offset), kept.vanished);
+                kept.ends.push_back(FindClearEnds(pixels + row.offset, row.count));
+            }
             kept.prepared = true;
         }
         kept_rows_->Recount(kept, before);
         kept.preparation = preparation;
-        for (const KeptRow& row : kept.rows)
-            composite(row, pixels + row.offset, kept.prepared ? &kept : nullptr);
+        if (kept.prepared) {
+            for (size_t i = 0; i < kept.rows.size(); ++i)
+                composite_prepared(kept.rows[i], pixels + kept.rows[i].offset, kept, kept.ends[i]);
+        } else {
+            for (const KeptRow& row : kept.rows) composite(row, pixels + row.offset);
+        }
         target.MarkChanged();
         return;
     }
@@ -170,7 +191,7 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
     for (const KeptRow& row : rows.rows) {
         uint32_t* out = kept ? kept->pixels.get() + row.offset : scratch_.data();
         sample(row, out);
-        composite(row, out, nullptr);
+        composite(row, out);
     }
     target.MarkChanged();
 }

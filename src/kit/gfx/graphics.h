@@ -191,6 +191,11 @@ class Graphics {
     // index `first` is the rectangle's first pixel, rows `stride` pixels apart.
     const KeptRows* KeptPreparedSource(ImageEntry& source, int sx, int sy, int width, int height,
                                        const SpanBlend& blend, int& stride, uint32_t& first);
+    // Blends `height` rows of `width` prepared pixels, the first of index `first` in the kept
+    // pixels, rows `stride` apart, onto the target at (x, y): a plain draw with `blend` from its
+    // prepared source.
+    void DrawPreparedRows(ImageEntry& target, int x, int y, int width, int height,
+                          const KeptRows& kept, int stride, uint32_t first, const SpanBlend& blend);
     void FillRect(ImageEntry& target, int x1, int y1, int x2, int y2, Colour colour);
     // Whether the draw needs the own span compositor (a mode or brightness the compositing
     // library does not do as decided).

@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kit/gfx/blend_span.h"
+
 namespace kit {
 
 struct PixelStore;
@@ -70,10 +72,14 @@ struct KeptRows {
     bool prepared = false;
     // The indices of prepared pixels that were not clear and came out clear.
     std::vector<uint32_t> vanished;
+    // Where the clear pixels of each row of prepared pixels lie (a plain draw's kept image: each
+    // of its rows; a turned draw's: each of `rows`), so that draws skip clear ends and blend rows
+    // without clear pixels without looking for them.
+    std::vector<ClearEnds> ends;
 
     size_t Bytes() const {
         return sizeof(KeptRows) + pixel_count * 4 + rows.capacity() * sizeof(KeptRow) +
-               vanished.capacity() * sizeof(uint32_t);
+               vanished.capacity() * sizeof(uint32_t) + ends.capacity() * sizeof(ClearEnds);
     }
 };
 
