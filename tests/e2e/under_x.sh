@@ -17,7 +17,18 @@ fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 player=$(realpath "$2")
 work=$(mktemp -d)
-trap 'kill $(jobs -pr) 2>/dev/null; wait; rm -rf "$work" "$UNDER_X_SCREEN_DIR"' EXIT
+# Ends the players still running: asked to quit (SDL turns SIGTERM into a quit request), killed
+# if they have not within 5 seconds, and waited for.
+end_players() {
+    kill $(jobs -pr) 2>/dev/null
+    for _ in $(seq 50); do
+        [[ -z "$(jobs -pr)" ]] && break
+        sleep 0.1
+    done
+    kill -KILL $(jobs -pr) 2>/dev/null
+    wait
+}
+trap 'end_players; rm -rf "$work" "$UNDER_X_SCREEN_DIR"' EXIT
 failed=0
 pid=0
 window=""
@@ -70,8 +81,7 @@ find_window() {
         sleep 0.1
     done
     echo "the player's window ${title:+\"$title\" }did not show"
-    kill "$pid" 2>/dev/null
-    wait "$pid"
+    end_players
     return 1
 }
 
@@ -141,7 +151,7 @@ await_end() {
     wait_for '! kill -0 "$pid" 2>/dev/null' $(($1 * 10)) || ended=1
     if [[ $ended -ne 0 ]]; then
         echo "the player did not end within $1 seconds"
-        kill "$pid" 2>/dev/null
+        end_players
     fi
     wait "$pid"
     status=$?
