@@ -4,6 +4,8 @@
 // above-character tiles, 150 characters, a panorama, a fog and a three-line message, set up in
 // a temporary data folder. Shared by the benchmarks that draw over it.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,7 +51,9 @@ struct BusyMap {
     std::unique_ptr<MapScene> owned;
 
     BusyMap(int width, int height, const std::string& folder = "pelta_bench_map_draw") {
-        dir = std::filesystem::temp_directory_path() / folder;
+        // One folder per process: two benchmarks running at once must not delete each other's
+        // images.
+        dir = std::filesystem::temp_directory_path() / (folder + "-" + std::to_string(getpid()));
         Game().ResetAll();
         ResetHooks();
         ResetGameSettings(300);
