@@ -4,15 +4,19 @@
 // pictures stay still from one frame to the next (title screens, menus, status displays), and
 // preparing their pixels again is most of what drawing them costs. Internal to kit/gfx.
 //
-// Two kinds of draw keep rows here:
+// Three kinds of draw keep rows here:
 // - A turned draw keeps its sampled rows. They depend only on the source pixels (the store and
 //   its version), the source rectangle, the placement, the box, the sampling and whether the
-//   source is drawn opaque. The blend, opacity and brightness are applied each draw, so they
-//   are no part of the key.
+//   source is drawn opaque. The blend, opacity and brightness are no part of the key: once two
+//   draws in a row use one blend, the samples are prepared for it in place (see PrepareSpan)
+//   and sampled again for another.
 // - A plain alpha draw below full opacity keeps its source rectangle with every channel scaled
 //   by the opacity, which the draw then blends as at full opacity. Those rows depend only on
 //   the source pixels, the rectangle and the opacity: the placement is no part of the key, so
 //   a picture keeps them while it moves.
+// - A plain draw through the span compositor keeps its source rectangle prepared for the blend,
+//   keyed by what the preparation depends on.
+// Plain draws keep the whole image where it is not much larger than the part drawn.
 // A draw is kept only the second time it is seen (the first leaves a note of its key): moving
 // turned pictures and fades never repeat a draw, and keeping their rows would only cost them
 // memory traffic. Entries not used during a frame are dropped when it ends; the whole store
