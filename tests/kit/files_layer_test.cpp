@@ -4,6 +4,8 @@
 #include <map>
 
 #include "kit/files/file_layer.h"
+#include "kit/files/host_files.h"
+#include "kit/files/path_resolver.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -278,6 +280,87 @@ TEST_F(FileLayerTest, SearchAsksArchiveByPriority) {
               (std::vector<std::string>{"A.PNG", "b.png", "Sub.png"}));
     EXPECT_EQ(Names(kit::FindAll(R("Data/Picture/*.dat"))),
               (std::vector<std::string>{"Inside.dat"}));
+}
+
+// While folder listings are held, every question about a real file is answered as without the
+// hold, archives included; only a name the held listing lacks is answered from it.
+TEST_F(FileLayerTest, HeldListingsAnswerAsTheFileSystemDoes) {
+    auto archive = std::make_shared<FakeArchive>();
+    archive->files[R("Data/Picture/Packed.png")] = "packed";
+    archive->files[R("Data/NoFolder/Packed.png")] = "deep";
+    struct Case {
+        bool with_archive;
+        kit::ArchivePriority priority;
+        std::string path;
+        int64_t size;  // -1: missing
+        bool real;     // a real file that has a stamp
+    } cases[] = {
+        {false, kit::ArchivePriority::kArchivesFirst, "Data/BasicData/Game.dat", 10, true},
+        {false, kit::ArchivePriority::kArchivesFirst, "DATA/basicdata/game.DAT", 10, true},
+        {false, kit::ArchivePriority::kArchivesFirst, "Data/Picture/a.png", 1, true},
+        {false, kit::ArchivePriority::kArchivesFirst, "Data/BasicData/Empty.dat", 0, true},
+        {false, kit::ArchivePriority::kArchivesFirst, "Data/Picture/Sub.png", -1, false},
+        {false, kit::ArchivePriority::kArchivesFirst, "Data/Picture/Missing.png", -1, false},
+        {false, kit::ArchivePriority::kArchivesFirst, "Data/NoFolder/Missing.png", -1, false},
+        {true, kit::ArchivePriority::kArchivesFirst, "Data/Picture/Packed.png", 6, false},
+        {true, kit::ArchivePriority::kRealFilesFirst, "Data/Picture/Packed.png", 6, false},
+        {true, kit::ArchivePriority::kRealFilesFirst, "Data/NoFolder/Packed.png", 4, false},
+        {true, kit::ArchivePriority::kRealFilesFirst, "Data/Picture/b.png", 2, true},
+        {true, kit::ArchivePriority::kRealFilesFirst, "Data/Picture/Missing.png", -1, false},
+    };
+    for (bool held : {false, true}) {
+        std::optional<kit::HeldFolderListings> hold;
+        if (held) hold.emplace();
+        for (int pass = 0; pass < 2; ++pass) {  // the second pass reads held listings
+            for (const Case& c : cases) {
+                kit::SetArchiveProvider(c.with_archive ? archive : nullptr);
+                kit::SetArchivePriority(c.priority);
+                const std::string where = c.path + (held ? " held" : "");
+                EXPECT_EQ(kit::FileSizeOf(R(c.path)), c.size) << where;
+                EXPECT_EQ(kit::FileExists(R(c.path)), c.size >= 0) << where;
+                EXPECT_EQ(kit::StampOfRealFile(R(c.path)).has_value(), c.real) << where;
+                const std::optional<std::string> bytes = kit::ReadWholeFile(R(c.path));
+                EXPECT_EQ(bytes ? int64_t(bytes->size()) : -1, c.size) << where;
+            }
+        }
+    }
+}
+
+// A file that appears between two held reads of its folder: the kit's own writes are seen at
+// once; one written behind its back is seen once the hold has ended.
+TEST_F(FileLayerTest, AFileThatAppearsIsFoundOnceTheHoldEnds) {
+    const std::string late = R("Data/Picture/Late.png");
+    const std::string written = R("Data/Picture/Written.png");
+    {
+        const kit::HeldFolderListings hold;
+        EXPECT_FALSE(kit::FileExists(late));
+        dir_.Write("Data/Picture/Late.png", "late");
+        // The held listing answers: no call to the file system learns of the new file.
+        EXPECT_FALSE(kit::FileExists(late));
+        EXPECT_EQ(kit::OpenFile(late), kit::kNoFile);
+        bool known_missing = false;
+        EXPECT_EQ(kit::ResolvePath(late, &known_missing), late);
+        EXPECT_TRUE(known_missing);
+        ASSERT_TRUE(kit::WriteWholeFile(written, "kit"));
+        EXPECT_EQ(kit::FileSizeOf(written), 3);
+        EXPECT_EQ(kit::FileSizeOf(R("data/picture/written.PNG")), 3);
+        EXPECT_EQ(kit::ResolvePath(R("data/picture/written.PNG"), &known_missing), written);
+        EXPECT_FALSE(known_missing);
+    }
+    EXPECT_EQ(kit::FileSizeOf(late), 4);
+    EXPECT_EQ(kit::FileSizeOf(R("DATA/PICTURE/LATE.PNG")), 4);
+    // Behind the kit's back again, while the folder's listing from before is kept.
+    dir_.Write("Data/Picture/Later.png", "later");
+    {
+        // A new hold trusts no listing read before it: the folder is listed again.
+        const kit::HeldFolderListings hold;
+        EXPECT_EQ(kit::FileSizeOf(R("data/picture/LATER.png")), 5);
+        EXPECT_TRUE(kit::FileExists(R("Data/Picture/Later.png")));
+        EXPECT_EQ(kit::ReadWholeFile(R("data/picture/late.png")), "late");
+        bool known_missing = true;
+        EXPECT_EQ(kit::ResolvePath(late, &known_missing), late);
+        EXPECT_FALSE(known_missing);
+    }
 }
 
 }  // namespace

@@ -48,10 +48,19 @@ class RealFileStream : public ArchiveStream {
     int64_t position_ = 0;
 };
 
+// The status of the regular file a path names; false for anything else. A name that a held
+// folder listing shows missing is answered without asking the file system.
+bool StatRegularFile(const std::string& path, std::string* resolved, struct stat* st) {
+    bool known_missing = false;
+    *resolved = ResolvePath(path, &known_missing);
+    if (known_missing) return false;
+    return ::stat(resolved->c_str(), st) == 0 && S_ISREG(st->st_mode);
+}
+
 std::unique_ptr<ArchiveStream> OpenReal(const std::string& path) {
-    const std::string resolved = ResolvePath(path);
+    std::string resolved;
     struct stat st;
-    if (::stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    if (!StatRegularFile(path, &resolved, &st)) return nullptr;
     std::FILE* file = std::fopen(resolved.c_str(), "rb");
     if (file == nullptr) return nullptr;
     return std::make_unique<RealFileStream>(file, static_cast<int64_t>(st.st_size));
@@ -240,9 +249,9 @@ int64_t FileSizeOf(const std::string& path) {
     ArchivePriority priority;
     std::shared_ptr<ArchiveProvider> provider = Provider(&priority);
     auto real_size = [&]() -> int64_t {
+        std::string resolved;
         struct stat st;
-        const std::string resolved = ResolvePath(path);
-        if (::stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+        if (!StatRegularFile(path, &resolved, &st)) return -1;
         return static_cast<int64_t>(st.st_size);
     };
     if (!provider) return real_size();
@@ -267,9 +276,9 @@ std::optional<RealFileStamp> StampOfRealFile(const std::string& path) {
         provider->SizeOf(AbsolutePath(path)) >= 0) {
         return std::nullopt;
     }
+    std::string resolved;
     struct stat st;
-    const std::string resolved = ResolvePath(path);
-    if (::stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (!StatRegularFile(path, &resolved, &st)) return std::nullopt;
     auto nanoseconds = [](const timespec& time) {
         return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
     };

@@ -36,6 +36,18 @@ class ListingCache {
         return path;
     }
 
+    // True when a hold lives and a listing read during it shows that `absolute` names nothing;
+    // then `*walked` is the path as resolved so far.
+    bool HeldListingShowsMissing(const std::string& absolute, std::string* walked) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (holds_ == 0) return false;
+        bool used_cache = false;
+        bool complete = false;
+        bool trusted_miss = false;
+        *walked = Walk(absolute, /*fresh=*/false, &used_cache, &complete, &trusted_miss);
+        return trusted_miss;
+    }
+
     void Forget(const std::string& folder) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (folder == "/") {
@@ -104,7 +116,10 @@ class ListingCache {
         return nullptr;
     }
 
-    std::string Walk(const std::string& absolute, bool fresh, bool* used_cache, bool* complete) {
+    // `*trusted_miss` tells a part missing from a folder that could be listed. While a hold lives
+    // that listing was read during it: a miss in an older one lists the folder again.
+    std::string Walk(const std::string& absolute, bool fresh, bool* used_cache, bool* complete,
+                     bool* trusted_miss = nullptr) {
         const std::vector<std::string> parts = SplitPath(absolute);
         std::string current;
         *complete = true;
@@ -119,6 +134,7 @@ class ListingCache {
             }
             if (cached) *used_cache = true;
             if (found == nullptr) {
+                if (trusted_miss != nullptr) *trusted_miss = names != nullptr;
                 for (size_t k = i; k < parts.size(); ++k) current += "/" + parts[k];
                 *complete = false;
                 break;
@@ -144,6 +160,15 @@ ListingCache& Cache() {
 
 std::string ResolvePath(const std::string& path) {
     const std::string absolute = AbsolutePath(path);
+    if (NameExists(absolute)) return absolute;
+    return Cache().Resolve(absolute);
+}
+
+std::string ResolvePath(const std::string& path, bool* known_missing) {
+    const std::string absolute = AbsolutePath(path);
+    std::string walked;
+    *known_missing = Cache().HeldListingShowsMissing(absolute, &walked);
+    if (*known_missing) return walked;
     if (NameExists(absolute)) return absolute;
     return Cache().Resolve(absolute);
 }

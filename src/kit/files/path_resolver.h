@@ -13,6 +13,10 @@ namespace kit {
 // case-variants the first in byte order wins). Parts that match nothing are kept as written, so
 // the result also names a file that is about to be created inside existing folders.
 std::string ResolvePath(const std::string& path);
+// The same, and `*known_missing` set when a folder listing held (see HeldFolderListings) already
+// shows that the path names nothing: the caller then needs no call to the file system to learn
+// it, and this took none.
+std::string ResolvePath(const std::string& path, bool* known_missing);
 
 // The resolver keeps folder listings. The kit's own create, rename and delete operations call
 // this for the folder they changed (the listings of that folder and everything below it are
