@@ -112,6 +112,27 @@ TEST_F(ResolverTest, AHoldListsAFolderOnceForTheNamesItMisses) {
 TEST(PathTest, AbsolutePathNeverClimbsAboveRoot) {
     EXPECT_EQ(kit::AbsolutePath("/../../a\\b/"), "/a/b");
     EXPECT_EQ(kit::AbsolutePath("/"), "/");
+    // Paths near the plain absolute form: only the plain ones are kept as they are.
+    const struct {
+        const char* path;
+        const char* absolute;
+    } cases[] = {
+        {"/a/b.png", "/a/b.png"},
+        {"/a", "/a"},
+        {"/.a/..b/b..", "/.a/..b/b.."},
+        {"/a/", "/a"},
+        {"//a", "/a"},
+        {"/a//b", "/a/b"},
+        {"/a/./b", "/a/b"},
+        {"/a/.", "/a"},
+        {"/a/b/..", "/a"},
+        {"/a/../b", "/b"},
+        {"/..", "/"},
+        {"/a\\b", "/a/b"},
+        {"\\a", "/a"},
+        {"///", "/"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kit::AbsolutePath(c.path), c.absolute) << c.path;
     EXPECT_EQ(kit::ParentPath("/a"), "/");
     EXPECT_EQ(kit::LastPathPart("a\\b\\c.txt"), "c.txt");
 }

@@ -24,7 +24,32 @@ std::vector<std::string> SplitPath(const std::string& absolute) {
     return parts;
 }
 
+namespace {
+
+// Whether `path` is already as AbsolutePath gives it: "/" alone, or "/" before each of parts none
+// of which is empty, "." or "..", with no backslash anywhere.
+bool IsPlainAbsolute(const std::string& path) {
+    if (path.empty() || path[0] != '/') return false;
+    if (path.size() == 1) return true;
+    if (path.find('\\') != std::string::npos) return false;
+    size_t start = 1;
+    for (;;) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const size_t length = end - start;
+        if (length == 0) return false;
+        if (path[start] == '.' && (length == 1 || (length == 2 && path[start + 1] == '.')))
+            return false;
+        if (end == path.size()) return true;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
 std::string AbsolutePath(const std::string& path) {
+    // Most paths handed in are absolute already: they need no copy into parts and back.
+    if (IsPlainAbsolute(path)) return path;
     std::string p = ToSlashes(path);
     if (p.empty() || p[0] != '/') {
         std::string base = CurrentFolder();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -106,40 +107,64 @@ class ListingCache {
         return &slot;
     }
 
-    static const std::string* Match(const std::vector<std::string>& names,
-                                    const std::string& part) {
-        if (std::binary_search(names.begin(), names.end(), part)) return &part;
-        const std::string folded = FoldCase(part);
+    // The entry of `names` that `part` names (an exact match first, then the first in byte
+    // order that matches without regard to case); null when none does.
+    static const char* Match(const std::vector<std::string>& names, std::string_view part,
+                             size_t* length) {
+        *length = part.size();
+        const auto exact = std::lower_bound(
+            names.begin(), names.end(), part,
+            [](const std::string& name, std::string_view p) { return std::string_view(name) < p; });
+        if (exact != names.end() && *exact == part) return exact->data();
         for (const std::string& name : names) {
-            if (name.size() == part.size() && FoldCase(name) == folded) return &name;
+            if (name.size() == part.size() && SameFoldedCase(name, part)) return name.data();
         }
         return nullptr;
+    }
+
+    static bool SameFoldedCase(std::string_view a, std::string_view b) {
+        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (fold(a[i]) != fold(b[i])) return false;
+        }
+        return true;
     }
 
     // `*trusted_miss` tells a part missing from a folder that could be listed. While a hold lives
     // that listing was read during it: a miss in an older one lists the folder again.
     std::string Walk(const std::string& absolute, bool fresh, bool* used_cache, bool* complete,
                      bool* trusted_miss = nullptr) {
-        const std::vector<std::string> parts = SplitPath(absolute);
+        static const std::string kRoot = "/";
         std::string current;
+        current.reserve(absolute.size() + 1);
         *complete = true;
-        for (size_t i = 0; i < parts.size(); ++i) {
-            const std::string folder = current.empty() ? "/" : current;
+        for (size_t start = 0; start < absolute.size();) {
+            size_t end = absolute.find('/', start);
+            if (end == std::string::npos) end = absolute.size();
+            const std::string_view part(absolute.data() + start, end - start);
+            start = end + 1;
+            if (part.empty()) continue;
+            if (!*complete) {
+                current.append("/").append(part);
+                continue;
+            }
+            const std::string& folder = current.empty() ? kRoot : current;
             bool cached = false;
+            size_t length = 0;
             const std::vector<std::string>* names = Listing(folder, fresh, &cached);
-            const std::string* found = names ? Match(*names, parts[i]) : nullptr;
+            const char* found = names ? Match(*names, part, &length) : nullptr;
             if (found == nullptr && cached && !listed_while_held_.contains(folder)) {
                 names = Listing(folder, /*fresh=*/true, &cached);
-                found = names ? Match(*names, parts[i]) : nullptr;
+                found = names ? Match(*names, part, &length) : nullptr;
             }
             if (cached) *used_cache = true;
             if (found == nullptr) {
                 if (trusted_miss != nullptr) *trusted_miss = names != nullptr;
-                for (size_t k = i; k < parts.size(); ++k) current += "/" + parts[k];
                 *complete = false;
-                break;
+                current.append("/").append(part);
+                continue;
             }
-            current += "/" + *found;
+            current.append("/").append(found, length);
         }
         return current.empty() ? "/" : current;
     }
