@@ -13,8 +13,10 @@
 #include "core/datafile/error_report.h"
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
+#include "core/stream/save_stream.h"
 #include "data/database/database.h"
 #include "data/database/database_file.h"
+#include "data/database/database_save.h"
 #include "data/map/map_data.h"
 #include "database_writer.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -200,6 +202,31 @@ void BM_LoadLargeStateIntoTheGame(benchmark::State& state) {
     Game().ResetAll();
 }
 BENCHMARK(BM_LoadLargeStateIntoTheGame)->Unit(benchmark::kMillisecond);
+
+// The variable database part of a slot read alone: the rows of the large state's 100 types read
+// from a save body over the rows the previous read left, as a repeated load reads them.
+void BM_ReadLargeVariableDbRows(benchmark::State& state) {
+    DbTypeData saved;
+    saved.ItemCodes = {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 2000, 2001};
+    saved.Rows.assign(kRows, DbRow{std::vector<int32_t>(8, 7), {"a text cell", "another"}});
+    SaveStream stream;
+    stream.BeginGrowingStore();
+    for (int t = 0; t < kTypes; ++t) WriteDbTypeData(stream, saved);
+    const size_t body_size = stream.position;
+    stream.BeginRead(std::vector<uint8_t>(stream.buffer.begin(), stream.buffer.begin() + body_size),
+                     142, true);
+    std::vector<DbTypeData> read(kTypes);
+    for (auto _ : state) {
+        stream.position = 0;
+        for (DbTypeData& type : read) {
+            if (!ReadDbTypeData(stream, type)) state.SkipWithError("the read failed");
+        }
+        benchmark::DoNotOptimize(read.data());
+    }
+    if (stream.position != body_size || !(read[kTypes - 1].Rows[kRows - 1].Strings[1] == "another"))
+        state.SkipWithError("the rows read differ");
+}
+BENCHMARK(BM_ReadLargeVariableDbRows)->Unit(benchmark::kMillisecond);
 
 void BM_ReadOneVariableOfEachOf100Slots(benchmark::State& state) {
     BenchFolder dir;

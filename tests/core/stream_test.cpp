@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -321,6 +322,73 @@ TEST(SaveStream, OverrunLeavesThePositionBeforeTheItem) {
         EXPECT_FALSE(c.read(stream)) << c.name;
         EXPECT_TRUE(stream.overrun) << c.name;
         EXPECT_EQ(stream.position, 0u) << c.name;
+    }
+}
+
+// A stored text: its int32 length, then that many bytes.
+std::string StoredText32(std::string_view bytes) {
+    const uint32_t length = static_cast<uint32_t>(bytes.size());
+    std::string stored = {char(length), char(length >> 8), char(length >> 16), char(length >> 24)};
+    return stored + std::string(bytes);
+}
+
+// Every stored length up to 40 bytes, with no NUL or the first NUL at every place, read in runs
+// where the text is followed by another and where it ends the body: the view ends at the first
+// NUL before the last stored byte, and the whole item is passed.
+TEST(SaveStream, TextViewRunsEndEachTextAtItsFirstNul) {
+    for (size_t length = 0; length <= 40; ++length) {
+        for (size_t nul = 0; nul <= length; ++nul) {
+            std::string bytes(length, 'a');
+            for (size_t i = 0; i < length; ++i) bytes[i] = char('A' + i % 26);
+            if (nul < length) bytes[nul] = '\0';  // nul == length: no NUL at all
+            const std::string_view expected =
+                std::string_view(bytes).substr(0, std::min(nul, length > 0 ? length - 1 : 0));
+            const std::string other = StoredText32(std::string("xy\0", 3));
+            struct Run {
+                std::string body;
+                size_t index;  // of the text under test
+            };
+            const Run runs[] = {{StoredText32(bytes) + other, 0}, {other + StoredText32(bytes), 1}};
+            for (const Run& run : runs) {
+                SCOPED_TRACE(testing::Message()
+                             << "length " << length << " NUL at " << nul << " text " << run.index);
+                SaveStream stream;
+                stream.BeginRead(Bytes(run.body), 142, true);
+                std::string_view texts[2];
+                ASSERT_TRUE(stream.ReadStoredText32Views(texts));
+                EXPECT_EQ(texts[run.index], expected);
+                EXPECT_EQ(texts[1 - run.index], "xy");
+                EXPECT_EQ(stream.position, stream.end);
+                EXPECT_FALSE(stream.overrun);
+            }
+        }
+    }
+}
+
+// A run stops at the first text that does not fit: the texts before it are read and the position
+// is left before it.
+TEST(SaveStream, TextViewRunsStopBeforeTheTextThatOverruns) {
+    const std::string first = StoredText32(std::string("a\0", 2));
+    struct Case {
+        const char* name;
+        std::string body;
+        size_t position;  // where the failing text starts
+    };
+    const Case cases[] = {
+        {"length of three bytes", first + std::string("\x01\0\0", 3), first.size()},
+        {"negative length", first + "\xff\xff\xff\xff" + "abc", first.size()},
+        {"text past the end", first + std::string("\x05\0\0\0ab", 6), first.size()},
+        {"first text past the end", std::string("\x09\0\0\0ab", 6) + first, 0},
+        {"empty body", "", 0},
+    };
+    for (const Case& c : cases) {
+        SaveStream stream;
+        stream.BeginRead(Bytes(c.body), 142, true);
+        std::string_view texts[2] = {"old", "old"};
+        EXPECT_FALSE(stream.ReadStoredText32Views(texts)) << c.name;
+        EXPECT_TRUE(stream.overrun) << c.name;
+        EXPECT_EQ(stream.position, c.position) << c.name;
+        EXPECT_EQ(texts[0], c.position > 0 ? "a" : "old") << c.name;
     }
 }
 

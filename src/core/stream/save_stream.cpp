@@ -6,19 +6,6 @@
 
 #include "core/text/text_encoding.h"
 
-namespace {
-
-// strnlen, without the call for the short texts that most cells and names are.
-size_t TextBytesBeforeNul(const char* bytes, size_t limit) {
-    constexpr size_t kShortText = 16;
-    if (limit > kShortText) return strnlen(bytes, limit);
-    size_t size = 0;
-    while (size < limit && bytes[size] != 0) ++size;
-    return size;
-}
-
-}  // namespace
-
 void SaveStream::WriteInt16(int16_t value) {
     uint16_t bits = static_cast<uint16_t>(value);
     uint8_t bytes[2] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8)};

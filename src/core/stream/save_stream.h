@@ -61,6 +61,31 @@ class SaveStream {
     // The same text without a copy: a view into the body, or into `converted` when the text had
     // to be converted. The view lasts until the stream or `converted` changes.
     bool ReadText32View(std::string_view& text, std::string& converted);
+    // `texts.size()` texts one after the other, each as a view into the body (up to its first
+    // NUL), as ReadText32View reads them from a save whose texts are UTF-8: no text is
+    // converted. Rows of many short texts are read in one step. On an overrun the texts before
+    // the one that does not fit are read and the position is left before that one.
+    bool ReadStoredText32Views(std::span<std::string_view> texts) {
+        const uint8_t* const body = buffer.data();
+        size_t at = position;
+        for (std::string_view& text : texts) {
+            if (at > end || end - at < 4) return OverrunAt(at);
+            const uint8_t* length_bytes = body + at;
+            const int32_t length =
+                static_cast<int32_t>(static_cast<uint32_t>(length_bytes[0]) |
+                                     (static_cast<uint32_t>(length_bytes[1]) << 8) |
+                                     (static_cast<uint32_t>(length_bytes[2]) << 16) |
+                                     (static_cast<uint32_t>(length_bytes[3]) << 24));
+            if (length < 0 || static_cast<size_t>(length) > end - at - 4) return OverrunAt(at);
+            const char* bytes = reinterpret_cast<const char*>(length_bytes + 4);
+            text = {bytes,
+                    length > 0 ? TextBytesBeforeNul(bytes, static_cast<size_t>(length) - 1) : 0};
+            at += 4 + static_cast<size_t>(length);
+            last_size = static_cast<int>(length);
+        }
+        position = at;
+        return true;
+    }
     // Lists: the list grows to the stored count when it is shorter, and its entries are then
     // overwritten in order (a longer list keeps its tail). A count that cannot fit in the data
     // left is an overrun; a negative count reads as 0.
@@ -114,6 +139,19 @@ class SaveStream {
             return false;
         }
         return true;
+    }
+    bool OverrunAt(size_t at) {
+        position = at;
+        overrun = true;
+        return false;
+    }
+    // strnlen, without the call for the short texts that most cells and names are.
+    static size_t TextBytesBeforeNul(const char* bytes, size_t limit) {
+        constexpr size_t kShortText = 16;
+        if (limit > kShortText) return strnlen(bytes, limit);
+        size_t size = 0;
+        while (size < limit && bytes[size] != 0) ++size;
+        return size;
     }
     // The text's bytes up to its first NUL, as stored.
     bool ReadTextView(size_t start, int64_t length, std::string_view& text);

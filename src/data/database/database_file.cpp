@@ -34,12 +34,12 @@ struct DataSource {
         for (int32_t& value : values) value = stream.ReadInt32();
         return true;
     }
-    // Reads one text into the row being built.
-    bool AddText() {
-        row_texts.Add(stream.ReadText());
+    // Reads `count` texts into `texts`, replacing those it held.
+    bool Texts(TextList& texts, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) row_texts.Add(stream.ReadText());
+        row_texts.FinishInto(texts);
         return true;
     }
-    void FinishTexts(TextList& texts) { row_texts.FinishInto(texts); }
     // Refuses a count that the remaining bytes cannot hold, before anything is allocated.
     bool Count(int32_t count, size_t item_size) {
         if (count < 0) throw DataStreamError("negative count");
@@ -59,23 +59,21 @@ struct SaveSource {
     std::string converted{};
     bool Int32(int32_t& value) { return stream.ReadInt32(value); }
     bool Int32Run(std::span<int32_t> values) { return stream.ReadInt32Run(values); }
-    bool AddText() {
-        std::string_view view;
-        if (!stream.ReadText32View(view, converted)) return false;
+    bool Texts(TextList& texts, int32_t count) {
         if (stream.texts_are_utf8) {
-            row_views.push_back(view);
-        } else {
+            // The row's texts in one step, straight from the body.
+            row_views.resize(static_cast<size_t>(count));
+            if (!stream.ReadStoredText32Views(row_views)) return false;
+            texts.Assign(row_views);
+            return true;
+        }
+        std::string_view view;
+        for (int32_t i = 0; i < count; ++i) {
+            if (!stream.ReadText32View(view, converted)) return false;
             row_texts.Add(view);
         }
+        row_texts.FinishInto(texts);
         return true;
-    }
-    void FinishTexts(TextList& texts) {
-        if (!stream.texts_are_utf8) {
-            row_texts.FinishInto(texts);
-            return;
-        }
-        texts.Assign(row_views);
-        row_views.clear();
     }
     bool Count(int32_t count, size_t item_size) {
         const size_t left = stream.end > stream.position ? stream.end - stream.position : 0;
@@ -96,11 +94,7 @@ bool ReadRow(Source& source, DbRow& row, int32_t int_count, int32_t text_count) 
     if (!source.Count(int_count + text_count, 4)) return false;
     row.Ints.resize(static_cast<size_t>(int_count));
     if (!source.Int32Run(row.Ints)) return false;
-    for (int32_t i = 0; i < text_count; ++i) {
-        if (!source.AddText()) return false;
-    }
-    source.FinishTexts(row.Strings);
-    return true;
+    return source.Texts(row.Strings, text_count);
 }
 
 template <class Source>
@@ -134,8 +128,16 @@ bool ReadTypeData(Source& source, DbTypeData& type_data) {
     if (type_data.Rows.size() > rows) type_data.Rows.resize(rows);
     type_data.Rows.reserve(rows);
     while (type_data.Rows.size() < rows) type_data.Rows.push_back(DbRow{{}, TextList()});
-    for (DbRow& row : type_data.Rows) {
-        if (!ReadRow(source, row, cells.ints, cells.texts)) return false;
+    // Rows kept from an earlier read lie scattered in memory; each row asks for the cells of one
+    // a few rows on, so that they arrive while the rows before it are read.
+    constexpr size_t kRowsAhead = 4;
+    for (size_t i = 0; i < rows; ++i) {
+        if (i + kRowsAhead < rows) {
+            const DbRow& ahead = type_data.Rows[i + kRowsAhead];
+            __builtin_prefetch(ahead.Ints.data(), 1);
+            ahead.Strings.PrefetchForWrite();
+        }
+        if (!ReadRow(source, type_data.Rows[i], cells.ints, cells.texts)) return false;
     }
     return true;
 }

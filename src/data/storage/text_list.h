@@ -96,6 +96,11 @@ class TextList {
     // Removes up to `count` texts from `index` on.
     void Erase(size_t index, size_t count);
 
+    // Asks the processor to fetch the block into the cache for a coming write: a reader that
+    // fills many lists one after the other asks for the next ones while it fills the current one.
+    // A hint only (an empty list asks for nothing harmful).
+    void PrefetchForWrite() const { __builtin_prefetch(block_, 1); }
+
     std::vector<std::string> ToVector() const;
     // The bytes of the block (0 for an empty list).
     size_t HeapBytes() const;
