@@ -105,6 +105,42 @@ TEST(DataFileScramble, MatchesTheGameWriterAcrossTheBlocksOfLargeBodies) {
     }
 }
 
+// The sum taken while unscrambling is the plain sum of the bytes as the passes leave them, also
+// where a byte at a block's edge differs, and with seeds that run no pass.
+TEST(DataFileScramble, SumWhileUnscramblingIsThatOfTheUnscrambledBytes) {
+    const struct {
+        std::array<uint8_t, 3> seeds;
+        int seed_count;
+    } keys[] = {{{255, 1, 128}, 3}, {{9, 0, 0}, 1}, {{0, 0, 0}, 3}, {{4, 5, 6}, 0}};
+    for (const auto& key : keys) {
+        for (size_t start : {size_t{0}, size_t{7}}) {
+            for (size_t length : {0, 1, 31999, 32000, 32001, 64000, 64017}) {
+                for (size_t changed : {size_t{0}, size_t{31999}, size_t{32000}, length - 1}) {
+                    std::vector<uint8_t> ours = Ramp(start + length);
+                    if (changed < length) ours[start + changed] ^= 0x5A;
+                    std::vector<uint8_t> theirs = ours;
+                    const uint8_t sum = UnscrambleAndSum(ours, start, start + length,
+                                                         key.seed_count, key.seeds.data());
+                    UnscrambleAndVerify(theirs, start, start + length, key.seed_count,
+                                        key.seeds.data(), 0, 0, "");
+                    unsigned plain = 0;
+                    for (size_t i = start; i < theirs.size(); ++i) plain += theirs[i];
+                    const std::string where = "start " + std::to_string(start) + ", length " +
+                                              std::to_string(length) + ", changed " +
+                                              std::to_string(changed);
+                    EXPECT_EQ(ours, theirs) << where;
+                    EXPECT_EQ(sum, static_cast<uint8_t>(plain)) << where;
+                }
+            }
+        }
+    }
+    // An end past the buffer is cut to it, as for UnscrambleAndVerify.
+    std::vector<uint8_t> bytes = Ramp(100);
+    const std::array<uint8_t, 3> seeds{1, 2, 3};
+    const uint8_t sum = UnscrambleAndSum(bytes, 10, 500, 3, seeds.data());
+    EXPECT_EQ(sum, DataFileCheckSum(std::span<const uint8_t>(bytes).subspan(10)));
+}
+
 // The check value is the low byte of the sum of the bytes; it is added sixteen bytes at a time,
 // so lengths around those blocks are compared with a plain sum.
 TEST(DataFileScramble, CheckSumIsTheLowByteOfTheByteSumAtEveryLength) {

@@ -76,6 +76,45 @@ TEST(SaveFixture, TheRuntimeWritesTheBytesOfGamebuildsWriter) {
     Game().ResetAll();
 }
 
+// The check value of a keyed file catches a changed byte anywhere in its body, at the edges of the
+// blocks it is unscrambled in too, and ignores bytes after its trailer.
+TEST(SaveFixture, TheCheckValueCatchesAChangeAnywhereInTheBody) {
+    SaveSnapshot snapshot = DescribedSnapshot();
+    snapshot.variables.StringVariables.assign(3, std::string(30000, 'v'));
+    MsCrtRandom random(11);
+    const std::vector<uint8_t> keyed = AssembleSaveFile(snapshot, "Game", random);
+    ASSERT_GT(keyed.size(), kSaveHeadBytes + 64001);
+    const size_t trailer = keyed.size() - 1;
+    const struct {
+        size_t changed;  // SIZE_MAX: nothing changed
+        size_t extra;    // bytes after the trailer
+        SaveTrailerCheck check;
+    } cases[] = {
+        {SIZE_MAX, 0, SaveTrailerCheck::Accepted},
+        {SIZE_MAX, 16, SaveTrailerCheck::Accepted},
+        {trailer + 5, 16, SaveTrailerCheck::Accepted},
+        {kSaveCheckOffset, 0, SaveTrailerCheck::CheckValueWrong},
+        {kSaveHeadBytes, 0, SaveTrailerCheck::CheckValueWrong},
+        {kSaveHeadBytes + 31999, 0, SaveTrailerCheck::CheckValueWrong},
+        {kSaveHeadBytes + 32000, 0, SaveTrailerCheck::CheckValueWrong},
+        {kSaveHeadBytes + 64000, 16, SaveTrailerCheck::CheckValueWrong},
+        {trailer - 1, 0, SaveTrailerCheck::CheckValueWrong},
+        {trailer - 1, 16, SaveTrailerCheck::CheckValueWrong},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = keyed;
+        bytes.resize(keyed.size() + c.extra, 0x33);
+        if (c.changed != SIZE_MAX) bytes[c.changed] ^= 0x10;
+        SaveStream s;
+        OpenedSave opened;
+        OpenSaveFile(bytes, s, "Game", opened);
+        // The sections end at the trailer.
+        s.position = trailer;
+        EXPECT_EQ(CheckSaveTrailer(s, opened), c.check) << c.changed << " +" << c.extra;
+    }
+    Game().ResetAll();
+}
+
 TEST(SaveFixture, AGamebuildSaveReadsBackIntoTheDescribedState) {
     Game().ResetAll();
     // Reading the variable database's section also reads its ".project" again.

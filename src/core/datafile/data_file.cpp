@@ -237,8 +237,29 @@ static_assert(kPassBlockBytes % scramble_format::kPassStrides[0] == 0 &&
               kPassBlockBytes % scramble_format::kPassStrides[1] == 0 &&
               kPassBlockBytes % scramble_format::kPassStrides[2] == 0);
 
+// The wide sum of a range, before it is cut to 8 bits.
+uint64_t ByteSum(std::span<const uint8_t> bytes) {
+    uint64_t sum = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sums of absolute differences against zero add sixteen bytes in one step.
+    __m128i total = _mm_setzero_si128();
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        total = _mm_add_epi64(total, _mm_sad_epu8(block, _mm_setzero_si128()));
+    }
+    uint64_t halves[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), total);
+    sum = halves[0] + halves[1];
+#endif
+    for (; i < bytes.size(); ++i) sum += bytes[i];
+    return sum;
+}
+
+// With `sum`, each block's bytes after its passes are added to it while the block is still in
+// the cache.
 void RunPasses(std::span<uint8_t> buffer, size_t start, size_t end, int seed_count,
-               const uint8_t* seeds) {
+               const uint8_t* seeds, uint64_t* sum = nullptr) {
 #if defined(PELTA_SCRAMBLE_AVX2)
     const bool avx2 = __builtin_cpu_supports("avx2");
 #endif
@@ -257,26 +278,25 @@ void RunPasses(std::span<uint8_t> buffer, size_t start, size_t end, int seed_cou
 #endif
             XorPass<kPassValueShift, kPassValueMask>(buffer, block, block_end, stride, seed);
         }
+        if (sum != nullptr) *sum += ByteSum(buffer.subspan(block, block_end - block));
     }
 }
 
 }  // namespace
 
 uint8_t DataFileCheckSum(std::span<const uint8_t> bytes) {
+    return static_cast<uint8_t>(ByteSum(bytes));
+}
+
+uint8_t UnscrambleAndSum(std::span<uint8_t> buffer, size_t start, size_t end, int seed_count,
+                         const uint8_t* seeds) {
+    if (end > buffer.size()) end = buffer.size();
+    if (start > end) start = end;
+    if (seed_count > 3) seed_count = 3;
+    if (seed_count < 1 || AllZero(seeds, seed_count))
+        return DataFileCheckSum(buffer.subspan(start, end - start));
     uint64_t sum = 0;
-    size_t i = 0;
-#if defined(__SSE2__)
-    // Sums of absolute differences against zero add sixteen bytes in one step.
-    __m128i total = _mm_setzero_si128();
-    for (; i + 16 <= bytes.size(); i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-        total = _mm_add_epi64(total, _mm_sad_epu8(block, _mm_setzero_si128()));
-    }
-    uint64_t halves[2];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), total);
-    sum = halves[0] + halves[1];
-#endif
-    for (; i < bytes.size(); ++i) sum += bytes[i];
+    RunPasses(buffer, start, end, seed_count, seeds, &sum);
     return static_cast<uint8_t>(sum);
 }
 

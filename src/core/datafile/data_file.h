@@ -83,6 +83,12 @@ bool UnscrambleAndVerify(std::span<uint8_t> buffer, size_t start, size_t end, in
 // The 8-bit wrapping sum of a range.
 uint8_t DataFileCheckSum(std::span<const uint8_t> bytes);
 
+// Unscrambles [start, end) as UnscrambleAndVerify does without a check, and gives the 8-bit sum
+// of [start, end) afterwards: each block is added up while the passes have it in the cache,
+// which saves reading a large body from memory a second time.
+uint8_t UnscrambleAndSum(std::span<uint8_t> buffer, size_t start, size_t end, int seed_count,
+                         const uint8_t* seeds);
+
 // XORs every byte with the low 8 bits of successive values of the generator seeded with
 // `seed` (a signed byte widened to 32 bits): the ".project" file of a keyed database.
 void XorWithProjectSequence(std::span<uint8_t> bytes, int8_t seed);

@@ -64,8 +64,8 @@ SaveHeaderCheck OpenSaveFile(std::vector<uint8_t> bytes, SaveStream& s, std::str
         return SaveHeaderCheck::TooShort;
     }
     for (size_t i = 0; i < opened.keys.size(); ++i) opened.keys[i] = bytes[kSaveKeyOffsets[i]];
-    UnscrambleAndVerify(std::span<uint8_t>(bytes), kSaveHeadBytes, bytes.size(), 3,
-                        opened.keys.data(), 0, 0, {});
+    opened.sum_after_head = UnscrambleAndSum(std::span<uint8_t>(bytes), kSaveHeadBytes,
+                                             bytes.size(), 3, opened.keys.data());
     const bool utf8 = bytes[kSaveEncodingOffset] == 'U';
     s.BeginRead(std::move(bytes), 0, utf8);
     s.position = kSaveHeadBytes;
@@ -87,11 +87,12 @@ SaveTrailerCheck CheckSaveTrailer(SaveStream& s, const OpenedSave& opened) {
     if (left == 0) return SaveTrailerCheck::TrailerMissing;
     if (s.buffer[s.position] != kSaveMarker) return SaveTrailerCheck::BadTrailer;
     if (opened.keys != std::array<uint8_t, 3>{}) {
+        // The body runs to the trailer: the sum of the whole file after the head, less the few
+        // bytes after the trailer.
         const size_t body_end = s.position + 1;
-        const auto body =
-            std::span<const uint8_t>(s.buffer).subspan(kSaveHeadBytes, body_end - kSaveHeadBytes);
-        if (DataFileCheckSum(body) != s.buffer[kSaveCheckOffset])
-            return SaveTrailerCheck::CheckValueWrong;
+        const auto after_body = std::span<const uint8_t>(s.buffer).subspan(body_end);
+        const uint8_t body_sum = uint8_t(opened.sum_after_head - DataFileCheckSum(after_body));
+        if (body_sum != s.buffer[kSaveCheckOffset]) return SaveTrailerCheck::CheckValueWrong;
     }
     return SaveTrailerCheck::Accepted;
 }

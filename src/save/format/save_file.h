@@ -50,6 +50,8 @@ struct OpenedSave {
     std::array<uint8_t, 3> keys{};
     std::string title;  // as the file holds it (UTF-8)
     int16_t version = 0;
+    // The 8-bit sum of every byte after the head once unscrambled, taken while unscrambling.
+    uint8_t sum_after_head = 0;
 };
 
 // Unscrambles the body of `bytes` in place, hands them to `stream` (standing at section 1 when
