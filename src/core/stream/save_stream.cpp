@@ -77,26 +77,6 @@ bool SaveStream::ReadInt16(int16_t& value) {
     return true;
 }
 
-bool SaveStream::ReadInt32Run(std::span<int32_t> values) {
-    if (values.size() > SIZE_MAX / 4 || !Fits(values.size() * 4)) return false;
-    const uint8_t* bytes = buffer.data() + position;
-    if constexpr (std::endian::native == std::endian::little) {
-        // The file's order is the machine's.
-        if (!values.empty()) std::memcpy(values.data(), bytes, values.size() * 4);
-        position += values.size() * 4;
-        last_size = 4;
-        return true;
-    }
-    for (size_t i = 0; i < values.size(); ++i, bytes += 4) {
-        values[i] = static_cast<int32_t>(
-            static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-            (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
-    }
-    position += values.size() * 4;
-    last_size = 4;
-    return true;
-}
-
 bool SaveStream::ReadTextView(size_t start, int64_t length, std::string_view& text) {
     // A negative length cannot be read any more than one past the end can.
     if (length < 0 || !Fits(static_cast<size_t>(length))) {

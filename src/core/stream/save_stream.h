@@ -7,6 +7,7 @@
 // before that item, and the section reader gives up at once.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -53,7 +54,24 @@ class SaveStream {
         return true;
     }
     // `values.size()` int32 values at once; nothing is read when they do not all fit.
-    bool ReadInt32Run(std::span<int32_t> values);
+    bool ReadInt32Run(std::span<int32_t> values) {
+        if (values.size() > SIZE_MAX / 4 || !Fits(values.size() * 4)) return false;
+        const uint8_t* bytes = buffer.data() + position;
+        if constexpr (std::endian::native == std::endian::little) {
+            // The file's order is the machine's.
+            if (!values.empty()) std::memcpy(values.data(), bytes, values.size() * 4);
+        } else {
+            for (size_t i = 0; i < values.size(); ++i, bytes += 4) {
+                values[i] = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) |
+                                                 (static_cast<uint32_t>(bytes[1]) << 8) |
+                                                 (static_cast<uint32_t>(bytes[2]) << 16) |
+                                                 (static_cast<uint32_t>(bytes[3]) << 24));
+            }
+        }
+        position += values.size() * 4;
+        last_size = 4;
+        return true;
+    }
     // Texts of a save whose texts are not UTF-8 are converted from the game's code page, keeping
     // encoded display codes.
     bool ReadText16(std::string& text);
@@ -78,8 +96,8 @@ class SaveStream {
                                      (static_cast<uint32_t>(length_bytes[3]) << 24));
             if (length < 0 || static_cast<size_t>(length) > end - at - 4) return OverrunAt(at);
             const char* bytes = reinterpret_cast<const char*>(length_bytes + 4);
-            text = {bytes,
-                    length > 0 ? TextBytesBeforeNul(bytes, static_cast<size_t>(length) - 1) : 0};
+            const size_t limit = length > 0 ? static_cast<size_t>(length) - 1 : 0;
+            text = {bytes, TextBytesBeforeNulInBody(bytes, limit, end - at - 4)};
             at += 4 + static_cast<size_t>(length);
             last_size = static_cast<int>(length);
         }
@@ -152,6 +170,36 @@ class SaveStream {
         size_t size = 0;
         while (size < limit && bytes[size] != 0) ++size;
         return size;
+    }
+    // The same eight bytes at a time, for texts in the body: `readable` bytes from `bytes` on
+    // (at least `limit`) lie inside it, so that a short text is looked at in one read.
+    static size_t TextBytesBeforeNulInBody(const char* bytes, size_t limit, size_t readable) {
+        if constexpr (std::endian::native != std::endian::little) {
+            return TextBytesBeforeNul(bytes, limit);
+        }
+        uint64_t word;
+        if (limit < 8) {
+            if (readable < 8) return TextBytesBeforeNul(bytes, limit);
+            std::memcpy(&word, bytes, 8);
+            // A zero past the limit does not end the text.
+            return std::min(FirstZeroByte(word), limit);
+        }
+        size_t at = 0;
+        for (; at + 8 <= limit; at += 8) {
+            std::memcpy(&word, bytes + at, 8);
+            const size_t zero = FirstZeroByte(word);
+            if (zero < 8) return at + zero;
+        }
+        if (at == limit) return limit;
+        // The last bytes, in a read that ends at the limit; those before `at` hold no NUL.
+        std::memcpy(&word, bytes + limit - 8, 8);
+        return limit - 8 + FirstZeroByte(word);
+    }
+    // The index of the first zero byte of a little-endian word, 8 when it has none. A byte above
+    // the first zero may be flagged too, never one below it.
+    static size_t FirstZeroByte(uint64_t word) {
+        const uint64_t found = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+        return found == 0 ? 8 : static_cast<size_t>(std::countr_zero(found)) / 8;
     }
     // The text's bytes up to its first NUL, as stored.
     bool ReadTextView(size_t start, int64_t length, std::string_view& text);

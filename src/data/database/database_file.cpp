@@ -134,7 +134,7 @@ bool ReadTypeData(Source& source, DbTypeData& type_data) {
     for (size_t i = 0; i < rows; ++i) {
         if (i + kRowsAhead < rows) {
             const DbRow& ahead = type_data.Rows[i + kRowsAhead];
-            __builtin_prefetch(ahead.Ints.data(), 1);
+            if (!ahead.Ints.empty()) __builtin_prefetch(ahead.Ints.data(), 1);
             ahead.Strings.PrefetchForWrite();
         }
         if (!ReadRow(source, type_data.Rows[i], cells.ints, cells.texts)) return false;

@@ -34,6 +34,13 @@ size_t EndAt(const unsigned char* block, uint32_t header, size_t index) {
     return end;
 }
 
+// The bytes of a block: header, end offsets and characters.
+size_t BlockBytes(const unsigned char* block) {
+    const uint32_t header = Header(block);
+    const size_t count = header & ~kWideEnds;
+    return kHeaderBytes + count * EndWidth(header) + EndAt(block, header, count - 1);
+}
+
 }  // namespace
 
 template <class TextAt>
@@ -49,7 +56,7 @@ void TextList::Rebuild(size_t count, TextAt text, bool may_reuse_block) {
     const bool wide = characters > UINT16_MAX;
     const size_t width = wide ? 4 : 2;
     const size_t bytes = kHeaderBytes + count * width + characters;
-    const bool reuse = may_reuse_block && block_ != nullptr && bytes == HeapBytes();
+    const bool reuse = may_reuse_block && block_ != nullptr && bytes == BlockBytes(block_);
     auto* block = reuse ? block_ : static_cast<unsigned char*>(::operator new(bytes));
     const uint32_t header = uint32_t(count) | (wide ? kWideEnds : 0);
     std::memcpy(block, &header, sizeof(header));
@@ -196,10 +203,7 @@ std::vector<std::string> TextList::ToVector() const {
 }
 
 size_t TextList::HeapBytes() const {
-    if (block_ == nullptr) return 0;
-    const uint32_t header = Header(block_);
-    const size_t count = header & ~kWideEnds;
-    return kHeaderBytes + count * EndWidth(header) + EndAt(block_, header, count - 1);
+    return block_ == nullptr ? 0 : BlockBytes(block_);
 }
 
 bool operator==(const TextList& a, const TextList& b) {

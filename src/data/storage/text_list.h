@@ -98,8 +98,11 @@ class TextList {
 
     // Asks the processor to fetch the block into the cache for a coming write: a reader that
     // fills many lists one after the other asks for the next ones while it fills the current one.
-    // A hint only (an empty list asks for nothing harmful).
-    void PrefetchForWrite() const { __builtin_prefetch(block_, 1); }
+    // A hint only; an empty list asks for nothing (a fetch from no address may cost a walk
+    // of the page tables).
+    void PrefetchForWrite() const {
+        if (block_ != nullptr) __builtin_prefetch(block_, 1);
+    }
 
     std::vector<std::string> ToVector() const;
     // The bytes of the block (0 for an empty list).
