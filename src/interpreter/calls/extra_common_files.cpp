@@ -54,14 +54,17 @@ void SizeCommonSelfTables(int32_t start, int32_t count) {
     VariableStore& store = GameVariables();
     for (int32_t i = start; i < count; ++i) {
         if (size_t(i) < store.CommonSelfNumbers.size()) {
-            store.CommonSelfNumbers[size_t(i)].assign(100, 0);
+            store.CommonSelfNumbers[size_t(i)].assign(VariableStore::kCommonSelfNumberCount, 0);
         } else {
-            store.CommonSelfNumbers.resize(size_t(i) + 1, std::vector<int32_t>(100, 0));
+            store.CommonSelfNumbers.resize(
+                size_t(i) + 1, std::vector<int32_t>(VariableStore::kCommonSelfNumberCount, 0));
         }
         if (size_t(i) < store.CommonSelfStrings.size()) {
-            store.CommonSelfStrings[size_t(i)].assign(5, std::string());
+            store.CommonSelfStrings[size_t(i)].assign(VariableStore::kCommonSelfTextCount,
+                                                      std::string());
         } else {
-            store.CommonSelfStrings.resize(size_t(i) + 1, std::vector<std::string>(5));
+            store.CommonSelfStrings.resize(
+                size_t(i) + 1, std::vector<std::string>(VariableStore::kCommonSelfTextCount));
         }
     }
 }

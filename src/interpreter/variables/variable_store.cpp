@@ -109,8 +109,8 @@ void VariableStore::InitVariableStore() {
     MapSelfTable.clear();
     StringVariables.clear();
     int32_t common_count = std::max<int32_t>(0, Host->CommonEventCount());
-    CommonSelfNumbers.assign(common_count, std::vector<int32_t>(100, 0));
-    CommonSelfStrings.assign(common_count, std::vector<std::string>(5));
+    CommonSelfNumbers.assign(common_count, std::vector<int32_t>(kCommonSelfNumberCount, 0));
+    CommonSelfStrings.assign(common_count, std::vector<std::string>(kCommonSelfTextCount));
     NumberSets.assign(10, {});
     Database* system_db = Host->LiveDatabase(VariableDbKind::System);
     if (Host->DbTypeCount(system_db) >= 16) {

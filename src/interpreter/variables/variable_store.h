@@ -8,6 +8,7 @@
 // A store is a plain record: copying it copies all tables (save snapshots rely on that). What
 // lies outside its tables is reached through its VariableHost.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ struct VariableStore {
     std::vector<std::vector<int32_t>> NumberSets;
     std::vector<std::string> StringVariables;
     // Per common event: 100 numbers (indexes 5 to 9 unused) and 5 texts (indexes 5 to 9).
+    static constexpr size_t kCommonSelfNumberCount = 100;
+    static constexpr size_t kCommonSelfTextCount = 5;
     std::vector<std::vector<int32_t>> CommonSelfNumbers;
     std::vector<std::vector<std::string>> CommonSelfStrings;
 

@@ -110,11 +110,12 @@ bool IsNewStore(const VariableStore& store) {
         return std::all_of(values.begin(), values.end(), zero);
     };
     auto new_numbers = [&](const std::vector<int32_t>& values) {
-        return values.size() == 100 && all_zero(values);
+        return values.size() == VariableStore::kCommonSelfNumberCount && all_zero(values);
     };
     auto new_texts = [](const std::vector<std::string>& texts) {
-        return texts.size() == 5 && std::all_of(texts.begin(), texts.end(),
-                                                [](const std::string& t) { return t.empty(); });
+        return texts.size() == VariableStore::kCommonSelfTextCount &&
+               std::all_of(texts.begin(), texts.end(),
+                           [](const std::string& t) { return t.empty(); });
     };
     return store.MapSelfTable.empty() && store.StringVariables.empty() &&
            std::all_of(store.NumberSets.begin(), store.NumberSets.end(), all_zero) &&
