@@ -281,14 +281,23 @@ class Decoder {
         if (pts == AV_NOPTS_VALUE) pts = 0;
         out.ms = av_rescale_q(pts, time_base_, AVRational{1, 1000});
         out.pixels.resize(size_t(width_) * size_t(height_));
-        scaler_ =
-            sws_getCachedContext(scaler_, width_, height_, AVPixelFormat(frame_->format), width_,
-                                 height_, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-        if (!scaler_) return std::nullopt;
+        // A damaged or changing stream can decode a frame of another size than the stream
+        // declared: it is scaled from its own size to the picture's, never read past its end.
+        if (frame_->width <= 0 || frame_->height <= 0) {
+            av_frame_unref(frame_);
+            return std::nullopt;
+        }
+        scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height,
+                                       AVPixelFormat(frame_->format), width_, height_,
+                                       AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+        if (!scaler_) {
+            av_frame_unref(frame_);
+            return std::nullopt;
+        }
         uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(out.pixels.data()), nullptr, nullptr,
                               nullptr};
         int strides[4] = {width_ * 4, 0, 0, 0};
-        sws_scale(scaler_, frame_->data, frame_->linesize, 0, height_, planes, strides);
+        sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
         for (uint32_t& p : out.pixels) p |= 0xFF000000u;  // movies are opaque
         av_frame_unref(frame_);
         return out;
