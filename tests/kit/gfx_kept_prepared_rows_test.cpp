@@ -230,8 +230,10 @@ TEST(KeptPreparedRowsTest, MovingPartsShareTheWholeImagesKeptPixels) {
             d.part_h = 11;
             ASSERT_EQ(kept.DrawOnce(d), fresh.DrawFresh(d));
             if (frame >= 2) {
-                EXPECT_GE(kept.gfx.KeptRowBytes(), whole);
-                EXPECT_LT(kept.gfx.KeptRowBytes(), 2 * whole) << "one copy of the image";
+                // An alpha draw's copy holds the pixels and their blend factors.
+                const size_t copy = mode == BlendMode::kAlpha ? 2 * whole : whole;
+                EXPECT_GE(kept.gfx.KeptRowBytes(), copy);
+                EXPECT_LT(kept.gfx.KeptRowBytes(), 2 * copy) << "one copy of the image";
                 if (frame > 2) {
                     EXPECT_EQ(kept.gfx.KeptRowBytes(), held);
                 }

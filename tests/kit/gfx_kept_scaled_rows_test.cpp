@@ -1,7 +1,8 @@
-// A plain alpha draw below full opacity keeps its opacity-scaled source pixels from the second
-// frame that draws them so, and draws from them as at full opacity: every change of an input
-// gives the pixels a fresh draw gives, a move or another target reuses them, a fade and full
-// opacity keep nothing, and the shared byte limit holds.
+// A plain alpha draw keeps its source ready to blend from the second frame that draws it so:
+// below full opacity the opacity-scaled pixels and their blend factors, drawn as at full
+// opacity; at full opacity the factors alone. Every change of an input gives the pixels a fresh
+// draw gives, a move or another target reuses them, a fade keeps nothing, and the shared byte
+// limit holds.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,11 @@
 #include "kit/gfx/pixel.h"
 
 namespace {
+
+// The bytes of the source image's pixels; a kept scaled source holds them twice (the scaled
+// pixels and their factors).
+constexpr size_t kImageBytes = 40 * 14 * 4;
+constexpr size_t kScaledBytes = 2 * kImageBytes;
 
 struct PlainDraw {
     int image = kit::kNoImage;
@@ -106,10 +112,10 @@ class KeptScaledRowsTest : public ::testing::Test {
 TEST_F(KeptScaledRowsTest, RepeatedDrawShowsTheSamePixelsFromKeptScaledPixels) {
     const PlainDraw d{.image = source_, .target = target_};
     const std::vector<uint32_t> first = DrawAlone(d);
-    EXPECT_LT(gfx_.KeptRowBytes(), size_t{40 * 14 * 4}) << "the first sight keeps no pixels";
+    EXPECT_LT(gfx_.KeptRowBytes(), kImageBytes) << "the first sight keeps no pixels";
     EXPECT_EQ(DrawAlone(d), first);
     const size_t kept = gfx_.KeptRowBytes();
-    EXPECT_GE(kept, size_t{40 * 14 * 4}) << "the second sight keeps the scaled pixels";
+    EXPECT_GE(kept, kScaledBytes) << "the second sight keeps the scaled pixels";
     EXPECT_EQ(DrawAlone(d), first);
     EXPECT_EQ(gfx_.KeptRowBytes(), kept);
     // Kept across a frame where the draw is repeated, dropped after one where it is not.
@@ -122,23 +128,49 @@ TEST_F(KeptScaledRowsTest, RepeatedDrawShowsTheSamePixelsFromKeptScaledPixels) {
     // Deleting every image lets go of them at once.
     DrawAlone(d);
     DrawAlone(d);
-    ASSERT_GE(gfx_.KeptRowBytes(), size_t{40 * 14 * 4});
+    ASSERT_GE(gfx_.KeptRowBytes(), kScaledBytes);
     gfx_.DeleteAllImages();
     EXPECT_EQ(gfx_.KeptRowBytes(), 0u);
 }
 
-TEST_F(KeptScaledRowsTest, FullOpacityAndFadesKeepNothing) {
-    const PlainDraw full{.image = source_, .target = target_, .param = 255};
+TEST_F(KeptScaledRowsTest, FullOpacityKeepsFactorsAloneAndFadesKeepNothing) {
+    // A small draw at full opacity (a map tile's size) keeps nothing.
+    const PlainDraw small{.image = source_, .target = target_, .param = 255};
+    const std::vector<uint32_t> small_fresh = DrawFresh(small);
     for (int frame = 0; frame < 4; ++frame) {
-        DrawAlone(full);
+        EXPECT_EQ(DrawAlone(small), small_fresh);
         gfx_.EndFrame();
     }
-    EXPECT_LT(gfx_.KeptRowBytes(), size_t{40 * 14 * 4});
+    EXPECT_LT(gfx_.KeptRowBytes(), kImageBytes);
+    // A large one keeps its factors alone: the pixels are the image's own. The image is the
+    // right half of a wider one, so its rows lie further apart than the factors' rows.
+    const int wide = gfx_.CreateScreen(160, 64, true);
+    Fill(wide, 3);
+    const int large = gfx_.DeriveImage(wide, 80, 0, 80, 64);
+    const int large_target = gfx_.CreateScreen(80, 64, true);
+    const size_t large_bytes = 80 * 64 * 4;
+    const auto draw_large = [&] {
+        Fill(large_target, 91);
+        EXPECT_TRUE(gfx_.SetDrawTarget(large_target));
+        gfx_.SetBlendMode(kit::BlendMode::kAlpha, 255);
+        EXPECT_TRUE(gfx_.DrawImage(0, 0, large, true));
+        const kit::PixelRows rows = gfx_.Pixels(large_target);
+        return std::vector<uint32_t>(rows.pixels, rows.pixels + 80 * 64);
+    };
+    ForgetAll();
+    const std::vector<uint32_t> large_fresh = draw_large();
+    for (int frame = 0; frame < 4; ++frame) {
+        EXPECT_EQ(draw_large(), large_fresh);
+        gfx_.EndFrame();
+    }
+    EXPECT_GE(gfx_.KeptRowBytes(), large_bytes) << "the factors";
+    EXPECT_LT(gfx_.KeptRowBytes(), 2 * large_bytes) << "no copy of the pixels";
+    ForgetAll();
     // A fade draws each opacity once: it pays for no copy, and its notes do not pile up.
     for (int frame = 0; frame < 20; ++frame) {
         const PlainDraw fade{.image = source_, .target = target_, .param = 250 - frame * 12};
         const std::vector<uint32_t> shown = DrawAlone(fade);
-        EXPECT_LT(gfx_.KeptRowBytes(), size_t{40 * 14 * 4});
+        EXPECT_LT(gfx_.KeptRowBytes(), kImageBytes);
         gfx_.EndFrame();
         EXPECT_EQ(shown, DrawFresh(fade));
     }
@@ -153,7 +185,7 @@ TEST_F(KeptScaledRowsTest, OneImageAtTwoOpacitiesKeepsBoth) {
         EXPECT_EQ(DrawAlone(half), half_first);
         gfx_.EndFrame();
     }
-    EXPECT_GE(gfx_.KeptRowBytes(), size_t{2 * 40 * 14 * 4});
+    EXPECT_GE(gfx_.KeptRowBytes(), 2 * kScaledBytes);
 }
 
 struct InputChange {
@@ -239,7 +271,7 @@ TEST_F(KeptScaledRowsTest, EveryChangedInputGivesTheFreshDrawsPixels) {
 
 TEST_F(KeptScaledRowsTest, KeptPixelsStayWithinTheSharedLimit) {
     // Room for two scaled sources, not three: the least recently used goes.
-    constexpr size_t kLimit = 2 * 40 * 14 * 4 + 2048;
+    constexpr size_t kLimit = 2 * kScaledBytes + 2048;
     gfx_.SetKeptRowLimit(kLimit);
     for (int i = 0; i < 12; ++i) {
         const PlainDraw d{.image = source_, .target = target_, .param = 60 + i * 15};
@@ -247,15 +279,15 @@ TEST_F(KeptScaledRowsTest, KeptPixelsStayWithinTheSharedLimit) {
         EXPECT_EQ(DrawAlone(d), first);
         EXPECT_EQ(DrawAlone(d), first);
         EXPECT_LE(gfx_.KeptRowBytes(), kLimit);
-        EXPECT_GE(gfx_.KeptRowBytes(), size_t{40 * 14 * 4});
+        EXPECT_GE(gfx_.KeptRowBytes(), kScaledBytes);
     }
     // A source bigger than the limit is drawn, not kept.
-    gfx_.SetKeptRowLimit(40 * 14 * 4 / 2);
+    gfx_.SetKeptRowLimit(kImageBytes / 2);
     const PlainDraw d{.image = source_, .target = target_, .param = 33};
     const std::vector<uint32_t> first = DrawAlone(d);
     EXPECT_EQ(DrawAlone(d), first);
     EXPECT_EQ(DrawAlone(d), first);
-    EXPECT_LE(gfx_.KeptRowBytes(), size_t{40 * 14 * 4 / 2});
+    EXPECT_LE(gfx_.KeptRowBytes(), kImageBytes / 2);
     EXPECT_EQ(first, DrawFresh(d));
 }
 

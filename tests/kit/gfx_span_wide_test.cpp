@@ -117,25 +117,33 @@ TEST(SpanCompositorWide, AlphaRowMatchesThePixelCode) {
 // The alpha row routine and the span compositor, each as a function of one row.
 using RowBlend = std::function<void(uint32_t* dst, const uint32_t* src, int count)>;
 
+// Which routine a row goes through.
+enum class Route {
+    kSpan,            // CompositeSpan
+    kAlphaRow,        // BlendRowOver
+    kAlphaByFactors,  // scaled once and blended by its factors, as a kept alpha source is
+};
+
 struct RowCase {
     const char* name;
     kit::BlendMode mode;
-    bool through_alpha_row;  // BlendRowOver, else CompositeSpan
+    Route route;
     // A target without an alpha channel still holds whatever alpha bytes the compositing library
     // left in it; clear source pixels must leave those alone too.
     bool target_alpha = true;
 };
 
 const RowCase kRowCases[] = {
-    {"alpha row", kit::BlendMode::kAlpha, true},
-    {"span alpha", kit::BlendMode::kAlpha, false},
-    {"span add", kit::BlendMode::kAdd, false},
-    {"span subtract", kit::BlendMode::kSubtract, false},
-    {"span multiply", kit::BlendMode::kMultiplyAlpha, false},
-    {"span inverted", kit::BlendMode::kInvertedSource, false},
-    {"span alpha, target without alpha", kit::BlendMode::kAlpha, false, false},
-    {"span add, target without alpha", kit::BlendMode::kAdd, false, false},
-    {"span inverted, target without alpha", kit::BlendMode::kInvertedSource, false, false},
+    {"alpha row", kit::BlendMode::kAlpha, Route::kAlphaRow},
+    {"alpha row by factors", kit::BlendMode::kAlpha, Route::kAlphaByFactors},
+    {"span alpha", kit::BlendMode::kAlpha, Route::kSpan},
+    {"span add", kit::BlendMode::kAdd, Route::kSpan},
+    {"span subtract", kit::BlendMode::kSubtract, Route::kSpan},
+    {"span multiply", kit::BlendMode::kMultiplyAlpha, Route::kSpan},
+    {"span inverted", kit::BlendMode::kInvertedSource, Route::kSpan},
+    {"span alpha, target without alpha", kit::BlendMode::kAlpha, Route::kSpan, false},
+    {"span add, target without alpha", kit::BlendMode::kAdd, Route::kSpan, false},
+    {"span inverted, target without alpha", kit::BlendMode::kInvertedSource, Route::kSpan, false},
 };
 
 kit::SpanBlend BlendOf(const RowCase& c, uint32_t opacity) {
@@ -152,14 +160,26 @@ void BlendBoth(const RowCase& c, uint32_t opacity, uint32_t* dst, const uint32_t
     const kit::SpanBlend blend = BlendOf(c, opacity);
     expected.assign(dst, dst + count);
     // The span compositor draws nothing at opacity 0, and clear pixels change nothing.
-    const bool draws = c.through_alpha_row || opacity > 0;
+    const bool alpha_row = c.route != Route::kSpan;
+    const bool draws = alpha_row || opacity > 0;
     for (int i = 0; i < count && draws; ++i)
-        if (src[i] != 0 || c.through_alpha_row)
+        if (src[i] != 0 || alpha_row)
             expected[size_t(i)] = kit::CompositePixel(dst[i], src[i], blend);
-    if (c.through_alpha_row)
-        kit::BlendRowOver(dst, src, count, opacity);
-    else
-        kit::CompositeSpan(dst, src, nullptr, count, blend);
+    switch (c.route) {
+        case Route::kSpan:
+            kit::CompositeSpan(dst, src, nullptr, count, blend);
+            break;
+        case Route::kAlphaRow:
+            kit::BlendRowOver(dst, src, count, opacity);
+            break;
+        case Route::kAlphaByFactors: {
+            std::vector<uint32_t> scaled(src, src + count), factors(static_cast<size_t>(count), 0);
+            if (opacity != 255) kit::ScaleRowByOpacity(scaled.data(), src, count, opacity);
+            kit::BlendFactorRow(factors.data(), scaled.data(), count);
+            kit::BlendRowOverByFactors(dst, scaled.data(), factors.data(), count);
+            break;
+        }
+    }
 }
 
 // Every opacity against every value of every channel: the opacity scaling has one factor per
@@ -179,6 +199,27 @@ TEST(SpanCompositorWide, EveryOpacityAgainstEveryChannelValue) {
             for (size_t i = 0; i < src.size(); ++i)
                 ASSERT_EQ(out[i], expected[i]) << c.name << " opacity " << opacity << " pixel " << i
                                                << std::hex << " src " << src[i];
+        }
+    }
+}
+
+// Every source alpha against every value of every target channel: the share of the target is
+// scaled by one factor per alpha where the source's blend factors are kept, and a wrong factor
+// shows on a few target values only.
+TEST(SpanCompositorWide, EveryAlphaAgainstEveryTargetValue) {
+    for (const RowCase& c : kRowCases) {
+        if (c.route == Route::kSpan) continue;
+        for (uint32_t alpha = 0; alpha < 256; ++alpha) {
+            std::vector<uint32_t> src, dst;
+            for (uint32_t v = 0; v < 256; ++v) {
+                src.push_back(alpha << 24 | (alpha / 3) << 16 | (alpha / 2) << 8 | alpha);
+                dst.push_back(v << 24 | (255 - v) << 16 | v << 8 | ((v * 7) & 0xFF));
+            }
+            std::vector<uint32_t> expected;
+            BlendBoth(c, 255, dst.data(), src.data(), int(src.size()), expected);
+            for (size_t i = 0; i < src.size(); ++i)
+                ASSERT_EQ(dst[i], expected[i])
+                    << c.name << " alpha " << alpha << " target value " << i;
         }
     }
 }

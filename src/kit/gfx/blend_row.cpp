@@ -88,6 +88,43 @@ __attribute__((target("avx2"))) void ScaleRowWide(uint32_t* dst, const uint32_t*
     for (; i < count; ++i) dst[i] = ScalePixel(src[i], opacity);
 }
 
+// Eight pixels: the source over the target, given each source pixel's blend factor: the target's
+// channels scaled by one rounding multiply each.
+KIT_AVX2 void OverEightByFactors(uint32_t* to, __m256i s, __m256i f) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+    const __m256i rb = _mm256_mulhrs_epi16(wide::LowBytes(d), f);
+    const __m256i ag = _mm256_mulhrs_epi16(wide::HighBytes(d), f);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_adds_epu8(s, wide::Join(rb, ag)));
+}
+
+// Eight pixels a step, with the same shortcuts as BlendRowWide, told by one test of the factors.
+__attribute__((target("avx2"))) void BlendRowByFactorsWide(uint32_t* dst, const uint32_t* src,
+                                                           const uint32_t* factors, int count) {
+    const __m256i factor_bits = _mm256_set1_epi16(0x7FFF);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(factors + i));
+        if (!_mm256_testnzc_si256(f, factor_bits)) {
+            // Every factor 0 (all opaque) or every factor 0x7FFF (all clear).
+            if (_mm256_testz_si256(f, factor_bits))
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+            continue;
+        }
+        OverEightByFactors(dst + i, s, f);
+    }
+    const int rest = count - i;
+    if (rest == 0) return;
+    // The last few pixels through the same arithmetic: the padding is never copied back.
+    uint32_t s[8] = {}, f[8] = {}, d[8] = {};
+    std::memcpy(s, src + i, size_t(rest) * 4);
+    std::memcpy(f, factors + i, size_t(rest) * 4);
+    std::memcpy(d, dst + i, size_t(rest) * 4);
+    OverEightByFactors(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)),
+                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f)));
+    std::memcpy(dst + i, d, size_t(rest) * 4);
+}
+
 }  // namespace
 
 bool HasFastBlendRow() {
@@ -104,6 +141,18 @@ void BlendRowOver(uint32_t* dst, const uint32_t* src, int count, uint32_t opacit
         return;
     }
     for (int i = 0; i < count; ++i) dst[i] = OverPixel(dst[i], src[i], opacity);
+}
+
+void BlendFactorRow(uint32_t* factors, const uint32_t* src, int count) {
+    for (int i = 0; i < count; ++i) factors[i] = wide::BlendFactorOfAlpha(src[i] >> 24);
+}
+
+void BlendRowOverByFactors(uint32_t* dst, const uint32_t* src, const uint32_t* factors, int count) {
+    if (HasFastBlendRow()) {
+        BlendRowByFactorsWide(dst, src, factors, count);
+        return;
+    }
+    BlendRowOver(dst, src, count, 255);
 }
 
 void ScaleRowByOpacity(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity) {

@@ -20,4 +20,13 @@ void BlendRowOver(uint32_t* dst, const uint32_t* src, int count, uint32_t opacit
 // BlendRowOver(d, src, n, opacity) gives.
 void ScaleRowByOpacity(uint32_t* dst, const uint32_t* src, int count, uint32_t opacity);
 
+// The blend factor of each source pixel, for a source drawn again and again: the multiply by
+// 255 - alpha and the division by 255 that source-over applies to the target become one
+// rounding multiply by the factor, with the same result.
+void BlendFactorRow(uint32_t* factors, const uint32_t* src, int count);
+
+// BlendRowOver(dst, src, count, 255) given the source's BlendFactorRow: the same pixels, with a
+// third of the multiplies.
+void BlendRowOverByFactors(uint32_t* dst, const uint32_t* src, const uint32_t* factors, int count);
+
 }  // namespace kit

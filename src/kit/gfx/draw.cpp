@@ -16,6 +16,9 @@ namespace kit {
 
 namespace {
 
+// The fewest pixels of a plain alpha draw at full opacity for which its blend factors are kept.
+constexpr int kMinKeptFactorPixels = 64 * 64;
+
 struct Box {
     int x1, y1, x2, y2;
     bool Empty() const { return x1 >= x2 || y1 >= y2; }
@@ -199,24 +202,27 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
         const int sx = src_x + box.x1 - static_cast<int>(p.tx);
         const int sy = src_y + box.y1 - static_cast<int>(p.ty);
         const int width = box.x2 - box.x1, height = box.y2 - box.y1;
-        int source_stride = source.StrideBytes() / 4;
+        const int source_stride = source.StrideBytes() / 4;
         const int target_stride = target.StrideBytes() / 4;
-        const uint32_t* from = source.Pixels() + size_t(sy) * source_stride + sx;
-        auto opacity = static_cast<uint32_t>(operation.opacity);
-        // Below full opacity the source is scaled first; where that is kept, the draw is a
-        // full-opacity one of the scaled pixels, with the same result.
-        if (opacity != 255) {
-            int kept_stride = 0;
-            if (const uint32_t* scaled =
-                    KeptScaledSource(source, sx, sy, width, height, opacity, kept_stride)) {
-                from = scaled;
-                source_stride = kept_stride;
-                opacity = 255;
-            }
-        }
+        const auto opacity = static_cast<uint32_t>(operation.opacity);
         uint32_t* to = target.Pixels() + size_t(box.y1) * target_stride + box.x1;
-        for (int y = box.y1; y < box.y2; ++y, from += source_stride, to += target_stride)
-            BlendRowOver(to, from, width, opacity);
+        // Where the source is kept ready to blend (scaled by the opacity, each pixel's blend
+        // factor worked out), the draw is a full-opacity one of those pixels, with the same
+        // result. At full opacity a small draw (a map tile) is blended directly: looking its
+        // factors up would cost more than the multiplies they save. A draw into its own pixels
+        // reads what it wrote.
+        KeptAlphaRows kept;
+        const bool worth_keeping = opacity != 255 || width * height >= kMinKeptFactorPixels;
+        if (worth_keeping && target.store() != source.store() &&
+            KeptAlphaSource(source, sx, sy, width, height, opacity, kept)) {
+            for (int y = 0; y < height; ++y, to += target_stride)
+                BlendRowOverByFactors(to, kept.pixels + size_t(y) * kept.pixel_stride,
+                                      kept.factors + size_t(y) * kept.factor_stride, width);
+        } else {
+            const uint32_t* from = source.Pixels() + size_t(sy) * source_stride + sx;
+            for (int y = 0; y < height; ++y, from += source_stride, to += target_stride)
+                BlendRowOver(to, from, width, opacity);
+        }
         target.MarkChanged();
         return true;
     }
@@ -286,27 +292,50 @@ KeptRowsKey KeyOfRectangle(ImageEntry& source, const Box& rect) {
 
 }  // namespace
 
-const uint32_t* Graphics::KeptScaledSource(ImageEntry& source, int sx, int sy, int width,
-                                           int height, uint32_t opacity, int& stride) {
-    // A draw of a store into itself changes its version, so it never finds its own rows again.
+bool Graphics::KeptAlphaSource(ImageEntry& source, int sx, int sy, int width, int height,
+                               uint32_t opacity, KeptAlphaRows& ready) {
     const Box rect = KeptRectangle(source, sx, sy, width, height);
     KeptRowsKey key = KeyOfRectangle(source, rect);
     key.opacity = opacity;
-    stride = rect.x2 - rect.x1;
+    const int stride = rect.x2 - rect.x1;
     const size_t first = size_t(sy - rect.y1) * size_t(stride) + size_t(sx - rect.x1);
+    const size_t count = size_t(key.src_w) * size_t(key.src_h);
+    const bool scaled = opacity != 255;
+    // The scaled pixels (below full opacity), then the factors.
+    const auto hand_out = [&](uint32_t* kept) {
+        ready.factor_stride = stride;
+        ready.factors = kept + (scaled ? count : 0) + first;
+        if (scaled) {
+            ready.pixels = kept + first;
+            ready.pixel_stride = stride;
+        } else {
+            ready.pixel_stride = source.StrideBytes() / 4;
+            ready.pixels = source.Pixels() + size_t(sy) * size_t(ready.pixel_stride) + size_t(sx);
+        }
+        return true;
+    };
     const KeptRowStore::Found found = kept_rows_->Find(key, source.store());
-    if (found.rows) return found.rows->pixels.get() + first;
-    if (!found.seen) return nullptr;
+    if (found.rows) return hand_out(found.rows->pixels.get());
+    if (!found.seen) return false;
     KeptRows& plan = kept_rows_->Planned();
-    plan.rows.push_back({0, 0, key.src_w * key.src_h, 0, 0, 0});
+    plan.rows.push_back({0, 0, int(scaled ? 2 * count : count), 0, 0, 0});
     KeptRows* kept = kept_rows_->Keep(std::move(key));
-    if (!kept) return nullptr;
+    if (!kept) return false;
     const int source_stride = source.StrideBytes() / 4;
     const uint32_t* from = source.Pixels() + size_t(rect.y1) * source_stride + rect.x1;
-    uint32_t* to = kept->pixels.get();
-    for (int y = rect.y1; y < rect.y2; ++y, from += source_stride, to += stride)
-        ScaleRowByOpacity(to, from, stride, opacity);
-    return kept->pixels.get() + first;
+    uint32_t* pixels = kept->pixels.get();
+    uint32_t* factors = pixels + (scaled ? count : 0);
+    for (int y = rect.y1; y < rect.y2; ++y, from += source_stride) {
+        const uint32_t* ready_row = from;
+        if (scaled) {
+            ScaleRowByOpacity(pixels, from, stride, opacity);
+            ready_row = pixels;
+            pixels += stride;
+        }
+        BlendFactorRow(factors, ready_row, stride);
+        factors += stride;
+    }
+    return hand_out(kept->pixels.get());
 }
 
 const KeptRows* Graphics::KeptPreparedSource(ImageEntry& source, int sx, int sy, int width,

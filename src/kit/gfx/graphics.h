@@ -182,11 +182,17 @@ class Graphics {
     void DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int src_y, int src_w,
                     int src_h, const Placement& placement, int x1, int y1, int x2, int y2,
                     bool force_opaque);
-    // The pixels of the source rectangle (sx, sy, width, height) scaled by `opacity` (1..254),
-    // kept from the second frame that draws them so (with the rest of the image where it is not
-    // much larger), rows `stride` pixels apart; null while they are not kept.
-    const uint32_t* KeptScaledSource(ImageEntry& source, int sx, int sy, int width, int height,
-                                     uint32_t opacity, int& stride);
+    // The source rectangle (sx, sy, width, height) of a plain alpha draw at `opacity` made ready
+    // to blend: its pixels scaled by the opacity (the image's own at 255) and their blend
+    // factors (BlendFactorRow), kept from the second frame that draws them so (with the rest of
+    // the image where it is not much larger). False while they are not kept.
+    struct KeptAlphaRows {
+        const uint32_t* pixels = nullptr;
+        const uint32_t* factors = nullptr;
+        int pixel_stride = 0, factor_stride = 0;
+    };
+    bool KeptAlphaSource(ImageEntry& source, int sx, int sy, int width, int height,
+                         uint32_t opacity, KeptAlphaRows& ready);
     // The same for the source prepared for `blend` (see PrepareSpan): the kept pixels, whose
     // index `first` is the rectangle's first pixel, rows `stride` pixels apart.
     const KeptRows* KeptPreparedSource(ImageEntry& source, int sx, int sy, int width, int height,

@@ -10,10 +10,11 @@
 //   source is drawn opaque. The blend, opacity and brightness are no part of the key: once two
 //   draws in a row use one blend, the samples are prepared for it in place (see PrepareSpan)
 //   and sampled again for another.
-// - A plain alpha draw below full opacity keeps its source rectangle with every channel scaled
-//   by the opacity, which the draw then blends as at full opacity. Those rows depend only on
-//   the source pixels, the rectangle and the opacity: the placement is no part of the key, so
-//   a picture keeps them while it moves.
+// - A plain alpha draw keeps its source rectangle ready to blend: below full opacity every
+//   channel scaled by the opacity (the draw then blends as at full opacity), and at any opacity
+//   each pixel's blend factor (BlendFactorRow). Those rows depend only on the source pixels, the
+//   rectangle and the opacity: the placement is no part of the key, so a picture keeps them
+//   while it moves.
 // - A plain draw through the span compositor keeps its source rectangle prepared for the blend,
 //   keyed by what the preparation depends on.
 // Plain draws keep the whole image where it is not much larger than the part drawn.
@@ -44,8 +45,8 @@ struct KeptRowsKey {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bool bilinear = false;
     bool force_opaque = false;
-    // 0 for a turned draw's sampled rows; 1..254 for a plain draw's source rectangle scaled by
-    // that opacity (the placement and box then stay zero).
+    // 0 for a turned draw's sampled rows; 1..255 for a plain alpha draw's source rectangle made
+    // ready to blend at that opacity (the placement and box then stay zero).
     uint32_t opacity = 0;
     // For a plain draw through the span compositor, its source rectangle prepared for the blend:
     // the blend's PreparationOf (never 0). 0 for every other kind.

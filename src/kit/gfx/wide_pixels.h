@@ -38,6 +38,15 @@ constexpr std::array<int16_t, 256> MakeOpacityFactors() {
 }
 inline constexpr std::array<int16_t, 256> kOpacityFactors = MakeOpacityFactors();
 
+// The factor by which source-over scales the target under a source pixel of alpha a, in both
+// 16-bit lanes of the pixel: that of the opacity 255 - a, except that a clear pixel's is 0x7FFF
+// (as exact: it keeps every channel). A group of factors thus tells by one bit test whether it is
+// all opaque (every factor 0) or all clear (every factor 0x7FFF).
+constexpr uint32_t BlendFactorOfAlpha(uint32_t a) {
+    const uint32_t f = a == 0 ? 0x7FFFu : uint16_t(kOpacityFactors[255 - (a & 0xFF)]);
+    return f | f << 16;
+}
+
 KIT_AVX2 __m256i LowBytes(__m256i x) {
     return _mm256_and_si256(x, _mm256_set1_epi32(0x00FF00FF));
 }
