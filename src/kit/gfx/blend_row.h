@@ -26,7 +26,7 @@ void ScaleRowByOpacity(uint32_t* dst, const uint32_t* src, int count, uint32_t o
 void BlendFactorRow(uint32_t* factors, const uint32_t* src, int count);
 
 // BlendRowOver(dst, src, count, 255) given the source's BlendFactorRow: the same pixels, with a
-// third of the multiplies.
+// third fewer multiplies.
 void BlendRowOverByFactors(uint32_t* dst, const uint32_t* src, const uint32_t* factors, int count);
 
 }  // namespace kit
