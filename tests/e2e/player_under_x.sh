@@ -30,10 +30,20 @@ if ! grep -q "Data/" "$work/box_stderr.txt"; then
 fi
 
 # 2. The window killed from outside.
+# Status 0 when the player's window bears the demo's name.
+named_after_game() {
+    [[ "$(xdotool getwindowname "$window" 2>/dev/null)" == "Pelta Town"* ]]
+}
 cp -r "$demo" "$work/demo"
 start_player "$work/demo" "$work/kill_stderr.txt"
 if find_window; then
-    sleep 0.5
+    # The window is killed under a game in play: the title bar shows the start-up's progress
+    # until the game's first frame names the window after the game.
+    if ! wait_for named_after_game 200; then
+        echo "the demo's frames did not start: the window is named" \
+            "'$(xdotool getwindowname "$window" 2>/dev/null)'"
+        failed=1
+    fi
     xdotool windowkill "$window"
     await_end 20 || failed=1
     if [[ $status -ge 128 ]]; then

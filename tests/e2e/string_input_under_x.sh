@@ -12,13 +12,29 @@ export SDL_AUDIODRIVER=dummy
 "$gamebuild" "$description" "$work/game" || exit 1
 start_player "$work/game" "$work/stderr.txt"
 find_window || exit 1
-# The box opens with the game's first frames.
-sleep 1.5
+# The box opens with the game's first frames, on a black map: its caret, in the box's text colour
+# (the game's white), shows once the box takes typing. What is typed before is not its text.
+if ! wait_for 'shows_colour ffffff' 300; then
+    echo "the string-input box did not show"
+    cat "$work/stderr.txt"
+    exit 1
+fi
 xdotool windowfocus --sync "$window" 2>/dev/null
-xdotool type --delay 60 "Hello"
-xdotool key --delay 60 BackSpace
-xdotool type --delay 60 "p!"
-sleep 0.3
+# Each key changes the text the box shows (nothing else on the screen moves): the next key goes
+# only once the box shows the last, so the whole text shows before Return decides.
+typed_into_box() {
+    local before
+    before=$(picture)
+    xdotool "$@"
+    if ! await_change "$before" 20; then
+        echo "the box did not answer 'xdotool $*'"
+        cat "$work/stderr.txt"
+        exit 1
+    fi
+}
+for character in H e l l o; do typed_into_box type "$character"; done
+typed_into_box key BackSpace
+for character in p '!'; do typed_into_box type "$character"; done
 xdotool key Return
 if ! await_end 10; then
     echo "the game did not end after Return"

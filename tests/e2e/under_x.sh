@@ -34,14 +34,17 @@ pid=0
 window=""
 status=0
 
-# Waits up to $2 tenths of a second for the condition command $1 (evaluated); status 1 when it
-# never held.
+# Waits up to $2 tenths of a second for the condition command $1 (evaluated), by the clock, so a
+# condition slow to evaluate does not stretch the wait; status 1 when it never held.
 wait_for() {
-    for _ in $(seq "$2"); do
-        eval "$1" && return 0
+    local now deadline
+    clock
+    deadline=$((now + $2 * 100))
+    until eval "$1"; do
+        clock
+        ((now < deadline)) || return 1
         sleep 0.1
     done
-    return 1
 }
 
 # Starts the player in the folder $1 with the arguments after $2, its standard error appended to
@@ -72,7 +75,9 @@ find_window() {
         fi
         if [[ -n "$window" ]]; then
             while IFS== read -r name value; do
+                [[ $name == X ]] && window_left=$value
                 [[ $name == Y ]] && window_top=$value
+                [[ $name == WIDTH ]] && window_width=$value
                 [[ $name == HEIGHT ]] && window_height=$value
             done < <(xdotool getwindowgeometry --shell "$window")
             return 0
@@ -86,23 +91,50 @@ find_window() {
 }
 
 # The screen as the display keeps it: an XWD file, a header (with 12 bytes per colour of its
-# colour map) then rows of 4-byte pixels.
+# colour map) then rows of 4-byte pixels, red, green and blue in the low three bytes of each, in
+# the byte order the header gives.
 screen="$UNDER_X_SCREEN_DIR/Xvfb_screen0"
 read -ra screen_header < <(od -An -tu4 --endian=big -N 80 -w80 "$screen")
 pixels_start=$((screen_header[0] + screen_header[19] * 12))
 bytes_per_line=${screen_header[12]}
+pixel_endian=$( ((screen_header[7] == 0)) && echo little || echo big)
+window_left=0
 window_top=0
+window_width=0
 window_height=0
 # How many rows of the window, from its top, picture and the waits on it watch (all of them
 # unless a script sets fewer).
 watched_rows=0
 
-# A checksum of the screen's rows that show the watched rows of the player's window ($window,
-# as find_window found it).
-picture() {
+# The screen's rows that show the watched rows of the player's window ($window, as find_window
+# found it), as the display keeps them.
+watched_screen_rows() {
     local rows=$((watched_rows > 0 ? watched_rows : window_height))
-    dd if="$screen" iflag=skip_bytes,count_bytes skip=$((pixels_start + window_top * bytes_per_line)) \
-        count=$((rows * bytes_per_line)) bs=64K status=none | cksum
+    dd if="$screen" iflag=skip_bytes,count_bytes bs=64K status=none \
+        skip=$((pixels_start + window_top * bytes_per_line)) count=$((rows * bytes_per_line))
+}
+
+# A checksum of the watched rows (see watched_screen_rows).
+picture() {
+    watched_screen_rows | cksum
+}
+
+# The colour the display shows at ($1, $2) of the player's window: six hex digits, red, green,
+# blue.
+colour_at() {
+    local word
+    word=$(od -An -tx4 --endian="$pixel_endian" -N4 "$screen" \
+        -j $((pixels_start + (window_top + $2) * bytes_per_line + (window_left + $1) * 4)))
+    printf '%06x\n' $((0x${word// /} & 0xffffff))
+}
+
+# Status 0 when a pixel of the colour $1 (six hex digits, as colour_at gives them) shows in the
+# watched rows of the player's window.
+shows_colour() {
+    watched_screen_rows | od -An -v -tx4 --endian="$pixel_endian" -w"$bytes_per_line" |
+        awk -v first=$((window_left + 1)) -v last=$((window_left + window_width)) -v colour="$1" '
+            { for (i = first; i <= last; ++i) if (substr($i, 3) == colour) { found = 1; exit } }
+            END { exit !found }'
 }
 
 # Sets $now to the time in milliseconds.
