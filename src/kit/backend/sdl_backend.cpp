@@ -48,6 +48,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
     // An input method's composition of any length arrives whole (in editing events of their
     // own) instead of being cut to the fixed buffer of the plain editing event.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    // A click on a window that does not have the focus (the debug window's buttons while the
+    // game has it, or the game while the debug window has it) acts as well as focusing it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;
