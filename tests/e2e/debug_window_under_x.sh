@@ -18,14 +18,6 @@ chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
 
 cp -r "$demo" "$work/demo"
-# Status 0 when a window of the player bears the frame counts of test play as its title.
-game_frames_run() {
-    local candidate
-    for candidate in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-        [[ "$(xdotool getwindowname "$candidate" 2>/dev/null)" == "FPS["* ]] && return 0
-    done
-    return 1
-}
 start_player "$work/demo" "$work/stderr.txt" Test_Of_Main Use_Debug_Window
 if ! find_window "デバッグウィンドウ"; then
     failed=1
@@ -41,14 +33,8 @@ else
         echo "the debug window's button did not show: $(colour_at 143 447) at its face"
         failed=1
     fi
-    # The window takes the focus as it opens, and SDL drops a click that comes with a gain of
-    # focus (the click that gave it); the player reads the focus with its next events. In test
-    # play the game window's title shows the frame counts ("FPS[") once the game's frames run,
-    # each reading the events first: a click from then on is the button's.
-    if ! wait_for game_frames_run 300; then
-        echo "the game's frames did not start"
-        failed=1
-    fi
+    # The window takes the focus as it opens; the click comes at once, perhaps with that change
+    # of focus still unread, and must act all the same.
     xdotool mousemove --window "$window" 168 459 click 1
     wait_for '[[ -f "$work/opened" ]]' 100
     if [[ ! -f "$work/demo/DebugLog.txt" ]]; then
