@@ -165,6 +165,33 @@ void FillVanishedAlpha(uint32_t* dst, uint32_t first_index, int count,
         dst[*it - first_index] |= 0xFF000000u;
 }
 
+namespace {
+
+SpanBlend WithoutClearPixels(SpanBlend blend) {
+    blend.no_clear_pixels = true;
+    return blend;
+}
+
+}  // namespace
+
+PreparedRowCompositor::PreparedRowCompositor(const SpanBlend& blend)
+    : with_clear_(PreparedBlend(blend)),
+      without_clear_(WithoutClearPixels(PreparedBlend(blend))),
+      fills_(FillsClearedAlpha(blend)) {}
+
+void PreparedRowCompositor::Composite(uint32_t* dst, const uint32_t* row, int row_width,
+                                      uint32_t row_index, int left, int count,
+                                      const ClearEnds& ends,
+                                      const std::vector<uint32_t>& vanished) const {
+    const int from = std::max(left, ends.lead),
+              until = std::min(left + count, row_width - ends.trail);
+    if (from < until)
+        (ends.between ? with_clear_ : without_clear_)
+            .Composite(dst + (from - left), row + from, until - from);
+    if (fills_ && !vanished.empty())
+        FillVanishedAlpha(dst, row_index + uint32_t(left), count, vanished);
+}
+
 void CompositeSpan(uint32_t* dst, const uint32_t* src, const uint8_t* coverage, int count,
                    const SpanBlend& blend) {
     if (blend.opacity == 0) return;

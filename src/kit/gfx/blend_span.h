@@ -105,4 +105,22 @@ ClearEnds FindClearEnds(const uint32_t* pixels, int count);
 void FillVanishedAlpha(uint32_t* dst, uint32_t first_index, int count,
                        const std::vector<uint32_t>& vanished);
 
+// Composites rows of a source prepared for a blend by the mode alone, with the result the blend
+// gives for the source: only between each row's clear ends (clear pixels change nothing),
+// without looking for clear pixels where none lies between them, and with the alpha of its
+// vanished pixels filled in where the blend would have filled it.
+class PreparedRowCompositor {
+  public:
+    explicit PreparedRowCompositor(const SpanBlend& blend);
+    // The `count` pixels from column `left` of a prepared row, onto `dst` (the target of column
+    // `left`). The row's first pixel has index `row_index` among the prepared pixels, its clear
+    // ends are `ends` (over the whole row of `row_width`), and `vanished` lists the vanished ones.
+    void Composite(uint32_t* dst, const uint32_t* row, int row_width, uint32_t row_index, int left,
+                   int count, const ClearEnds& ends, const std::vector<uint32_t>& vanished) const;
+
+  private:
+    SpanCompositor with_clear_, without_clear_;
+    bool fills_;
+};
+
 }  // namespace kit

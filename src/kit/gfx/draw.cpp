@@ -292,6 +292,18 @@ KeptRowsKey KeyOfRectangle(ImageEntry& source, const Box& rect) {
 
 }  // namespace
 
+KeptRows* Graphics::KeptPlainEntry(ImageEntry& source, KeptRowsKey key, size_t pixel_count,
+                                   bool& fresh) {
+    fresh = false;
+    const KeptRowStore::Found found = kept_rows_->Find(key, source.store());
+    if (found.rows || !found.seen) return found.rows;
+    KeptRows& plan = kept_rows_->Planned();
+    plan.rows.push_back({0, 0, int(pixel_count), 0, 0, 0});
+    KeptRows* kept = kept_rows_->Keep(std::move(key));
+    fresh = kept != nullptr;
+    return kept;
+}
+
 bool Graphics::KeptAlphaSource(ImageEntry& source, int sx, int sy, int width, int height,
                                uint32_t opacity, KeptAlphaRows& ready) {
     const Box rect = KeptRectangle(source, sx, sy, width, height);
@@ -314,13 +326,10 @@ bool Graphics::KeptAlphaSource(ImageEntry& source, int sx, int sy, int width, in
         }
         return true;
     };
-    const KeptRowStore::Found found = kept_rows_->Find(key, source.store());
-    if (found.rows) return hand_out(found.rows->pixels.get());
-    if (!found.seen) return false;
-    KeptRows& plan = kept_rows_->Planned();
-    plan.rows.push_back({0, 0, int(scaled ? 2 * count : count), 0, 0, 0});
-    KeptRows* kept = kept_rows_->Keep(std::move(key));
+    bool fresh = false;
+    KeptRows* kept = KeptPlainEntry(source, std::move(key), scaled ? 2 * count : count, fresh);
     if (!kept) return false;
+    if (!fresh) return hand_out(kept->pixels.get());
     const int source_stride = source.StrideBytes() / 4;
     const uint32_t* from = source.Pixels() + size_t(rect.y1) * source_stride + rect.x1;
     uint32_t* pixels = kept->pixels.get();
@@ -347,13 +356,10 @@ const KeptRows* Graphics::KeptPreparedSource(ImageEntry& source, int sx, int sy,
     key.preparation = PreparationOf(blend);
     stride = rect.x2 - rect.x1;
     first = uint32_t(sy - rect.y1) * uint32_t(stride) + uint32_t(sx - rect.x1);
-    const KeptRowStore::Found found = kept_rows_->Find(key, source.store());
-    if (found.rows) return found.rows;
-    if (!found.seen) return nullptr;
-    KeptRows& plan = kept_rows_->Planned();
-    plan.rows.push_back({0, 0, key.src_w * key.src_h, 0, 0, 0});
-    KeptRows* kept = kept_rows_->Keep(std::move(key));
-    if (!kept) return nullptr;
+    bool fresh = false;
+    KeptRows* kept =
+        KeptPlainEntry(source, std::move(key), size_t(stride) * size_t(rect.y2 - rect.y1), fresh);
+    if (!kept || !fresh) return kept;
     const size_t before = kept->Bytes();
     kept->vanished.clear();
     kept->ends.clear();
@@ -371,25 +377,14 @@ const KeptRows* Graphics::KeptPreparedSource(ImageEntry& source, int sx, int sy,
 void Graphics::DrawPreparedRows(ImageEntry& target, int x, int y, int width, int height,
                                 const KeptRows& kept, int stride, uint32_t first,
                                 const SpanBlend& blend) {
-    SpanBlend solid = PreparedBlend(blend);
-    const SpanCompositor with_clear(solid);
-    solid.no_clear_pixels = true;
-    const SpanCompositor without_clear(solid);
-    const bool fills = FillsClearedAlpha(blend) && !kept.vanished.empty();
+    const PreparedRowCompositor compositor(blend);
     const int target_stride = target.StrideBytes() / 4;
     const int left = int(first % uint32_t(stride)), top = int(first / uint32_t(stride));
     uint32_t* to = target.Pixels() + size_t(y) * target_stride + x;
-    for (int row = 0; row < height; ++row, to += target_stride) {
-        // Only the part of the row between its clear ends is blended; clear pixels change
-        // nothing.
-        const ClearEnds& ends = kept.ends[size_t(top + row)];
-        const int from = std::max(left, ends.lead),
-                  until = std::min(left + width, stride - ends.trail);
-        const uint32_t row_start = uint32_t(top + row) * uint32_t(stride);
-        if (from < until)
-            (ends.between ? with_clear : without_clear)
-                .Composite(to + (from - left), kept.pixels.get() + row_start + from, until - from);
-        if (fills) FillVanishedAlpha(to, row_start + uint32_t(left), width, kept.vanished);
+    for (int row = top; row < top + height; ++row, to += target_stride) {
+        const uint32_t row_start = uint32_t(row) * uint32_t(stride);
+        compositor.Composite(to, kept.pixels.get() + row_start, stride, row_start, left, width,
+                             kept.ends[size_t(row)], kept.vanished);
     }
     target.MarkChanged();
 }

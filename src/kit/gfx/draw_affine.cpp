@@ -66,11 +66,8 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
         blend.opacity = opacity;
         blend.target_alpha = true;
     }
-    SpanBlend solid = PreparedBlend(blend);
-    const SpanCompositor compositor(blend), prepared_compositor(solid);
-    solid.no_clear_pixels = true;
-    const SpanCompositor solid_compositor(solid);
-    const bool fills_vanished = span && FillsClearedAlpha(blend);
+    const SpanCompositor compositor(blend);
+    const PreparedRowCompositor prepared_compositor(blend);
     const auto composite = [&](const KeptRow& row, const uint32_t* pixels) {
         uint32_t* to = target.Pixels() + size_t(row.y) * target_stride + x1 + row.first;
         if (span)
@@ -78,22 +75,18 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
         else
             BlendRowOver(to, pixels, row.count, opacity);
     };
-    // Rows prepared for the blend (see PrepareSpan) are blended by the mode alone, between their
-    // clear ends (clear pixels change nothing), without looking for clear pixels where none lies
-    // between.
+    // Rows prepared for the blend (see PrepareSpan) are blended by the mode alone; source-over
+    // at full opacity by the alpha row routine, between their clear ends.
     const auto composite_prepared = [&](const KeptRow& row, const uint32_t* pixels,
                                         const KeptRows& prepared, const ClearEnds& ends) {
         uint32_t* to = target.Pixels() + size_t(row.y) * target_stride + x1 + row.first;
-        const int count = row.count - ends.lead - ends.trail;
-        if (count > 0) {
-            if (!span)
-                BlendRowOver(to + ends.lead, pixels + ends.lead, count, 255);
-            else
-                (ends.between ? prepared_compositor : solid_compositor)
-                    .Composite(to + ends.lead, pixels + ends.lead, count);
+        if (span) {
+            prepared_compositor.Composite(to, pixels, row.count, uint32_t(row.offset), 0, row.count,
+                                          ends, prepared.vanished);
+            return;
         }
-        if (fills_vanished && !prepared.vanished.empty())
-            FillVanishedAlpha(to, uint32_t(row.offset), row.count, prepared.vanished);
+        const int count = row.count - ends.lead - ends.trail;
+        if (count > 0) BlendRowOver(to + ends.lead, pixels + ends.lead, count, 255);
     };
 
     const double det = p.m00 * p.m11 - p.m01 * p.m10;

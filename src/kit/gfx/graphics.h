@@ -32,6 +32,7 @@ class ImageTable;
 class ImageEntry;
 class KeptRowStore;
 struct KeptRows;
+struct KeptRowsKey;
 struct SpanBlend;
 
 class Graphics {
@@ -182,6 +183,10 @@ class Graphics {
     void DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int src_y, int src_w,
                     int src_h, const Placement& placement, int x1, int y1, int x2, int y2,
                     bool force_opaque);
+    // The kept entry of a plain draw of `source` under `key` (its rectangle's key with what the
+    // kind of draw adds), kept from the second frame that draws it with room for `pixel_count`
+    // pixels; `fresh` when kept just now, its pixels still to be written. Null while not kept.
+    KeptRows* KeptPlainEntry(ImageEntry& source, KeptRowsKey key, size_t pixel_count, bool& fresh);
     // The source rectangle (sx, sy, width, height) of a plain alpha draw at `opacity` made ready
     // to blend: its pixels scaled by the opacity (the image's own at 255) and their blend
     // factors (BlendFactorRow), kept from the second frame that draws them so (with the rest of
