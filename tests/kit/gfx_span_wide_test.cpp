@@ -14,6 +14,24 @@
 
 namespace {
 
+struct Brightness {
+    uint32_t r, g, b;
+};
+
+// The blend of a mode and its parameter, with the rest of the draw state.
+kit::SpanBlend StateBlend(kit::BlendMode mode, int param, bool target_alpha,
+                          const Brightness& bright, bool force_opaque) {
+    kit::SpanBlend blend;
+    blend.mode = mode;
+    blend.opacity = kit::EffectiveOpacity(mode, param);
+    blend.target_alpha = target_alpha;
+    blend.bright_r = bright.r;
+    blend.bright_g = bright.g;
+    blend.bright_b = bright.b;
+    blend.force_opaque = force_opaque;
+    return blend;
+}
+
 uint32_t Next(uint32_t& seed) {
     seed = seed * 1664525u + 1013904223u;
     return seed;
@@ -35,9 +53,6 @@ TEST(SpanCompositorWide, MatchesThePixelCodeForEveryMode) {
                                     kit::BlendMode::kAdd,          kit::BlendMode::kSubtract,
                                     kit::BlendMode::kMultiply,     kit::BlendMode::kInvertedSource,
                                     kit::BlendMode::kMultiplyAlpha};
-    struct Brightness {
-        uint32_t r, g, b;
-    };
     const Brightness brightnesses[] = {{255, 255, 255}, {200, 255, 17}, {0, 90, 255}};
     uint32_t seed = 7;
     for (kit::BlendMode mode : modes) {
@@ -45,14 +60,8 @@ TEST(SpanCompositorWide, MatchesThePixelCodeForEveryMode) {
             for (bool target_alpha : {false, true}) {
                 for (const Brightness& bright : brightnesses) {
                     for (bool force_opaque : {false, true}) {
-                        kit::SpanBlend blend;
-                        blend.mode = mode;
-                        blend.opacity = kit::EffectiveOpacity(mode, param);
-                        blend.target_alpha = target_alpha;
-                        blend.bright_r = bright.r;
-                        blend.bright_g = bright.g;
-                        blend.bright_b = bright.b;
-                        blend.force_opaque = force_opaque;
+                        const kit::SpanBlend blend =
+                            StateBlend(mode, param, target_alpha, bright, force_opaque);
                         // Odd lengths leave a short group at the end of the span.
                         for (int length : {203, 5, 8}) {
                             std::vector<uint32_t> src(static_cast<size_t>(length)),
@@ -342,9 +351,6 @@ TEST(SpanCompositorPrepared, PreparedSourceDrawsAsTheSource) {
                                     kit::BlendMode::kAdd,          kit::BlendMode::kSubtract,
                                     kit::BlendMode::kMultiply,     kit::BlendMode::kInvertedSource,
                                     kit::BlendMode::kMultiplyAlpha};
-    struct Brightness {
-        uint32_t r, g, b;
-    };
     const Brightness brightnesses[] = {{255, 255, 255}, {200, 255, 17}};
     struct Span {
         int start, length;
@@ -357,14 +363,8 @@ TEST(SpanCompositorPrepared, PreparedSourceDrawsAsTheSource) {
             for (bool target_alpha : {false, true}) {
                 for (const Brightness& bright : brightnesses) {
                     for (bool force_opaque : {false, true}) {
-                        kit::SpanBlend blend;
-                        blend.mode = mode;
-                        blend.opacity = kit::EffectiveOpacity(mode, param);
-                        blend.target_alpha = target_alpha;
-                        blend.bright_r = bright.r;
-                        blend.bright_g = bright.g;
-                        blend.bright_b = bright.b;
-                        blend.force_opaque = force_opaque;
+                        const kit::SpanBlend blend =
+                            StateBlend(mode, param, target_alpha, bright, force_opaque);
                         for (const Span& span : spans) {
                             for (bool in_place : {false, true}) {
                                 const size_t room = size_t(span.start + span.length + 9);
