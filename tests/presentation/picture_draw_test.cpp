@@ -10,6 +10,7 @@
 
 #include "kit/movie/movie.h"
 #include "picture_fixture.h"
+#include "presentation/effects/screen_effects.h"
 #include "support/movie_writer.h"
 
 namespace {
@@ -35,6 +36,34 @@ class PictureDrawTest : public PictureFixture {
         gfx.DrawBox(x, y - 3, x + 1, y + 4, 0, true);
     }
 };
+
+// A picture below 0 lies inside the map scene, so the screen tone's pass over the finished scene
+// darkens it once, at every data version; a picture from 0 is drawn after the pass, untoned.
+TEST_F(PictureDrawTest, APictureBelowZeroTakesANegativeToneOnce) {
+    WriteImage("Picture/white.png", 8, 8, [](int, int) { return Rgba(255, 255, 255); });
+    Show(-5, Image("Picture/white.png", 10, 10));
+    Show(5, Image("Picture/white.png", 30, 10));
+    Game().state.Tone = {-127, 0, 0, -127, 0, 0, -127, 0, 0};
+    kit::Graphics& gfx = kit::Gfx();
+    const auto pixel = [&](int x, int y) {
+        const kit::PixelRows rows = gfx.Pixels(gfx.BackBuffer());
+        return rows.pixels[size_t(y) * size_t(rows.stride_bytes / 4) + size_t(x)] & 0xFFFFFFu;
+    };
+    for (int32_t version : {305, 306}) {
+        Game().globals.DataVersion = version;
+        gfx.SetDrawTarget(gfx.BackBuffer());
+        gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+        gfx.DrawBox(0, 0, 320, 240, kit::MakeColour(200, 200, 200), true);  // the map
+        ApplyScreenTone(false, false);
+        DrawPictureLayer(-1);
+        ApplyScreenTone(true, false);
+        ApplyScreenTone(false, true);
+        DrawPictureLayer(0);
+        EXPECT_EQ(pixel(12, 12), 0x80FFFFu) << "picture -5 at data version " << version;
+        EXPECT_EQ(pixel(32, 12), 0xFFFFFFu) << "picture 5 at data version " << version;
+        EXPECT_EQ(pixel(100, 100), 0x64C8C8u) << "the map at data version " << version;
+    }
+}
 
 TEST_F(PictureDrawTest, GoldenOriginsAndZoom) {
     // Origins 0..6 at marked points, then zooms of 50 %, 200 % x 100 % and a mirror (-100 %).

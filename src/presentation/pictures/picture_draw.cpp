@@ -499,17 +499,11 @@ void DrawPicture(Picture& p, bool draw) {
     const int32_t colour_now[3] = {Lerp(p.red, p.startRed, left, total),
                                    Lerp(p.green, p.startGreen, left, total),
                                    Lerp(p.blue, p.startBlue, left, total)};
-    int32_t tone[3] = {255, 255, 255};
-    if (p.number < 0 && g.DataVersion >= 306) {
-        for (int c = 0; c < 3; ++c) {
-            const int32_t level = Game().state.Tone[size_t(c)];
-            if (level <= 0) tone[c] = 255 + level;
-        }
-    }
+    // A picture below 0 is drawn inside the map scene, and the screen tone's pass over the
+    // finished scene darkens it with the rest: a factor of its own here would darken it twice.
     Colour3 bright{};
     int32_t* channels[3] = {&bright.r, &bright.g, &bright.b};
-    for (int c = 0; c < 3; ++c)
-        *channels[c] = std::min(255, colour_now[c] + 255 + e.colour[c]) * tone[c] / 255;
+    for (int c = 0; c < 3; ++c) *channels[c] = std::min(255, colour_now[c] + 255 + e.colour[c]);
     SetBrightness(bright);
 
     const double zoom_scale_x = zoom_x_now * 0.01 * scale * e.point / 100;
