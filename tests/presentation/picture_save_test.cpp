@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/imagecache/image_cache.h"
+#include "core/startup/subsystem_hooks.h"
 #include "core/stream/save_stream.h"
 #include "kit/backend/headless_backend.h"
 #include "kit/gfx/graphics.h"
+#include "picture_fixture.h"
 #include "presentation/pictures/picture.h"
 
 namespace {
@@ -420,6 +423,96 @@ TEST_F(PictureSaveTest, ALoadWithImagesDropsWhatASaveCannotRestore) {
     ASSERT_EQ(back.pictures.size(), 1u);
     EXPECT_EQ(back.pictures[0].number, 3);
     EXPECT_EQ(back.pictures[0].notShown, 0) << "a shape keyword needs no image";
+}
+
+// Loads that restore images, from a data folder with real image files; errors are recorded.
+class PictureSaveImageTest : public picture_test::PictureFixture {
+  protected:
+    void SetUp() override {
+        PictureFixture::SetUp();
+        Game().control.RunState = 1;
+        Hooks().DrawErrorBox = [this](const std::string& l1, const std::string&,
+                                      const std::string&) { errors_.push_back(l1); };
+        Hooks().ConfirmPressed = [] { return true; };
+    }
+    void TearDown() override {
+        ResetHooks();
+        PictureFixture::TearDown();
+    }
+    std::vector<std::string> errors_;
+};
+
+// Divisions are read from the save as they stand: ones a show would refuse are not cut (a
+// hand-made save could ask for billions of cells); the picture is reported and loaded uncut.
+TEST_F(PictureSaveImageTest, DivisionsPastTheShowsBoundLoadUncut) {
+    WriteImage("Picture/grid.png", 200, 200, [](int, int) { return picture_test::Rgba(9, 9, 9); });
+    struct Case {
+        int32_t across, down;
+        size_t cells;  // of the loaded picture and its cache entry
+        int32_t cell_width;
+        bool reported;
+    };
+    const Case cases[] = {
+        {65535, 65535, 1, 200, true}, {200, 200, 1, 200, true},
+        {-1, 20000, 1, 200, true},  // counted as the show counts: 1 x 20000
+        {99, 101, 9999, 2, false},    {4, 2, 8, 50, false},
+    };
+    for (const Case& c : cases) {
+        LivePictures().ClearPictures(true);
+        errors_.clear();
+        PictureList list;
+        Picture p;
+        p.number = 7;
+        p.fileName = "Picture/grid.png";
+        p.divisionsX = c.across;
+        p.divisionsY = c.down;
+        p.opacity = 255;
+        list.pictures = {p};
+        SaveStream s;
+        s.BeginRead(Save(list), kCurrentVersion, true);
+        PictureList back;
+        ASSERT_TRUE(LoadPictures(back, s, true));
+        ASSERT_EQ(back.pictures.size(), 1u);
+        const Picture& loaded = back.pictures[0];
+        const std::string what = std::to_string(c.across) + " x " + std::to_string(c.down);
+        EXPECT_EQ(loaded.notShown, 0) << what;
+        EXPECT_EQ(loaded.cells.size(), c.cells) << what;
+        EXPECT_EQ(loaded.cellWidth, c.cell_width) << what;
+        ASSERT_EQ(GetImageCache().Entries.size(), 1u) << what;
+        EXPECT_EQ(GetImageCache().Entries[0].Cells.size(), c.cells) << what;
+        if (c.reported) {
+            EXPECT_EQ(loaded.divisionsX, 1) << what;
+            EXPECT_EQ(loaded.divisionsY, 1) << what;
+            ASSERT_EQ(errors_.size(), 1u) << what;
+            EXPECT_NE(errors_[0].find("7"), std::string::npos) << what;
+        } else {
+            EXPECT_EQ(loaded.divisionsX, c.across) << what;
+            EXPECT_TRUE(errors_.empty()) << what;
+        }
+    }
+}
+
+// An entry whose divisions do not fit its image is cut 1 x 1 at once, and again when the cache
+// is rebuilt, so that a later show of the same divisions still finds its one cell.
+TEST_F(PictureSaveImageTest, DivisionsLargerThanTheImageAreCutOnce) {
+    WriteImage("Picture/small.png", 8, 6, [](int, int) { return picture_test::Rgba(9, 9, 9); });
+    const int before = kit::Gfx().ImageCount();
+    ShowArgs args = picture_test::PictureFixture::Image("Picture/small.png", 0, 0);
+    args.width = 9;
+    args.height = 2;
+    ShowPictureRange(LivePictures(), 1, 1, args);
+    ASSERT_EQ(LivePictures().pictures[0].cells.size(), 1u);
+    EXPECT_EQ(LivePictures().pictures[0].divisionsX, 1);
+    EXPECT_EQ(kit::Gfx().ImageCount(), before + 2) << "the image and its one cell";
+    ReloadImageCache(1);
+    ShowPictureRange(LivePictures(), 2, 2, args);
+    const Picture& p = LivePictures().pictures[1];
+    ASSERT_EQ(p.cells.size(), 1u);
+    EXPECT_TRUE(kit::Gfx().GetImageSize(p.cells[0], nullptr, nullptr));
+    EXPECT_EQ(p.cellWidth, 8);
+    EXPECT_EQ(p.cellHeight, 6);
+    EXPECT_EQ(p.divisionsX, 1);
+    EXPECT_EQ(p.divisionsY, 1);
 }
 
 TEST(PictureList, FindPictureThroughTheSampledIndex) {

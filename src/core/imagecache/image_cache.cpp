@@ -31,11 +31,16 @@ void CutEntryCells(ImageCacheEntry& entry) {
     kit::Gfx().GetImageSize(entry.Image, &width, &height);
     entry.Width = width;
     entry.Height = height;
-    entry.CellWidth = width / std::max(1, entry.DivisionAcross);
-    entry.CellHeight = height / std::max(1, entry.DivisionDown);
-    if (entry.DivisionAcross <= 0 || entry.DivisionDown <= 0) return;
-    for (int y = 0; y < entry.DivisionDown; ++y)
-        for (int x = 0; x < entry.DivisionAcross; ++x)
+    // Divisions larger than the image are cut 1 x 1, as the picture loader shows them; the entry
+    // keeps the requested divisions as its key. So no cell of no pixels is ever made for them.
+    const bool fits = entry.DivisionAcross <= width && entry.DivisionDown <= height;
+    const int32_t across = fits ? entry.DivisionAcross : 1;
+    const int32_t down = fits ? entry.DivisionDown : 1;
+    entry.CellWidth = width / std::max(1, across);
+    entry.CellHeight = height / std::max(1, down);
+    if (across <= 0 || down <= 0) return;
+    for (int y = 0; y < down; ++y)
+        for (int x = 0; x < across; ++x)
             entry.Cells.push_back(kit::Gfx().DeriveImage(entry.Image, x * entry.CellWidth,
                                                          y * entry.CellHeight, entry.CellWidth,
                                                          entry.CellHeight));

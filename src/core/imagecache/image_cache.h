@@ -36,7 +36,8 @@ ImageCache& GetImageCache();
 // Index of the entry whose name and divisions equal the request exactly; -1 when none.
 int32_t FindCachedImage(const std::string& name, int32_t across, int32_t down);
 // Appends an entry for an image the picture loader made (`image` is then owned by the cache)
-// and cuts its cells (none when a division is 0 or less); the new entry's index.
+// and cuts its cells (none when a division is 0 or less; one cell of the whole image when a
+// division is larger than the image); the new entry's index.
 int32_t AddCachedImage(const std::string& name, int32_t across, int32_t down, int32_t image,
                        int32_t flags);
 

@@ -133,21 +133,14 @@ bool LoadPictureImage(Picture& p, int32_t across, int32_t down, const std::strin
         int w = 0, h = 0;
         kit::Gfx().GetImageSize(image, &w, &h);
         CheckDivisions(used_across, used_down, w, h);
-        // The entry keeps the requested divisions as its key and is cut as it will be shown.
+        // The entry keeps the requested divisions as its key and is cut as it will be shown
+        // (1 x 1 when the divisions do not fit the image).
         entry_index = AddCachedImage(name, across, down, image,
                                      (movie ? kImageIsMovie : 0) | (loops ? kMovieLoops : 0));
-        ImageCacheEntry& entry = GetImageCache().Entries[size_t(entry_index)];
-        if (used_across != across || used_down != down) {
-            for (int32_t cell : entry.Cells) kit::Gfx().DeleteImage(cell);
-            entry.CellWidth = w;
-            entry.CellHeight = h;
-            entry.Cells = CutCells(image, 1, 1, w, h);
-        }
     } else {
         const ImageCacheEntry& entry = GetImageCache().Entries[size_t(entry_index)];
-        if (entry.CellWidth * across > entry.Width || entry.CellHeight * down > entry.Height ||
-            int32_t(entry.Cells.size()) != across * down)
-            used_across = used_down = 1;
+        // An entry cut 1 x 1 because its divisions did not fit the image.
+        if (int64_t(entry.Cells.size()) != int64_t(across) * down) used_across = used_down = 1;
     }
     const ImageCacheEntry& entry = GetImageCache().Entries[size_t(entry_index)];
     p.image = entry.Image;

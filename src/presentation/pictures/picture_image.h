@@ -8,6 +8,10 @@
 
 #include "presentation/pictures/picture.h"
 
+// A picture is cut into fewer cells than this: a show asking for more is refused, and a saved
+// picture asking for more is loaded uncut.
+constexpr int32_t kMaxPictureCells = 10000;
+
 // Loads `name` (below the data folder; "<SCREENSHOT>" and "<MAP_SCREENSHOT>" take the kept
 // captures) cut into across x down cells and fills the picture's image, cells and sizes. False
 // after the error screen said why (nothing for an empty name).

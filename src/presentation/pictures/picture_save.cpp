@@ -4,8 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "core/datafile/message_format.h"
+#include "core/errors/error_screen.h"
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
+#include "messages/message_dictionary.h"
 #include "presentation/pictures/picture_changes.h"
 #include "presentation/pictures/picture_image.h"
 
@@ -115,7 +118,20 @@ void RestoreImage(Picture& p) {
         p.divisionsY = height;
         return;
     }
-    LoadPictureImage(p, p.divisionsX, p.divisionsY, p.fileName);
+    // The show never cuts a picture into so many cells, so a save asking for them is damaged
+    // (or made by hand): cutting them could take minutes and all memory. Such a picture is
+    // reported and loaded uncut.
+    int32_t across = p.divisionsX, down = p.divisionsY;
+    if (int64_t(std::max(across, 1)) * std::max(down, 1) >= kMaxPictureCells) {
+        ShowErrorScreen(
+            true,
+            FormatMessageText(
+                LookupMessageText("【エラー】ﾋﾟｸﾁｬ %d の分割数が10000個以上です！ > 横%d 縦%d"),
+                {p.number, across, down}),
+            "", "");
+        across = down = 1;
+    }
+    LoadPictureImage(p, across, down, p.fileName);
     if (p.image != 0) {
         p.notShown = 0;
         p.startCellWidth = p.imageWidth / std::max(1, p.divisionsX);

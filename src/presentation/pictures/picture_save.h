@@ -11,7 +11,8 @@
 bool SavePicture(const Picture& picture, SaveStream& stream);
 // Reads one record of the stream's format version. With `reload_images` the image, the text
 // layout and the filters are restored too, and pictures a save cannot restore (no name, or a
-// screenshot) are dropped. False when the stream ran out (the fields read so far stay).
+// screenshot) are dropped; a picture whose divisions make 10,000 cells or more is reported and
+// loaded as 1 x 1. False when the stream ran out (the fields read so far stay).
 bool LoadPicture(Picture& picture, SaveStream& stream, bool reload_images);
 
 bool SavePictures(const PictureList& list, SaveStream& stream);

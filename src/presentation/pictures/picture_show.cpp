@@ -26,7 +26,6 @@ namespace {
 constexpr int32_t kShapeMode = 4;
 constexpr int32_t kFollowsScroll = 0x100;
 constexpr int32_t kTiledWindow = 0x200;
-constexpr int32_t kMaxCells = 10000;
 constexpr int32_t kMaxSprites = 32000;
 
 std::string Msg(std::string_view japanese) {
@@ -52,7 +51,7 @@ bool CheckDivisions(Picture& p, int32_t& width, int32_t& height) {
         height = std::max(height, 1);
     }
     const int64_t cells = int64_t(width) * height;
-    if (cells >= kMaxCells) {
+    if (cells >= kMaxPictureCells) {
         ShowErrorScreen(
             true,
             FormatMessageText(Msg("【エラー】ﾋﾟｸﾁｬ %d の分割数が10000個以上です！ > 横%d 縦%d"),
