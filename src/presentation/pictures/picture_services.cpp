@@ -129,9 +129,19 @@ void DeleteCaptureCopies() {
 
 namespace {
 
-// Loads a picture's image again with its cell layout (a shape keeps its own divisions) and
-// applies its filters once more.
+// Drops a picture's filtered copy but keeps its filter list, to be applied again to the image
+// that replaces the one the copy was made from.
+void DropFilteredCopy(Picture& p) {
+    if (p.filteredImage == -1) return;
+    std::vector<std::vector<int32_t>> filters = std::move(p.filters);
+    ClearPictureFilters(p);
+    p.filters = std::move(filters);
+}
+
+// Loads a picture's image again with its cell layout (a shape keeps its own divisions), keeps a
+// cut-out's cell at the cut-out's size, and applies its filters once more to a new copy.
 void ReloadPictureImage(Picture& p) {
+    DropFilteredCopy(p);
     if (p.isShapePicture) {
         const int32_t w = p.divisionsX, h = p.divisionsY;
         LoadPictureImage(p, 3, 3, p.fileName);
@@ -139,6 +149,10 @@ void ReloadPictureImage(Picture& p) {
         p.divisionsY = h;
     } else {
         LoadPictureImage(p, p.divisionsX, p.divisionsY, p.fileName);
+        if (p.cropped) {
+            p.cellWidth = std::min(p.cellWidth, p.cropWidth);
+            p.cellHeight = std::min(p.cellHeight, p.cropHeight);
+        }
     }
     for (const std::vector<int32_t>& filter : p.filters) ApplyPictureFilters(p, filter);
 }
@@ -162,7 +176,6 @@ void RestartPictureMovies() {
 void ReloadPictureImages() {
     for (Picture& p : LivePictures().pictures) {
         if (p.isStringPicture || p.fileName.empty() || p.fileName.starts_with("<")) continue;
-        if (p.filteredImage != -1) ClearPictureFilters(p);
         ReloadPictureImage(p);
     }
 }
