@@ -1,9 +1,12 @@
 #pragma once
 
-// Fills the "%s" and "%d" places of a message looked up in the message dictionary. The format
-// comes from the dictionary, so it is never handed to printf: every place takes the next
+// Fills the "%s", "%d" and "%i" places of a message looked up in the message dictionary. The
+// format comes from the dictionary, so it is never handed to printf: every place takes the next
 // argument as text, a place that has no argument left becomes empty, and "%%" is one "%".
-// A width with a leading zero ("%02d") pads a number with zeros.
+// The flags, widths and precisions the dictionary's texts use read as printf reads them: "% d"
+// gives a positive number a leading space, "%5d" right-aligns in five columns, "%02d" and
+// "%.2i" pad a number with zeros, "%-5s" aligns left; a length prefix ("%I64d", "%ld") changes
+// nothing, every argument being text already.
 
 #include <cstdint>
 #include <initializer_list>

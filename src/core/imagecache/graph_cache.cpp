@@ -57,7 +57,7 @@ bool LoadDividedGraph(int32_t a, int32_t b, int32_t mode, const std::string& nam
     if (!data) {
         ShowErrorScreen(
             true, Msg("■LoadGraphic error:以下のファイルが見つかりません"),
-            FormatMessageText(Msg("■エラー:「%s」が見つかりません"), {name}) + "\n",
+            FormatMessageText(Msg("■エラー:「%s」が見つかりません\n"), {name}),
             Msg("ファイル読み込みエラー　※このままプレイを続行すると強制終了の恐れがあります"));
         return false;
     }
@@ -133,11 +133,11 @@ bool ReloadGraphCache(int32_t mode) {
         const std::string path = Game().globals.DataFolderPath + name;
         std::optional<std::string> data = kit::ReadWholeFile(path);
         if (!data) {
-            ShowErrorScreen(true,
-                            FormatMessageText(
-                                Msg("■ReLoadGraphic error:ファイル %s が見つかりません"), {path}) +
-                                "\n" + name,
-                            Msg("ファイル読み込みエラー"), "");
+            ShowErrorScreen(
+                true,
+                FormatMessageText(Msg("■ReLoadGraphic error:ファイル %s が見つかりません\n%s"),
+                                  {path, name}),
+                Msg("ファイル読み込みエラー"), "");
             return false;
         }
         auto& list = cache.Handles[size_t(index)];
@@ -162,9 +162,8 @@ int32_t LoadGraphFile(int32_t across, int32_t down, std::vector<int32_t>* cells,
     if (!data) {
         if (!quiet)
             ShowErrorScreen(false,
-                            FormatMessageText(Msg("■ファイル %s (分割 %d,%d)が見つかりません"),
-                                              {path, across, down}) +
-                                "\n",
+                            FormatMessageText(Msg("■ファイル %s (分割 %d,%d)が見つかりません\n"),
+                                              {path, across, down}),
                             Msg("ファイル読み込みエラー"), "");
         return -1;
     }

@@ -27,12 +27,6 @@ WindowTitleServices MakeDefaults() {
     return s;
 }
 
-// The dictionary's formats carry 64-bit places in a form only one C library reads; every place
-// is filled as text here, so they become plain number places.
-std::string PlainFormat(std::string format) {
-    return ReplaceAll(format, "%I64d", "%d");
-}
-
 std::string Number(int64_t value) {
     return std::to_string(value);
 }
@@ -62,8 +56,8 @@ void WriteTestPlayLine(WindowTitleState& t) {
         mx /= game.globals.WindowScale;
         my /= game.globals.WindowScale;
     }
-    const std::string format = PlainFormat(LookupMessageText(
-        "FPS[描画%d=%I64d.%I64dms<%s>/内部%d]ﾏｳｽX%d Y%d/ｽﾌﾟﾗｲﾄ%d枚 [(%d.%dk)Ev処理]=%s"));
+    const std::string format = LookupMessageText(
+        "FPS[描画%d=%I64d.%I64dms<%s>/内部%d]ﾏｳｽX%d Y%d/ｽﾌﾟﾗｲﾄ%d枚 [(%d.%dk)Ev処理]=%s");
     const std::string line =
         FormatMessageText(format, {t.drawn_rate, Number(d / 1000), Number((d % 1000) / 100),
                                    TestPlaySkipText(game.state.FrameSkipMode), CountFrame(false),

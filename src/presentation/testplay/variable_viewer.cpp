@@ -32,20 +32,6 @@ constexpr size_t kTextValueBytes = 32;
 
 // The line formats take their numbers as texts: "%.2i" (two digits at least) and "%5d" (five
 // columns, right-aligned) are written here, so the formats pass through the message formatter.
-std::string LineFormat(std::string_view japanese) {
-    return ReplaceAll(ReplaceAll(LookupMessageText(japanese), "%.2i", "%s"), "%5d", "%s");
-}
-
-std::string TwoDigits(int32_t n) {
-    std::string text = std::to_string(n);
-    return text.size() < 2 ? "0" + text : text;
-}
-
-std::string FiveColumns(int32_t n) {
-    std::string text = std::to_string(n);
-    return text.size() < 5 ? std::string(5 - text.size(), ' ') + text : text;
-}
-
 // A text value's first bytes (never half a character), then its name in brackets, cut as a
 // whole to 40 columns.
 std::string TextEntry(const std::string& value, const std::string& name) {
@@ -99,51 +85,47 @@ std::vector<ViewerLine> VariableViewerLines() {
     std::vector<ViewerLine> lines;
 
     lines.push_back({LookupMessageText("■通常変数-----"), kViewHeader});
-    const std::string number_format = LineFormat("■V%d-%.2i:%5d(%s)");
+    const std::string number_format = LookupMessageText("■V%d-%.2i:%5d(%s)");
     for (size_t set = 0; set < store.NumberSets.size(); ++set) {
         const int32_t type = kVariableSetNamesType + static_cast<int32_t>(set);
         const int32_t count =
             std::min(NamedCount(names, type), static_cast<int32_t>(store.NumberSets[set].size()));
         for (int32_t i = 0; i < count; ++i) {
-            lines.push_back(
-                {FormatMessageText(number_format, {static_cast<int32_t>(set), TwoDigits(i),
-                                                   FiveColumns(store.NumberSets[set][size_t(i)]),
-                                                   NumberName(names, type, i)}),
-                 kViewWhite});
+            lines.push_back({FormatMessageText(number_format, {static_cast<int32_t>(set), i,
+                                                               store.NumberSets[set][size_t(i)],
+                                                               NumberName(names, type, i)}),
+                             kViewWhite});
         }
     }
 
     lines.push_back({LookupMessageText("■文字列変数---"), kViewHeader});
-    const std::string string_format = LineFormat("●S%.2i:%s");
+    const std::string string_format = LookupMessageText("●S%.2i:%s");
     // String variables come into being when first written; one never written is empty.
     for (int32_t i = 0; i < NamedCount(names, kStringNamesType); ++i) {
         const std::string value =
             size_t(i) < store.StringVariables.size() ? store.StringVariables[size_t(i)] : "";
         lines.push_back(
-            {FormatMessageText(
-                 string_format,
-                 {TwoDigits(i), TextEntry(value, DbDataName(names, kStringNamesType, i))}),
+            {FormatMessageText(string_format,
+                               {i, TextEntry(value, DbDataName(names, kStringNamesType, i))}),
              kViewWhite});
     }
 
     lines.push_back({LookupMessageText("■ｼｽﾃﾑ変数-----"), kViewHeader});
-    const std::string system_format = LineFormat("★Sys%.2i:%5d(%s)");
+    const std::string system_format = LookupMessageText("★Sys%.2i:%5d(%s)");
     for (int32_t i = 0; i < NamedCount(names, kSystemValueNamesType); ++i) {
         lines.push_back(
-            {FormatMessageText(system_format,
-                               {TwoDigits(i), FiveColumns(store.ReadVariable(kSystemValueBase + i)),
-                                NumberName(names, kSystemValueNamesType, i)}),
+            {FormatMessageText(system_format, {i, store.ReadVariable(kSystemValueBase + i),
+                                               NumberName(names, kSystemValueNamesType, i)}),
              kViewWhite});
     }
 
     lines.push_back({LookupMessageText("■ｼｽﾃﾑ文字列(読み取り専用)---"), kViewHeader});
-    const std::string system_string_format = LineFormat("※SysS%.2i:%s");
+    const std::string system_string_format = LookupMessageText("※SysS%.2i:%s");
     for (int32_t i = 0; i < NamedCount(names, kSystemStringNamesType); ++i) {
         lines.push_back(
-            {FormatMessageText(
-                 system_string_format,
-                 {TwoDigits(i), TextEntry(store.ReadStringVariable(kSystemStringBase + i),
-                                          DbDataName(names, kSystemStringNamesType, i))}),
+            {FormatMessageText(system_string_format,
+                               {i, TextEntry(store.ReadStringVariable(kSystemStringBase + i),
+                                             DbDataName(names, kSystemStringNamesType, i))}),
              kViewWhite});
     }
     return lines;
