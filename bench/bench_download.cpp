@@ -6,6 +6,8 @@
 //   growth of the process's peak resident size during the download).
 // - FramePace: a game runs its frames while a 100 MB zip archive is downloaded and unpacked
 //   (budget: no frame over 20 ms); reports the longest frame.
+// - UnpackManyEntries: an archive of 2,000 or 20,000 small files in one folder unpacked into an
+//   empty folder (budget: 20,000 in under 2 s, and the time per entry the same at both sizes).
 //
 // Run by hand after a Release build: build/bench/bench_download
 
@@ -24,6 +26,7 @@
 #include "net/download/download_job.h"
 #include "net/services/download_services.h"
 #include "net/zip/extract_zip.h"
+#include "net/zip_fixture.h"
 #include "support/frame_driver.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
@@ -147,6 +150,36 @@ void FramePace(benchmark::State& state) {
     state.counters["frames_while_running"] = frames_while_running;
 }
 BENCHMARK(FramePace)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void UnpackManyEntries(benchmark::State& state) {
+    test_support::TempDir folder;
+    const int entries = int(state.range(0));
+    std::vector<net_test::ZipEntrySpec> specs;
+    for (int i = 0; i < entries; ++i)
+        specs.push_back({"Data/many/file" + std::to_string(i) + ".txt", std::to_string(i)});
+    const std::string zip = (folder.path() / "many.zip").string();
+    if (!net_test::WriteZip(zip, specs)) {
+        state.SkipWithError("the archive could not be written");
+        return;
+    }
+    int run = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const std::string out = (folder.path() / ("out" + std::to_string(run++))).string();
+        std::system(("mkdir -p '" + out + "'").c_str());
+        const auto start = std::chrono::steady_clock::now();
+        if (ExtractZipToFolder(zip, out) != ZipExtractResult::Done)
+            state.SkipWithError("the archive did not unpack");
+        seconds += Seconds(std::chrono::steady_clock::now() - start);
+    }
+    state.counters["us_per_entry"] = seconds * 1e6 / (double(entries) * double(run));
+}
+BENCHMARK(UnpackManyEntries)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

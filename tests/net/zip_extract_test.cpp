@@ -161,6 +161,51 @@ TEST_F(ZipExtract, ArchivesOverTheBoundsStop) {
     EXPECT_EQ(Read("blank").size(), 100000u);
 }
 
+// Archives with 64-bit size fields (written by zip -fz, and by any archiver for archives over
+// 4 GiB or 65,535 entries) state 0xFFFFFFFF in the 32-bit fields and the sizes in an extra field.
+// The fixture was made by Info-ZIP's zip -fz.
+TEST_F(ZipExtract, SizesInSixtyFourBitFieldsAreRead) {
+    const std::string zip = std::string(PELTA_TEST_DATA_DIR) + "/zip64_fields.zip";
+    std::unique_ptr<kit::ZipReader> reader = kit::ZipReader::OpenFile(zip);
+    ASSERT_TRUE(reader);
+    kit::ZipEntryInfo info;
+    ASSERT_EQ(reader->Current(info), kit::ZipStep::Ok);
+    EXPECT_EQ(info.name, "a.txt");
+    EXPECT_EQ(info.uncompressed_size, 6u);
+
+    ASSERT_EQ(ExtractZipToFolder(zip, Out()), ZipExtractResult::Done);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "maps", "maps/numbers.txt"}));
+    EXPECT_EQ(Read("a.txt"), "hello\n");
+    std::string numbers;
+    for (int i = 1; i <= 3000; ++i) numbers += std::to_string(i) + "\n";
+    EXPECT_EQ(Read("maps/numbers.txt"), numbers);
+}
+
+// The bounds count the bytes actually unpacked: an archive that states a small size in its 64-bit
+// fields (which minizip itself does not read) cannot unpack more behind it.
+TEST_F(ZipExtract, BoundsCountTheBytesUnpackedNotTheStatedSize) {
+    std::string bytes = ReadBytes(std::string(PELTA_TEST_DATA_DIR) + "/zip64_fields.zip");
+    // numbers.txt states 13,893 bytes in its local and central 64-bit fields: say 100 instead.
+    const std::string stated("\x45\x36\0\0\0\0\0\0", 8), small("\x64\0\0\0\0\0\0\0", 8);
+    int patched = 0;
+    for (size_t at = bytes.find(stated); at != std::string::npos; at = bytes.find(stated, at)) {
+        bytes.replace(at, 8, small);
+        ++patched;
+    }
+    ASSERT_EQ(patched, 2);
+    const std::string zip = (dir.path() / "lying.zip").string();
+    std::ofstream(zip, std::ios::binary) << bytes;
+
+    ZipExtractOptions small_bound;
+    small_bound.limits.total_bytes = 1000;
+    EXPECT_EQ(ExtractZipToFolder(zip, Out(), small_bound), ZipExtractResult::TooLarge);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "maps"}));
+
+    // Within the bounds, the entry that is not the size it states is not delivered.
+    EXPECT_EQ(ExtractZipToFolder(zip, Out()), ZipExtractResult::Done);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "maps"}));
+}
+
 TEST_F(ZipExtract, CancelStopsTheUnpacking) {
     std::atomic<bool> cancel{true};
     ZipExtractOptions options;

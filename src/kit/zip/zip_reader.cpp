@@ -75,6 +75,41 @@ int ZCALLBACK MemoryError(voidpf, voidpf) {
     return 0;
 }
 
+// The extra field that holds an entry's 64-bit sizes, and the 32-bit value that sends a reader
+// there. minizip's own reading of this field never matches on 64-bit Linux (it compares with an
+// unsigned long of all ones), so the reader takes the sizes from the field itself.
+constexpr unsigned kZip64ExtraId = 0x0001;
+constexpr uint64_t kSizeInExtraField = 0xFFFFFFFFu;
+
+uint64_t ReadLittleEndian(const unsigned char* bytes, size_t count) {
+    uint64_t value = 0;
+    for (size_t i = count; i-- > 0;) value = (value << 8) | bytes[i];
+    return value;
+}
+
+// Replaces the sizes that the 32-bit fields leave to the 64-bit extra field. The field holds,
+// in this order, only the values whose 32-bit field is all ones.
+void ReadZip64Sizes(const unsigned char* extra, size_t length, ZipEntryInfo& info) {
+    size_t at = 0;
+    while (at + 4 <= length) {
+        const unsigned id = unsigned(ReadLittleEndian(extra + at, 2));
+        const size_t size = size_t(ReadLittleEndian(extra + at + 2, 2));
+        const unsigned char* data = extra + at + 4;
+        if (at + 4 + size > length) return;
+        if (id == kZip64ExtraId) {
+            size_t read = 0;
+            for (uint64_t* field : {&info.uncompressed_size, &info.compressed_size}) {
+                if (*field != kSizeInExtraField) continue;
+                if (read + 8 > size) return;
+                *field = ReadLittleEndian(data + read, 8);
+                read += 8;
+            }
+            return;
+        }
+        at += 4 + size;
+    }
+}
+
 // An archive whose first bytes are the end-of-directory record holds no entries.
 bool StartsWithEndRecord(const void* bytes, size_t size) {
     return size >= 22 && std::memcmp(bytes, "PK\x05\x06", 4) == 0;
@@ -88,6 +123,16 @@ struct ZipReader::State {
     bool empty = false;
     MemoryArchive memory;
     bool entry_open = false;
+    // The open entry as its header states it, and what was read of it: a reader checks the
+    // length and checksum itself, since minizip skips its check on entries with 64-bit sizes.
+    uint64_t entry_size = 0;
+    uint32_t entry_crc = 0;
+    uint64_t entry_read = 0;
+    uLong read_crc = 0;
+    // Kept from entry to entry: an archive of many small entries would otherwise spend its time
+    // clearing fresh buffers.
+    std::vector<char> name_buffer;
+    std::vector<unsigned char> extra_buffer;
 };
 
 ZipReader::ZipReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -137,10 +182,13 @@ std::unique_ptr<ZipReader> ZipReader::OpenMemory(const void* bytes, size_t size)
 ZipStep ZipReader::Current(ZipEntryInfo& info) {
     if (state_->empty) return ZipStep::End;
     unz_file_info64 raw{};
-    // Names are at most 65535 bytes in the format.
-    std::vector<char> name(65536);
-    if (unzGetCurrentFileInfo64(state_->file, &raw, name.data(), uLong(name.size()), nullptr, 0,
-                                nullptr, 0) != UNZ_OK) {
+    std::vector<char>& name = state_->name_buffer;
+    std::vector<unsigned char>& extra = state_->extra_buffer;
+    // Names and extra fields are at most 65535 bytes in the format.
+    name.resize(65536);
+    extra.resize(65535);
+    if (unzGetCurrentFileInfo64(state_->file, &raw, name.data(), uLong(name.size()), extra.data(),
+                                uLong(extra.size()), nullptr, 0) != UNZ_OK) {
         return ZipStep::Error;
     }
     const size_t length = std::min<size_t>(raw.size_filename, name.size() - 1);
@@ -150,6 +198,9 @@ ZipStep ZipReader::Current(ZipEntryInfo& info) {
     info.is_symlink = (raw.version >> 8) == kHostUnix && (mode & S_IFMT) == S_IFLNK;
     info.compressed_size = raw.compressed_size;
     info.uncompressed_size = raw.uncompressed_size;
+    ReadZip64Sizes(extra.data(), std::min<size_t>(raw.size_file_extra, extra.size()), info);
+    state_->entry_size = info.uncompressed_size;
+    state_->entry_crc = uint32_t(raw.crc);
     return ZipStep::Ok;
 }
 
@@ -163,20 +214,32 @@ ZipStep ZipReader::Next() {
 bool ZipReader::OpenEntry() {
     if (state_->empty) return false;
     if (state_->entry_open) CloseEntry();
+    ZipEntryInfo info;
+    if (Current(info) != ZipStep::Ok) return false;
     state_->entry_open = unzOpenCurrentFile(state_->file) == UNZ_OK;
+    state_->entry_read = 0;
+    state_->read_crc = crc32(0, nullptr, 0);
     return state_->entry_open;
 }
 
 int ZipReader::Read(char* buffer, size_t capacity) {
     if (!state_->entry_open) return -1;
     const unsigned n = unsigned(std::min<size_t>(capacity, INT_MAX));
-    return unzReadCurrentFile(state_->file, buffer, n);
+    const int got = unzReadCurrentFile(state_->file, buffer, n);
+    if (got > 0) {
+        state_->entry_read += uint64_t(got);
+        state_->read_crc =
+            crc32(state_->read_crc, reinterpret_cast<const Bytef*>(buffer), uInt(got));
+    }
+    return got;
 }
 
 bool ZipReader::CloseEntry() {
     if (!state_->entry_open) return false;
     state_->entry_open = false;
-    return unzCloseCurrentFile(state_->file) == UNZ_OK;
+    const bool whole =
+        state_->entry_read == state_->entry_size && uint32_t(state_->read_crc) == state_->entry_crc;
+    return unzCloseCurrentFile(state_->file) == UNZ_OK && whole;
 }
 
 }  // namespace kit

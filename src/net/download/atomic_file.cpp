@@ -68,6 +68,21 @@ bool AtomicFile::Close() {
     return synced && closed;
 }
 
+bool AtomicFile::CloseUnflushed() {
+    if (fd_ < 0) return !temp_path_.empty();
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    return closed;
+}
+
+bool FlushFileSystemOf(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 bool AtomicFile::Commit() {
     if (temp_path_.empty()) return false;
     if (!Close() || ::rename(temp_path_.c_str(), target_.c_str()) != 0) {

@@ -22,6 +22,9 @@ class AtomicFile {
     bool Write(const char* bytes, size_t count);
     // Flushes and closes the file; it stays under its temporary name (Commit or Discard next).
     bool Close();
+    // Closes the file without waiting for the disk, for a caller that writes many files and
+    // flushes them all at once (FlushFileSystemOf) before it commits any.
+    bool CloseUnflushed();
     // Closes (when open) and renames the file over the target. False when either fails; the
     // temporary file is then removed.
     bool Commit();
@@ -37,3 +40,6 @@ class AtomicFile {
     std::string target_;
     std::string temp_path_;
 };
+
+// Waits until everything written to the file system that holds `path` is on the disk.
+bool FlushFileSystemOf(const std::string& path);
