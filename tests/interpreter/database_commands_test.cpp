@@ -367,6 +367,19 @@ TEST(DatabaseCommands, CsvExportThenImportGivesTheSameRows) {
               "\xEF\xBB\xBF\"hp\",\"name\",\"mp\",\r\n10,\"A\",0,\r\n20,\"B\",6,\r\n");
 }
 
+TEST(DatabaseCommands, CsvExportEndsAtItsFirstUnreadableRow) {
+    // Rows -20 to 0 of the user database: the negative data number is reported, then the first
+    // cell that cannot be read ends the export; the file keeps the rows before it (none here).
+    test_support::FrameDriver game(
+        DatabaseGame(json::array({RunOnce({Csv(0, -20, 21, true, "items.csv", 2)})})));
+    ASSERT_EQ(game.Run(1), 0);
+    // The negative number, the first unreadable cell, and the note after the command that it
+    // read outside the database.
+    ASSERT_EQ(game.Errors().size(), 3u);
+    EXPECT_NE(game.Errors()[1].line1.find("-20"), std::string::npos) << game.Errors()[1].line1;
+    EXPECT_EQ(game.ReadFile("items.csv"), "\xEF\xBB\xBF\"price\",\"label\",\r\n");
+}
+
 TEST(DatabaseCommands, DifferencesOfThePreparedForm) {
     // The prepared form writes the database its flags name and sets a remainder by 0 to 1; the
     // plain form writes the variable database and takes a zero divisor as 1.

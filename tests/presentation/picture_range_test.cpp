@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "core/errors/error_screen.h"
 #include "picture_fixture.h"
 
 namespace {
@@ -69,6 +70,20 @@ TEST_F(PictureRangeTest, MovesAndErasesWalkOnlyThePicturesThatExist) {
     EXPECT_EQ(At(12).erased, 0);
     UpdatePictures();
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{12}));
+}
+
+TEST_F(PictureRangeTest, AShowThatFailsEndsItsRange) {
+    // A missing file fails the range's first picture: the rest of the range is not shown.
+    const uint64_t errors = ReportedErrorCount();
+    ShowRange(1, 50, Image("Picture/missing.png", 0, 0));
+    EXPECT_EQ(ReportedErrorCount() - errors, 1u);
+    EXPECT_EQ(Numbers(), (std::vector<int32_t>{1}));
+}
+
+TEST_F(PictureRangeTest, NoPictureIsShownOnceTheGameIsEnding) {
+    Game().control.RunState = -1;
+    ShowRange(1, 50);
+    EXPECT_TRUE(Numbers().empty());
 }
 
 TEST_F(PictureRangeTest, AFadingEraseEndsInTheListStep) {

@@ -37,6 +37,10 @@ struct UnshownErrors {
     std::vector<std::string> texts;
 };
 
+struct ErrorCount {
+    uint64_t reported = 0;
+};
+
 std::vector<std::string>& KeptErrors() {
     return Game().Part<UnshownErrors>().texts;
 }
@@ -88,9 +92,14 @@ size_t ErrorLineSplitPoint(const std::string& line) {
     return at;
 }
 
+uint64_t ReportedErrorCount() {
+    return Game().Part<ErrorCount>().reported;
+}
+
 void ShowErrorScreen(bool flush, std::string line1, std::string line2, std::string line3) {
     GameState& game = Game();
     SubsystemHooks& hooks = Hooks();
+    ++game.Part<ErrorCount>().reported;
     if (game.control.ResetFlag != 0 || game.control.RunState <= 0) {
         KeepUnshownError(line1, line2, line3);
         return;

@@ -5,10 +5,15 @@
 // (run state 1) and no reset is under way; an error reported while the screen stays quiet is
 // kept so that a start that then fails can still say why (ShowUnshownErrors).
 
+#include <cstdint>
 #include <string>
 
 // `flush` writes the dirty save slots first. The lines are UTF-8.
 void ShowErrorScreen(bool flush, std::string line1, std::string line2, std::string line3);
+
+// The number of errors reported to ShowErrorScreen since the game's records were made, shown
+// or kept quiet.
+uint64_t ReportedErrorCount();
 
 // Shows the errors kept while the error screen stayed quiet in a message box ("Error!"; on
 // standard error when no box can be shown) and forgets them. Nothing when there are none. The

@@ -8,6 +8,7 @@
 #include "core/datafile/error_report.h"
 #include "core/datafile/file_bytes.h"
 #include "core/datafile/message_format.h"
+#include "core/errors/first_error_stop.h"
 #include "core/text/text_encoding.h"
 #include "kit/files/host_files.h"
 #include "messages/message_dictionary.h"
@@ -207,8 +208,12 @@ void BuildDbCsvText(Database& db, std::string& out, int32_t type, int32_t first,
         out += ',';
     }
     out += "\r\n";
+    // The first cell that cannot be read ends the text before its row: every further cell would
+    // report again, over a range that may reach billions of rows.
+    const FirstErrorStop stop;
     for (int64_t d = first; d < static_cast<int64_t>(first) + count; ++d) {
         const int32_t data = static_cast<int32_t>(d);
+        const size_t row_start = out.size();
         for (int32_t i = 0; i < items; ++i) {
             const int32_t kind = DbItemKind(db, type, i);
             if (kind == 1) {
@@ -217,6 +222,10 @@ void BuildDbCsvText(Database& db, std::string& out, int32_t type, int32_t first,
             } else if (kind == 2) {
                 AppendQuoted(out, DbGetString(db, type, data, i));
                 out += ',';
+            }
+            if (stop.Reached()) {
+                out.resize(row_start);
+                return;
             }
         }
         out += "\r\n";

@@ -15,7 +15,8 @@
 // when the file cannot be written.
 bool ExportDbCsv(Database& db, std::string_view path, int32_t type, int32_t first, int32_t count);
 
-// The CSV text of those rows.
+// The CSV text of those rows. A cell that cannot be read (reported on the error screen) ends
+// the text before its row.
 void BuildDbCsvText(Database& db, std::string& out, int32_t type, int32_t first, int32_t count);
 
 // Reads the CSV file at `path` into rows starting at `first` and returns the number of records;

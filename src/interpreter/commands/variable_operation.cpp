@@ -7,6 +7,7 @@
 
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
+#include "core/errors/first_error_stop.h"
 #include "core/errors/processing_location.h"
 #include "core/random/game_random.h"
 #include "interpreter/commands/calc_clamp.h"
@@ -306,7 +307,9 @@ bool VariableOperationCommand(Game_EventInterpreter& in) {
     const int32_t n = (flags & kRange) != 0 && range_arg > 0 ? range_arg : 0;
     const bool indirect = (flags & kIndirectTarget) != 0;
 
-    for (int64_t k = 0; k <= n; ++k) {
+    // The first error, of the operation or of the store, ends the whole range.
+    const FirstErrorStop stop;
+    for (int64_t k = 0; k <= n && !stop.Reached(); ++k) {
         int32_t base = 0;
         if (x == kDatabaseCellTarget) {
             const int64_t cell = int64_t(kDatabaseCellTarget) +

@@ -6,6 +6,7 @@
 
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
+#include "core/errors/first_error_stop.h"
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
 #include "core/imagecache/image_cache.h"
@@ -48,8 +49,10 @@ void ShowOverRange(PictureList& list, int32_t first, int32_t last, Show&& show) 
                         std::to_string(first) + " - " + std::to_string(last),
                         FormatProcessingLocation());
     }
+    // A picture that cannot be shown (its file missing, say) ends the range.
+    const FirstErrorStop stop;
     size_t i = size_t(list.FindPicture(first));
-    for (int64_t n = first; n <= last; ++n, ++i) {
+    for (int64_t n = first; n <= last && !stop.Reached(); ++n, ++i) {
         list.indexedCount = int32_t(list.pictures.size());
         if (i >= list.pictures.size() || list.pictures[i].number != n) {
             list.pictures.insert(list.pictures.begin() + std::ptrdiff_t(i), Picture());
