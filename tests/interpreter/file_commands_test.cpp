@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -68,6 +69,24 @@ TEST(FileOperationCommand, MakesCopiesAndDeletesFilesInsideTheGameFolderOnly) {
         {"a copy into a folder",
          {File(2, "src.txt", "Data\\copy.txt")},
          {{"Data/copy.txt", "source"}}},
+        {"a copy onto itself is refused and keeps the file",
+         {File(2, "src.txt", "src.txt")},
+         {{"src.txt", "source"}},
+         {},
+         kCopyFailed,
+         "src.txt => src.txt"},
+        {"a copy onto itself under another case",
+         {File(2, "Data\\x.txt", "data/X.TXT")},
+         {{"Data/x.txt", "data"}},
+         {},
+         kCopyFailed,
+         "Data\\x.txt => data/X.TXT"},
+        {"a copy onto a folder keeps the folder",
+         {File(1, "Made"), File(2, "src.txt", "made")},
+         {{"src.txt", "source"}},
+         {"Made"},
+         kCopyFailed,
+         "src.txt => made"},
         {"a missing source",
          {File(2, "none.txt", "dst.txt")},
          {{"dst.txt", ""}},
@@ -130,6 +149,27 @@ TEST(FileOperationCommand, MakesCopiesAndDeletesFilesInsideTheGameFolderOnly) {
             EXPECT_EQ(game.Errors()[0].line2, c.error_line2);
         }
     }
+}
+
+// The game's own settings file copied onto itself, by 1000 and by 10001 under another case of
+// its name: it is kept whole, and the copies leave no stray file beside it.
+TEST(FileOperationCommand, TheGameDataCopiedOntoItselfIsKept) {
+    test_support::FrameDriver game(Game(json::array({RunOnce({
+        File(2, "Data/BasicData/Game.dat", "data/basicdata/GAME.DAT"),
+        Cmd(CommandCode::kSystemCommand, {18}, 0,
+            {"Data/BasicData/Game.dat>>DATA/BasicData/Game.dat"}),
+    })})));
+    const std::string before = game.ReadFile("Data/BasicData/Game.dat");
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(game.Run(2), 0);
+    EXPECT_EQ(game.ReadFile("Data/BasicData/Game.dat"), before);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(game.PathOf("Data/BasicData")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Game.dat"), 1);
+    for (const std::string& name : names) EXPECT_EQ(name.find(".copy-"), std::string::npos) << name;
+    ASSERT_EQ(game.Errors().size(), 1u);  // 1000 reports its failure; 10001 stays quiet
+    EXPECT_EQ(game.Errors()[0].line1, LookupMessageText(kCopyFailed));
 }
 
 // A link inside the game folder that leads out of it: nothing outside is read, written or

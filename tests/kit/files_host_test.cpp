@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "kit/files/host_files.h"
 #include "support/temp_dir.h"
 
@@ -41,6 +43,27 @@ TEST_F(HostFilesTest, CopyReplacesOnlyWhenAsked) {
     // A copy onto itself changes nothing and loses nothing.
     EXPECT_TRUE(kit::CopyFile(R("Game/Save/Slot1.sav"), R("game/save/SLOT1.SAV")));
     EXPECT_EQ(dir_.Read("Game/Save/Slot1.sav"), "one");
+}
+
+TEST_F(HostFilesTest, CopyNeverReplacesAFolderAndLeavesNoStrayFile) {
+    ASSERT_TRUE(kit::MakeFolder(R("Game/Empty")));
+    EXPECT_FALSE(kit::CopyFile(R("Game/Save/Slot1.sav"), R("game/empty")));
+    EXPECT_TRUE(kit::IsFolder(R("Game/Empty")));
+    EXPECT_FALSE(kit::CopyFile(R("Game/Save/Slot1.sav"), R("Game/Tree")));
+    EXPECT_EQ(dir_.Read("Game/Tree/A/B/leaf.txt"), "leaf");
+    // The copy takes the source's permissions, not those of the file it was written to first.
+    std::filesystem::permissions(R("Game/Save/Slot2.sav"), std::filesystem::perms(0640));
+    EXPECT_TRUE(kit::CopyFile(R("Game/Save/Slot2.sav"), R("Game/Save/Slot1.sav")));
+    EXPECT_EQ(dir_.Read("Game/Save/Slot1.sav"), "two");
+    EXPECT_EQ(std::filesystem::status(R("Game/Save/Slot1.sav")).permissions(),
+              std::filesystem::perms(0640));
+    EXPECT_FALSE(kit::CopyFile(R("Game/Save/Slot2.sav"), R("Game/Save/Slot1.sav"), false));
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(R("Game/Save"))) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2);
 }
 
 TEST_F(HostFilesTest, MoveAndRename) {

@@ -149,10 +149,11 @@ bool CopyFileInGame(const std::string& source, const std::string& target, bool r
               !kit::IsFolder(host_source) && kit::PathExists(host_source);
     if (ok) {
         const std::string host_target = HostPath(target);
-        // The target as it stands (a link is removed, never followed) gives way to the copy.
-        std::error_code error;
-        fs::remove(host_target, error);
-        ok = kit::CopyFile(host_source, host_target, true);
+        // A copy onto its own source (the same name in another case, say) is refused: the file
+        // stays as it was. A target in place is replaced only once the copy is whole, a link
+        // there is replaced rather than followed, and a folder there is never replaced.
+        ok = !kit::SameFile(host_source, host_target) &&
+             kit::CopyFile(host_source, host_target, true);
     }
     if (!ok && report) ShowFileError(kCopyFailed, source + " => " + target);
     return ok;

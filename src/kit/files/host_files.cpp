@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -101,14 +102,33 @@ bool MakeFolders(const std::string& path) {
     return ::stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    return ::stat(ResolvePath(a).c_str(), &first) == 0 &&
+           ::stat(ResolvePath(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 bool CopyFile(const std::string& from, const std::string& to, bool replace) {
     const std::string source = ResolvePath(from);
     const std::string target = ResolvePath(to);
+    struct stat st;
+    if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (SameFile(source, target)) return true;
+    const bool target_taken = ::lstat(target.c_str(), &st) == 0;
+    if (target_taken && (S_ISDIR(st.st_mode) || !replace)) return false;
+    // A name of its own beside the target, which the copy gives up when it takes the target's.
+    std::string temporary = target + ".copy-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return false;
+    ::close(fd);
     std::error_code ec;
-    if (!fs::is_regular_file(source, ec)) return false;
-    if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return !ec;
-    auto options = replace ? fs::copy_options::overwrite_existing : fs::copy_options::none;
-    bool ok = fs::copy_file(source, target, options, ec) && !ec;
+    bool ok = fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, ec) && !ec;
+    // Without `replace`, link() refuses a target that appeared meanwhile; rename() would not.
+    if (ok)
+        ok = replace ? ::rename(temporary.c_str(), target.c_str()) == 0
+                     : ::link(temporary.c_str(), target.c_str()) == 0;
+    if (!ok || !replace) ::unlink(temporary.c_str());
     Changed(target);
     return ok;
 }

@@ -27,7 +27,14 @@ bool MakeFolder(const std::string& path);
 // Creates a folder and every missing folder above it. An existing folder counts as success.
 bool MakeFolders(const std::string& path);
 // Copies a file, replacing the target when `replace` (else an existing target fails the copy).
+// The copy is written beside the target and then takes its name, so a copy that fails leaves
+// the target as it was, and a link in the target's place is replaced, never followed. A folder
+// is never replaced. A copy onto the source itself (under any case of its name, or through a
+// link) changes nothing and succeeds.
 bool CopyFile(const std::string& from, const std::string& to, bool replace = true);
+// Whether two paths name one file (the same device and inode), each resolved as above; false
+// when either does not exist.
+bool SameFile(const std::string& a, const std::string& b);
 // Moves or renames a file or folder; the target must not exist. Works across file systems for
 // files.
 bool MovePath(const std::string& from, const std::string& to);
