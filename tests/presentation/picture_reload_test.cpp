@@ -103,4 +103,61 @@ TEST_F(PictureReloadTest, ReloadsKeepTheCutOutAndApplyTheFiltersToANewCopy) {
     }
 }
 
+// A change of screen mode makes the two kept captures anew. The pictures that show them take
+// the new captures (a picture sharing its cached image with another, a cut-out, a filtered one)
+// and the old captures are freed, while a file picture is loaded from its file.
+TEST_F(PictureReloadTest, CapturePicturesTakeTheCapturesMadeAnew) {
+    Frame();
+    Show(1, Image("<SCREENSHOT>", 0, 0));
+    ShowArgs halves = Image("<MAP_SCREENSHOT>", 0, 0);
+    halves.width = 2;
+    Show(2, halves);
+    Show(3, halves);
+    Show(4, Image("<CUT/X100-110/Y100-110><MAP_SCREENSHOT>", 0, 0));
+    Show(5, Image("<MAP_SCREENSHOT>", 0, 0));
+    const std::vector<int32_t> invert = {3, 0, 0, 0, 0};
+    At(5).filters = {invert};
+    ApplyPictureFilter(At(5), invert);
+    Show(6, Image("Picture/arrow.png", 0, 0));
+    Frame();
+
+    kit::Graphics& gfx = kit::Gfx();
+    const SystemState& s = Game().state;
+    const int images = gfx.ImageCount();
+    for (int round = 1; round <= 2; ++round) {
+        const std::string what = "round " + std::to_string(round);
+        const int32_t old_map = s.MapScreenshotImage, old_screen = s.ScreenshotImage;
+        ReloadImageCache(1);
+        ASSERT_NE(s.MapScreenshotImage, old_map) << what;
+        ASSERT_NE(s.ScreenshotImage, old_screen) << what;
+        EXPECT_FALSE(gfx.GetImageSize(old_map, nullptr, nullptr)) << what;
+        EXPECT_FALSE(gfx.GetImageSize(old_screen, nullptr, nullptr)) << what;
+        EXPECT_EQ(gfx.ImageCount(), images) << what << ": nothing is left behind";
+
+        // A mark painted into each new capture shows through every picture of it.
+        for (int32_t capture : {s.MapScreenshotImage, s.ScreenshotImage}) {
+            const kit::WritablePixelRows rows = gfx.EditPixels(capture);
+            ASSERT_NE(rows.pixels, nullptr) << what;
+            rows.pixels[size_t(100) * size_t(rows.stride_bytes / 4) + 100] =
+                Rgba(0, 250, 0) + uint32_t(round);
+        }
+        const uint32_t mark = 0x00FA00u + uint32_t(round);
+        ASSERT_EQ(At(1).cells.size(), 1u) << what;
+        EXPECT_EQ(PixelOf(At(1).cells[0], 100, 100), mark) << what << ": the screen capture";
+        for (int32_t n : {2, 3}) {
+            ASSERT_EQ(At(n).cells.size(), 2u) << what;
+            EXPECT_EQ(At(n).cellWidth, 80) << what;
+            EXPECT_EQ(PixelOf(At(n).cells[1], 20, 100), mark) << what << ": picture " << n;
+        }
+        EXPECT_EQ(At(4).cellWidth, 10) << what << ": the cut-out keeps its size";
+        EXPECT_EQ(PixelOf(At(4).cells[0], 100, 100), mark) << what;
+        ASSERT_EQ(At(5).filters.size(), 1u) << what;
+        EXPECT_EQ(At(5).image, At(5).filteredImage) << what;
+        EXPECT_EQ(PixelOf(At(5).cells[0], 0, 0), 0xFFFF37u) << what << ": the blue inverted";
+        // The file picture was loaded again from its file.
+        ASSERT_EQ(At(6).cells.size(), 1u) << what;
+        EXPECT_EQ(PixelOf(At(6).cells[0], 0, 0), 0xFFDC00u) << what;
+    }
+}
+
 }  // namespace

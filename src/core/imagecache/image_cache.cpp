@@ -75,6 +75,21 @@ int32_t AddCachedImage(const std::string& name, int32_t across, int32_t down, in
     return static_cast<int32_t>(entries.size() - 1);
 }
 
+bool RenewCachedView(int32_t index, int32_t source) {
+    ImageCacheEntry& entry = GetImageCache().Entries[size_t(index)];
+    if (entry.Source == source) return true;
+    kit::Graphics& gfx = kit::Gfx();
+    int width = 0, height = 0;
+    if (!gfx.GetImageSize(source, &width, &height)) return false;
+    const int32_t view = gfx.DeriveImage(source, 0, 0, width, height);
+    if (view == kit::kNoImage) return false;
+    DeleteEntryHandles(entry);
+    entry.Image = view;
+    entry.Source = source;
+    CutEntryCells(entry);
+    return true;
+}
+
 void MarkImagePurgeCandidate(int32_t mode, int32_t picture, const std::string& name) {
     if (name.empty()) return;
     ImageCache& cache = GetImageCache();

@@ -20,6 +20,7 @@ struct ImageCacheEntry {
     int32_t Height = 0;
     int32_t CellWidth = 0;
     int32_t CellHeight = 0;
+    int32_t Source = -1;  // the kept screen capture the image is a view of; -1 for a file
 };
 
 constexpr int32_t kImageIsMovie = 1;
@@ -40,6 +41,11 @@ int32_t FindCachedImage(const std::string& name, int32_t across, int32_t down);
 // division is larger than the image); the new entry's index.
 int32_t AddCachedImage(const std::string& name, int32_t across, int32_t down, int32_t image,
                        int32_t flags);
+
+// Makes the entry a view of the whole of `source` (a kept screen capture made anew) and cuts its
+// cells again, deleting its old handles; nothing when it is a view of `source` already. False
+// when `source` is no image (the entry is left as it was).
+bool RenewCachedView(int32_t index, int32_t source);
 
 // Mode -1: the image is in use again (its mark goes); any other mode marks it, and mode 0
 // records the picture that gave it up.

@@ -102,6 +102,7 @@ bool LoadPictureImage(Picture& p, int32_t across, int32_t down, const std::strin
     int32_t used_across = across, used_down = down;
     if (entry_index < 0) {
         int32_t image = -1;
+        int32_t source = -1;
         bool movie = false;
         if (name.starts_with("<")) {
             // A capture belongs to the screen-capture step: the cache keeps a derived view of it
@@ -116,6 +117,7 @@ bool LoadPictureImage(Picture& p, int32_t across, int32_t down, const std::strin
                 return false;
             }
             image = kit::Gfx().DeriveImage(capture, 0, 0, w, h);
+            source = capture;
         } else {
             image = MakeImage(name, path, &movie);
         }
@@ -137,6 +139,7 @@ bool LoadPictureImage(Picture& p, int32_t across, int32_t down, const std::strin
         // (1 x 1 when the divisions do not fit the image).
         entry_index = AddCachedImage(name, across, down, image,
                                      (movie ? kImageIsMovie : 0) | (loops ? kMovieLoops : 0));
+        GetImageCache().Entries[size_t(entry_index)].Source = source;
     } else {
         const ImageCacheEntry& entry = GetImageCache().Entries[size_t(entry_index)];
         // An entry cut 1 x 1 because its divisions did not fit the image.
@@ -159,6 +162,32 @@ bool LoadPictureImage(Picture& p, int32_t across, int32_t down, const std::strin
     p.divisionsX = used_across;
     p.divisionsY = used_down;
     return true;
+}
+
+void CutPictureCells(Picture& p) {
+    if (p.sourceKind < 1) return;
+    const SystemState& s = Game().state;
+    const int32_t capture = p.sourceKind == 1   ? s.MapScreenshotImage
+                            : p.sourceKind == 2 ? s.ScreenshotImage
+                                                : -1;
+    if (capture < 0) return;
+    // Every entry of the name is a view of the same capture: all are renewed, so that no picture
+    // that shares one is left with the old capture. The picture takes the one cut as it is.
+    std::vector<ImageCacheEntry>& entries = GetImageCache().Entries;
+    const ImageCacheEntry* shown = nullptr;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ImageCacheEntry& entry = entries[i];
+        if (entry.Name != p.fileName || !RenewCachedView(int32_t(i), capture)) continue;
+        const bool cut_as_shown =
+            int64_t(entry.Cells.size()) == int64_t(p.divisionsX) * p.divisionsY &&
+            entry.CellWidth == entry.Width / std::max(p.divisionsX, 1) &&
+            entry.CellHeight == entry.Height / std::max(p.divisionsY, 1);
+        if (!shown && cut_as_shown) shown = &entry;
+    }
+    // A picture always keeps its entry in the cache; without one it keeps what it has.
+    if (!shown) return;
+    p.image = shown->Image;
+    p.cells = shown->Cells;
 }
 
 bool LoadPictureImageUncached(Picture& p, int32_t across, int32_t down, const std::string& name) {

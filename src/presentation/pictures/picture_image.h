@@ -20,5 +20,12 @@ bool LoadPictureImage(Picture& picture, int32_t across, int32_t down, const std:
 bool LoadPictureImageUncached(Picture& picture, int32_t across, int32_t down,
                               const std::string& name);
 
+// Points a picture of a kept capture ("<SCREENSHOT>", "<MAP_SCREENSHOT>") at the capture as
+// it is now, after the captures were made anew: the cache entries of its name become views of
+// the new capture with their cells cut again, and the picture takes the image and cells of the
+// one cut into its divisions. Its cell size (a cut-out's included) stays; pictures of files
+// are left alone.
+void CutPictureCells(Picture& picture);
+
 // True when the path ends in ".avi", ".mp4", ".mpg" or ".ogv" in any case.
 bool IsMovieFile(const std::string& path);

@@ -339,8 +339,8 @@ std::string PointedPictureText(PictureList& list) {
 }
 
 void UpdatePictureList(PictureList& list) {
-    // The capture-taken marks last one frame; the screen effects' update is not built yet, so
-    // the list step clears them (clearing twice is harmless).
+    // The capture-taken marks last one frame: the list step, which runs once in every frame's
+    // update, clears them.
     ClearScreenshotTakenMarks();
     AdvancePictureMovies();
     std::vector<Picture>& pictures = list.pictures;

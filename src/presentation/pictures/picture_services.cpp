@@ -45,10 +45,13 @@ void Capture(int32_t& soft, int32_t& image) {
     gfx.CopyImage(image, soft);
 }
 
+// Makes the shown image anew from the kept copy. The old one is deleted: the pictures' views
+// of it keep its pixels until they take the new one (CutPictureCells).
 void Remake(int32_t soft, int32_t& image) {
     kit::Graphics& gfx = kit::Gfx();
     int w = 0, h = 0;
     if (soft < 0 || !gfx.GetImageSize(soft, &w, &h)) return;
+    if (image >= 0) gfx.DeleteImage(image);
     image = gfx.DeriveImage(soft, 0, 0, w, h);
 }
 
@@ -175,7 +178,14 @@ void RestartPictureMovies() {
 
 void ReloadPictureImages() {
     for (Picture& p : LivePictures().pictures) {
-        if (p.isStringPicture || p.fileName.empty() || p.fileName.starts_with("<")) continue;
-        ReloadPictureImage(p);
+        if (p.isStringPicture || p.fileName.empty()) continue;
+        if (p.sourceKind >= 1) {
+            // A capture has no file to read again: the picture takes the capture made anew.
+            DropFilteredCopy(p);
+            CutPictureCells(p);
+            for (const std::vector<int32_t>& filter : p.filters) ApplyPictureFilters(p, filter);
+        } else if (!p.fileName.starts_with("<")) {
+            ReloadPictureImage(p);
+        }
     }
 }

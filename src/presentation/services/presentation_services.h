@@ -14,7 +14,8 @@ void ClearPictures(bool free_images);
 void UpdatePictures();
 void DrawPictureLayer(int layer);
 // The picture side of the image-cache reload: movies start again; after a change of screen mode
-// every picture with a file loads its image again, with its cells and filters.
+// every picture with a file loads its image again, and every picture of a kept capture takes
+// the capture made anew (CutPictureCells), each with its cells and filters.
 void RestartPictureMovies();
 void ReloadPictureImages();
 // Before the kit deletes every image (a restart, the end): the kept copies of the screen that
