@@ -101,7 +101,7 @@ void BM_MaskOverScreen(benchmark::State& state) {
 BENCHMARK(BM_MaskOverScreen)->Unit(benchmark::kMicrosecond);
 
 // The frame as the game screen draws it: the tone around the map scene, the pictures, the
-// message, the flash.
+// message, the flash, then the frame's end.
 void BusyFrame(benchmark::State& state, bool effects) {
     const int w = 640, h = 480;
     bench_support::BusyMap busy(w, h, "pelta_bench_effects_frame");
@@ -136,6 +136,9 @@ void BusyFrame(benchmark::State& state, bool effects) {
         DrawText(busy.message, true);
         DrawScreenFlash();
         if (effects) UpdateScreenEffects();
+        // The end of the frame, without the copy to the window: rows kept for draws this frame
+        // did not repeat go, as they do after every frame the game shows.
+        kit::Gfx().EndFrame();
         benchmark::ClobberMemory();
     }
     LivePictures().ClearPictures(true);

@@ -1,7 +1,8 @@
-// Pictures: the busy map of the map-drawing benchmark with 300 pictures over it; turned and
-// zoomed smooth drawing in pixels a second; plain alpha pictures (a checkerboard of alphas, the
-// worst case; a translucent picture; a fade) beside a memcpy of the same screen; the list step and
-// the range commands over 10,000 pictures; the search by number.
+// Pictures: the busy map of the map-drawing benchmark with 300 pictures over it (and with 100 to
+// 3,000, each picture's time reported); turned and zoomed smooth drawing in pixels a second;
+// plain alpha pictures (a checkerboard of alphas, the worst case; a translucent picture; a fade)
+// beside a memcpy of the same screen; the list step and the range commands over 10,000 pictures;
+// the search by number.
 //
 // The 300 pictures: sizes from 16 to 640 pixels, most small as on real title and menu screens
 // (120 of 16-32 px, 90 of 48-64, 60 of 96-128, 24 of 256, 6 of 640), every third turned and
@@ -33,10 +34,11 @@ void TurnTurnedPictures() {
     }
 }
 
-void DrawPictureFrame(benchmark::State& state, int width, int height, bool turning) {
+void DrawPictureFrame(benchmark::State& state, int width, int height, bool turning,
+                      int pictures = 300) {
     BusyMap busy(width, height, "pelta_bench_pictures");
     bench_support::WriteBusyPictureImages(busy.dir);
-    ShowBusyPictures(width, height);
+    ShowBusyPictures(width, height, pictures);
     kit::Gfx().SetSampling(kit::Sampling::kBilinear);
     Game().globals.DrawFilterMode = 1;
     int counter = 0;
@@ -56,6 +58,10 @@ void DrawPictureFrame(benchmark::State& state, int width, int height, bool turni
         benchmark::ClobberMemory();
     }
     state.counters["kept_MiB"] = double(kit::Gfx().KeptRowBytes()) / (1 << 20);
+    // The time a picture costs, the map and message shared among them.
+    state.counters["us_per_picture"] =
+        benchmark::Counter(pictures * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                benchmark::Counter::kInvert);
     LivePictures().ClearPictures(true);
 }
 
@@ -72,6 +78,14 @@ void BM_PictureFrameTurning640x480(benchmark::State& state) {
 }
 void BM_PictureFrameTurning1280x960(benchmark::State& state) {
     DrawPictureFrame(state, 1280, 960, true);
+}
+// The still frame with as many pictures as the argument: once the rows kept for them outgrow
+// the kept-row limit, a picture should cost no more than it does while they all fit.
+void BM_StillPictures640x480(benchmark::State& state) {
+    DrawPictureFrame(state, 640, 480, false, int(state.range(0)));
+}
+void BM_StillPictures1280x960(benchmark::State& state) {
+    DrawPictureFrame(state, 1280, 960, false, int(state.range(0)));
 }
 
 int AlphaImage(int w, int h) {
@@ -211,6 +225,20 @@ BENCHMARK(BM_PictureFrame640x480)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureFrame1280x960)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureFrameTurning640x480)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureFrameTurning1280x960)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StillPictures640x480)
+    ->ArgName("pictures")
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StillPictures1280x960)
+    ->ArgName("pictures")
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotatedZoomedBilinear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainAlphaPicture)->Arg(255)->Arg(128)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TranslucentAlphaPicture)->Arg(255)->Arg(128)->Unit(benchmark::kMicrosecond);

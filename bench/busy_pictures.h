@@ -1,8 +1,9 @@
 #pragma once
 
-// The 300 pictures of the pictures benchmark's busy frame (sizes from 16 to 640 pixels, most
-// small; every third turned and zoomed; opacities 100 to 255; blend indexes 0 to 4 in turn; 20
-// string pictures), for benchmarks that draw that frame with more on it.
+// The pictures of the pictures benchmark's busy frame (sizes from 16 to 640 pixels, most small;
+// every third turned and zoomed; opacities 100 to 255; blend indexes 0 to 4 in turn; one in
+// fifteen a string picture), 300 of them unless asked for another count, for benchmarks that
+// draw that frame with more on it.
 
 #include <algorithm>
 #include <filesystem>
@@ -35,9 +36,9 @@ inline void WriteBusyPictureImages(const std::filesystem::path& dir) {
                  });
 }
 
-inline void ShowBusyPictures(int width, int height) {
+inline void ShowBusyPictures(int width, int height, int count = 300) {
     PictureList& list = LivePictures();
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < count; ++i) {
         ShowArgs a;
         a.x = (i * 97) % width;
         a.y = (i * 61) % height;
