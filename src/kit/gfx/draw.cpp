@@ -164,10 +164,12 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
             if (PreparesSource(blend) && target.store() != source.store()) {
                 int kept_stride = 0;
                 uint32_t first = 0;
-                if (const KeptRows* kept = KeptPreparedSource(source, sx, sy, width, height, blend,
-                                                              kept_stride, first)) {
+                bool drop = false;
+                if (KeptRows* kept = KeptPreparedSource(source, sx, sy, width, height, blend,
+                                                        kept_stride, first, drop)) {
                     DrawPreparedRows(target, box.x1, box.y1, width, height, *kept, kept_stride,
                                      first, blend);
+                    if (drop) kept_rows_->Drop(*kept);
                     return true;
                 }
             }
@@ -347,9 +349,9 @@ bool Graphics::KeptAlphaSource(ImageEntry& source, int sx, int sy, int width, in
     return hand_out(kept->pixels.get());
 }
 
-const KeptRows* Graphics::KeptPreparedSource(ImageEntry& source, int sx, int sy, int width,
-                                             int height, const SpanBlend& blend, int& stride,
-                                             uint32_t& first) {
+KeptRows* Graphics::KeptPreparedSource(ImageEntry& source, int sx, int sy, int width, int height,
+                                       const SpanBlend& blend, int& stride, uint32_t& first,
+                                       bool& drop) {
     const Box rect = KeptRectangle(source, sx, sy, width, height);
     KeptRowsKey key = KeyOfRectangle(source, rect);
     key.force_opaque = blend.force_opaque;
@@ -357,6 +359,7 @@ const KeptRows* Graphics::KeptPreparedSource(ImageEntry& source, int sx, int sy,
     stride = rect.x2 - rect.x1;
     first = uint32_t(sy - rect.y1) * uint32_t(stride) + uint32_t(sx - rect.x1);
     bool fresh = false;
+    drop = false;
     KeptRows* kept =
         KeptPlainEntry(source, std::move(key), size_t(stride) * size_t(rect.y2 - rect.y1), fresh);
     if (!kept || !fresh) return kept;
@@ -370,7 +373,7 @@ const KeptRows* Graphics::KeptPreparedSource(ImageEntry& source, int sx, int sy,
         PrepareSpan(to, from, stride, blend, uint32_t(y * stride), kept->vanished);
         kept->ends.push_back(FindClearEnds(to, stride));
     }
-    kept_rows_->Recount(*kept, before);
+    drop = !kept_rows_->Recount(*kept, before);
     return kept;
 }
 

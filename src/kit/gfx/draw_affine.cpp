@@ -143,7 +143,8 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
             }
             kept.prepared = true;
         }
-        kept_rows_->Recount(kept, before);
+        // Grown past the limit, the prepared rows serve this draw and go.
+        const bool stays = kept_rows_->Recount(kept, before);
         kept.preparation = preparation;
         if (kept.prepared) {
             for (size_t i = 0; i < kept.rows.size(); ++i)
@@ -152,6 +153,7 @@ void Graphics::DrawAffine(ImageEntry& target, ImageEntry& source, int src_x, int
             for (const KeptRow& row : kept.rows) composite(row, pixels + row.offset);
         }
         target.MarkChanged();
+        if (!stays) kept_rows_->Drop(kept);
         return;
     }
 

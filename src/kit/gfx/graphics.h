@@ -98,7 +98,8 @@ class Graphics {
     // code that draws frames without showing them calls it itself.
     void EndFrame();
     // The bytes held by the kept rows of repeated draws, and their limit (by default four
-    // screens' worth of pixels, at least 32 MiB); lowering it drops the oldest at once.
+    // screens' worth of pixels, at least 32 MiB); lowering it drops the oldest at once. A frame
+    // whose draws need more keeps what fits and draws the rest without keeping it.
     size_t KeptRowBytes() const;
     void SetKeptRowLimit(size_t bytes);
 
@@ -199,9 +200,11 @@ class Graphics {
     bool KeptAlphaSource(ImageEntry& source, int sx, int sy, int width, int height,
                          uint32_t opacity, KeptAlphaRows& ready);
     // The same for the source prepared for `blend` (see PrepareSpan): the kept pixels, whose
-    // index `first` is the rectangle's first pixel, rows `stride` pixels apart.
-    const KeptRows* KeptPreparedSource(ImageEntry& source, int sx, int sy, int width, int height,
-                                       const SpanBlend& blend, int& stride, uint32_t& first);
+    // index `first` is the rectangle's first pixel, rows `stride` pixels apart. `drop` when
+    // what the preparation found outgrew the kept-row limit: the caller drops the entry once
+    // it has drawn from it.
+    KeptRows* KeptPreparedSource(ImageEntry& source, int sx, int sy, int width, int height,
+                                 const SpanBlend& blend, int& stride, uint32_t& first, bool& drop);
     // Blends `height` rows of `width` prepared pixels, the first of index `first` in the kept
     // pixels, rows `stride` apart, onto the target at (x, y): a plain draw with `blend` from its
     // prepared source.

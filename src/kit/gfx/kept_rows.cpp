@@ -45,14 +45,16 @@ KeptRowStore::Found KeptRowStore::Find(const KeptRowsKey& key,
                                        const std::shared_ptr<PixelStore>& store) {
     const uint64_t hash = HashOf(key, store.get());
     auto it = entries_.find(hash);
-    if (it != entries_.end() && it->second->key.store.lock() == store &&
-        SameDraw(it->second->key, key)) {
-        KeptRows& entry = *it->second;
-        entry.last_used = ++tick_;
-        entry.frame = frame_;
-        return {entry.pixels ? &entry : nullptr, true};
+    KeptRows* occupant = it != entries_.end() ? it->second.get() : nullptr;
+    if (occupant && occupant->key.store.lock() == store && SameDraw(occupant->key, key)) {
+        MarkUsed(*occupant);
+        return {occupant->pixels ? occupant : nullptr, true};
     }
     auto note = std::make_unique<KeptRows>();
+    if (!MakeRoom(note->Bytes(), occupant)) {
+        frame_overflowed_ = true;
+        return {};
+    }
     note->key = key;
     Put(hash, std::move(note));
     return {};
@@ -71,53 +73,107 @@ KeptRows* KeptRowStore::Keep(KeptRowsKey key) {
     for (const KeptRow& row : planned_->rows) pixels += size_t(row.count);
     planned_->pixel_count = pixels;
     if (planned_->Bytes() > limit_) return nullptr;
+    const uint64_t hash = HashOf(key, store.get());
+    // The slot's occupant (the draw's note) goes when the entry takes its place, and stays
+    // when it cannot.
+    const auto it = entries_.find(hash);
+    if (!MakeRoom(planned_->Bytes(), it != entries_.end() ? it->second.get() : nullptr)) {
+        frame_overflowed_ = true;
+        return nullptr;
+    }
     planned_->pixels.reset(new uint32_t[pixels]);
     planned_->key = std::move(key);
-    KeptRows* kept = planned_.get();
-    Put(HashOf(kept->key, store.get()), std::move(planned_));
-    return kept;
+    return Put(hash, std::move(planned_));
 }
 
-void KeptRowStore::Put(uint64_t hash, std::unique_ptr<KeptRows> entry) {
-    if (auto it = entries_.find(hash); it != entries_.end()) {
-        bytes_ -= it->second->Bytes();
-        entries_.erase(it);
-    }
-    MakeRoom(entry->Bytes());
-    entry->last_used = ++tick_;
-    entry->frame = frame_;
-    bytes_ += entry->Bytes();
+bool KeptRowStore::Recount(const KeptRows& entry, size_t before) {
+    const size_t now = entry.Bytes();
+    bytes_ = bytes_ - before + now;
+    if (entry.frame == frame_) frame_bytes_ = frame_bytes_ - before + now;
+    if (MakeRoom(0)) return true;
+    frame_overflowed_ = true;
+    return false;
+}
+
+void KeptRowStore::Drop(KeptRows& entry) {
+    Remove(entry);
+}
+
+KeptRows* KeptRowStore::Put(uint64_t hash, std::unique_ptr<KeptRows> entry) {
+    KeptRows* added = entry.get();
+    added->hash = hash;
+    added->frame = frame_;
+    added->older = newest_;
+    added->newer = nullptr;
+    (newest_ ? newest_->newer : oldest_) = added;
+    newest_ = added;
+    bytes_ += added->Bytes();
+    frame_bytes_ += added->Bytes();
     entries_.emplace(hash, std::move(entry));
+    return added;
 }
 
+void KeptRowStore::Remove(KeptRows& entry) {
+    bytes_ -= entry.Bytes();
+    if (entry.frame == frame_) frame_bytes_ -= entry.Bytes();
+    Unlink(entry);
+    entries_.erase(entry.hash);
+}
+
+void KeptRowStore::MarkUsed(KeptRows& entry) {
+    if (entry.frame != frame_) {
+        entry.frame = frame_;
+        frame_bytes_ += entry.Bytes();
+    }
+    if (newest_ == &entry) return;
+    Unlink(entry);
+    entry.older = newest_;
+    newest_->newer = &entry;
+    newest_ = &entry;
+}
+
+void KeptRowStore::Unlink(KeptRows& entry) {
+    (entry.newer ? entry.newer->older : newest_) = entry.older;
+    (entry.older ? entry.older->newer : oldest_) = entry.newer;
+    entry.newer = entry.older = nullptr;
+}
+
+// Every entry the frame used is newer than every entry it did not, so the ones that go are the
+// oldest.
 void KeptRowStore::EndFrame() {
-    std::erase_if(entries_, [this](const auto& item) {
-        if (item.second->frame == frame_) return false;
-        bytes_ -= item.second->Bytes();
-        return true;
-    });
+    while (oldest_ && oldest_->frame != frame_) Remove(*oldest_);
     ++frame_;
+    frame_bytes_ = 0;
+    previous_frame_overflowed_ = frame_overflowed_;
+    frame_overflowed_ = false;
 }
 
 void KeptRowStore::Clear() {
     entries_.clear();
-    bytes_ = 0;
+    newest_ = oldest_ = nullptr;
+    bytes_ = frame_bytes_ = 0;
 }
 
 void KeptRowStore::SetLimit(size_t bytes) {
     limit_ = bytes;
-    MakeRoom(0);
+    while (oldest_ && bytes_ > limit_) Remove(*oldest_);
 }
 
-// The least recently used entries go first.
-void KeptRowStore::MakeRoom(size_t bytes) {
-    while (!entries_.empty() && bytes_ + bytes > limit_) {
-        auto oldest = entries_.begin();
-        for (auto it = entries_.begin(); it != entries_.end(); ++it)
-            if (it->second->last_used < oldest->second->last_used) oldest = it;
-        bytes_ -= oldest->second->Bytes();
-        entries_.erase(oldest);
+// The entries the frame may give up are the oldest, all older than those it used. After a frame
+// that found no room, its entries stay: this frame draws them again further on.
+bool KeptRowStore::MakeRoom(size_t bytes, KeptRows* leaving) {
+    const size_t leaving_bytes = leaving ? leaving->Bytes() : 0;
+    const size_t held = bytes_ - leaving_bytes;
+    if (held + bytes > limit_) {
+        const size_t kept_for_frame =
+            previous_frame_overflowed_
+                ? held
+                : frame_bytes_ - (leaving && leaving->frame == frame_ ? leaving_bytes : 0);
+        if (kept_for_frame + bytes > limit_) return false;
     }
+    if (leaving) Remove(*leaving);
+    while (bytes_ + bytes > limit_) Remove(*oldest_);
+    return true;
 }
 
 }  // namespace kit

@@ -20,8 +20,14 @@
 // Plain draws keep the whole image where it is not much larger than the part drawn.
 // A draw is kept only the second time it is seen (the first leaves a note of its key): moving
 // turned pictures and fades never repeat a draw, and keeping their rows would only cost them
-// memory traffic. Entries not used during a frame are dropped when it ends; the whole store
-// has one byte limit, the least recently used entries going first.
+// memory traffic. Entries not used during a frame are dropped when it ends.
+//
+// The whole store has one byte limit. Room is made from the least recently used entries, but
+// never from those the current frame has used: a frame that needs more than the limit would
+// otherwise throw out what it draws next and prepare everything again. Such a frame keeps what
+// fits and draws the rest without keeping it; so does the frame after it, which gives up none of
+// what the frame before kept (it would only need it again later in the frame), until the frames
+// need less than the limit again.
 
 #include <cstddef>
 #include <cstdint>
@@ -68,8 +74,7 @@ struct KeptRows {
     // Uninitialised until sampled; null while the draw has been seen only once.
     std::unique_ptr<uint32_t[]> pixels;
     size_t pixel_count = 0;
-    uint64_t last_used = 0;
-    uint64_t frame = 0;
+    uint64_t frame = 0;  // the last frame that used the entry
     // A turned draw repeated with the same blend has its sampled pixels prepared for it in place
     // (see PrepareSpan): `preparation` is the PreparationOf the blend of the entry's last draw,
     // and `prepared` tells whether the pixels hold its prepared source.
@@ -81,6 +86,11 @@ struct KeptRows {
     // of its rows; a turned draw's: each of `rows`), so that draws skip clear ends and blend rows
     // without clear pixels without looking for them.
     std::vector<ClearEnds> ends;
+    // The store's order of use: `newer` toward the most recently used entry, `older` toward the
+    // least; and the entry's slot in the store.
+    KeptRows* newer = nullptr;
+    KeptRows* older = nullptr;
+    uint64_t hash = 0;
 
     size_t Bytes() const {
         return sizeof(KeptRows) + pixel_count * 4 + rows.capacity() * sizeof(KeptRow) +
@@ -97,35 +107,53 @@ class KeptRowStore {
         bool seen = false;         // the draw was seen before: keep it this time
     };
     // Looks the draw up (the store alive and at the key's version); a draw not seen before is
-    // noted.
+    // noted where there is room.
     Found Find(const KeptRowsKey& key, const std::shared_ptr<PixelStore>& store);
     // An empty entry to plan a draw's rows in before it is kept.
     KeptRows& Planned();
-    // Keeps the planned entry under `key` with room for its rows' pixels, the least recently
-    // used entries making room; null (the plan left as it is) when it alone exceeds the limit.
+    // Keeps the planned entry under `key` with room for its rows' pixels, made from entries the
+    // frame has not used; null (the plan left as it is, the draw drawn without keeping) when it
+    // alone exceeds the limit or there is no such room.
     KeptRows* Keep(KeptRowsKey key);
     // Counts a kept entry's bytes again after what it holds changed size; `before` is what
-    // Bytes() gave until then. Room is made at the next Keep.
-    void Recount(const KeptRows& entry, size_t before) { bytes_ = bytes_ - before + entry.Bytes(); }
+    // Bytes() gave until then. Entries the frame has not used make room for the growth; false
+    // when that is not enough, and the caller drops the entry once it has drawn from it.
+    bool Recount(const KeptRows& entry, size_t before);
+    void Drop(KeptRows& entry);
     // Drops the entries not used during the frame that ends, and starts the next.
     void EndFrame();
     void Clear();
     size_t Bytes() const { return bytes_; }
+    // Lowering the limit drops the least recently used entries at once, whichever frame used
+    // them.
     void SetLimit(size_t bytes);
 
   private:
     using Entries = std::unordered_map<uint64_t, std::unique_ptr<KeptRows>>;
-    void Put(uint64_t hash, std::unique_ptr<KeptRows> entry);
-    void MakeRoom(size_t bytes);
+    // Adds an entry under its hash (a free slot) as the most recently used.
+    KeptRows* Put(uint64_t hash, std::unique_ptr<KeptRows> entry);
+    void Remove(KeptRows& entry);
+    void MarkUsed(KeptRows& entry);
+    void Unlink(KeptRows& entry);
+    // Whether `bytes` more fit once `leaving` (the occupant of the slot an entry takes) and the
+    // entries the current frame may give up (the least recently used first) go; they go only
+    // when it does.
+    bool MakeRoom(size_t bytes, KeptRows* leaving = nullptr);
 
     // By the hash of the key without the version, so that a changed source takes over its old
     // rows' place; two draws of one hash (vanishingly rare) take turns in the slot.
     Entries entries_;
+    KeptRows* newest_ = nullptr;
+    KeptRows* oldest_ = nullptr;
     std::unique_ptr<KeptRows> planned_;
     size_t bytes_ = 0;
+    // The bytes of the entries the current frame has used: the rest may go to make room.
+    size_t frame_bytes_ = 0;
     size_t limit_;
-    uint64_t tick_ = 0;
     uint64_t frame_ = 0;
+    // Whether the frame (and the frame before) found no room to keep or note a draw.
+    bool frame_overflowed_ = false;
+    bool previous_frame_overflowed_ = false;
 };
 
 }  // namespace kit
