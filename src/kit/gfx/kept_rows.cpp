@@ -39,6 +39,11 @@ bool SameDraw(const KeptRowsKey& a, const KeptRowsKey& b) {
            a.preparation == b.preparation;
 }
 
+// A turned draw's sampled rows; every other kind of entry is a plain draw's prepared source.
+bool IsSampled(const KeptRowsKey& key) {
+    return key.opacity == 0 && key.preparation == 0;
+}
+
 }  // namespace
 
 KeptRowStore::Found KeptRowStore::Find(const KeptRowsKey& key,
@@ -52,7 +57,8 @@ KeptRowStore::Found KeptRowStore::Find(const KeptRowsKey& key,
     }
     auto note = std::make_unique<KeptRows>();
     if (!MakeRoom(note->Bytes(), occupant)) {
-        frame_overflowed_ = true;
+        // The rows a turned draw would keep lie in its box.
+        Refuse(key, sizeof(KeptRows) + 4 * size_t(key.x2 - key.x1) * size_t(key.y2 - key.y1));
         return {};
     }
     note->key = key;
@@ -72,13 +78,14 @@ KeptRows* KeptRowStore::Keep(KeptRowsKey key) {
     size_t pixels = 0;
     for (const KeptRow& row : planned_->rows) pixels += size_t(row.count);
     planned_->pixel_count = pixels;
-    if (planned_->Bytes() > limit_) return nullptr;
+    if (planned_->Bytes() > limit_) return nullptr;  // never fits: no room to ask for
     const uint64_t hash = HashOf(key, store.get());
     // The slot's occupant (the draw's note) goes when the entry takes its place, and stays
-    // when it cannot.
+    // when it cannot. While turned draws wait for room, plain draws leave it to them.
     const auto it = entries_.find(hash);
-    if (!MakeRoom(planned_->Bytes(), it != entries_.end() ? it->second.get() : nullptr)) {
-        frame_overflowed_ = true;
+    if ((previous_frame_wanted_sampled_ && !IsSampled(key)) ||
+        !MakeRoom(planned_->Bytes(), it != entries_.end() ? it->second.get() : nullptr)) {
+        Refuse(key, planned_->Bytes());
         return nullptr;
     }
     planned_->pixels.reset(new uint32_t[pixels]);
@@ -87,16 +94,51 @@ KeptRows* KeptRowStore::Keep(KeptRowsKey key) {
 }
 
 bool KeptRowStore::Recount(const KeptRows& entry, size_t before) {
-    const size_t now = entry.Bytes();
-    bytes_ = bytes_ - before + now;
-    if (entry.frame == frame_) frame_bytes_ = frame_bytes_ - before + now;
-    if (MakeRoom(0)) return true;
-    frame_overflowed_ = true;
-    return false;
+    bytes_ = bytes_ - before + entry.Bytes();
+    return bytes_ <= limit_;
 }
 
 void KeptRowStore::Drop(KeptRows& entry) {
     Remove(entry);
+}
+
+void KeptRowStore::EndFrame() {
+    while (oldest_ && oldest_->frame != frame_) Remove(*oldest_);
+    size_t freed = 0;
+    for (KeptRows* entry = oldest_; entry && freed < sampled_bytes_refused_;) {
+        KeptRows* newer = entry->newer;
+        if (entry->pixels && !IsSampled(entry->key)) {
+            freed += entry->Bytes();
+            Remove(*entry);
+        }
+        entry = newer;
+    }
+    previous_frame_wanted_sampled_ = sampled_bytes_refused_ != 0;
+    sampled_bytes_refused_ = 0;
+    ++frame_;
+}
+
+void KeptRowStore::Clear() {
+    entries_.clear();
+    newest_ = oldest_ = nullptr;
+    bytes_ = 0;
+    sampled_bytes_refused_ = 0;
+    previous_frame_wanted_sampled_ = false;
+}
+
+void KeptRowStore::SetLimit(size_t bytes) {
+    limit_ = bytes;
+    while (oldest_ && bytes_ > limit_) Remove(*oldest_);
+}
+
+bool KeptRowStore::MakeRoom(size_t bytes, KeptRows* leaving) {
+    if (bytes_ - (leaving ? leaving->Bytes() : 0) + bytes > limit_) return false;
+    if (leaving) Remove(*leaving);
+    return true;
+}
+
+void KeptRowStore::Refuse(const KeptRowsKey& key, size_t bytes) {
+    if (IsSampled(key)) sampled_bytes_refused_ += bytes;
 }
 
 KeptRows* KeptRowStore::Put(uint64_t hash, std::unique_ptr<KeptRows> entry) {
@@ -108,23 +150,18 @@ KeptRows* KeptRowStore::Put(uint64_t hash, std::unique_ptr<KeptRows> entry) {
     (newest_ ? newest_->newer : oldest_) = added;
     newest_ = added;
     bytes_ += added->Bytes();
-    frame_bytes_ += added->Bytes();
     entries_.emplace(hash, std::move(entry));
     return added;
 }
 
 void KeptRowStore::Remove(KeptRows& entry) {
     bytes_ -= entry.Bytes();
-    if (entry.frame == frame_) frame_bytes_ -= entry.Bytes();
     Unlink(entry);
     entries_.erase(entry.hash);
 }
 
 void KeptRowStore::MarkUsed(KeptRows& entry) {
-    if (entry.frame != frame_) {
-        entry.frame = frame_;
-        frame_bytes_ += entry.Bytes();
-    }
+    entry.frame = frame_;
     if (newest_ == &entry) return;
     Unlink(entry);
     entry.older = newest_;
@@ -136,44 +173,6 @@ void KeptRowStore::Unlink(KeptRows& entry) {
     (entry.newer ? entry.newer->older : newest_) = entry.older;
     (entry.older ? entry.older->newer : oldest_) = entry.newer;
     entry.newer = entry.older = nullptr;
-}
-
-// Every entry the frame used is newer than every entry it did not, so the ones that go are the
-// oldest.
-void KeptRowStore::EndFrame() {
-    while (oldest_ && oldest_->frame != frame_) Remove(*oldest_);
-    ++frame_;
-    frame_bytes_ = 0;
-    previous_frame_overflowed_ = frame_overflowed_;
-    frame_overflowed_ = false;
-}
-
-void KeptRowStore::Clear() {
-    entries_.clear();
-    newest_ = oldest_ = nullptr;
-    bytes_ = frame_bytes_ = 0;
-}
-
-void KeptRowStore::SetLimit(size_t bytes) {
-    limit_ = bytes;
-    while (oldest_ && bytes_ > limit_) Remove(*oldest_);
-}
-
-// The entries the frame may give up are the oldest, all older than those it used. After a frame
-// that found no room, its entries stay: this frame draws them again further on.
-bool KeptRowStore::MakeRoom(size_t bytes, KeptRows* leaving) {
-    const size_t leaving_bytes = leaving ? leaving->Bytes() : 0;
-    const size_t held = bytes_ - leaving_bytes;
-    if (held + bytes > limit_) {
-        const size_t kept_for_frame =
-            previous_frame_overflowed_
-                ? held
-                : frame_bytes_ - (leaving && leaving->frame == frame_ ? leaving_bytes : 0);
-        if (kept_for_frame + bytes > limit_) return false;
-    }
-    if (leaving) Remove(*leaving);
-    while (bytes_ + bytes > limit_) Remove(*oldest_);
-    return true;
 }
 
 }  // namespace kit

@@ -22,12 +22,15 @@
 // turned pictures and fades never repeat a draw, and keeping their rows would only cost them
 // memory traffic. Entries not used during a frame are dropped when it ends.
 //
-// The whole store has one byte limit. Room is made from the least recently used entries, but
-// never from those the current frame has used: a frame that needs more than the limit would
-// otherwise throw out what it draws next and prepare everything again. Such a frame keeps what
-// fits and draws the rest without keeping it; so does the frame after it, which gives up none of
-// what the frame before kept (it would only need it again later in the frame), until the frames
-// need less than the limit again.
+// The whole store has one byte limit. An entry is kept only where there is room: none is given
+// up during a frame, neither one the frame has used nor one the frame before used (the frame is
+// likely to draw it further on). Made from the least recently used, room taken during a frame
+// throws out what the frame draws next once its draws need more than the limit, and they are
+// prepared afresh on every frame; a frame that needs more keeps what fits and draws the rest
+// without keeping it. Room comes back at the end of each frame, when the entries it did not use
+// go. Where turned draws found no room, plain draws' prepared sources give up theirs then too
+// (the least recently used first), and keep no more until the turned draws stop asking: sampled
+// rows save the most for each byte kept.
 
 #include <cstddef>
 #include <cstdint>
@@ -111,16 +114,16 @@ class KeptRowStore {
     Found Find(const KeptRowsKey& key, const std::shared_ptr<PixelStore>& store);
     // An empty entry to plan a draw's rows in before it is kept.
     KeptRows& Planned();
-    // Keeps the planned entry under `key` with room for its rows' pixels, made from entries the
-    // frame has not used; null (the plan left as it is, the draw drawn without keeping) when it
-    // alone exceeds the limit or there is no such room.
+    // Keeps the planned entry under `key` with room for its rows' pixels; null (the plan left
+    // as it is, to draw without keeping) when there is no room.
     KeptRows* Keep(KeptRowsKey key);
     // Counts a kept entry's bytes again after what it holds changed size; `before` is what
-    // Bytes() gave until then. Entries the frame has not used make room for the growth; false
-    // when that is not enough, and the caller drops the entry once it has drawn from it.
+    // Bytes() gave until then. False when the entry no longer fits: the caller drops it once it
+    // has drawn from it.
     bool Recount(const KeptRows& entry, size_t before);
     void Drop(KeptRows& entry);
-    // Drops the entries not used during the frame that ends, and starts the next.
+    // Drops the entries not used during the frame that ends (and plain draws' entries where
+    // turned draws found no room), and starts the next.
     void EndFrame();
     void Clear();
     size_t Bytes() const { return bytes_; }
@@ -130,30 +133,31 @@ class KeptRowStore {
 
   private:
     using Entries = std::unordered_map<uint64_t, std::unique_ptr<KeptRows>>;
+    // Whether `bytes` more fit once `leaving` (the occupant of the slot an entry takes) goes; it
+    // goes only when they do.
+    bool MakeRoom(size_t bytes, KeptRows* leaving);
+    // Notes that the frame found no room for a draw that wanted `bytes`.
+    void Refuse(const KeptRowsKey& key, size_t bytes);
     // Adds an entry under its hash (a free slot) as the most recently used.
     KeptRows* Put(uint64_t hash, std::unique_ptr<KeptRows> entry);
     void Remove(KeptRows& entry);
     void MarkUsed(KeptRows& entry);
     void Unlink(KeptRows& entry);
-    // Whether `bytes` more fit once `leaving` (the occupant of the slot an entry takes) and the
-    // entries the current frame may give up (the least recently used first) go; they go only
-    // when it does.
-    bool MakeRoom(size_t bytes, KeptRows* leaving = nullptr);
 
     // By the hash of the key without the version, so that a changed source takes over its old
     // rows' place; two draws of one hash (vanishingly rare) take turns in the slot.
     Entries entries_;
+    // The order of use: every entry the current frame used is newer than every one it did not.
     KeptRows* newest_ = nullptr;
     KeptRows* oldest_ = nullptr;
     std::unique_ptr<KeptRows> planned_;
     size_t bytes_ = 0;
-    // The bytes of the entries the current frame has used: the rest may go to make room.
-    size_t frame_bytes_ = 0;
     size_t limit_;
     uint64_t frame_ = 0;
-    // Whether the frame (and the frame before) found no room to keep or note a draw.
-    bool frame_overflowed_ = false;
-    bool previous_frame_overflowed_ = false;
+    // What turned draws of the frame wanted and found no room for, and whether any did in the
+    // frame before.
+    size_t sampled_bytes_refused_ = 0;
+    bool previous_frame_wanted_sampled_ = false;
 };
 
 }  // namespace kit
