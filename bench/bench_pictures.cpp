@@ -42,7 +42,7 @@ void DrawPictureFrame(benchmark::State& state, int width, int height, bool turni
     kit::Gfx().SetSampling(kit::Sampling::kBilinear);
     Game().globals.DrawFilterMode = 1;
     int counter = 0;
-    for (auto _ : state) {
+    const auto draw_frame = [&] {
         busy.frame.Map.FrameCounter = counter++;
         kit::Gfx().ClearTarget();
         busy.scene->UpdateMapLayers(busy.frame);
@@ -55,6 +55,11 @@ void DrawPictureFrame(benchmark::State& state, int width, int height, bool turni
         // The end of the frame, without the copy to the window.
         kit::Gfx().EndFrame();
         if (turning) TurnTurnedPictures();
+    };
+    // A draw is kept from its second frame: the frames timed are those after.
+    for (int i = 0; i < 3; ++i) draw_frame();
+    for (auto _ : state) {
+        draw_frame();
         benchmark::ClobberMemory();
     }
     state.counters["kept_MiB"] = double(kit::Gfx().KeptRowBytes()) / (1 << 20);
