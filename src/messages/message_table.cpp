@@ -762,6 +762,8 @@ constexpr MessagePair kRows[] = {
      "[String operation] <<GET_SOUNDTIME>> cannot find the length of the sound"},
     {"【文字列操作】文字列入力欄がないため、文字列を入力できません",
      "[String operation] There is no string input box, so no string can be typed"},
+    {"メモリが不足したため、ゲームを続けられません",
+     "Out of memory: the game cannot go on"},
 };
 // clang-format on
 

@@ -73,15 +73,14 @@ TEST(PlaceholderParserTest, ReadsTheFormsTheTableUses) {
 
 TEST(MessageTableTest, HoldsEveryMessageOnceInTableOrder) {
     std::span<const MessagePair> table = MessageTable();
-    ASSERT_EQ(table.size(), 377u);
+    ASSERT_EQ(table.size(), 378u);
     std::set<std::string_view> keys;
     for (const MessagePair& pair : table) {
         EXPECT_TRUE(keys.insert(pair.japanese).second) << "repeated key: " << pair.japanese;
     }
     EXPECT_EQ(table.front().japanese, "Main 初期化開始\n");
     EXPECT_EQ(table[5].japanese, "エラー");
-    EXPECT_EQ(table.back().japanese,
-              "【文字列操作】文字列入力欄がないため、文字列を入力できません");
+    EXPECT_EQ(table.back().japanese, "メモリが不足したため、ゲームを続けられません");
 }
 
 // A fingerprint of every key in order: any change of a byte (a lost trailing blank, "\r\n" turned
@@ -104,7 +103,7 @@ TEST(MessageTableTest, KeysAreByteExact) {
     EXPECT_EQ(with_bare_lf, 12);
     EXPECT_EQ(with_ideographic_space, 18);
     EXPECT_EQ(with_trailing_blank, 7);
-    EXPECT_EQ(hash, 0xa2b6748845632cdeull);
+    EXPECT_EQ(hash, 0x2f1e13712828d0ecull);
 }
 
 TEST(MessageTableTest, EnglishKeepsThePlaceholdersOfItsKey) {

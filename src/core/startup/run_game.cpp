@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "core/config/command_line.h"
@@ -13,6 +14,7 @@
 #include "core/errors/error_log.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/message_box.h"
+#include "core/errors/out_of_memory.h"
 #include "core/errors/processing_location.h"
 #include "core/errors/runtime_log.h"
 #include "core/files/file_utils.h"
@@ -384,25 +386,30 @@ int RunGame(const std::vector<std::string>& arguments) {
     }
 
     for (;;) {
-        if (!ProcessWindowMessages()) break;
-        screen->CallRunStateHandler();
-        if (WindowClosing()) break;
-        const int32_t run_state = game.control.RunState;
-        if (run_state == 0) {
-            game.control.ResetFlag = 1;
-            DrawLoadingScreen(-999);
-            ReleaseForReinitialisation();
-            DrawLoadingScreen(-1000);
-            FadeLoadingScreen({-100, -67, -34, -1});
-            Reinitialise(*screen, false);
-            if (g.StartupFailed) break;
-        } else if (run_state == -1) {
+        try {
+            if (!ProcessWindowMessages()) break;
+            screen->CallRunStateHandler();
+            if (WindowClosing()) break;
+            const int32_t run_state = game.control.RunState;
+            if (run_state == 0) {
+                game.control.ResetFlag = 1;
+                DrawLoadingScreen(-999);
+                ReleaseForReinitialisation();
+                DrawLoadingScreen(-1000);
+                FadeLoadingScreen({-100, -67, -34, -1});
+                Reinitialise(*screen, false);
+                if (g.StartupFailed) break;
+            } else if (run_state == -1) {
+                break;
+            }
+        } catch (const std::bad_alloc&) {
+            EndGameOutOfMemory();
             break;
         }
     }
     screen.reset();
     hooks.FlushSaveSlots();
-    return g.StartupFailed ? -1 : 0;
+    return g.StartupFailed || GameRanOutOfMemory() ? -1 : 0;
 }
 
 int ShutdownGame(int run_result) {

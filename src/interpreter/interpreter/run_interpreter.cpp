@@ -2,9 +2,11 @@
 // the main interpreter's choice of its next work.
 
 #include <chrono>
+#include <new>
 
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
+#include "core/errors/out_of_memory.h"
 #include "core/errors/processing_location.h"
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
@@ -188,7 +190,14 @@ bool Game_EventInterpreter::RunPass() {
     PublishLocation(*this);
     Links().RequestEventRefresh();
     control.RunningInterpreter = this;
-    const bool go_on = DispatchCommand(*this);
+    bool go_on = false;
+    try {
+        go_on = DispatchCommand(*this);
+    } catch (const std::bad_alloc&) {
+        // Reported here, where the processing location still names the command that failed.
+        EndGameOutOfMemory();
+        return false;
+    }
     // A load that replaced the game's records stops the frame's events before anything of
     // this (possibly replaced) interpreter is touched again.
     if (game.run.StopEventsThisFrame) return false;

@@ -1,0 +1,31 @@
+#include "core/errors/out_of_memory.h"
+
+#include "core/errors/error_screen.h"
+#include "core/errors/processing_location.h"
+#include "core/game_state.h"
+#include "core/startup/subsystem_hooks.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+struct OutOfMemoryMark {
+    bool ran_out = false;
+};
+
+}  // namespace
+
+void EndGameOutOfMemory() {
+    GameState& game = Game();
+    game.Part<OutOfMemoryMark>().ran_out = true;
+    ShowErrorScreen(true, LookupMessageText("メモリが不足したため、ゲームを続けられません"),
+                    FormatProcessingLocation(), "");
+    ShowUnshownErrors();
+    // Written here too: the error screen writes them only when it shows.
+    Hooks().FlushSaveSlots();
+    game.control.RunState = -1;
+    game.control.CommandCounter = kCommandLimitPerFrame;
+}
+
+bool GameRanOutOfMemory() {
+    return Game().Part<OutOfMemoryMark>().ran_out;
+}
