@@ -1,7 +1,8 @@
-// The sound budgets: mixing 32 pitched voices with two cross-fading compressed BGMs, one
-// second of MIDI through FluidSynth with the General MIDI font, the memory a playing 5-minute
-// Ogg BGM holds beyond its file bytes, and the latency from playing a sound effect to the
-// device (SDL's dummy driver at the default buffer).
+// The sound budgets: mixing 32 pitched voices with two cross-fading compressed BGMs, loading a
+// sound effect (decoded, and converted to the output's rate when its own differs), one second
+// of MIDI through FluidSynth with the General MIDI font, the memory a playing 5-minute Ogg BGM
+// holds beyond its file bytes, and the latency from playing a sound effect to the device (SDL's
+// dummy driver at the default buffer).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -66,6 +67,32 @@ void BM_Mix32PitchedVoicesAndCrossFade(benchmark::State& state) {
     kit::ResetAudio();
 }
 BENCHMARK(BM_Mix32PitchedVoicesAndCrossFade)->Unit(benchmark::kMillisecond);
+
+// A two-second stereo WAV effect at the rate given, loaded for a 48 kHz output: at 48 kHz it is
+// only decoded, at other rates also converted.
+void BM_LoadTwoSecondEffect(benchmark::State& state) {
+    kit::UseHeadlessBackend();
+    kit::ResetAudio();
+    kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate);
+    const int rate = int(state.range(0));
+    const std::vector<float> tone = test_sounds::Sine(rate, 880, size_t(rate) * 2);
+    std::vector<float> stereo;
+    for (float s : tone) stereo.insert(stereo.end(), 2, s);
+    const auto effect = test_sounds::Wav(stereo, rate, 2);
+    for (auto _ : state) {
+        const int32_t h =
+            kit::CreateSoundFromMemory(effect.data(), effect.size(), kit::SoundStorage::kDecoded);
+        benchmark::DoNotOptimize(h);
+        kit::DeleteSound(h);
+        kit::RenderAudioFrames(16);
+    }
+    kit::ResetAudio();
+}
+BENCHMARK(BM_LoadTwoSecondEffect)
+    ->Arg(48000)
+    ->Arg(44100)
+    ->Arg(22050)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MidiOneSecond(benchmark::State& state) {
     kit::UseHeadlessBackend();

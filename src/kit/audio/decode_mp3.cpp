@@ -56,6 +56,7 @@ class Mp3Decoder final : public Decoder {
         mpg123_format(handle_, rate, channels, MPG123_ENC_FLOAT_32);
         rate_ = int(rate);
         channels_ = channels;
+        speakers_ = WaveSpeakers(channels_);
         mpg123_scan(handle_);
         const off_t total = mpg123_length(handle_);
         length_ = total > 0 ? total : 0;

@@ -22,6 +22,7 @@ class OpusDecoder final : public Decoder {
         // Stereo down-mix of any layout: the mixer plays one or two channels.
         channels_ = channels == 1 ? 1 : 2;
         rate_ = 48000;
+        speakers_ = WaveSpeakers(channels_);
         const ogg_int64_t total = op_pcm_total(opus_, -1);
         length_ = total > 0 ? total : 0;
         return true;

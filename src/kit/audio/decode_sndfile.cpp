@@ -48,6 +48,39 @@ sf_count_t Tell(void* user) {
     return static_cast<MemoryFile*>(user)->position;
 }
 
+Speaker SpeakerOf(int channel_map) {
+    switch (channel_map) {
+        case SF_CHANNEL_MAP_LEFT:
+        case SF_CHANNEL_MAP_FRONT_LEFT:
+        case SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER:
+            return Speaker::kFrontLeft;
+        case SF_CHANNEL_MAP_RIGHT:
+        case SF_CHANNEL_MAP_FRONT_RIGHT:
+        case SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER:
+            return Speaker::kFrontRight;
+        case SF_CHANNEL_MAP_MONO:
+        case SF_CHANNEL_MAP_CENTER:
+        case SF_CHANNEL_MAP_FRONT_CENTER:
+            return Speaker::kCenter;
+        case SF_CHANNEL_MAP_LFE:
+            return Speaker::kLowFrequency;
+        case SF_CHANNEL_MAP_REAR_LEFT:
+        case SF_CHANNEL_MAP_SIDE_LEFT:
+        case SF_CHANNEL_MAP_TOP_FRONT_LEFT:
+        case SF_CHANNEL_MAP_TOP_REAR_LEFT:
+            return Speaker::kSurroundLeft;
+        case SF_CHANNEL_MAP_REAR_RIGHT:
+        case SF_CHANNEL_MAP_SIDE_RIGHT:
+        case SF_CHANNEL_MAP_TOP_FRONT_RIGHT:
+        case SF_CHANNEL_MAP_TOP_REAR_RIGHT:
+            return Speaker::kSurroundRight;
+        case SF_CHANNEL_MAP_REAR_CENTER:
+            return Speaker::kBackCenter;
+        default:
+            return Speaker::kOther;
+    }
+}
+
 class SndfileDecoder final : public Decoder {
   public:
     bool Open(SoundBytes bytes) {
@@ -63,6 +96,14 @@ class SndfileDecoder final : public Decoder {
         rate_ = info.samplerate;
         channels_ = info.channels;
         length_ = std::max<sf_count_t>(info.frames, 0);
+        // The speakers a file's channel mask names, else the usual order of WAV files.
+        std::vector<int> map(size_t(channels_), 0);
+        if (sf_command(sndfile_, SFC_GET_CHANNEL_MAP_INFO, map.data(),
+                       int(map.size() * sizeof(int))) == SF_TRUE) {
+            for (int channel : map) speakers_.push_back(SpeakerOf(channel));
+        } else {
+            speakers_ = WaveSpeakers(channels_);
+        }
         // Integer files are scaled to -1..1 exactly as they were written.
         sf_command(sndfile_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
         return true;

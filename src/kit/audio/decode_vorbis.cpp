@@ -55,6 +55,7 @@ class VorbisDecoder final : public Decoder {
         }
         rate_ = int(info->rate);
         channels_ = info->channels;
+        speakers_ = VorbisSpeakers(channels_);
         const ogg_int64_t total = ov_pcm_total(&vorbis_, -1);
         length_ = total > 0 ? total : 0;
         return true;

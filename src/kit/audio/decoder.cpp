@@ -1,5 +1,6 @@
 #include "kit/audio/decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kit {
@@ -29,7 +30,61 @@ bool IsMpegFrame(const uint8_t* data, size_t size) {
     return layer != 0 && bitrate != 15 && sample_rate != 3;
 }
 
+// A decoder of more than two channels read through a stereo down-mix.
+class DownmixDecoder final : public Decoder {
+  public:
+    explicit DownmixDecoder(std::unique_ptr<Decoder> source)
+        : source_(std::move(source)), downmix_(source_->speakers()) {
+        rate_ = source_->rate();
+        channels_ = 2;
+        length_ = source_->length();
+        speakers_ = {Speaker::kFrontLeft, Speaker::kFrontRight};
+        chunk_.resize(kChunkFrames * size_t(downmix_.channels()));
+    }
+    size_t Read(float* out, size_t frames) override {
+        size_t done = 0;
+        while (done < frames) {
+            const size_t got = source_->Read(chunk_.data(), std::min(frames - done, kChunkFrames));
+            if (got == 0) break;
+            downmix_.Apply(chunk_.data(), got, out + done * 2);
+            done += got;
+        }
+        return done;
+    }
+    bool Seek(int64_t frame) override { return source_->Seek(frame); }
+
+  private:
+    static constexpr size_t kChunkFrames = 1024;
+    std::unique_ptr<Decoder> source_;
+    StereoDownmix downmix_;
+    std::vector<float> chunk_;
+};
+
+std::unique_ptr<Decoder> OpenAnyChannels(const SoundBytes& bytes) {
+    switch (DetectSoundFormat(bytes->data(), bytes->size())) {
+        case SoundFormat::kSndfile:
+            return OpenSndfileDecoder(bytes);
+        case SoundFormat::kVorbis:
+            return OpenVorbisDecoder(bytes);
+        case SoundFormat::kOpus:
+            return OpenOpusDecoder(bytes);
+        case SoundFormat::kMp3:
+            return OpenMp3Decoder(bytes);
+        case SoundFormat::kUnknown:
+            break;
+    }
+    // Headerless files: whatever libsndfile recognises, else MPEG audio after junk bytes.
+    if (auto decoder = OpenSndfileDecoder(bytes)) return decoder;
+    return OpenMp3Decoder(bytes);
+}
+
 }  // namespace
+
+std::unique_ptr<Decoder> MixedDownToStereo(std::unique_ptr<Decoder> decoder) {
+    if (!decoder || decoder->channels() <= 2) return decoder;
+    if (decoder->speakers().size() != size_t(decoder->channels())) return nullptr;
+    return std::make_unique<DownmixDecoder>(std::move(decoder));
+}
 
 SoundFormat DetectSoundFormat(const uint8_t* data, size_t size) {
     if (data == nullptr || size < 4) return SoundFormat::kUnknown;
@@ -47,21 +102,7 @@ SoundFormat DetectSoundFormat(const uint8_t* data, size_t size) {
 
 std::unique_ptr<Decoder> OpenDecoder(SoundBytes bytes) {
     if (!bytes || bytes->empty()) return nullptr;
-    switch (DetectSoundFormat(bytes->data(), bytes->size())) {
-        case SoundFormat::kSndfile:
-            return OpenSndfileDecoder(bytes);
-        case SoundFormat::kVorbis:
-            return OpenVorbisDecoder(bytes);
-        case SoundFormat::kOpus:
-            return OpenOpusDecoder(bytes);
-        case SoundFormat::kMp3:
-            return OpenMp3Decoder(bytes);
-        case SoundFormat::kUnknown:
-            break;
-    }
-    // Headerless files: whatever libsndfile recognises, else MPEG audio after junk bytes.
-    if (auto decoder = OpenSndfileDecoder(bytes)) return decoder;
-    return OpenMp3Decoder(bytes);
+    return MixedDownToStereo(OpenAnyChannels(bytes));
 }
 
 bool DecodeWholeSound(SoundBytes bytes, DecodedSound& out, int64_t max_frames) {

@@ -8,11 +8,17 @@
 //
 // A damaged or truncated file either fails to open (null) or ends early; decoders never read
 // outside the image.
+//
+// The mixer plays one or two channels: OpenDecoder mixes a file of more channels down to stereo
+// by the speakers its format puts them on (downmix.h). The format decoders below it hand out
+// every channel and tell their speakers.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "kit/audio/downmix.h"
 
 namespace kit {
 
@@ -25,6 +31,8 @@ class Decoder {
     int channels() const { return channels_; }
     // Length in frames; 0 when the file does not tell.
     int64_t length() const { return length_; }
+    // The speaker each channel feeds.
+    const std::vector<Speaker>& speakers() const { return speakers_; }
     // Up to `frames` frames into `out` (frames x channels floats); 0 at the end or on an error.
     virtual size_t Read(float* out, size_t frames) = 0;
     // Moves to frame `frame` (clamped to the length). False when the decoder cannot seek.
@@ -34,6 +42,7 @@ class Decoder {
     int rate_ = 0;
     int channels_ = 0;
     int64_t length_ = 0;
+    std::vector<Speaker> speakers_;
 };
 
 enum class SoundFormat { kUnknown, kSndfile, kVorbis, kOpus, kMp3 };
@@ -41,8 +50,12 @@ enum class SoundFormat { kUnknown, kSndfile, kVorbis, kOpus, kMp3 };
 // The format the first bytes of an image announce.
 SoundFormat DetectSoundFormat(const uint8_t* data, size_t size);
 
-// A decoder over `bytes`, or null when the image is no sound the decoders understand.
+// A decoder over `bytes` of one or two channels, or null when the image is no sound the
+// decoders understand.
 std::unique_ptr<Decoder> OpenDecoder(SoundBytes bytes);
+
+// `decoder` as it is when it has one or two channels, else through a stereo down-mix.
+std::unique_ptr<Decoder> MixedDownToStereo(std::unique_ptr<Decoder> decoder);
 
 std::unique_ptr<Decoder> OpenSndfileDecoder(SoundBytes bytes);
 std::unique_ptr<Decoder> OpenVorbisDecoder(SoundBytes bytes);

@@ -6,6 +6,7 @@
 
 #include "kit/audio/audio.h"
 #include "kit/audio/audio_system.h"
+#include "kit/audio/rate_convert.h"
 
 namespace kit {
 
@@ -31,16 +32,27 @@ int64_t MsToFrames(int64_t ms, int rate) {
     return ms * int64_t(rate) / 1000;
 }
 
+// Frames of the file clamped to its length.
 int64_t ClampToLength(int64_t frame, const SoundHandleInfo& info) {
     frame = std::max<int64_t>(frame, 0);
-    if (info.data && info.data->frames > 0) frame = std::min(frame, info.data->frames);
+    if (info.data && info.data->file_frames > 0) frame = std::min(frame, info.data->file_frames);
     return frame;
+}
+
+// The rate of the frames the voice plays (the file's, or the output's when converted at load).
+int PlayedRate(const SoundHandleInfo& info) {
+    return info.data ? info.data->rate : info.rate;
+}
+
+// A frame of the file as the voice counts it.
+int64_t PlayedFrame(int64_t frame, const SoundHandleInfo& info) {
+    return FrameAtRate(frame, info.rate, PlayedRate(info));
 }
 
 void SendLoop(const SoundHandleInfo& info) {
     AudioCommand command = CommandFor(AudioCommand::Op::kLoop, info);
-    command.a = info.loop_start;
-    command.b = info.loop_end;
+    command.a = PlayedFrame(info.loop_start, info);
+    command.b = PlayedFrame(info.loop_end, info);
     Audio().Send(command);
 }
 
@@ -82,16 +94,26 @@ int32_t CreateSoundFromMemory(const uint8_t* data, size_t size, SoundStorage sto
         DecodedSound decoded;
         if (!DecodeWholeSound(bytes, decoded, kMaxDecodedFrames)) return kNoSound;
         if (decoded.channels < 1 || decoded.rate <= 0) return kNoSound;
-        sound->rate = decoded.rate;
+        sound->file_rate = sound->rate = decoded.rate;
         sound->channels = decoded.channels;
-        sound->frames = decoded.frames();
+        sound->file_frames = sound->frames = decoded.frames();
         sound->pcm = std::move(decoded.samples);
+        // A decoded sound is converted to the output's rate once, here, with a band-limited
+        // filter; played at its own frequency it is then copied sample for sample. Without an
+        // output nothing is heard and nothing is converted (should an output open later, the
+        // mixer's interpolation plays it at that output's rate).
+        const AudioSystem& audio = Audio();
+        if (audio.output != AudioOutputKind::kNone && sound->rate != audio.rate) {
+            sound->pcm = ConvertRate(sound->pcm, sound->channels, sound->rate, audio.rate);
+            sound->rate = audio.rate;
+            sound->frames = int64_t(sound->pcm.size()) / sound->channels;
+        }
     } else {
         std::unique_ptr<Decoder> probe = OpenDecoder(bytes);
         if (!probe) return kNoSound;
-        sound->rate = probe->rate();
+        sound->file_rate = sound->rate = probe->rate();
         sound->channels = probe->channels();
-        sound->frames = probe->length();
+        sound->file_frames = sound->frames = probe->length();
         sound->bytes = bytes;
     }
     auto status = std::make_shared<VoiceStatus>();
@@ -101,7 +123,7 @@ int32_t CreateSoundFromMemory(const uint8_t* data, size_t size, SoundStorage sto
     SoundHandleInfo info;
     info.data = shared;
     info.status = status;
-    info.rate = sound->rate;
+    info.rate = sound->file_rate;
     return Audio().AddHandle(std::move(info), voice.release());
 }
 
@@ -239,7 +261,9 @@ bool SetLoopPositionMs(int32_t handle, int64_t ms) {
 bool SetPlayPositionMs(int32_t handle, int64_t ms) {
     SoundHandleInfo* info = Audio().Find(handle);
     if (info == nullptr || info->ring) return false;
-    const int64_t frame = ClampToLength(MsToFrames(ms, info->rate), *info);
+    // A time falls on the played frames directly (not through the file's coarser samples).
+    int64_t frame = std::max<int64_t>(MsToFrames(ms, PlayedRate(*info)), 0);
+    if (info->data && info->data->frames > 0) frame = std::min(frame, info->data->frames);
     info->status->position.store(frame, std::memory_order_relaxed);
     AudioCommand command = CommandFor(AudioCommand::Op::kPosition, *info);
     command.a = frame;
@@ -249,20 +273,20 @@ bool SetPlayPositionMs(int32_t handle, int64_t ms) {
 
 int64_t GetPlayPositionMs(int32_t handle) {
     SoundHandleInfo* info = Audio().Find(handle);
-    if (info == nullptr || info->rate <= 0) return -1;
-    return info->status->position.load(std::memory_order_relaxed) * 1000 / info->rate;
+    if (info == nullptr || PlayedRate(*info) <= 0) return -1;
+    return info->status->position.load(std::memory_order_relaxed) * 1000 / PlayedRate(*info);
 }
 
 int64_t GetSoundLengthSamples(int32_t handle) {
     SoundHandleInfo* info = Audio().Find(handle);
     if (info == nullptr || !info->data) return -1;
-    return info->data->frames;
+    return info->data->file_frames;
 }
 
 int64_t GetSoundLengthMs(int32_t handle) {
     SoundHandleInfo* info = Audio().Find(handle);
     if (info == nullptr || !info->data || info->rate <= 0) return -1;
-    return info->data->frames * 1000 / info->rate;
+    return info->data->file_frames * 1000 / info->rate;
 }
 
 int32_t OpenStreamVoice(int rate, int channels) {

@@ -59,21 +59,30 @@ Voice::Voice(std::shared_ptr<const SoundData> data, std::unique_ptr<Decoder> dec
              std::shared_ptr<VoiceStatus> status)
     : data_(std::move(data)), decoder_(std::move(decoder)), status_(std::move(status)) {
     rate_ = data_->rate;
+    file_rate_ = data_->file_rate > 0 ? data_->file_rate : rate_;
     channels_ = std::max(data_->channels, 1);
     lanes_ = channels_ >= 2 ? 2 : 1;
     length_ = data_->frames;
     window_.resize((kHistory + kWindowFrames + kLookahead + 1) * size_t(lanes_));
     raw_.resize(kChunkFrames * size_t(channels_));
+    // Decoders hand out one or two channels; decoded data of more is read in WAV order.
+    if (channels_ > 2) downmix_ = std::make_unique<StereoDownmix>(WaveSpeakers(channels_));
     ClearWindow();
 }
 
 Voice::Voice(int rate, int channels, std::shared_ptr<StreamRing> ring,
              std::shared_ptr<VoiceStatus> status)
-    : ring_(std::move(ring)), status_(std::move(status)), rate_(rate), channels_(channels) {
+    : ring_(std::move(ring)),
+      status_(std::move(status)),
+      rate_(rate),
+      file_rate_(rate),
+      channels_(channels) {
     channels_ = std::max(channels_, 1);
     lanes_ = channels_ >= 2 ? 2 : 1;
     window_.resize((kHistory + kWindowFrames + kLookahead + 1) * size_t(lanes_));
     raw_.resize(kChunkFrames * size_t(channels_));
+    // Producers hand frames over in the usual order of WAV files.
+    if (channels_ > 2) downmix_ = std::make_unique<StereoDownmix>(WaveSpeakers(channels_));
     ClearWindow();
     playing_ = true;
 }
@@ -126,22 +135,23 @@ void Voice::Finish() {
 size_t Voice::ReadRaw(float* raw, size_t frames) {
     if (ring_) return ring_->Read(raw, frames);
     if (decoder_) return decoder_->Read(raw, frames);
-    const int64_t left = data_->frames - position_;
+    // The frames held, whatever the announced length says: a sound that decoded to nothing
+    // holds none (and no buffer to copy from).
+    const int64_t held = int64_t(data_->pcm.size() / size_t(channels_));
+    const int64_t left = std::min(data_->frames, held) - position_;
     const size_t n = size_t(std::clamp<int64_t>(left, 0, int64_t(frames)));
+    if (n == 0) return 0;
     std::memcpy(raw, data_->pcm.data() + size_t(position_) * size_t(channels_),
                 n * size_t(channels_) * sizeof(float));
     return n;
 }
 
 // Up to `frames` frames in the mixed layout: read straight in when the layouts agree, else
-// through `raw_` keeping the first two channels.
+// through `raw_` and the stereo down-mix.
 size_t Voice::ReadFrames(float* to, size_t frames) {
     if (channels_ == lanes_) return ReadRaw(to, frames);
     const size_t got = ReadRaw(raw_.data(), std::min(frames, kChunkFrames));
-    for (size_t i = 0; i < got; ++i) {
-        to[i * 2] = raw_[i * size_t(channels_)];
-        to[i * 2 + 1] = raw_[i * size_t(channels_) + 1];
-    }
+    downmix_->Apply(raw_.data(), got, to);
     return got;
 }
 
@@ -231,9 +241,18 @@ size_t Voice::Fill(size_t outputs, uint64_t step, size_t lookahead) {
 
 void Voice::MixInto(float* out, size_t frames, int out_rate) {
     if (!playing_) return;
-    const int in_rate = frequency_ > 0 ? frequency_ : rate_;
-    const uint64_t step = std::clamp<uint64_t>(
-        (uint64_t(std::max(in_rate, 1)) << 32) / uint64_t(std::max(out_rate, 1)), 1, kMaxStep);
+    out_rate = std::max(out_rate, 1);
+    uint64_t step = 0;
+    if (frequency_ <= 0 || frequency_ == file_rate_) {
+        step = (uint64_t(std::max(rate_, 1)) << 32) / uint64_t(out_rate);
+    } else if (rate_ == file_rate_) {
+        step = (uint64_t(frequency_) << 32) / uint64_t(out_rate);
+    } else {
+        // Converted at load: the frequency asked for scales the converted frames' rate.
+        step = uint64_t(double(frequency_) * double(rate_) / double(file_rate_) / double(out_rate) *
+                        double(kUnitStep));
+    }
+    step = std::clamp<uint64_t>(step, 1, kMaxStep);
     if (step == kUnitStep && frac_ != 0) {
         // Back at the output's rate after a pitch change: the nearest source frame, so the
         // voice is copied again (a shift of under half a frame).

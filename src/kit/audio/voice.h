@@ -11,17 +11,22 @@
 
 #include "kit/audio/audio.h"
 #include "kit/audio/decoder.h"
+#include "kit/audio/downmix.h"
 
 namespace kit {
 
 // The sound data a handle and its duplicates share; never changed after creation.
 struct SoundData {
     SoundStorage storage = SoundStorage::kDecoded;
-    int rate = 0;
+    int rate = 0;  // of the frames played: the output's when decoded sounds were converted
     int channels = 0;
     int64_t frames = 0;      // 0 when unknown (a stream that does not tell)
     std::vector<float> pcm;  // decoded sounds
     SoundBytes bytes;        // compressed sounds
+    // The file's own rate and length, in which frequencies, loop points in samples and the
+    // length in samples are given.
+    int file_rate = 0;
+    int64_t file_frames = 0;
 };
 
 // Written by the mixer, read by the game thread (and the reverse for the stream ring).
@@ -61,7 +66,9 @@ class Voice {
     void Play(PlayMode mode, bool from_start, uint32_t play);
     void Stop() { playing_ = false; }
     void SetGain(float gain) { gain_ = gain; }
+    // Playback frequency relative to the file's own rate; -1 for the file's own.
     void SetFrequency(int frequency) { frequency_ = frequency; }
+    // Loop points and positions count frames as played (at `SoundData::rate`).
     void SetLoop(int64_t start, int64_t end);
     void SetPosition(int64_t frame);
     bool playing() const { return playing_; }
@@ -85,6 +92,7 @@ class Voice {
     std::shared_ptr<StreamRing> ring_;
     std::shared_ptr<VoiceStatus> status_;
     int rate_ = 0;
+    int file_rate_ = 0;   // the rate a frequency is relative to (the source's before conversion)
     int channels_ = 0;    // of the source
     int lanes_ = 1;       // channels mixed: 1 (spread to both sides after resampling) or 2
     int64_t length_ = 0;  // 0: unknown, ends where the decoder ends
@@ -108,7 +116,8 @@ class Voice {
     size_t count_ = 0;
     size_t real_end_ = SIZE_MAX;
     bool source_ended_ = false;
-    std::vector<float> raw_;  // source frames in the source's channel layout
+    std::vector<float> raw_;                  // source frames in the source's channel layout
+    std::unique_ptr<StereoDownmix> downmix_;  // sources of more than two channels
 };
 
 }  // namespace kit
