@@ -1,11 +1,15 @@
 #pragma once
 
-// Writes a small test movie with FFmpeg's own libraries: MPEG-4 video in an AVI file, 64 x 48,
-// 10 frames a second. Frame i is a colour that darkens with i and a white 8 x 8 square that
-// moves 5 pixels right per frame, so that each frame can be told apart. A sound track, when
-// asked for, is a sine tone as long as the video: channel c at amplitude / (c + 1), so the
-// sides can be told apart, written after each frame's video for that frame's tenth of a
-// second.
+// Writes a small test movie with FFmpeg's own libraries: by default MPEG-4 video in an AVI file,
+// 64 x 48, 10 frames a second; other containers and codecs on request (an Ogg file of Theora
+// and Vorbis, an MPEG program stream of MPEG-1 video and MP2 sound), written with the muxers'
+// own defaults. Frame i is a colour that darkens with i and a white 8 x 8 square that moves 5
+// pixels right per frame, so that each frame can be told apart; a numbered movie's bottom 8 rows
+// spell i in binary instead, one 8 x 8 block a bit (white for 1), lowest bit on the left. A sound
+// track, when asked for, is a sine tone as long as the video (sample n at time n / rate, the first
+// frame's time): channel c at amplitude / (c + 1), so the sides can be told apart, written after
+// each frame's video for that frame's share of the time. With `click_every_s` the tone sounds only
+// for the first 10 ms of every such period (clicks).
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,6 +17,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -26,7 +31,25 @@ struct TestMovieSound {
     double hz = 440;
     double amplitude = 0.5;
     AVCodecID codec = AV_CODEC_ID_PCM_S16LE;
+    double click_every_s = 0;  // 0: a continuous tone
 };
+
+struct TestMovieFormat {
+    const char* container = "avi";  // a muxer name: "avi", "ogg", "mpeg", "mp4"
+    AVCodecID video = AV_CODEC_ID_MPEG4;
+    int fps = 10;
+    bool numbered = false;  // the bottom rows spell the frame's number
+};
+
+// The frame number a test movie's frame spells in its bottom rows (`pixel(x, y)` reads the
+// picture as 0xAARRGGBB).
+template <typename Pixel>
+int TestMovieFrameNumber(Pixel pixel) {
+    int number = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        if (((pixel(bit * 8 + 4, 44) >> 8) & 0xFF) > 128) number |= 1 << bit;
+    return number;
+}
 
 namespace movie_writer_detail {
 
@@ -89,8 +112,10 @@ inline bool WriteSoundUntil(AVFormatContext* format, const TestMovieSound& sound
         const AVSampleFormat packed = av_get_packed_sample_fmt(e->sample_fmt);
         for (int i = 0; i < block; ++i) {
             const double t = double(track.written + i) / sound.rate;
+            const bool quiet = sound.click_every_s > 0 && std::fmod(t, sound.click_every_s) >= 0.01;
             for (int c = 0; c < sound.channels; ++c) {
-                const double v = sound.amplitude / (c + 1) * std::sin(2 * M_PI * sound.hz * t);
+                const double v =
+                    quiet ? 0.0 : sound.amplitude / (c + 1) * std::sin(2 * M_PI * sound.hz * t);
                 const int plane = planar ? c : 0;
                 const int index = planar ? i : i * sound.channels + c;
                 if (packed == AV_SAMPLE_FMT_S16) {
@@ -113,11 +138,14 @@ inline bool WriteSoundUntil(AVFormatContext* format, const TestMovieSound& sound
 
 }  // namespace movie_writer_detail
 
-inline bool WriteTestMovie(const std::string& path, int frames, const TestMovieSound& sound = {}) {
-    constexpr int kWidth = 64, kHeight = 48, kRate = 10;
+inline bool WriteTestMovie(const std::string& path, int frames, const TestMovieSound& sound = {},
+                           const TestMovieFormat& as = {}) {
+    constexpr int kWidth = 64, kHeight = 48;
+    const int kRate = as.fps;
     AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, "avi", path.c_str()) < 0) return false;
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    if (avformat_alloc_output_context2(&format, nullptr, as.container, path.c_str()) < 0)
+        return false;
+    const AVCodec* codec = avcodec_find_encoder(as.video);
     AVStream* stream = codec ? avformat_new_stream(format, nullptr) : nullptr;
     AVCodecContext* encoder = codec ? avcodec_alloc_context3(codec) : nullptr;
     bool ok = stream && encoder;
@@ -166,9 +194,12 @@ inline bool WriteTestMovie(const std::string& path, int frames, const TestMovieS
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const bool square = x >= 4 + i * 5 && x < 12 + i * 5 && y >= 20 && y < 28;
-                bgra[size_t(y) * kWidth + x] =
-                    square ? 0xFFFFFFFFu
-                           : (0xFF000000u | (shade << 16) | (60u << 8) | (255 - shade));
+                uint32_t colour = square
+                                      ? 0xFFFFFFFFu
+                                      : (0xFF000000u | (shade << 16) | (60u << 8) | (255 - shade));
+                if (as.numbered && y >= 40)
+                    colour = ((i >> (x / 8)) & 1) != 0 ? 0xFFFFFFFFu : 0xFF000000u;
+                bgra[size_t(y) * kWidth + x] = colour;
             }
         ok = av_frame_make_writable(frame) >= 0;
         const uint8_t* planes[1] = {reinterpret_cast<const uint8_t*>(bgra.data())};

@@ -5,12 +5,16 @@
 // decoded frame whose time has come. Time is the caller's: Advance hands over the game clock's
 // milliseconds once per frame, so a paused game pauses its movies.
 //
+// Positions are on the movie's own time line, which starts at its first frame whatever time
+// the file's streams start at; a movie ends after its last frame.
+//
 // Frames are decoded ahead on a worker thread per movie into a small queue, so a frame never
 // waits for the decoder (a frame that is not decoded yet is simply shown later). On the
 // headless backend decoding runs synchronously inside Advance, so that tests are
-// deterministic. The movie's sound (its first sound track) is decoded with the frames and
-// played through a stream voice of the mixer: it plays, pauses, seeks and changes speed with
-// the picture, at the movie's volume.
+// deterministic. The movie's sound (its first sound track) is decoded ahead of the picture and
+// played through a stream voice of the mixer, placed by its timestamps and kept in step with
+// the movie's position: it plays, pauses, seeks and changes speed with the picture, at the
+// movie's volume.
 //
 // Handles are the image handles of kit::Gfx(); a movie whose image was deleted is closed at the
 // next Advance. All calls come from the game thread.
