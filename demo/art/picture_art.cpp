@@ -95,12 +95,12 @@ bool DrawLogo(const std::filesystem::path& file) {
     return c.Save(file);
 }
 
-// A rounded, translucent panel with a light border.
-bool DrawPanel(const std::filesystem::path& file) {
-    constexpr int kWidth = 400, kHeight = 240, kRadius = 12;
-    Canvas c(kWidth, kHeight);
+// A rounded panel with a light border, its inside `alpha` opaque.
+bool DrawPanel(const std::filesystem::path& file, int width, int height, int alpha) {
+    constexpr int kRadius = 12;
+    Canvas c(width, height);
     auto inside = [&](int x, int y, int inset) {
-        const int l = inset, t = inset, r = kWidth - 1 - inset, b = kHeight - 1 - inset,
+        const int l = inset, t = inset, r = width - 1 - inset, b = height - 1 - inset,
                   radius = kRadius - inset;
         if (x < l || x > r || y < t || y > b) return false;
         const int cx = x < l + radius ? l + radius : (x > r - radius ? r - radius : x);
@@ -108,13 +108,13 @@ bool DrawPanel(const std::filesystem::path& file) {
         const int dx = x - cx, dy = y - cy;
         return dx * dx + dy * dy <= radius * radius;
     };
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             if (!inside(x, y, 0)) continue;
             if (!inside(x, y, 2)) {
                 c.Set(x, y, {236, 232, 248});
             } else {
-                c.Set(x, y, Shade({18, 26, 70}, (kHeight - y) / 12), 215);
+                c.Set(x, y, Shade({18, 26, 70}, (height - y) / 12), alpha);
             }
         }
     }
@@ -137,7 +137,12 @@ bool DrawCursor(const std::filesystem::path& file) {
 bool DrawPictures(const std::filesystem::path& folder) {
     bool ok = DrawTitleBackground(folder / "title_back.png");
     ok = DrawLogo(folder / "logo.png") && ok;
-    ok = DrawPanel(folder / "panel.png") && ok;
+    // The menus' and the name entry's panel lets the map show through; the slot window, drawn
+    // over the menu, and the notes that confirm a save or say there is none hide what is under
+    // them, so no text shows through theirs.
+    ok = DrawPanel(folder / "panel.png", 400, 240, 215) && ok;
+    ok = DrawPanel(folder / "panel_solid.png", 400, 180, 255) && ok;
+    ok = DrawPanel(folder / "note.png", 360, 44, 255) && ok;
     return DrawCursor(folder / "cursor.png") && ok;
 }
 

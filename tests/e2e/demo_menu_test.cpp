@@ -12,6 +12,7 @@
 #include "data/database/database.h"
 #include "e2e/demo_game.h"
 #include "e2e/demo_play.h"
+#include "map/player/game_player.h"
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_range.h"
 
@@ -69,6 +70,31 @@ std::vector<Step> TalkToTheGreeter() {
                  Press(kKeyEnter, "talk to the greeter"),
                  ReadMessage("greeting")});
 }
+
+// The picture of that number is on screen (shown, not being erased).
+bool PictureShown(int32_t number) {
+    const PictureList& list = LivePictures();
+    for (const Picture& picture : list.pictures) {
+        if (picture.number == number) return !picture.notShown && !picture.erasing;
+    }
+    return false;
+}
+
+// Some picture on screen shows a text that contains `text`.
+bool TextShown(const std::string& text) {
+    for (const Picture& picture : LivePictures().pictures) {
+        if (picture.number >= 0 && !picture.notShown && picture.isStringPicture &&
+            GetPictureText(LivePictures(), picture.number).find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The menu's window and the slot window (the picture numbers the demo shows them with).
+constexpr int32_t kMenuWindow = 20;
+constexpr int32_t kSlotWindow = 30;
+// The row the menus' cursor is on.
+constexpr int kMenuCursor = 2000006;
 
 bool OnTheTitle() {
     return PlayerNow().map == 3 && MenuWaitsForKey();
@@ -146,14 +172,106 @@ TEST(DemoMenu, SlotsDescribeTheirSavesAndLoadFromTheMenuRestoresOne) {
     EXPECT_TRUE(demo.Game().Errors().empty());
 }
 
-// Continue with no save on disk: the cancel sound, and the title stays.
-TEST(DemoMenu, ContinueWithoutASaveStaysOnTheTitle) {
+// Continue with no save on disk: the cancel sound and a note that says so, and the title stays.
+TEST(DemoMenu, ContinueWithoutASaveSaysSoAndStaysOnTheTitle) {
     DemoPlay demo;
     ASSERT_TRUE(
-        demo.Play(Join({PickRow(1, "continue"), {Wait(30), WaitUntil("title", OnTheTitle)}})));
+        demo.Play(Join({PickRow(1, "continue"),
+                        {WaitUntil(
+                             "note", [] { return TextShown("There is no saved game yet."); }, 10),
+                         Wait(30), WaitUntil("title", OnTheTitle)}})));
     EXPECT_EQ(demo.Game().Variable(kTitleChoice), 1);
     EXPECT_EQ(PlayerNow().map, 3);
     EXPECT_TRUE(demo.Game().Errors().empty());
+}
+
+// Escape in the slot list goes back one step, to the menu with its cursor on the row that
+// opened the list; the menu's own Escape then closes it.
+TEST(DemoMenu, EscapeInTheSlotListGoesBackToTheMenu) {
+    DemoPlay demo;
+    ASSERT_TRUE(demo.Play(Join({
+        Title(),
+        OpenMenu(),
+        PickRow(1, "load"),
+        {WaitUntil("slots", [] { return MenuWaitsForKey() && PictureShown(kSlotWindow); })},
+        Press(kKeyEscape, "leave the slots"),
+        {WaitUntil("menu again", [] { return MenuWaitsForKey() && !PictureShown(kSlotWindow); }),
+         WaitUntil(
+             "on the load row",
+             [&] { return PictureShown(kMenuWindow) && demo.Game().Variable(kMenuCursor) == 1; },
+             1)},
+        Press(kKeyEscape, "close the menu"),
+        {WaitUntil("walking", [&] { return demo.Game().Variable(kInPlay) == 1; })},
+    })));
+    EXPECT_EQ(demo.Game().Variable(kMenuOpen), 0);
+    EXPECT_FALSE(PictureShown(kMenuWindow));
+    EXPECT_TRUE(demo.Game().Errors().empty());
+}
+
+// The slot list is a window of its own over the menu: its cursor lies above it (the highest
+// picture on screen) and the menu's rows do not show through it (the golden frame).
+TEST(DemoMenu, SlotListDrawsItsCursorOnTopAndHidesTheMenuBelow) {
+    DemoPlay demo;
+    int32_t top_number = -1;
+    std::string top_text;
+    ASSERT_TRUE(demo.Play(Join({
+        Title(),
+        TalkToTheGreeter(),
+        OpenMenu(),
+        PickRow(0, "save"),
+        {WaitUntil("slots", [] { return MenuWaitsForKey() && PictureShown(kSlotWindow); })},
+        Press(kKeyDown, "slot 2"),
+        {WaitUntil("moved", MenuWaitsForKey), Wait(4),
+         WaitUntil("top picture",
+                   [&] {
+                       for (const Picture& picture : LivePictures().pictures) {
+                           if (picture.number >= 0 && !picture.notShown)
+                               top_number = picture.number;
+                       }
+                       top_text = GetPictureText(LivePictures(), top_number);
+                       return true;
+                   })},
+    })));
+    EXPECT_EQ(top_text, "Picture/cursor.png") << "picture " << top_number << " is on top";
+    EXPECT_TRUE(PictureShown(kMenuWindow));
+    demo.ExpectFrameMatchesGolden("demo_slots");
+}
+
+// Saving says so: a note names the slot, then fades by itself.
+TEST(DemoMenu, SavingShowsANoteThatFades) {
+    DemoPlay demo;
+    ASSERT_TRUE(demo.Play(Join({
+        Title(),
+        SaveTo(2),
+        {WaitUntil(
+             "note", [] { return TextShown("Saved to slot 2."); }, 10),
+         WaitUntil(
+             "note gone", [] { return !TextShown("Saved to slot"); }, 400)},
+    })));
+    EXPECT_EQ(demo.Game().Variable(kInPlay), 1);
+    EXPECT_FALSE(demo.Game().ReadFile("Save/SaveData02.sav").empty());
+    EXPECT_TRUE(demo.Game().Errors().empty());
+}
+
+// The player stands on the title map (the game's start) under the title's pictures, which
+// fade away after "New game": no frame shows the player there; in the town the player shows.
+TEST(DemoMenu, ThePlayerIsNotDrawnOnTheTitle) {
+    DemoPlay demo;
+    int shown_on_title = 0;
+    std::vector<Step> steps = Title();
+    for (Step& step : steps) {
+        step.done = [done = step.done, &shown_on_title] {
+            // A pending transfer moves the player before the frame is drawn.
+            if (PlayerNow().map == 3 && ::Game().control.TransferPending == 0 &&
+                Player().HasGraphic())
+                ++shown_on_title;
+            return done();
+        };
+    }
+    ASSERT_TRUE(demo.Play(steps));
+    EXPECT_EQ(shown_on_title, 0) << "frames that drew the player on the title";
+    EXPECT_TRUE(Player().HasGraphic());
+    EXPECT_EQ(Player().GraphicFile, "CharaChip/hero.png");
 }
 
 // The menu over the town, compared exactly.
