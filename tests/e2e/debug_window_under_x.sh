@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The real player in test play with the debug window, on a virtual X display (xvfb-run), driven
+# The real player in test play with the debug window, on a virtual X display, driven
 # from outside with xdotool: the debug window opens beside the game at its size, a click on its
 # button writes "DebugLog.txt" and hands its path to the desktop's opener (a stand-in on PATH
 # that records its arguments), and the player ends cleanly when asked to quit.
 # Usage: debug_window_under_x.sh <pelta> <demo game folder>. Exit status 77: skipped (no
-# xvfb-run or xdotool here).
+# Xvfb or xdotool here).
 source "$(dirname "$0")/under_x.sh" "$@"
 demo=$(realpath "$3")
 

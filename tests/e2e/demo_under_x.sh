@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The real player on the demo, on a virtual X display (xvfb-run) with SDL's dummy audio driver,
-# played from outside with xdotool as a user plays it:
+# The real player on the demo, on a virtual X display with SDL's dummy audio driver, played from
+# outside with xdotool as a user plays it:
 #   1. the title's "New game", a name typed into the name box, the menu's "Save" into slot 1,
 #      then "Quit to title" and the title's "Quit": the player ends with status 0 and the save
 #      file is there;
@@ -9,7 +9,11 @@
 #   3. the saves left behind, read by the headless runtime (test_e2e's DemoSavesLeftBehind):
 #      continuing from them brings back the typed name in the town.
 # Nothing is reported in the error log or by the sanitizers. Usage: demo_under_x.sh <pelta>
-# <demo game folder> <test_e2e>. Exit status 77: skipped (no xvfb-run or xdotool here).
+# <demo game folder> <test_e2e>. Exit status 77: skipped (no Xvfb or xdotool here).
+#
+# Each key is tapped (see tap) and each step then waits for the answer it expects to show: the
+# cursor on the row it should have moved to, the window or scene the key opens. A change of the
+# picture alone proves nothing: a fade still running, or a villager walking, changes it too.
 source "$(dirname "$0")/under_x.sh" "$@"
 demo=$(realpath "$3")
 e2e=$(realpath "$4")
@@ -17,16 +21,24 @@ export SDL_AUDIODRIVER=dummy
 cp -r "$demo" "$work/game"
 game="$work/game"
 
-# What is watched of the window: on the title all of it (nothing there moves by itself once
-# the logo has faded in); in the town only its top rows, as below them the pond and the
-# villagers move by themselves every few frames, while the rows above change only when the game
-# answers a key (the menus) or changes scene.
-on_title() { watched_rows=0; }
-in_town() { watched_rows=280; }
-# How long the watched picture must stay the same to count as settled: after a key answered
-# within a screen, and after a change of scene (a fade, with loading between its frames).
-answer_ms=300
-scene_ms=1000
+# What the demo shows, as probes on the window's pixels (colours exact: the pictures are drawn
+# opaque there, with the screen's tone neutral once a scene has faded in).
+cursor=ffdc6e  # the inside of the menus' arrow cursor
+border=ece8f8  # the light border of the panels
+text=ffffff    # the name box's text and caret
+# The spot inside the cursor's arrow when it points at row 0 of a list; rows lie 40 apart.
+title_row0=(250 283)
+menu_row0=(242 183)
+slots_row0=(238 313)
+# The house's roof in the town, which no window and no character ever covers.
+roof_spot=(300 40)
+roof=942216
+# The top border of the name entry's panel, and of the note that confirms a save.
+name_panel_spot=(320 120)
+note_spot=(320 422)
+# Where the name box writes (its text starts at x 240, y 210).
+name_rows=(206 236)
+name_columns=(236 520)
 
 # A step that did not happen leaves the rest meaningless: the test fails at once (the player,
 # still running, is ended with the script).
@@ -36,49 +48,73 @@ stop() {
     exit 1
 }
 
-# Waits until the picture has settled for $1 ms after what $2 says.
-settle() {
-    await_still "$1" 30 || stop "the picture did not settle after $2"
+# Status 0 when the window shows the colour $3 at ($1, $2).
+shows_at() {
+    [[ "$(colour_at "$1" "$2")" == "$3" ]]
+}
+
+# Waits up to 30 seconds for the window to show the colour $3 at ($1, $2); else stops with $4.
+await_colour() {
+    wait_for "shows_at $1 $2 $3" 300 || stop "$4 (at ($1, $2): $(colour_at "$1" "$2"), not $3)"
+}
+
+# Waits for the cursor to point at row $2 of the list whose row 0 is at the spot named $1.
+await_row() {
+    local -n row0=$1
+    await_colour "${row0[0]}" $((row0[1] + 40 * $2)) $cursor "the cursor did not reach row $2 ($1)"
+}
+
+# Taps the key $1, then waits for the cursor at row $3 of the list $2 (as await_row).
+press_to_row() {
+    tap "$1"
+    await_row "$2" "$3"
+}
+
+# The rightmost column of the name box's text and caret.
+name_end() {
+    rightmost_colour $text "${name_rows[@]}" "${name_columns[@]}"
+}
+
+# Taps the key $1 (xdotool key name) or types the letter $1 (with $2 = type) into the name
+# box, and waits for its text to end further left (a BackSpace) or further right (a letter).
+edit_name() {
+    local before answered
+    before=$(name_end)
+    if [[ "${2:-}" == type ]]; then
+        xdotool type "$1"
+        answered='(($(name_end) > before))'
+    else
+        tap "$1"
+        answered='(($(name_end) < before))'
+    fi
+    wait_for "$answered" 300 || stop "the name box did not answer $1"
 }
 
 # Starts the player and waits until its frame loop runs ("Game.ini" then says Start=0) and the
-# title has settled: the logo fades in, then the menu comes up.
+# title's menu is up, its cursor on the first row.
 start() {
     rm -f "$game/Game.ini"
-    on_title
     start_player "$game" "$work/stderr.txt"
     find_window || stop "the demo did not start"
     wait_for 'grep -q "Start=0" "$game/Game.ini" 2>/dev/null' 200 || stop "the demo did not start"
-    settle $scene_ms "the start"
+    await_row title_row0 0
     xdotool windowfocus --sync "$window" 2>/dev/null
 }
 
-# Holds the key $1 down until the game answers it (the picture changes) and lets it go; with
-# $2 the picture must then settle for that many ms (by default as after a key answered within a
-# screen). Held no longer than needed, the key never repeats; held until answered, a slow frame
-# still sees it.
-press() {
-    local before
-    before=$(picture)
-    xdotool keydown "$1"
-    if ! await_change "$before" 20; then
-        xdotool keyup "$1"
-        stop "the game did not answer $1"
-    fi
-    xdotool keyup "$1"
-    settle "${2:-$answer_ms}" "$1"
+# Waits for the town to show, faded in.
+await_town() {
+    await_colour "${roof_spot[@]}" $roof "the town did not show"
 }
 
 # The menu's "Quit to title", then the title's "Quit"; the player must end with status 0.
 quit() {
-    press Escape
-    press Down
-    press Down
-    press Return $scene_ms
-    on_title
-    press Down
-    press Down
-    press Return 0
+    press_to_row Escape menu_row0 0
+    press_to_row Down menu_row0 1
+    press_to_row Down menu_row0 2
+    press_to_row Return title_row0 0
+    press_to_row Down title_row0 1
+    press_to_row Down title_row0 2
+    tap Return
     if ! await_end 20; then
         echo "the player did not end after Quit"
         failed=1
@@ -89,36 +125,35 @@ quit() {
     fi
 }
 
-# Menu, "Save", the slot $1 rows down; waits for the save file $2.
+# Menu, "Save", the slot $1 rows down; waits for the note that confirms the save and for the
+# save file $2.
 save() {
-    press Escape
-    press Return
-    for _ in $(seq "$1"); do press Down; done
-    press Return
+    press_to_row Escape menu_row0 0
+    press_to_row Return slots_row0 0
+    for ((row = 1; row <= $1; ++row)); do press_to_row Down slots_row0 $row; done
+    tap Return
+    await_colour "${note_spot[@]}" $border "no note confirmed the save"
     save_file="$game/Save/$2"
     wait_for '[[ -s "$save_file" ]]' 100 || stop "no $2 after saving"
-    # The menu closes on the map.
-    settle $answer_ms "saving"
 }
 
 # 1. A new game, named, saved, quit.
 start
-press Return
-for _ in 1 2 3 4; do press BackSpace; done
-before=$(picture)
-xdotool type --delay 80 "Zed"
-await_change "$before" 20 || stop "the typed name did not show"
-settle $answer_ms "typing"
-in_town
-press Return $scene_ms
+tap Return
+await_colour "${name_panel_spot[@]}" $border "the name box did not show"
+# The offered name (four letters) erased, then another typed.
+for _ in 1 2 3 4; do edit_name BackSpace; done
+for letter in Z e d; do edit_name $letter type; done
+tap Return
+await_town
 save 0 SaveData01.sav
 quit
 
 # 2. The next start continues from that save.
 start
-press Down
-in_town
-press Return $scene_ms
+press_to_row Down title_row0 1
+tap Return
+await_town
 save 1 SaveData02.sav
 quit
 # 3. The saves, read back headless.

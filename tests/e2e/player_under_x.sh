@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The real player on a virtual X display (xvfb-run), driven from outside with xdotool:
+# The real player on a virtual X display, driven from outside with xdotool:
 #   1. a game folder without data: the start-up error shows in a window of its own (and on
 #      standard error); Enter answers it and the player ends with status 1;
 #   2. the demo game whose window is killed from outside (the X connection breaks under the
 #      player): the player ends without crashing.
-# Usage: player_under_x.sh <pelta> <demo game folder>. Exit status 77: skipped (no xvfb-run or
+# Usage: player_under_x.sh <pelta> <demo game folder>. Exit status 77: skipped (no Xvfb or
 # xdotool here).
 source "$(dirname "$0")/under_x.sh" "$@"
 demo=$(realpath "$3")

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The real player on a virtual X display (xvfb-run), typed at from outside with xdotool: a small
+# The real player on a virtual X display, typed at from outside with xdotool: a small
 # game asks for a text at its start, writes what was typed to "typed.txt" and ends. The keys
 # reach the string-input box as the system's own text input, Backspace edits and Return decides.
 # Usage: string_input_under_x.sh <pelta> <gamebuild> <game description>. Exit status 77: skipped
-# (no xvfb-run or xdotool here).
+# (no Xvfb or xdotool here).
 source "$(dirname "$0")/under_x.sh" "$@"
 gamebuild=$(realpath "$3")
 description=$(realpath "$4")
@@ -20,13 +20,22 @@ if ! wait_for 'shows_colour ffffff' 300; then
     exit 1
 fi
 xdotool windowfocus --sync "$window" 2>/dev/null
-# Each key changes the text the box shows (nothing else on the screen moves): the next key goes
+# The rightmost column of the box's text and caret (nothing else on the black map is white).
+text_end() {
+    rightmost_colour ffffff 0 $((window_height - 1)) 0 $((window_width - 1))
+}
+# Each key must move the text's end: right for a letter, left for Backspace. The next key goes
 # only once the box shows the last, so the whole text shows before Return decides.
 typed_into_box() {
-    local before
-    before=$(picture)
+    local before answered
+    before=$(text_end)
     xdotool "$@"
-    if ! await_change "$before" 20; then
+    if [[ "$*" == "key BackSpace" ]]; then
+        answered='(($(text_end) < before))'
+    else
+        answered='(($(text_end) > before))'
+    fi
+    if ! wait_for "$answered" 200; then
         echo "the box did not answer 'xdotool $*'"
         cat "$work/stderr.txt"
         exit 1

@@ -1,34 +1,77 @@
 # The shared start of the tests that play the real player on a virtual X display, sourced first
 # by each with its own arguments, the player always the first of them:
 #   source "$(dirname "$0")/under_x.sh" "$@"
-# Outside the display it runs the calling script again inside xvfb-run, with "--inside" before
-# its arguments (exit status 77, skipped, where xvfb-run or xdotool are missing); the display
-# keeps its screen in a file the script reads (see picture). Inside, the sanitizers report
-# memory errors but not what the display libraries keep at exit, $player is the player, $work a
-# folder removed when the script ends (with a player still running ended), and $failed the
-# script's result so far.
+# Outside the display it starts a display server of its own (Xvfb, on a free display number)
+# and runs the calling script again under it, with "--inside" before its arguments; whatever
+# way the script ends, the server is ended and waited for (exit status 77, skipped, where Xvfb
+# or xdotool are missing). The server keeps its screen in a file the script reads (see
+# colour_at). Inside, the sanitizers report memory errors but not what the display libraries
+# keep at exit, $player is the player, $work a folder removed when the script ends (with a
+# player still running ended), and $failed the script's result so far.
 set -u
 if [[ "${1:-}" != "--inside" ]]; then
-    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
+    command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
     screen_dir=$(mktemp -d)
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -fbdir $screen_dir" \
-        env UNDER_X_SCREEN_DIR="$screen_dir" bash "$0" --inside "$@"
+    server=0
+    inside=0
+    # Ends the script run under the display (when it still runs) and the server, and waits for
+    # both, so that no server outlives the test, however it ends.
+    end_display() {
+        ((inside > 0)) && kill "$inside" 2>/dev/null && wait "$inside" 2>/dev/null
+        if ((server > 0)); then
+            kill "$server" 2>/dev/null
+            wait "$server" 2>/dev/null
+        fi
+        rm -rf "$screen_dir"
+    }
+    trap 'end_display' EXIT
+    trap 'exit 1' INT TERM HUP
+    # The server writes its display number to the pipe once it takes connections.
+    exec {ready}< <(
+        exec Xvfb -displayfd 1 -screen 0 1024x768x24 -fbdir "$screen_dir" -nolisten tcp \
+            2>"$screen_dir/server.log"
+    )
+    server=$!
+    display=""
+    read -r -t 30 display <&"$ready"
+    if [[ -z "$display" ]]; then
+        echo "the virtual display did not start:"
+        cat "$screen_dir/server.log"
+        exit 1
+    fi
+    DISPLAY=":$display" UNDER_X_SCREEN_DIR="$screen_dir" bash "$0" --inside "$@" &
+    inside=$!
+    wait "$inside"
+    result=$?
+    inside=0
+    exit $result
 fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 player=$(realpath "$2")
 work=$(mktemp -d)
-# Ends the players still running: asked to quit (SDL turns SIGTERM into a quit request), killed
-# if they have not within 5 seconds, and waited for.
-end_players() {
-    kill $(jobs -pr) 2>/dev/null
+# Exit statuses of the players end_player has ended and waited for, by process id.
+declare -A ended_status=()
+# Ends the player $1 if it still runs: asked to quit (SDL turns SIGTERM into a quit request),
+# killed if it has not within 5 seconds; waits for it and keeps its exit status.
+end_player() {
+    local id=$1
+    [[ -n "${ended_status[$id]:-}" ]] && return
+    kill "$id" 2>/dev/null
     for _ in $(seq 50); do
-        [[ -z "$(jobs -pr)" ]] && break
+        kill -0 "$id" 2>/dev/null || break
         sleep 0.1
     done
-    kill -KILL $(jobs -pr) 2>/dev/null
-    wait
+    kill -KILL "$id" 2>/dev/null
+    wait "$id" 2>/dev/null
+    ended_status[$id]=$?
 }
-trap 'end_players; rm -rf "$work" "$UNDER_X_SCREEN_DIR"' EXIT
+# Ends every player still running (see end_player).
+end_players() {
+    local id
+    for id in $(jobs -p); do end_player "$id"; done
+}
+trap 'end_players; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM HUP
 failed=0
 pid=0
 window=""
@@ -86,8 +129,15 @@ find_window() {
         sleep 0.1
     done
     echo "the player's window ${title:+\"$title\" }did not show"
-    end_players
+    end_player "$pid"
     return 1
+}
+
+# Presses and releases the key $1 in one xdotool call, held for a short fixed time: the player
+# latches a press until a frame reads it, so a slow frame still sees it, and the key is let go
+# long before the display's own key repeat could start.
+tap() {
+    xdotool keydown "$1" sleep 0.05 keyup "$1"
 }
 
 # The screen as the display keeps it: an XWD file, a header (with 12 bytes per colour of its
@@ -102,22 +152,6 @@ window_left=0
 window_top=0
 window_width=0
 window_height=0
-# How many rows of the window, from its top, picture and the waits on it watch (all of them
-# unless a script sets fewer).
-watched_rows=0
-
-# The screen's rows that show the watched rows of the player's window ($window, as find_window
-# found it), as the display keeps them.
-watched_screen_rows() {
-    local rows=$((watched_rows > 0 ? watched_rows : window_height))
-    dd if="$screen" iflag=skip_bytes,count_bytes bs=64K status=none \
-        skip=$((pixels_start + window_top * bytes_per_line)) count=$((rows * bytes_per_line))
-}
-
-# A checksum of the watched rows (see watched_screen_rows).
-picture() {
-    watched_screen_rows | cksum
-}
 
 # The colour the display shows at ($1, $2) of the player's window: six hex digits, red, green,
 # blue.
@@ -128,13 +162,35 @@ colour_at() {
     printf '%06x\n' $((0x${word// /} & 0xffffff))
 }
 
+# The pixels of the player's window's rows $1 to $2 (from its top), one row a line, as words
+# whose low six hex digits are the colour; the window's columns are the fields from
+# $((window_left + 1)).
+window_rows() {
+    dd if="$screen" iflag=skip_bytes,count_bytes bs=64K status=none \
+        skip=$((pixels_start + (window_top + $1) * bytes_per_line)) \
+        count=$((($2 - $1 + 1) * bytes_per_line)) |
+        od -An -v -tx4 --endian="$pixel_endian" -w"$bytes_per_line"
+}
+
 # Status 0 when a pixel of the colour $1 (six hex digits, as colour_at gives them) shows in the
-# watched rows of the player's window.
+# player's window.
 shows_colour() {
-    watched_screen_rows | od -An -v -tx4 --endian="$pixel_endian" -w"$bytes_per_line" |
+    window_rows 0 $((window_height - 1)) |
         awk -v first=$((window_left + 1)) -v last=$((window_left + window_width)) -v colour="$1" '
             { for (i = first; i <= last; ++i) if (substr($i, 3) == colour) { found = 1; exit } }
             END { exit !found }'
+}
+
+# The rightmost column of the player's window, within columns $4 to $5 of its rows $2 to $3,
+# that shows the colour $1; -1 when none does.
+rightmost_colour() {
+    window_rows "$2" "$3" |
+        awk -v first=$((window_left + 1 + $4)) -v last=$((window_left + 1 + $5)) \
+            -v left="$window_left" -v colour="$1" '
+            BEGIN { right = -1 }
+            { for (i = last; i >= first && i - 1 - left > right; --i)
+                  if (substr($i, 3) == colour) { right = i - 1 - left; break } }
+            END { print right }'
 }
 
 # Sets $now to the time in milliseconds.
@@ -143,50 +199,16 @@ clock() {
     now=$((micro / 1000))
 }
 
-# Waits up to $2 seconds for the picture to differ from $1 (an earlier picture); status 1 when
-# it never did.
-await_change() {
-    local now deadline
-    clock
-    deadline=$((now + $2 * 1000))
-    while [[ "$(picture)" == "$1" ]]; do
-        clock
-        ((now < deadline)) || return 1
-        sleep 0.05
-    done
-}
-
-# Waits up to $2 seconds for the picture to stay the same for $1 milliseconds; status 1 when it
-# kept changing.
-await_still() {
-    local now start since current last=""
-    clock
-    start=$now
-    since=$now
-    while :; do
-        current=$(picture)
-        clock
-        if [[ "$current" != "$last" ]]; then
-            last=$current
-            since=$now
-        fi
-        ((now - since >= $1)) && return 0
-        ((now - start < $2 * 1000)) || return 1
-        sleep 0.05
-    done
-}
-
 # Waits up to $1 seconds for the player to end and sets $status to its exit status. A player
-# still running then is ended: says so and returns 1.
+# still running then is ended (its status is then the one it ended with): says so and returns 1.
 await_end() {
     local ended=0
     wait_for '! kill -0 "$pid" 2>/dev/null' $(($1 * 10)) || ended=1
     if [[ $ended -ne 0 ]]; then
         echo "the player did not end within $1 seconds"
-        end_players
     fi
-    wait "$pid"
-    status=$?
+    end_player "$pid"
+    status=${ended_status[$pid]}
     return $ended
 }
 
