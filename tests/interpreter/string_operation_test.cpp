@@ -172,6 +172,11 @@ std::vector<StringCase> Cases() {
           Str(Self(6), F(0, 11), 0, {"b"}), SetText(7, "abc"), Str(Self(7), F(0, 10), 0, {"x"}),
           SetText(8, "abc"), Str(Self(8), F(0, 11), 0, {"x"})},
          {{kT5, "a"}, {kT6, "c"}, {kT7, "<<NotFound>>"}, {SelfOf(0, 8), "<<NotFound>>"}}},
+        {"before and after a text of several bytes",
+         {SetText(5, "one--two--three"), Str(Self(5), F(0, 11), 0, {"--"}),
+          SetText(6, "x" + nihon + "y"), Str(Self(6), F(0, 11), 0, {nihon}),
+          SetText(7, "ab" + nihon + "cd"), Str(Self(7), F(0, 10), 0, {nihon + "c"})},
+         {{kT5, "two--three"}, {kT6, "y"}, {kT7, "ab"}}},
         // Queries.
         {"tile and character queries outside their ranges",
          {Str(Self(5), F(0, 5), 0, {"<<GET_TILE_FILENAME>>32"}),

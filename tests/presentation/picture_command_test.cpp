@@ -55,6 +55,44 @@ TEST(PictureCommand, ShowsNamesMovesAndErasesOverRanges) {
     EXPECT_NE(game.Backend().LastFramePixel(12, 22) & 0xFFFFFF, 0xFF0000u);
 }
 
+// A move that says "keep" leaves the zoom (zoom mode 4), or the zoom and the angle (the four-corner
+// form), as the show set them.
+TEST(PictureCommand, AMoveThatKeepsZoomAndAngleLeavesThem) {
+    constexpr int32_t kKeepZoom = 4 << 20;
+    constexpr int32_t kCorners = 1 << 26;
+    struct Case {
+        const char* name;
+        int32_t move_flags;
+        double zoom;
+        int32_t angle;
+    };
+    const Case cases[] = {
+        {"zoom kept", 1 | kKeepZoom, 150, 450},
+        {"corners keep zoom and angle", 1 | kCorners, 150, 300},
+        {"neither kept", 1, 50, 450},
+    };
+    for (const Case& c : cases) {
+        // Shown at zoom 150 and angle 30 degrees; moved at once to zoom 50 and angle 45 degrees.
+        const json show =
+            Cmd(CommandCode::kPicture, {0, 1, 0, 1, 1, 1, 255, 10, 10, 150, 300, 0, 6579300, 0, 1},
+                0, {"Picture/red.png"});
+        const json move =
+            Cmd(CommandCode::kPicture, {c.move_flags, 1,  0,       1,  1,  1,  255, 20, 20, 50,
+                                        450,          0,  6579300, 0,  1,  0,  0,   0,  0,  50,
+                                        20,           20, 40,      20, 40, 40, 20,  40});
+        test_support::FrameDriverOptions options;
+        options.files = {{"Data/Picture/red.png", RedSquare()}};
+        test_support::FrameDriver game(Game(json::array({RunOnce(json::array({show, move}))})),
+                                       options);
+        ASSERT_EQ(game.Run(2), 0) << c.name;
+        ASSERT_EQ(LivePictures().pictures.size(), 1u) << c.name;
+        const Picture& p = LivePictures().pictures[0];
+        EXPECT_EQ(p.zoomX, c.zoom) << c.name;
+        EXPECT_EQ(p.zoomY, c.zoom) << c.name;
+        EXPECT_EQ(p.angle, c.angle) << c.name;
+    }
+}
+
 TEST(PictureCommand, AMissingImageIsReportedAndThePictureRefused) {
     const json commands = json::array({Picture150(0, 5, 0, 0, 5, {"Picture/none.png"})});
     test_support::FrameDriver game(Game(json::array({RunOnce(commands)})));

@@ -290,6 +290,31 @@ TEST_F(SoundManagerTest, ByNameSlotsCycleThroughTen) {
     EXPECT_EQ(kit::GetSoundFrequency(manager().BgmHandle), kRate * 3 / 2);
 }
 
+// The music or background sound played again by name only changes its volume and pitch, and the
+// new volume still passes through the kind's master volume.
+TEST_F(SoundManagerTest, MusicPlayedAgainByNameKeepsTheMasterVolume) {
+    struct Case {
+        int kind;
+        size_t correction;
+        int32_t SoundManager::*level;
+        std::array<int32_t, 3> SystemState::*values;
+    };
+    const Case cases[] = {
+        {kSoundBgm, 0, &SoundManager::BgmLevel, &SystemState::BgmValues},
+        {kSoundBgs, 1, &SoundManager::BgsLevel, &SystemState::BgsValues},
+    };
+    game_.WriteFile("again.wav", ToneWav(400, 0.5));
+    for (const Case& c : cases) {
+        Game().state.VolumeCorrections[c.correction] = 50;
+        PlaySound(c.kind, PlaySoundByName(c.kind, 0, 0, 100, 100, 0, "again.wav"), 0, 0, -1);
+        EXPECT_EQ(manager().*c.level, 50) << c.kind;
+        EXPECT_EQ(PlaySoundByName(c.kind, 0, 0, 80, 100, 0, "again.wav"), -10) << c.kind;
+        EXPECT_EQ(manager().*c.level, 40) << c.kind;
+        EXPECT_EQ((Game().state.*c.values)[0], 40) << c.kind;
+        Game().state.VolumeCorrections[c.correction] = 100;
+    }
+}
+
 TEST_F(SoundManagerTest, InitializeResetsEverything) {
     PlaySound(kSoundBgm, 0, 0, 0, -1);
     PlaySound(kSoundSe, 0, 0, 0, 0);

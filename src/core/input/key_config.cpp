@@ -116,10 +116,12 @@ int32_t PressedKeyCode(bool arm, bool new_only, int32_t& state, int32_t code) {
 int32_t PressedPadCode(bool arm, bool new_only, int32_t& state, int32_t code) {
     const uint32_t mask = Input().pad_mask;
     if (!arm && !new_only) state = 0;
+    // While a wait reads only new presses, a button held since the wait was armed keeps the
+    // state until it is let go: it answers only once pressed again, as a held key does.
     auto take = [&](int32_t c) {
-        const int32_t result = state == c ? 0 : c;
-        state = arm ? c : 0;
-        return result;
+        const bool held_since_armed = state == c;
+        state = arm || (new_only && held_since_armed) ? c : 0;
+        return held_since_armed ? 0 : c;
     };
     if (code >= 300 && code <= kLastPadCode) {
         if (code < kFirstPadCode || code > kLastReadablePadCode ||
