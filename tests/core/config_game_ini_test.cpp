@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -73,7 +76,9 @@ TEST(GameIniParse, OddValuesReadAsTheFileFormatReadsThem) {
     }
 }
 
-TEST(GameIniParse, ProxyTextLosesTheCharacterBeforeTheLineFeed) {
+// A line may end in CR LF (as the runtime writes it), in a line feed alone (as an editor on this
+// system writes it) or with the file: the value is the whole text before its line end.
+TEST(GameIniParse, ProxyTextEndsWithItsLine) {
     struct Case {
         const char* text;
         const char* proxy;
@@ -81,10 +86,12 @@ TEST(GameIniParse, ProxyTextLosesTheCharacterBeforeTheLineFeed) {
     };
     const Case cases[] = {
         {"Proxy=host.example\r\nProxyPort=8080\r\n", "host.example", "8080"},
-        // LF line ends: the last character of the value is lost.
-        {"Proxy=host\nProxyPort=8080\n", "hos", "808"},
-        // No line feed after the value: up to the end, less the last character.
-        {"ProxyPort=8080x", "", "8080"},
+        {"Proxy=host\nProxyPort=8080\n", "host", "8080"},
+        {"[DEFAULT]\nFrameSkip=0\nProxy=NO\nProxyPort=\nScreenShotFlag=1\n", "NO", ""},
+        {"Proxy=NO\r\nProxyPort=8080", "NO", "8080"},
+        {"Proxy=NO", "NO", ""},
+        // Only the one CR of the line end goes.
+        {"Proxy=a\r\r\n", "a\r", ""},
         {"Proxy=\r\n", "", ""},
         {"Proxy=\n", "", ""},
         {"Proxy=", "", ""},
@@ -177,6 +184,45 @@ TEST_F(GameIniFile, OversizedFileIsReadWithoutHarm) {
     EXPECT_EQ(window, 0);
     // The start mark lies past what a settings file can hold and is not seen.
     EXPECT_EQ(start, 0);
+}
+
+// A settings file that a game folder ships as a link to a file outside: the player's write
+// replaces the link with its own file and leaves the other file as it was.
+TEST_F(GameIniFile, ALinkInPlaceIsReplacedAndWhatItLeadsToIsKept) {
+    const std::filesystem::path outside = dir.Write("outside/notes.txt", "keep");
+    std::filesystem::create_symlink(outside, dir.path() / "Game.ini");
+    ASSERT_TRUE(WriteGameIni(1, 0));
+    EXPECT_EQ(dir.Read("outside/notes.txt"), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "Game.ini"));
+    EXPECT_NE(dir.Read("Game.ini").find("Start=1\r\n"), std::string::npos);
+}
+
+// A FIFO named "Game.ini" is no settings file: it is read as a missing one and written over.
+// The test holds a writer and a settings text that fills what the player reads, so a player that
+// opened it as a file would neither wait for a writer nor for more bytes: it would take the text.
+TEST_F(GameIniFile, AFifoInPlaceIsReadAsMissingAndReplacedByTheWrite) {
+    const std::filesystem::path path = dir.path() / "Game.ini";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    const int fifo = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
+    constexpr int kSettingsBytes = 64 * 1024;
+    ASSERT_GE(::fcntl(fifo, F_SETPIPE_SZ, kSettingsBytes), kSettingsBytes);
+    std::string text = "WindowModeFlag=0\r\nStart=7\r\n";
+    text.resize(kSettingsBytes, ' ');
+    ASSERT_EQ(::write(fifo, text.data(), text.size()), ssize_t(text.size()));
+
+    int32_t start = 0, soft = 0, window = 0, se = 0, skip = 0;
+    EXPECT_EQ(ReadGameIni(start, soft, window, se, skip), 1);
+    EXPECT_EQ(window, 1);
+    EXPECT_EQ(start, 0);
+    EXPECT_TRUE(backend->MessageBoxes().empty());
+
+    // The written settings replace the FIFO; the text waiting in it stays unread.
+    ASSERT_TRUE(WriteGameIni(0, 0));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+    std::string left(kSettingsBytes, '\0');
+    EXPECT_EQ(::read(fifo, left.data(), left.size()), ssize_t(kSettingsBytes));
+    ::close(fifo);
 }
 
 }  // namespace

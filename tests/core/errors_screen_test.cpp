@@ -6,6 +6,7 @@
 #include "core/errors/error_log.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
+#include "core/errors/runtime_log.h"
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "core/system/interpreter_view.h"
@@ -114,6 +115,28 @@ TEST_F(ErrorScreen, DeletingTheLogRemovesIt) {
     ShowErrorScreen(false, "a", "b", "c");
     EXPECT_TRUE(DeleteErrorLog());
     EXPECT_EQ(Log(), "<none>");
+}
+
+// The player's own logs beside the game, each shipped as a link to a file outside: the link is
+// replaced by the log and the file it led to stays as it was.
+TEST_F(ErrorScreen, LogsReplaceALinkInTheirPlace) {
+    const std::filesystem::path outside = dir.Write("outside/notes.txt", "keep");
+    std::filesystem::create_symlink(outside, dir.path() / kErrorLogName);
+    std::filesystem::create_symlink(outside, dir.path() / kRuntimeLogName);
+
+    ShowErrorScreen(false, "a", "b", "c");
+    SwitchRuntimeLog(true, Game().globals.ProgramFolder);
+    AppendRuntimeLog("line\n");
+    SwitchRuntimeLog(false, Game().globals.ProgramFolder);
+
+    EXPECT_EQ(dir.Read("outside/notes.txt"), "keep");
+    for (const char* name : {kErrorLogName, kRuntimeLogName}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(
+            std::filesystem::is_regular_file(std::filesystem::symlink_status(dir.path() / name)));
+    }
+    EXPECT_EQ(Log(), "a\r\r\nb\r\r\nc\r\r\n--------------------\r\r\n");
+    EXPECT_EQ(dir.Read(kRuntimeLogName), "line\n");
 }
 
 struct FakeInterpreter : InterpreterView {

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "core/errors/message_box.h"
 #include "core/game_state.h"
+#include "kit/files/host_files.h"
+#include "kit/files/path_resolver.h"
+#include "kit/files/regular_file.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -52,15 +54,15 @@ int32_t ReadInt(const std::string& text, std::string_view key, size_t width, int
     return LeadingNumber(std::string_view(text).substr(at, width));
 }
 
-// The text after "key=" up to the next line feed, less the character before it (the CR of a
-// CR LF line end); with no line feed, up to the end less its last character.
+// The text after "key=" to the end of its line. A line may end in CR LF (as the runtime writes
+// it), in a line feed alone (as an editor on this system writes it) or with the file.
 std::string ReadText(const std::string& text, std::string_view key) {
     size_t at = ValueStart(text, key);
     if (at == std::string::npos) return {};
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    if (end <= at) return {};
-    return text.substr(at, end - at - 1);
+    if (end > at && text[end - 1] == '\r') --end;
+    return text.substr(at, end - at);
 }
 
 // Fills a template's fourteen conversions, in order, with the settings' values. Only "%d" and
@@ -105,6 +107,11 @@ std::string ConversionsOf(std::string_view tmpl) {
         }
     }
     return letters;
+}
+
+// The file as it is named on disk, in any case.
+std::string GameIniPath() {
+    return kit::ResolvePath(Game().globals.ProgramFolder + kGameIniName);
 }
 
 }  // namespace
@@ -154,14 +161,11 @@ std::string FormatGameIni(const GameIniSettings& settings) {
 int ReadGameIni(int32_t& start, int32_t& soft_mode_flag, int32_t& window_mode_flag,
                 int32_t& se_and_bgm, int32_t& frame_skip) {
     GameState& game = Game();
-    std::string text;
-    std::ifstream in(game.globals.ProgramFolder + kGameIniName, std::ios::binary);
-    if (in) {
-        text.resize(kMaxGameIniBytes);
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
-    }
-    game.ini = ParseGameIni(std::move(text));
+    // A name that is no regular file (a FIFO, a device, a folder) reads like a missing file,
+    // and never holds up the start.
+    std::vector<uint8_t> bytes;
+    kit::ReadRegularFile(GameIniPath(), kMaxGameIniBytes, kit::OverLimit::kReadHead, bytes);
+    game.ini = ParseGameIni(std::string(bytes.begin(), bytes.end()));
     start = game.ini.Start;
     soft_mode_flag = game.ini.SoftModeFlag;
     window_mode_flag = game.ini.WindowModeFlag;
@@ -187,11 +191,8 @@ bool WriteGameIni(int32_t start, int32_t frame_skip) {
         if (c == '\n') bytes += '\r';
         bytes += c;
     }
-    std::string path = game.globals.ProgramFolder + kGameIniName;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    bool written =
-        file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (file != nullptr && std::fclose(file) != 0) written = false;
+    // Replaced whole, as the saves are: a link in its place is replaced, never written through.
+    const bool written = kit::WriteWholeFile(GameIniPath(), bytes);
     if (!written) {
         ShowMessageBox(LookupMessageText("書き込みエラー"),
                        LookupMessageText(

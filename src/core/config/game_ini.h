@@ -36,7 +36,8 @@ std::string FormatGameIni(const GameIniSettings& settings);
 
 // Reads "Game.ini" of the program folder into the game state: `Start` and `FrameSkip` go to the
 // outputs, `SoftModeFlag` and `WindowModeFlag` to the software-mode flag and the window mode,
-// every key to the kept settings. A missing or unreadable file gives every default. Returns 1.
+// every key to the kept settings. A missing or unreadable file, or a name that is no regular
+// file (a FIFO, a device), gives every default. Returns 1.
 int ReadGameIni(int32_t& start, int32_t& soft_mode_flag, int32_t& window_mode_flag,
                 int32_t& se_and_bgm, int32_t& frame_skip);
 

@@ -1,7 +1,14 @@
 #include "core/errors/runtime_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <mutex>
+
+#include "kit/files/atomic_file.h"
+#include "kit/files/path_resolver.h"
 
 namespace {
 
@@ -16,6 +23,21 @@ RuntimeLog& Log() {
     return log;
 }
 
+// The log started anew as an empty regular file of its own, as the player's other files are
+// written: a link or a FIFO in its place is replaced, never written through or waited on.
+std::FILE* StartLogFile(const std::string& path) {
+    const std::string resolved = kit::ResolvePath(path);
+    if (!kit::ReplaceFileAtomically(resolved, {})) return nullptr;
+    const int fd =
+        ::open(resolved.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    std::FILE* file = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) file = ::fdopen(fd, "ab");
+    if (file == nullptr) ::close(fd);
+    return file;
+}
+
 }  // namespace
 
 void SwitchRuntimeLog(bool on, const std::string& folder) {
@@ -25,7 +47,7 @@ void SwitchRuntimeLog(bool on, const std::string& folder) {
         std::fclose(log.file);
         log.file = nullptr;
     }
-    if (on) log.file = std::fopen((folder + kRuntimeLogName).c_str(), "wb");
+    if (on) log.file = StartLogFile(folder + kRuntimeLogName);
 }
 
 void AppendRuntimeLog(std::string_view text) {

@@ -4,14 +4,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <span>
 #include <system_error>
+#include <vector>
 
+#include "kit/files/atomic_file.h"
 #include "kit/files/path.h"
 #include "kit/files/path_resolver.h"
+#include "kit/files/regular_file.h"
 
 namespace kit {
 
@@ -181,26 +186,27 @@ bool DeleteFolderTree(const std::string& path) {
     return !ec;
 }
 
-namespace {
-
-bool WriteBytes(const std::string& path, const std::string& bytes, const char* mode) {
-    const std::string resolved = ResolvePath(path);
-    std::FILE* file = std::fopen(resolved.c_str(), mode);
-    if (file == nullptr) return false;
-    Changed(resolved);
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
-}
-
-}  // namespace
-
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    return WriteBytes(path, bytes, "wb");
+    return ReplaceFileAtomically(
+        path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 bool AppendToFile(const std::string& path, const std::string& bytes) {
-    return WriteBytes(path, bytes, "ab");
+    const std::string resolved = ResolvePath(path);
+    // What is there must be a regular file of its own: a link, a FIFO or a device in its place is
+    // neither followed nor replaced.
+    struct stat st;
+    std::vector<uint8_t> whole;
+    if (::lstat(resolved.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return false;
+        if (ReadRegularFile(resolved, UINT64_MAX, OverLimit::kRefuse, whole) !=
+            RegularFileRead::kRead)
+            return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    whole.insert(whole.end(), bytes.begin(), bytes.end());
+    return ReplaceFileAtomically(resolved, whole);
 }
 
 }  // namespace kit

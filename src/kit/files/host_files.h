@@ -43,9 +43,12 @@ bool DeleteFile(const std::string& path);
 bool RemoveEmptyFolder(const std::string& path);
 // Removes a folder with everything in it. A missing folder counts as failure.
 bool DeleteFolderTree(const std::string& path);
-// Writes bytes to a file, creating or truncating it. False on failure.
+// Writes bytes to a file, creating or replacing it as ReplaceFileAtomically does (atomic_file.h):
+// a link in its place is replaced by the file, never written through. False on failure.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
-// Appends bytes to a file, creating it when missing. False on failure.
+// Appends bytes to a file, creating it when missing: the old bytes and the new are written
+// together as WriteWholeFile writes, so it suits the small files the player keeps. False, with
+// nothing changed, when anything but a regular file (a link, a FIFO, a folder) has the name.
 bool AppendToFile(const std::string& path, const std::string& bytes);
 
 }  // namespace kit

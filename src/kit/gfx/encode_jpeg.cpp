@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include "kit/files/atomic_file.h"
 #include "kit/gfx/image_codec.h"
 
 namespace kit {
@@ -69,11 +70,8 @@ std::vector<uint8_t> EncodeJpeg(const PixelRows& rows, int quality) {
 bool WriteJpegFile(const std::string& path, const PixelRows& rows, int quality) {
     std::vector<uint8_t> bytes = EncodeJpeg(rows, quality);
     if (bytes.empty()) return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    // Replaced whole: a link in its place is replaced, never written through.
+    return ReplaceFileAtomically(path, bytes);
 }
 
 }  // namespace kit

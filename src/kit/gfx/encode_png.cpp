@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 
+#include "kit/files/atomic_file.h"
 #include "kit/gfx/image_codec.h"
 #include "kit/gfx/pixel.h"
 
@@ -79,11 +80,8 @@ std::vector<uint8_t> EncodePng(const PixelRows& rows) {
 bool WritePngFile(const std::string& path, const PixelRows& rows) {
     std::vector<uint8_t> bytes = EncodePng(rows);
     if (bytes.empty()) return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    // Replaced whole: a link in its place is replaced, never written through.
+    return ReplaceFileAtomically(path, bytes);
 }
 
 bool WritePngFile(const std::string& path, const FrameView& frame) {

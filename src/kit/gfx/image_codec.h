@@ -1,7 +1,7 @@
 #pragma once
 
-// Reading image files held in memory and writing PNG and JPEG files. Decoders trust nothing: a damaged,
-// truncated or oversized file gives std::nullopt, never a crash.
+// Reading image files held in memory and writing PNG and JPEG files. Decoders trust nothing: a
+// damaged, truncated or oversized file gives std::nullopt, never a crash.
 
 #include <cstdint>
 #include <optional>
@@ -42,13 +42,15 @@ struct WritablePixelRows {
 
 // A PNG file at zlib compression level 6; empty on failure.
 std::vector<uint8_t> EncodePng(const PixelRows& rows);
-// Encodes and writes to a host path; false when encoding or writing fails.
+// Encodes and writes to a host path, replacing the file whole as ReplaceFileAtomically does (a
+// link in its place is replaced, not written through); false when encoding or writing fails.
 bool WritePngFile(const std::string& path, const PixelRows& rows);
 // A finished frame as an opaque RGB PNG file (the alpha byte of a frame means nothing).
 bool WritePngFile(const std::string& path, const FrameView& frame);
 
 // An opaque JPEG file (the alpha bytes are ignored) of `quality` 1 to 100; empty on failure.
 std::vector<uint8_t> EncodeJpeg(const PixelRows& rows, int quality);
+// Written as WritePngFile writes.
 bool WriteJpegFile(const std::string& path, const PixelRows& rows, int quality);
 
 }  // namespace kit
