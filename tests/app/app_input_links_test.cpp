@@ -16,6 +16,7 @@
 #include "save/replay/input_recorder.h"
 #include "save/services/save_services.h"
 #include "support/frame_driver.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -75,6 +76,44 @@ TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
     EXPECT_EQ(Input().direction_held, (std::array<uint8_t, 4>{}));
     input.Frame({kSdlDown});  // an ended replay no longer updates the input
     EXPECT_EQ(Input().direction_held, (std::array<uint8_t, 4>{}));
+    SetReplayMode(false);
+    SetReplayFinished(false);
+    ResetHooks();
+}
+
+// The end of a replay is shown on the error screen from inside the update that met it. The
+// screen reads the real buttons, so decide closes it; the finished replay then gives no input
+// until the frame loop ends it.
+TEST(InputRecorderWiring, DecideClosesTheScreenThatReportsTheEndOfAReplay) {
+    input_test::InputFixture input;
+    test_support::TempDir folder;
+    WireSubsystems();
+    Game().globals.ProgramFolder = folder.path().string() + "/";
+    Game().control.RunState = 1;
+    std::vector<std::string> shown;
+    Hooks().DrawErrorBox = [&](const std::string& line1, const std::string&, const std::string&) {
+        shown.push_back(line1);
+    };
+    // A screen that never takes the key would wait for ever: the window closes after a while, so
+    // that the test ends and tells.
+    constexpr int kPassesBeforeClosing = 30;
+    int passes = 0;
+    Hooks().UpdateInput = [&input, &passes] {
+        if (++passes == kPassesBeforeClosing) input.backend->RequestClose();
+        UpdateInput();
+    };
+    ResetInputRecorder();  // a recording of its seed alone: the replay ends at its first frame
+    SetReplayMode(true);
+    ResetInputRecorder();
+
+    input.Frame({input_test::kSdlZ});
+    ASSERT_EQ(shown, (std::vector<std::string>{LookupMessageText("リプレイデータが終了しました")}));
+    EXPECT_LT(passes, kPassesBeforeClosing) << "decide did not close the screen";
+    EXPECT_EQ(Game().control.RunState, 1) << "the window was closed to leave the screen";
+    EXPECT_TRUE(ReplayFinished());
+    input.Frame({kSdlDown, input_test::kSdlZ});
+    EXPECT_EQ(Input().direction_held, (std::array<uint8_t, 4>{}));
+    EXPECT_EQ(Input().buttons, (std::array<uint8_t, 4>{}));
     SetReplayMode(false);
     SetReplayFinished(false);
     ResetHooks();

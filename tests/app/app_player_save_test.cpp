@@ -44,4 +44,31 @@ TEST(PlayerSaves, TheSaveCommandsWriteTheirSlotsInTheRealPlayer) {
     EXPECT_GT(std::filesystem::file_size(written), 100u) << "the slot's whole snapshot";
 }
 
+// A save changed outside the game, loaded by the game: the player renames it, reports it, and
+// ends with a failure status like any start that finds a changed data file. The report waits on
+// the screen until the window closes.
+TEST(PlayerSaves, AChangedSaveEndsThePlayerWithAFailureStatus) {
+    test_support::TempDir folder;
+    json game = save_test::SaveGame();
+    game["saves"] = json::array({{{"file", "Save/SaveData01.sav"}, {"key_seed", 3}}});
+    game["common_events"] = {
+        {"events", json::array({RunOnce({Cmd(CommandCode::kSaveOrLoadSlot, {1, 1})})})}};
+    gamebuild::WriteGame(game, folder.path(), folder.path());
+    const std::filesystem::path slot = folder.path() / "Save" / "SaveData01.sav";
+    std::vector<uint8_t> bytes = save_test::ReadBytes(slot);
+    ASSERT_GT(bytes.size(), 20u);
+    bytes[2] = uint8_t(bytes[2] + 1);  // the check value no longer matches the body
+    save_test::WriteBytes(slot, bytes);
+
+    const pid_t pid = test_support::StartPlayer(folder.path());
+    ASSERT_GT(pid, 0);
+    const std::filesystem::path renamed = slot.string() + ".broken";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline && !std::filesystem::exists(renamed))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(test_support::WaitForExit(pid), 1);
+    EXPECT_TRUE(std::filesystem::exists(renamed));
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/datafile/data_file.h"
 #include "core/game_state.h"
 #include "core/random/game_random.h"
+#include "core/startup/run_game.h"
 #include "core/startup/subsystem_hooks.h"
 #include "core/stream/save_stream.h"
 #include "data/database/database.h"
@@ -338,10 +339,10 @@ TEST(SaveFile, ARefusedFileWhoseNewNameIsTakenGetsOneMoreX) {
     EXPECT_EQ(ReadBytes(SlotPath(game, 3).string() + ".anotherGamex"), foreign);
 }
 
-TEST(SaveFile, AChangedCheckValueRenamesTheFileAndEndsTheGame) {
+TEST(SaveFile, AChangedCheckValueRenamesTheFileAndEndsTheGameWithAFailure) {
     test_support::FrameDriver game(SaveGame());
     std::vector<uint8_t> bytes;
-    PlayFrames(game, 1, [&](int) {
+    const int result = game.Run(1, [&](int) {
         ASSERT_TRUE(SaveToSlot(4, kDefaultSavePrefix));
         bytes = ReadBytes(SlotPath(game, 4));
         bytes[2] = uint8_t(bytes[2] + 1);
@@ -349,9 +350,33 @@ TEST(SaveFile, AChangedCheckValueRenamesTheFileAndEndsTheGame) {
         EXPECT_FALSE(LoadSlot(4, true, false, kDefaultSavePrefix));
         EXPECT_EQ(Game().control.RunState, -1);
     });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(ShutdownGame(result), 1);
     EXPECT_EQ(ReadBytes(SlotPath(game, 4).string() + ".broken"), bytes);
     ASSERT_FALSE(game.Errors().empty());
     EXPECT_NE(game.Errors().back().line1.find("Save/SaveData04.sav"), std::string::npos);
+}
+
+// A slot file of many GiB (sparse: it takes no room on the disk) is no save a game could have
+// written: it is refused as damaged, with its name, before any of it is read.
+TEST(SaveFile, ASlotFileLargerThanAnyGameStateIsRefusedUnread) {
+    test_support::FrameDriver game(SaveGame());
+    constexpr uint64_t kSize = uint64_t(64) << 30;
+    static_assert(kSize > kMostSaveFileBytes);
+    bool loaded = true;
+    PlayFrames(game, 1, [&](int) {
+        WriteBytes(SlotPath(game, 6), {kSaveMarker});
+        fs::resize_file(SlotPath(game, 6), kSize);
+        loaded = LoadSlot(6, true, false, kDefaultSavePrefix);
+        EXPECT_EQ(Game().control.RunState, 1) << "the game goes on";
+    });
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(fs::exists(SlotPath(game, 6)));
+    EXPECT_EQ(fs::file_size(SlotPath(game, 6).string() + ".broken"), kSize);
+    ASSERT_FALSE(game.Errors().empty());
+    EXPECT_EQ(game.Errors().back().line1,
+              LookupMessageText("セーブデータが破損しています、.brokenファイルに置き換えました"));
+    EXPECT_NE(game.Errors().back().line2.find("savedata06.sav"), std::string::npos);
 }
 
 // The check value of a keyed file covers the body up to its trailer and not the bytes after it.

@@ -453,13 +453,34 @@ void DetectJoypad() {
     if (reading.joystick.pov[0] != -1) in.PovUsable = 0;
 }
 
+namespace {
+
+// Updates under way: more than one while a screen shown from inside an update (the end of a
+// replay, met while its last frame is played) waits for the player.
+int updates_under_way = 0;
+
+struct UpdateUnderWay {
+    UpdateUnderWay() { ++updates_under_way; }
+    ~UpdateUnderWay() { --updates_under_way; }
+    UpdateUnderWay(const UpdateUnderWay&) = delete;
+    UpdateUnderWay& operator=(const UpdateUnderWay&) = delete;
+};
+
+}  // namespace
+
 void UpdateInput() {
     SubsystemHooks& hooks = Hooks();
     const bool replay = hooks.ReplayMode();
-    if (replay && hooks.ReplayFinished()) {
+    const bool replay_finished = replay && hooks.ReplayFinished();
+    // A finished replay gives no more input until the frame loop has ended it; only the screen
+    // that reports its end, shown from inside the update that met the end, reads the real devices
+    // (nothing is played or recorded), so that the player can close it.
+    if (replay_finished && updates_under_way == 0) {
         kit::ClearInputLatches();
         return;
     }
+    const UpdateUnderWay under_way;
+    const bool play_back = replay && !replay_finished;
     GameState& game = Game();
     InputState& in = Input();
     InputEdgeMemory& e = in.edges;
@@ -498,7 +519,7 @@ void UpdateInput() {
 
     in.eight_way_held = in.four_way_held = 0;
 
-    if (!replay) {
+    if (!play_back) {
         ReadDirections(in, active);
         ReadMouse(in, active, wheel_trusted);
         ReadModifiers(in, active);
@@ -509,7 +530,8 @@ void UpdateInput() {
         in.buttons = in.device_buttons;
         const auto& d = in.direction_held;
         const auto& b = in.buttons;
-        InputRecorderLinks().RecordInputFrame({d[0], d[1], d[2], d[3], b[0], b[1], b[2], b[3]});
+        if (!replay)
+            InputRecorderLinks().RecordInputFrame({d[0], d[1], d[2], d[3], b[0], b[1], b[2], b[3]});
     } else {
         ReadDeviceButtons(in, active, device_keys, true);
         std::array<uint8_t, 8> flags{};

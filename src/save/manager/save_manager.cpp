@@ -1,7 +1,6 @@
 #include "save/manager/save_manager.h"
 
 #include <ctime>
-#include <fstream>
 
 #include "core/datafile/data_file.h"
 #include "core/datafile/message_format.h"
@@ -15,6 +14,7 @@
 #include "kit/files/host_files.h"
 #include "kit/files/path.h"
 #include "kit/files/path_resolver.h"
+#include "kit/files/regular_file.h"
 #include "kit/system/system_info.h"
 #include "messages/message_dictionary.h"
 #include "save/format/save_file.h"
@@ -46,20 +46,12 @@ bool IsUsableSlotName(int32_t slot, const std::string& name) {
                          StaysInsideFolderOnDisk(Game().globals.ProgramFolder, name));
 }
 
-// The file's bytes, in the buffer the last read left (see KeptReadBuffer): a buffer already as
-// large is neither allocated nor filled with zeros before the file overwrites it.
-std::optional<std::vector<uint8_t>> ReadSaveBytes(const std::string& key) {
-    const std::string path = kit::ResolvePath(key);
-    if (kit::IsFolder(path)) return std::nullopt;
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return std::nullopt;
-    const std::streamoff size = file.tellg();
-    if (size < 0) return std::nullopt;
-    std::vector<uint8_t> bytes = std::move(TheSaveManager().SpareReadBuffer);
-    bytes.resize(static_cast<size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-    return bytes;
+// Reads the slot's file into `bytes`, the buffer the last read left (see KeptReadBuffer): a
+// buffer already as large is neither allocated nor filled with zeros before the file overwrites
+// it. Only a regular file is read, and none larger than a save can be.
+kit::RegularFileRead ReadSaveBytes(const std::string& key, std::vector<uint8_t>& bytes) {
+    return kit::ReadRegularFile(kit::ResolvePath(key), kMostSaveFileBytes, kit::OverLimit::kRefuse,
+                                bytes);
 }
 
 // The rows a slot read can read over: the snapshot's own, or else those kept from the last cache
@@ -225,8 +217,17 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
     m.LoadingPath = key;
     SaveStream stream;
     const KeptReadBuffer keep_buffer{stream};
-    std::optional<std::vector<uint8_t>> bytes = ReadSaveBytes(key);
-    if (!bytes) {
+    std::vector<uint8_t> bytes = std::move(m.SpareReadBuffer);
+    const kit::RegularFileRead read = ReadSaveBytes(key, bytes);
+    if (read != kit::RegularFileRead::kRead) m.SpareReadBuffer = std::move(bytes);
+    if (read == kit::RegularFileRead::kTooLarge) {
+        m.MissingSlots[key] = false;
+        m.LoadedSlots[key] = false;
+        CacheEntry(key);
+        RefuseDamaged(key, true);
+        return false;
+    }
+    if (read != kit::RegularFileRead::kRead) {
         m.MissingSlots[key] = true;
         return false;
     }
@@ -238,7 +239,7 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
     m.LoadedSlots[key] = false;
 
     OpenedSave opened;
-    switch (OpenSaveFile(std::move(*bytes), stream, game.settings.GameTitle, opened)) {
+    switch (OpenSaveFile(std::move(bytes), stream, game.settings.GameTitle, opened)) {
         case SaveHeaderCheck::Accepted:
             break;
         case SaveHeaderCheck::TooShort:
@@ -281,10 +282,13 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
             RefuseDamaged(key, false);
             return false;
         case SaveTrailerCheck::CheckValueWrong:
-            // The file was changed outside the game: renamed, reported, and the program ends.
+            // The file was changed outside the game: renamed, reported, and the program ends
+            // with a failure status, as a start that finds a changed data file does.
             *m.SnapshotCache[key] = SaveSnapshot();
             BreakDataFile(kit::ResolvePath(key));
             game.control.RunState = -1;
+            game.globals.StartupFailed = true;
+            ShowUnshownErrors();
             return false;
     }
     entry.LinkStore();

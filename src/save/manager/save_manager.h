@@ -32,6 +32,10 @@ struct SaveManager {
     VariableDbProjectMemo ProjectMemo;
 };
 
+// A slot file larger than this is refused as damaged without being read: no state a game can
+// hold comes near it (see docs/decisions.md, saves), and a load holds the file several times over.
+inline constexpr uint64_t kMostSaveFileBytes = uint64_t(1) << 30;
+
 // The manager of the running game (kept with the game state).
 SaveManager& TheSaveManager();
 
