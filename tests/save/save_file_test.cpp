@@ -693,7 +693,7 @@ TEST(SaveFile, AFailedLoadLeavesTheSlotToBeReadAgainForItsVariables) {
     int32_t run_state = 0;
     int32_t number = 0;
     std::string text;
-    PlayFrames(game, 1, [&](int) {
+    const int result = game.Run(1, [&](int) {
         ChangeLiveGame(4);
         ASSERT_TRUE(SaveToSlot(6, kDefaultSavePrefix));
         ChangeLiveGame(9);
@@ -716,8 +716,28 @@ TEST(SaveFile, AFailedLoadLeavesTheSlotToBeReadAgainForItsVariables) {
     });
     EXPECT_FALSE(loaded);
     EXPECT_EQ(run_state, -1);
+    EXPECT_EQ(ShutdownGame(result), 1);
     EXPECT_EQ(number, 4);
     EXPECT_EQ(text, "text 4");
+}
+
+// The variable database's ".project" file is gone when a slot is read: the load cannot judge
+// the file, says why, and ends the game with a failure status.
+TEST(SaveFile, ALoadWithoutTheVariableDatabaseDefinitionsEndsTheGameWithAFailure) {
+    test_support::FrameDriver game(SaveGame());
+    bool loaded = true;
+    const int result = game.Run(1, [&](int) {
+        ASSERT_TRUE(SaveToSlot(7, kDefaultSavePrefix));
+        ClearSaveCaches();
+        fs::remove(Game().globals.DataFolderPath + "BasicData/CDataBase.project");
+        loaded = LoadSlot(7, true, false, kDefaultSavePrefix);
+    });
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(ShutdownGame(result), 1);
+    ASSERT_FALSE(game.Backend().MessageBoxes().empty());
+    EXPECT_NE(game.Backend().MessageBoxes().back().text.find("CDataBase.project"),
+              std::string::npos);
 }
 
 // Takes away the root user's right to write anywhere while it lives, so that a folder without

@@ -104,6 +104,15 @@ void ShowWriteError(const std::string& path) {
                     path, FormatProcessingLocation());
 }
 
+// A load the game cannot go on from (its message said why): the game ends, and the process with
+// a failure status, as a start that fails does.
+void EndGameWithFailure() {
+    GameState& game = Game();
+    game.control.RunState = -1;
+    game.globals.StartupFailed = true;
+    ShowUnshownErrors();
+}
+
 // A slot that only the variable commands made holds no map and no variable database; the game
 // cannot go on from it.
 void EndOnEmptySave() {
@@ -267,7 +276,7 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
     game.control.RunningInterpreter = nullptr;
     entry.variable_db.TypeData = std::move(reusable_db_types);
     if (!DeserialiseState(entry, stream, &m.ProjectMemo)) {
-        game.control.RunState = -1;
+        EndGameWithFailure();
         return false;
     }
     switch (CheckSaveTrailer(stream, opened)) {
@@ -282,13 +291,10 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
             RefuseDamaged(key, false);
             return false;
         case SaveTrailerCheck::CheckValueWrong:
-            // The file was changed outside the game: renamed, reported, and the program ends
-            // with a failure status, as a start that finds a changed data file does.
+            // The file was changed outside the game: renamed, reported, and the program ends.
             *m.SnapshotCache[key] = SaveSnapshot();
             BreakDataFile(kit::ResolvePath(key));
-            game.control.RunState = -1;
-            game.globals.StartupFailed = true;
-            ShowUnshownErrors();
+            EndGameWithFailure();
             return false;
     }
     entry.LinkStore();
@@ -315,7 +321,7 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
         // The game may have taken sections of the snapshot: the file is read again when the slot
         // is next asked for.
         m.LoadedSlots[key] = false;
-        game.control.RunState = -1;
+        EndGameWithFailure();
         return false;
     }
     game.state.CurrentSaveNumber = slot;
