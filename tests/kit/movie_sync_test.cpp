@@ -7,15 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/audio/audio.h"
 #include "kit/backend/headless_backend.h"
+#include "kit/backend/sdl_backend.h"
 #include "kit/gfx/graphics.h"
 #include "kit/movie/movie.h"
 #include "support/movie_writer.h"
+#include "support/screenless_sdl.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -146,6 +150,32 @@ TEST_F(MovieSyncTest, SoundIsHeardAtItsTimeInEveryContainer) {
         }
         kit::Movies().CloseAll();
     }
+}
+
+// Outside the headless backend a worker thread decodes; the sound of the first frames is ready
+// when the movie opens, though an Ogg file carries it only after a second of pictures.
+TEST_F(MovieSyncTest, WorkerThreadHasTheFirstSoundReady) {
+    std::string error;
+    std::unique_ptr<kit::SdlBackend> sdl = test_support::StartScreenlessSdl(&error);
+    if (!sdl) GTEST_SKIP() << error;
+    kit::SetBackend(std::move(sdl));
+    const int image = kit::Movies().Open(
+        Write("clicks.ogv", 50, {kRate, 1, 1000, 0.5, AV_CODEC_ID_VORBIS, 0.25}, kOgg));
+    ASSERT_GE(image, 0);
+    kit::Movies().Play(image);
+    // The game's frames in real time, 10 ms each.
+    std::vector<float> out;
+    for (int step = 0; step < 40; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kit::Movies().Advance(10);
+        const std::vector<float> part = kit::RenderAudioFrames(kRate / 100);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    kit::Movies().CloseAll();
+    kit::UseHeadlessBackend();
+    const std::vector<size_t> onsets = ClickOnsets(out);
+    ASSERT_FALSE(onsets.empty()) << "the click at 250 ms is heard";
+    EXPECT_NEAR(10.0 + double(onsets[0]) * 1000 / kRate, 250, 6);
 }
 
 // A steady tone in an Ogg file: every sample mixed is the tone at the movie's clock, from the

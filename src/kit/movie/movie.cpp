@@ -156,6 +156,8 @@ struct MoviePlayer::Movie {
             ++generation;
             queue.clear();
             sound_in.clear();
+            // The worker reads the sound for the new position at once.
+            sound_wanted_ms = ms + MovieSound::WantedAheadMs(rate);
             sound_decoded_ms = INT64_MIN;
             sound_tried_ms = INT64_MIN;
             decoder_ended = false;
@@ -267,6 +269,17 @@ int MoviePlayer::Open(const std::string& path) {
     if (decoder->sound_rate() > 0)
         movie->sound =
             std::make_unique<MovieSound>(decoder->sound_rate(), decoder->sound_channels());
+    if (movie->sound) {
+        // The sound the first frames want is ready before the movie plays (a container that
+        // carries its sound in long stretches has it only well after the first frames).
+        const int64_t wanted = MovieSound::WantedAheadMs(1.0);
+        decoder->ReadSoundUntil(wanted);
+        int64_t sound_first = 0;
+        decoder->TakeSound(movie->sound_in, &sound_first);
+        movie->sound_in_first = sound_first;
+        movie->sound_wanted_ms = movie->sound_tried_ms = wanted;
+        movie->sound_decoded_ms = decoder->SoundDecodedUntilMs();
+    }
     movie->decoder = std::move(decoder);
     movie->threaded = !DecodesOnTheGameThread();
     if (movie->threaded) {
