@@ -1,8 +1,14 @@
-// The save section of SystemState: a fixed run of items, then items that later save formats
-// added, each read only from the format version that introduced it.
+// The save section of SystemState, described once: DescribeSection lists every item in the order
+// it is stored, with the save format versions that hold it, and the same list both writes the
+// section and reads it back. The writer writes the newest form; the reader reads the form of the
+// stream's version and runs the steps a load takes after some items at their place in the order.
 
 #include <array>
 #include <bit>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
@@ -12,48 +18,24 @@
 
 namespace {
 
+constexpr int16_t kStillStored = INT16_MAX;
+
+// The save format versions an item is stored in: from `from` on, up to `until`.
+struct Versions {
+    int16_t from = 0;
+    int16_t until = kStillStored;
+};
+constexpr Versions kAlways{};
+constexpr Versions From(int16_t version) {
+    return {version, kStillStored};
+}
+constexpr Versions UpTo(int16_t version) {
+    return {0, version};
+}
+
 // The number saved for a current BGM or BGS: -3 when it names a sound played by file name.
 int32_t SavedSoundNumber(int32_t number, int32_t count) {
     return number >= count ? -3 : number;
-}
-
-// The window settings and the message timing in the order they are saved (const or not).
-template <typename State>
-auto WindowSettings(State& st) {
-    return std::array{&st.FaceGraphic,       &st.MessageWindowX,    &st.MessageWindowY,
-                      &st.ChoiceWindowX,     &st.ChoiceWindowY,     &st.ChoiceDecideSound,
-                      &st.ChoiceSelectSound, &st.ChoiceCancelSound, &st.NextChoiceCursor};
-}
-
-template <typename State>
-auto MessageTiming(State& st) {
-    return std::array{&st.MessageSpeed, &st.PictureTextSpeed, &st.MessageWait};
-}
-
-void WriteFilterSet(SaveStream& s, const SystemState& st, int k) {
-    for (int i = 0; i < 3; ++i) s.WriteInt32(st.FilterV[k][i]);
-    for (int i = 0; i < 3; ++i) s.WriteInt32(st.FilterW[i][k]);
-    for (int i = 0; i < 3; ++i) s.WriteInt32(st.FilterX[k][i]);
-    for (int i = 0; i < 3; ++i) s.WriteInt32(st.FilterY[i][k]);
-}
-
-bool ReadFilterSet(SaveStream& s, SystemState& st, int k) {
-    for (int i = 0; i < 3; ++i)
-        if (!s.ReadInt32(st.FilterV[k][i])) return false;
-    for (int i = 0; i < 3; ++i)
-        if (!s.ReadInt32(st.FilterW[i][k])) return false;
-    for (int i = 0; i < 3; ++i)
-        if (!s.ReadInt32(st.FilterX[k][i])) return false;
-    for (int i = 0; i < 3; ++i)
-        if (!s.ReadInt32(st.FilterY[i][k])) return false;
-    return true;
-}
-
-template <size_t N>
-bool ReadBytes(SaveStream& s, std::array<uint8_t, N>& bytes) {
-    for (auto& b : bytes)
-        if (!s.ReadByte(b)) return false;
-    return true;
 }
 
 // Reads a list item into `list`: the list grows to the stored count when it is shorter, and the
@@ -64,224 +46,242 @@ void MergeList(std::vector<T>& list, const std::vector<T>& stored) {
     for (size_t i = 0; i < stored.size(); ++i) list[i] = stored[i];
 }
 
-}  // namespace
+// Writes the newest form: every item that the current version still stores.
+class SectionWriter {
+  public:
+    explicit SectionWriter(SaveStream& stream) : s_(stream) {}
 
-bool SystemState::SaveSystemState(SaveStream& s) const {
-    const SystemControl& control = Game().control;
-    s.WriteByte(SaveOnlyBytes[0]);
-    s.WriteByte(SaveOnlyBytes[1]);
-    s.WriteInt32(PlayTime);
-    s.WriteInt32(SaveOnlyInt);
-    s.WriteInt32(SavedSoundNumber(BgmNumber, control.BgmCount));
-    s.WriteInt32(SavedSoundNumber(BgsNumber, control.BgsCount));
-    s.WriteInt32(std::bit_cast<int32_t>(FrameSkipFactor));
-    s.WriteInt32(FrameSkipMode);
-    for (const int32_t* v : WindowSettings(*this)) s.WriteInt32(*v);
-    for (int16_t v : Tone) s.WriteInt16(v);
-    s.WriteInt16(ToneFramesLeft);
-    s.WriteInt16(ToneFramesTotal);
-    for (int16_t v : FlashColour) s.WriteInt16(v);
-    s.WriteInt16(FlashFramesLeft);
-    s.WriteInt16(FlashFramesTotal);
-    s.WriteInt32(TextSize);
-    for (int32_t v : PanoramaValues) s.WriteInt32(v);
-    for (int32_t v : FogValues) s.WriteInt32(v);
-    s.WriteByte(MoveDuringEventFlag);
-    s.WriteInt16(PlayerShadowNumber);
-    s.WriteInt32(KeyRepeatDelay);
-    s.WriteInt32(KeyRepeatInterval);
-    s.WriteInt16(PauseCursorX);
-    s.WriteInt16(PauseCursorY);
-    s.WriteInt16(StringInputBoxX);
-    s.WriteInt16(StringInputBoxY);
-    for (const int32_t* v : MessageTiming(*this)) s.WriteInt32(*v);
-    s.WriteByte(ChoiceWindowShown);
-    s.WriteInt32(ViewLocked);
-    s.WriteInt32(TextShadow);
-    s.WriteInt32(MouseInWindows);
-    s.WriteInt32(TransitionMaskNumber);
-    s.WriteInt32(TransitionLength);
-    s.WriteByte(TransitionBlocksGame);
-    s.WriteTexts(SavedPartyGraphics);
-    s.WriteInts(FollowerShadows);
-    s.WriteInt32(ChoiceCursorMode);
-    s.WriteInt32(PanoramaFollowDivisor);
-    s.WriteInt32(FogFollowDivisor);
-    s.WriteInt32(KeyWaitRepeatFlags[0]);
-    s.WriteInt32(KeyWaitRepeatFlags[1]);
-    for (int i = 0; i < 3; ++i) {
-        s.WriteInt32(KeyConfig[i]);
-        s.WriteInt32(KeyConfig[3 + i]);
+    void Field(Versions v, uint8_t value) {
+        if (Stored(v)) s_.WriteByte(value);
     }
-    s.WriteInt16(FollowerDistance);
-    s.WriteText16(MessageTexts[0]);
-    s.WriteText16(MessageTexts[1]);
-    s.WriteInt32(FrameCounter);
-    for (int32_t v : VolumeCorrections) s.WriteInt32(v);
-    s.WriteText16(BgmName);
-    for (int32_t v : BgmValues) s.WriteInt32(v);
-    s.WriteText16(BgsName);
-    for (int32_t v : BgsValues) s.WriteInt32(v);
-    s.WriteText16(PanoramaFile);
-    s.WriteText16(FogFile);
-    s.WriteByte(MouseCursorShown);
-    s.WriteByte(FollowersOn);
-    s.WriteText16(SaveOnlyTexts[0]);
-    s.WriteText16(SaveOnlyTexts[2]);
-    s.WriteText16(SaveOnlyTexts[1]);
-    s.WriteInt32(SpriteYOffset);
-    s.WriteInt32(StringInputFontType);
-    s.WriteInt32(RouteStepWhileMoving);
-    s.WriteInt32(RubyFontSize);
-    s.WriteInt32(TileListMode);
-    s.WriteInt32(CrispPictureScaling);
-    s.WriteInt32(FontWeight);
-    s.WriteInt32(SmoothZoomedMap);
-    s.WriteInt32(MapTilesNotSaved);
-    for (int32_t v : DiagonalSpeedPercentages) s.WriteInt32(v);
-    for (int32_t v : ViewOffsets) s.WriteInt32(v);
-    s.WriteByte(HatDirectionFlag);
-    s.WriteByte(StickDirectionFlag);
-    s.WriteInt32(ZoomedOutMapDisplay);
-    for (int32_t v : FilterValues) s.WriteInt32(v);
-    WriteFilterSet(s, *this, 0);
-    WriteFilterSet(s, *this, 1);
-    s.WriteInt32(TileMapMasked);
-    s.WriteInt32(ChoiceWindowMargins[0]);
-    s.WriteInt32(ChoiceWindowMargins[1]);
-    s.WriteInt32(MessageLanguageSetting);
-    s.WriteText32(TitleText);
-    s.WriteTexts(FontFaces);
-    for (uint8_t b : InputFlags.button_pairs) s.WriteByte(b);
-    for (uint8_t b : InputFlags.keys) s.WriteByte(b);
-    for (uint8_t b : InputFlags.mouse_and_pad) s.WriteByte(b);
-    s.WriteInt32(PadButtonLayout);
-    return true;
+    void Field(Versions v, int16_t value) {
+        if (Stored(v)) s_.WriteInt16(value);
+    }
+    void Field(Versions v, int32_t value) {
+        if (Stored(v)) s_.WriteInt32(value);
+    }
+    template <typename T, size_t N>
+    void Field(Versions v, const std::array<T, N>& values) {
+        for (const T& value : values) Field(v, value);
+    }
+    // An item stored as `written` and read back into `field`.
+    void FieldWrittenAs(Versions v, int32_t /*field*/, int32_t written) { Field(v, written); }
+    // An item a load reads past: the value stays as it is in the running game.
+    void NotReadBack(Versions v, int32_t written) { Field(v, written); }
+    void Text16(Versions v, const std::string& text) {
+        if (Stored(v)) s_.WriteText16(text);
+    }
+    void Text32(Versions v, const std::string& text) {
+        if (Stored(v)) s_.WriteText32(text);
+    }
+    void List(Versions v, const std::vector<std::string>& texts) {
+        if (Stored(v)) s_.WriteTexts(texts);
+    }
+    void List(Versions v, const std::vector<int32_t>& values) {
+        if (Stored(v)) s_.WriteInts(values);
+    }
+    template <typename State, typename Step>
+    void AfterReading(Versions, State&, Step&&) {}
+
+    bool Succeeded() const { return true; }
+
+  private:
+    static bool Stored(Versions v) { return v.until == kStillStored; }
+    SaveStream& s_;
+};
+
+// Reads the form of the stream's version; stops at the first item that runs past the end (the
+// items read so far are kept, and no later step runs).
+class SectionReader {
+  public:
+    explicit SectionReader(SaveStream& stream) : s_(stream), version_(stream.format_version) {}
+
+    void Field(Versions v, uint8_t& value) {
+        if (Stored(v)) ok_ = s_.ReadByte(value);
+    }
+    void Field(Versions v, int16_t& value) {
+        if (Stored(v)) ok_ = s_.ReadInt16(value);
+    }
+    void Field(Versions v, int32_t& value) {
+        if (Stored(v)) ok_ = s_.ReadInt32(value);
+    }
+    template <typename T, size_t N>
+    void Field(Versions v, std::array<T, N>& values) {
+        for (T& value : values) Field(v, value);
+    }
+    void FieldWrittenAs(Versions v, int32_t& field, int32_t /*written*/) { Field(v, field); }
+    void NotReadBack(Versions v, int32_t /*written*/) {
+        int32_t skipped = 0;
+        Field(v, skipped);
+    }
+    void Text16(Versions v, std::string& text) {
+        if (Stored(v)) ok_ = s_.ReadText16(text);
+    }
+    void Text32(Versions v, std::string& text) {
+        if (Stored(v)) ok_ = s_.ReadText32(text);
+    }
+    template <typename T>
+    void List(Versions v, std::vector<T>& list) {
+        if (!Stored(v)) return;
+        std::vector<T> stored;
+        if constexpr (std::is_same_v<T, std::string>) {
+            ok_ = s_.ReadTexts(stored);
+        } else {
+            ok_ = s_.ReadInts(stored);
+        }
+        if (ok_) MergeList(list, stored);
+    }
+    // A step of the load on the state read so far, taken when the section's version holds `v`
+    // and everything before it was read.
+    template <typename State, typename Step>
+    void AfterReading(Versions v, State& state, Step&& step) {
+        if (Stored(v)) step(state);
+    }
+
+    bool Succeeded() const { return ok_; }
+
+  private:
+    bool Stored(Versions v) const { return ok_ && version_ >= v.from && version_ <= v.until; }
+    SaveStream& s_;
+    int16_t version_;
+    bool ok_ = true;
+};
+
+// Per filter set k (0 the map, 1 the whole screen).
+template <typename Io, typename State>
+void DescribeFilterSet(Io& io, State& st, int k) {
+    for (int i = 0; i < 3; ++i) io.Field(From(137), st.FilterV[k][i]);
+    for (int i = 0; i < 3; ++i) io.Field(From(137), st.FilterW[i][k]);
+    for (int i = 0; i < 3; ++i) io.Field(From(137), st.FilterX[k][i]);
+    for (int i = 0; i < 3; ++i) io.Field(From(137), st.FilterY[i][k]);
 }
 
-bool SystemState::LoadSystemState(SaveStream& s) {
-    const int32_t version = s.format_version;
-    int32_t skipped = 0;
-    if (!ReadBytes(s, SaveOnlyBytes)) return false;
-    if (!s.ReadInt32(PlayTime) || !s.ReadInt32(SaveOnlyInt)) return false;
-    if (!s.ReadInt32(BgmNumber) || !s.ReadInt32(BgsNumber)) return false;
+// Every item of the section in the order it is stored. `State` is const when writing.
+template <typename Io, typename State>
+void DescribeSection(Io& io, State& st) {
+    const SystemControl& control = Game().control;
+    io.Field(kAlways, st.SaveOnlyBytes);
+    io.Field(kAlways, st.PlayTime);
+    io.Field(kAlways, st.SaveOnlyInt);
+    io.FieldWrittenAs(kAlways, st.BgmNumber, SavedSoundNumber(st.BgmNumber, control.BgmCount));
+    io.FieldWrittenAs(kAlways, st.BgsNumber, SavedSoundNumber(st.BgsNumber, control.BgsCount));
     // The frame-skip factor and mode stay as the player set them.
-    if (!s.ReadInt32(skipped) || !s.ReadInt32(skipped)) return false;
-    for (int32_t* v : WindowSettings(*this))
-        if (!s.ReadInt32(*v)) return false;
-    for (auto& v : Tone)
-        if (!s.ReadInt16(v)) return false;
-    if (!s.ReadInt16(ToneFramesLeft) || !s.ReadInt16(ToneFramesTotal)) return false;
-    for (auto& v : FlashColour)
-        if (!s.ReadInt16(v)) return false;
-    if (!s.ReadInt16(FlashFramesLeft) || !s.ReadInt16(FlashFramesTotal)) return false;
-    if (!s.ReadInt32(TextSize)) return false;
-    for (auto& v : PanoramaValues)
-        if (!s.ReadInt32(v)) return false;
-    for (auto& v : FogValues)
-        if (!s.ReadInt32(v)) return false;
-    if (!s.ReadByte(MoveDuringEventFlag) || !s.ReadInt16(PlayerShadowNumber)) return false;
-    if (!s.ReadInt32(KeyRepeatDelay) || !s.ReadInt32(KeyRepeatInterval)) return false;
-    if (!s.ReadInt16(PauseCursorX) || !s.ReadInt16(PauseCursorY)) return false;
-    if (!s.ReadInt16(StringInputBoxX) || !s.ReadInt16(StringInputBoxY)) return false;
-    for (int32_t* v : MessageTiming(*this))
-        if (!s.ReadInt32(*v)) return false;
-    if (!s.ReadByte(ChoiceWindowShown)) return false;
-    if (version <= 96 && !s.ReadInt32(skipped)) return false;
-    if (!s.ReadInt32(ViewLocked)) return false;
-    if (version >= 98 && (!s.ReadInt32(TextShadow) || !s.ReadInt32(MouseInWindows)))
-        return false;
-    if (version >= 100) {
-        if (!s.ReadInt32(TransitionMaskNumber) || !s.ReadInt32(TransitionLength) ||
-            !s.ReadByte(TransitionBlocksGame))
-            return false;
-        std::vector<std::string> graphics;
-        if (!s.ReadTexts(graphics)) return false;
-        MergeList(SavedPartyGraphics, graphics);
-        std::vector<int32_t> shadows;
-        if (!s.ReadInts(shadows)) return false;
-        MergeList(FollowerShadows, shadows);
-        if (!s.ReadInt32(ChoiceCursorMode) || !s.ReadInt32(PanoramaFollowDivisor) ||
-            !s.ReadInt32(FogFollowDivisor) || !s.ReadInt32(KeyWaitRepeatFlags[0]) ||
-            !s.ReadInt32(KeyWaitRepeatFlags[1]))
-            return false;
+    io.NotReadBack(kAlways, std::bit_cast<int32_t>(st.FrameSkipFactor));
+    io.NotReadBack(kAlways, st.FrameSkipMode);
+    io.Field(kAlways, st.FaceGraphic);
+    io.Field(kAlways, st.MessageWindowX);
+    io.Field(kAlways, st.MessageWindowY);
+    io.Field(kAlways, st.ChoiceWindowX);
+    io.Field(kAlways, st.ChoiceWindowY);
+    io.Field(kAlways, st.ChoiceDecideSound);
+    io.Field(kAlways, st.ChoiceSelectSound);
+    io.Field(kAlways, st.ChoiceCancelSound);
+    io.Field(kAlways, st.NextChoiceCursor);
+    io.Field(kAlways, st.Tone);
+    io.Field(kAlways, st.ToneFramesLeft);
+    io.Field(kAlways, st.ToneFramesTotal);
+    io.Field(kAlways, st.FlashColour);
+    io.Field(kAlways, st.FlashFramesLeft);
+    io.Field(kAlways, st.FlashFramesTotal);
+    io.Field(kAlways, st.TextSize);
+    io.Field(kAlways, st.PanoramaValues);
+    io.Field(kAlways, st.FogValues);
+    io.Field(kAlways, st.MoveDuringEventFlag);
+    io.Field(kAlways, st.PlayerShadowNumber);
+    io.Field(kAlways, st.KeyRepeatDelay);
+    io.Field(kAlways, st.KeyRepeatInterval);
+    io.Field(kAlways, st.PauseCursorX);
+    io.Field(kAlways, st.PauseCursorY);
+    io.Field(kAlways, st.StringInputBoxX);
+    io.Field(kAlways, st.StringInputBoxY);
+    io.Field(kAlways, st.MessageSpeed);
+    io.Field(kAlways, st.PictureTextSpeed);
+    io.Field(kAlways, st.MessageWait);
+    io.Field(kAlways, st.ChoiceWindowShown);
+    io.NotReadBack(UpTo(96), 0);
+    io.Field(kAlways, st.ViewLocked);
+    io.Field(From(98), st.TextShadow);
+    io.Field(From(98), st.MouseInWindows);
+    io.Field(From(100), st.TransitionMaskNumber);
+    io.Field(From(100), st.TransitionLength);
+    io.Field(From(100), st.TransitionBlocksGame);
+    io.List(From(100), st.SavedPartyGraphics);
+    io.List(From(100), st.FollowerShadows);
+    io.Field(From(100), st.ChoiceCursorMode);
+    io.Field(From(100), st.PanoramaFollowDivisor);
+    io.Field(From(100), st.FogFollowDivisor);
+    io.Field(From(100), st.KeyWaitRepeatFlags);
+    for (int i = 0; i < 3; ++i) {
+        io.Field(From(101), st.KeyConfig[i]);
+        io.Field(From(101), st.KeyConfig[3 + i]);
     }
-    if (version >= 101) {
-        for (int i = 0; i < 3; ++i)
-            if (!s.ReadInt32(KeyConfig[i]) || !s.ReadInt32(KeyConfig[3 + i])) return false;
-    }
-    if (version >= 102 && !s.ReadInt16(FollowerDistance)) return false;
-    if (version >= 103 && (!s.ReadText16(MessageTexts[0]) || !s.ReadText16(MessageTexts[1])))
-        return false;
-    if (version >= 104 && !s.ReadInt32(FrameCounter)) return false;
-    if (version >= 106) {
-        for (auto& v : VolumeCorrections)
-            if (!s.ReadInt32(v)) return false;
-    }
-    if (version >= 108) {
-        if (!s.ReadText16(BgmName)) return false;
-        for (auto& v : BgmValues)
-            if (!s.ReadInt32(v)) return false;
-        if (!s.ReadText16(BgsName)) return false;
-        for (auto& v : BgsValues)
-            if (!s.ReadInt32(v)) return false;
-    }
-    if (version >= 109) {
-        if (!s.ReadText16(PanoramaFile) || !s.ReadText16(FogFile) ||
-            !s.ReadByte(MouseCursorShown))
-            return false;
-        Hooks().ShowMouseCursor(MouseCursorShown != 0);
-    }
-    if (version >= 110 && !s.ReadByte(FollowersOn)) return false;
-    if (version >= 119 && (!s.ReadText16(SaveOnlyTexts[0]) || !s.ReadText16(SaveOnlyTexts[2]) ||
-                           !s.ReadText16(SaveOnlyTexts[1])))
-        return false;
-    if (version < 125) {
-        PanoramaFile = Hooks().ConvertOldControlTokens(PanoramaFile);
-        FogFile = Hooks().ConvertOldControlTokens(FogFile);
-        for (auto& text : SaveOnlyTexts) text = Hooks().ConvertOldControlTokens(text);
-    }
-    if (version >= 121 && !s.ReadInt32(SpriteYOffset)) return false;
-    if (version >= 122 && !s.ReadInt32(StringInputFontType)) return false;
-    if (version >= 124 && !s.ReadInt32(RouteStepWhileMoving)) return false;
-    if (version >= 126 && !s.ReadInt32(RubyFontSize)) return false;
-    if (version >= 128 && !s.ReadInt32(TileListMode)) return false;
-    if (version >= 129 && (!s.ReadInt32(CrispPictureScaling) || !s.ReadInt32(FontWeight)))
-        return false;
-    if (version >= 130 && !s.ReadInt32(SmoothZoomedMap)) return false;
-    if (version >= 131 && !s.ReadInt32(MapTilesNotSaved)) return false;
-    if (version >= 132) {
-        if (!s.ReadInt32(DiagonalSpeedPercentages[0]) ||
-            !s.ReadInt32(DiagonalSpeedPercentages[1]) || !s.ReadInt32(ViewOffsets[0]) ||
-            !s.ReadInt32(ViewOffsets[1]))
-            return false;
-    }
-    if (version >= 134 && !s.ReadByte(HatDirectionFlag)) return false;
-    if (version >= 136 && !s.ReadByte(StickDirectionFlag)) return false;
-    if (version >= 137) {
-        if (!s.ReadInt32(ZoomedOutMapDisplay)) return false;
-        for (auto& v : FilterValues)
-            if (!s.ReadInt32(v)) return false;
-        if (!ReadFilterSet(s, *this, 0) || !ReadFilterSet(s, *this, 1)) return false;
-        Hooks().EnsureEffectScreen();
-    }
-    if (version >= 138) {
-        if (!s.ReadInt32(TileMapMasked) || !s.ReadInt32(ChoiceWindowMargins[0]) ||
-            !s.ReadInt32(ChoiceWindowMargins[1]) || !s.ReadInt32(MessageLanguageSetting))
-            return false;
-        // The language a script chose is the game's language again after the load.
-        SetMessageLanguage(LanguageAfterLoad(MessageLanguageSetting, MessageLanguage()));
-        if (!s.ReadText32(TitleText)) return false;
-        std::vector<std::string> faces;
-        if (!s.ReadTexts(faces)) return false;
-        MergeList(FontFaces, faces);
-    }
-    if (version >= 141) {
-        if (!ReadBytes(s, InputFlags.button_pairs) ||
-            !ReadBytes(s, InputFlags.keys) ||
-            !ReadBytes(s, InputFlags.mouse_and_pad))
-            return false;
-    }
-    if (version >= 142 && !s.ReadInt32(PadButtonLayout)) return false;
-    return true;
+    io.Field(From(102), st.FollowerDistance);
+    io.Text16(From(103), st.MessageTexts[0]);
+    io.Text16(From(103), st.MessageTexts[1]);
+    io.Field(From(104), st.FrameCounter);
+    io.Field(From(106), st.VolumeCorrections);
+    io.Text16(From(108), st.BgmName);
+    io.Field(From(108), st.BgmValues);
+    io.Text16(From(108), st.BgsName);
+    io.Field(From(108), st.BgsValues);
+    io.Text16(From(109), st.PanoramaFile);
+    io.Text16(From(109), st.FogFile);
+    io.Field(From(109), st.MouseCursorShown);
+    io.AfterReading(From(109), st,
+                    [](auto& read) { Hooks().ShowMouseCursor(read.MouseCursorShown != 0); });
+    io.Field(From(110), st.FollowersOn);
+    io.Text16(From(119), st.SaveOnlyTexts[0]);
+    io.Text16(From(119), st.SaveOnlyTexts[2]);
+    io.Text16(From(119), st.SaveOnlyTexts[1]);
+    // Saves before 125 hold the old control tokens in these texts.
+    io.AfterReading(UpTo(124), st, [](auto& read) {
+        read.PanoramaFile = Hooks().ConvertOldControlTokens(read.PanoramaFile);
+        read.FogFile = Hooks().ConvertOldControlTokens(read.FogFile);
+        for (auto& text : read.SaveOnlyTexts) text = Hooks().ConvertOldControlTokens(text);
+    });
+    io.Field(From(121), st.SpriteYOffset);
+    io.Field(From(122), st.StringInputFontType);
+    io.Field(From(124), st.RouteStepWhileMoving);
+    io.Field(From(126), st.RubyFontSize);
+    io.Field(From(128), st.TileListMode);
+    io.Field(From(129), st.CrispPictureScaling);
+    io.Field(From(129), st.FontWeight);
+    io.Field(From(130), st.SmoothZoomedMap);
+    io.Field(From(131), st.MapTilesNotSaved);
+    io.Field(From(132), st.DiagonalSpeedPercentages);
+    io.Field(From(132), st.ViewOffsets);
+    io.Field(From(134), st.HatDirectionFlag);
+    io.Field(From(136), st.StickDirectionFlag);
+    io.Field(From(137), st.ZoomedOutMapDisplay);
+    io.Field(From(137), st.FilterValues);
+    DescribeFilterSet(io, st, 0);
+    DescribeFilterSet(io, st, 1);
+    io.AfterReading(From(137), st, [](auto&) { Hooks().EnsureEffectScreen(); });
+    io.Field(From(138), st.TileMapMasked);
+    io.Field(From(138), st.ChoiceWindowMargins);
+    io.Field(From(138), st.MessageLanguageSetting);
+    // The language a script chose is the game's language again after the load.
+    io.AfterReading(From(138), st, [](auto& read) {
+        SetMessageLanguage(LanguageAfterLoad(read.MessageLanguageSetting, MessageLanguage()));
+    });
+    io.Text32(From(138), st.TitleText);
+    io.List(From(138), st.FontFaces);
+    io.Field(From(141), st.InputFlags.button_pairs);
+    io.Field(From(141), st.InputFlags.keys);
+    io.Field(From(141), st.InputFlags.mouse_and_pad);
+    io.Field(From(142), st.PadButtonLayout);
+}
+
+}  // namespace
+
+bool SystemState::SaveSystemState(SaveStream& stream) const {
+    SectionWriter writer(stream);
+    DescribeSection(writer, *this);
+    return writer.Succeeded();
+}
+
+bool SystemState::LoadSystemState(SaveStream& stream) {
+    SectionReader reader(stream);
+    DescribeSection(reader, *this);
+    return reader.Succeeded();
 }
