@@ -42,8 +42,9 @@ struct BenchFolder {
 constexpr int kTypes = 100;
 constexpr int kRows = 1000;
 
-// The variable database's ".project", which a load reads again, and the database itself.
-size_t BuildVariableDatabase(const fs::path& data_folder) {
+// The variable database's ".project", which a load reads again, and the database itself, with
+// `rows` rows in each type.
+size_t BuildVariableDatabase(const fs::path& data_folder, int rows = kRows) {
     gamebuild::DatabaseFileSpec spec;
     for (int t = 0; t < kTypes; ++t) {
         gamebuild::DbTypeSpec type;
@@ -53,9 +54,9 @@ size_t BuildVariableDatabase(const fs::path& data_folder) {
             type.item_names.push_back("Item " + std::to_string(i));
             type.item_defaults.push_back(0);
         }
-        for (int r = 0; r < kRows; ++r) type.data_names.push_back("Row " + std::to_string(r));
+        for (int r = 0; r < rows; ++r) type.data_names.push_back("Row " + std::to_string(r));
         // The rows the game starts with; the play below has changed every cell.
-        type.rows.assign(kRows, gamebuild::DbRowSpec{std::vector<int32_t>(8, 0), {"", ""}});
+        type.rows.assign(rows, gamebuild::DbRowSpec{std::vector<int32_t>(8, 0), {"", ""}});
         spec.types.push_back(std::move(type));
     }
     gamebuild::WriteDatabaseFiles(spec, data_folder, "BasicData/CDataBase");
@@ -64,15 +65,16 @@ size_t BuildVariableDatabase(const fs::path& data_folder) {
     size_t bytes = 0;
     for (DbTypeData& type : db.TypeData) {
         type.ItemCodes = {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 2000, 2001};
-        type.Rows.assign(kRows, DbRow{std::vector<int32_t>(8, 7), {"a text cell", "another"}});
-        bytes += kRows * (8 * 4 + 11 + 7);
+        type.Rows.assign(rows, DbRow{std::vector<int32_t>(8, 7), {"a text cell", "another"}});
+        bytes += size_t(rows) * (8 * 4 + 11 + 7);
     }
     return bytes;
 }
 
-// The large state; returns the bytes of the values it holds (numbers 4 bytes, texts their
-// length).
-size_t BuildLargeState(const fs::path& folder) {
+// The large state, every part `scale` times its size (the map `scale` times as tall); returns
+// the bytes of the values it holds (numbers 4 bytes, texts their length).
+size_t BuildLargeState(const fs::path& folder, double scale = 1.0) {
+    const auto scaled = [scale](int count) { return int(count * scale); };
     ConnectErrorScreen(
         {[](bool, std::string, std::string, std::string) {}, [] { return std::string(); }});
     kit::UseHeadlessBackend();
@@ -81,31 +83,31 @@ size_t BuildLargeState(const fs::path& folder) {
     game.globals.ProgramFolder = folder.string() + "/";
     game.globals.DataFolderPath = game.globals.ProgramFolder + "Data/";
     Databases().LastDataTextUtf8 = true;
-    size_t bytes = BuildVariableDatabase(folder / "Data");
+    size_t bytes = BuildVariableDatabase(folder / "Data", scaled(kRows));
 
     VariableStore& store = GameVariables();
     store.NumberSets.assign(10, {});
-    store.NumberSets[0].assign(10000, 12345);
-    store.StringVariables.assign(2000, std::string(100, 'x'));
-    bytes += 10000 * 4 + 2000 * 100;
+    store.NumberSets[0].assign(scaled(10000), 12345);
+    store.StringVariables.assign(scaled(2000), std::string(100, 'x'));
+    bytes += store.NumberSets[0].size() * 4 + store.StringVariables.size() * 100;
 
     Game_CurrentMap& map = CurrentMap();
     map.MapId = 0;
     map.MapFile.Head.Width = 500;
-    map.MapFile.Head.Height = 500;
+    map.MapFile.Head.Height = scaled(500);
     InitMapLayers(map.MapFile);
     bytes += map.MapFile.Layers.size() * 4;
-    map.MapEvents.assign(1000, Game_Event());
+    map.MapEvents.assign(scaled(1000), Game_Event());
     for (size_t i = 0; i < map.MapEvents.size(); ++i) {
         map.MapEvents[i].Id = int32_t(i);
         map.MapEvents[i].X = int32_t(i % 500);
         map.MapEvents[i].Y = int32_t(i / 500);
     }
     // A character record holds about 150 bytes of fields.
-    bytes += 1000 * 150;
+    bytes += map.MapEvents.size() * 150;
 
     PictureList& pictures = LivePictures();
-    pictures.pictures.assign(1000, Picture());
+    pictures.pictures.assign(scaled(1000), Picture());
     for (size_t i = 0; i < pictures.pictures.size(); ++i) {
         pictures.pictures[i].number = int32_t(i + 1);
         pictures.pictures[i].fileName = "Picture/p" + std::to_string(i) + ".png";
@@ -136,6 +138,78 @@ void BM_SaveLargeState(benchmark::State& state) {
     Game().ResetAll();
 }
 BENCHMARK(BM_SaveLargeState)->Unit(benchmark::kMillisecond);
+
+// Saves and loads of states a quarter of the large one up to 16 times as large (the argument is
+// the scale in quarters): the time per megabyte of state should not grow with the state.
+// "state_MB" is the state's size.
+void BM_SaveStateOfSize(benchmark::State& state) {
+    BenchFolder dir;
+    const size_t state_bytes = BuildLargeState(dir.path, double(state.range(0)) / 4.0);
+    // The saves after the first of a session (BM_FirstSaveOfHugeState times the first).
+    if (!SaveToSlot(1, kDefaultSavePrefix)) state.SkipWithError("the save failed");
+    for (auto _ : state) {
+        if (!SaveToSlot(1, kDefaultSavePrefix)) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    state.counters["state_MB"] = double(state_bytes) / 1e6;
+    state.counters["s_per_MB"] =
+        benchmark::Counter(double(state.iterations()) * double(state_bytes) / 1e6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Game().ResetAll();
+}
+BENCHMARK(BM_SaveStateOfSize)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LoadStateOfSize(benchmark::State& state) {
+    BenchFolder dir;
+    const size_t state_bytes = BuildLargeState(dir.path, double(state.range(0)) / 4.0);
+    if (!SaveToSlot(1, kDefaultSavePrefix) || !LoadSlot(1, false, false, kDefaultSavePrefix))
+        state.SkipWithError("the save or the first load failed");
+    for (auto _ : state) {
+        ClearSaveCaches();
+        if (!LoadSlot(1, false, false, kDefaultSavePrefix)) {
+            state.SkipWithError("the load failed");
+            break;
+        }
+    }
+    state.counters["state_MB"] = double(state_bytes) / 1e6;
+    state.counters["s_per_MB"] =
+        benchmark::Counter(double(state.iterations()) * double(state_bytes) / 1e6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Game().ResetAll();
+}
+BENCHMARK(BM_LoadStateOfSize)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
+
+// The first save of a session, of the large state 16 times over: the save manager holds nothing
+// of an earlier save (it is replaced outside the timing). Compare with BM_SaveStateOfSize/64.
+void BM_FirstSaveOfHugeState(benchmark::State& state) {
+    BenchFolder dir;
+    BuildLargeState(dir.path, 16.0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetSaveManager();
+        state.ResumeTiming();
+        if (!SaveToSlot(1, kDefaultSavePrefix)) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    Game().ResetAll();
+}
+BENCHMARK(BM_FirstSaveOfHugeState)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 // The slot read: the file, its body, every section into the slot's snapshot and the checks. It
 // is what a load does before it touches the running game, and what the first read of a slot's

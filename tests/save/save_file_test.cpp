@@ -105,6 +105,31 @@ TEST(SaveFile, LoadGivesBackTheWholeSavedState) {
     EXPECT_TRUE(game.Errors().empty());
 }
 
+// The save buffer is kept from one save to the next: a save after a larger one writes its own
+// bytes only, and one after a smaller one grows the buffer. Each file loads back as its state.
+TEST(SaveFile, SavesOfDifferentSizesInTurnEachLoadBackAsTheirState) {
+    test_support::FrameDriver game(SaveGame());
+    const size_t text_sizes[] = {20000, 10, 5000, 40000};
+    std::vector<std::vector<uint8_t>> saved;
+    std::vector<std::vector<uint8_t>> loaded;
+    PlayFrames(game, 1, [&](int) {
+        for (size_t i = 0; i < std::size(text_sizes); ++i) {
+            ChangeLiveGame(int32_t(i));
+            GameVariables().StringVariables.assign(3, std::string(text_sizes[i], char('a' + i)));
+            saved.push_back(LiveStateBytes());
+            ASSERT_TRUE(SaveToSlot(int32_t(i + 1), kDefaultSavePrefix));
+        }
+        for (size_t i = 0; i < std::size(text_sizes); ++i) {
+            ChangeLiveGame(9);
+            ASSERT_TRUE(LoadSlot(int32_t(i + 1), true, false, kDefaultSavePrefix)) << i;
+            loaded.push_back(LiveStateBytes());
+        }
+    });
+    EXPECT_EQ(loaded, saved);
+    EXPECT_LT(fs::file_size(SlotPath(game, 2)), fs::file_size(SlotPath(game, 1)));
+    EXPECT_TRUE(game.Errors().empty());
+}
+
 TEST(SaveFile, ALoadAppliesTheSavedLanguageAndTransitionSettings) {
     struct Case {
         int32_t saved_language;

@@ -76,6 +76,19 @@ TEST(SaveFixture, TheRuntimeWritesTheBytesOfGamebuildsWriter) {
     Game().ResetAll();
 }
 
+// A file written into a buffer kept from a larger save is the same file: the buffer's older
+// bytes after it are neither part of it nor of its check value.
+TEST(SaveFixture, AFileWrittenOverALargerBufferIsTheSameFile) {
+    const std::vector<uint8_t> fixture = gamebuild::WriteSaveFile(Description());
+    SaveSnapshot snapshot = DescribedSnapshot();
+    MsCrtRandom random(7);
+    std::vector<uint8_t> buffer(fixture.size() * 3, 0xEE);
+    const size_t size = AssembleSaveFile(snapshot, "Game", random, buffer);
+    ASSERT_EQ(size, fixture.size());
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + ptrdiff_t(size)), fixture);
+    Game().ResetAll();
+}
+
 // The check value of a keyed file catches a changed byte anywhere in its body, at the edges of the
 // blocks it is unscrambled in too, and ignores bytes after its trailer.
 TEST(SaveFixture, TheCheckValueCatchesAChangeAnywhereInTheBody) {

@@ -193,9 +193,12 @@ void SaveStream::BeginStore() {
 }
 
 void SaveStream::BeginGrowingStore() {
+    end = buffer.size();
     position = 0;
-    BeginStore();
+    overrun = false;
+    measure_only = false;
     grows_by_doubling = true;
+    last_size = 0;
 }
 
 void SaveStream::BeginRead(std::vector<uint8_t> bytes, int16_t file_format_version, bool utf8) {

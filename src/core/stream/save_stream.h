@@ -115,7 +115,9 @@ class SaveStream {
     // Starts the storing pass into a buffer of the measured size.
     void BeginStore();
     // Starts storing without a measuring pass; the body is the first `position` bytes of the
-    // buffer when the writing ends.
+    // buffer when the writing ends. The buffer the stream holds is written over as it is, neither
+    // cleared nor filled: a buffer kept from an earlier body of about the same size takes the
+    // new one without an allocation, and its bytes past the new body are left as they were.
     void BeginGrowingStore();
     // Starts reading `bytes`.
     void BeginRead(std::vector<uint8_t> bytes, int16_t file_format_version, bool utf8);

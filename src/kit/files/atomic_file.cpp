@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -14,10 +15,14 @@ namespace kit {
 
 namespace {
 
+// Written in pieces: one write() of a body of a hundred megabytes cost the kernel several times
+// the processor time of the same bytes written a megabyte at a time (measured on ext4).
+constexpr size_t kChunk = size_t(1) << 20;
+
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(fd, bytes.data() + done, std::min(bytes.size() - done, kChunk));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += size_t(n);

@@ -29,31 +29,39 @@ bool WriteSaveHeader(SaveStream& s, std::string_view title) {
     return true;
 }
 
-std::vector<uint8_t> AssembleSaveFile(SaveSnapshot& snapshot, std::string_view title,
-                                      MsCrtRandom& random) {
-    // One storing pass into a buffer that grows as the body is written: a measuring pass first
-    // would walk the whole state twice.
+size_t AssembleSaveFile(SaveSnapshot& snapshot, std::string_view title, MsCrtRandom& random,
+                        std::vector<uint8_t>& buffer) {
+    // One storing pass over the buffer of the last save, which grows as the body is written: a
+    // measuring pass first would walk the whole state twice.
     SaveStream s;
+    s.buffer = std::move(buffer);
     s.BeginGrowingStore();
     s.position = kSaveHeadBytes;
     WriteBody(s, snapshot, title);
     const size_t size = s.position;
-    std::vector<uint8_t> bytes = std::move(s.buffer);
-    bytes.resize(size);
+    buffer = std::move(s.buffer);
+    const std::span<uint8_t> bytes(buffer.data(), size);
 
     std::array<uint8_t, 3> keys{};
     for (int draw = 0; draw < 2 && keys == std::array<uint8_t, 3>{}; ++draw)
         for (uint8_t& key : keys) key = RandomByte(random);
     std::array<uint8_t, kSaveHeadBytes> head{};
     for (uint8_t& b : head) b = RandomByte(random);
-    UnscrambleAndVerify(std::span<uint8_t>(bytes), kSaveHeadBytes, bytes.size(), 3, keys.data(), -1,
-                        kSaveCheckOffset, {});
+    UnscrambleAndVerify(bytes, kSaveHeadBytes, bytes.size(), 3, keys.data(), -1, kSaveCheckOffset,
+                        {});
     // A plain body carries no check value: its byte stays 0.
     head[kSaveCheckOffset] = bytes[kSaveCheckOffset];
     for (size_t i = 0; i < keys.size(); ++i) head[kSaveKeyOffsets[i]] = keys[i];
     head[kSaveSecondCheckOffset] = 0;
     head[kSaveEncodingOffset] = 'U';
     std::copy(head.begin(), head.end(), bytes.begin());
+    return size;
+}
+
+std::vector<uint8_t> AssembleSaveFile(SaveSnapshot& snapshot, std::string_view title,
+                                      MsCrtRandom& random) {
+    std::vector<uint8_t> bytes;
+    bytes.resize(AssembleSaveFile(snapshot, title, random, bytes));
     return bytes;
 }
 

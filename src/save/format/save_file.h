@@ -35,6 +35,11 @@ bool WriteSaveHeader(SaveStream& stream, std::string_view title);
 // bits of each value); three zero keys are drawn once more, and zero again leaves the body plain.
 std::vector<uint8_t> AssembleSaveFile(SaveSnapshot& snapshot, std::string_view title,
                                       MsCrtRandom& random);
+// The same file written into `buffer`, kept by the caller from one save to the next so that a
+// save neither allocates nor clears memory once a save of about its size was made: the file is
+// the first bytes of the buffer, as many as returned; the bytes after them mean nothing.
+size_t AssembleSaveFile(SaveSnapshot& snapshot, std::string_view title, MsCrtRandom& random,
+                        std::vector<uint8_t>& buffer);
 
 // Taking a file apart, step by step; the save manager decides what each outcome means.
 enum class SaveHeaderCheck {

@@ -1,6 +1,7 @@
 #include "save/manager/save_manager.h"
 
 #include <ctime>
+#include <span>
 
 #include "core/datafile/data_file.h"
 #include "core/datafile/message_format.h"
@@ -156,8 +157,8 @@ bool WriteSaveFile(bool show_errors, const std::string& full_path) {
     const std::string key = SlotKey(full_path);
     SaveSnapshot& snapshot = CacheEntry(key);
     MsCrtRandom random(uint32_t(std::time(nullptr)));
-    const std::vector<uint8_t> bytes =
-        AssembleSaveFile(snapshot, Game().settings.GameTitle, random);
+    const size_t size = AssembleSaveFile(snapshot, Game().settings.GameTitle, random, m.SaveBuffer);
+    const std::span<const uint8_t> bytes(m.SaveBuffer.data(), size);
 
     kit::MakeFolders(kit::ParentPath(kit::AbsolutePath(full_path)));
     const int64_t free_bytes = kit::FreeDiskBytes(Game().globals.ProgramFolder);

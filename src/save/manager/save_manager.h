@@ -27,6 +27,8 @@ struct SaveManager {
     std::vector<DbTypeData> SpareDbTypes;
     // The buffer of the last file read, for the next read to read into.
     std::vector<uint8_t> SpareReadBuffer;
+    // The buffer the last save was assembled in, kept whole for the next save to write over.
+    std::vector<uint8_t> SaveBuffer;
     // The variable database's definitions as the slot reads last read them from its ".project"
     // file, for the next read of the same file to copy.
     VariableDbProjectMemo ProjectMemo;
