@@ -23,11 +23,6 @@ void GameState::ResetAll() {
         if (part) part->Reset();
 }
 
-GameState& Game() {
-    static GameState game;
-    return game;
-}
-
 SystemStateBasis CurrentSystemStateBasis() {
     const GameState& game = Game();
     SystemStateBasis basis;

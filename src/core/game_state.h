@@ -136,7 +136,7 @@ class GameState {
     // The record of type T that a subsystem above the core keeps here, built on first use.
     // T must be default-constructible and assignable.
     template <typename T>
-    T& Part();
+    [[gnu::always_inline]] T& Part();
 
     // Replaces the part of type T (when it exists) by a freshly built one.
     template <typename T>
@@ -164,19 +164,35 @@ class GameState {
         return slot;
     }
 
+    // Builds the part of type T in `slot` on its first use.
+    template <typename T>
+    [[gnu::noinline]] T& BuildPart(size_t slot);
+
     std::vector<std::unique_ptr<PartHolderBase>> parts_;
 };
 
+// Inline: the interpreter reaches its records through here for every command. A part, once
+// built, keeps its place for the whole run (replacing or resetting it assigns in place).
 template <typename T>
-T& GameState::Part() {
+inline T& GameState::Part() {
     const size_t slot = PartSlot<T>();
+    if (slot < parts_.size() && parts_[slot]) [[likely]]
+        return static_cast<PartHolder<T>*>(parts_[slot].get())->value;
+    return BuildPart<T>(slot);
+}
+
+template <typename T>
+T& GameState::BuildPart(size_t slot) {
     if (slot >= parts_.size()) parts_.resize(slot + 1);
     if (!parts_[slot]) parts_[slot] = std::make_unique<PartHolder<T>>();
     return static_cast<PartHolder<T>*>(parts_[slot].get())->value;
 }
 
-// The game.
-GameState& Game();
+// The game (inline for the same reason as Part).
+inline GameState& Game() {
+    static GameState game;
+    return game;
+}
 
 // The basis of SystemState's first values as the game state holds it now.
 SystemStateBasis CurrentSystemStateBasis();

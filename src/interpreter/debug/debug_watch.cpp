@@ -104,17 +104,13 @@ void WriteDebugTextLine(Game_EventInterpreter& in, const std::string& text) {
     window.RequestRefresh();
 }
 
+// Asked at every store of an interpreter: the empty set, the usual case, answers first.
 bool IsWatched(int32_t id) {
-    if (!DebugWindow().IsOpen()) return false;
-    const std::map<int32_t, int32_t>& set = DebugWatches().ValWatchSet;
-    return !set.empty() && set.count(id) != 0;
+    if (!AnyVariableWatched() || !DebugWindow().IsOpen()) return false;
+    return DebugWatches().ValWatchSet.count(id) != 0;
 }
 
 }  // namespace
-
-DebugWatchRecords& DebugWatches() {
-    return Game().Part<DebugWatchRecords>();
-}
 
 DebugWindowLinks& DebugWindow() {
     // Wiring between the libraries: no game state.

@@ -14,6 +14,8 @@
 #include <map>
 #include <string>
 
+#include "core/game_state.h"
+
 class Game_EventInterpreter;
 
 struct DebugWatchRecords {
@@ -23,7 +25,14 @@ struct DebugWatchRecords {
 };
 
 // The watch sets of this run.
-DebugWatchRecords& DebugWatches();
+inline DebugWatchRecords& DebugWatches() {
+    return Game().Part<DebugWatchRecords>();
+}
+
+// Whether any variable is watched (inline: the watch of every store asks it first).
+inline bool AnyVariableWatched() {
+    return !DebugWatches().ValWatchSet.empty();
+}
 
 // The debug window as the log writers see it. The window itself belongs to the runtime's core;
 // these links start as a closed window.

@@ -4,9 +4,7 @@
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/interpreter_records.h"
 
-namespace {
-
-InterpreterLinks MakeDefaultLinks() {
+InterpreterLinks DefaultInterpreterLinks() {
     InterpreterLinks links;
     links.RefreshAllEventPages = [] { RestartCommonEventTriggers(); };
     links.RequestEventRefresh = [] { Hooks().RequestEventRefresh(); };
@@ -15,14 +13,6 @@ InterpreterLinks MakeDefaultLinks() {
     return links;
 }
 
-}  // namespace
-
-InterpreterLinks& Links() {
-    // Wiring between the libraries, like the frame loop's hooks: it holds no game state.
-    static InterpreterLinks links = MakeDefaultLinks();
-    return links;
-}
-
 void ResetLinks() {
-    Links() = MakeDefaultLinks();
+    Links() = DefaultInterpreterLinks();
 }

@@ -139,7 +139,13 @@ struct InterpreterLinks {
         WatchTextStore;
 };
 
-// The links of this process.
-InterpreterLinks& Links();
+// The links as a process starts with them.
+InterpreterLinks DefaultInterpreterLinks();
+// The links of this process (inline: a store of a variable passes its watch link).
+inline InterpreterLinks& Links() {
+    // Wiring between the libraries, like the frame loop's hooks: it holds no game state.
+    static InterpreterLinks links = DefaultInterpreterLinks();
+    return links;
+}
 // Puts every link back to its default.
 void ResetLinks();

@@ -8,18 +8,6 @@
 
 InterpreterRecords::InterpreterRecords() : Variables(&LiveVariableHost(), &Game().state) {}
 
-InterpreterRecords& Interpreters() {
-    return Game().Part<InterpreterRecords>();
-}
-
-Game_EventInterpreter& MainInterpreter() {
-    return Interpreters().MainInterpreter;
-}
-
-VariableStore& GameVariables() {
-    return Interpreters().Variables;
-}
-
 CommonEventList& GameCommonEvents() {
     return Game().Part<CommonEventList>();
 }

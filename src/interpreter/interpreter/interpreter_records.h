@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/game_state.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/triggers/common_event_trigger.h"
 #include "interpreter/variables/variable_store.h"
@@ -28,10 +29,17 @@ struct InterpreterRecords {
     bool RestartRequested = false;
 };
 
-InterpreterRecords& Interpreters();
-Game_EventInterpreter& MainInterpreter();
+// Inline: commands reach the live variables through these for every operand.
+inline InterpreterRecords& Interpreters() {
+    return Game().Part<InterpreterRecords>();
+}
+inline Game_EventInterpreter& MainInterpreter() {
+    return Interpreters().MainInterpreter;
+}
 // The live variable store, linked to the game's SystemState.
-VariableStore& GameVariables();
+inline VariableStore& GameVariables() {
+    return Interpreters().Variables;
+}
 // The loaded common events.
 CommonEventList& GameCommonEvents();
 

@@ -40,12 +40,59 @@ struct MappedVariableId {
     RelativeMapping mapping = RelativeMapping::Absolute;
 };
 
+// The mapping of the relative numbers, inline: the interpreter maps every operand it reads or
+// stores.
+namespace relative_ids {
+
+// Unsigned arithmetic keeps far-out event numbers from overflowing; the result is the same
+// 32-bit number the address space would wrap to.
+inline VariableId Wrap(int64_t value) {
+    return static_cast<VariableId>(static_cast<uint32_t>(value));
+}
+
+inline bool InRange(VariableId id, int32_t base, int32_t count) {
+    return id >= base && id - base < count;
+}
+
+inline MappedVariableId MapCommonAndAttribute(VariableId id, int32_t map_event_id,
+                                              int32_t common_event_id) {
+    using namespace variable_ids;
+    if (InRange(id, kRelativeCommonSelfBase, 100'000)) {
+        return {Wrap(int64_t{kCommonSelfBase} + int64_t{common_event_id} * 100 + id % 100),
+                RelativeMapping::Mapped};
+    }
+    if (InRange(id, kRelativeAttributeBase, 10'000)) {
+        return {Wrap(int64_t{kMapEventAttributeBase} + int64_t{map_event_id} * 10 + id % 10),
+                RelativeMapping::Mapped};
+    }
+    return {id, RelativeMapping::Absolute};
+}
+
+}  // namespace relative_ids
+
 // Operands read by a running event: 1,100,000 + n, 1,600,000 + n and 9,190,000 + n become the
 // self variable, common self variable and attribute of the running map event / common event.
-MappedVariableId MapRelativeForRead(VariableId id, int32_t map_event_id, int32_t common_event_id);
+inline MappedVariableId MapRelativeForRead(VariableId id, int32_t map_event_id,
+                                           int32_t common_event_id) {
+    using namespace variable_ids;
+    if (relative_ids::InRange(id, kRelativeMapSelfBase, 100'000)) {
+        return {relative_ids::Wrap(int64_t{kMapSelfBase} + int64_t{map_event_id} * 10 + id % 10),
+                RelativeMapping::Mapped};
+    }
+    return relative_ids::MapCommonAndAttribute(id, map_event_id, common_event_id);
+}
 // Numbers stored into by a running event: as for reading, except that a map-event self
 // variable without a running map event is refused (NoMapEvent, id unchanged).
-MappedVariableId MapRelativeForStore(VariableId id, int32_t map_event_id, int32_t common_event_id);
+inline MappedVariableId MapRelativeForStore(VariableId id, int32_t map_event_id,
+                                            int32_t common_event_id) {
+    if (relative_ids::InRange(id, variable_ids::kRelativeMapSelfBase, 100'000) &&
+        map_event_id == -1) {
+        return {id, RelativeMapping::NoMapEvent};
+    }
+    return MapRelativeForRead(id, map_event_id, common_event_id);
+}
 // Texts stored by a running event: only the common-event and attribute forms are mapped.
-MappedVariableId MapRelativeForStringStore(VariableId id, int32_t map_event_id,
-                                           int32_t common_event_id);
+inline MappedVariableId MapRelativeForStringStore(VariableId id, int32_t map_event_id,
+                                                  int32_t common_event_id) {
+    return relative_ids::MapCommonAndAttribute(id, map_event_id, common_event_id);
+}

@@ -129,7 +129,7 @@ void VariableStore::ReportError(std::string_view line1, const std::string& line2
 
 // ---------------------------------------------------------------------------------- numbers
 
-int32_t VariableStore::ReadVariable(VariableId id, Database* db) {
+int32_t VariableStore::ReadOtherVariable(VariableId id, Database* db) {
     if (id >= kUserDbBase) return ReadDatabase(id, db);
     const int32_t override_map = MapOverride;
     MapOverride = -1;
@@ -183,7 +183,7 @@ int32_t VariableStore::ReadVariable(VariableId id, Database* db) {
     return 0;
 }
 
-void VariableStore::StoreVariable(VariableId id, int32_t value, Database* db) {
+void VariableStore::StoreOtherVariable(VariableId id, int32_t value, Database* db) {
     if (id >= kUserDbBase) {
         StoreDatabase(id, value, db);
         return;
@@ -570,20 +570,9 @@ void VariableStore::StoreAttributeString(VariableId id, const std::string& text)
 
 // ---------------------------------------------------------------------------------- queries
 
-bool VariableStore::IsNumericVariableId(VariableId id) {
-    if (InRange(id, kRelativeCommonSelfBase + 5, kRelativeCommonSelfBase + 9)) return false;
-    if (InRange(id, kStringVariableBase, kStringVariableBase + 999'999)) return false;
-    if (InRange(id, kMapEventAttributeBase, kRelativeAttributeBase + 9'999) && id % 10 == 9) {
-        return false;
-    }
-    if (InRange(id, kSystemStringBase, kSystemStringBase + 99'999)) return false;
-    if (InRange(id, kCommonSelfBase, kCommonSelfBase + 999'999) && id % 100 >= 5 && id % 100 <= 9) {
-        return false;
-    }
+bool VariableStore::IsNumericCell(VariableId id) {
     CellAddress cell{};
-    if (id >= kUserDbBase && DecodeCell(id, cell)) {
-        Database* db = Host->LiveDatabase(cell.kind);
-        return Host->DbItemKind(db, cell.type, cell.item) == 1;
-    }
-    return true;
+    if (!DecodeCell(id, cell)) return true;
+    Database* db = Host->LiveDatabase(cell.kind);
+    return Host->DbItemKind(db, cell.type, cell.item) == 1;
 }

@@ -48,8 +48,23 @@ struct VariableStore {
 
     // The number behind `id`. `db`, when not null, replaces the live variable database for the
     // variable-database range (single-variable access to save data).
-    int32_t ReadVariable(VariableId id, Database* db = nullptr);
-    void StoreVariable(VariableId id, int32_t value, Database* db = nullptr);
+    // Inline for the places commands use most (normal and spare variables, the self numbers of
+    // common events); every other place is reached out of line.
+    int32_t ReadVariable(VariableId id, Database* db = nullptr) {
+        if (const int32_t* cell = HeldNumber(id)) {
+            MapOverride = -1;
+            return *cell;
+        }
+        return ReadOtherVariable(id, db);
+    }
+    void StoreVariable(VariableId id, int32_t value, Database* db = nullptr) {
+        if (int32_t* cell = HeldNumber(id)) {
+            MapOverride = -1;
+            *cell = value;
+            return;
+        }
+        StoreOtherVariable(id, value, db);
+    }
     // The text behind `id`; "<<ERROR>>" where the place holds no text.
     std::string ReadStringVariable(VariableId id, Database* db = nullptr);
     void StoreStringVariable(VariableId id, Database* db, const std::string& text);
@@ -61,9 +76,47 @@ struct VariableStore {
 
     // False for the places that hold text (string variables, graphic attributes, system
     // strings, common text self variables, text cells of the databases).
-    bool IsNumericVariableId(VariableId id);
+    bool IsNumericVariableId(VariableId id) {
+        using namespace variable_ids;
+        if (id >= kUserDbBase) return IsNumericCell(id);
+        if (id >= kRelativeCommonSelfBase + 5 && id <= kRelativeCommonSelfBase + 9) return false;
+        if (id >= kStringVariableBase && id <= kStringVariableBase + 999'999) return false;
+        if (id >= kMapEventAttributeBase && id <= kRelativeAttributeBase + 9'999 && id % 10 == 9)
+            return false;
+        if (id >= kSystemStringBase && id <= kSystemStringBase + 99'999) return false;
+        if (id >= kCommonSelfBase && id <= kCommonSelfBase + 999'999 && id % 100 >= 5 &&
+            id % 100 <= 9)
+            return false;
+        return true;
+    }
 
   private:
+    // The cell of a normal or spare variable, or of a common event's self number, that the
+    // tables hold; null for every other id, and for one past a table's end or a self number 5 to
+    // 9 (which the out-of-line paths refuse or report).
+    int32_t* HeldNumber(VariableId id) {
+        using namespace variable_ids;
+        if (id >= kNumberSetBase && id < kStringVariableBase) {
+            const auto set = static_cast<size_t>((id - kNumberSetBase) / 100'000);
+            const auto index = static_cast<size_t>(id % 100'000);
+            if (set < NumberSets.size() && index < NumberSets[set].size())
+                return &NumberSets[set][index];
+            return nullptr;
+        }
+        if (id >= kCommonSelfBase && id - kCommonSelfBase < 1'000'000) {
+            const auto n = static_cast<size_t>(id % 100);
+            const auto common = static_cast<size_t>((id % 1'000'000) / 100);
+            if ((n < 5 || n > 9) && common < CommonSelfNumbers.size() &&
+                n < CommonSelfNumbers[common].size())
+                return &CommonSelfNumbers[common][n];
+        }
+        return nullptr;
+    }
+    int32_t ReadOtherVariable(VariableId id, Database* db);
+    void StoreOtherVariable(VariableId id, int32_t value, Database* db);
+    // Whether the database cell behind `id` holds a number (an id that names no cell counts as
+    // one).
+    bool IsNumericCell(VariableId id);
     int32_t ReadDatabase(VariableId id, Database* db);
     void StoreDatabase(VariableId id, int32_t value, Database* db);
     std::string ReadDatabaseString(VariableId id, Database* db);
