@@ -55,12 +55,12 @@ KeptRowStore::Found KeptRowStore::Find(const KeptRowsKey& key,
         MarkUsed(*occupant);
         return {occupant->pixels ? occupant : nullptr, true};
     }
-    auto note = std::make_unique<KeptRows>();
-    if (!MakeRoom(note->Bytes(), occupant)) {
+    if (!RoomFor(sizeof(KeptRows), occupant)) {  // a note holds no rows
         // The rows a turned draw would keep lie in its box.
         Refuse(key, sizeof(KeptRows) + 4 * size_t(key.x2 - key.x1) * size_t(key.y2 - key.y1));
         return {};
     }
+    auto note = std::make_unique<KeptRows>();
     note->key = key;
     Put(hash, std::move(note));
     return {};
@@ -84,7 +84,7 @@ KeptRows* KeptRowStore::Keep(KeptRowsKey key) {
     // when it cannot. While turned draws wait for room, plain draws leave it to them.
     const auto it = entries_.find(hash);
     if ((previous_frame_wanted_sampled_ && !IsSampled(key)) ||
-        !MakeRoom(planned_->Bytes(), it != entries_.end() ? it->second.get() : nullptr)) {
+        !RoomFor(planned_->Bytes(), it != entries_.end() ? it->second.get() : nullptr)) {
         Refuse(key, planned_->Bytes());
         return nullptr;
     }
@@ -131,7 +131,7 @@ void KeptRowStore::SetLimit(size_t bytes) {
     while (oldest_ && bytes_ > limit_) Remove(*oldest_);
 }
 
-bool KeptRowStore::MakeRoom(size_t bytes, KeptRows* leaving) {
+bool KeptRowStore::RoomFor(size_t bytes, KeptRows* leaving) {
     if (bytes_ - (leaving ? leaving->Bytes() : 0) + bytes > limit_) return false;
     if (leaving) Remove(*leaving);
     return true;

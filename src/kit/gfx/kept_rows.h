@@ -24,13 +24,13 @@
 //
 // The whole store has one byte limit. An entry is kept only where there is room: none is given
 // up during a frame, neither one the frame has used nor one the frame before used (the frame is
-// likely to draw it further on). Made from the least recently used, room taken during a frame
-// throws out what the frame draws next once its draws need more than the limit, and they are
-// prepared afresh on every frame; a frame that needs more keeps what fits and draws the rest
-// without keeping it. Room comes back at the end of each frame, when the entries it did not use
-// go. Where turned draws found no room, plain draws' prepared sources give up theirs then too
-// (the least recently used first), and keep no more until the turned draws stop asking: sampled
-// rows save the most for each byte kept.
+// likely to draw it further on). Room taken from the least recently used during a frame whose
+// draws need more than the limit would throw out what the frame draws next, and every draw
+// would be prepared afresh in every frame; instead such a frame keeps what fits and draws the
+// rest without keeping it, and the frames after it keep the same entries. Room comes back at the
+// end of each frame, when the entries it did not use go. Where turned draws found no room, plain
+// draws' prepared sources give up theirs then too (the least recently used first), and keep no
+// more until the turned draws stop asking: sampled rows save the most for each byte kept.
 
 #include <cstddef>
 #include <cstdint>
@@ -135,7 +135,7 @@ class KeptRowStore {
     using Entries = std::unordered_map<uint64_t, std::unique_ptr<KeptRows>>;
     // Whether `bytes` more fit once `leaving` (the occupant of the slot an entry takes) goes; it
     // goes only when they do.
-    bool MakeRoom(size_t bytes, KeptRows* leaving);
+    bool RoomFor(size_t bytes, KeptRows* leaving);
     // Notes that the frame found no room for a draw that wanted `bytes`.
     void Refuse(const KeptRowsKey& key, size_t bytes);
     // Adds an entry under its hash (a free slot) as the most recently used.
