@@ -71,7 +71,7 @@ TEST_F(PictureEffectsTest, CountdownsOfFlashPulseTintAndOffsetStopAtZero) {
     std::vector<std::vector<int32_t>> seen;
     for (int i = 0; i < 5; ++i) {
         StepPictureEffects(p);
-        seen.push_back({p.flashLeft, p.pulseLeft, p.tintLeft, p.offsetLeft});
+        seen.push_back({p.flashLeft, p.pulseLeft, p.tint.left, p.offset.left});
     }
     const std::vector<std::vector<int32_t>> expected = {
         {2, 1, 3, 0}, {1, 0, 2, 0}, {0, 0, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
@@ -85,31 +85,57 @@ TEST_F(PictureEffectsTest, TwoValuedEffectsStartFromTheValueShownNow) {
     SetPictureEffect(p, 1, 200, 0, 0, 4);
     StepPictureEffects(p);
     SetPictureEffect(p, 1, 0, 0, 0, 2);
-    EXPECT_EQ(p.startTintColor, 125 << 16 | 100 << 8 | 100);
-    EXPECT_EQ(p.tintColor, 0x646464);
+    EXPECT_EQ(p.tint.start[0], 125 << 16 | 100 << 8 | 100);
+    EXPECT_EQ(p.tint.value[0], 0x646464);
     // Offset: 0 -> (40, -20) over 4; half-way a new offset starts from (20, -10).
     SetPictureEffect(p, 2, 40, -20, 0, 4);
     StepPictureEffects(p);
     StepPictureEffects(p);
     SetPictureEffect(p, 2, 0, 0, 0, 4);
-    EXPECT_EQ(p.startOffsetX, 20);
-    EXPECT_EQ(p.startOffsetY, -10);
+    EXPECT_EQ(p.offset.start[0], 20);
+    EXPECT_EQ(p.offset.start[1], -10);
     // Angle and opacity offsets, pivot and zoom factor keep their ended values as starts.
     SetPictureEffect(p, 13, 90, 0, 0, 1);
     SetPictureEffect(p, 14, -50, 0, 0, 2);
     SetPictureEffect(p, 11, 8, 6, 0, 2);
     SetPictureEffect(p, 12, 150, 50, 0, 2);
     StepPictureEffects(p);
-    EXPECT_EQ(p.startAngleOffset, 90);  // ended this frame
-    EXPECT_EQ(p.startOpacityOffset, 0);
+    EXPECT_EQ(p.angleOffset.start[0], 90);  // ended this frame
+    EXPECT_EQ(p.opacityOffset.start[0], 0);
     SetPictureEffect(p, 14, 0, 0, 0, 2);
-    EXPECT_EQ(p.startOpacityOffset, -25);
+    EXPECT_EQ(p.opacityOffset.start[0], -25);
     SetPictureEffect(p, 11, 0, 0, 0, 2);
-    EXPECT_EQ(p.startPivotX, 4);
-    EXPECT_EQ(p.startPivotY, 3);
+    EXPECT_EQ(p.pivot.start[0], 4);
+    EXPECT_EQ(p.pivot.start[1], 3);
     SetPictureEffect(p, 12, 100, 100, 0, 2);
-    EXPECT_EQ(p.startZoomFactorX, 125);
-    EXPECT_EQ(p.startZoomFactorY, 75);
+    EXPECT_EQ(p.zoomFactor.start[0], 125);
+    EXPECT_EQ(p.zoomFactor.start[1], 75);
+}
+
+// A change given a negative length never runs: it shows its target, and the next change begins
+// there rather than from a value beyond it.
+TEST_F(PictureEffectsTest, AChangeAfterANegativeLengthBeginsFromTheTargetShown) {
+    Picture p;
+    SetPictureEffect(p, 2, 10, 0, 0, -3);
+    SetPictureEffect(p, 13, 90, 0, 0, -3);
+    StepPictureEffects(p);
+    SetPictureEffect(p, 2, 20, 0, 0, 10);
+    SetPictureEffect(p, 13, 0, 0, 0, 10);
+    EXPECT_EQ(p.offset.start[0], 10);
+    EXPECT_EQ(p.angleOffset.start[0], 90);
+}
+
+// A save can hold a running tint with no length; it is drawn as its last frame, not divided by 0.
+TEST_F(PictureEffectsTest, ARunningTintWithNoLengthDrawsItsStart) {
+    Picture p;
+    p.number = 1;
+    p.notShown = 0;
+    p.tint.value[0] = 0x646464;
+    p.tint.start[0] = 200 << 16 | 100 << 8 | 100;
+    p.tint.left = 1;
+    p.tint.frames = 0;
+    DrawPicture(p, false);
+    EXPECT_EQ(p.screenLeft, 0);
 }
 
 TEST_F(PictureEffectsTest, ShakeRunsItsCountOfPeriodsOrForEver) {
@@ -177,18 +203,18 @@ TEST_F(PictureEffectsTest, CyclesPulsesAndPointZoomCountFrames) {
               (std::vector<int32_t>{3, 2, 1, 0, -1, 4, 3, 2}));
     // Zoom about a point: the start takes the end value when the change ends.
     SetPictureEffect(p, 4, 30, 40, 200, 2);
-    EXPECT_EQ(p.startPointZoomX, 30);  // from 100 percent the point starts where it ends
-    EXPECT_EQ(p.startPointZoom, 100);
+    EXPECT_EQ(p.pointZoom.start[0], 30);  // from 100 percent the point starts where it ends
+    EXPECT_EQ(p.pointZoom.start[2], 100);
     StepPictureEffects(p);
-    EXPECT_EQ(p.startPointZoom, 100);
+    EXPECT_EQ(p.pointZoom.start[2], 100);
     StepPictureEffects(p);
-    EXPECT_EQ(p.startPointZoom, 200);
-    EXPECT_EQ(p.pointZoomLeft, 0);
+    EXPECT_EQ(p.pointZoom.start[2], 200);
+    EXPECT_EQ(p.pointZoom.left, 0);
     // From 200 percent the point starts from where it is now.
     SetPictureEffect(p, 4, 90, 10, 100, 4);
-    EXPECT_EQ(p.startPointZoom, 200);
-    EXPECT_EQ(p.startPointZoomX, 30);
-    EXPECT_EQ(p.startPointZoomY, 40);
+    EXPECT_EQ(p.pointZoom.start[2], 200);
+    EXPECT_EQ(p.pointZoom.start[0], 30);
+    EXPECT_EQ(p.pointZoom.start[1], 40);
 }
 
 TEST_F(PictureEffectsTest, OffsetFlagsGoOffOnlyOnceAtRestAndNeutral) {
@@ -224,12 +250,12 @@ TEST_F(PictureEffectsTest, ResetKeepsMovieFiltersAndMask) {
     SetPictureEffect(p, 25, 0, 0, 0, 0);
     const Picture fresh;
     EXPECT_EQ(p.flashLeft, 0);
-    EXPECT_EQ(p.tintColor, fresh.tintColor);
-    EXPECT_EQ(p.startTintColor, fresh.startTintColor);
+    EXPECT_EQ(p.tint.value[0], fresh.tint.value[0]);
+    EXPECT_EQ(p.tint.start[0], fresh.tint.start[0]);
     EXPECT_EQ(p.shakeCount, 0);
     EXPECT_EQ(p.animStepFrames, 0);
-    EXPECT_EQ(p.zoomFactorX, 100);
-    EXPECT_EQ(p.startZoomFactorY, 100);
+    EXPECT_EQ(p.zoomFactor.value[0], 100);
+    EXPECT_EQ(p.zoomFactor.start[1], 100);
     EXPECT_EQ(p.zoomFactorActive, 0);
     EXPECT_EQ(p.filters.size(), 1u);
     EXPECT_EQ(p.useMask, 1);

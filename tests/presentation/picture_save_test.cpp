@@ -66,9 +66,9 @@ Picture Busy(int32_t number) {
     p.startRed = 1;
     p.startGreen = 2;
     p.startBlue = 3;
-    p.tintColor = 0x102030;
-    p.offsetX = 6;
-    p.pointZoom = 120;
+    p.tint.value[0] = 0x102030;
+    p.offset.value[0] = 6;
+    p.pointZoom.value[2] = 120;
     p.followsScroll = 1;
     p.tiledWindow = 1;
     p.cornerMode = 1;
@@ -83,11 +83,11 @@ Picture Busy(int32_t number) {
     p.shapeType = 2;
     p.shapeParam = 4;
     p.shapeFilled = 0;
-    p.pivotX = 13;
-    p.zoomFactorY = 90;
-    p.angleOffsetLeft = 2;
+    p.pivot.value[0] = 13;
+    p.zoomFactor.value[1] = 90;
+    p.angleOffset.left = 2;
     p.nearestSampling = 1;
-    p.opacityOffset = -30;
+    p.opacityOffset.value[0] = -30;
     p.movieSeek = 500;
     p.moviePlaying = 1;
     p.movieLoop = 1;
@@ -149,6 +149,44 @@ TEST_F(PictureSaveTest, TheRecordLayoutHasItsFieldsWhereTheFormatPutsThem) {
     EXPECT_EQ(Int32At(bytes, T + 383), 5);    // the first has five values
     EXPECT_EQ(Int32At(bytes, T + 407), 1);    // the second has one
     EXPECT_EQ(Int32At(bytes, T + 415), 1);    // useMask, after the filters
+}
+
+// Each effect's target, start, length and countdown land in the slots of the format.
+TEST_F(PictureSaveTest, EveryEffectFieldHasItsSlot) {
+    PictureList list;
+    Picture& p = list.pictures.emplace_back(Busy(12));
+    p.tint = {{101}, {102}, 103, 104};
+    p.offset = {{201, 202}, {203, 204}, 205, 206};
+    p.pointZoom = {{301, 302, 303}, {304, 305, 306}, 307, 308};
+    p.pivot = {{401, 402}, {403, 404}, 405, 406};
+    p.zoomFactor = {{501, 502}, {503, 504}, 505, 506};
+    p.angleOffset = {{601}, {602}, 603, 604};
+    p.opacityOffset = {{701}, {702}, 703, 704};
+    const std::vector<uint8_t> bytes = Save(list);
+    const size_t T = 2 + 12 + std::string("Picture/face.png").size() + 1;
+    const auto ints = [&](size_t at, size_t n) {
+        std::vector<int32_t> out;
+        for (size_t i = 0; i < n; ++i) out.push_back(Int32At(bytes, at + 4 * i));
+        return out;
+    };
+    // Tint: colour, start, countdown, length; offset: x, y, starts, countdown, length; point
+    // zoom: x and start, y and start, countdown, length, zoom and start.
+    EXPECT_EQ(ints(T + 72, 18),
+              (std::vector<int32_t>{101, 102, 104, 103, 201, 202, 203, 204, 206, 205, 301, 304, 302,
+                                    305, 308, 307, 303, 306}));
+    // Pivot and zoom factor: x and start, y and start, length, countdown; angle offset.
+    EXPECT_EQ(ints(T + 275, 16), (std::vector<int32_t>{401, 403, 402, 404, 405, 406, 501, 503, 502,
+                                                       504, 505, 506, 601, 602, 603, 604}));
+    EXPECT_EQ(ints(T + 343, 4), (std::vector<int32_t>{701, 702, 703, 704}));
+    PictureList back;
+    ASSERT_TRUE(Load(back, bytes, kCurrentVersion));
+    ASSERT_EQ(back.pictures.size(), 1u);
+    const Picture& q = back.pictures[0];
+    EXPECT_EQ(q.pointZoom.value, p.pointZoom.value);
+    EXPECT_EQ(q.pointZoom.start, p.pointZoom.start);
+    EXPECT_EQ(q.tint.left, 104);
+    EXPECT_EQ(q.pivot.frames, 405);
+    EXPECT_EQ(Save(back), bytes);
 }
 
 TEST_F(PictureSaveTest, WrittenAndReadBackByteForByte) {
@@ -257,7 +295,7 @@ TEST_P(OldPictureSaveTest, GroupsAfterTheVersionKeepTheirDefaults) {
     const Picture& p = list.pictures[0];
     EXPECT_EQ(p.number, 7);
     EXPECT_EQ(p.angle, 9);
-    EXPECT_EQ(p.tintColor, c.tint);
+    EXPECT_EQ(p.tint.value[0], c.tint);
     EXPECT_EQ(p.followsScroll, c.follows);
     EXPECT_EQ(p.cornerX[2], c.corner);
     EXPECT_EQ(p.cycleColor, c.cycle);
@@ -265,7 +303,7 @@ TEST_P(OldPictureSaveTest, GroupsAfterTheVersionKeepTheirDefaults) {
     EXPECT_EQ(p.animFirstPattern, c.anim);
     EXPECT_EQ(p.shownMapEventId, c.shown_event);
     EXPECT_EQ(p.shapeType, c.shape);
-    EXPECT_EQ(p.pivotX, c.pivot);
+    EXPECT_EQ(p.pivot.value[0], c.pivot);
     EXPECT_EQ(p.movieSeek, c.movie);
     EXPECT_EQ(p.movieStateSaved, c.movie_state_saved);
     EXPECT_EQ(p.startOrigin, c.version >= 137 ? 3 : 0);

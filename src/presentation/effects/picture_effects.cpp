@@ -11,15 +11,6 @@
 
 namespace {
 
-// The value of a two-valued effect shown now.
-int32_t Current(int32_t target, int32_t start, int32_t left, int32_t total) {
-    return int32_t(target - int64_t(target - start) * left / std::max(total, 1));
-}
-
-int32_t Channel(int32_t packed, int shift) {
-    return (packed >> shift) & 0xFF;
-}
-
 int32_t Pack(int32_t r, int32_t g, int32_t b) {
     return PackedEffectChannel(r) << 16 | PackedEffectChannel(g) << 8 | PackedEffectChannel(b);
 }
@@ -27,11 +18,7 @@ int32_t Pack(int32_t r, int32_t g, int32_t b) {
 // The tint shown now, each channel clamped to 0..200.
 int32_t CurrentTint(const Picture& p) {
     int32_t out = 0;
-    for (int shift : {16, 8, 0}) {
-        const int32_t c = Current(Channel(p.tintColor, shift), Channel(p.startTintColor, shift),
-                                  p.tintLeft, p.tintFrames);
-        out |= std::clamp(c, 0, 200) << shift;
-    }
+    for (int shift : {16, 8, 0}) out |= std::clamp(ShownChannel(p.tint, shift), 0, 200) << shift;
     return out;
 }
 
@@ -41,24 +28,18 @@ void ResetEffects(Picture& p) {
     p.flashLeft = fresh.flashLeft;
     p.pulseColor = fresh.pulseColor, p.pulseFrames = fresh.pulseFrames,
     p.pulseLeft = fresh.pulseLeft;
-    p.tintColor = fresh.tintColor, p.startTintColor = fresh.startTintColor;
-    p.tintFrames = fresh.tintFrames, p.tintLeft = fresh.tintLeft;
-    p.offsetX = p.startOffsetX = p.offsetY = p.startOffsetY = 0;
-    p.offsetFrames = p.offsetLeft = 0;
+    p.tint = fresh.tint;
+    p.offset = fresh.offset;
     p.shakeAmplitudeX = p.shakeAmplitudeY = p.shakeCount = p.shakePeriod = p.shakeCounter = 0;
-    p.pointZoomX = p.startPointZoomX = p.pointZoomY = p.startPointZoomY = 0;
-    p.pointZoom = p.startPointZoom = fresh.pointZoom;
-    p.pointZoomFrames = p.pointZoomLeft = 0;
+    p.pointZoom = fresh.pointZoom;
     p.cycleColor = p.cyclePeriod = p.cycleCounter = p.cycleMode = 0;
     p.zoomPulseX = p.zoomPulseY = p.zoomPulseCounter = p.zoomPulsePeriod = p.zoomPulsePause = 0;
     p.animFirstPattern = p.animLastPattern = p.animCountdown = p.animStepFrames = 0;
     p.animMode = p.animPattern = 0;
-    p.pivotX = p.startPivotX = p.pivotY = p.startPivotY = p.pivotFrames = p.pivotLeft = 0;
-    p.zoomFactorX = p.startZoomFactorX = fresh.zoomFactorX;
-    p.zoomFactorY = p.startZoomFactorY = fresh.zoomFactorY;
-    p.zoomFactorFrames = p.zoomFactorLeft = 0;
-    p.angleOffset = p.startAngleOffset = p.angleOffsetFrames = p.angleOffsetLeft = 0;
-    p.opacityOffset = p.startOpacityOffset = p.opacityOffsetFrames = p.opacityOffsetLeft = 0;
+    p.pivot = fresh.pivot;
+    p.zoomFactor = fresh.zoomFactor;
+    p.angleOffset = fresh.angleOffset;
+    p.opacityOffset = fresh.opacityOffset;
     p.zoomFactorActive = p.offsetsActive = p.pivotActive = 0;
 }
 
@@ -117,15 +98,6 @@ void StepAnimation(Picture& p) {
     }
 }
 
-// A two-valued effect's countdown: when it reaches 0 the starts take the targets.
-void CountDown(int32_t& left, int32_t& start_a, int32_t target_a, int32_t* start_b,
-               int32_t target_b) {
-    if (left <= 0) return;
-    if (--left != 0) return;
-    start_a = target_a;
-    if (start_b) *start_b = target_b;
-}
-
 }  // namespace
 
 int32_t PackedEffectChannel(int32_t argument) {
@@ -140,15 +112,12 @@ void SetPictureEffect(Picture& p, int code, int p1, int p2, int p3, int frames) 
             p.flashFrames = p.flashLeft = frames;
             return;
         case 1:
-            p.startTintColor = CurrentTint(p);
-            p.tintColor = Pack(p1, p2, p3);
-            p.tintFrames = p.tintLeft = frames;
+            p.tint.start[0] = CurrentTint(p);
+            p.tint.value[0] = Pack(p1, p2, p3);
+            p.tint.frames = p.tint.left = frames;
             return;
         case 2:
-            p.startOffsetX = Current(p.offsetX, p.startOffsetX, p.offsetLeft, p.offsetFrames);
-            p.startOffsetY = Current(p.offsetY, p.startOffsetY, p.offsetLeft, p.offsetFrames);
-            p.offsetX = p1, p.offsetY = p2;
-            p.offsetFrames = p.offsetLeft = frames;
+            p.offset.Begin({p1, p2}, frames);
             return;
         case 3:
             p.shakeAmplitudeX = p1, p.shakeAmplitudeY = p2, p.shakeCount = p3;
@@ -156,18 +125,11 @@ void SetPictureEffect(Picture& p, int code, int p1, int p2, int p3, int frames) 
             p.shakeCounter = 2 * p.shakePeriod;
             return;
         case 4: {
-            p.startPointZoom =
-                Current(p.pointZoom, p.startPointZoom, p.pointZoomLeft, p.pointZoomFrames);
-            if (p.startPointZoom == 100) {
-                p.startPointZoomX = p1, p.startPointZoomY = p2;
-            } else {
-                p.startPointZoomX =
-                    Current(p.pointZoomX, p.startPointZoomX, p.pointZoomLeft, p.pointZoomFrames);
-                p.startPointZoomY =
-                    Current(p.pointZoomY, p.startPointZoomY, p.pointZoomLeft, p.pointZoomFrames);
-            }
-            p.pointZoomX = p1, p.pointZoomY = p2, p.pointZoom = p3;
-            p.pointZoomFrames = p.pointZoomLeft = frames;
+            // From an unzoomed picture the point starts where it ends: only the zoom moves.
+            EffectTween<3>& z = p.pointZoom;
+            const int32_t zoom_now = z.Shown(2);
+            z.Begin({p1, p2, p3}, frames);
+            if (zoom_now == 100) z.start[0] = p1, z.start[1] = p2;
             return;
         }
         case 5:
@@ -191,30 +153,16 @@ void SetPictureEffect(Picture& p, int code, int p1, int p2, int p3, int frames) 
             p.animMode = code - 8;
             return;
         case 11:
-            p.startPivotX = Current(p.pivotX, p.startPivotX, p.pivotLeft, p.pivotFrames);
-            p.startPivotY = Current(p.pivotY, p.startPivotY, p.pivotLeft, p.pivotFrames);
-            p.pivotX = p1, p.pivotY = p2;
-            p.pivotFrames = p.pivotLeft = frames;
+            p.pivot.Begin({p1, p2}, frames);
             return;
         case 12:
-            p.startZoomFactorX =
-                Current(p.zoomFactorX, p.startZoomFactorX, p.zoomFactorLeft, p.zoomFactorFrames);
-            p.startZoomFactorY =
-                Current(p.zoomFactorY, p.startZoomFactorY, p.zoomFactorLeft, p.zoomFactorFrames);
-            p.zoomFactorX = p1, p.zoomFactorY = p2;
-            p.zoomFactorFrames = p.zoomFactorLeft = frames;
+            p.zoomFactor.Begin({p1, p2}, frames);
             return;
         case 13:
-            p.startAngleOffset =
-                Current(p.angleOffset, p.startAngleOffset, p.angleOffsetLeft, p.angleOffsetFrames);
-            p.angleOffset = p1;
-            p.angleOffsetFrames = p.angleOffsetLeft = frames;
+            p.angleOffset.Begin({p1}, frames);
             return;
         case 14:
-            p.startOpacityOffset = Current(p.opacityOffset, p.startOpacityOffset,
-                                           p.opacityOffsetLeft, p.opacityOffsetFrames);
-            p.opacityOffset = p1;
-            p.opacityOffsetFrames = p.opacityOffsetLeft = frames;
+            p.opacityOffset.Begin({p1}, frames);
             return;
         case 17:
             p.pulseColor = Pack(p1, p2, p3);
@@ -246,7 +194,7 @@ void SetPictureEffect(Picture& p, int code, int p1, int p2, int p3, int frames) 
 }
 
 void StepPictureEffects(Picture& p) {
-    for (int32_t* left : {&p.flashLeft, &p.pulseLeft, &p.tintLeft, &p.offsetLeft})
+    for (int32_t* left : {&p.flashLeft, &p.pulseLeft, &p.tint.left, &p.offset.left})
         if (*left > 0) --*left;
     if (p.shakeCount > 0 && --p.shakeCounter <= 0) {
         // An endless shake stays odd and even in turn without ever running out.
@@ -254,7 +202,8 @@ void StepPictureEffects(Picture& p) {
         --p.shakeCount;
         p.shakeCounter = 2 * p.shakePeriod;
     }
-    if (p.pointZoomLeft > 0 && --p.pointZoomLeft == 0) p.startPointZoom = p.pointZoom;
+    // Only the zoom settles: the point's start stays where the change began.
+    if (p.pointZoom.Step()) p.pointZoom.start[2] = p.pointZoom.value[2];
     if (p.cyclePeriod > 0) {
         if (p.cycleMode == 0)
             p.cycleCounter = (p.cycleCounter + 1) % (2 * p.cyclePeriod);
@@ -265,21 +214,21 @@ void StepPictureEffects(Picture& p) {
         p.zoomPulseCounter = 2 * p.zoomPulsePeriod;
     StepAnimation(p);
 
-    const bool pivot_resting = p.pivotLeft <= 0;
+    const bool pivot_resting = p.pivot.left <= 0;
     p.pivotActive = 1;
-    CountDown(p.pivotLeft, p.startPivotX, p.pivotX, &p.startPivotY, p.pivotY);
-    if (pivot_resting && p.pivotX == 0 && p.pivotY == 0) p.pivotActive = 0;
+    if (p.pivot.Step()) p.pivot.Settle();
+    if (pivot_resting && p.pivot.value == std::array<int32_t, 2>{0, 0}) p.pivotActive = 0;
 
-    const bool zoom_resting = p.zoomFactorLeft <= 0;
+    const bool zoom_resting = p.zoomFactor.left <= 0;
     p.zoomFactorActive = 1;
-    CountDown(p.zoomFactorLeft, p.startZoomFactorX, p.zoomFactorX, &p.startZoomFactorY,
-              p.zoomFactorY);
-    if (zoom_resting && p.zoomFactorX == 100 && p.zoomFactorY == 100) p.zoomFactorActive = 0;
+    if (p.zoomFactor.Step()) p.zoomFactor.Settle();
+    if (zoom_resting && p.zoomFactor.value == std::array<int32_t, 2>{100, 100})
+        p.zoomFactorActive = 0;
 
     p.offsetsActive = 1;
-    CountDown(p.angleOffsetLeft, p.startAngleOffset, p.angleOffset, nullptr, 0);
-    CountDown(p.opacityOffsetLeft, p.startOpacityOffset, p.opacityOffset, nullptr, 0);
-    if (p.angleOffsetLeft == 0 && p.opacityOffsetLeft == 0 && p.angleOffset == 0 &&
-        p.opacityOffset == 0)
+    if (p.angleOffset.Step()) p.angleOffset.Settle();
+    if (p.opacityOffset.Step()) p.opacityOffset.Settle();
+    if (p.angleOffset.left == 0 && p.opacityOffset.left == 0 && p.angleOffset.value[0] == 0 &&
+        p.opacityOffset.value[0] == 0)
         p.offsetsActive = 0;
 }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "presentation/pictures/effect_tween.h"
 #include "presentation/text/text_renderer.h"
 
 struct Picture {
@@ -78,25 +79,20 @@ struct Picture {
     // Picture effects (see the effect code).
     int32_t flashColor = 0, flashFrames = 0, flashLeft = 0;
     int32_t pulseColor = 0, pulseFrames = 0, pulseLeft = 0;
-    int32_t tintColor = 0x646464, startTintColor = 0x646464, tintFrames = 0, tintLeft = 0;
-    int32_t offsetX = 0, startOffsetX = 0, offsetY = 0, startOffsetY = 0, offsetFrames = 0,
-            offsetLeft = 0;
+    EffectTween<1> tint{{0x646464}, {0x646464}};  // a packed colour, moved channel by channel
+    EffectTween<2> offset;                        // x, y
     int32_t shakeAmplitudeX = 0, shakeAmplitudeY = 0, shakeCount = 0, shakePeriod = 0,
             shakeCounter = 0;
-    int32_t pointZoomX = 0, startPointZoomX = 0, pointZoomY = 0, startPointZoomY = 0,
-            pointZoom = 100, startPointZoom = 100, pointZoomFrames = 0, pointZoomLeft = 0;
+    EffectTween<3> pointZoom{{0, 0, 100}, {0, 0, 100}};  // the point's x, y; the zoom percent
     int32_t cycleColor = 0, cyclePeriod = 0, cycleCounter = 0, cycleMode = 0;
     int32_t zoomPulseX = 0, zoomPulseY = 0, zoomPulseCounter = 0, zoomPulsePeriod = 0,
             zoomPulsePause = 0;
     int32_t animFirstPattern = 0, animLastPattern = 0, animCountdown = 0, animStepFrames = 0,
             animMode = 0, animPattern = 0;
-    int32_t pivotX = 0, startPivotX = 0, pivotY = 0, startPivotY = 0, pivotFrames = 0,
-            pivotLeft = 0;
-    int32_t zoomFactorX = 100, startZoomFactorX = 100, zoomFactorY = 100, startZoomFactorY = 100,
-            zoomFactorFrames = 0, zoomFactorLeft = 0;
-    int32_t angleOffset = 0, startAngleOffset = 0, angleOffsetFrames = 0, angleOffsetLeft = 0;
-    int32_t opacityOffset = 0, startOpacityOffset = 0, opacityOffsetFrames = 0,
-            opacityOffsetLeft = 0;
+    EffectTween<2> pivot;                               // x, y
+    EffectTween<2> zoomFactor{{100, 100}, {100, 100}};  // x, y percent
+    EffectTween<1> angleOffset;
+    EffectTween<1> opacityOffset;
     uint8_t zoomFactorActive = 0, offsetsActive = 0, pivotActive = 0;
 
     // Where the last show came from.

@@ -78,12 +78,8 @@ Effects EvaluateEffects(const Picture& p) {
                 e.colour[c] += int32_t(2.55 * (Channel(p.pulseColor, shifts[c]) - 100) * weight);
         }
     }
-    for (int c = 0; c < 3; ++c) {
-        int32_t tint = Channel(p.tintColor, shifts[c]);
-        if (p.tintLeft >= 1)
-            tint = Lerp(tint, Channel(p.startTintColor, shifts[c]), p.tintLeft, p.tintFrames);
-        e.colour[c] = int32_t(e.colour[c] + 2.55 * (tint - 100) * 2);
-    }
+    for (int c = 0; c < 3; ++c)
+        e.colour[c] = int32_t(e.colour[c] + 2.55 * (ShownChannel(p.tint, shifts[c]) - 100) * 2);
     if (p.cyclePeriod >= 1 && (p.cycleMode == 0 || p.cycleMode == 1)) {
         const double phase = p.cycleMode == 0 ? std::abs(p.cycleCounter - p.cyclePeriod)
                                               : double(p.cyclePeriod - p.cycleCounter);
@@ -91,10 +87,8 @@ Effects EvaluateEffects(const Picture& p) {
             e.colour[c] = int32_t(e.colour[c] + 2.55 * (Channel(p.cycleColor, shifts[c]) - 100) *
                                                     2 * phase / p.cyclePeriod);
     }
-    const int32_t offset_total = std::max(p.offsetFrames, 1),
-                  offset_left = std::max(p.offsetLeft, 0);
-    e.dx = Lerp(p.offsetX, p.startOffsetX, offset_left, offset_total);
-    e.dy = Lerp(p.offsetY, p.startOffsetY, offset_left, offset_total);
+    e.dx = p.offset.Shown(0);
+    e.dy = p.offset.Shown(1);
     if (p.shakeCount >= 1 && p.shakePeriod != 0) {
         const int32_t sign = p.shakeCount % 2 == 1 ? 1 : -1;
         auto shake = [&](int32_t amplitude) {
@@ -106,16 +100,10 @@ Effects EvaluateEffects(const Picture& p) {
         e.dx += shake(p.shakeAmplitudeX);
         e.dy += shake(p.shakeAmplitudeY);
     }
-    if (!(p.pointZoom == 100 && p.startPointZoom == 100)) {
-        if (p.pointZoomLeft >= 1) {
-            e.a = Lerp(p.pointZoomX, p.startPointZoomX, p.pointZoomLeft, p.pointZoomFrames);
-            e.b = Lerp(p.pointZoomY, p.startPointZoomY, p.pointZoomLeft, p.pointZoomFrames);
-            e.point = Lerp(p.pointZoom, p.startPointZoom, p.pointZoomLeft, p.pointZoomFrames);
-        } else {
-            e.a = p.pointZoomX;
-            e.b = p.pointZoomY;
-            e.point = p.pointZoom;
-        }
+    if (!(p.pointZoom.value[2] == 100 && p.pointZoom.start[2] == 100)) {
+        e.a = p.pointZoom.Shown(0);
+        e.b = p.pointZoom.Shown(1);
+        e.point = p.pointZoom.Shown(2);
     }
     return e;
 }
@@ -201,9 +189,8 @@ void DrawPicture(Picture& p, bool draw) {
 
     const Effects e = EvaluateEffects(p);
     if (p.zoomFactorActive) {
-        const int32_t zl = std::max(p.zoomFactorLeft, 0), zt = std::max(p.zoomFactorFrames, 1);
-        const double fx = Lerp(p.zoomFactorX, p.startZoomFactorX, zl, zt) / 100.0;
-        const double fy = Lerp(p.zoomFactorY, p.startZoomFactorY, zl, zt) / 100.0;
+        const double fx = p.zoomFactor.Shown(0) / 100.0;
+        const double fy = p.zoomFactor.Shown(1) / 100.0;
         target.zoom_x *= fx;
         start.zoom_x *= fx;
         target.zoom_y *= fy;
@@ -219,12 +206,8 @@ void DrawPicture(Picture& p, bool draw) {
         start.zoom_y += ay;
     }
     if (p.offsetsActive) {
-        const int32_t angle_offset =
-            Lerp(p.angleOffset, p.startAngleOffset, std::max(p.angleOffsetLeft, 0),
-                 std::max(p.angleOffsetFrames, 1));
-        const int32_t opacity_offset =
-            Lerp(p.opacityOffset, p.startOpacityOffset, std::max(p.opacityOffsetLeft, 0),
-                 std::max(p.opacityOffsetFrames, 1));
+        const int32_t angle_offset = p.angleOffset.Shown(0);
+        const int32_t opacity_offset = p.opacityOffset.Shown(0);
         target.angle += angle_offset;
         start.angle += angle_offset;
         target.opacity += opacity_offset;
@@ -235,9 +218,7 @@ void DrawPicture(Picture& p, bool draw) {
     const double zoom_y_now = LerpD(target.zoom_y, start.zoom_y, left, total);
     if (p.pivotActive) {
         const double theta = angle_now * kPi / 1800;
-        const int32_t pl = std::max(p.pivotLeft, 0), pt = std::max(p.pivotFrames, 1);
-        const double ox = Lerp(p.pivotX, p.startPivotX, pl, pt),
-                     oy = Lerp(p.pivotY, p.startPivotY, pl, pt);
+        const double ox = p.pivot.Shown(0), oy = p.pivot.Shown(1);
         const double dx = std::trunc(
             (ox * zoom_x_now * std::cos(theta) - oy * zoom_y_now * std::sin(theta)) / 100);
         const double dy = std::trunc(

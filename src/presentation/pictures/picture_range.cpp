@@ -103,8 +103,7 @@ int32_t MouseOver(Picture& p, int32_t angle_shown) {
     if (p.erased) return 0;
     DrawPicture(p, false);
     const double mx = Input().mouse_x, my = Input().mouse_y;
-    const int32_t offset = p.angleOffset - (p.angleOffset - p.startAngleOffset) *
-                                               p.angleOffsetLeft / std::max(p.angleOffsetFrames, 1);
+    const int32_t offset = p.angleOffset.Shown(0);
     const double theta = (angle_shown + offset) * 3.1415926535 / 1800;
     // Quadrilateral Q0 top-left, Q1 top-right, Q2 bottom-right, Q3 bottom-left from the slots
     // the drawing fills (X: tl, bl, tr, br; Y: tl, tr, bl, br).

@@ -1,6 +1,7 @@
 #include "presentation/pictures/picture_save.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -30,6 +31,25 @@ constexpr int16_t kFilterGroup = 137;
 // Number, flags, origin, a text of only its zero and the 18 ints every layout holds.
 constexpr size_t kSmallestRecord = 13 + 18 * 4;
 
+// The order in which each effect tween's fields are stored.
+using enum TweenField;
+constexpr std::array kTintOrder{kValue0, kStart0, kLeft, kFrames};
+constexpr std::array kOffsetOrder{kValue0, kValue1, kStart0, kStart1, kLeft, kFrames};
+constexpr std::array kPointZoomOrder{kValue0, kStart0, kValue1, kStart1,
+                                     kLeft,   kFrames, kValue2, kStart2};
+constexpr std::array kPairOrder{kValue0, kStart0, kValue1,
+                                kStart1, kFrames, kLeft};             // pivot, zoom factor
+constexpr std::array kSingleOrder{kValue0, kStart0, kFrames, kLeft};  // angle, opacity offsets
+static_assert(IsTweenOrder<1>(kTintOrder) && IsTweenOrder<2>(kOffsetOrder) &&
+              IsTweenOrder<3>(kPointZoomOrder) && IsTweenOrder<2>(kPairOrder) &&
+              IsTweenOrder<1>(kSingleOrder));
+
+template <size_t N, size_t K>
+void WriteTween(SaveStream& s, const EffectTween<N>& tween,
+                const std::array<TweenField, K>& order) {
+    for (TweenField f : order) s.WriteInt32(tween.Field(f));
+}
+
 // Doubles are stored truncated toward zero; values beyond 32 bits saturate instead of wrapping.
 int32_t Truncated(double value) {
     if (std::isnan(value)) return 0;
@@ -51,6 +71,10 @@ class Reader {
     }
     void Ints(std::initializer_list<int32_t*> fields) {
         for (int32_t* f : fields) Int(*f);
+    }
+    template <size_t N, size_t K>
+    void Tween(EffectTween<N>& tween, const std::array<TweenField, K>& order) {
+        for (TweenField f : order) Int(tween.Field(f));
     }
     void Byte(uint8_t& v) {
         if (ok_) ok_ = s_.ReadByte(v);
@@ -155,10 +179,9 @@ bool SavePicture(const Picture& p, SaveStream& s) {
     ints({Truncated(p.x), Truncated(p.y), p.divisionsX, p.divisionsY, p.pattern, p.opacity, p.blend,
           p.framesLeft, p.frames, Truncated(p.zoomX), Truncated(p.zoomY), p.angle, p.red, p.green,
           p.blue, p.startRed, p.startGreen, p.startBlue});
-    ints({p.tintColor, p.startTintColor, p.tintLeft, p.tintFrames, p.offsetX, p.offsetY,
-          p.startOffsetX, p.startOffsetY, p.offsetLeft, p.offsetFrames, p.pointZoomX,
-          p.startPointZoomX, p.pointZoomY, p.startPointZoomY, p.pointZoomLeft, p.pointZoomFrames,
-          p.pointZoom, p.startPointZoom});
+    WriteTween(s, p.tint, kTintOrder);
+    WriteTween(s, p.offset, kOffsetOrder);
+    WriteTween(s, p.pointZoom, kPointZoomOrder);
     s.WriteByte(p.followsScroll);
     s.WriteByte(p.tiledWindow);
     s.WriteByte(p.cornerMode);
@@ -171,12 +194,11 @@ bool SavePicture(const Picture& p, SaveStream& s) {
     ints({p.shownMapEventId, p.shownCommonEventId, p.shownLine, p.movedMapEventId,
           p.movedCommonEventId, p.movedLine});
     ints({p.shapeType, p.shapeParam, p.shapeFilled});
-    ints({p.pivotX, p.startPivotX, p.pivotY, p.startPivotY, p.pivotFrames, p.pivotLeft});
-    ints({p.zoomFactorX, p.startZoomFactorX, p.zoomFactorY, p.startZoomFactorY, p.zoomFactorFrames,
-          p.zoomFactorLeft, p.angleOffset, p.startAngleOffset, p.angleOffsetFrames,
-          p.angleOffsetLeft});
+    WriteTween(s, p.pivot, kPairOrder);
+    WriteTween(s, p.zoomFactor, kPairOrder);
+    WriteTween(s, p.angleOffset, kSingleOrder);
     s.WriteInt32(p.nearestSampling);
-    ints({p.opacityOffset, p.startOpacityOffset, p.opacityOffsetFrames, p.opacityOffsetLeft});
+    WriteTween(s, p.opacityOffset, kSingleOrder);
     ints({p.movieSeek, p.moviePlaying, p.movieLoop, p.movieVolume, p.movieSpeed});
     s.WriteInt32(int32_t(p.filters.size()));
     for (const std::vector<int32_t>& entry : p.filters) {
@@ -215,11 +237,11 @@ bool LoadPicture(Picture& p, SaveStream& s, bool reload_images) {
     r.Whole(p.zoomX);
     r.Whole(p.zoomY);
     r.Ints({&p.angle, &p.red, &p.green, &p.blue, &p.startRed, &p.startGreen, &p.startBlue});
-    if (version >= kTintGroup)
-        r.Ints({&p.tintColor, &p.startTintColor, &p.tintLeft, &p.tintFrames, &p.offsetX, &p.offsetY,
-                &p.startOffsetX, &p.startOffsetY, &p.offsetLeft, &p.offsetFrames, &p.pointZoomX,
-                &p.startPointZoomX, &p.pointZoomY, &p.startPointZoomY, &p.pointZoomLeft,
-                &p.pointZoomFrames, &p.pointZoom, &p.startPointZoom});
+    if (version >= kTintGroup) {
+        r.Tween(p.tint, kTintOrder);
+        r.Tween(p.offset, kOffsetOrder);
+        r.Tween(p.pointZoom, kPointZoomOrder);
+    }
     if (version >= kScrollGroup) r.Byte(p.followsScroll);
     if (version >= kCornerGroup) {
         r.Byte(p.tiledWindow);
@@ -240,14 +262,11 @@ bool LoadPicture(Picture& p, SaveStream& s, bool reload_images) {
                 &p.movedCommonEventId, &p.movedLine});
     if (version >= kShapeGroup) r.Ints({&p.shapeType, &p.shapeParam, &p.shapeFilled});
     if (version >= kPivotGroup) {
-        r.Ints(
-            {&p.pivotX, &p.startPivotX, &p.pivotY, &p.startPivotY, &p.pivotFrames, &p.pivotLeft});
-        r.Ints({&p.zoomFactorX, &p.startZoomFactorX, &p.zoomFactorY, &p.startZoomFactorY,
-                &p.zoomFactorFrames, &p.zoomFactorLeft, &p.angleOffset, &p.startAngleOffset,
-                &p.angleOffsetFrames, &p.angleOffsetLeft});
+        r.Tween(p.pivot, kPairOrder);
+        r.Tween(p.zoomFactor, kPairOrder);
+        r.Tween(p.angleOffset, kSingleOrder);
         r.Int(p.nearestSampling);
-        r.Ints({&p.opacityOffset, &p.startOpacityOffset, &p.opacityOffsetFrames,
-                &p.opacityOffsetLeft});
+        r.Tween(p.opacityOffset, kSingleOrder);
     }
     if (version >= kMovieGroup) {
         r.Ints({&p.movieSeek, &p.moviePlaying, &p.movieLoop, &p.movieVolume, &p.movieSpeed});
