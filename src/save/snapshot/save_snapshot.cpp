@@ -202,38 +202,8 @@ void ResetLiveGame(std::vector<DbTypeData>& earlier_db_rows) {
 
 }  // namespace
 
-SaveSnapshot::SaveSnapshot()
+SaveSnapshotParts::SaveSnapshotParts()
     : state(CurrentSystemStateBasis()), variables(&LiveVariableHost(), &state) {}
-
-SaveSnapshot::SaveSnapshot(const SaveSnapshot& other)
-    : map(other.map),
-      state(other.state),
-      variables(other.variables),
-      player(other.player),
-      pictures(other.pictures),
-      variable_db(other.variable_db),
-      recorder(other.recorder),
-      variable_db_reading(other.variable_db_reading),
-      variables_reading(other.variables_reading),
-      map_reading(other.map_reading) {
-    LinkStore();
-}
-
-SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
-    if (this == &other) return *this;
-    map = other.map;
-    state = other.state;
-    variables = other.variables;
-    player = other.player;
-    pictures = other.pictures;
-    variable_db = other.variable_db;
-    recorder = other.recorder;
-    variable_db_reading = other.variable_db_reading;
-    variables_reading = other.variables_reading;
-    map_reading = other.map_reading;
-    LinkStore();
-    return *this;
-}
 
 void SaveSnapshot::LinkStore() {
     variables.LinkedSystemState = &state;

@@ -57,21 +57,11 @@ struct MapReading {
     size_t section_start = 0;
 };
 
-struct SaveSnapshot {
-    // Every part as a new game's part; the store reads its system values from this snapshot's
-    // SystemState; the recorder starts with the current random state.
-    SaveSnapshot();
-    // Copies keep the store pointed at this snapshot's own SystemState.
-    SaveSnapshot(const SaveSnapshot& other);
-    SaveSnapshot& operator=(const SaveSnapshot& other);
-
-    // Points the store at this snapshot's SystemState again.
-    void LinkStore();
-    // Every part but the recorder back to a new game's (what a read or a variable-only slot
-    // starts from).
-    void ResetParts();
-    // Copies the running game into the snapshot (the recorder is not touched).
-    void CopyLiveGame();
+// The parts of a snapshot; copied member by member.
+struct SaveSnapshotParts {
+    // Every part as a new game's part; the store reads its system values from this SystemState;
+    // the recorder starts with the current random state.
+    SaveSnapshotParts();
 
     Game_CurrentMap map;
     SystemState state;
@@ -83,6 +73,25 @@ struct SaveSnapshot {
     VariableDbReading variable_db_reading;
     VariablesReading variables_reading;
     MapReading map_reading;
+};
+
+struct SaveSnapshot : SaveSnapshotParts {
+    SaveSnapshot() = default;
+    // Copies keep the store pointed at this snapshot's own SystemState.
+    SaveSnapshot(const SaveSnapshot& other) : SaveSnapshotParts(other) { LinkStore(); }
+    SaveSnapshot& operator=(const SaveSnapshot& other) {
+        SaveSnapshotParts::operator=(other);
+        LinkStore();
+        return *this;
+    }
+
+    // Points the store at this snapshot's SystemState again.
+    void LinkStore();
+    // Every part but the recorder back to a new game's (what a read or a variable-only slot
+    // starts from).
+    void ResetParts();
+    // Copies the running game into the snapshot (the recorder is not touched).
+    void CopyLiveGame();
 };
 
 // Writes the seven sections in the stream's current pass and marks the snapshot as holding a
