@@ -132,9 +132,9 @@ TEST_F(AppSoundTest, TestPlayReloadResetsTheSoundManagerAndKeepsTheOutput) {
         if (frame != 3) return;
         Hooks().ResetSoundManager = [&, reset = Hooks().ResetSoundManager] {
             ++resets;
-            bgm_before = TheSoundManager().BgmHandle;
+            bgm_before = TheSoundManager().Bgm.Handle;
             reset();
-            bgm_after = TheSoundManager().BgmHandle;
+            bgm_after = TheSoundManager().Bgm.Handle;
             old_bgm_playing = kit::IsSoundPlaying(bgm_before);
             output_after = kit::CurrentAudioOutput();
         };

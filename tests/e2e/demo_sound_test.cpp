@@ -107,7 +107,7 @@ TEST_F(DemoSound, TheTownTuneLoopsWithoutASeam) {
         Title(),
         {Wait(40), WaitUntil("rendered",
                              [&] {
-                                 const int32_t handle = TheSoundManager().BgmHandle;
+                                 const int32_t handle = TheSoundManager().Bgm.Handle;
                                  EXPECT_GT(handle, 0);
                                  kit::SetPlayPositionMs(handle, 9000 - 100);
                                  over_seam = kit::RenderAudioFrames(kBeforeSeam + kAfterSeam);

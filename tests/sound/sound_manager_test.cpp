@@ -80,7 +80,7 @@ TEST_F(SoundManagerTest, LoopTaggedMusicLoopsWithoutAStep) {
     game_.WriteFile("loop.wav",
                     ToneWav(1000, 0.5, 0.5, std::string("LOOPSTART=4800 LOOPLENGTH=2400")));
     PlaySound(kSoundBgm, 2, 0, 0, -1);
-    const int32_t handle = manager().BgmHandle;
+    const int32_t handle = manager().Bgm.Handle;
     ASSERT_GT(handle, 0);
     EXPECT_EQ(manager().LoopStarts[handle], 4800);
     EXPECT_EQ(manager().LoopEnds[handle], 7200);
@@ -97,24 +97,24 @@ TEST_F(SoundManagerTest, LoopTaggedMusicLoopsWithoutAStep) {
 TEST_F(SoundManagerTest, CrossFadeFollowsTheSoundSteps) {
     PlaySound(kSoundBgm, 0, 0, 0, -1);
     game_.Step(2);
-    const int32_t a = manager().BgmHandle;
+    const int32_t a = manager().Bgm.Handle;
     EXPECT_EQ(kit::GetSoundVolume(a), 250);
     PlaySound(kSoundBgm, 1, 4, 0, -1);
-    const int32_t b = manager().BgmHandle;
+    const int32_t b = manager().Bgm.Handle;
     ASSERT_NE(a, b);
-    EXPECT_EQ(manager().OldBgmHandle, a);
+    EXPECT_EQ(manager().Bgm.OldHandle, a);
     EXPECT_EQ(kit::GetSoundVolume(b), 0);
     // Counter 5 of 5 down to 0: the old level falls and the new one rises linearly.
     for (int c = 5; c >= 0; --c) {
-        EXPECT_EQ(manager().BgmFadeCounter, c);
+        EXPECT_EQ(manager().Bgm.FadeCounter, c);
         game_.Step();
         EXPECT_EQ(kit::GetSoundVolume(b), int(int(double(5 - c) / 5 * 100) * 2.5)) << c;
         if (c > 0) {
             EXPECT_EQ(kit::GetSoundVolume(a), int(int(double(c) / 5 * 100) * 2.5)) << c;
         }
     }
-    EXPECT_EQ(manager().BgmFadeCounter, -1);
-    EXPECT_EQ(manager().OldBgmHandle, 0);
+    EXPECT_EQ(manager().Bgm.FadeCounter, -1);
+    EXPECT_EQ(manager().Bgm.OldHandle, 0);
     EXPECT_EQ(kit::IsSoundPlaying(a), -1);  // unloaded at the last step
     EXPECT_EQ(kit::IsSoundPlaying(b), 1);
     EXPECT_EQ(Game().state.BgmNumber, 1);
@@ -124,9 +124,9 @@ TEST_F(SoundManagerTest, CrossFadeFollowsTheSoundSteps) {
 TEST_F(SoundManagerTest, StopWithFadeFallsOverItsSteps) {
     PlaySound(kSoundBgm, 0, 0, 0, -1);
     game_.Step(2);
-    const int32_t a = manager().BgmHandle;
+    const int32_t a = manager().Bgm.Handle;
     PlaySound(kSoundBgm, -1, 30, 0, -1);
-    EXPECT_EQ(manager().BgmFadeCounter, 31);
+    EXPECT_EQ(manager().Bgm.FadeCounter, 31);
     std::vector<int> volumes;
     for (int i = 0; i < 32; ++i) {
         game_.Step();
@@ -141,11 +141,11 @@ TEST_F(SoundManagerTest, StopWithFadeFallsOverItsSteps) {
 TEST_F(SoundManagerTest, SameBgmAgainChangesNothingUnlessAPositionIsGiven) {
     PlaySound(kSoundBgm, 0, 0, 0, -1);
     game_.Step(2);
-    const int32_t a = manager().BgmHandle;
+    const int32_t a = manager().Bgm.Handle;
     kit::RenderAudioFrames(kRate / 10);
     PlaySound(kSoundBgm, 0, 10, 0, -1);
-    EXPECT_EQ(manager().BgmHandle, a);
-    EXPECT_EQ(manager().BgmFadeCounter, -1);
+    EXPECT_EQ(manager().Bgm.Handle, a);
+    EXPECT_EQ(manager().Bgm.FadeCounter, -1);
     EXPECT_EQ(kit::GetPlayPositionMs(a), 100);
     PlaySound(kSoundBgm, 0, 10, 250, -1);
     EXPECT_EQ(kit::GetPlayPositionMs(a), 250);
@@ -214,21 +214,18 @@ TEST_F(SoundManagerTest, BgmAndBgsMasterVolumesAndVolumePercent) {
     struct Case {
         int kind;
         int correction;
-        int32_t SoundManager::*handle;
-        int32_t SoundManager::*fade_counter;
+        MusicChannel SoundManager::*channel;
         std::array<int32_t, 3> SystemState::*values;
     };
     const Case cases[] = {
-        {kSoundBgm, 0, &SoundManager::BgmHandle, &SoundManager::BgmFadeCounter,
-         &SystemState::BgmValues},
-        {kSoundBgs, 1, &SoundManager::BgsHandle, &SoundManager::BgsFadeCounter,
-         &SystemState::BgsValues},
+        {kSoundBgm, 0, &SoundManager::Bgm, &SystemState::BgmValues},
+        {kSoundBgs, 1, &SoundManager::Bgs, &SystemState::BgsValues},
     };
     for (const Case& c : cases) {
         Game().globals.DataVersion = 250;
         PlaySound(c.kind, 0, 0, 0, -1);
         game_.Step(2);
-        const int32_t handle = manager().*c.handle;
+        const int32_t handle = (manager().*c.channel).Handle;
         ASSERT_GT(handle, 0) << c.kind;
         // The other kind's volume percent differs, so a setter reading it would show.
         (c.kind == kSoundBgm ? Game().control.BgsValue : Game().control.BgmValue) = 60;
@@ -241,7 +238,7 @@ TEST_F(SoundManagerTest, BgmAndBgsMasterVolumesAndVolumePercent) {
         game_.Step();
         EXPECT_EQ(kit::GetSoundVolume(handle), 100) << c.kind;
         SetVolumePercent(c.kind, 50);
-        EXPECT_EQ(manager().*c.fade_counter, 3) << c.kind;
+        EXPECT_EQ((manager().*c.channel).FadeCounter, 3) << c.kind;
         game_.Step(4);
         EXPECT_EQ(kit::GetSoundVolume(handle), int(20 * 2.5)) << c.kind;
         EXPECT_EQ((Game().state.*c.values)[0], 50) << c.kind;
@@ -283,11 +280,11 @@ TEST_F(SoundManagerTest, ByNameSlotsCycleThroughTen) {
     EXPECT_EQ(PlaySoundByName(kSoundBgm, 0, 0, 100, 100, 0, ""), -1);
     // Played by that slot; the same file again only changes the parameters.
     PlaySound(kSoundBgm, slot, 0, 0, -1);
-    EXPECT_GT(manager().BgmHandle, 0);
+    EXPECT_GT(manager().Bgm.Handle, 0);
     EXPECT_EQ(PlaySoundByName(kSoundBgm, 5, 0, 50, 150, 0, "x.wav"), -10);
-    EXPECT_EQ(manager().BgmFadeCounter, 6);
-    EXPECT_EQ(manager().BgmPitchPercent, 150);
-    EXPECT_EQ(kit::GetSoundFrequency(manager().BgmHandle), kRate * 3 / 2);
+    EXPECT_EQ(manager().Bgm.FadeCounter, 6);
+    EXPECT_EQ(manager().Bgm.PitchPercent, 150);
+    EXPECT_EQ(kit::GetSoundFrequency(manager().Bgm.Handle), kRate * 3 / 2);
 }
 
 // The music or background sound played again by name only changes its volume and pitch, and the
@@ -296,20 +293,20 @@ TEST_F(SoundManagerTest, MusicPlayedAgainByNameKeepsTheMasterVolume) {
     struct Case {
         int kind;
         size_t correction;
-        int32_t SoundManager::*level;
+        MusicChannel SoundManager::*channel;
         std::array<int32_t, 3> SystemState::*values;
     };
     const Case cases[] = {
-        {kSoundBgm, 0, &SoundManager::BgmLevel, &SystemState::BgmValues},
-        {kSoundBgs, 1, &SoundManager::BgsLevel, &SystemState::BgsValues},
+        {kSoundBgm, 0, &SoundManager::Bgm, &SystemState::BgmValues},
+        {kSoundBgs, 1, &SoundManager::Bgs, &SystemState::BgsValues},
     };
     game_.WriteFile("again.wav", ToneWav(400, 0.5));
     for (const Case& c : cases) {
         Game().state.VolumeCorrections[c.correction] = 50;
         PlaySound(c.kind, PlaySoundByName(c.kind, 0, 0, 100, 100, 0, "again.wav"), 0, 0, -1);
-        EXPECT_EQ(manager().*c.level, 50) << c.kind;
+        EXPECT_EQ((manager().*c.channel).Level, 50) << c.kind;
         EXPECT_EQ(PlaySoundByName(c.kind, 0, 0, 80, 100, 0, "again.wav"), -10) << c.kind;
-        EXPECT_EQ(manager().*c.level, 40) << c.kind;
+        EXPECT_EQ((manager().*c.channel).Level, 40) << c.kind;
         EXPECT_EQ((Game().state.*c.values)[0], 40) << c.kind;
         Game().state.VolumeCorrections[c.correction] = 100;
     }
@@ -319,7 +316,7 @@ TEST_F(SoundManagerTest, InitializeResetsEverything) {
     PlaySound(kSoundBgm, 0, 0, 0, -1);
     PlaySound(kSoundSe, 0, 0, 0, 0);
     EXPECT_EQ(PlaySoundByName(kSoundBgm, 0, 0, 100, 100, 0, "INITIALIZE"), -10);
-    EXPECT_EQ(manager().BgmHandle, 0);
+    EXPECT_EQ(manager().Bgm.Handle, 0);
     EXPECT_EQ(CountLoadedSounds(), 0);
     EXPECT_EQ(kit::CountSounds(), 0);
     EXPECT_EQ(manager().SeQueue.size(), 0u);
@@ -335,9 +332,9 @@ TEST_F(SoundManagerTest, LoadingErrorsAreReported) {
     EXPECT_EQ(game_.errors.reports[0].line3, "LOCATION");
     // A failed BGM keeps the one that plays.
     PlaySound(kSoundBgm, 0, 0, 0, -1);
-    const int32_t a = manager().BgmHandle;
+    const int32_t a = manager().Bgm.Handle;
     PlaySound(kSoundBgm, 3, 0, 0, -1);
-    EXPECT_EQ(manager().BgmHandle, a);
+    EXPECT_EQ(manager().Bgm.Handle, a);
     EXPECT_EQ(kit::IsSoundPlaying(a), 1);
     // Damaged bytes give no handle and no message.
     game_.WriteFile("beep.wav", std::vector<uint8_t>(100, 7));
@@ -375,7 +372,7 @@ TEST_F(SoundManagerTest, UnloadAndRelease) {
 TEST_F(SoundManagerTest, BgsLoopsFromItsTagToTheEnd) {
     game_.WriteFile("wind.wav", ToneWav(300, 0.5, 0.5, "LOOPSTART=100 LOOPLENGTH=50"));
     PlaySound(kSoundBgs, 0, 0, 0, -1);
-    const int32_t h = manager().BgsHandle;
+    const int32_t h = manager().Bgs.Handle;
     EXPECT_EQ(manager().LoopEnds[h], 150);
     // Played through the end of the file (24000 samples), it goes on from 100, not from 150.
     game_.Step(2);
@@ -384,10 +381,10 @@ TEST_F(SoundManagerTest, BgsLoopsFromItsTagToTheEnd) {
     EXPECT_NEAR(out[24000 * 2], out[100 * 2], 1e-6);
     // Same BGS again: nothing.
     PlaySound(kSoundBgs, 0, 5, 0, -1);
-    EXPECT_EQ(manager().BgsFadeCounter, -1);
+    EXPECT_EQ(manager().Bgs.FadeCounter, -1);
     // Level never below 1.
     PlaySound(kSoundBgs, 1, 0, 0, -1);
-    EXPECT_EQ(manager().BgsLevel, 50);
+    EXPECT_EQ(manager().Bgs.Level, 50);
 }
 
 TEST_F(SoundManagerTest, SoundSwitchedOffKeepsNumbersButPlaysNothing) {
@@ -396,7 +393,7 @@ TEST_F(SoundManagerTest, SoundSwitchedOffKeepsNumbersButPlaysNothing) {
     EXPECT_EQ(Game().state.BgmNumber, 0xffff);
     PlaySound(kSoundBgm, 1, 0, 0, -1);
     EXPECT_EQ(Game().state.BgmNumber, 1);
-    EXPECT_EQ(manager().BgmHandle, 0);
+    EXPECT_EQ(manager().Bgm.Handle, 0);
     Game().ini.SEandBGM = 0;
     PlaySound(kSoundSe, 0, 0, 0, 0);
     EXPECT_EQ(manager().SeQueue.size(), 0u);
@@ -424,7 +421,7 @@ TEST_F(SoundManagerTest, KeptMusicPlayedByNameReturnsThroughItsSlot) {
     LoadKeptSoundByName(kSoundBgm, n, "kept.wav");
     EXPECT_NE(manager().Handle(kSoundBgm, n), 0);
     PlaySound(kSoundBgm, n, 20, 0, -1);
-    EXPECT_EQ(manager().BgmLevel, 80);
+    EXPECT_EQ(manager().Bgm.Level, 80);
     EXPECT_EQ(Game().state.BgmName, "kept.wav");
 }
 

@@ -33,7 +33,7 @@ bool HeldBySeQueue(const SoundManager& m, int32_t handle) {
 }
 
 bool NamedAnywhere(const SoundManager& m, int32_t handle) {
-    if (handle == m.BgmHandle || handle == m.BgsHandle || HeldBySeQueue(m, handle)) return true;
+    if (handle == m.Bgm.Handle || handle == m.Bgs.Handle || HeldBySeQueue(m, handle)) return true;
     for (const auto& numbers : m.NumberHandles) {
         for (const auto& [number, h] : numbers) {
             if (h == handle) return true;
@@ -180,7 +180,7 @@ bool UnloadSound(int kind, int number) {
     SoundManager& m = TheSoundManager();
     if (number < 0) return false;
     const int32_t handle = m.Handle(kind, number);
-    if (handle == 0 || handle == m.BgmHandle || handle == m.BgsHandle) return false;
+    if (handle == 0 || handle == m.Bgm.Handle || handle == m.Bgs.Handle) return false;
     kit::StopSound(handle);
     kit::DeleteSound(handle);
     m.DefaultFrequencies[handle] = 0;
@@ -200,8 +200,7 @@ bool UnloadSound(int kind, int number) {
 void UnloadSoundHandle(int kind, int32_t handle) {
     SoundManager& m = TheSoundManager();
     if (handle == 0) return;
-    if (kind == kSoundBgm && m.BgmHandle != 0 && handle == m.BgmHandle) return;
-    if (kind == kSoundBgs && m.BgsHandle != 0 && handle == m.BgsHandle) return;
+    if ((kind == kSoundBgm || kind == kSoundBgs) && handle == m.Music(kind).Handle) return;
     if (kind == kSoundSe && HeldBySeQueue(m, handle)) return;
     const int32_t count = SoundListEntryCount(kind);
     bool deleted = false;

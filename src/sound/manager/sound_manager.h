@@ -44,27 +44,30 @@ struct SeQueueEntries {
     }
 };
 
+// One music channel, the BGM's or the BGS's: the sound heard now, the sound it replaced (faded
+// out while this one fades in) and the volume fade between them. Levels are volume percents with
+// the master volume applied.
+struct MusicChannel {
+    int32_t Handle = 0;
+    int32_t OldHandle = 0;
+    // Ticks left of the fade (-1: no fade runs) and its length.
+    int32_t FadeCounter = -1;
+    int32_t FadeTotal = -1;
+    // The level the fade leads to, the level the replaced sound fades out from, and the level
+    // this sound fades in from.
+    int32_t Level = 100;
+    int32_t OldLevel = 0;
+    int32_t FadeFromLevel = 0;
+    int32_t PitchPercent = 100;
+};
+
 struct SoundManager {
     std::array<std::map<int32_t, int32_t>, 3> NumberHandles;
     std::map<int32_t, int32_t> DefaultFrequencies;
     std::map<int32_t, int32_t> LoopStarts;
     std::map<int32_t, int32_t> LoopEnds;
-    int32_t OldBgmHandle = 0;
-    int32_t BgmHandle = 0;
-    int32_t OldBgsHandle = 0;
-    int32_t BgsHandle = 0;
-    int32_t BgmFadeCounter = -1;
-    int32_t BgsFadeCounter = -1;
-    int32_t BgmFadeTotal = -1;
-    int32_t BgsFadeTotal = -1;
-    int32_t BgmLevel = 100;
-    int32_t BgsLevel = 100;
-    int32_t BgmPitchPercent = 100;
-    int32_t BgsPitchPercent = 100;
-    int32_t OldBgmLevel = 0;
-    int32_t OldBgsLevel = 0;
-    int32_t BgmFadeFromLevel = 0;
-    int32_t BgsFadeFromLevel = 0;
+    MusicChannel Bgm;
+    MusicChannel Bgs;
     SeQueueEntries SeQueue;
     std::vector<int32_t> MidiMarks;
     uint8_t BgmIsMidi = 0;
@@ -74,6 +77,9 @@ struct SoundManager {
     std::vector<int32_t> ReplacedSeHandles;
     double VolumeScale = 2.5;
 
+    // The channel of kSoundBgm or kSoundBgs.
+    MusicChannel& Music(int kind) { return kind == kSoundBgm ? Bgm : Bgs; }
+    const MusicChannel& Music(int kind) const { return kind == kSoundBgm ? Bgm : Bgs; }
     // Reads the handle of a number (0 when there is none).
     int32_t Handle(int kind, int32_t number) const;
     int32_t DefaultFrequency(int32_t handle) const;
@@ -108,8 +114,7 @@ void ReplaceSoundManager();
 // SystemState (not on a saved copy). The master volumes themselves are stored by the caller
 // (the system-value setter), raised to 0. `kind` is kSoundBgm or kSoundBgs.
 void SetVolumePercent(int kind, int32_t v);
-void SetBgmPitchPercent(int32_t v);
-void SetBgsPitchPercent(int32_t v);
+void SetPitchPercent(int kind, int32_t v);
 void SetMasterVolume(int kind, int32_t v, bool live);
 
 // The map music's volume step: the kind's fade restarts from the level heard now toward

@@ -55,19 +55,18 @@ int32_t& ControlVolume(int kind) {
     return kind == kSoundBgm ? Control().BgmValue : Control().BgsValue;
 }
 
-// The fields of the BGM's or the BGS's volume fade.
-struct VolumeFade {
-    int32_t& counter;
-    int32_t& total;
-    int32_t& level;
-    int32_t& from;
-};
+// What the saved game keeps of the current BGM or BGS: its number, its name and the volume,
+// pitch and item 3 it was played with.
+int32_t& CurrentNumber(int kind) {
+    return kind == kSoundBgm ? State().BgmNumber : State().BgsNumber;
+}
 
-VolumeFade FadeOf(SoundManager& m, int kind) {
-    if (kind == kSoundBgm) {
-        return {m.BgmFadeCounter, m.BgmFadeTotal, m.BgmLevel, m.BgmFadeFromLevel};
-    }
-    return {m.BgsFadeCounter, m.BgsFadeTotal, m.BgsLevel, m.BgsFadeFromLevel};
+std::string& CurrentName(int kind) {
+    return kind == kSoundBgm ? State().BgmName : State().BgsName;
+}
+
+std::array<int32_t, 3>& PlayedValues(int kind) {
+    return kind == kSoundBgm ? State().BgmValues : State().BgsValues;
 }
 
 void SetFrequencyPercent(const SoundManager& m, int32_t handle, int32_t percent) {
@@ -102,9 +101,68 @@ void StartLooping(int32_t handle, int position, bool restart) {
     }
 }
 
+void RestartFade(MusicChannel& channel, int fade) {
+    channel.FadeCounter = channel.FadeTotal = fade + 1;
+}
+
+// The channel's sound becomes `handle`, fading in to `level` while the one it replaces fades
+// out from the level it had.
+void FadeInChannel(MusicChannel& channel, int32_t handle, int32_t level, int fade) {
+    channel.Handle = handle;
+    channel.OldLevel = channel.Level;
+    channel.Level = level;
+    channel.FadeFromLevel = 0;
+    RestartFade(channel, fade);
+}
+
+// The channel plays nothing any more; its sound fades out from the level it had.
+void SilenceChannel(MusicChannel& channel, int kind) {
+    CurrentNumber(kind) = -1;
+    channel.OldLevel = channel.Level;
+    channel.Level = 0;
+    channel.Handle = 0;
+    channel.FadeFromLevel = 0;
+    CurrentName(kind).clear();
+}
+
+// Number -1: the music stops, over `fade` ticks; without a fade a numbered sound is released at
+// once.
+void StopChannel(SoundManager& m, int kind, int fade) {
+    MusicChannel& channel = m.Music(kind);
+    const int32_t number = CurrentNumber(kind);
+    if (kind == kSoundBgm) m.BgmIsMidi = 0;
+    if (fade == 0 && number < SoundListCount(kind) && channel.Handle != 0) {
+        kit::DeleteSound(channel.Handle);
+        if (kind == kSoundBgm) m.DefaultFrequencies[channel.Handle] = 0;
+        if (number >= 0) m.NumberHandles[static_cast<size_t>(kind)][number] = 0;
+    }
+    SilenceChannel(channel, kind);
+    RestartFade(channel, fade);
+}
+
+// A sound that could not be loaded: the fade and the played values go on as if it played.
+void KeepUnloadedSound(MusicChannel& channel, int kind, int fade, int32_t volume_item,
+                       int32_t item3) {
+    RestartFade(channel, fade);
+    channel.Level = volume_item;
+    PlayedValues(kind) = {volume_item, channel.PitchPercent, item3};
+}
+
+// The pitch a sampled sound starts with: `percent` of its own frequency, 0 for its own.
+void StartPitch(const SoundManager& m, MusicChannel& channel, int32_t handle, int32_t percent) {
+    if (percent != 0) {
+        SetFrequencyPercent(m, handle, percent);
+        channel.PitchPercent = percent;
+    } else {
+        kit::SetSoundFrequency(handle, -1);
+        channel.PitchPercent = 100;
+    }
+}
+
 void PlayBgm(SoundManager& m, int n, int fade, int position) {
     SystemState& state = State();
     SystemControl& control = Control();
+    MusicChannel& bgm = m.Bgm;
     if (n == state.BgmNumber) {
         if (n < 0) return;
         if (position != 0) {
@@ -112,34 +170,22 @@ void PlayBgm(SoundManager& m, int n, int fade, int position) {
                 StopMidi();
                 PlayMidi(m.MidiSongId, position, 0);
             } else {
-                kit::StopSound(m.BgmHandle);
-                StartLooping(m.BgmHandle, position, false);
+                kit::StopSound(bgm.Handle);
+                StartLooping(bgm.Handle, position, false);
             }
         }
         control.BgmValue = PercentOr100(SoundItem(kSoundBgm, n, 1));
         return;
     }
-    if (m.OldBgmHandle != 0 && m.OldBgmHandle != m.Handle(kSoundBgm, n)) {
-        kit::SetSoundVolume(m.OldBgmHandle, 0);
-        UnloadSoundHandle(kSoundBgm, m.OldBgmHandle);
+    if (bgm.OldHandle != 0 && bgm.OldHandle != m.Handle(kSoundBgm, n)) {
+        kit::SetSoundVolume(bgm.OldHandle, 0);
+        UnloadSoundHandle(kSoundBgm, bgm.OldHandle);
     }
     if (m.OldBgmIsMidi && !m.BgmIsMidi) StopMidi();
     m.OldBgmIsMidi = m.BgmIsMidi;
-    m.OldBgmHandle = m.BgmHandle;
+    bgm.OldHandle = bgm.Handle;
     if (n == -1) {
-        m.OldBgmLevel = m.BgmLevel;
-        m.BgmIsMidi = 0;
-        m.BgmLevel = 0;
-        if (fade == 0 && state.BgmNumber < SoundListCount(kSoundBgm) && m.BgmHandle != 0) {
-            kit::DeleteSound(m.BgmHandle);
-            m.DefaultFrequencies[m.BgmHandle] = 0;
-            if (state.BgmNumber >= 0) m.NumberHandles[kSoundBgm][state.BgmNumber] = 0;
-        }
-        state.BgmNumber = -1;
-        m.BgmHandle = 0;
-        m.BgmFadeCounter = m.BgmFadeTotal = fade + 1;
-        m.BgmFadeFromLevel = 0;
-        state.BgmName.clear();
+        StopChannel(m, kSoundBgm, fade);
         return;
     }
     state.BgmNumber = n;
@@ -150,142 +196,96 @@ void PlayBgm(SoundManager& m, int n, int fade, int position) {
     if (m.MidiMark(n) == 1) {
         if (!MidiEnabled()) return;
         m.BgmIsMidi = 1;
-        m.BgmHandle = 0;
-        m.OldBgmLevel = m.BgmLevel;
-        SetMidiVolume(-127);
-        m.BgmPitchPercent = PercentOr100(pitch_item);
-        SetMidiTempo(static_cast<float>(m.BgmPitchPercent * 0.01));
         const int32_t p = PercentOr100(volume_item);
-        m.BgmLevel = p * BgmMaster() / 100;
+        FadeInChannel(bgm, 0, p * BgmMaster() / 100, fade);
+        SetMidiVolume(-127);
+        bgm.PitchPercent = PercentOr100(pitch_item);
+        SetMidiTempo(static_cast<float>(bgm.PitchPercent * 0.01));
         control.BgmValue = p;
-        m.BgmFadeFromLevel = 0;
-        m.BgmFadeCounter = m.BgmFadeTotal = fade + 1;
         m.MidiSongId = n + 1;
         PlayMidi(n + 1, position, std::clamp(item3, -24, 24));
-        if (m.BgmLevel == 0) {
+        if (bgm.Level == 0) {
             PauseMidi();
             control.MidiPaused = 1;
         } else {
             control.MidiPaused = 0;
         }
         state.BgmName = SoundItemName(kSoundBgm, n);
-        state.BgmValues = {p, m.BgmPitchPercent, 0};
+        state.BgmValues = {p, bgm.PitchPercent, 0};
         return;
     }
     if (m.MidiMark(n) == -1) return;
     m.BgmIsMidi = 0;
-    if (m.OldBgmHandle != 0) {
+    if (bgm.OldHandle != 0) {
         auto& names = SoundNameMap(kSoundBgm);
         for (auto it = names.begin(); it != names.end(); ++it) {
-            if (it->second == m.OldBgmHandle) {
+            if (it->second == bgm.OldHandle) {
                 names.erase(it);
                 break;
             }
         }
     }
     if (!LoadSoundByNumber(kSoundBgm, n)) {
-        m.BgmFadeCounter = m.BgmFadeTotal = fade + 1;
-        m.BgmLevel = volume_item;
-        state.BgmValues = {volume_item, m.BgmPitchPercent, item3};
+        KeepUnloadedSound(bgm, kSoundBgm, fade, volume_item, item3);
         return;
     }
     const int32_t h = m.Handle(kSoundBgm, n);
     if (h == 0) {
-        state.BgmNumber = -1;
-        m.OldBgmLevel = m.BgmLevel;
-        m.BgmLevel = 0;
-        m.BgmHandle = 0;
-        m.BgmFadeFromLevel = 0;
+        SilenceChannel(bgm, kSoundBgm);
         control.BgmValue = 0;
-        state.BgmName.clear();
         return;
     }
-    m.BgmHandle = h;
-    m.OldBgmLevel = m.BgmLevel;
     const int32_t p = PercentOr100(volume_item);
-    m.BgmLevel = p * BgmMaster() / 100;
+    FadeInChannel(bgm, h, p * BgmMaster() / 100, fade);
     control.BgmValue = p;
-    m.BgmFadeFromLevel = 0;
-    m.BgmFadeCounter = m.BgmFadeTotal = fade + 1;
     SetLoopPoints(m, h, item3, true);
-    if (pitch_item > 0) {
-        SetFrequencyPercent(m, h, pitch_item);
-        m.BgmPitchPercent = pitch_item;
-    } else {
-        kit::SetSoundFrequency(h, -1);
-        m.BgmPitchPercent = 100;
-    }
-    if (h != m.OldBgmHandle) kit::SetSoundVolume(h, 0);
-    StartLooping(h, position, h != m.OldBgmHandle);
+    // A BGM's negative pitch plays at its own frequency.
+    StartPitch(m, bgm, h, std::max(pitch_item, 0));
+    if (h != bgm.OldHandle) kit::SetSoundVolume(h, 0);
+    StartLooping(h, position, h != bgm.OldHandle);
     state.BgmName = SoundItemName(kSoundBgm, n);
-    state.BgmValues = {p, m.BgmPitchPercent, item3};
+    state.BgmValues = {p, bgm.PitchPercent, item3};
 }
 
 void PlayBgs(SoundManager& m, int n, int fade, int position) {
     SystemState& state = State();
     SystemControl& control = Control();
+    MusicChannel& bgs = m.Bgs;
     if (n == state.BgsNumber) return;
-    if (m.OldBgsHandle != 0 && ((n >= 0 && m.OldBgsHandle != m.Handle(kSoundBgs, n)) || n == -1)) {
-        kit::SetSoundVolume(m.OldBgsHandle, 0);
-        UnloadSoundHandle(kSoundBgs, m.OldBgsHandle);
+    if (bgs.OldHandle != 0 && ((n >= 0 && bgs.OldHandle != m.Handle(kSoundBgs, n)) || n == -1)) {
+        kit::SetSoundVolume(bgs.OldHandle, 0);
+        UnloadSoundHandle(kSoundBgs, bgs.OldHandle);
     }
-    m.OldBgsHandle = m.BgsHandle;
+    bgs.OldHandle = bgs.Handle;
     if (n == -1) {
-        m.OldBgsLevel = m.BgsLevel;
-        m.BgsLevel = 0;
-        if (fade == 0 && state.BgsNumber < SoundListCount(kSoundBgs) && m.BgsHandle != 0) {
-            kit::DeleteSound(m.BgsHandle);
-            if (state.BgsNumber >= 0) m.NumberHandles[kSoundBgs][state.BgsNumber] = 0;
-        }
-        state.BgsNumber = -1;
-        m.BgsHandle = 0;
-        m.BgsFadeCounter = m.BgsFadeTotal = fade + 1;
-        m.BgsFadeFromLevel = 0;
-        state.BgsName.clear();
+        StopChannel(m, kSoundBgs, fade);
         return;
     }
     const bool loaded = n >= -1 && LoadSoundByNumber(kSoundBgs, n);
     if (n < -1 || (loaded && m.Handle(kSoundBgs, n) == 0)) {
-        state.BgsNumber = -1;
-        m.OldBgsLevel = m.BgsLevel;
-        m.BgsLevel = 0;
-        m.BgsHandle = 0;
-        m.BgsFadeCounter = m.BgsFadeTotal = fade + 1;
-        m.BgsFadeFromLevel = 0;
+        SilenceChannel(bgs, kSoundBgs);
+        RestartFade(bgs, fade);
         control.BgsValue = state.BgsValues[0];
-        state.BgsName.clear();
         return;
     }
     const int32_t volume_item = SoundItem(kSoundBgs, n, 1);
     const int32_t pitch_item = SoundItem(kSoundBgs, n, 2);
     const int32_t item3 = SoundItem(kSoundBgs, n, 3);
     if (!loaded) {
-        m.BgsFadeCounter = m.BgsFadeTotal = fade + 1;
-        m.BgsLevel = volume_item;
-        state.BgsValues = {volume_item, m.BgsPitchPercent, item3};
+        KeepUnloadedSound(bgs, kSoundBgs, fade, volume_item, item3);
         return;
     }
     const int32_t h = m.Handle(kSoundBgs, n);
     state.BgsNumber = n;
-    m.BgsHandle = h;
-    m.OldBgsLevel = m.BgsLevel;
     const int32_t p = PercentOr100(volume_item);
-    m.BgsFadeFromLevel = 0;
-    m.BgsLevel = std::max(1, p * BgsMaster() / 100);
-    m.BgsFadeCounter = m.BgsFadeTotal = fade + 1;
+    FadeInChannel(bgs, h, std::max(1, p * BgsMaster() / 100), fade);
     control.BgsValue = p;
     SetLoopPoints(m, h, item3, false);
-    if (pitch_item != 0) {
-        SetFrequencyPercent(m, h, pitch_item);
-        m.BgsPitchPercent = pitch_item;
-    } else {
-        kit::SetSoundFrequency(h, -1);
-        m.BgsPitchPercent = 100;
-    }
+    StartPitch(m, bgs, h, pitch_item);
     StartLooping(h, position, true);
     kit::SetSoundVolume(h, 0);
     state.BgsName = SoundItemName(kSoundBgs, n);
-    state.BgsValues = {volume_item, m.BgsPitchPercent, item3};
+    state.BgsValues = {volume_item, bgs.PitchPercent, item3};
 }
 
 void PlaySe(SoundManager& m, int n, int delay, int tag) {
@@ -322,79 +322,83 @@ void PlaySe(SoundManager& m, int n, int delay, int tag) {
 
 // The MIDI volume of an outgoing song at fade step c of T.
 void FadeOutMidi(const SoundManager& m, int c, int t) {
-    const int v = Trunc((m.OldBgmLevel - 110) * 1.27 - (t - c) * 127.0 / t);
+    const int v = Trunc((m.Bgm.OldLevel - 110) * 1.27 - (t - c) * 127.0 / t);
     SetMidiVolume(MidiVolumeCurve(v));
     if (c == 0) StopMidi();
 }
 
-void StepCounter(int32_t& counter) {
-    counter = counter <= 0 ? -1 : std::max(0, counter - TicksPerFrame());
+// The volume of a replaced sampled sound at fade step c of t.
+int32_t FadingOutVolume(const SoundManager& m, const MusicChannel& channel, int c, int t) {
+    return Trunc(Trunc(double(c) / t * channel.OldLevel) * m.VolumeScale);
+}
+
+// The replaced sound fades out unless it is the sound heard now.
+void FadeOutReplaced(const SoundManager& m, MusicChannel& channel, int c, int t) {
+    if (channel.OldHandle == channel.Handle) channel.OldHandle = 0;
+    if (channel.OldHandle != 0)
+        kit::SetSoundVolume(channel.OldHandle, FadingOutVolume(m, channel, c, t));
+}
+
+// The end of a fade step: a replaced sound is released once the fade is over.
+void EndFadeStep(int kind, MusicChannel& channel, int c) {
+    if (c == 0 && channel.OldHandle != 0) {
+        UnloadSoundHandle(kind, channel.OldHandle);
+        channel.OldHandle = 0;
+    }
+    channel.FadeCounter =
+        channel.FadeCounter <= 0 ? -1 : std::max(0, channel.FadeCounter - TicksPerFrame());
 }
 
 void UpdateBgm(SoundManager& m) {
-    const int c = m.BgmFadeCounter;
-    const int t = std::max(1, m.BgmFadeTotal);
+    MusicChannel& bgm = m.Bgm;
+    const int c = bgm.FadeCounter;
+    const int t = std::max(1, bgm.FadeTotal);
     const double s = m.VolumeScale;
     if (State().BgmNumber == -1) {
         if (m.OldBgmIsMidi) {
             FadeOutMidi(m, c, t);
-        } else if (m.OldBgmHandle != 0) {
-            kit::SetSoundVolume(m.OldBgmHandle, Trunc(Trunc(double(c) / t * m.OldBgmLevel) * s));
-            if (c == 0) kit::StopSound(m.OldBgmHandle);
+        } else if (bgm.OldHandle != 0) {
+            kit::SetSoundVolume(bgm.OldHandle, FadingOutVolume(m, bgm, c, t));
+            if (c == 0) kit::StopSound(bgm.OldHandle);
         }
     } else {
         if (m.OldBgmIsMidi && !m.BgmIsMidi) FadeOutMidi(m, c, t);
-        if (!m.OldBgmIsMidi) {
-            if (m.OldBgmHandle == m.BgmHandle) m.OldBgmHandle = 0;
-            if (m.OldBgmHandle != 0) {
-                kit::SetSoundVolume(m.OldBgmHandle,
-                                    Trunc(Trunc(double(c) / t * m.OldBgmLevel) * s));
-            }
-        }
+        if (!m.OldBgmIsMidi) FadeOutReplaced(m, bgm, c, t);
         if (m.BgmIsMidi) {
             SystemControl& control = Control();
-            if ((m.BgmLevel == 0 || BgmMaster() == 0) && c == 0) {
+            if ((bgm.Level == 0 || BgmMaster() == 0) && c == 0) {
                 if (!control.MidiPaused) PauseMidi();
                 control.MidiPaused = 1;
             } else {
-                if (control.MidiPaused && m.BgmLevel != 0) {
+                if (control.MidiPaused && bgm.Level != 0) {
                     control.MidiPaused = 0;
                     RestartMidi();
                 }
-                const int v = Trunc(
-                    (double(t - c) / t * m.BgmLevel + c * m.BgmFadeFromLevel / t - 110) * 1.27);
+                const int v =
+                    Trunc((double(t - c) / t * bgm.Level + c * bgm.FadeFromLevel / t - 110) * 1.27);
                 SetMidiVolume(MidiVolumeCurve(v));
             }
-        } else if (m.BgmHandle != 0) {
+        } else if (bgm.Handle != 0) {
             kit::SetSoundVolume(
-                m.BgmHandle,
-                Trunc((Trunc(double(t - c) / t * m.BgmLevel) + c * m.BgmFadeFromLevel / t) * s));
+                bgm.Handle,
+                Trunc((Trunc(double(t - c) / t * bgm.Level) + c * bgm.FadeFromLevel / t) * s));
         }
     }
-    if (c == 0 && m.OldBgmHandle != 0) {
-        UnloadSoundHandle(kSoundBgm, m.OldBgmHandle);
-        m.OldBgmHandle = 0;
-    }
-    StepCounter(m.BgmFadeCounter);
+    EndFadeStep(kSoundBgm, bgm, c);
 }
 
 void UpdateBgs(SoundManager& m) {
-    const int c = m.BgsFadeCounter;
-    const int t = std::max(1, m.BgsFadeTotal);
+    MusicChannel& bgs = m.Bgs;
+    const int c = bgs.FadeCounter;
+    const int t = std::max(1, bgs.FadeTotal);
     const double s = m.VolumeScale;
-    if (m.OldBgsHandle == m.BgsHandle) m.OldBgsHandle = 0;
-    if (m.OldBgsHandle != 0)
-        kit::SetSoundVolume(m.OldBgsHandle, Trunc(Trunc(double(c) / t * m.OldBgsLevel) * s));
-    if (m.BgsHandle != 0) {
+    FadeOutReplaced(m, bgs, c, t);
+    if (bgs.Handle != 0) {
         kit::SetSoundVolume(
-            m.BgsHandle,
-            Trunc(Trunc(double(t - c) / t * m.BgsLevel + c * m.BgsFadeFromLevel / t) * s));
+            bgs.Handle,
+            Trunc(Trunc(double(t - c) / t * bgs.Level + c * bgs.FadeFromLevel / t) * s));
     }
-    if (c == 0) {
-        UnloadSoundHandle(kSoundBgs, m.OldBgsHandle);
-        m.OldBgsHandle = 0;
-    }
-    StepCounter(m.BgsFadeCounter);
+    EndFadeStep(kSoundBgs, bgs, c);
 }
 
 void UpdateSeQueue(SoundManager& m) {
@@ -440,8 +444,7 @@ void PlaySound(int kind, int number, int fade, int position, int tag) {
     SoundManager& m = TheSoundManager();
     if (kind < kSoundBgm || kind > kSoundSe) return;
     if (!SoundKindOn(kind)) {
-        if (kind != kSoundSe && number >= -1)
-            (kind == kSoundBgm ? State().BgmNumber : State().BgsNumber) = number;
+        if (kind != kSoundSe && number >= -1) CurrentNumber(kind) = number;
         return;
     }
     if (number == kNumberReadAsStop) number = -1;
@@ -483,8 +486,8 @@ void UpdateSound() {
     kit::RenderAudioToClock();
     SoundManager& m = TheSoundManager();
     m.VolumeScale = DataVersion() > 210 ? 2.5 : 1.0;
-    if (m.BgmFadeCounter != -1) UpdateBgm(m);
-    if (m.BgsFadeCounter != -1) UpdateBgs(m);
+    if (m.Bgm.FadeCounter != -1) UpdateBgm(m);
+    if (m.Bgs.FadeCounter != -1) UpdateBgs(m);
     UpdateSeQueue(m);
 }
 
@@ -570,37 +573,31 @@ int PlaySoundByName(int kind, int fade, int item3, int volume, int pitch, int po
     auto found = names.find(path);
     const int32_t h = found == names.end() ? 0 : found->second;
     SystemState& state = State();
-    if (kind == kSoundBgm &&
-        ((m.BgmIsMidi && file == state.BgmName) || (!m.BgmIsMidi && h != 0 && h == m.BgmHandle))) {
-        m.BgmFadeFromLevel = m.OldBgmLevel = m.BgmLevel;
-        m.BgmFadeCounter = m.BgmFadeTotal = std::max(1, fade + 1);
-        m.BgmPitchPercent = pitch;
-        m.BgmLevel = volume * BgmMaster() / 100;
-        if (m.BgmIsMidi) {
+    // The music playing now, played again: only its volume, pitch and position change.
+    const bool bgm_again =
+        kind == kSoundBgm && (m.BgmIsMidi ? file == state.BgmName : h != 0 && h == m.Bgm.Handle);
+    if (bgm_again || (kind == kSoundBgs && h == m.Bgs.Handle)) {
+        MusicChannel& channel = m.Music(kind);
+        channel.FadeFromLevel = channel.OldLevel = channel.Level;
+        channel.FadeCounter = channel.FadeTotal = std::max(1, fade + 1);
+        channel.PitchPercent = pitch;
+        channel.Level = volume * Master(kind) / 100;
+        if (kind == kSoundBgm && m.BgmIsMidi) {
             SetMidiTempo(static_cast<float>(pitch * 0.01));
             if (position != 0) {
                 StopMidi();
                 PlayMidi(m.MidiSongId, position, 0);
             }
         } else {
-            if (position != 0) {
-                kit::StopSound(m.BgmHandle);
-                StartLooping(m.BgmHandle, position, false);
+            // A BGS keeps its position.
+            if (kind == kSoundBgm && position != 0) {
+                kit::StopSound(channel.Handle);
+                StartLooping(channel.Handle, position, false);
             }
-            SetFrequencyPercent(m, m.BgmHandle, pitch);
+            SetFrequencyPercent(m, channel.Handle, pitch);
         }
-        state.BgmValues[0] = m.BgmLevel;
-        state.BgmValues[1] = m.BgmPitchPercent;
-        return kInitializeResult;
-    }
-    if (kind == kSoundBgs && h == m.BgsHandle) {
-        m.BgsFadeFromLevel = m.OldBgsLevel = m.BgsLevel;
-        m.BgsFadeCounter = m.BgsFadeTotal = std::max(1, fade + 1);
-        m.BgsPitchPercent = pitch;
-        m.BgsLevel = volume * BgsMaster() / 100;
-        SetFrequencyPercent(m, m.BgsHandle, pitch);
-        state.BgsValues[0] = m.BgsLevel;
-        state.BgsValues[1] = m.BgsPitchPercent;
+        PlayedValues(kind)[0] = channel.Level;
+        PlayedValues(kind)[1] = channel.PitchPercent;
         return kInitializeResult;
     }
     if (kind == kSoundSe) {
@@ -625,51 +622,47 @@ int PlaySoundByName(int kind, int fade, int item3, int volume, int pitch, int po
 }
 
 void SetVolumePercent(int kind, int32_t v) {
-    VolumeFade fade = FadeOf(TheSoundManager(), kind);
-    (kind == kSoundBgm ? State().BgmValues : State().BgsValues)[0] = v;
+    MusicChannel& channel = TheSoundManager().Music(kind);
+    PlayedValues(kind)[0] = v;
     ControlVolume(kind) = v;
-    if (fade.counter < 0) fade.counter = fade.total = 3;
-    fade.from = fade.level;
-    fade.level = v * Master(kind) / 100;
+    if (channel.FadeCounter < 0) channel.FadeCounter = channel.FadeTotal = 3;
+    channel.FadeFromLevel = channel.Level;
+    channel.Level = v * Master(kind) / 100;
 }
 
-void SetBgmPitchPercent(int32_t v) {
+void SetPitchPercent(int kind, int32_t v) {
     SoundManager& m = TheSoundManager();
-    m.BgmPitchPercent = v;
-    if (m.BgmIsMidi) {
+    MusicChannel& channel = m.Music(kind);
+    channel.PitchPercent = v;
+    if (kind == kSoundBgm && m.BgmIsMidi) {
         SetMidiTempo(static_cast<float>(v * 0.01));
     } else {
-        SetFrequencyPercent(m, m.BgmHandle, v);
+        SetFrequencyPercent(m, channel.Handle, v);
     }
-}
-
-void SetBgsPitchPercent(int32_t v) {
-    SoundManager& m = TheSoundManager();
-    m.BgsPitchPercent = v;
-    SetFrequencyPercent(m, m.BgsHandle, v);
 }
 
 void SetMasterVolume(int kind, int32_t v, bool live) {
     if (!live) return;
-    VolumeFade fade = FadeOf(TheSoundManager(), kind);
-    if (fade.counter < 0) {
-        fade.total = 1;
-        fade.counter = 0;
+    MusicChannel& channel = TheSoundManager().Music(kind);
+    if (channel.FadeCounter < 0) {
+        channel.FadeTotal = 1;
+        channel.FadeCounter = 0;
     }
-    fade.level = v * ControlVolume(kind) / 100;
+    channel.Level = v * ControlVolume(kind) / 100;
 }
 
 void RestartVolumeFade(int kind, int32_t target) {
-    VolumeFade fade = FadeOf(TheSoundManager(), kind);
-    int32_t now = fade.level;
-    if (fade.counter >= 0) {
-        const int t = std::max(1, fade.total);
-        now = Trunc(double(t - fade.counter) / t * fade.level) + fade.counter * fade.from / t;
+    MusicChannel& channel = TheSoundManager().Music(kind);
+    int32_t now = channel.Level;
+    if (channel.FadeCounter >= 0) {
+        const int t = std::max(1, channel.FadeTotal);
+        now = Trunc(double(t - channel.FadeCounter) / t * channel.Level) +
+              channel.FadeCounter * channel.FadeFromLevel / t;
     } else {
-        fade.counter = fade.total = 3;
+        channel.FadeCounter = channel.FadeTotal = 3;
     }
-    fade.from = now;
-    fade.level = target;
+    channel.FadeFromLevel = now;
+    channel.Level = target;
 }
 
 int32_t SoundFileLengthMs(const std::string& path) {
@@ -685,36 +678,28 @@ int32_t SoundFileLengthMs(const std::string& path) {
 
 int32_t CurrentSoundPositionMs(int kind) {
     const SoundManager& m = TheSoundManager();
-    if (kind == kSoundBgm) {
-        if (State().BgmNumber < 0) return 0;
-        if (m.BgmIsMidi) {
-            std::array<uint8_t, 20> block{};
-            GetMidiStatus(block);
-            return static_cast<int32_t>(uint32_t(block[8]) | uint32_t(block[9]) << 8 |
-                                        uint32_t(block[10]) << 16 | uint32_t(block[11]) << 24);
-        }
-        return m.BgmHandle == 0 ? 0
-                                : static_cast<int32_t>(
-                                      std::max<int64_t>(0, kit::GetPlayPositionMs(m.BgmHandle)));
+    if (CurrentNumber(kind) < 0) return 0;
+    if (kind == kSoundBgm && m.BgmIsMidi) {
+        std::array<uint8_t, 20> block{};
+        GetMidiStatus(block);
+        return static_cast<int32_t>(uint32_t(block[8]) | uint32_t(block[9]) << 8 |
+                                    uint32_t(block[10]) << 16 | uint32_t(block[11]) << 24);
     }
-    if (State().BgsNumber < 0 || m.BgsHandle == 0) return 0;
-    return static_cast<int32_t>(std::max<int64_t>(0, kit::GetPlayPositionMs(m.BgsHandle)));
+    const int32_t handle = m.Music(kind).Handle;
+    if (handle == 0) return 0;
+    return static_cast<int32_t>(std::max<int64_t>(0, kit::GetPlayPositionMs(handle)));
 }
 
 int32_t CurrentSoundLengthMs(int kind) {
     const SoundManager& m = TheSoundManager();
-    if (kind == kSoundBgm) {
-        if (State().BgmNumber < 0) return 0;
-        if (m.BgmIsMidi) {
-            std::array<uint8_t, 36> block{};
-            GetMidiSongInfo(block, m.MidiSongId);
-            return static_cast<int32_t>(uint32_t(block[4]) | uint32_t(block[5]) << 8 |
-                                        uint32_t(block[6]) << 16 | uint32_t(block[7]) << 24);
-        }
-        return m.BgmHandle == 0
-                   ? 0
-                   : static_cast<int32_t>(std::max<int64_t>(0, kit::GetSoundLengthMs(m.BgmHandle)));
+    if (CurrentNumber(kind) < 0) return 0;
+    if (kind == kSoundBgm && m.BgmIsMidi) {
+        std::array<uint8_t, 36> block{};
+        GetMidiSongInfo(block, m.MidiSongId);
+        return static_cast<int32_t>(uint32_t(block[4]) | uint32_t(block[5]) << 8 |
+                                    uint32_t(block[6]) << 16 | uint32_t(block[7]) << 24);
     }
-    if (State().BgsNumber < 0 || m.BgsHandle == 0) return 0;
-    return static_cast<int32_t>(std::max<int64_t>(0, kit::GetSoundLengthMs(m.BgsHandle)));
+    const int32_t handle = m.Music(kind).Handle;
+    if (handle == 0) return 0;
+    return static_cast<int32_t>(std::max<int64_t>(0, kit::GetSoundLengthMs(handle)));
 }

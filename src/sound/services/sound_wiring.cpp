@@ -46,13 +46,13 @@ void WireSoundHooks(SubsystemHooks& h) {
                 SetVolumePercent(kSoundBgm, value);
                 break;
             case 96:
-                SetBgmPitchPercent(value);
+                SetPitchPercent(kSoundBgm, value);
                 break;
             case 97:
                 SetVolumePercent(kSoundBgs, value);
                 break;
             case 98:
-                SetBgsPitchPercent(value);
+                SetPitchPercent(kSoundBgs, value);
                 break;
             case 100:
                 SetMasterVolume(kSoundBgm, value, live);
@@ -66,7 +66,7 @@ void WireSoundHooks(SubsystemHooks& h) {
     };
     h.ReadSoundValue = [](int32_t x) {
         const SoundManager& m = TheSoundManager();
-        return x == 96 ? m.BgmPitchPercent : m.BgsPitchPercent;
+        return x == 96 ? m.Bgm.PitchPercent : m.Bgs.PitchPercent;
     };
     h.CurrentSoundPositionMs = CurrentSoundPositionMs;
     h.CurrentSoundLengthMs = CurrentSoundLengthMs;
