@@ -192,7 +192,7 @@ void BM_ListStepAndRanges10000(benchmark::State& state) {
     kit::ResetGfx(640, 480);
     PictureList& list = LivePictures();
     ShowArgs a;
-    a.kind = 4;
+    a.kind = ShowKind::kShape;
     a.name = "<SQUARE>";
     a.width = a.height = 8;
     ShowPictureRange(list, 0, 9999, a);

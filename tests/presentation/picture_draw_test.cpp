@@ -146,7 +146,7 @@ TEST_F(PictureDrawTest, GoldenWindowFramesStretchedAndTiled) {
         return dot ? Rgba(255, 255, 255) : Rgba(base, 255 - base, (cell % 2) * 200 + 40);
     });
     ShowArgs stretched = Image("Picture/frame.png", 10, 10);
-    stretched.kind = 4;
+    stretched.kind = ShowKind::kShape;
     stretched.width = 130;
     stretched.height = 90;
     ShowPictureRange(LivePictures(), 1, 1, stretched);
@@ -176,7 +176,7 @@ TEST_F(PictureDrawTest, GoldenEveryShapeKeyword) {
                            40 * 65536 + 40 * 256 + 100, 6579300};
     for (int i = 0; i < 13; ++i) {
         ShowArgs a = Image(names[i], 8 + (i % 5) * 62, 8 + (i / 5) * 76);
-        a.kind = 4;
+        a.kind = ShowKind::kShape;
         a.width = 54;
         a.height = 64;
         a.colour = colours[i % 4];
@@ -192,7 +192,7 @@ TEST_F(PictureDrawTest, GoldenEveryShapeKeyword) {
 TEST_F(PictureDrawTest, AnUnknownShapeKeywordRefusesTheShow) {
     for (const char* name : {"<GRADX-900-09>", "<STAR>", "<TRI-SIDEWAYS>"}) {
         ShowArgs a = Image(name, 0, 0);
-        a.kind = 4;
+        a.kind = ShowKind::kShape;
         a.width = a.height = 10;
         ShowPictureRange(LivePictures(), 1, 1, a);
         const bool refused = std::string(name) != "<TRI-SIDEWAYS>";
@@ -234,7 +234,7 @@ TEST_F(PictureDrawTest, GoldenStringPictureWithDisplayCodes) {
 TEST_F(PictureDrawTest, GoldenFourCornerPicture) {
     ShowCornerArgs a;
     a.show = Image("Picture/arrow.png", 0, 0);
-    a.show.kind = 5;
+    a.show.kind = ShowKind::kCorners;
     a.corners = {40, 30, 200, 10, 60, 200, 280, 220};
     ShowFilePictureRange(LivePictures(), 1, 1, a);
     DrawLayer0();

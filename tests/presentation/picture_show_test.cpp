@@ -69,7 +69,7 @@ TEST_F(PictureShowTest, AStringPictureShownRelativeMovesFromTheArgument) {
 TEST_F(PictureShowTest, FourCornerShowsIgnoreTurnAndZoomFromDataVersion312) {
     ShowCornerArgs a;
     a.show = Image("Picture/arrow.png", 0, 0);
-    a.show.kind = 5;
+    a.show.kind = ShowKind::kCorners;
     a.show.angle = 450;
     a.show.zoomX = a.show.zoomY = 50;
     a.corners = {0, 0, 10, 0, 0, 10, 10, 10};

@@ -94,7 +94,7 @@ class PictureInspectorTest : public picture_test::PictureFixture {
         Show(1, turned);
         ShowCornerArgs corners;
         corners.show = Image("Picture/arrow.png", 0, 0);
-        corners.show.kind = 5;
+        corners.show.kind = ShowKind::kCorners;
         corners.corners = {340, 230, 500, 210, 360, 400, 580, 420};
         ShowFilePictureRange(LivePictures(), 2, 2, corners);
         ShowArgs text;

@@ -7,6 +7,7 @@
 #include "core/datafile/message_format.h"
 #include "core/game_state.h"
 #include "core/text/text_encoding.h"
+#include "interpreter/commands/picture_keep_values.h"
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_links.h"
@@ -17,9 +18,6 @@ namespace {
 
 using Operation = PictureCommandRequest::Operation;
 using Form = PictureCommandRequest::Form;
-
-constexpr int32_t kKeep = -1000000;
-constexpr int32_t kKeepColour = 16777216;
 
 // The watch line of each watched number of the range, before the operation runs.
 void WriteWatchLines(const PictureCommandRequest& r) {
@@ -83,7 +81,7 @@ bool PictureCommand(Game_EventInterpreter& in) {
                 r.zoom_y = operand(19);
                 break;
             case 4:
-                r.zoom_x = r.zoom_y = kKeep;
+                r.zoom_x = r.zoom_y = kKeepValue;
                 break;
             default:
                 break;
@@ -151,13 +149,13 @@ bool PictureCommand(Game_EventInterpreter& in) {
             r.form = Form::kShape;
         } else if (corner_form) {
             r.form = Form::kCorners;
-            r.zoom_x = r.zoom_y = r.angle = kKeep;
+            r.zoom_x = r.zoom_y = r.angle = kKeepValue;
         }
     } else if (r.operation == Operation::kMove) {
         r.placement = blend;
         if (corner_form) {
             r.form = Form::kCorners;
-            r.zoom_x = r.zoom_y = r.angle = kKeep;
+            r.zoom_x = r.zoom_y = r.angle = kKeepValue;
         }
     }
     WriteWatchLines(r);

@@ -18,12 +18,12 @@
 namespace {
 
 // Queue kinds.
-constexpr int32_t kQueuedShow = 0;
+constexpr int32_t kQueuedShow = int32_t(ShowKind::kImage);
 constexpr int32_t kQueuedString = 1;
 constexpr int32_t kQueuedMove = 2;
 constexpr int32_t kQueuedErase = 3;
-constexpr int32_t kQueuedShape = 4;
-constexpr int32_t kQueuedCornerShow = 5;
+constexpr int32_t kQueuedShape = int32_t(ShowKind::kShape);
+constexpr int32_t kQueuedCornerShow = int32_t(ShowKind::kCorners);
 constexpr int32_t kQueuedCornerMove = 6;
 
 int32_t Shown(int32_t target, int32_t start, int32_t left, int32_t total) {
@@ -165,7 +165,7 @@ void RunQueued(Picture& p, const std::vector<int32_t>& q, const std::string& tex
             if (q.size() != 16) return;
             {
                 ShowArgs a = ShowFromQueue(q, at, true, true);
-                a.kind = kind;
+                a.kind = ShowKind(kind);
                 a.name = text;
                 ShowPicture(p, a);
             }
@@ -191,7 +191,7 @@ void RunQueued(Picture& p, const std::vector<int32_t>& q, const std::string& tex
                     s.height = a.show.height;
                     return s;
                 }();
-                a.show.kind = kQueuedCornerShow;
+                a.show.kind = ShowKind::kCorners;
                 a.show.name = text;
                 ShowFilePicture(p, a);
             }

@@ -3,25 +3,28 @@
 // Changing a shown picture: the shows, the timed moves, the erase, the delayed-command queue
 // and the per-frame step of one picture.
 //
-// Arguments: -1000000 keeps the present value of pattern, opacity, zoom or angle; 15 keeps the
-// blend index; a colour is R * 65536 + G * 256 + B with each channel a percentage 0..200 (100
-// neutral), bit 0x1000000 keeping the present colour. A delay of 1 or more queues the call.
+// Arguments: kKeepValue keeps the present value of pattern, opacity, zoom or angle; kKeepBlend
+// keeps the blend index; a colour is R * 65536 + G * 256 + B with each channel a percentage
+// 0..200 (100 neutral), bit kKeepColour keeping the present colour. A delay of 1 or more queues
+// the call.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "interpreter/commands/picture_keep_values.h"
 #include "presentation/pictures/picture.h"
-
-constexpr int32_t kKeepValue = -1000000;
-constexpr int32_t kKeepBlend = 15;
-constexpr int32_t kKeepColour = 0x1000000;
 
 // The picture's colour offsets for a colour argument: (c - 100) * 2.55 per channel, truncated.
 std::array<int32_t, 3> ColourOffsets(int32_t colour);
 
-// The arguments of a show of an image, a shape or a frame (kind 0 image, 4 shape mode).
+// What a show of ShowArgs shows: an image cut into cells, shape mode (a shape keyword or an
+// image drawn as a 3 x 3 frame), or an image by four corners. The values are also the kinds
+// of the delayed-command entries the shows queue.
+enum class ShowKind : int32_t { kImage = 0, kShape = 4, kCorners = 5 };
+
+// The arguments of a show of an image, a shape or a frame.
 struct ShowArgs {
     int32_t width = 1, height = 1;  // cells; in shape mode the size in pixels
     int32_t x = 0, y = 0;
@@ -29,10 +32,10 @@ struct ShowArgs {
     int32_t zoomX = 100, zoomY = 100, angle = 0, origin = 0;
     int32_t colour = 0x646464, delay = 0;
     bool relative = false;
-    int32_t kind = 0;
+    ShowKind kind = ShowKind::kImage;
     std::string name;
 };
-// A show by four corner points (kind 5); x and y of ShowArgs are unused.
+// A show by four corner points (ShowKind::kCorners); x and y of ShowArgs are unused.
 struct ShowCornerArgs {
     ShowArgs show;
     std::array<int32_t, 8> corners{};  // x0, y0 (top-left), x1, y1, x2, y2, x3, y3

@@ -28,10 +28,10 @@ void RunPictureCommand(const PictureCommandRequest& r) {
             if (r.form == Form::kText) {
                 ShowStringPictureRange(list, r.first, r.last, a);
             } else if (r.form == Form::kCorners) {
-                a.kind = 5;
+                a.kind = ShowKind::kCorners;
                 ShowFilePictureRange(list, r.first, r.last, ShowCornerArgs{a, r.corners});
             } else {
-                a.kind = r.form == Form::kShape ? 4 : 0;
+                a.kind = r.form == Form::kShape ? ShowKind::kShape : ShowKind::kImage;
                 ShowPictureRange(list, r.first, r.last, a);
             }
             return;

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int32_t kShapeMode = 4;
 constexpr int32_t kFollowsScroll = 0x100;
 constexpr int32_t kTiledWindow = 0x200;
 constexpr int32_t kMaxSprites = 32000;
@@ -332,10 +331,10 @@ void TakeName(Picture& p, const std::string& name, bool leave_corner_mode) {
     MarkImagePurgeCandidate(-1, p.number, p.cacheName);
 }
 
-std::vector<int32_t> QueueEntry(const ShowArgs& a, int32_t kind) {
-    return {a.delay,   kind,      a.width,   a.height,          a.x,     a.y,
-            a.pattern, a.opacity, a.options, a.frames,          a.zoomX, a.zoomY,
-            a.angle,   a.origin,  a.colour,  a.relative ? 1 : 0};
+std::vector<int32_t> QueueEntry(const ShowArgs& a) {
+    return {a.delay,   int32_t(a.kind), a.width,   a.height,          a.x,     a.y,
+            a.pattern, a.opacity,       a.options, a.frames,          a.zoomX, a.zoomY,
+            a.angle,   a.origin,        a.colour,  a.relative ? 1 : 0};
 }
 
 void QueueShow(Picture& p, std::vector<int32_t> entry, const std::string& text) {
@@ -350,10 +349,10 @@ void QueueShow(Picture& p, std::vector<int32_t> entry, const std::string& text) 
 
 void ShowPicture(Picture& p, const ShowArgs& a) {
     if (a.delay >= 1) {
-        QueueShow(p, QueueEntry(a, a.kind), a.name);
+        QueueShow(p, QueueEntry(a), a.name);
         return;
     }
-    const bool shape_mode = a.kind == kShapeMode;
+    const bool shape_mode = a.kind == ShowKind::kShape;
     p.erased = p.notShown = p.erasing = 0;
     p.isStringPicture = 0;
     p.isShapePicture = shape_mode ? 1 : 0;
@@ -431,7 +430,7 @@ void ShowPicture(Picture& p, const ShowArgs& a) {
 void ShowFilePicture(Picture& p, const ShowCornerArgs& c) {
     const ShowArgs& a = c.show;
     if (a.delay >= 1) {
-        std::vector<int32_t> entry{a.delay, 5, a.width, a.height};
+        std::vector<int32_t> entry{a.delay, int32_t(ShowKind::kCorners), a.width, a.height};
         entry.insert(entry.end(), c.corners.begin(), c.corners.end());
         entry.insert(entry.end(), {a.pattern, a.opacity, a.options, a.frames, a.zoomX, a.zoomY,
                                    a.angle, a.origin, a.colour, a.relative ? 1 : 0});
