@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -43,12 +44,17 @@ fs::path FromEnvironment(const char* name, const fs::path& fallback) {
     return value != nullptr && *value != '\0' ? fs::path(value) : fallback;
 }
 
-// A copy of the demo game that the runs may write their settings into, removed afterwards.
+// A copy of the demo game that the runs may write their settings into, removed afterwards; an
+// empty source gives an empty folder.
 struct GameCopy {
     fs::path path = fs::temp_directory_path() / ("pelta-bench-startup-" + std::to_string(getpid()));
     explicit GameCopy(const fs::path& source) {
         fs::remove_all(path);
-        fs::copy(source, path, fs::copy_options::recursive);
+        if (source.empty()) {
+            fs::create_directories(path);
+        } else {
+            fs::copy(source, path, fs::copy_options::recursive);
+        }
     }
     ~GameCopy() {
         std::error_code error;
@@ -79,8 +85,9 @@ struct StartTimes {
     int64_t processor = -1;  // the processor time it used until then
 };
 
-// One start; -1 when it never showed a game frame.
-StartTimes TimeOneStart(const fs::path& player, const fs::path& folder) {
+// One start; -1 when it never showed a game frame. With `until_exit` the time runs to the end of
+// the process instead (a start that only shows an error and ends).
+StartTimes TimeOneStart(const fs::path& player, const fs::path& folder, bool until_exit = false) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) return {};
     const int64_t started = MonotonicMicros();
@@ -103,7 +110,7 @@ StartTimes TimeOneStart(const fs::path& player, const fs::path& folder) {
     StartTimes times;
     FILE* output = fdopen(pipe_ends[0], "r");
     char line[512];
-    while (output != nullptr && std::fgets(line, sizeof line, output) != nullptr) {
+    while (!until_exit && output != nullptr && std::fgets(line, sizeof line, output) != nullptr) {
         long long stamp = 0;
         if (std::sscanf(line, "pelta: first frame %lld", &stamp) == 1) {
             times.processor = ProcessorMicros(pid);
@@ -111,14 +118,22 @@ StartTimes TimeOneStart(const fs::path& player, const fs::path& folder) {
             break;
         }
     }
-    // SDL turns the termination signal into a request to close the window.
-    kill(pid, SIGTERM);
+    if (until_exit) {
+        while (output != nullptr && std::fgets(line, sizeof line, output) != nullptr) {
+        }
+        times.processor = ProcessorMicros(pid);
+    } else {
+        // SDL turns the termination signal into a request to close the window.
+        kill(pid, SIGTERM);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
+    if (until_exit) times.wall = MonotonicMicros() - started;
     if (output != nullptr) std::fclose(output);
     return times;
 }
 
+// The argument is the "Game.ini" sound setting written into the copy: 3 sound and music, 0 none.
 void BM_StartToFirstFrame(benchmark::State& state) {
     const fs::path build = BuildFolder();
     const fs::path player = FromEnvironment("PELTA_PLAYER", build / "src/app/pelta");
@@ -128,6 +143,8 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         return;
     }
     GameCopy copy(game);
+    std::ofstream(copy.path / "Game.ini", std::ios::binary)
+        << "[DEFAULT]\r\nSEandBGM=" << state.range(0) << "\r\n";
     // One start first, so that the disk cache holds the program, its libraries and the fonts
     // as it does for a player who has started anything before.
     TimeOneStart(player, copy.path);
@@ -146,7 +163,33 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     state.counters["processor_ms"] =
         benchmark::Counter(processor_ms / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartToFirstFrame)
+    ->Arg(3)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// A start in an empty folder: the player finds no game data, says so and ends (budget: under
+// 0.2 s to its end).
+void BM_EmptyFolderStart(benchmark::State& state) {
+    const fs::path player = FromEnvironment("PELTA_PLAYER", BuildFolder() / "src/app/pelta");
+    if (!fs::exists(player)) {
+        state.SkipWithError("the player is not built");
+        return;
+    }
+    GameCopy folder{fs::path()};
+    TimeOneStart(player, folder.path, true);
+    double processor_ms = 0;
+    for (auto _ : state) {
+        const StartTimes times = TimeOneStart(player, folder.path, true);
+        state.SetIterationTime(static_cast<double>(times.wall) / 1e6);
+        processor_ms += static_cast<double>(times.processor) / 1e3;
+    }
+    state.counters["processor_ms"] =
+        benchmark::Counter(processor_ms / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_EmptyFolderStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "game_description.h"
 #include "interpreter/interpreter_script_support.h"
 #include "kit/audio/audio.h"
+#include "kit/audio/midi.h"
 #include "messages/message_dictionary.h"
 #include "sound/services/sound_services.h"
 #include "support/frame_driver.h"
@@ -110,6 +111,16 @@ TEST_F(AppSoundTest, MidiWithoutASoundFontSaysSoOnceAndTheGameRuns) {
     }
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(Game().globals.MidiAvailable, 0);
+}
+
+// With sound switched off no song can play: the sound font is not read, and no box is shown.
+TEST_F(AppSoundTest, SoundSwitchedOffReadsNoSoundFont) {
+    if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
+    test_support::FrameDriver game(SoundGame(json::object({{"3", 1}})), SoundFiles("SEandBGM=0\n"));
+    ASSERT_EQ(game.Run(3), 0);
+    EXPECT_FALSE(kit::MidiSynthStarted());
+    EXPECT_TRUE(kit::MidiSoundFontPath().empty());
+    EXPECT_TRUE(game.Backend().MessageBoxes().empty());
 }
 
 // F11 in test play reads the game's data again: the sound manager is reset (its sounds

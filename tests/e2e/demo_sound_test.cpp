@@ -12,6 +12,7 @@
 #include "e2e/demo_game.h"
 #include "e2e/demo_play.h"
 #include "kit/audio/audio.h"
+#include "kit/audio/midi.h"
 #include "kit/audio/smf.h"
 #include "sound/manager/loop_tags.h"
 #include "sound/manager/sound_manager.h"
@@ -76,6 +77,10 @@ TEST_F(DemoSound, TheTitleSongAndTheTownTuneAreHeard) {
     ASSERT_TRUE(demo.Play(Join({
         {WaitUntil("title shown", MenuWaitsForKey), WaitUntil("title heard",
                                                               [&] {
+                                                                  // The font loads beside the
+                                                                  // game: the song starts once
+                                                                  // it is there.
+                                                                  kit::WaitForMidiSynth();
                                                                   title_bgm =
                                                                       ::Game().state.BgmNumber;
                                                                   title_peak = test_sounds::Peak(

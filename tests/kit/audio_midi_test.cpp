@@ -116,6 +116,32 @@ TEST(MidiSynthStartTest, MissingFontStartsNothing) {
     kit::ResetAudio();
     EXPECT_FALSE(kit::StartMidiSynth("/nonexistent/font.sf2"));
     EXPECT_FALSE(kit::MidiSynthStarted());
+    EXPECT_FALSE(kit::StartMidiSynthInBackground("/nonexistent/font.sf2"));
+    EXPECT_FALSE(kit::MidiSynthStarted());
+}
+
+// The font read on a thread of its own: a song asked for before it is ready counts as playing
+// at 0 and starts from its beginning once the font is taken, with the key shift asked for.
+TEST(MidiSynthStartTest, ASongAskedForWhileTheFontLoadsStartsOnceItIsReady) {
+    kit::UseHeadlessBackend();
+    kit::ResetAudio();
+    ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
+    if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
+    ASSERT_TRUE(kit::StartMidiSynthInBackground(""));
+    EXPECT_TRUE(kit::MidiSynthStarted());
+    const auto song = test_sounds::MidiNotes(69, 4, 500000, 80);
+    ASSERT_TRUE(kit::AddMidiSong(1, song.data(), song.size()));
+    ASSERT_TRUE(kit::PlayMidiSong(1, 1500, 12));
+    EXPECT_TRUE(kit::MidiSongPlaying());
+    EXPECT_EQ(kit::MidiSongPositionMs(), 0);
+    kit::WaitForMidiSynth();
+    ASSERT_TRUE(kit::MidiSynthStarted());
+    const std::vector<float> out = kit::RenderAudioFrames(kRate / 2);
+    EXPECT_GT(test_sounds::Rms(out, kRate / 10), 0.005);
+    EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, kRate / 10), 880, 30);
+    EXPECT_TRUE(kit::MidiSongPlaying());
+    EXPECT_LT(kit::MidiSongPositionMs(), 1000);
+    kit::ResetAudio();
 }
 
 }  // namespace

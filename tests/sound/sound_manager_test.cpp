@@ -428,6 +428,7 @@ TEST_F(SoundManagerTest, KeptMusicPlayedByNameReturnsThroughItsSlot) {
 TEST_F(SoundManagerTest, MidiBgmPlaysThroughThePlayerAndFadesOut) {
     if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
     ASSERT_EQ(LoadMidiPlayer(), 0);
+    kit::WaitForMidiSynth();
     game_.WriteFile("song.mid", test_sounds::MidiNotes(69, 8, 500000, 80));
     DbSetString(SystemDB(), 1, 1, 0, "song.mid");
     DbSetInt(SystemDB(), 1, 1, 3, 12);  // key shift

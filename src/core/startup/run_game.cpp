@@ -356,7 +356,10 @@ int RunGame(const std::vector<std::string>& arguments) {
     const CommandLineOptions options = ExamineCommandLine(g.CommandLineTokens);
     for (int i = 0; i < options.debug_window_requests; ++i)
         if (g.WindowMode != 0) hooks.CreateDebugWindow();
-    if (game.settings.UseMidiSetting == 1) {
+    if (game.ini.SEandBGM == 0) {
+        // Without any sound no song plays: the sound font is not read at all.
+        g.MidiAvailable = 0;
+    } else if (game.settings.UseMidiSetting == 1) {
         if (hooks.LoadMidiPlayer() != 0) {
             ShowMessageBox(
                 LookupMessageText("初期化失敗"),

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "kit/audio/audio_system.h"
@@ -41,15 +44,39 @@ struct Song {
     MidiTempoMap tempo_map;
 };
 
+// A sound font being read on a thread of its own; the engine it builds (null when the font
+// did not load) is taken by the game thread once `done` is set.
+struct FontLoading {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    MidiEngine* engine = nullptr;
+    ~FontLoading() {
+        if (thread.joinable()) thread.join();
+        if (engine != nullptr) DestroyMidiEngine(engine);
+    }
+};
+
+// What the game asked of the synthesizer while its font was still loading, applied once it is
+// ready: the song asked for then starts from its beginning.
+struct HeldRequests {
+    std::optional<double> tempo;
+    std::optional<double> gain;
+    bool play = false;
+    int key_shift = 0;
+    bool paused = false;
+};
+
 // The game thread's side.
 struct MidiSide {
-    bool started = false;
+    bool started = false;  // ready, or its font is loading
     std::string font_path;
     MidiEngine* engine = nullptr;  // owned by the mixer once handed over
     std::shared_ptr<MidiShared> shared = std::make_shared<MidiShared>();
     std::map<int32_t, Song> songs;
     int32_t playing_song = 0;
     MidiTempoMap playing_map;
+    std::unique_ptr<FontLoading> loading;
+    HeldRequests held;
 };
 
 MidiSide& Side() {
@@ -61,6 +88,32 @@ void QuietLog(int, const char*, void*) {}
 
 void SendMidi(int op, int64_t a = 0, int64_t b = 0, double c = 0,
               std::vector<uint8_t>* bytes = nullptr) {
+    MidiSide& side = Side();
+    if (side.loading) {
+        HeldRequests& held = side.held;
+        switch (op) {
+            case kMidiStop:
+                held.play = false;
+                held.paused = false;
+                break;
+            case kMidiPause:
+                held.paused = true;
+                break;
+            case kMidiResume:
+                held.paused = false;
+                break;
+            case kMidiTempo:
+                held.tempo = c;
+                break;
+            case kMidiVolume:
+                held.gain = c;
+                break;
+            default:
+                break;
+        }
+        delete bytes;
+        return;
+    }
     AudioCommand command;
     command.op = AudioCommand::Op::kMidiCall;
     command.midi_op = op;
@@ -196,39 +249,117 @@ std::string FindDefaultSoundFont() {
     return {};
 }
 
-bool StartMidiSynth(const std::string& font_path) {
-    MidiSide& side = Side();
-    if (side.started) return true;
-    const std::string path = font_path.empty() ? FindDefaultSoundFont() : font_path;
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error)) return false;
-    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
-        fluid_set_log_function(level, QuietLog, nullptr);
-    }
+namespace {
+
+// The synthesizer with the font at `path` loaded; null when either fails. Touches nothing of the
+// game thread's, so it may run on a thread of its own.
+std::unique_ptr<MidiEngine> BuildEngine(const std::string& path, int rate,
+                                        std::shared_ptr<MidiShared> shared) {
     auto engine = std::make_unique<MidiEngine>();
-    engine->shared = side.shared;
+    engine->shared = std::move(shared);
     engine->settings = new_fluid_settings();
-    if (engine->settings == nullptr) return false;
-    fluid_settings_setnum(engine->settings, "synth.sample-rate", double(Audio().rate));
+    if (engine->settings == nullptr) return nullptr;
+    fluid_settings_setnum(engine->settings, "synth.sample-rate", double(rate));
     fluid_settings_setnum(engine->settings, "synth.gain", kSynthGain);
     // Only the samples of the instruments a song uses are read from the (large) font.
     fluid_settings_setint(engine->settings, "synth.dynamic-sample-loading", 1);
-    // One thread at a time uses the synthesizer: the mixer, after it was handed over.
+    // One thread at a time uses the synthesizer: the loader, then the mixer after the hand-over.
     fluid_settings_setint(engine->settings, "synth.threadsafe-api", 0);
     engine->synth = new_fluid_synth(engine->settings);
-    if (engine->synth == nullptr) return false;
-    if (fluid_synth_sfload(engine->synth, path.c_str(), 1) == FLUID_FAILED) return false;
-    side.started = true;
-    side.font_path = path;
+    if (engine->synth == nullptr) return nullptr;
+    if (fluid_synth_sfload(engine->synth, path.c_str(), 1) == FLUID_FAILED) return nullptr;
+    return engine;
+}
+
+// The font to use, or empty when there is none; quiets the synthesizer's log.
+std::string PrepareFont(const std::string& font_path) {
+    const std::string path = font_path.empty() ? FindDefaultSoundFont() : font_path;
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) return {};
+    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
+        fluid_set_log_function(level, QuietLog, nullptr);
+    }
+    return path;
+}
+
+void HandOver(MidiSide& side, std::unique_ptr<MidiEngine> engine) {
     side.engine = engine.release();
     AudioCommand command;
     command.op = AudioCommand::Op::kMidiEngine;
     command.midi = side.engine;
     Audio().Send(command);
+}
+
+// Takes the engine of a font that finished loading (with `wait`, waits for it): hands it to the
+// mixer and applies what was asked meanwhile, or turns MIDI off when the font did not load.
+void TakeLoadedFont(bool wait) {
+    MidiSide& side = Side();
+    if (!side.loading || (!wait && !side.loading->done.load(std::memory_order_acquire))) return;
+    side.loading->thread.join();
+    std::unique_ptr<MidiEngine> engine(std::exchange(side.loading->engine, nullptr));
+    side.loading.reset();
+    const HeldRequests held = std::exchange(side.held, HeldRequests{});
+    if (!engine) {
+        side.started = false;
+        side.font_path.clear();
+        side.playing_song = 0;
+        side.shared->playing.store(false);
+        return;
+    }
+    HandOver(side, std::move(engine));
+    if (held.tempo) SendMidi(kMidiTempo, 0, 0, *held.tempo);
+    if (held.gain) SendMidi(kMidiVolume, 0, 0, *held.gain);
+    auto song = side.songs.find(side.playing_song);
+    if (held.play && song != side.songs.end()) {
+        SendMidi(kMidiPlay, 0, held.key_shift, 0, new std::vector<uint8_t>(*song->second.bytes));
+        if (held.paused) SendMidi(kMidiPause);
+    }
+}
+
+}  // namespace
+
+bool StartMidiSynth(const std::string& font_path) {
+    MidiSide& side = Side();
+    if (side.started) {
+        TakeLoadedFont(true);
+        return side.started;
+    }
+    const std::string path = PrepareFont(font_path);
+    if (path.empty()) return false;
+    std::unique_ptr<MidiEngine> engine = BuildEngine(path, Audio().rate, side.shared);
+    if (!engine) return false;
+    side.started = true;
+    side.font_path = path;
+    HandOver(side, std::move(engine));
     return true;
 }
 
+bool StartMidiSynthInBackground(const std::string& font_path) {
+    MidiSide& side = Side();
+    if (side.started) return true;
+    const std::string path = PrepareFont(font_path);
+    if (path.empty()) return false;
+    side.started = true;
+    side.font_path = path;
+    side.loading = std::make_unique<FontLoading>();
+    FontLoading* loading = side.loading.get();
+    loading->thread = std::thread([loading, path, rate = Audio().rate, shared = side.shared] {
+        loading->engine = BuildEngine(path, rate, shared).release();
+        loading->done.store(true, std::memory_order_release);
+    });
+    return true;
+}
+
+void PollMidiSynth() {
+    TakeLoadedFont(false);
+}
+
+void WaitForMidiSynth() {
+    TakeLoadedFont(true);
+}
+
 bool MidiSynthStarted() {
+    PollMidiSynth();
     return Side().started;
 }
 
@@ -253,11 +384,20 @@ void ClearMidiSongs() {
 }
 
 bool PlayMidiSong(int32_t song_id, int64_t position_ms, int key_shift) {
+    PollMidiSynth();
     MidiSide& side = Side();
     auto it = side.songs.find(song_id);
     if (!side.started || it == side.songs.end()) return false;
     side.playing_song = song_id;
     side.playing_map = it->second.tempo_map;
+    if (side.loading) {
+        side.held.play = true;
+        side.held.key_shift = key_shift;
+        side.held.paused = false;
+        side.shared->tick.store(0);
+        side.shared->playing.store(true);
+        return true;
+    }
     const int64_t tick = it->second.tempo_map.MsToTick(std::max<int64_t>(position_ms, 0));
     side.shared->playing.store(true);
     SendMidi(kMidiPlay, std::min(tick, it->second.tempo_map.last_tick), key_shift, 0,
@@ -307,7 +447,8 @@ bool MidiSongPlaying() {
 
 void ResetMidi() {
     MidiSide& side = Side();
-    if (side.started) {
+    side.loading.reset();  // waits for a font still loading; its engine is freed
+    if (side.engine != nullptr) {
         AudioCommand command;
         command.op = AudioCommand::Op::kMidiEngine;
         command.midi = nullptr;  // the mixer hands the old engine back to be freed

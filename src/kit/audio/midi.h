@@ -19,6 +19,16 @@ namespace kit {
 // first General MIDI font found in the system's sound-font folders. False when no font loads
 // (MIDI then stays off). Starting again is harmless.
 bool StartMidiSynth(const std::string& font_path);
+// The same start with the font read on a thread of its own, so that the caller does not wait for
+// it: false at once when there is no font file, otherwise true, and the synthesizer counts as
+// started. Songs may be added and played meanwhile; a song asked for before the font is ready
+// starts from its beginning once it is (with the tempo, volume and pause asked for meanwhile). A
+// font that then fails to load leaves MIDI off, as if it had never started.
+bool StartMidiSynthInBackground(const std::string& font_path);
+// Takes a font that finished loading (the game thread calls this every frame; every MIDI call
+// does it too). WaitForMidiSynth waits for it first.
+void PollMidiSynth();
+void WaitForMidiSynth();
 bool MidiSynthStarted();
 // The sound font file the synthesizer uses (empty before it starts).
 std::string MidiSoundFontPath();

@@ -8,6 +8,7 @@
 #include "core/game_state.h"
 #include "data/database/database.h"
 #include "kit/audio/audio.h"
+#include "kit/audio/midi.h"
 #include "sound/manager/sound_context.h"
 #include "sound/manager/sound_manager.h"
 #include "sound/midi/midi_player.h"
@@ -483,6 +484,8 @@ void StopSe(int tag) {
 }
 
 void UpdateSound() {
+    // A sound font that finished loading takes over the song asked for meanwhile.
+    kit::PollMidiSynth();
     kit::RenderAudioToClock();
     SoundManager& m = TheSoundManager();
     m.VolumeScale = DataVersion() > 210 ? 2.5 : 1.0;

@@ -27,7 +27,8 @@ MidiPlayer& GetMidiPlayer() {
 }
 
 int LoadMidiPlayer() {
-    return kit::StartMidiSynth(Game().ini.SoundFont) ? 0 : 1;
+    // The font is read on a thread of its own: the first frame does not wait for it.
+    return kit::StartMidiSynthInBackground(Game().ini.SoundFont) ? 0 : 1;
 }
 
 int OpenMidiDevice(int /*device*/) {
