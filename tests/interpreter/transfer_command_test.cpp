@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,33 @@ TEST(TransferCommand, MovesThePlayerWhereItsArgumentsSay) {
         EXPECT_EQ(game.Variable(SelfOf(0, 1)), 7) << "the list goes on after the transfer";
         for (const auto& e : game.Errors()) ADD_FAILURE() << e.line1 << " / " << e.line2;
     }
+}
+
+// Tiles far past the map, doubled into half tiles past 32 bits: the player lands at the map's
+// edge with the message that says so.
+TEST(TransferCommand, APlayerSentPastThirtyTwoBitsLandsInsideTheMap) {
+    test_support::FrameDriver game(
+        TwoMaps(json::array(),
+                json::array({RunOnce({Set(kVar, 2'000'000'000),
+                                      Cmd(CommandCode::kTransfer, {-1, kVar, kVar, 1, 0})})})));
+    ASSERT_EQ(game.Run(4), 0);
+    EXPECT_EQ(PlayerWhere(), (Where{1, 19, 14}));
+    EXPECT_EQ(Player().RealX, Player().TargetRealX());
+    EXPECT_EQ(game.Errors().size(), 1u);
+}
+
+// The game's start position read from a damaged database, past 32 bits once in half tiles: the
+// player starts at the map's edge with the message that says so.
+TEST(TransferCommand, AStartPastThirtyTwoBitsLandsInsideTheMap) {
+    json game = TwoMaps(json::array());
+    game["system_database"]["types"][7]["rows"][0]["cells"] =
+        json::array({0, INT32_MAX, INT32_MIN});
+    test_support::FrameDriver driver(game);
+    ASSERT_EQ(driver.Run(2), 0);
+    EXPECT_EQ(PlayerWhere().x, 19);
+    EXPECT_EQ(PlayerWhere().map, 0);
+    EXPECT_EQ(Player().RealX, Player().TargetRealX());
+    EXPECT_EQ(driver.Errors().size(), 1u);
 }
 
 TEST(TransferCommand, TheTransferEndsTheFrameOfTheCommandAndTheListGoesOnInTheNext) {

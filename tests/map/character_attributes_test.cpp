@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "current_map_fixture.h"
 #include "interpreter/variables/character_attribute_access.h"
 
@@ -48,6 +50,22 @@ TEST_F(CharacterAttributes, ReachMapEventsThePlayerAndFollowers) {
 
     CurrentMap().MapId = -1;
     EXPECT_FALSE(access.HasMapEvent(3)) << "no map, no events";
+}
+
+// A position stored from a variable is kept within the position limit, so the real position
+// reckoned from it stays inside 32 bits.
+TEST_F(CharacterAttributes, APositionFarOffTheMapIsBroughtWithinTheLimit) {
+    BuildMap(6, 5);
+    CharacterAttributeAccess& access = MapCharacterAttributes();
+    const CharacterRef player{CharacterKind::Player, 0};
+    access.SetHalfTileX(player, INT32_MAX);
+    access.SetHalfTileY(player, INT32_MIN);
+    EXPECT_EQ(access.HalfTileX(player), kPositionLimit);
+    EXPECT_EQ(access.HalfTileY(player), -kPositionLimit);
+    const int64_t chip = MapChipSize();
+    EXPECT_EQ(Player().TargetRealX(), kPositionLimit * chip * 2);
+    EXPECT_EQ(Player().TargetRealY(), -kPositionLimit * chip * 2);
+    EXPECT_TRUE(Player().UpdateMovingFlag());
 }
 
 TEST(CharacterRulesFromSettings, SlotsAndFallbacks) {

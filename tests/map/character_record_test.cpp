@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "core/stream/save_stream.h"
@@ -155,6 +156,28 @@ TEST_F(CharacterRecord, RoundTripStandsStillWithItsPixelOffset) {
     EXPECT_FALSE(r.UpdateMovingFlag()) << "a loaded character is not moving";
     EXPECT_EQ(r.GraphicKind, 0);
     EXPECT_EQ(r.ExtraGraphics, (std::vector<std::string>{"hat.png", "cape.png"}));
+}
+
+// A damaged save that puts a character at the ends of 32 bits: it is brought within the
+// position limit, where its real position can be reckoned, and it stands still there.
+TEST_F(CharacterRecord, APositionFarOffTheMapIsBroughtWithinTheLimit) {
+    BuildMap(6, 5);
+    Game_Character c = FixedCharacter();
+    c.X = INT32_MAX;
+    c.Y = INT32_MIN;
+    c.PixelOffsetX = INT32_MAX;
+    c.PixelOffsetY = INT32_MIN;
+    SaveStream s;
+    s.BeginRead(Write(c), 140, true);
+    Game_Character r;
+    ASSERT_TRUE(ReadCharacterSave(s, r));
+    EXPECT_EQ(r.X, kPositionLimit);
+    EXPECT_EQ(r.Y, -kPositionLimit);
+    EXPECT_EQ(r.PixelOffsetX, kPositionLimit);
+    EXPECT_EQ(r.PixelOffsetY, -kPositionLimit);
+    EXPECT_EQ(r.TargetRealX(), kPositionLimit * kChip * 2 + kPositionLimit * 4);
+    EXPECT_EQ(r.TargetRealY(), -kPositionLimit * kChip * 2 - kPositionLimit * 4);
+    EXPECT_FALSE(r.UpdateMovingFlag());
 }
 
 TEST_F(CharacterRecord, OlderFormatsKeepTheFieldsTheyLack) {

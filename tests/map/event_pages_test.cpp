@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/random/game_random.h"
 #include "event_fixture.h"
 #include "interpreter/commands/message_commands.h"
@@ -250,6 +252,20 @@ TEST_F(EventPages, OnlyTheFirstPageShiftsTheEventByHalfATile) {
     EXPECT_EQ(Event(8).Y, 3);
     EXPECT_EQ(Event(9).X, 4);
     EXPECT_EQ(Event(9).Y, 4);
+}
+
+// A damaged map file that places a shifted event at the far end of 32 bits: the event is moved
+// onto the map's span as any other (the position wrapped by twice the map's size), then shifted
+// by half a tile from there.
+TEST_F(EventPages, AShiftedEventFarOffTheMapIsShiftedFromWhereItLands) {
+    PageSpec shifted;
+    shifted.flags = 3 | 0x40 | 0x80;
+    BuildEventMap(6, 5, {MakeEvent(8, INT32_MIN, INT32_MIN, {shifted})});
+    const Game_Event& e = Event(8);
+    EXPECT_EQ(e.X, 2 * (INT32_MIN % 12) - 1);
+    EXPECT_EQ(e.Y, 2 * (INT32_MIN % 10) - 1);
+    EXPECT_EQ(e.RealX, e.TargetRealX());
+    EXPECT_EQ(e.RealY, e.TargetRealY());
 }
 
 TEST_F(EventPages, AnEventTouchEventStartsWhenItStepsAgainstThePlayer) {

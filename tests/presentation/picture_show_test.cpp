@@ -38,6 +38,27 @@ TEST_F(PictureShowTest, ABlankPictureFadesInAndAShownOneChangesFromWhatItShows) 
     EXPECT_EQ(At(1).x, 140);
 }
 
+// Cut-out numbers at the ends of 32 bits: the cut-out is the part of the 32 x 24 cell that
+// exists, and nothing on the way overflows.
+TEST_F(PictureShowTest, ACutOutWithExtremeNumbersKeepsToTheCell) {
+    struct Case {
+        const char* tag;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {"<CUT/X-2147483648-2147483647/Y-2147483648-2147483647>", 32, 24},
+        {"<CUT/X-2147483647--1/Y0-8>", 32, 8},
+        {"<CUT/X0-99999999999/Y-99999999999-6>", 32, 24},
+        {"<CUT/X2147483647-2147483647/Y0-2147483647>", 0, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Show(1, Image(std::string(c.tag) + "Picture/arrow.png", 0, 0));
+        EXPECT_EQ(At(1).cellWidth, c.width);
+        EXPECT_EQ(At(1).cellHeight, c.height);
+    }
+}
+
 TEST_F(PictureShowTest, AnOriginChangeKeepsThePictureInPlace) {
     Show(1, Image("Picture/arrow.png", 40, 50));
     ShowArgs centred = Image("Picture/arrow.png", 56, 62);

@@ -226,8 +226,10 @@ void Reinitialise(GameScreen& screen, bool first_pass) {
     game.control.TransferPending = 0;
     const StartPosition start = hooks.GetStartPosition();
     game.control.TargetMap = start.map;
-    game.control.TargetX = start.x * 2;
-    game.control.TargetY = start.y * 2;
+    // In half tiles; a start past the ends of 32 bits stays at the end (the player's move then
+    // keeps it inside the map).
+    game.control.TargetX = int32_t(std::clamp<int64_t>(int64_t(start.x) * 2, INT32_MIN, INT32_MAX));
+    game.control.TargetY = int32_t(std::clamp<int64_t>(int64_t(start.y) * 2, INT32_MIN, INT32_MAX));
     hooks.CreateTransitionBuffers(1);
     if (!GoesOn(hooks.LoadTilesets())) return;
     DrawLoadingScreen(85);

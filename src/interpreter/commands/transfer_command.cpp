@@ -1,5 +1,9 @@
 #include "interpreter/commands/transfer_command.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "data/database/database.h"
@@ -51,6 +55,12 @@ void StartTransition(int32_t flags) {
     if (kind == 1 || kind == 2) Links().StartTransferTransition(kind);
 }
 
+// A position given in tiles (or half tiles, scale 1) as half tiles; one past the ends of 32
+// bits stays at the end, and the player's move then brings it inside the map with its message.
+int32_t HalfTiles(int32_t position, int32_t scale) {
+    return int32_t(std::clamp<int64_t>(int64_t(position) * scale, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 TransferLinks& TransferCommandLinks() {
@@ -90,15 +100,15 @@ bool TransferCommand(Game_EventInterpreter& in) {
         const int32_t n = in.GetOperandValue(CommandArg(command, 2));
         Database& db = SystemDB();
         map = in.GetOperandValue(DbGetInt(db, kPositionType, n, 0));
-        x = in.GetOperandValue(DbGetInt(db, kPositionType, n, 1)) * 2;
-        y = in.GetOperandValue(DbGetInt(db, kPositionType, n, 2)) * 2;
+        x = HalfTiles(in.GetOperandValue(DbGetInt(db, kPositionType, n, 1)), 2);
+        y = HalfTiles(in.GetOperandValue(DbGetInt(db, kPositionType, n, 2)), 2);
     } else {
         const int32_t operand_map = in.GetOperandValue(CommandArg(command, 4));
         // The player named through an operand stays on the current map.
         if (operand_map != -1 && !target.through_operand) map = operand_map;
         const int32_t scale = unit == 1 ? 1 : 2;
-        x = in.GetOperandValue(CommandArg(command, 2)) * scale;
-        y = in.GetOperandValue(CommandArg(command, 3)) * scale;
+        x = HalfTiles(in.GetOperandValue(CommandArg(command, 2)), scale);
+        y = HalfTiles(in.GetOperandValue(CommandArg(command, 3)), scale);
     }
     control.TransferPending = 1;
     control.TargetMap = map;

@@ -90,7 +90,10 @@ bool ReadCharacterSave(SaveStream& s, Game_Character& c) {
         !ReadByteField(s, c.Erased)) {
         return false;
     }
-    // A loaded character stands still at its position.
+    // A loaded character stands still at its position (one a damaged save put far off the
+    // map is brought near enough for its real position to be reckoned).
+    c.X = ClampedPosition(c.X);
+    c.Y = ClampedPosition(c.Y);
     c.RealX = static_cast<int32_t>(int64_t(c.X) * chip * 2);
     c.RealY = static_cast<int32_t>(int64_t(c.Y) * chip * 2);
     if (!s.ReadInt32(c.TileGraphic)) return false;
@@ -155,6 +158,8 @@ bool ReadCharacterSave(SaveStream& s, Game_Character& c) {
             !s.ReadInt32(c.PixelOffsetX) || !s.ReadInt32(c.PixelOffsetY)) {
             return false;
         }
+        c.PixelOffsetX = ClampedPosition(c.PixelOffsetX);
+        c.PixelOffsetY = ClampedPosition(c.PixelOffsetY);
         c.RealX = static_cast<int32_t>(int64_t(c.RealX) + int64_t(c.PixelOffsetX) * 4);
         c.RealY = static_cast<int32_t>(int64_t(c.RealY) + int64_t(c.PixelOffsetY) * 4);
     }

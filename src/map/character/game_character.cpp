@@ -32,6 +32,10 @@ void Game_Character::SyncCharacterSettings() {
     }
 }
 
+int32_t ClampedPosition(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, -kPositionLimit, kPositionLimit));
+}
+
 int32_t Game_Character::TargetRealX() const {
     return X * MapChipSize() * 2 + PixelOffsetX * 4;
 }

@@ -14,6 +14,13 @@
 
 #include "data/events/move_route.h"
 
+// Positions that come from outside the character's own steps (a stored attribute, a save, a
+// map file) are kept within this many half tiles of the map's corner, and pixel offsets within
+// this many pixels: far beyond any map, and near enough that real positions (quarter pixels)
+// and their sums stay inside 32 bits.
+inline constexpr int32_t kPositionLimit = 1'000'000;
+int32_t ClampedPosition(int64_t value);
+
 class Game_Character {
   public:
     // Builds a character with the first values and the game's character settings applied.

@@ -19,10 +19,10 @@ class LiveCharacterAttributes final : public CharacterAttributeAccess {
     int32_t HalfTileX(CharacterRef who) const override { return Get(who, &Game_Character::X); }
     int32_t HalfTileY(CharacterRef who) const override { return Get(who, &Game_Character::Y); }
     void SetHalfTileX(CharacterRef who, int32_t value) override {
-        if (Game_Character* c = Resolve(who)) c->X = value;
+        if (Game_Character* c = Resolve(who)) c->X = ClampedPosition(value);
     }
     void SetHalfTileY(CharacterRef who, int32_t value) override {
-        if (Game_Character* c = Resolve(who)) c->Y = value;
+        if (Game_Character* c = Resolve(who)) c->Y = ClampedPosition(value);
     }
     int32_t Height(CharacterRef who) const override { return Get(who, &Game_Character::Height); }
     void SetHeight(CharacterRef who, int32_t value) override {

@@ -51,12 +51,15 @@ Game_Event::Game_Event(const MapEventData& definition, int32_t map_number)
     if (!definition.Pages.empty()) {
         // Only the first page decides the half-tile shift, whatever the page conditions say.
         const MoveRoute& route = definition.Pages.front().Route;
+        // Half a tile up or left of the place the move above settled on: the doubled position
+        // of the map file less one for a place inside the map, and never past 32 bits for a
+        // damaged one.
         if (route.IsShiftedHalfTileUp()) {
-            Y = 2 * definition.Y - 1;
+            Y = ClampedPosition(int64_t(Y) - 1);
             RealY = TargetRealY();
         }
         if (route.IsShiftedHalfTileLeft()) {
-            X = 2 * definition.X - 1;
+            X = ClampedPosition(int64_t(X) - 1);
             RealX = TargetRealX();
         }
     }

@@ -200,10 +200,16 @@ void RefreshShowStarts(Picture& p, bool corners) {
     }
 }
 
+// Numbers of a cut-out tag are kept within this many pixels of the image's corner: far beyond
+// any image, and near enough that their differences and the cut-out's edges fit in 32 bits.
+constexpr long kCutOutLimit = 1'000'000;
+
 // A cut-out tag "<CUT/Xa-b/Yc-d>" at the start of a name; the name after it is returned.
 std::string ReadCutOut(Picture& p, const std::string& name) {
     auto number_at = [&](size_t at) {
-        return at < name.size() ? int32_t(std::strtol(name.c_str() + at, nullptr, 10)) : 0;
+        if (at >= name.size()) return 0;
+        const long n = std::strtol(name.c_str() + at, nullptr, 10);
+        return int32_t(std::clamp(n, -kCutOutLimit, kCutOutLimit));
     };
     size_t at = 6;
     const int32_t x1 = number_at(at);
