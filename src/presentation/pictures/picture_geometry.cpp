@@ -1,0 +1,480 @@
+#include "presentation/pictures/picture_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+constexpr double kPi = 3.1415926535;
+// Positions are interpolated and truncated with this bias, so that truncation rounds down
+// rather than toward zero for the positions a screen can show.
+constexpr double kBias = 10000;
+
+int32_t Lerp(int32_t target, int32_t start, int32_t left, int32_t total) {
+    return target + (start - target) * left / total;
+}
+double LerpD(double target, double start, double left, double total) {
+    return target + (start - target) * left / total;
+}
+
+// The picture's unrotated box for a state: left and top of the origin table.
+struct BoxCorner {
+    double left, top;
+};
+BoxCorner OriginBox(int32_t origin, double x, double y, double w, double h) {
+    switch (origin) {
+        case 1:
+            return {x - w / 2, y - h / 2};
+        case 2:
+            return {x, y - h};
+        case 3:
+            return {x - w, y};
+        case 4:
+            return {x - w, y - h};
+        case 5:
+            return {x - w / 2, y};
+        case 6:
+            return {x - w / 2, y - h};
+        default:
+            return {x, y};
+    }
+}
+
+struct Effects {
+    int32_t colour[3] = {0, 0, 0};
+    double dx = 0, dy = 0;
+    int32_t a = 0, b = 0, point = 100;
+};
+
+int32_t Channel(int32_t packed, int shift) {
+    return (packed >> shift) & 0xFF;
+}
+
+Effects EvaluateEffects(const Picture& p) {
+    Effects e;
+    const int shifts[3] = {16, 8, 0};
+    if (p.flashLeft >= 1) {
+        for (int c = 0; c < 3; ++c)
+            e.colour[c] = int32_t(2.55 * (Channel(p.flashColor, shifts[c]) - 100) * 2 *
+                                  p.flashLeft / std::max(p.flashFrames, 1));
+    }
+    if (p.pulseLeft >= 1) {
+        const int32_t half = p.pulseFrames / 2;
+        if (half > 0) {
+            const double weight = double(half - std::abs(p.pulseLeft - half)) / half;
+            for (int c = 0; c < 3; ++c)
+                e.colour[c] += int32_t(2.55 * (Channel(p.pulseColor, shifts[c]) - 100) * weight);
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        e.colour[c] = int32_t(e.colour[c] + 2.55 * (ShownChannel(p.tint, shifts[c]) - 100) * 2);
+    if (p.cyclePeriod >= 1 && (p.cycleMode == 0 || p.cycleMode == 1)) {
+        const double phase = p.cycleMode == 0 ? std::abs(p.cycleCounter - p.cyclePeriod)
+                                              : double(p.cyclePeriod - p.cycleCounter);
+        for (int c = 0; c < 3; ++c)
+            e.colour[c] = int32_t(e.colour[c] + 2.55 * (Channel(p.cycleColor, shifts[c]) - 100) *
+                                                    2 * phase / p.cyclePeriod);
+    }
+    e.dx = p.offset.Shown(0);
+    e.dy = p.offset.Shown(1);
+    if (p.shakeCount >= 1 && p.shakePeriod != 0) {
+        const int32_t sign = p.shakeCount % 2 == 1 ? 1 : -1;
+        auto shake = [&](int32_t amplitude) {
+            if (p.shakeCounter < p.shakePeriod)
+                return amplitude * p.shakeCounter / p.shakePeriod * sign;
+            return (amplitude - amplitude * (p.shakeCounter - p.shakePeriod) / p.shakePeriod) *
+                   sign;
+        };
+        e.dx += shake(p.shakeAmplitudeX);
+        e.dy += shake(p.shakeAmplitudeY);
+    }
+    if (!(p.pointZoom.value[2] == 100 && p.pointZoom.start[2] == 100)) {
+        e.a = p.pointZoom.Shown(0);
+        e.b = p.pointZoom.Shown(1);
+        e.point = p.pointZoom.Shown(2);
+    }
+    return e;
+}
+
+// One state (target or start) of the picture as the drawing sees it.
+struct State {
+    double x, y, zoom_x, zoom_y;
+    int32_t angle, opacity, origin, cell_w, cell_h;
+};
+
+// The loop wrap of a looping map: moves the tested value back onto the screen by whole map
+// widths, counting the shift in map pixels.
+void Wrap(double& tested, double period, int32_t map_pixels, int32_t screen, bool loops,
+          int32_t& shift, std::initializer_list<double*> others) {
+    if (!loops) return;
+    const int32_t half = (screen - map_pixels) / 2;
+    const double lower = half >= 0 ? -half : 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        double move = 0;
+        if (tested < lower) {
+            move = period;
+            shift += map_pixels;
+        } else if (tested > screen) {
+            move = -period;
+            shift -= map_pixels;
+        }
+        if (move == 0) continue;
+        tested += move;
+        for (double* v : others) *v += move;
+    }
+}
+
+// The placement's values, stored in the geometry however far the picture is drawn.
+PictureGeometry& Placed(PictureGeometry& geo, PicturePlacement kind, double l, double t, double r,
+                        double b, const double (&qx)[4], const double (&qy)[4], float origin_x,
+                        float origin_y, double theta, double zoom_x, double zoom_y) {
+    geo.placement = kind;
+    geo.left = l, geo.top = t, geo.right = r, geo.bottom = b;
+    std::copy(qx, qx + 4, geo.quadX.begin());
+    std::copy(qy, qy + 4, geo.quadY.begin());
+    geo.textX = origin_x, geo.textY = origin_y;
+    geo.angle = theta;
+    geo.zoomX = zoom_x, geo.zoomY = zoom_y;
+    return geo;
+}
+
+}  // namespace
+
+PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view) {
+    const int32_t left = std::max(p.framesLeft, 0), total = p.frames;
+    const int32_t scale = view.scale;
+    const bool fading_out = p.erasing && !p.erased;
+    PictureGeometry geo;
+
+    State target{std::trunc(p.x), std::trunc(p.y), p.zoomX,     p.zoomY,     p.angle,
+                 p.opacity,       p.origin,        p.cellWidth, p.cellHeight};
+    State start{std::trunc(p.startX), std::trunc(p.startY), p.startZoomX,
+                p.startZoomY,         p.startAngle,         p.startOpacity,
+                p.startOrigin,        p.startCellWidth,     p.startCellHeight};
+    std::array<double, 4> cx{}, cy{}, scx{}, scy{};
+    for (size_t i = 0; i < 4; ++i) {
+        cx[i] = std::trunc(p.cornerX[i]);
+        cy[i] = std::trunc(p.cornerY[i]);
+        scx[i] = std::trunc(p.startCornerX[i]);
+        scy[i] = std::trunc(p.startCornerY[i]);
+    }
+
+    const Effects e = EvaluateEffects(p);
+    if (p.zoomFactorActive) {
+        const double fx = p.zoomFactor.Shown(0) / 100.0;
+        const double fy = p.zoomFactor.Shown(1) / 100.0;
+        target.zoom_x *= fx;
+        start.zoom_x *= fx;
+        target.zoom_y *= fy;
+        start.zoom_y *= fy;
+    }
+    if (p.zoomPulsePeriod != 0 && p.zoomPulseCounter >= 0) {
+        const int32_t pulse = p.zoomPulsePeriod - std::abs(p.zoomPulseCounter - p.zoomPulsePeriod);
+        const int32_t ax = p.zoomPulseX * pulse / p.zoomPulsePeriod;
+        const int32_t ay = p.zoomPulseY * pulse / p.zoomPulsePeriod;
+        target.zoom_x += ax;
+        start.zoom_x += ax;
+        target.zoom_y += ay;
+        start.zoom_y += ay;
+    }
+    if (p.offsetsActive) {
+        const int32_t angle_offset = p.angleOffset.Shown(0);
+        const int32_t opacity_offset = p.opacityOffset.Shown(0);
+        target.angle += angle_offset;
+        start.angle += angle_offset;
+        target.opacity += opacity_offset;
+        start.opacity += opacity_offset;
+    }
+    const int32_t angle_now = Lerp(target.angle, start.angle, left, total);
+    const double zoom_x_now = LerpD(target.zoom_x, start.zoom_x, left, total);
+    const double zoom_y_now = LerpD(target.zoom_y, start.zoom_y, left, total);
+    if (p.pivotActive) {
+        const double theta = angle_now * kPi / 1800;
+        const double ox = p.pivot.Shown(0), oy = p.pivot.Shown(1);
+        const double dx = std::trunc(
+            (ox * zoom_x_now * std::cos(theta) - oy * zoom_y_now * std::sin(theta)) / 100);
+        const double dy = std::trunc(
+            (ox * zoom_x_now * std::sin(theta) + oy * zoom_y_now * std::cos(theta)) / 100);
+        target.x += dx;
+        start.x += dx;
+        target.y += dy;
+        start.y += dy;
+        for (size_t i = 0; i < 4; ++i) {
+            cx[i] += dx;
+            scx[i] += dx;
+            cy[i] += dy;
+            scy[i] += dy;
+        }
+    }
+
+    const bool static_angle = target.angle == start.angle && target.angle % 3600 == 0;
+    using enum PicturePlacement;
+    PicturePlacement kind;
+    if (p.isShapePicture)
+        kind = kShape;
+    else if (p.isStringPicture)
+        kind = kText;
+    else if (p.cornerMode)
+        kind = kCorners;
+    else if (static_angle)
+        kind = kStatic;
+    else
+        kind = kRotated;
+
+    const double theta = angle_now * kPi / 1800;
+    double l = 0, r = 0, t = 0, b = 0;  // box edges, or the centre in l and t
+    double qx[4] = {}, qy[4] = {};      // four-point corners, slots tl, tr, bl, br
+    float origin_x = 0, origin_y = 0;   // a text's top-left in screen pixels
+    switch (kind) {
+        case kText: {
+            auto top_left = [&](const State& s) {
+                const double w = s.cell_w * s.zoom_x / 100, h = s.cell_h * s.zoom_y / 100;
+                const BoxCorner box = OriginBox(s.origin, s.x, s.y, w, h);
+                const double mx = box.left + w / 2, my = box.top + h / 2;
+                const double c = std::cos(theta), sn = std::sin(theta);
+                return std::pair<double, double>{mx - (w / 2 * c - h / 2 * sn),
+                                                 my - (w / 2 * sn + h / 2 * c)};
+            };
+            const auto [tx, ty] = top_left(target);
+            const auto [sx, sy] = top_left(start);
+            origin_x = float(LerpD(tx, sx, left, total) * scale);
+            origin_y = float(LerpD(ty, sy, left, total) * scale);
+            break;
+        }
+        case kShape: {
+            const BoxCorner tb =
+                OriginBox(target.origin, target.x, target.y, p.divisionsX * target.zoom_x / 100,
+                          p.divisionsY * target.zoom_y / 100);
+            const BoxCorner sb =
+                OriginBox(start.origin, start.x, start.y, p.divisionsX * start.zoom_x / 100,
+                          p.divisionsY * start.zoom_y / 100);
+            const double w = zoom_x_now * p.divisionsX / 100, h = zoom_y_now * p.divisionsY / 100;
+            l = std::trunc(LerpD(tb.left + kBias, sb.left + kBias, left, total)) - kBias;
+            t = std::trunc(LerpD(tb.top + kBias, sb.top + kBias, left, total)) - kBias;
+            const int32_t o = target.origin;
+            const double x_now =
+                std::trunc(LerpD(target.x + kBias, start.x + kBias, left, total)) - kBias;
+            const double y_now =
+                std::trunc(LerpD(target.y + kBias, start.y + kBias, left, total)) - kBias;
+            if (o == 3 || o == 4)
+                r = x_now;
+            else
+                r = std::trunc(l + w + ((o == 0 || o == 2) ? 0.5 : 0) + kBias) - kBias;
+            if (o == 2 || o == 4 || o == 6)
+                b = y_now;
+            else
+                b = std::trunc(t + h + (o == 0 ? 0.5 : 0) + kBias) - kBias;
+            if (p.shapeType < 0) {
+                if (l > r) std::swap(l, r);
+                if (t > b) std::swap(t, b);
+            }
+            break;
+        }
+        case kCorners: {
+            for (size_t i = 0; i < 4; ++i) {
+                qx[i] = Lerp(int32_t(cx[i]), int32_t(scx[i]), left, total);
+                qy[i] = Lerp(int32_t(cy[i]), int32_t(scy[i]), left, total);
+            }
+            const double mx = std::trunc((qx[0] + qx[1] + qx[2] + qx[3]) / 4);
+            const double my = std::trunc((qy[0] + qy[1] + qy[2] + qy[3]) / 4);
+            const double c = std::cos(theta), sn = std::sin(theta);
+            for (size_t i = 0; i < 4; ++i) {
+                const double x1 = std::trunc(mx + c * (qx[i] - mx) - sn * (qy[i] - my));
+                const double y1 = std::trunc(my + sn * (qx[i] - mx) + c * (qy[i] - my));
+                qx[i] = std::trunc((x1 - mx) * zoom_x_now / 100 + mx);
+                qy[i] = std::trunc((y1 - my) * zoom_y_now / 100 + my);
+            }
+            break;
+        }
+        case kStatic: {
+            // Each state's offset from its position is truncated on its own.
+            auto edges = [](const State& s) {
+                const double w = s.cell_w * s.zoom_x / 100, h = s.cell_h * s.zoom_y / 100;
+                const BoxCorner box = OriginBox(s.origin, 0, 0, w, h);
+                return std::pair<double, double>{s.x + std::trunc(box.left),
+                                                 s.y + std::trunc(box.top)};
+            };
+            const auto [tl, tt] = edges(target);
+            const auto [sl, st] = edges(start);
+            l = tl + double(int64_t(sl - tl) * left / total);
+            t = tt + double(int64_t(st - tt) * left / total);
+            const float k = float(left) / float(total);
+            const float zx =
+                float(target.zoom_x) + (float(start.zoom_x) - float(target.zoom_x)) * k;
+            const float zy =
+                float(target.zoom_y) + (float(start.zoom_y) - float(target.zoom_y)) * k;
+            r = l + std::trunc(zx * target.cell_w / 100);
+            b = t + std::trunc(zy * target.cell_h / 100);
+            break;
+        }
+        case kRotated: {
+            auto centre = [&](const State& s) {
+                const double w = s.cell_w * s.zoom_x / 100, h = s.cell_h * s.zoom_y / 100;
+                const BoxCorner box = OriginBox(s.origin, s.x + kBias, s.y + kBias, w, h);
+                return std::pair<double, double>{box.left + w / 2, box.top + h / 2};
+            };
+            const auto [tcx, tcy] = centre(target);
+            const auto [scx2, scy2] = centre(start);
+            l = std::trunc(LerpD(tcx, scx2, left, total)) - kBias;
+            t = std::trunc(LerpD(tcy, scy2, left, total)) - kBias;
+            if (view.dataVersion < 230 && (target.origin == 5 || target.origin == 6)) {
+                l += target.cell_w * target.zoom_x / 100 / 2;
+                t -= target.cell_h * target.zoom_y / 100 / 2;
+            }
+            break;
+        }
+    }
+
+    geo.followsScroll = p.followsScroll != 0;
+    const int32_t map_w = view.mapWidth, map_h = view.mapHeight;
+    if (p.followsScroll) {
+        const int32_t sx = view.mapScrollX / 4, sy = view.mapScrollY / 4;
+        if (kind == kText) {
+            origin_x -= float(view.mapScrollX * scale / 4);
+            origin_y -= float(view.mapScrollY * scale / 4);
+            double ox = origin_x, oy = origin_y;
+            Wrap(ox, double(map_w) * scale, map_w, view.screenWidth, view.loopsHorizontally,
+                 geo.loopShiftX, {});
+            Wrap(oy, double(map_h) * scale, map_h, view.screenHeight, view.loopsVertically,
+                 geo.loopShiftY, {});
+            origin_x = float(ox);
+            origin_y = float(oy);
+        } else if (kind == kCorners) {
+            for (size_t i = 0; i < 4; ++i) {
+                qx[i] -= sx;
+                qy[i] -= sy;
+            }
+        } else {
+            l -= sx;
+            r -= sx;
+            t -= sy;
+            b -= sy;
+            Wrap(l, map_w, map_w, view.screenWidth, view.loopsHorizontally, geo.loopShiftX, {&r});
+            Wrap(t, map_h, map_h, view.screenHeight, view.loopsVertically, geo.loopShiftY, {&b});
+        }
+    }
+    // Point zoom and offset.
+    if (kind == kText) {
+        origin_x =
+            float((origin_x - e.a * scale) * (e.point - 100) / 100 + origin_x + scale * e.dx);
+        origin_y =
+            float((origin_y - e.b * scale) * (e.point - 100) / 100 + origin_y + scale * e.dy);
+    } else {
+        auto zx = [&](double v) {
+            return std::trunc(v + double(int64_t(v - e.a) * (e.point - 100) / 100) + e.dx);
+        };
+        auto zy = [&](double v) {
+            return std::trunc(v + double(int64_t(v - e.b) * (e.point - 100) / 100) + e.dy);
+        };
+        if (kind == kCorners) {
+            for (size_t i = 0; i < 4; ++i) {
+                qx[i] = zx(qx[i]);
+                qy[i] = zy(qy[i]);
+            }
+        } else {
+            l = zx(l);
+            t = zy(t);
+            if (kind != kRotated) {
+                r = zx(r);
+                b = zy(b);
+            }
+        }
+    }
+    if (kind == kCorners && p.followsScroll) {
+        double mean_x = std::trunc((qx[0] + qx[1] + qx[2] + qx[3]) / 4);
+        double mean_y = std::trunc((qy[0] + qy[1] + qy[2] + qy[3]) / 4);
+        Wrap(mean_x, map_w, map_w, view.screenWidth, view.loopsHorizontally, geo.loopShiftX,
+             {&qx[0], &qx[1], &qx[2], &qx[3]});
+        Wrap(mean_y, map_h, map_h, view.screenHeight, view.loopsVertically, geo.loopShiftY,
+             {&qy[0], &qy[1], &qy[2], &qy[3]});
+    }
+
+    // Hit values.
+    if (kind == kCorners) {
+        geo.hasScreenCorners = true;
+        geo.screenCornerX = {qx[0], qx[2], qx[1], qx[3]};
+        geo.screenCornerY = {qy[0], qy[1], qy[2], qy[3]};
+    }
+    if (kind == kText || kind == kRotated || (kind == kCorners && !static_angle)) {
+        const BoxCorner tb =
+            OriginBox(target.origin, target.x, target.y, target.cell_w * target.zoom_x / 100,
+                      target.cell_h * target.zoom_y / 100);
+        const BoxCorner sb =
+            OriginBox(start.origin, start.x, start.y, start.cell_w * start.zoom_x / 100,
+                      start.cell_h * start.zoom_y / 100);
+        geo.screenLeft = LerpD(tb.left, sb.left, left, total) + e.dx;
+        geo.screenTop = LerpD(tb.top, sb.top, left, total) + e.dy;
+        geo.screenRight = geo.screenLeft + zoom_x_now * target.cell_w / 100;
+        geo.screenBottom = geo.screenTop + zoom_y_now * target.cell_h / 100;
+    } else if (kind == kCorners) {
+        geo.screenLeft = geo.screenRight = geo.screenTop = geo.screenBottom = -10000;
+    } else {
+        geo.screenLeft = l;
+        geo.screenRight = r;
+        geo.screenTop = t;
+        geo.screenBottom = b;
+    }
+
+    int32_t pattern = 0;
+    if (!p.isStringPicture && !p.isShapePicture) {
+        pattern = p.animStepFrames > 0 ? p.animPattern : p.pattern;
+        pattern = std::min(pattern, int32_t(p.cells.size()));
+        if (pattern < 1)
+            return Placed(geo, kind, l, t, r, b, qx, qy, origin_x, origin_y, theta, zoom_x_now,
+                          zoom_y_now);
+    }
+    const int32_t opacity_now = Lerp(target.opacity, start.opacity, left, total);
+    if (opacity_now < 1)
+        return Placed(geo, kind, l, t, r, b, qx, qy, origin_x, origin_y, theta, zoom_x_now,
+                      zoom_y_now);
+    if (view.softwareMode) {
+        l = std::clamp(l, -20000.0, 20000.0);
+        r = std::clamp(r, -20000.0, 20000.0);
+        t = std::clamp(t, -16000.0, 16000.0);
+        b = std::clamp(b, -16000.0, 16000.0);
+    }
+    if (kind == kStatic) {
+        if (std::min(l, r) > view.screenWidth / scale ||
+            std::min(t, b) > view.screenHeight / scale || std::max(l, r) < 0 ||
+            std::max(t, b) < -10)
+            return Placed(geo, kind, l, t, r, b, qx, qy, origin_x, origin_y, theta, zoom_x_now,
+                          zoom_y_now);
+    }
+    Placed(geo, kind, l, t, r, b, qx, qy, origin_x, origin_y, theta, zoom_x_now, zoom_y_now);
+    geo.visible = true;
+    geo.pattern = pattern;
+    geo.opacity = int32_t(target.opacity + double(start.opacity - target.opacity) * left / total);
+    if (fading_out) geo.opacity = int32_t(double(left) * target.opacity / total);
+    const int32_t colour_now[3] = {Lerp(p.red, p.startRed, left, total),
+                                   Lerp(p.green, p.startGreen, left, total),
+                                   Lerp(p.blue, p.startBlue, left, total)};
+    const int32_t targets[3] = {p.red, p.green, p.blue};
+    const int32_t starts[3] = {p.startRed, p.startGreen, p.startBlue};
+    for (int c = 0; c < 3; ++c) {
+        geo.brightness[size_t(c)] = std::min(255, colour_now[c] + 255 + e.colour[c]);
+        geo.additiveBrightness[size_t(c)] = std::max(0, colour_now[c] + e.colour[c]);
+        if (targets[c] + e.colour[c] > 0 || starts[c] + e.colour[c] > 0) geo.additive = true;
+    }
+    geo.additiveOpacity = fading_out ? int32_t(double(left) * target.opacity / total) : opacity_now;
+
+    geo.zoomScaleX = zoom_x_now * 0.01 * scale * e.point / 100;
+    geo.zoomScaleY = zoom_y_now * 0.01 * scale * e.point / 100;
+    geo.centreX = target.cell_w / 2;
+    geo.centreY = target.cell_h / 2;
+    const double tz = (target.zoom_x != 100 ? target.zoom_x : target.zoom_y);
+    const double sz = (start.zoom_x != 100 ? start.zoom_x : start.zoom_y);
+    geo.oldZoom = LerpD(tz * e.point / 100, sz * e.point / 100, left, total);
+    double text_zx = zoom_x_now, text_zy = zoom_y_now;
+    geo.textAngle = theta;
+    if (fading_out) {
+        text_zx = target.zoom_x;
+        text_zy = target.zoom_y;
+        geo.textAngle = target.angle * kPi / 1800;
+    }
+    geo.textScaleX = text_zx * 0.01 * e.point / 100;
+    geo.textScaleY = text_zy * 0.01 * e.point / 100;
+    return geo;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// Where and how a picture is drawn this frame, worked out from its record alone: the box, the
+// four corners or a text's origin, the turn and zoom shown now, the blend opacity and the
+// colour of each pass, and the screen box the hit tests read. Nothing is drawn and no state
+// is read but the record and the view given; the drawing (picture_draw.h) carries it out.
+
+#include <array>
+#include <cstdint>
+
+#include "presentation/pictures/picture.h"
+
+// The screen and map the picture is drawn over.
+struct PictureView {
+    int32_t scale = 1;  // window pixels per game pixel
+    int32_t screenWidth = 640, screenHeight = 480;
+    int32_t dataVersion = 0;
+    bool softwareMode = false;  // edges clamped to what the software renderer takes
+    // Read only for a picture that follows the map scroll.
+    int32_t mapScrollX = 0, mapScrollY = 0;  // in quarter pixels
+    int32_t mapWidth = 0, mapHeight = 0;     // in pixels
+    bool loopsHorizontally = false, loopsVertically = false;
+};
+
+// How the picture is placed.
+enum class PicturePlacement {
+    kText,     // a string picture, from its top-left origin
+    kShape,    // a shape or a 3 x 3 frame in a box
+    kCorners,  // an image by four corners
+    kStatic,   // an unturned image stretched over a box
+    kRotated,  // a turned image about its centre
+};
+
+struct PictureGeometry {
+    PicturePlacement placement = PicturePlacement::kStatic;
+    // Game pixels: box edges, or the centre in left and top for a turned image.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    std::array<double, 4> quadX{}, quadY{};  // four corners: top-left, top-right, bottom-left,
+                                             // bottom-right
+    float textX = 0, textY = 0;              // a text's top-left in window pixels
+    double angle = 0;                        // radians, shown now
+    double zoomX = 100, zoomY = 100;         // percent, shown now
+    double zoomScaleX = 0, zoomScaleY = 0;   // a turned image's scale, point zoom included
+    double oldZoom = 0;  // the one zoom percent of a turned image at data versions below 230
+    int32_t centreX = 0, centreY = 0;  // a turned image's centre within its cell
+    // A text's turn (radians) and scale: a fading-out text keeps its target's.
+    double textAngle = 0, textScaleX = 0, textScaleY = 0;
+
+    // Hit values, as the record keeps them.
+    double screenLeft = 0, screenRight = 0, screenTop = 0, screenBottom = 0;
+    bool hasScreenCorners = false;
+    std::array<double, 4> screenCornerX{}, screenCornerY{};
+    bool followsScroll = false;  // loop shifts below were worked out
+    int32_t loopShiftX = 0, loopShiftY = 0;
+
+    bool visible = false;                 // anything to draw; the values below hold only then
+    int32_t pattern = 0;                  // the cell drawn (from 1); 0 for a text or a shape
+    int32_t opacity = 0;                  // the first pass's blend opacity
+    std::array<int32_t, 3> brightness{};  // the first pass's
+    bool additive = false;                // a second, additive pass lightens it
+    int32_t additiveOpacity = 0;
+    std::array<int32_t, 3> additiveBrightness{};
+};
+
+// The record must be shown, its frames at least 1, and a fading-out record's starts already
+// moved to its targets (as the drawing does first).
+PictureGeometry ComputePictureGeometry(const Picture& picture, const PictureView& view);

@@ -1,0 +1,135 @@
+// The placement a picture's record works out to, without drawing: boxes by origin and zoom, a
+// move half-way, an offset, a turn, the map scroll, and the opacity and colour of its passes.
+
+#include "presentation/pictures/picture_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+
+// An unturned 32 x 24 image cell at (10, 20), fully opaque, at rest.
+Picture Still() {
+    Picture p;
+    p.number = 1;
+    p.notShown = 0;
+    p.x = p.startX = 10;
+    p.y = p.startY = 20;
+    p.cellWidth = p.startCellWidth = 32;
+    p.cellHeight = p.startCellHeight = 24;
+    p.opacity = p.startOpacity = 255;
+    p.cells = {7};
+    p.frames = 1;
+    p.framesLeft = -1;
+    return p;
+}
+
+PictureView Screen() {
+    PictureView view;
+    view.dataVersion = 300;
+    return view;
+}
+
+TEST(PictureGeometry, BoxesFollowTheRecord) {
+    struct Case {
+        std::string name;
+        std::function<void(Picture&, PictureView&)> change;
+        PicturePlacement placement;
+        double left, top, right, bottom;
+        bool visible;
+    };
+    using enum PicturePlacement;
+    const Case cases[] = {
+        {"still", [](Picture&, PictureView&) {}, kStatic, 10, 20, 42, 44, true},
+        {"centred", [](Picture& p, PictureView&) { p.origin = p.startOrigin = 1; }, kStatic, -6, 8,
+         26, 32, true},
+        {"bottom-right at 200 %",
+         [](Picture& p, PictureView&) {
+             p.origin = p.startOrigin = 4;
+             p.zoomX = p.startZoomX = p.zoomY = p.startZoomY = 200;
+         },
+         kStatic, -54, -28, 10, 20, true},
+        {"half-way from x 0 to 100",
+         [](Picture& p, PictureView&) {
+             p.startX = 0;
+             p.x = 100;
+             p.frames = 4;
+             p.framesLeft = 2;
+         },
+         kStatic, 50, 20, 82, 44, true},
+        {"offset (10, -5)",
+         [](Picture& p, PictureView&) {
+             p.offset.value = {10, -5};
+         },
+         kStatic, 20, 15, 52, 39, true},
+        {"turned a quarter: the centre",
+         [](Picture& p, PictureView&) { p.angle = p.startAngle = 900; }, kRotated, 26, 32, 0, 0,
+         true},
+        {"map scrolled 10 pixels",
+         [](Picture& p, PictureView& v) {
+             p.followsScroll = 1;
+             v.mapScrollX = 40;
+             v.mapWidth = v.mapHeight = 2000;
+         },
+         kStatic, 0, 20, 32, 44, true},
+        {"off the screen", [](Picture& p, PictureView&) { p.x = p.startX = 700; }, kStatic, 700, 20,
+         732, 44, false},
+        {"transparent", [](Picture& p, PictureView&) { p.opacity = p.startOpacity = 0; }, kStatic,
+         10, 20, 42, 44, false},
+    };
+    for (const Case& c : cases) {
+        Picture p = Still();
+        PictureView view = Screen();
+        c.change(p, view);
+        const PictureGeometry geo = ComputePictureGeometry(p, view);
+        EXPECT_EQ(geo.placement, c.placement) << c.name;
+        EXPECT_EQ(geo.left, c.left) << c.name;
+        EXPECT_EQ(geo.top, c.top) << c.name;
+        if (c.placement == kStatic) {
+            EXPECT_EQ(geo.right, c.right) << c.name;
+            EXPECT_EQ(geo.bottom, c.bottom) << c.name;
+            EXPECT_EQ(geo.screenLeft, c.left) << c.name << ": the hit box";
+            EXPECT_EQ(geo.screenBottom, c.bottom) << c.name << ": the hit box";
+        }
+        EXPECT_EQ(geo.visible, c.visible) << c.name;
+    }
+}
+
+TEST(PictureGeometry, TurnZoomAndOpacityShownNow) {
+    Picture p = Still();
+    p.startAngle = 0;
+    p.angle = 1800;
+    p.startZoomX = p.startZoomY = 100;
+    p.zoomX = p.zoomY = 300;
+    p.startOpacity = 55;
+    p.frames = 4;
+    p.framesLeft = 2;
+    const PictureGeometry geo = ComputePictureGeometry(p, Screen());
+    EXPECT_EQ(geo.placement, PicturePlacement::kRotated);
+    EXPECT_NEAR(geo.angle, 3.1415926535 / 2, 1e-9);
+    EXPECT_EQ(geo.zoomX, 200);
+    EXPECT_EQ(geo.zoomScaleX, 2);
+    EXPECT_EQ(geo.centreX, 16);
+    EXPECT_EQ(geo.opacity, 155);
+    EXPECT_EQ(geo.pattern, 1);
+}
+
+TEST(PictureGeometry, ColourOffsetsAddALighteningPass) {
+    Picture p = Still();
+    EXPECT_EQ(ComputePictureGeometry(p, Screen()).brightness,
+              (std::array<int32_t, 3>{255, 255, 255}));
+    EXPECT_FALSE(ComputePictureGeometry(p, Screen()).additive);
+    p.red = p.startRed = -100;
+    // Red + 254: 2.55 * 50 * 2 falls just short of 255 and is truncated.
+    p.tint.value[0] = p.tint.start[0] = 150 << 16 | 100 << 8 | 100;
+    const PictureGeometry geo = ComputePictureGeometry(p, Screen());
+    EXPECT_EQ(geo.brightness, (std::array<int32_t, 3>{255, 255, 255}));
+    EXPECT_TRUE(geo.additive);
+    EXPECT_EQ(geo.additiveBrightness, (std::array<int32_t, 3>{154, 0, 0}));
+    EXPECT_EQ(geo.additiveOpacity, 255);
+}
+
+}  // namespace
