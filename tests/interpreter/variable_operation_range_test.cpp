@@ -53,9 +53,12 @@ TEST(VariableOperationRange, AStoreErrorEndsAHugeRange) {
 TEST(VariableOperationRange, NothingMoreRunsOnceTheGameIsEnding) {
     test_support::FrameDriver game(
         Game(json::array({RunOnce({RangeSet(Self(10), 7, kHugeRange)})})));
-    // The game ends while the range runs, as when the window closes on an error screen.
+    // The game ends while the range runs, as when the window closes on an error screen: the run
+    // state becomes -1 and the interpreters stop for the rest of the frame.
     StoreCounter counter([](int stores) {
-        if (stores == 1) Game().control.RunState = -1;
+        if (stores != 1) return;
+        Game().control.RunState = -1;
+        Game().control.CommandCounter = kCommandLimitPerFrame;
     });
     ASSERT_EQ(game.Run(1), 0);
     EXPECT_EQ(counter.stores, 1);

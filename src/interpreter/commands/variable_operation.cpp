@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "core/datafile/message_format.h"
@@ -307,9 +308,12 @@ bool VariableOperationCommand(Game_EventInterpreter& in) {
     const int32_t n = (flags & kRange) != 0 && range_arg > 0 ? range_arg : 0;
     const bool indirect = (flags & kIndirectTarget) != 0;
 
-    // The first error, of the operation or of the store, ends the whole range.
-    const FirstErrorStop stop;
-    for (int64_t k = 0; k <= n && !stop.Reached(); ++k) {
+    // The first error, of the operation or of the store, ends the whole range. Only a range is
+    // watched, so a single target costs nothing more.
+    std::optional<FirstErrorStop> stop;
+    if (n > 0) stop.emplace();
+    for (int64_t k = 0; k <= n; ++k) {
+        if (k > 0 && stop->Reached()) break;
         int32_t base = 0;
         if (x == kDatabaseCellTarget) {
             const int64_t cell = int64_t(kDatabaseCellTarget) +
