@@ -601,7 +601,7 @@ constexpr MessagePair kRows[] = {
     {"システムDB",
      "System DB"},
     {"【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています",
-     "[%s] Error: reading data number %d, which does not exist in type %d"},
+     "[%s] Error: reading type %d, data number %d, which does not exist"},
     {"【%s】タイプ %d データ番号%d 項目%d(Max%d種)",
      "[%s] Type %d data number %d item %d (Max %d kinds)"},
     {"エラー：存在しない内容番号を読みに行っています",

@@ -164,6 +164,9 @@ TEST(MessageTableTest, EnglishTextsFixedByTheirCallers) {
         {"初期化失敗", "Initialization failed"},
         {"リプレイデータが終了しました", "Replay Completed"},
         {"%s が見つかりません", "Cannot find  %s"},
+        // The places come in the key's order: type, then data number.
+        {"【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています",
+         "[%s] Error: reading type %d, data number %d, which does not exist"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
