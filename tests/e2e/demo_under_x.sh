@@ -33,9 +33,10 @@ slots_row0=(238 313)
 # The house's roof in the town, which no window and no character ever covers.
 roof_spot=(300 40)
 roof=942216
-# The top border of the name entry's panel, and of the note that confirms a save.
+# The top border of the name entry's panel, and the left border of the note that confirms a
+# save (outside the slot window, whose bottom border lies level with the note's top).
 name_panel_spot=(320 120)
-note_spot=(320 422)
+note_spot=(140 444)
 # Where the name box writes (its text starts at x 240, y 210).
 name_rows=(206 236)
 name_columns=(236 520)
