@@ -26,14 +26,24 @@ if [[ "${1:-}" != "--inside" ]]; then
     }
     trap 'end_display' EXIT
     trap 'exit 1' INT TERM HUP
-    # The server writes its display number to the pipe once it takes connections.
-    exec {ready}< <(
-        exec Xvfb -displayfd 1 -screen 0 1024x768x24 -fbdir "$screen_dir" -nolisten tcp \
-            2>"$screen_dir/server.log"
-    )
-    server=$!
+    # A display number far above the ones people and tools use by default (:0, :1, and :99 up
+    # for xvfb-run), so that nothing else on the machine draws on this display or types into
+    # it. The server writes the number to the pipe once it takes connections; a number taken
+    # meanwhile ends it at once, and the next is tried.
     display=""
-    read -r -t 30 display <&"$ready"
+    for number in $(seq 150 249); do
+        [[ -e "/tmp/.X$number-lock" ]] && continue
+        exec {ready}< <(
+            exec Xvfb ":$number" -displayfd 1 -screen 0 1024x768x24 -fbdir "$screen_dir" \
+                -nolisten tcp 2>"$screen_dir/server.log"
+        )
+        server=$!
+        read -r -t 30 display <&"$ready"
+        [[ -n "$display" ]] && break
+        kill "$server" 2>/dev/null
+        wait "$server" 2>/dev/null
+        server=0
+    done
     if [[ -z "$display" ]]; then
         echo "the virtual display did not start:"
         cat "$screen_dir/server.log"
