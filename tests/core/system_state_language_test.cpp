@@ -10,17 +10,9 @@
 #include "core/stream/save_stream.h"
 #include "core/system/system_state.h"
 #include "messages/message_language.h"
+#include "support/system_state_section.h"
 
 namespace {
-
-std::vector<uint8_t> SavedSection(const SystemState& state) {
-    SaveStream out;
-    out.BeginMeasure();
-    state.SaveSystemState(out);
-    out.BeginStore();
-    state.SaveSystemState(out);
-    return out.buffer;
-}
 
 TEST(SystemStateLanguage, ALoadTakesOverTheLanguageAScriptChose) {
     struct Case {
@@ -46,7 +38,7 @@ TEST(SystemStateLanguage, ALoadTakesOverTheLanguageAScriptChose) {
         SystemState saved;
         saved.MessageLanguageSetting = c.stored;
         SaveStream in;
-        in.BeginRead(SavedSection(saved), c.save_version, true);
+        in.BeginRead(test_support::SystemStateSection(saved), c.save_version, true);
         SetMessageLanguage(c.before);
         SystemState loaded;
         loaded.LoadSystemState(in);

@@ -12,6 +12,7 @@
 #include "core/game_state.h"
 #include "core/stream/save_stream.h"
 #include "core/system/system_state.h"
+#include "support/system_state_section.h"
 
 namespace {
 
@@ -34,20 +35,11 @@ int32_t Marker(size_t i) {
     return 7000 + kAdded[i].version * 10 + int32_t(i);
 }
 
-std::vector<uint8_t> NewestSection(const SystemState& state) {
-    SaveStream out;
-    out.BeginMeasure();
-    state.SaveSystemState(out);
-    out.BeginStore();
-    state.SaveSystemState(out);
-    return out.buffer;
-}
-
 TEST(SystemStateVersions, EachAddedFieldIsReadFromItsVersionOn) {
     Game().ResetAll();
     SystemState saved;
     for (size_t i = 0; i < kAddedCount; ++i) saved.*kAdded[i].field = Marker(i);
-    const std::vector<uint8_t> newest = NewestSection(saved);
+    const std::vector<uint8_t> newest = test_support::SystemStateSection(saved);
     // Where the run of added numbers begins in the newest form.
     std::vector<uint8_t> run(kAddedCount * 4);
     for (size_t i = 0; i < kAddedCount; ++i) {

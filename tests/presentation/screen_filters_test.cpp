@@ -17,6 +17,7 @@
 #include "presentation/effects/screen_effects.h"
 #include "presentation/effects/screen_filter_state.h"
 #include "presentation/effects/screen_filter_values.h"
+#include "support/system_state_section.h"
 
 namespace {
 
@@ -239,15 +240,6 @@ TEST(PixelFilters, BlurSpreadsAPointKeepsAFlatFieldAndStrengthZeroChangesNothing
     EXPECT_EQ(wide[size_t(20 * w + 30)] >> 24, 0xFFu);
 }
 
-std::vector<uint8_t> SavedSection(const SystemState& state) {
-    SaveStream out;
-    out.BeginMeasure();
-    state.SaveSystemState(out);
-    out.BeginStore();
-    state.SaveSystemState(out);
-    return out.buffer;
-}
-
 TEST_F(ScreenFiltersTest, ToneFlashAndFiltersComeBackFromASave) {
     StartScreenTone(-100, 50, 200, 20);
     StartScreenFlash(10, 20, 30, 40);
@@ -257,7 +249,7 @@ TEST_F(ScreenFiltersTest, ToneFlashAndFiltersComeBackFromASave) {
     StartScreenFilter(8, 2, 0, 0, 9);
     for (int i = 0; i < 3; ++i) UpdateScreenEffects();
     const SystemState saved_state = Game().state;  // copy of what was saved
-    const std::vector<uint8_t> bytes = SavedSection(Game().state);
+    const std::vector<uint8_t> bytes = test_support::SystemStateSection(Game().state);
 
     StartScreenTone(0, 0, 0, 0);
     StartScreenFilter(-1, 0, 0, 0, 0);
