@@ -127,13 +127,15 @@ find_window() {
             window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
         fi
         if [[ -n "$window" ]]; then
+            window_width=0
             while IFS== read -r name value; do
                 [[ $name == X ]] && window_left=$value
                 [[ $name == Y ]] && window_top=$value
                 [[ $name == WIDTH ]] && window_width=$value
                 [[ $name == HEIGHT ]] && window_height=$value
-            done < <(xdotool getwindowgeometry --shell "$window")
-            return 0
+            done < <(xdotool getwindowgeometry --shell "$window" 2>/dev/null)
+            # A window replaced while it was asked about gives no geometry: the search goes on.
+            ((window_width > 0)) && return 0
         fi
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
