@@ -29,13 +29,15 @@ if [[ "${1:-}" != "--inside" ]]; then
     # A display number far above the ones people and tools use by default (:0, :1, and :99 up
     # for xvfb-run), so that nothing else on the machine draws on this display or types into
     # it. The server writes the number to the pipe once it takes connections; a number taken
-    # meanwhile ends it at once, and the next is tried.
+    # meanwhile ends it at once, and the next is tried. The server's own key repeat starts only
+    # after 30 seconds: on a busy machine a tap's release may come late, and a repeat would
+    # move a cursor twice.
     display=""
     for number in $(seq 150 249); do
         [[ -e "/tmp/.X$number-lock" ]] && continue
         exec {ready}< <(
             exec Xvfb ":$number" -displayfd 1 -screen 0 1024x768x24 -fbdir "$screen_dir" \
-                -nolisten tcp 2>"$screen_dir/server.log"
+                -nolisten tcp -ardelay 30000 2>"$screen_dir/server.log"
         )
         server=$!
         read -r -t 30 display <&"$ready"
