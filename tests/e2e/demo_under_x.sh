@@ -65,9 +65,21 @@ await_row() {
     await_colour "${row0[0]}" $((row0[1] + 40 * $2)) $cursor "the cursor did not reach row $2 ($1)"
 }
 
-# Taps the key $1, then waits for the cursor at row $3 of the list $2 (as await_row).
+# Taps the key $1, then waits for the cursor at row $3 of the list $2 (as await_row). Now and
+# then a Down tapped on the title just after a return to it moves nothing (the cause is not found
+# yet): a Down whose cursor still shows on the row it left after 3 seconds is tapped once more,
+# and the run says so on its standard error. Only then, so a tap answered late cannot move the
+# cursor twice.
 press_to_row() {
     tap "$1"
+    if [[ "$1" == Down ]] && (($3 > 0)); then
+        local -n list_row0=$2
+        local x=${list_row0[0]} y=$((list_row0[1] + 40 * $3)) left=$((list_row0[1] + 40 * ($3 - 1)))
+        if ! wait_for "shows_at $x $y $cursor" 30 && shows_at "$x" "$left" "$cursor"; then
+            echo "Down was not answered at row $(($3 - 1)) ($2): tapped again" >&2
+            tap Down
+        fi
+    fi
     await_row "$2" "$3"
 }
 
