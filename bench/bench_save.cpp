@@ -139,6 +139,14 @@ void BM_SaveLargeState(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveLargeState)->Unit(benchmark::kMillisecond);
 
+// The state's size, and the time each megabyte of it took.
+void ReportStateSize(benchmark::State& state, size_t state_bytes) {
+    state.counters["state_MB"] = double(state_bytes) / 1e6;
+    state.counters["s_per_MB"] =
+        benchmark::Counter(double(state.iterations()) * double(state_bytes) / 1e6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // Saves and loads of states a quarter of the large one up to 16 times as large (the argument is
 // the scale in quarters): the time per megabyte of state should not grow with the state.
 // "state_MB" is the state's size.
@@ -153,10 +161,7 @@ void BM_SaveStateOfSize(benchmark::State& state) {
             break;
         }
     }
-    state.counters["state_MB"] = double(state_bytes) / 1e6;
-    state.counters["s_per_MB"] =
-        benchmark::Counter(double(state.iterations()) * double(state_bytes) / 1e6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ReportStateSize(state, state_bytes);
     Game().ResetAll();
 }
 BENCHMARK(BM_SaveStateOfSize)
@@ -179,10 +184,7 @@ void BM_LoadStateOfSize(benchmark::State& state) {
             break;
         }
     }
-    state.counters["state_MB"] = double(state_bytes) / 1e6;
-    state.counters["s_per_MB"] =
-        benchmark::Counter(double(state.iterations()) * double(state_bytes) / 1e6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ReportStateSize(state, state_bytes);
     Game().ResetAll();
 }
 BENCHMARK(BM_LoadStateOfSize)
