@@ -9,6 +9,7 @@
 #include "core/errors/error_screen.h"
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
+#include "core/stream/save_record.h"
 #include "messages/message_dictionary.h"
 #include "presentation/pictures/picture_changes.h"
 #include "presentation/pictures/picture_image.h"
@@ -44,12 +45,6 @@ static_assert(IsTweenOrder<1>(kTintOrder) && IsTweenOrder<2>(kOffsetOrder) &&
               IsTweenOrder<3>(kPointZoomOrder) && IsTweenOrder<2>(kPairOrder) &&
               IsTweenOrder<1>(kSingleOrder));
 
-template <size_t N, size_t K>
-void WriteTween(SaveStream& s, const EffectTween<N>& tween,
-                const std::array<TweenField, K>& order) {
-    for (TweenField f : order) s.WriteInt32(tween.Field(f));
-}
-
 // Doubles are stored truncated toward zero; values beyond 32 bits saturate instead of wrapping.
 int32_t Truncated(double value) {
     if (std::isnan(value)) return 0;
@@ -61,62 +56,58 @@ int32_t Truncated(double value) {
     return int32_t(t);
 }
 
-// Reads the groups with one failure flag: after the first short read nothing more is read.
-class Reader {
-  public:
-    explicit Reader(SaveStream& stream) : s_(stream) {}
-    bool ok() const { return ok_; }
-    void Int(int32_t& v) {
-        if (ok_) ok_ = s_.ReadInt32(v);
-    }
-    void Ints(std::initializer_list<int32_t*> fields) {
-        for (int32_t* f : fields) Int(*f);
-    }
-    template <size_t N, size_t K>
-    void Tween(EffectTween<N>& tween, const std::array<TweenField, K>& order) {
-        for (TweenField f : order) Int(tween.Field(f));
-    }
-    void Byte(uint8_t& v) {
-        if (ok_) ok_ = s_.ReadByte(v);
-    }
-    void Short(int16_t& v) {
-        if (ok_) ok_ = s_.ReadInt16(v);
-    }
-    void Whole(double& v) {
-        int32_t i = 0;
-        Int(i);
-        if (ok_) v = i;
-    }
-    // A count of entries of at least `min_size` bytes each: a negative count, or one that the
-    // data left cannot hold, is refused like a read past the end and reads as 0, so that nothing
-    // is made for it.
-    void Count(int32_t& n, size_t min_size) {
-        const size_t start = s_.position;
-        Int(n);
-        if (ok_ && (n < 0 || size_t(n) > (s_.end - s_.position) / min_size)) Refuse(start);
-        if (!ok_) n = 0;
-    }
-    // The text with its 16-bit length counting the terminating zero: a length below 1 (also one
-    // read as negative) is refused.
-    void Text(std::string& text) {
-        if (!ok_) return;
-        const size_t start = s_.position;
-        int16_t length = 0;
-        if (!(ok_ = s_.ReadInt16(length))) return;
-        s_.position = start;
-        if (length < 1) return Refuse(start);
-        ok_ = s_.ReadText16(text);
-    }
+// The fields of a tween in `order`.
+template <typename Io, typename Tween, size_t K>
+void TweenFields(Io& io, SavedIn v, Tween& tween, const std::array<TweenField, K>& order) {
+    for (TweenField f : order) io.Field(v, tween.Field(f));
+}
 
-  private:
-    void Refuse(size_t start) {
-        s_.position = start;
-        s_.overrun = true;
-        ok_ = false;
+template <typename Io, typename... Field>
+void Fields(Io& io, SavedIn v, Field&... fields) {
+    (io.Field(v, fields), ...);
+}
+
+// A double stored as a whole number (truncated when written).
+template <typename Io, typename Value>
+void Whole(Io& io, SavedIn v, Value& value) {
+    io.Item(
+        v, value, [](SaveStream& s, double d) { s.WriteInt32(Truncated(d)); },
+        [](SaveStream& s, auto& d) {
+            int32_t i = 0;
+            if (!s.ReadInt32(i)) return false;
+            d = i;
+            return true;
+        });
+}
+
+// A count of entries of at least `min_size` bytes each: a negative count, or one that the data
+// left cannot hold, is refused like a read past the end (the stream put back before it) and
+// reads as 0, so that nothing is made for it.
+bool ReadCount(SaveStream& s, int32_t& n, size_t min_size) {
+    const size_t start = s.position;
+    bool ok = s.ReadInt32(n);
+    if (ok && (n < 0 || size_t(n) > (s.end - s.position) / min_size)) {
+        s.position = start;
+        s.overrun = true;
+        ok = false;
     }
-    SaveStream& s_;
-    bool ok_ = true;
-};
+    if (!ok) n = 0;
+    return ok;
+}
+
+// The text with its 16-bit length counting the terminating zero: a length below 1 (also one
+// read as negative) is refused.
+bool ReadPictureText(SaveStream& s, std::string& text) {
+    const size_t start = s.position;
+    int16_t length = 0;
+    if (!s.ReadInt16(length)) return false;
+    s.position = start;
+    if (length < 1) {
+        s.overrun = true;
+        return false;
+    }
+    return s.ReadText16(text);
+}
 
 // The image, the text layout or the shape of a record read back.
 void RestoreImage(Picture& p) {
@@ -165,136 +156,114 @@ void RestoreImage(Picture& p) {
 
 }  // namespace
 
+namespace {
+
+// Every item of a record in the order it is stored. `P` is const when writing; `reload_images`
+// is used only when reading.
+template <typename Io, typename P>
+void DescribePicture(Io& io, P& p, bool reload_images) {
+    Fields(io, kAlwaysSaved, p.number, p.erasing, p.erased, p.origin, p.isStringPicture,
+           p.isShapePicture);
+    // A string picture stores its text; any other its file name.
+    io.Item(
+        kAlwaysSaved, p,
+        [](SaveStream& s, const Picture& q) {
+            s.WriteText16(q.isStringPicture ? q.textRenderer.SourceText : q.fileName);
+        },
+        [](SaveStream& s, auto& q) {
+            std::string text;
+            if (!ReadPictureText(s, text)) return false;
+            if (q.isStringPicture) {
+                if (s.format_version < kCurrentControlTokens)
+                    text = Hooks().ConvertOldControlTokens(text);
+                q.textRenderer.SourceText = std::move(text);
+            } else {
+                q.fileName = std::move(text);
+            }
+            return true;
+        });
+    Whole(io, kAlwaysSaved, p.x);
+    Whole(io, kAlwaysSaved, p.y);
+    Fields(io, kAlwaysSaved, p.divisionsX, p.divisionsY);
+    io.AfterReading(kAlwaysSaved, p, [reload_images](auto& q) {
+        if (reload_images) RestoreImage(q);
+    });
+    Fields(io, kAlwaysSaved, p.pattern, p.opacity, p.blend, p.framesLeft, p.frames);
+    Whole(io, kAlwaysSaved, p.zoomX);
+    Whole(io, kAlwaysSaved, p.zoomY);
+    Fields(io, kAlwaysSaved, p.angle, p.red, p.green, p.blue, p.startRed, p.startGreen,
+           p.startBlue);
+    TweenFields(io, SavedFrom(kTintGroup), p.tint, kTintOrder);
+    TweenFields(io, SavedFrom(kTintGroup), p.offset, kOffsetOrder);
+    TweenFields(io, SavedFrom(kTintGroup), p.pointZoom, kPointZoomOrder);
+    io.Field(SavedFrom(kScrollGroup), p.followsScroll);
+    Fields(io, SavedFrom(kCornerGroup), p.tiledWindow, p.cornerMode);
+    for (auto& v : p.cornerX) Whole(io, SavedFrom(kCornerGroup), v);
+    for (auto& v : p.cornerY) Whole(io, SavedFrom(kCornerGroup), v);
+    Fields(io, SavedFrom(kCycleGroup), p.cycleColor, p.cyclePeriod, p.cycleCounter, p.cycleMode);
+    Fields(io, SavedFrom(kZoomPulseGroup), p.zoomPulseX, p.zoomPulseY, p.zoomPulseCounter,
+           p.zoomPulsePeriod, p.zoomPulsePause);
+    Fields(io, SavedFrom(kAnimationGroup), p.animFirstPattern, p.animLastPattern, p.animCountdown,
+           p.animStepFrames, p.animMode, p.animPattern);
+    Fields(io, SavedFrom(kOriginGroup), p.shownMapEventId, p.shownCommonEventId, p.shownLine,
+           p.movedMapEventId, p.movedCommonEventId, p.movedLine);
+    Fields(io, SavedFrom(kShapeGroup), p.shapeType, p.shapeParam, p.shapeFilled);
+    TweenFields(io, SavedFrom(kPivotGroup), p.pivot, kPairOrder);
+    TweenFields(io, SavedFrom(kPivotGroup), p.zoomFactor, kPairOrder);
+    TweenFields(io, SavedFrom(kPivotGroup), p.angleOffset, kSingleOrder);
+    io.Field(SavedFrom(kPivotGroup), p.nearestSampling);
+    TweenFields(io, SavedFrom(kPivotGroup), p.opacityOffset, kSingleOrder);
+    Fields(io, SavedFrom(kMovieGroup), p.movieSeek, p.moviePlaying, p.movieLoop, p.movieVolume,
+           p.movieSpeed);
+    io.AfterReading(SavedFrom(kMovieGroup), p, [](auto& q) { q.movieStateSaved = 1; });
+    // The filters: a count, then each entry with its own count of values. An entry read whole
+    // is applied to the image at once.
+    io.Item(
+        SavedFrom(kFilterGroup), p,
+        [](SaveStream& s, const Picture& q) {
+            s.WriteInt32(int32_t(q.filters.size()));
+            for (const std::vector<int32_t>& entry : q.filters) {
+                s.WriteInt32(int32_t(entry.size()));
+                for (int32_t v : entry) s.WriteInt32(v);
+            }
+        },
+        [](SaveStream& s, auto& q) {
+            int32_t count = 0;
+            if (!ReadCount(s, count, sizeof(int32_t))) return false;
+            for (int32_t f = 0; f < count; ++f) {
+                int32_t n = 0;
+                if (!ReadCount(s, n, sizeof(int32_t))) return false;
+                std::vector<int32_t> entry(static_cast<size_t>(n));
+                for (int32_t& v : entry)
+                    if (!s.ReadInt32(v)) return false;
+                q.filters.push_back(entry);
+                if (q.image != 0 && q.image != -1) ApplyPictureFilters(q, entry);
+            }
+            return true;
+        });
+    Fields(io, SavedFrom(kFilterGroup), p.useMask, p.sourceKind, p.cropped, p.cropX, p.cropWidth,
+           p.cropY, p.cropHeight);
+    io.AfterReading(SavedFrom(kFilterGroup), p, [](auto& q) {
+        if (q.cropped) {
+            q.cellWidth = q.startCellWidth = std::min(q.cropWidth, q.cellWidth);
+            q.cellHeight = q.startCellHeight = std::min(q.cropHeight, q.cellHeight);
+        }
+        q.startOrigin = q.origin;
+    });
+}
+
+}  // namespace
+
 bool SavePicture(const Picture& p, SaveStream& s) {
-    s.WriteInt32(p.number);
-    s.WriteByte(p.erasing);
-    s.WriteByte(p.erased);
-    s.WriteInt16(p.origin);
-    s.WriteByte(p.isStringPicture);
-    s.WriteByte(p.isShapePicture);
-    s.WriteText16(p.isStringPicture ? p.textRenderer.SourceText : p.fileName);
-    auto ints = [&s](std::initializer_list<int32_t> values) {
-        for (int32_t v : values) s.WriteInt32(v);
-    };
-    ints({Truncated(p.x), Truncated(p.y), p.divisionsX, p.divisionsY, p.pattern, p.opacity, p.blend,
-          p.framesLeft, p.frames, Truncated(p.zoomX), Truncated(p.zoomY), p.angle, p.red, p.green,
-          p.blue, p.startRed, p.startGreen, p.startBlue});
-    WriteTween(s, p.tint, kTintOrder);
-    WriteTween(s, p.offset, kOffsetOrder);
-    WriteTween(s, p.pointZoom, kPointZoomOrder);
-    s.WriteByte(p.followsScroll);
-    s.WriteByte(p.tiledWindow);
-    s.WriteByte(p.cornerMode);
-    for (double v : p.cornerX) s.WriteInt32(Truncated(v));
-    for (double v : p.cornerY) s.WriteInt32(Truncated(v));
-    ints({p.cycleColor, p.cyclePeriod, p.cycleCounter, p.cycleMode});
-    ints({p.zoomPulseX, p.zoomPulseY, p.zoomPulseCounter, p.zoomPulsePeriod, p.zoomPulsePause});
-    ints({p.animFirstPattern, p.animLastPattern, p.animCountdown, p.animStepFrames, p.animMode,
-          p.animPattern});
-    ints({p.shownMapEventId, p.shownCommonEventId, p.shownLine, p.movedMapEventId,
-          p.movedCommonEventId, p.movedLine});
-    ints({p.shapeType, p.shapeParam, p.shapeFilled});
-    WriteTween(s, p.pivot, kPairOrder);
-    WriteTween(s, p.zoomFactor, kPairOrder);
-    WriteTween(s, p.angleOffset, kSingleOrder);
-    s.WriteInt32(p.nearestSampling);
-    WriteTween(s, p.opacityOffset, kSingleOrder);
-    ints({p.movieSeek, p.moviePlaying, p.movieLoop, p.movieVolume, p.movieSpeed});
-    s.WriteInt32(int32_t(p.filters.size()));
-    for (const std::vector<int32_t>& entry : p.filters) {
-        s.WriteInt32(int32_t(entry.size()));
-        for (int32_t v : entry) s.WriteInt32(v);
-    }
-    ints({p.useMask, p.sourceKind, p.cropped, p.cropX, p.cropWidth, p.cropY, p.cropHeight});
-    return true;
+    SaveRecordWriter writer(s);
+    DescribePicture(writer, p, false);
+    return writer.Succeeded();
 }
 
 bool LoadPicture(Picture& p, SaveStream& s, bool reload_images) {
-    Reader r(s);
-    const int16_t version = s.format_version;
-    r.Int(p.number);
-    r.Byte(p.erasing);
-    r.Byte(p.erased);
-    r.Short(p.origin);
-    r.Byte(p.isStringPicture);
-    r.Byte(p.isShapePicture);
-    std::string text;
-    r.Text(text);
-    if (!r.ok()) return false;
-    if (p.isStringPicture) {
-        if (version < kCurrentControlTokens) text = Hooks().ConvertOldControlTokens(text);
-        p.textRenderer.SourceText = std::move(text);
-    } else {
-        p.fileName = std::move(text);
-    }
-    r.Whole(p.x);
-    r.Whole(p.y);
-    r.Ints({&p.divisionsX, &p.divisionsY});
-    if (!r.ok()) return false;
-    if (reload_images) RestoreImage(p);
-
-    r.Ints({&p.pattern, &p.opacity, &p.blend, &p.framesLeft, &p.frames});
-    r.Whole(p.zoomX);
-    r.Whole(p.zoomY);
-    r.Ints({&p.angle, &p.red, &p.green, &p.blue, &p.startRed, &p.startGreen, &p.startBlue});
-    if (version >= kTintGroup) {
-        r.Tween(p.tint, kTintOrder);
-        r.Tween(p.offset, kOffsetOrder);
-        r.Tween(p.pointZoom, kPointZoomOrder);
-    }
-    if (version >= kScrollGroup) r.Byte(p.followsScroll);
-    if (version >= kCornerGroup) {
-        r.Byte(p.tiledWindow);
-        r.Byte(p.cornerMode);
-        for (double& v : p.cornerX) r.Whole(v);
-        for (double& v : p.cornerY) r.Whole(v);
-    }
-    if (version >= kCycleGroup)
-        r.Ints({&p.cycleColor, &p.cyclePeriod, &p.cycleCounter, &p.cycleMode});
-    if (version >= kZoomPulseGroup)
-        r.Ints({&p.zoomPulseX, &p.zoomPulseY, &p.zoomPulseCounter, &p.zoomPulsePeriod,
-                &p.zoomPulsePause});
-    if (version >= kAnimationGroup)
-        r.Ints({&p.animFirstPattern, &p.animLastPattern, &p.animCountdown, &p.animStepFrames,
-                &p.animMode, &p.animPattern});
-    if (version >= kOriginGroup)
-        r.Ints({&p.shownMapEventId, &p.shownCommonEventId, &p.shownLine, &p.movedMapEventId,
-                &p.movedCommonEventId, &p.movedLine});
-    if (version >= kShapeGroup) r.Ints({&p.shapeType, &p.shapeParam, &p.shapeFilled});
-    if (version >= kPivotGroup) {
-        r.Tween(p.pivot, kPairOrder);
-        r.Tween(p.zoomFactor, kPairOrder);
-        r.Tween(p.angleOffset, kSingleOrder);
-        r.Int(p.nearestSampling);
-        r.Tween(p.opacityOffset, kSingleOrder);
-    }
-    if (version >= kMovieGroup) {
-        r.Ints({&p.movieSeek, &p.moviePlaying, &p.movieLoop, &p.movieVolume, &p.movieSpeed});
-        if (r.ok()) p.movieStateSaved = 1;
-    }
-    if (version >= kFilterGroup) {
-        int32_t count = 0;
-        r.Count(count, sizeof(int32_t));
-        for (int32_t f = 0; f < count && r.ok(); ++f) {
-            int32_t n = 0;
-            r.Count(n, sizeof(int32_t));
-            std::vector<int32_t> entry(size_t(std::max(n, 0)));
-            for (int32_t& v : entry) r.Int(v);
-            if (!r.ok()) break;
-            p.filters.push_back(entry);
-            if (p.image != 0 && p.image != -1) ApplyPictureFilters(p, entry);
-        }
-        r.Ints({&p.useMask, &p.sourceKind, &p.cropped, &p.cropX, &p.cropWidth, &p.cropY,
-                &p.cropHeight});
-        if (r.ok()) {
-            if (p.cropped) {
-                p.cellWidth = p.startCellWidth = std::min(p.cropWidth, p.cellWidth);
-                p.cellHeight = p.startCellHeight = std::min(p.cropHeight, p.cellHeight);
-            }
-            p.startOrigin = p.origin;
-        }
-    }
-    if (!r.ok()) return false;
+    SaveRecordReader reader(s);
+    DescribePicture(reader, p, reload_images);
+    if (!reader.Succeeded()) return false;
     if ((!p.isStringPicture && p.fileName.empty()) || p.sourceKind >= 1) {
         if (reload_images) {
             DiscardPicture(p);

@@ -1,0 +1,56 @@
+// A picture record of each save format version holds its own set of fields. Read from zeroed
+// bytes (a file name of only its zero, no filters), a record of each version takes a known number
+// of bytes; a group read from the wrong version on shows as a different size at the versions
+// around it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/stream/save_stream.h"
+#include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_save.h"
+
+namespace {
+
+size_t BytesReadAtVersion(int16_t version) {
+    std::vector<uint8_t> bytes(1024, 0);
+    // The name's length at its place after the number, two flags, the origin and two kinds; it
+    // counts the name's closing zero.
+    const int16_t name_length = 1;
+    std::memcpy(bytes.data() + 10, &name_length, 2);
+    SaveStream in;
+    in.BeginRead(std::move(bytes), version, true);
+    Picture loaded;
+    EXPECT_TRUE(LoadPicture(loaded, in, false));
+    return in.position;
+}
+
+// The size from each version on where it changes; it holds until the next entry.
+struct SizeFrom {
+    int16_t version;
+    size_t bytes;
+};
+const SizeFrom kSizes[] = {
+    {90, 85},   {105, 157}, {107, 158}, {114, 192}, {115, 232}, {116, 252},
+    {117, 276}, {118, 288}, {129, 372}, {135, 392}, {137, 424},
+};
+
+TEST(PictureSaveSizes, EachVersionReadsItsOwnFields) {
+    Game().ResetAll();
+    size_t next = 0;
+    size_t expected = 0;
+    for (int16_t version = 90; version <= 142; ++version) {
+        SCOPED_TRACE(version);
+        if (next < std::size(kSizes) && kSizes[next].version == version)
+            expected = kSizes[next++].bytes;
+        EXPECT_EQ(BytesReadAtVersion(version), expected);
+    }
+    Game().ResetAll();
+}
+
+}  // namespace
