@@ -1,5 +1,5 @@
 // The blend modes, the drawing brightness and the four-point and tiled draws, one pixel at a
-// time. Expected values follow the formulas in docs/decisions.md ("Drawing"): premultiplied
+// time. Expected values follow the formulas in docs/decisions/kit.md ("Drawing"): premultiplied
 // values, every product rounded to nearest.
 
 #include <gtest/gtest.h>

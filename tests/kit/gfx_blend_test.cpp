@@ -1,5 +1,5 @@
 // Pixel arithmetic of the draw calls, one pixel at a time. Expected values are worked out by
-// hand from the rules in docs/decisions.md (premultiplied storage, rounding to nearest).
+// hand from the rules in docs/decisions/kit.md (premultiplied storage, rounding to nearest).
 
 #include <gtest/gtest.h>
 #include <pixman.h>

@@ -3,7 +3,7 @@
 // The compositing arithmetic of every blend mode, one row of pixels at a time. Draws that the
 // compositing library cannot do exactly as decided (add, subtract, multiply, the inverted source,
 // and any draw at a brightness below 255) land here, after the source was placed and sampled.
-// The formulas are the ones written in docs/decisions.md under "Drawing".
+// The formulas are the ones written in docs/decisions/kit.md under "Drawing".
 
 #include <cstddef>
 #include <cstdint>

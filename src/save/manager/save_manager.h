@@ -35,7 +35,7 @@ struct SaveManager {
 };
 
 // A slot file larger than this is refused as damaged without being read: no state a game can
-// hold comes near it (see docs/decisions.md, saves), and a load holds the file several times over.
+// hold comes near it (see docs/decisions/save.md), and a load holds the file several times over.
 inline constexpr uint64_t kMostSaveFileBytes = uint64_t(1) << 30;
 
 // The manager of the running game (kept with the game state).
