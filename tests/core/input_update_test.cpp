@@ -358,7 +358,7 @@ TEST_F(InputUpdate, AButtonHeldAcrossAResetGivesNoNewPress) {
 }
 
 TEST_F(InputUpdate, ReplayPlaybackTakesDirectionsAndButtonsFromTheRecording) {
-    Hooks().ReplayMode = [] { return true; };
+    InputReplayFlags().mode = true;
     InputRecorderLinks().PlayInputFrame = [](std::array<uint8_t, 8>& flags) {
         flags = {0, 0, 1, 0, 0, 1, 0, 0};  // left, cancel
     };
@@ -368,7 +368,7 @@ TEST_F(InputUpdate, ReplayPlaybackTakesDirectionsAndButtonsFromTheRecording) {
     EXPECT_EQ(Input().buttons[kButtonCancel], 1);
     EXPECT_EQ(Input().buttons[kButtonDecide], 0);
     EXPECT_EQ(Input().device_buttons[kButtonDecide], 1);  // for the replay's own controls
-    Hooks().ReplayFinished = [] { return true; };
+    InputReplayFlags().finished = true;
     Frame({});
     EXPECT_EQ(Input().device_buttons[kButtonDecide], 1);  // nothing changes any more
 }

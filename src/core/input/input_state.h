@@ -141,6 +141,15 @@ enum EnableIndex : int {
 // The game's input state (kept with the rest of the game state).
 InputState& Input();
 
+// Whether the player's buttons and directions come from the devices or from a saved replay
+// being played back. The input update reads it every frame, so it is kept with the input; the
+// save's replay sets it when a replay is loaded and when its recording runs out.
+struct ReplayFlags {
+    bool mode = false;      // a replay is being played
+    bool finished = false;  // its recording ran out
+};
+ReplayFlags& InputReplayFlags();
+
 // The input recorder of saved replays, reached through these calls (the recorder sits above
 // the core). Flags in the order up, down, left, right, decide, cancel, sub, fourth.
 struct InputRecorderLink {

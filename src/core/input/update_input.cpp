@@ -409,6 +409,10 @@ InputState& Input() {
     return Game().Part<InputState>();
 }
 
+ReplayFlags& InputReplayFlags() {
+    return Game().Part<ReplayFlags>();
+}
+
 InputRecorderLink& InputRecorderLinks() {
     return Game().Part<InputRecorderLink>();
 }
@@ -469,9 +473,9 @@ struct UpdateUnderWay {
 }  // namespace
 
 void UpdateInput() {
-    SubsystemHooks& hooks = Hooks();
-    const bool replay = hooks.ReplayMode();
-    const bool replay_finished = replay && hooks.ReplayFinished();
+    const ReplayFlags& flags = InputReplayFlags();
+    const bool replay = flags.mode;
+    const bool replay_finished = replay && flags.finished;
     // A finished replay gives no more input until the frame loop has ended it; only the screen
     // that reports its end, shown from inside the update that met the end, reads the real devices
     // (nothing is played or recorded), so that the player can close it.

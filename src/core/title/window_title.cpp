@@ -240,7 +240,7 @@ void UpdateWindowTitle(float) {
         t.drawn_counter = 0;
         t.base_ms = now;
     }
-    if (Hooks().ReplayMode()) DrawReplayTime();
+    if (InputReplayFlags().mode) DrawReplayTime();
 
     const bool test = game.globals.TestPlayFlag == 1;
     int32_t& mode = game.control.TitleInfoMode;

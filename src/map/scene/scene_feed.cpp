@@ -124,30 +124,45 @@ void WriteBackSceneFrame(const SceneFrame& frame) {
         WriteBack(frame.Events[i], map.MapEvents[i]);
 }
 
+void RebuildSceneSprites() {
+    WithScene([](MapScene& scene, SceneFrame& frame) { scene.RebuildSceneSprites(frame); });
+}
+
+void LoadSceneSpriteGraphics() {
+    WithScene([](MapScene& scene, SceneFrame& frame) { scene.LoadSpriteGraphics(frame); });
+}
+
+void UpdateSceneMapLayers() {
+    WithScene([](MapScene& scene, SceneFrame& frame) { scene.UpdateMapLayers(frame); });
+}
+
+void RefreshSceneTileRenderer() {
+    WithScene(
+        [](MapScene& scene, SceneFrame& frame) { scene.Tiles.RefreshTileRenderer(frame.Map); });
+}
+
+void LoadSceneTileImages() {
+    WithScene([](MapScene& scene, SceneFrame& frame) { scene.Tiles.LoadTileImages(frame.Map); });
+}
+
+void DrawCurrentMapScene() {
+    WithScene([](MapScene& scene, SceneFrame& frame) { scene.DrawMapScene(frame); });
+}
+
+void UpdateSceneTileViewOrigin() {
+    if (MapScene* scene = CurrentMapScene())
+        scene->Tiles.SetViewOrigin(CurrentMap().MapScrollX / 4, CurrentMap().MapScrollY / 4);
+}
+
 void WireMapSceneHooks(SubsystemHooks& h) {
     h.CreateMapScene = [] { CreateMapScene(); };
     h.DestroyMapScene = [] { DestroyMapScene(); };
-    h.RebuildSceneSprites = [] {
-        WithScene([](MapScene& scene, SceneFrame& frame) { scene.RebuildSceneSprites(frame); });
-    };
-    h.LoadSpriteGraphics = [] {
-        WithScene([](MapScene& scene, SceneFrame& frame) { scene.LoadSpriteGraphics(frame); });
-    };
-    h.UpdateMapLayers = [] {
-        WithScene([](MapScene& scene, SceneFrame& frame) { scene.UpdateMapLayers(frame); });
-    };
-    h.RefreshTileRenderer = [] {
-        WithScene(
-            [](MapScene& scene, SceneFrame& frame) { scene.Tiles.RefreshTileRenderer(frame.Map); });
-    };
-    h.LoadTileImages = [] {
-        WithScene(
-            [](MapScene& scene, SceneFrame& frame) { scene.Tiles.LoadTileImages(frame.Map); });
-    };
-    h.UpdateTileViewOrigin = [] {
-        if (MapScene* scene = CurrentMapScene())
-            scene->Tiles.SetViewOrigin(CurrentMap().MapScrollX / 4, CurrentMap().MapScrollY / 4);
-    };
+    h.RebuildSceneSprites = RebuildSceneSprites;
+    h.LoadSpriteGraphics = LoadSceneSpriteGraphics;
+    h.UpdateMapLayers = UpdateSceneMapLayers;
+    h.RefreshTileRenderer = RefreshSceneTileRenderer;
+    h.LoadTileImages = LoadSceneTileImages;
+    h.UpdateTileViewOrigin = UpdateSceneTileViewOrigin;
     h.AutotilePiece = [](int kind, int32_t value, int32_t x, int32_t y, int layer, int flag) {
         SceneMap map;
         FillSceneMap(map);
@@ -156,7 +171,5 @@ void WireMapSceneHooks(SubsystemHooks& h) {
         if (tiles) return tiles->AutotilePiece(map, kind, value, x, y, layer, flag);
         return AutotilePieceOf(map, nullptr, 0, kind, value, x, y, layer, flag);
     };
-    h.DrawMapScene = [] {
-        WithScene([](MapScene& scene, SceneFrame& frame) { scene.DrawMapScene(frame); });
-    };
+    h.DrawMapScene = DrawCurrentMapScene;
 }

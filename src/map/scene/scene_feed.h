@@ -13,5 +13,16 @@ void FillSceneMap(SceneMap& map);
 void FillSceneFrame(SceneFrame& frame);
 void WriteBackSceneFrame(const SceneFrame& frame);
 
+// The frame loop's steps on the current map scene, each over a frame record filled afresh from
+// the map and its characters and written back afterwards. Nothing happens while no scene exists.
+void RebuildSceneSprites();
+void LoadSceneSpriteGraphics();
+void UpdateSceneMapLayers();
+void RefreshSceneTileRenderer();
+void LoadSceneTileImages();
+void DrawCurrentMapScene();
+// The tile renderer's view follows the map's scroll (in quarter pixels).
+void UpdateSceneTileViewOrigin();
+
 // Connects the frame loop's scene entries (create, rebuild, update, draw) to the scene.
 void WireMapSceneHooks(SubsystemHooks& hooks);

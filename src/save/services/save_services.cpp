@@ -1,17 +1,17 @@
 #include "save/services/save_services.h"
 
 #include "core/game_state.h"
+#include "core/input/input_state.h"
 #include "core/random/game_random.h"
 #include "save/replay/input_recorder.h"
 #include "save/services/save_links.h"
 
 namespace {
 
-// The live recorder and the replay flags, kept with the rest of the game state.
+// The live recorder, kept with the rest of the game state. The replay's flags are kept with the
+// input, whose update they steer (InputReplayFlags).
 struct ReplayState {
     InputRecorder recorder;
-    bool mode = false;
-    bool finished = false;
 };
 
 ReplayState& Replay() {
@@ -36,7 +36,7 @@ InputRecorder& LiveInputRecorder() {
 
 void ResetInputRecorder() {
     ReplayState& replay = Replay();
-    if (!replay.mode) {
+    if (!InputReplayFlags().mode) {
         replay.recorder = InputRecorder();
         return;
     }
@@ -46,16 +46,16 @@ void ResetInputRecorder() {
 }
 
 bool ReplayMode() {
-    return Replay().mode;
+    return InputReplayFlags().mode;
 }
 bool ReplayFinished() {
-    return Replay().finished;
+    return InputReplayFlags().finished;
 }
 void SetReplayMode(bool on) {
-    Replay().mode = on;
+    InputReplayFlags().mode = on;
 }
 void SetReplayFinished(bool finished) {
-    Replay().finished = finished;
+    InputReplayFlags().finished = finished;
 }
 
 void RecordInputFrame(const std::array<uint8_t, 8>& flags) {
@@ -63,8 +63,7 @@ void RecordInputFrame(const std::array<uint8_t, 8>& flags) {
 }
 
 void PlayInputFrame(std::array<uint8_t, 8>& flags) {
-    ReplayState& replay = Replay();
-    replay.recorder.PlayInputFrame(flags, replay.finished);
+    Replay().recorder.PlayInputFrame(flags, InputReplayFlags().finished);
 }
 
 int32_t PlayedReplayFrames() {
