@@ -45,8 +45,8 @@ void WireMapHooks(SubsystemHooks& h) {
         for (Game_Character& follower : player.Followers) follower.SyncCharacterSettings();
         for (Game_Event& event : CurrentMap().MapEvents) event.SyncCharacterSettings();
     };
-    // Until the player module connects its own: place the player on the target (half tiles)
-    // and centre the view on it.
+    // Places the player on the target (half tiles) and centres the view on it; the event
+    // wiring, connected after this, replaces it by the player's own placement.
     h.PlacePlayerAndCenter = [](int32_t x, int32_t y) {
         Game_Player& player = Player();
         player.MoveTo(x, y, 1);

@@ -2,8 +2,8 @@
 
 // What the rest of the runtime asks of screen presentation: pictures, the message and choice
 // windows, screen tone, flash and filters, transitions, the held screen and the screen mask.
-// The bodies here do the least each operation must (nothing is shown yet); the presentation
-// subsystem replaces them without changing these declarations.
+// Each is carried out by its module (pictures/, windows/, effects/, transition/, fonts/);
+// callers outside presentation include this header only.
 
 #include <string>
 
