@@ -264,6 +264,43 @@ TEST_F(PictureDrawTest, GoldenPictureFollowingTheMapScroll) {
     EXPECT_EQ(GetPictureProperty(At(2), 0), 100 - 36);
 }
 
+// A drawn picture leaves the plain blend and full brightness behind whatever it found; the
+// sampling stays as found unless the picture asked for nearest sampling, which hands the game's
+// own sampling back.
+TEST_F(PictureDrawTest, ADrawnPictureLeavesThePlainStateBehind) {
+    struct Case {
+        int32_t nearest_sampling;
+        int32_t filter_mode;
+        kit::Sampling found;
+        kit::Sampling left;
+    };
+    const Case cases[] = {
+        {0, 0, kit::Sampling::kBilinear, kit::Sampling::kBilinear},
+        {0, 1, kit::Sampling::kNearest, kit::Sampling::kNearest},
+        {1, 1, kit::Sampling::kNearest, kit::Sampling::kBilinear},
+        {1, 0, kit::Sampling::kBilinear, kit::Sampling::kNearest},
+    };
+    Show(1, Image("Picture/arrow.png", 40, 40));
+    At(1).blend = 1;  // added, with a brightness of its own
+    At(1).red = -50;
+    kit::Graphics& gfx = kit::Gfx();
+    for (const Case& c : cases) {
+        const std::string what = "nearest " + std::to_string(c.nearest_sampling) + ", filter " +
+                                 std::to_string(c.filter_mode);
+        At(1).nearestSampling = c.nearest_sampling;
+        Game().globals.DrawFilterMode = c.filter_mode;
+        gfx.SetBlendMode(kit::BlendMode::kSubtract, 77);
+        gfx.SetBrightness(10, 20, 30);
+        gfx.SetSampling(c.found);
+        DrawPictureLayer(0);
+        const kit::DrawState& left = gfx.State();
+        EXPECT_EQ(left.blend, kit::BlendMode::kNone) << what;
+        EXPECT_EQ(left.blend_param, 255) << what;
+        EXPECT_TRUE(left.FullBrightness()) << what;
+        EXPECT_EQ(left.sampling, c.left) << what;
+    }
+}
+
 TEST_F(PictureDrawTest, CullingAndTheHitBoxWithoutDrawing) {
     Show(1, Image("Picture/arrow.png", -40, 10));
     Picture& p = At(1);

@@ -6,6 +6,7 @@
 #include "core/startup/subsystem_hooks.h"
 #if __has_include("kit/gfx/graphics.h")
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/scoped_draw_state.h"
 #define PELTA_HAVE_GFX 1
 #endif
 
@@ -32,10 +33,13 @@ void DrawErrorBoxOverKit(const std::string& line1, const std::string& line2,
     Hooks().SetDebugFont();
 #ifdef PELTA_HAVE_GFX
     kit::Graphics& gfx = kit::Gfx();
-    gfx.SetBlendMode(kit::BlendMode::kAlpha, 240);
-    const int scale = globals.WindowScale > 0 ? globals.WindowScale : 1;
-    gfx.DrawBox(0, 192, globals.ScreenWidth / scale * scale, 288, kit::MakeColour(0, 50, 0), true);
-    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    {
+        const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
+        gfx.SetBlendMode(kit::BlendMode::kAlpha, 240);
+        const int scale = globals.WindowScale > 0 ? globals.WindowScale : 1;
+        gfx.DrawBox(0, 192, globals.ScreenWidth / scale * scale, 288, kit::MakeColour(0, 50, 0),
+                    true);
+    }
 #else
     (void)globals;
 #endif

@@ -9,6 +9,7 @@
 #include "core/text/text_encoding.h"
 #include "kit/backend/backend.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/scoped_draw_state.h"
 #include "kit/input/input.h"
 #include "messages/message_dictionary.h"
 
@@ -101,10 +102,12 @@ void ReloadDataKey() {
     const RuntimeGlobals& g = game.globals;
     const int scale = g.WindowScale >= 1 ? g.WindowScale : 1;
     kit::Graphics& gfx = kit::Gfx();
-    gfx.SetBlendMode(kit::BlendMode::kAlpha, 180);
-    gfx.DrawBox(0, 0, g.ScreenWidth / scale * scale, g.ScreenHeight / scale * scale,
-                kit::MakeColour(0, 0, 0), true);
-    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    {
+        const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
+        gfx.SetBlendMode(kit::BlendMode::kAlpha, 180);
+        gfx.DrawBox(0, 0, g.ScreenWidth / scale * scale, g.ScreenHeight / scale * scale,
+                    kit::MakeColour(0, 0, 0), true);
+    }
     struct Line {
         int y;
         const char* text;

@@ -9,6 +9,7 @@
 #include "core/input/input_state.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_codec.h"
+#include "kit/gfx/scoped_draw_state.h"
 #include "kit/system/clock.h"
 #include "messages/message_dictionary.h"
 
@@ -25,10 +26,12 @@ void DrawNotice(const std::string& file_name) {
     const int w = g.ScreenWidth / s;
     const int h = g.ScreenHeight / s;
     kit::Graphics& gfx = kit::Gfx();
-    gfx.SetBlendMode(kit::BlendMode::kAlpha, 180);
-    gfx.DrawBox(0, static_cast<int>(std::floor(h * 0.4 * s)), w * s,
-                static_cast<int>(std::floor(h * 0.6 * s)), kit::MakeColour(0, 90, 0), true);
-    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    {
+        const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
+        gfx.SetBlendMode(kit::BlendMode::kAlpha, 180);
+        gfx.DrawBox(0, static_cast<int>(std::floor(h * 0.4 * s)), w * s,
+                    static_cast<int>(std::floor(h * 0.6 * s)), kit::MakeColour(0, 90, 0), true);
+    }
     int offset = 0;
     if (g.ChipSize == 16 && s == 1) offset = -10;
     if (g.ChipSize == 16 && s == 2) offset = -20;

@@ -10,6 +10,7 @@
 #include "core/text/text_encoding.h"
 #include "kit/files/file_layer.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/scoped_draw_state.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -87,28 +88,31 @@ void DrawStep(const LoadingScreenState& screen, int value) {
     kit::Graphics& gfx = kit::Gfx();
     const int s = game.globals.WindowScale > 0 ? game.globals.WindowScale : 1;
     gfx.ClearTarget();
-    gfx.SetBlendMode(kit::BlendMode::kAlpha, 255);
-    if (screen.background != -1)
-        gfx.DrawImageStretched(0, 0, screen.background_width * s, screen.background_height * s,
-                               screen.background, true);
-    if (value >= 0 && value <= 100 && screen.gauge != -1) {
-        gfx.SetBlendMode(screen.GaugeAddBlend ? kit::BlendMode::kAdd : kit::BlendMode::kAlpha, 255);
-        const int w = screen.gauge_width * value / 100;
-        const int x = game.settings.GaugeX;
-        const int y = game.settings.GaugeY;
-        if (w > 0)
-            gfx.DrawImagePartStretched(x * s, y * s, (x + w) * s, (y + screen.gauge_height) * s, 0,
-                                       0, w, screen.gauge_height, screen.gauge, true);
-    } else if (value < 0 && (game.settings.LoadingFadeBits & 1) != 0) {
-        gfx.SetBlendMode(kit::BlendMode::kAlpha, -value * 255 / 100);
-        gfx.DrawBox(0, 0, game.globals.ScreenWidth, game.globals.ScreenHeight,
-                    kit::MakeColour(0, 0, 0), true);
-    } else if (value > 100 && (game.settings.LoadingFadeBits & 2) != 0) {
-        gfx.SetBlendMode(kit::BlendMode::kAlpha, (value - 100) * 255 / 100);
-        gfx.DrawBox(0, 0, game.globals.ScreenWidth, game.globals.ScreenHeight,
-                    kit::MakeColour(0, 0, 0), true);
+    {
+        const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
+        gfx.SetBlendMode(kit::BlendMode::kAlpha, 255);
+        if (screen.background != -1)
+            gfx.DrawImageStretched(0, 0, screen.background_width * s, screen.background_height * s,
+                                   screen.background, true);
+        if (value >= 0 && value <= 100 && screen.gauge != -1) {
+            gfx.SetBlendMode(screen.GaugeAddBlend ? kit::BlendMode::kAdd : kit::BlendMode::kAlpha,
+                             255);
+            const int w = screen.gauge_width * value / 100;
+            const int x = game.settings.GaugeX;
+            const int y = game.settings.GaugeY;
+            if (w > 0)
+                gfx.DrawImagePartStretched(x * s, y * s, (x + w) * s, (y + screen.gauge_height) * s,
+                                           0, 0, w, screen.gauge_height, screen.gauge, true);
+        } else if (value < 0 && (game.settings.LoadingFadeBits & 1) != 0) {
+            gfx.SetBlendMode(kit::BlendMode::kAlpha, -value * 255 / 100);
+            gfx.DrawBox(0, 0, game.globals.ScreenWidth, game.globals.ScreenHeight,
+                        kit::MakeColour(0, 0, 0), true);
+        } else if (value > 100 && (game.settings.LoadingFadeBits & 2) != 0) {
+            gfx.SetBlendMode(kit::BlendMode::kAlpha, (value - 100) * 255 / 100);
+            gfx.DrawBox(0, 0, game.globals.ScreenWidth, game.globals.ScreenHeight,
+                        kit::MakeColour(0, 0, 0), true);
+        }
     }
-    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
     gfx.Flip();
 }
 

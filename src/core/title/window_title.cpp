@@ -11,6 +11,7 @@
 #include "core/startup/subsystem_hooks.h"
 #include "core/text/text_encoding.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/scoped_draw_state.h"
 #include "kit/input/input.h"
 #include "messages/message_dictionary.h"
 #include "messages/message_language.h"
@@ -110,9 +111,11 @@ void DrawOverlay() {
     kit::Graphics& gfx = kit::Gfx();
     const kit::Colour white = kit::MakeColour(255, 255, 255);
     const kit::Colour heading = kit::MakeColour(255, 120, 120);
-    gfx.SetBlendMode(kit::BlendMode::kAlpha, 180);
-    gfx.DrawBox(0, 0, width, height, kit::MakeColour(0, 0, 0), true);
-    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    {
+        const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
+        gfx.SetBlendMode(kit::BlendMode::kAlpha, 180);
+        gfx.DrawBox(0, 0, width, height, kit::MakeColour(0, 0, 0), true);
+    }
     Hooks().SetDebugFont();
 
     s.DrawText(0, 0,
@@ -164,9 +167,11 @@ void DrawOverlay() {
         s.DrawText(320, sy, name, white);
         sy += 12;
     }
-    gfx.SetBlendMode(kit::BlendMode::kAlpha, 120);
-    gfx.DrawBox(0, 300, width, height, kit::MakeColour(0, 0, 0), true);
-    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    {
+        const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
+        gfx.SetBlendMode(kit::BlendMode::kAlpha, 120);
+        gfx.DrawBox(0, 300, width, height, kit::MakeColour(0, 0, 0), true);
+    }
     x = 0;
     y = 322;
     for (size_t i = 0; i < data.picture_numbers.size(); ++i) {

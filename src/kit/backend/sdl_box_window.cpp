@@ -10,6 +10,7 @@
 
 #include "kit/backend/sdl_backend.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/scoped_draw_state.h"
 #include "kit/text/fonts.h"
 
 namespace kit {
@@ -83,8 +84,7 @@ BoxLayout LayOut(FontSystem& fonts, int font, const std::string& text, int butto
 std::vector<uint32_t> DrawBox(FontSystem& fonts, int font, const BoxLayout& box,
                               const std::vector<std::string>& labels, int selected) {
     Graphics& gfx = Gfx();
-    const int previous_target = gfx.DrawTarget();
-    const DrawState previous_state = gfx.State();
+    const ScopedDrawState keep;
     std::vector<uint32_t> pixels;
     const int screen = gfx.CreateScreen(box.width, box.height, false);
     if (screen < 0) return pixels;
@@ -116,10 +116,6 @@ std::vector<uint32_t> DrawBox(FontSystem& fonts, int font, const BoxLayout& box,
             std::copy(row, row + box.width, pixels.begin() + static_cast<size_t>(y) * box.width);
         }
     }
-    gfx.SetDrawTarget(previous_target);
-    gfx.SetBlendMode(previous_state.blend, previous_state.blend_param);
-    gfx.SetBrightness(previous_state.bright_r, previous_state.bright_g, previous_state.bright_b);
-    gfx.SetSampling(previous_state.sampling);
     gfx.DeleteImage(screen);
     return pixels;
 }

@@ -5,6 +5,7 @@
 #include "core/game_state.h"
 #include "interpreter/control/event_control_links.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/scoped_draw_state.h"
 #include "map/current_map/game_current_map.h"
 #include "map/current_map/map_characters.h"
 #include "map/event/game_event.h"
@@ -20,16 +21,12 @@ void HoldScreen() {
     const int held = Game().control.HeldScreen;
     const int source = g.DrawTarget();
     if (held < 0 || source < 0 || held == source) return;
-    const kit::DrawState saved = g.State();
+    const kit::ScopedDrawState keep;
     if (!g.SetDrawTarget(held)) return;
     g.SetBlendMode(kit::BlendMode::kNone, 255);
     g.SetBrightness(255, 255, 255);
     g.SetSampling(kit::Sampling::kNearest);
     g.DrawImage(0, 0, source, false);
-    g.SetDrawTarget(source);
-    g.SetBlendMode(saved.blend, saved.blend_param);
-    g.SetBrightness(saved.bright_r, saved.bright_g, saved.bright_b);
-    g.SetSampling(saved.sampling);
 }
 
 }  // namespace

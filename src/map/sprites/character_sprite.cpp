@@ -9,6 +9,7 @@
 #include "core/startup/subsystem_hooks.h"
 #include "data/database/database.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/scoped_draw_state.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -251,7 +252,8 @@ void CharacterSprite::DrawCharacterSprite(SceneCharacter& ch, const SceneMap& ma
             return;
     }
     kit::Graphics& gfx = kit::Gfx();
-    const kit::DrawState before = gfx.State();
+    // Back to the tone's brightness on leaving; the blend mode stays as set.
+    const kit::ScopedDrawState tone(kit::ScopedDrawState::OnLeave::kRestoreBrightness);
     const int32_t y_offset = s.SpriteYOffset;
     const int32_t plain_blend_mode = ch.BlendMode;
     const bool plain = o == 255 && !foot;
@@ -325,6 +327,4 @@ void CharacterSprite::DrawCharacterSprite(SceneCharacter& ch, const SceneMap& ma
                           std::clamp(shift[2], 0, 255));
         draw_body(kit::BlendMode::kAdd, 255, kit::BlendMode::kAdd, foot ? o : 255);
     }
-    // Back to the tone's brightness; the blend mode stays as set.
-    gfx.SetBrightness(before.bright_r, before.bright_g, before.bright_b);
 }

@@ -10,6 +10,7 @@
 #include "core/startup/subsystem_hooks.h"
 #include "data/map/map_data.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/scoped_draw_state.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -146,27 +147,25 @@ int32_t TileMapRenderer::ComposedAutotile(int slot, int32_t code, int32_t frame,
     kit::Graphics& gfx = kit::Gfx();
     int32_t cell = gfx.CreateScreen(chip, chip, true);
     if (cell == kit::kNoImage) return -1;
-    const int32_t previous_target = gfx.DrawTarget();
-    const kit::DrawState previous = gfx.State();
-    gfx.SetDrawTarget(cell);
-    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
-    gfx.SetBrightness(255, 255, 255);
-    const int32_t half = chip / 2;
-    const int32_t digits[4] = {code / 1000 % 10, code / 100 % 10, code / 10 % 10, code % 10};
     bool any = false;
-    for (int q = 0; q < 4; ++q) {
-        const int32_t qx = q % 2, qy = q / 2;
-        const int32_t column = 2 * frame + qx, row = 2 * digits[q] + qy;
-        if (column >= across) continue;
-        // A piece row beyond the image yields no square (the handle is -1): nothing is drawn.
-        const int32_t square = GraphHandle(entry, 1 + row * across + column);
-        if (square == -1) continue;
-        gfx.DrawImage(qx * half, qy * half, square, true);
-        any = true;
+    {
+        const kit::ScopedDrawState keep;
+        gfx.SetDrawTarget(cell);
+        gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+        gfx.SetBrightness(255, 255, 255);
+        const int32_t half = chip / 2;
+        const int32_t digits[4] = {code / 1000 % 10, code / 100 % 10, code / 10 % 10, code % 10};
+        for (int q = 0; q < 4; ++q) {
+            const int32_t qx = q % 2, qy = q / 2;
+            const int32_t column = 2 * frame + qx, row = 2 * digits[q] + qy;
+            if (column >= across) continue;
+            // A piece row beyond the image yields no square (the handle is -1): nothing is drawn.
+            const int32_t square = GraphHandle(entry, 1 + row * across + column);
+            if (square == -1) continue;
+            gfx.DrawImage(qx * half, qy * half, square, true);
+            any = true;
+        }
     }
-    gfx.SetDrawTarget(previous_target);
-    gfx.SetBlendMode(previous.blend, previous.blend_param);
-    gfx.SetBrightness(previous.bright_r, previous.bright_g, previous.bright_b);
     if (!any) {
         gfx.DeleteImage(cell);
         cell = -1;

@@ -4,6 +4,7 @@
 
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/scoped_draw_state.h"
 #include "presentation/effects/pixel_filters.h"
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_image.h"
@@ -42,16 +43,12 @@ void CutCells(Picture& p) {
 int CopyOfImage(const Picture& p, bool with_alpha) {
     kit::Graphics& gfx = kit::Gfx();
     const int copy = gfx.CreateScreen(p.imageWidth, p.imageHeight, with_alpha);
-    const int target = gfx.DrawTarget();
-    const kit::DrawState saved = gfx.State();
+    const kit::ScopedDrawState keep;
     if (gfx.SetDrawTarget(copy)) {
         gfx.SetBlendMode(kit::BlendMode::kNone, 255);
         gfx.SetBrightness(255, 255, 255);
         gfx.DrawImage(0, 0, p.image, true);
     }
-    gfx.SetDrawTarget(target);
-    gfx.SetBlendMode(saved.blend, saved.blend_param);
-    gfx.SetBrightness(saved.bright_r, saved.bright_g, saved.bright_b);
     return copy;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/scoped_draw_state.h"
 #include "map/current_map/game_current_map.h"
 #include "presentation/pictures/picture_changes.h"
 #include "presentation/pictures/picture_geometry.h"
@@ -126,10 +127,16 @@ void DrawPicture(Picture& p, bool draw) {
     p.screenBottom = geo.screenBottom;
     if (!geo.visible || !draw) return;
 
-    const RuntimeGlobals& g = Game().globals;
     kit::Graphics& gfx = kit::Gfx();
     SetMaskEnabled(p.useMask);
-    if (p.nearestSampling == 1) gfx.SetSampling(kit::Sampling::kNearest);
+    // A picture leaves the plain blend and full brightness behind, and the game's sampling when
+    // it asked for its own.
+    kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlendAndBrightness);
+    if (p.nearestSampling == 1) {
+        gfx.SetSampling(kit::Sampling::kNearest);
+        plain.LeaveSampling(Game().globals.DrawFilterMode == 1 ? kit::Sampling::kBilinear
+                                                               : kit::Sampling::kNearest);
+    }
     const kit::BlendMode mode =
         p.blend >= 0 && p.blend <= 4 ? kPictureBlendModes[p.blend] : kit::BlendMode::kAlpha;
     p.lastOpacity = geo.opacity;
@@ -144,8 +151,4 @@ void DrawPicture(Picture& p, bool draw) {
         gfx.SetBlendMode(kit::BlendMode::kAdd, geo.additiveOpacity);
         DrawPass(p, geo, view.scale, view.dataVersion);
     }
-    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
-    gfx.SetBrightness(255, 255, 255);
-    if (p.nearestSampling == 1)
-        gfx.SetSampling(g.DrawFilterMode == 1 ? kit::Sampling::kBilinear : kit::Sampling::kNearest);
 }

@@ -4,6 +4,7 @@
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/scoped_draw_state.h"
 #include "presentation/fonts/debug_font.h"
 
 namespace {
@@ -39,9 +40,9 @@ void DebugViewScreen::BeginPage() {
     gfx.SetBrightness(255, 255, 255);
     gfx.SetBlendMode(kit::BlendMode::kNone, 255);
     if (copy_ >= 0) gfx.DrawImage(0, 0, copy_, false);
+    const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
     gfx.SetBlendMode(kit::BlendMode::kAlpha, kBoxOpacity);
     gfx.DrawBox(0, 0, gfx.ScreenWidth(), gfx.ScreenHeight(), kit::MakeColour(0, 0, 0), true);
-    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
 }
 
 void DebugViewScreen::Text(int x, int y, const std::string& text, kit::Colour colour) {

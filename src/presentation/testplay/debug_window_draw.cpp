@@ -5,10 +5,10 @@
 
 #include "kit/backend/backend.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/scoped_draw_state.h"
 #include "presentation/fonts/debug_font.h"
 #include "presentation/testplay/debug_window.h"
 #include "presentation/testplay/debug_window_layout.h"
-#include "presentation/testplay/scoped_draw_state.h"
 
 namespace layout = debug_window_layout;
 
@@ -109,7 +109,7 @@ void PresentDebugWindow() {
     const DebugWindowRecord& window = DebugWindowState();
     if (!window.open) return;
     kit::Graphics& gfx = kit::Gfx();
-    ScopedDrawState keep;
+    const kit::ScopedDrawState keep;
     const int screen = gfx.CreateScreen(kWidth, kHeight, false);
     if (screen < 0) return;
     gfx.SetDrawTarget(screen);

@@ -10,6 +10,7 @@
 #include "core/text/text_encoding.h"
 #include "interpreter/text/message_text.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/scoped_draw_state.h"
 #include "messages/message_dictionary.h"
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_range.h"
@@ -85,9 +86,11 @@ void DrawScreenMap(Picture& p, int y) {
     }
     const int left = mx(p.screenLeft), right = mx(p.screenRight);
     const int top = my(p.screenTop), bottom = my(p.screenBottom);
-    gfx.SetBlendMode(kit::BlendMode::kAlpha, 120);
-    gfx.DrawBox(left, top, right, bottom, kit::MakeColour(205, 105, 105), true);
-    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    {
+        const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
+        gfx.SetBlendMode(kit::BlendMode::kAlpha, 120);
+        gfx.DrawBox(left, top, right, bottom, kit::MakeColour(205, 105, 105), true);
+    }
     gfx.DrawBox(left, top, right, bottom, edge, false);
 }
 

@@ -7,6 +7,7 @@
 #include "core/errors/error_screen.h"
 #include "interpreter/text/message_text.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/scoped_draw_state.h"
 #include "kit/text/fonts.h"
 #include "messages/message_dictionary.h"
 #include "presentation/fonts/font_cache.h"
@@ -125,7 +126,14 @@ void PlaceImage(DrawCall& c, int code, int32_t image, int32_t w, int32_t h, bool
     kit::Graphics& gfx = kit::Gfx();
     const bool nearest = code == 31 || code == 34;
     const bool doubled = c.env.font_scale_percent == 200;
-    if (c.draw && nearest) gfx.SetSampling(kit::Sampling::kNearest);
+    // An icon drawn with nearest sampling hands the text's own sampling back.
+    kit::ScopedDrawState sampling(kit::ScopedDrawState::OnLeave::kNothingElse);
+    if (c.draw && nearest) {
+        gfx.SetSampling(kit::Sampling::kNearest);
+        sampling.LeaveSampling(r.NearestSampling == 1 || c.env.draw_mode == 0
+                                   ? kit::Sampling::kNearest
+                                   : kit::Sampling::kBilinear);
+    }
     c.line_max = std::max(c.line_max, h);
     if (c.draw) {
         bool culled = false;
@@ -169,9 +177,6 @@ void PlaceImage(DrawCall& c, int code, int32_t image, int32_t w, int32_t h, bool
     r.PenX += r.FontScale2 * w / 2 - r.FontScale2 * c.letter_spacing / 2;
     c.item_count += 1;
     if (!c.draw) r.StoreLineMetrics(c.line_max);
-    if (c.draw && nearest)
-        gfx.SetSampling(r.NearestSampling == 1 || c.env.draw_mode == 0 ? kit::Sampling::kNearest
-                                                                       : kit::Sampling::kBilinear);
     if (derived) gfx.DeleteImage(image);
 }
 

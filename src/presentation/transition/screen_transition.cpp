@@ -11,6 +11,7 @@
 #include "kit/backend/backend.h"
 #include "kit/files/file_layer.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/scoped_draw_state.h"
 #include "presentation/services/presentation_services.h"
 
 namespace {
@@ -136,6 +137,7 @@ void DrawTransition() {
     kit::Graphics& gfx = kit::Gfx();
     gfx.SetBrightness(255, 255, 255);
     if (f.Counter >= 0 && f.Total > 0) {
+        const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
         const int32_t level = f.Counter * 255 / f.Total;
         if (f.ActiveType == 0 && IsImage(f.ActiveMask) && IsImage(f.Capture)) {
             DrawMasked(f.Capture, f.ActiveMask, 255 - level);
@@ -144,7 +146,6 @@ void DrawTransition() {
             gfx.SetBlendMode(kit::BlendMode::kAlpha, level);
             gfx.DrawImage(0, 0, f.Capture, false);
         }
-        gfx.SetBlendMode(kit::BlendMode::kNone, 255);
         return;
     }
     if (f.CoversWholeScreen != 0) {

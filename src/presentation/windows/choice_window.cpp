@@ -10,6 +10,7 @@
 #include "data/database/database.h"
 #include "interpreter/commands/message_commands.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/scoped_draw_state.h"
 #include "messages/message_dictionary.h"
 #include "presentation/services/presentation_services.h"
 #include "presentation/windows/window_input.h"
@@ -399,21 +400,24 @@ void DrawChoiceWindow() {
     kit::Graphics& gfx = kit::Gfx();
     const ChoiceSettings set = Settings();
     const int32_t scale = std::max(1, Game().globals.WindowScale);
-    if (w.SkinAlpha != 0 && w.SkinLoaded) {
-        if (w.SkinAlpha < 255)
-            gfx.SetBlendMode(kit::BlendMode::kAlpha, w.SkinAlpha);
-        else
-            gfx.SetBlendMode(kit::BlendMode::kNone, 255);
-        DrawNinePieces(w.SkinPieces, 1, w.SkinPieceWidth, w.SkinPieceHeight, ChoiceFrameRect(w),
-                       scale);
+    {
+        // The text is drawn with the plain blend.
+        const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
+        if (w.SkinAlpha != 0 && w.SkinLoaded) {
+            if (w.SkinAlpha < 255)
+                gfx.SetBlendMode(kit::BlendMode::kAlpha, w.SkinAlpha);
+            else
+                gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+            DrawNinePieces(w.SkinPieces, 1, w.SkinPieceWidth, w.SkinPieceHeight, ChoiceFrameRect(w),
+                           scale);
+        }
+        if ((w.SkinShown == 0 || w.SkinAlpha == 255) && w.Cursor >= 0 && w.CursorLoaded &&
+            Enabled(w, w.Cursor)) {
+            gfx.SetBlendMode(CursorBlend(set.cursor_blend), w.CursorAlpha);
+            const int32_t frame = std::min(w.CursorFrames - 1, w.CursorAnimCounter / 5);
+            DrawNinePieces(w.CursorPieces, size_t(9 * frame + 1), w.CursorPieceWidth,
+                           w.CursorPieceHeight, ChoiceCursorRect(w, w.Cursor), scale);
+        }
     }
-    if ((w.SkinShown == 0 || w.SkinAlpha == 255) && w.Cursor >= 0 && w.CursorLoaded &&
-        Enabled(w, w.Cursor)) {
-        gfx.SetBlendMode(CursorBlend(set.cursor_blend), w.CursorAlpha);
-        const int32_t frame = std::min(w.CursorFrames - 1, w.CursorAnimCounter / 5);
-        DrawNinePieces(w.CursorPieces, size_t(9 * frame + 1), w.CursorPieceWidth,
-                       w.CursorPieceHeight, ChoiceCursorRect(w, w.Cursor), scale);
-    }
-    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
     if (w.OpenDelay <= 0) DrawText(w.Renderer, true);
 }
