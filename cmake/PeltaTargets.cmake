@@ -13,11 +13,15 @@ function(pelta_precompile_std target)
     endif()
 endfunction()
 
-# pelta_library(<name> [DEPS <targets or libraries>...])
-# A static library from every .cpp below the current folder; include root is src/.
+# pelta_library(<name> [DEPS <targets or libraries>...] [EXCLUDE <folders>...])
+# A static library from every .cpp below the current folder but the EXCLUDE folders (relative to
+# it: code built into another target); include root is src/.
 function(pelta_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(folder ${ARG_EXCLUDE})
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+    endforeach()
     if(sources)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -28,6 +32,13 @@ function(pelta_library name)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     endif()
+endfunction()
+
+# pelta_finds_movie_module(<executable>): the executable, run in the build tree, finds the movie
+# module (kit/movie/movie_module.h) through its run path, and building it builds the module.
+function(pelta_finds_movie_module target)
+    set_property(TARGET ${target} APPEND PROPERTY BUILD_RPATH $<TARGET_FILE_DIR:pelta_movie>)
+    add_dependencies(${target} pelta_movie)
 endfunction()
 
 # pelta_test(<folder> [DEPS ...]): one GoogleTest executable from tests/<folder>/*.cpp.
@@ -49,6 +60,7 @@ function(pelta_test folder)
     # which keep the build's optimisation, and the tests' tables of cases take most of the
     # build's time to optimise (about half of it went there) for no gain when they run once.
     target_compile_options(${target} PRIVATE -O0)
+    pelta_finds_movie_module(${target})
     # The headers every test parses come precompiled, once per executable. ccache cannot cache
     # through a precompiled header without extra settings, so builds through a compiler launcher
     # parse them as before.

@@ -6,18 +6,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "kit/audio/audio.h"
 #include "kit/backend/headless_backend.h"
 #include "kit/gfx/graphics.h"
 #include "kit/movie/movie.h"
+#include "kit/movie/movie_module.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         kit::UseHeadlessBackend();
         kit::ResetGfx(320, 240);
         kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, 48000);
+        // Without the decoder module every input would be refused unread.
+        if (kit::TheMovieModule() == nullptr) std::abort();
         return true;
     }();
     (void)ready;

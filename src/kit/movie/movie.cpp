@@ -17,6 +17,7 @@
 #include "kit/gfx/bitmap.h"
 #include "kit/gfx/graphics.h"
 #include "kit/movie/movie_decoder.h"
+#include "kit/movie/movie_module.h"
 #include "kit/movie/movie_sound.h"
 
 namespace kit {
@@ -235,7 +236,9 @@ struct MoviePlayer::Movie {
 };
 
 // The audio system must outlive the movies, whose sound voices it holds: it is made first.
-MoviePlayer::MoviePlayer() {
+MoviePlayer::MoviePlayer() : MoviePlayer(TheMovieModule) {}
+
+MoviePlayer::MoviePlayer(ModuleSource module) : module_(module) {
     CountSounds();
 }
 MoviePlayer::~MoviePlayer() {
@@ -251,7 +254,8 @@ MoviePlayer::Movie* MoviePlayer::Find(int image) const {
 int MoviePlayer::Open(const std::string& path) {
     std::optional<std::string> bytes = ReadWholeFile(path);
     if (!bytes) return -1;
-    auto decoder = std::make_unique<MovieDecoder>();
+    // The module is loaded only now, at the first movie opened.
+    auto decoder = std::make_unique<MovieDecoder>(module_());
     if (!decoder->Open(std::move(*bytes))) return -1;
     std::optional<DecodedFrame> first = decoder->Next();
     if (!first) return -1;

@@ -1,9 +1,10 @@
 #pragma once
 
 // Movies on image handles. A movie file (".avi", ".mp4", ".mpg", ".ogv": whatever FFmpeg's
-// libraries read) plays into an image of its video size: the image always shows the newest
-// decoded frame whose time has come. Time is the caller's: Advance hands over the game clock's
-// milliseconds once per frame, so a paused game pauses its movies.
+// libraries read, in the movie module loaded at the first Open: kit/movie/movie_module.h) plays
+// into an image of its video size: the image always shows the newest decoded frame whose time
+// has come. Time is the caller's: Advance hands over the game clock's milliseconds once per
+// frame, so a paused game pauses its movies.
 //
 // Positions are on the movie's own time line, which starts at its first frame whatever time
 // the file's streams start at; a movie ends after its last frame.
@@ -24,11 +25,19 @@
 #include <string>
 #include <vector>
 
+#include "kit/movie/movie_module_api.h"
+
 namespace kit {
 
 class MoviePlayer {
   public:
+    // Where the movie module's functions come from, asked at every Open; null when there is no
+    // module (a movie then fails to open as a file that is no movie does).
+    using ModuleSource = const PeltaMovieModuleFunctions* (*)();
+
+    // Movies decode through the process's module (TheMovieModule).
     MoviePlayer();
+    explicit MoviePlayer(ModuleSource module);
     ~MoviePlayer();
     MoviePlayer(const MoviePlayer&) = delete;
     MoviePlayer& operator=(const MoviePlayer&) = delete;
@@ -59,6 +68,7 @@ class MoviePlayer {
   private:
     struct Movie;
     Movie* Find(int image) const;
+    ModuleSource module_;
     std::vector<std::unique_ptr<Movie>> movies_;
 };
 

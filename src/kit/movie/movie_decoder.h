@@ -1,8 +1,8 @@
 #pragma once
 
-// One open movie file, used by one thread at a time: the demuxer, the video decoder, the first
-// sound track's decoder with its converter to interleaved float, and the converter to the
-// renderer's pixels.
+// One open movie file, used by one thread at a time: its bytes and the movie module's decoder
+// over them (kit/movie/movie_module_api.h), which reads the container, decodes the video and the
+// first sound track, and converts them to the renderer's pixels and to interleaved float.
 //
 // Times are on the movie's own time line: 0 is the video stream's start, so a file whose
 // timestamps begin later (MPEG program streams start at about half a second) still shows its
@@ -14,18 +14,12 @@
 // and ReadSoundUntil reads further ahead when a container carries its sound in long stretches
 // (Ogg pages hold about a second): the video packets passed on the way are kept for Next.
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "kit/movie/movie_module_api.h"
 
 namespace kit {
 
@@ -36,27 +30,30 @@ struct DecodedFrame {
 
 class MovieDecoder {
   public:
-    MovieDecoder() = default;
+    // Decodes through `module`'s functions (null: no module, so nothing opens).
+    explicit MovieDecoder(const PeltaMovieModuleFunctions* module) : module_(module) {}
     ~MovieDecoder();
     MovieDecoder(const MovieDecoder&) = delete;
     MovieDecoder& operator=(const MovieDecoder&) = delete;
 
-    // False when the bytes hold no movie whose video can be decoded.
+    // False when there is no module, or the bytes hold no movie whose video can be decoded at a
+    // size an image can have.
     bool Open(std::string bytes);
 
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const { return info_.width; }
+    int height() const { return info_.height; }
     // The length the file states (the end of its last frame as far as the header tells), held
     // to what an int of milliseconds holds. EndMs gives the true end once it is reached.
-    int LengthMs() const;
+    int LengthMs() const { return info_.length_ms; }
     // The end of the last frame (its time plus one frame); -1 until Next has returned nothing.
-    int64_t EndMs() const { return end_ms_; }
+    int64_t EndMs() const;
 
     // The sound's rate and channels (1 or 2); 0 for a movie without sound.
-    int sound_rate() const { return audio_ ? sound_rate_ : 0; }
-    int sound_channels() const { return audio_ ? sound_channels_ : 0; }
-    // The sound decoded since the last call, taken out: interleaved frames from time-line frame
-    // `*first` on. Nothing (and `*first` untouched) when no sound is waiting.
+    int sound_rate() const { return info_.sound_rate; }
+    int sound_channels() const { return info_.sound_channels; }
+    // The sound decoded since the last call, taken out and added to `to`: interleaved frames
+    // from time-line frame `*first` on. Nothing (and `*first` untouched) when no sound is
+    // waiting.
     void TakeSound(std::vector<float>& to, int64_t* first);
     // Reads on until the sound decoded reaches `ms` on the time line, the file ends, or the
     // video passed on the way would take too much memory.
@@ -70,65 +67,11 @@ class MovieDecoder {
     void SeekTo(int milliseconds);
 
   private:
-    AVCodecContext* OpenDecoder(int stream);
-    bool OpenSoundConverter();
-    bool ConvertFrom(const AVChannelLayout& layout, int format, int rate);
-    bool ConverterTakes(const AVFrame* frame) const;
-    // Reads one packet: video is kept for Next, sound decoded. False at the end of the file.
-    bool ReadPacket();
-    void DecodeSound(const AVPacket* packet);
-    void PlaceSound(int64_t pts, size_t at);
-    std::optional<DecodedFrame> Convert();
-    void DropVideoPackets();
-    void Close();
-
-    struct MemoryInput {
-        std::string bytes;
-        int64_t position = 0;
-    };
-    static int ReadInput(void* opaque, uint8_t* buffer, int size);
-    static int64_t SeekInput(void* opaque, int64_t offset, int whence);
-
-    MemoryInput input_;
-    AVIOContext* io_ = nullptr;
-    AVFormatContext* format_ = nullptr;
-    AVCodecContext* video_ = nullptr;
-    AVCodecContext* audio_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* packet_ = nullptr;
-    SwsContext* scaler_ = nullptr;
-    int video_stream_ = -1;
-    int audio_stream_ = -1;
-    int width_ = 0, height_ = 0;
-    AVRational time_base_{1, 1000};
-    // The video stream's start in its own time base: the time line's 0.
-    int64_t origin_ = 0;
-    double frame_ms_ = 33.3;
-    double stated_length_ms_ = 0;
-    int64_t end_ms_ = -1;
-    int64_t last_frame_ms_ = INT64_MIN;
-    // Where the frame after the last one falls (a frame without a timestamp goes there).
-    double next_frame_ms_ = 0;
-    // Video packets read ahead for the sound, in file order, with their total size.
-    std::deque<AVPacket*> video_packets_;
-    size_t video_packet_bytes_ = 0;
-    bool file_ended_ = false;
-    bool video_drained_ = false;
-
-    SwrContext* converter_ = nullptr;
-    AVChannelLayout converter_layout_{};  // the input the converter is set up for
-    int converter_format_ = -1;
-    int converter_rate_ = 0;
-    bool converter_input_ok_ = false;
-    int sound_rate_ = 0;
-    int sound_channels_ = 0;
-    AVFrame* sound_frame_ = nullptr;
-    // Decoded sound not yet taken: time-line frame `sound_first_` on; unplaced until the first
-    // frame after opening or a seek gives a time.
-    std::vector<float> sound_;
-    int64_t sound_first_ = 0;
-    bool sound_placed_ = false;
-    bool sound_ended_ = false;
+    const PeltaMovieModuleFunctions* module_;
+    // Read by the decoder where they are, for as long as it lives.
+    std::string bytes_;
+    PeltaMovieDecoder* decoder_ = nullptr;
+    PeltaMovieInfo info_{};
 };
 
 }  // namespace kit

@@ -1,0 +1,105 @@
+// The player executable shows a movie through the movie module next to it; a player whose module
+// is missing reports the movie as it reports any movie it cannot read (the error screen, which
+// the game goes on from once the player dismisses it) and says why on its error output.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "game_description.h"
+#include "interpreter/interpreter_script_support.h"
+#include "save/save_test_game.h"
+#include "support/movie_writer.h"
+#include "support/player_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace script;
+namespace fs = std::filesystem;
+
+std::string ReadIfThere(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// `player` started in `folder` on SDL's dummy drivers, its standard error written to `log`.
+pid_t StartPlayerLogging(const fs::path& player, const fs::path& folder, const fs::path& log) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(97);
+        if (chdir(folder.c_str()) != 0) _exit(99);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(player.c_str(), player.c_str(), static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    return pid;
+}
+
+TEST(PlayerMovies, TheModuleNextToThePlayerShowsTheMovieAndAMissingOneFailsItAlone) {
+    struct Case {
+        const char* what;
+        bool module_beside;  // false: the player copied alone into a folder of its own
+    };
+    const Case cases[] = {
+        {"the player of the build, its module beside it", true},
+        {"the player alone in a folder", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempDir folder;
+        test_support::TempDir elsewhere;
+        fs::path player = test_support::PlayerExecutable();
+        if (!c.module_beside) {
+            fs::copy_file(player, elsewhere.path() / "pelta");
+            player = elsewhere.path() / "pelta";
+        }
+        // Picture 1 shows the movie, then slot 1 is saved: the game went on past the movie.
+        json game = save_test::SaveGame();
+        game["common_events"] = {
+            {"events", json::array({RunOnce({
+                           Cmd(CommandCode::kPicture,
+                               {0, 1, 0, 1, 1, 1, 255, 10, 10, 100, 0, 0, 6579300, 0, 1}, 0,
+                               {"Movie/clip.avi"}),
+                           Cmd(CommandCode::kSaveOrLoadSlot, {0, 1}),
+                       })})}};
+        gamebuild::WriteGame(game, folder.path(), folder.path());
+        fs::create_directories(folder.path() / "Data/Movie");
+        ASSERT_TRUE(
+            test_support::WriteTestMovie((folder.path() / "Data/Movie/clip.avi").string(), 10));
+        const fs::path log = elsewhere.path() / "stderr.txt";
+        const pid_t pid = StartPlayerLogging(player, folder.path(), log);
+        ASSERT_GT(pid, 0);
+        // The save, or the error screen, which waits for the player.
+        const fs::path saved = folder.path() / "Save" / "SaveData01.sav";
+        const fs::path error_log = folder.path() / "Game_ErrorLog.txt";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline && !fs::exists(saved) &&
+               ReadIfThere(error_log).find("clip.avi") == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(pid, SIGTERM);
+        EXPECT_EQ(test_support::WaitForExit(pid), 0);
+        const std::string errors = ReadIfThere(error_log);
+        const std::string output = ReadIfThere(log);
+        if (c.module_beside) {
+            EXPECT_TRUE(fs::exists(saved)) << "the game went on past the movie";
+            EXPECT_EQ(errors.find("clip.avi"), std::string::npos) << errors;
+            EXPECT_EQ(output.find("movies cannot be played"), std::string::npos) << output;
+        } else {
+            EXPECT_NE(errors.find("Movie/clip.avi"), std::string::npos) << errors;
+            EXPECT_NE(output.find("pelta: movies cannot be played: "), std::string::npos) << output;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// The libraries the real player maps while it plays the demo, which shows no movie: the video
+// libraries come only with the movie module, at the first movie a game opens.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "support/player_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// The shared objects the process `pid` has mapped, by file name.
+std::set<std::string> MappedLibraries(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> names;
+    std::string line;
+    while (std::getline(maps, line)) {
+        const size_t slash = line.rfind('/');
+        if (slash != std::string::npos && line.find(".so", slash) != std::string::npos)
+            names.insert(line.substr(slash + 1));
+    }
+    return names;
+}
+
+TEST(DemoPlayer, MapsNoVideoLibraryWhileNoMovieIsShown) {
+    const std::filesystem::path demo = PELTA_BINARY_DIR "/demo-game";
+    ASSERT_TRUE(std::filesystem::exists(demo / "Data"))
+        << "the demo game is written by the demo_game target";
+    test_support::TempDir game;
+    std::filesystem::copy(demo, game.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove(game.path() / "Game.ini");
+    const pid_t pid = test_support::StartPlayer(game.path());
+    ASSERT_GT(pid, 0);
+    // "Game.ini" gets Start=0 once the start-up is through and the frame loop runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool started = false;
+    while (!started && std::chrono::steady_clock::now() < deadline) {
+        if (std::filesystem::exists(game.path() / "Game.ini"))
+            started = game.Read("Game.ini").find("Start=0") != std::string::npos;
+        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::set<std::string> libraries = MappedLibraries(pid);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(test_support::WaitForExit(pid), 0);
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(libraries.empty()) << "the maps were read";
+    const std::regex video(
+        "lib(avcodec|avformat|avutil|swscale|swresample)\\.so.*|pelta-movie\\.so");
+    for (const std::string& library : libraries)
+        EXPECT_FALSE(std::regex_match(library, video)) << library << " is mapped";
+}
+
+}  // namespace
