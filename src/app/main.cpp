@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/hook_census.h"
-#include "app/restart.h"
-#include "app/runtime_wiring.h"
+#include "runtime/startup/restart.h"
+#include "runtime/wiring/runtime_wiring.h"
 #include "core/game_state.h"
-#include "core/startup/run_game.h"
+#include "runtime/startup/run_game.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "kit/backend/sdl_backend.h"
 #include "kit/text/face_registry.h"

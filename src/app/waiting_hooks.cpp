@@ -2,8 +2,8 @@
 // is not built yet. Every other hook must be wired by the player's wiring; the wiring test (and
 // a debug build of the player at every start) names any hook that is neither.
 //
-// When a subsystem is built: wire its hooks (app/runtime_wiring.cpp or the subsystem's own
-// wiring function) and delete their lines here. One hook per line, grouped by the subsystem it
+// When a subsystem is built: wire its hooks (runtime/wiring/runtime_wiring.cpp or the subsystem's
+// own wiring function) and delete their lines here. One hook per line, grouped by the subsystem it
 // waits for, so that two people taking different hooks off do not touch the same line. A hook
 // that is wired but still listed fails the wiring test too, so the list only ever shrinks.
 

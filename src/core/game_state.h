@@ -16,7 +16,7 @@
 
 #include "core/config/game_ini.h"
 #include "core/frame/frame_clock.h"
-#include "core/startup/loading_screen.h"
+#include "core/startup/loading_screen_state.h"
 #include "core/system/system_control.h"
 #include "core/system/system_state.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runtime_wiring.h"
+#include "runtime/wiring/runtime_wiring.h"
 #include "core/game_state.h"
 #include "core/input_test_support.h"
 #include "core/startup/subsystem_hooks.h"

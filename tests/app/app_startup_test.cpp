@@ -13,7 +13,7 @@
 
 #include "archive_writer.h"
 #include "core/datafile/message_format.h"
-#include "core/startup/run_game.h"
+#include "runtime/startup/run_game.h"
 #include "interpreter/interpreter_script_support.h"
 #include "interpreter/variables/variable_ids.h"
 #include "kit/gfx/image_codec.h"

@@ -3,7 +3,8 @@
 // yet (src/app/waiting_hooks.cpp).
 //
 // Taking a hook off the waiting list, when its subsystem is built:
-//   1. wire it in the player's wiring (src/app/runtime_wiring.cpp, or the wiring function of the
+//   1. wire it in the player's wiring (src/runtime/wiring/runtime_wiring.cpp, or the wiring
+//   function of the
 //      subsystem that runtime_wiring calls);
 //   2. delete its line from src/app/waiting_hooks.cpp (one hook per line, grouped by the
 //      subsystem it waits for; a group that empties goes too).
@@ -21,12 +22,12 @@
 #include <vector>
 
 #include "app/hook_census.h"
-#include "app/runtime_wiring.h"
 #include "core/hotkeys/hot_keys.h"
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "map/current_map/map_services.h"
 #include "map/player/player_input.h"
+#include "runtime/wiring/runtime_wiring.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <new>
 
-#include "core/startup/run_game.h"
+#include "runtime/startup/run_game.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter_script_support.h"
 #include "messages/message_dictionary.h"

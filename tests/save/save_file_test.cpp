@@ -18,7 +18,7 @@
 #include "core/datafile/data_file.h"
 #include "core/game_state.h"
 #include "core/random/game_random.h"
-#include "core/startup/run_game.h"
+#include "runtime/startup/run_game.h"
 #include "core/startup/subsystem_hooks.h"
 #include "core/stream/save_stream.h"
 #include "data/database/database.h"

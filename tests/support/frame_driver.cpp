@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/runtime_wiring.h"
+#include "runtime/wiring/runtime_wiring.h"
 #include "core/game_state.h"
-#include "core/startup/run_game.h"
+#include "runtime/startup/run_game.h"
 #include "core/startup/subsystem_hooks.h"
 #include "game_description.h"
 #include "interpreter/interpreter/interpreter_links.h"

@@ -3,8 +3,9 @@
 // The calls the start-up, the frame loop and the shut-down make into the subsystems above the
 // core (game data, interpreter, map, screen presentation, sound, saves, downloads). The core sits
 // below them, so it reaches them through this table; the player executable fills it with the
-// real services when it starts (app/runtime_wiring), and tests fill it with recorders. Every
-// entry starts as a harmless no-op, so a subsystem that has not arrived yet simply does nothing.
+// real services when it starts (runtime/wiring/runtime_wiring), and tests fill it with recorders.
+// Every entry starts as a harmless no-op, so a subsystem that has not arrived yet simply does
+// nothing.
 
 #include <array>
 #include <cstdint>

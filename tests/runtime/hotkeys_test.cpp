@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/hotkeys/hot_keys.h"
-#include "core/startup/run_game.h"
+#include "runtime/startup/run_game.h"
 #include "core/title/window_title.h"
-#include "input_test_support.h"
+#include "core/input_test_support.h"
 #include "kit/files/host_files.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_codec.h"

@@ -1,4 +1,4 @@
-#include "core/frame/game_screen.h"
+#include "runtime/frame/game_screen.h"
 
 #include <algorithm>
 

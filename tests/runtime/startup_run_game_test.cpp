@@ -8,7 +8,7 @@
 #include "core/datafile/error_report.h"
 #include "core/errors/runtime_log.h"
 #include "core/game_state.h"
-#include "core/startup/run_game.h"
+#include "runtime/startup/run_game.h"
 #include "core/startup/subsystem_hooks.h"
 #include "kit/backend/headless_backend.h"
 #include "kit/files/host_files.h"

@@ -16,16 +16,3 @@ bool LoadingScreenShowsImages();
 
 // Stage -1 before the window exists, 0 to 4 for the start-up's stages.
 void SetStartupTitle(int stage);
-
-struct LoadingScreenState {
-    int32_t background = -1;
-    int32_t background_width = 0;
-    int32_t background_height = 0;
-    int32_t gauge = -1;
-    int32_t gauge_width = 0;
-    int32_t gauge_height = 0;
-    bool GaugeAddBlend = false;
-    int32_t random_value = 0;
-    // Set once a title template with the gauge tag was used; never cleared.
-    int32_t TitleGaugeMode = 0;
-};

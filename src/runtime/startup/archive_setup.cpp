@@ -1,4 +1,4 @@
-#include "core/startup/archive_setup.h"
+#include "runtime/startup/archive_setup.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "app/string_input_wiring.h"
+#include "runtime/wiring/string_input_wiring.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "app/game_data_wiring.h"
+#include "runtime/wiring/game_data_wiring.h"
 
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"

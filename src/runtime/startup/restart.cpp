@@ -1,4 +1,4 @@
-#include "app/restart.h"
+#include "runtime/startup/restart.h"
 
 #include <unistd.h>
 

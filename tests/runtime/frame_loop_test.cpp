@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frame/game_screen.h"
+#include "runtime/frame/game_screen.h"
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"

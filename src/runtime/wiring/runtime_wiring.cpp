@@ -1,8 +1,8 @@
-#include "app/runtime_wiring.h"
+#include "runtime/wiring/runtime_wiring.h"
 
-#include "app/game_data_wiring.h"
-#include "app/input_wiring.h"
-#include "app/string_input_wiring.h"
+#include "runtime/wiring/game_data_wiring.h"
+#include "runtime/wiring/input_wiring.h"
+#include "runtime/wiring/string_input_wiring.h"
 #include "core/archive/archive_hooks.h"
 #include "core/archive/archive_reader.h"
 #include "core/errors/runtime_log.h"

@@ -1,4 +1,4 @@
-#include "core/startup/loading_screen.h"
+#include "runtime/startup/loading_screen.h"
 
 #include <cstdlib>
 #include <span>

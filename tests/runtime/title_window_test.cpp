@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/frame/game_screen.h"
+#include "runtime/frame/game_screen.h"
 #include "core/title/window_title.h"
-#include "input_test_support.h"
+#include "core/input_test_support.h"
 #include "kit/gfx/graphics.h"
 #include "messages/message_language.h"
 

@@ -1,4 +1,4 @@
-#include "core/startup/run_game.h"
+#include "runtime/startup/run_game.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,11 +19,11 @@
 #include "core/errors/runtime_log.h"
 #include "core/files/file_utils.h"
 #include "core/frame/frame_clock.h"
-#include "core/frame/game_screen.h"
+#include "runtime/frame/game_screen.h"
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
-#include "core/startup/archive_setup.h"
-#include "core/startup/loading_screen.h"
+#include "runtime/startup/archive_setup.h"
+#include "runtime/startup/loading_screen.h"
 #include "core/startup/subsystem_hooks.h"
 #include "core/text/text_encoding.h"
 #include "kit/backend/backend.h"

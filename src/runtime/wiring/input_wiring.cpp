@@ -1,4 +1,4 @@
-#include "app/input_wiring.h"
+#include "runtime/wiring/input_wiring.h"
 
 #include <algorithm>
 #include <utility>
