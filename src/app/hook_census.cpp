@@ -184,7 +184,6 @@ namespace {
     X(ExecuteTransition) \
     X(LoadTransitionMask) \
     X(StartTransferTransition) \
-    X(RunPictureCommand) \
     X(StartScreenTone) \
     X(StartScreenFlash) \
     X(SetMessageTextOrigin) \

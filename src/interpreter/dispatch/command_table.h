@@ -1,8 +1,11 @@
 #pragma once
 
-// Handlers of the commands that the dispatch does not run itself. Each command family adds its
-// handlers to the table in command_table.cpp; a code that has no entry runs nothing and the
-// dispatch goes on with the next command, so every command list runs whatever it holds.
+// Handlers of the commands that the dispatch does not run itself. The table of handlers is
+// defined in commands/command_table.cpp, in the library above the subsystems that the
+// handlers act on (pictures, sound, saves, the map): the dispatch looks a code up there and
+// calls the handler, which calls those subsystems directly. A code that has no entry runs
+// nothing and the dispatch goes on with the next command, so every command list runs whatever
+// it holds.
 
 #include <cstdint>
 
@@ -26,5 +29,6 @@ struct CommandHandlerEntry {
     CommandHandler handler = nullptr;
 };
 
-// The entry of `code`, or null when no handler runs it.
+// The entry of `code`, or null when no handler runs it. Defined with the table
+// (commands/command_table.cpp), which every program that runs the interpreter links.
 const CommandHandlerEntry* FindCommandHandler(int32_t code);

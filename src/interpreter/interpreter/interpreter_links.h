@@ -22,8 +22,6 @@ struct StartedMapEvent {
     std::vector<EventCommand> commands;  // a copy of its active page's list
 };
 
-struct PictureCommandRequest;
-
 struct InterpreterLinks {
     // --- map and characters
     // Refreshes every map event page and re-evaluates the common-event triggers. The default
@@ -71,9 +69,6 @@ struct InterpreterLinks {
         [](int32_t, int32_t, int32_t, int32_t) {};
     std::function<void(int32_t r, int32_t g, int32_t b, int32_t frames)> StartScreenFlash =
         [](int32_t, int32_t, int32_t, int32_t) {};
-    // Carries out a picture command (150) on the picture list.
-    std::function<void(const PictureCommandRequest& request)> RunPictureCommand =
-        [](const PictureCommandRequest&) {};
     // Records the running command's location in the message window's text, for its errors.
     std::function<void()> SetMessageTextOrigin = [] {};
     // Gives font slot 0..4 the face that a system string named.

@@ -48,7 +48,6 @@
 #include "presentation/effects/screen_mask.h"
 #include "presentation/fonts/debug_font.h"
 #include "presentation/fonts/font_cache.h"
-#include "presentation/pictures/picture_command_runner.h"
 #include "presentation/pictures/picture_range.h"
 #include "presentation/pictures/picture_screenshots.h"
 #include "presentation/services/presentation_services.h"
@@ -178,7 +177,6 @@ void WireSubsystems() {
     Links().ConfineMouse = [](int32_t mode) { ConfineMouse(mode); };
     SystemValueHooks().ClearFontCache = ClearFontCache;
     Links().CancelTransition = CancelTransition;
-    Links().RunPictureCommand = RunPictureCommand;
     Links().StartScreenTone = StartScreenTone;
     Links().StartScreenFlash = StartScreenFlash;
     Links().SetMessageTextOrigin = [] { TheMessageWindow().Renderer.SetTextErrorOrigin(); };

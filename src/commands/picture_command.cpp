@@ -1,4 +1,4 @@
-#include "interpreter/commands/picture_command.h"
+#include "commands/picture_command.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,9 +10,9 @@
 #include "interpreter/commands/picture_keep_values.h"
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/text/message_text.h"
 #include "messages/message_dictionary.h"
+#include "presentation/pictures/picture_command_runner.h"
 
 namespace {
 
@@ -159,6 +159,6 @@ bool PictureCommand(Game_EventInterpreter& in) {
         }
     }
     WriteWatchLines(r);
-    Links().RunPictureCommand(r);
+    RunPictureCommand(r);
     return true;
 }

@@ -4,13 +4,13 @@
 #include <array>
 #include <vector>
 
+#include "commands/picture_command.h"
 #include "interpreter/calls/call_commands.h"
 #include "interpreter/commands/database_commands.h"
 #include "interpreter/commands/effect_command.h"
 #include "interpreter/commands/file_commands.h"
 #include "interpreter/commands/key_input_commands.h"
 #include "interpreter/commands/message_commands.h"
-#include "interpreter/commands/picture_command.h"
 #include "interpreter/commands/save_commands.h"
 #include "interpreter/commands/screen_color_command.h"
 #include "interpreter/commands/sound_command.h"

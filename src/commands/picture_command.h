@@ -1,0 +1,9 @@
+#pragma once
+
+// Command 150: shows, moves and erases pictures over a range of numbers, or clears their
+// delayed commands. The handler reads the command's arguments into one request, which the
+// picture list carries out (presentation/pictures/picture_command_runner.h).
+
+class Game_EventInterpreter;
+
+bool PictureCommand(Game_EventInterpreter& interpreter);  // 150
