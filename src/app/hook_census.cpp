@@ -43,52 +43,23 @@ namespace {
     X(SetSystemValue) \
     X(PrecompileCommonEvents) \
     X(InitMainInterpreter) \
-    X(RunMainInterpreter) \
-    X(RunCommonEventTriggers) \
-    X(DrawStringInput) \
-    X(DrawCommonEventTriggerInput) \
     X(ConvertOldControlTokens) \
-    X(CreateMapScene) \
-    X(DestroyMapScene) \
     X(SyncCharacterSettings) \
-    X(RebuildSceneSprites) \
-    X(UpdateMap) \
-    X(UpdatePlayer) \
-    X(UpdateMapLayers) \
     X(SetupMap) \
     X(CurrentMapNumber) \
     X(SetCurrentMapNumber) \
     X(StartMapMusic) \
-    X(PlacePlayerAndCenter) \
-    X(ResetWalkPattern) \
     X(RequestEventRefresh) \
-    X(GatherFollowers) \
-    X(RefreshTileRenderer) \
-    X(LoadTileImages) \
-    X(UpdateTileViewOrigin) \
     X(LoadSpriteGraphics) \
-    X(DrawMapScene) \
-    X(DrawEventKeyInput) \
-    X(ReloadMapTiles) \
     X(AutotilePiece) \
-    X(CreateWindows) \
-    X(DestroyWindows) \
     X(CreateTransitionBuffers) \
     X(ClearPictures) \
-    X(UpdatePictures) \
     X(DrawPictureLayer) \
     X(LoadMessageSkin) \
     X(LoadChoiceSkin) \
     X(CloseMessageWindow) \
     X(CloseChoiceWindow) \
-    X(UpdateMessageWindow) \
-    X(UpdateChoiceWindow) \
-    X(DrawMessageWindow) \
-    X(DrawChoiceWindow) \
     X(ApplyScreenTone) \
-    X(DrawScreenFlash) \
-    X(UpdateScreenEffects) \
-    X(ApplyScreenFilters) \
     X(EnsureEffectScreen) \
     X(CaptureScreenshotImage) \
     X(RefreshCachedImage) \
@@ -100,30 +71,21 @@ namespace {
     X(ClearPictureFilters) \
     X(RebuildScreenMask) \
     X(LoadTransitionMask) \
-    X(DrawTransition) \
-    X(DrawHeldScreen) \
-    X(UpdateSystemControl) \
     X(SetMaskEnabled) \
     X(ClearScreenMask) \
-    X(CreateMaskScreen) \
     X(ChooseDefaultFonts) \
     X(LoadIconList) \
     X(ReleaseGraphCache) \
     X(DeleteAllImages) \
-    X(UpdateWindowTitle) \
     X(DeleteAllFonts) \
     X(PlaySound) \
     X(UpdateSound) \
     X(ReplaceSoundManager) \
     X(ResetSoundManager) \
-    X(StopSe) \
-    X(StopMidi) \
     X(ReleaseSounds) \
     X(LoadMidiPlayer) \
     X(OpenMidiDevice) \
     X(ClearMidiList) \
-    X(LoadKeptSoundByName) \
-    X(AppendSoundEntry) \
     X(SetVolumeCurve) \
     X(LoadSoundByNumber) \
     X(UnloadSound) \
@@ -135,18 +97,10 @@ namespace {
     X(FlushSaveSlots) \
     X(ReplaceSaveManager) \
     X(ResetInputRecorder) \
-    X(ReplayMode) \
-    X(ReplayFinished) \
-    X(SetReplayFlags) \
     X(MergeDownloadedData) \
-    X(PollDownload) \
     X(CancelDownload) \
     X(UpdateInput) \
     X(ResetInputState) \
-    X(DetectJoypad) \
-    X(DecideHeld) \
-    X(SubHeld) \
-    X(CancelHeld) \
     X(ConfirmPressed) \
     X(ConfirmHeld) \
     X(ResetKeysHeld) \
@@ -154,7 +108,6 @@ namespace {
     X(ApplyFrameSkipMode) \
     X(CreateDebugWindow) \
     X(CloseDebugWindow) \
-    X(DebugWindowWantsRefresh) \
     X(RefreshDebugWindow) \
     X(DrawErrorBox) \
     X(SetDebugFont) \

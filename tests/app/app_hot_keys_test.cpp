@@ -288,15 +288,14 @@ TEST(HotKeysInAGame, F11LeavesNoWindowWaitingOnADroppedInterpreter) {
         options.arguments = {"Test_Of_Main"};
         test_support::FrameDriver game(
             Game(c.events(Cmd(CommandCode::kShowMessage, {}, 0, {"Hello"}))), options);
+        // The frame drawn before the reload is shown after it, while the reset that closes the
+        // windows waits for the next frame: no window may still wait on an interpreter then.
         std::vector<bool> closed_with_waiter;
-        test_support::FrameCallbacks callbacks;
-        callbacks.before_frame = [&](int frame) {
-            if (frame != 1) return;
-            Hooks().CloseMessageWindow = [&, close = Hooks().CloseMessageWindow] {
+        game.Backend().OnPresent([&](uint64_t) {
+            if (Game().control.ResetFlag != 0)
                 closed_with_waiter.push_back(Game().control.Windows.MessageWaiter != nullptr);
-                close();
-            };
-        };
+        });
+        test_support::FrameCallbacks callbacks;
         callbacks.after_frame = [&](int frame) {
             if (frame == 3) {
                 gamebuild::WriteGame(test_support::CompleteGame(Game(c.events(Add(Self(1), 1)))),

@@ -108,7 +108,8 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
         bool at_default;
     };
     const std::vector<Case> cases = {
-        {"Hooks.UpdateMap", [] { Hooks().UpdateMap = SubsystemHooks{}.UpdateMap; }, true},
+        {"Hooks.StartMapMusic", [] { Hooks().StartMapMusic = SubsystemHooks{}.StartMapMusic; },
+         true},
         {"Hooks.LoadGameSettings", [] { ResetHooks(); }, true},
         {"Hooks.ClearPictures", [] { Hooks().ClearPictures = nullptr; }, true},
         {"Hooks.DrawErrorBox", [] { ResetHooks(); }, false},

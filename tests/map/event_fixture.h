@@ -90,7 +90,7 @@ class EventFixture : public MapFixture {
         ResetLinks();
         ResetPlayerInput();
         WireMapHooks(Hooks());
-        WireEventsAndPlayer(Hooks());
+        WireEventsAndPlayer();
         ConnectVariableHost(
             {[] { return CurrentMap().MapId; }, &MapCharacterAttributes(), nullptr});
         MainInterpreter().InitInterpreter(true);

@@ -10,6 +10,7 @@
 #include "event_fixture.h"
 #include "interpreter/commands/message_commands.h"
 #include "interpreter/interpreter/interpreter_links.h"
+#include "map/event/event_wiring.h"
 
 namespace map_test {
 namespace {
@@ -328,7 +329,7 @@ TEST_F(EventPages, KeyInputBoxesOfParallelPagesAreDrawnInMapOrder) {
                    MakeEvent(1, 3, 3, {parallel})});
     std::vector<const Game_EventInterpreter*> drawn;
     MapHooks().DrawStringInput = [&drawn](Game_EventInterpreter& in) { drawn.push_back(&in); };
-    Hooks().DrawEventKeyInput();
+    DrawParallelPageStringInputs();
     ASSERT_EQ(drawn.size(), 2u) << "only events with a parallel page have a box";
     EXPECT_EQ(drawn[0], &Event(4).ParallelInterpreters.front());
     EXPECT_EQ(drawn[1], &Event(1).ParallelInterpreters.front());

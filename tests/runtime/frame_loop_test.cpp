@@ -1,20 +1,31 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "runtime/frame/game_screen.h"
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
+#include "kit/audio/audio.h"
+#include "kit/audio/midi.h"
 #include "kit/backend/headless_backend.h"
+#include "map/current_map/game_current_map.h"
+#include "presentation/windows/choice_window.h"
+#include "presentation/windows/message_window.h"
+#include "runtime/frame/frame_watch.h"
+#include "runtime/frame/game_screen.h"
+#include "support/frame_driver.h"
+#include "support/game_fixture.h"
+#include "support/sound_fixtures.h"
 
 namespace {
 
-// Runs the frame loop on the virtual clock and records when each pass began its frame and
-// which passes drew.
+// Runs the frame loop of an empty game on the virtual clock. A frame's start is taken where the
+// frame's updates begin; the frames drawn are seen as the headless display shows them (a frame
+// drawn is presented at the start of the next pass, before that pass's frame starts).
 class FrameLoop : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -23,15 +34,25 @@ class FrameLoop : public ::testing::Test {
         backend = &kit::UseHeadlessBackend();
         Game().control.RunState = 1;
         // The start map is loaded: frames transfer nowhere.
-        Hooks().CurrentMapNumber = [] { return 0; };
-        Hooks().UpdateInput = [this] { starts_ms.push_back(NowMicroseconds() / 1000.0); };
-        Hooks().DrawMapScene = [this] { drawn.push_back(static_cast<int>(starts_ms.size())); };
-        Hooks().HandleHotKeys = [this] {
-            if (on_frame) on_frame(static_cast<int>(starts_ms.size()));
-            if (static_cast<int>(starts_ms.size()) >= frames) Game().control.RunState = -1;
+        CurrentMap().MapId = 0;
+        FrameWatch& watch = FrameWatchers();
+        watch.BeforeMapUpdate = [this] {
+            starts_ms.push_back(NowMicroseconds() / 1000.0);
+            // The frame after the last one asked for ends the game before it draws.
+            if (static_cast<int>(starts_ms.size()) > frames) Game().control.RunState = -1;
         };
+        watch.AfterCommonEvents = [this] {
+            const int frame = static_cast<int>(starts_ms.size());
+            if (frame <= frames) {
+                ++frames_run;
+                if (on_frame) on_frame(frame);
+            }
+        };
+        backend->OnPresent(
+            [this](uint64_t) { drawn.push_back(static_cast<int>(starts_ms.size())); });
     }
     void TearDown() override {
+        FrameWatchers() = FrameWatch{};
         Game().ResetAll();
         ResetHooks();
     }
@@ -47,6 +68,7 @@ class FrameLoop : public ::testing::Test {
     std::vector<double> starts_ms;
     std::vector<int> drawn;
     int frames = 0;
+    int frames_run = 0;
     std::function<void(int)> on_frame;
 };
 
@@ -116,52 +138,69 @@ TEST_F(FrameLoop, ClosingTheWindowEndsTheLoopBeforeAnotherFrame) {
     on_frame = [this](int frame) {
         if (frame == 5) backend->RequestClose();
     };
-    int frames_run = 0;
-    Hooks().RunMainInterpreter = [&] { ++frames_run; };
     Run(1000);
     EXPECT_EQ(frames_run, 5);
+    EXPECT_EQ(starts_ms.size(), 5u);
     EXPECT_EQ(Game().control.RunState, 1);
 }
 
+// Leaving the running state (a return to the title) closes the message and choice windows and
+// silences the game: the MIDI song stops and every sound is deleted.
 TEST_F(FrameLoop, LeavingTheRunningStateClosesWindowsAndStopsSound) {
-    std::vector<std::string> calls;
-    Hooks().CloseMessageWindow = [&] { calls.push_back("message"); };
-    Hooks().CloseChoiceWindow = [&] { calls.push_back("choice"); };
-    Hooks().StopMidi = [&] { calls.push_back("midi"); };
-    Hooks().StopSe = [&](int tag) { calls.push_back("se" + std::to_string(tag)); };
-    Hooks().ReleaseSounds = [&](bool all) { calls.push_back(all ? "release all" : "release"); };
-    on_frame = [](int frame) {
-        if (frame == 3) Game().control.RunState = 0;
+    const std::vector<uint8_t> wav =
+        test_sounds::Wav(test_sounds::Sine(44100, 440, 44100), 44100, 1);
+    const std::vector<uint8_t> song = test_sounds::MidiNotes(60, 8);
+    const bool midi = kit::StartMidiSynth("") && kit::AddMidiSong(1, song.data(), song.size());
+    int32_t sound = -1;
+    bool open_before_leaving = false;
+    on_frame = [&](int frame) {
+        if (frame == 1) {
+            TheMessageWindow().IsOpen = true;
+            TheChoiceWindow().IsOpen = true;
+            Game().control.Windows.WindowOpen = 1;
+            sound = kit::CreateSoundFromMemory(wav.data(), wav.size(), kit::SoundStorage::kDecoded);
+            kit::PlaySound(sound, kit::PlayMode::kLoop);
+            if (midi) kit::PlayMidiSong(1, 0, 0);
+        }
+        if (frame == 3) {
+            open_before_leaving = TheMessageWindow().IsOpen && TheChoiceWindow().IsOpen &&
+                                  kit::IsSoundPlaying(sound) == 1 && kit::CountSounds() == 1 &&
+                                  (!midi || kit::MidiSongPlaying());
+            Game().control.RunState = 0;
+        }
     };
     Run(1000);
-    EXPECT_EQ(calls, (std::vector<std::string>{"message", "choice", "midi", "se0", "release all"}));
+    ASSERT_TRUE(open_before_leaving);
+    EXPECT_EQ(frames_run, 3);
+    EXPECT_FALSE(TheMessageWindow().IsOpen);
+    EXPECT_FALSE(TheChoiceWindow().IsOpen);
+    EXPECT_EQ(Game().control.Windows.WindowOpen, 0);
+    EXPECT_EQ(kit::CountSounds(), 0);
+    EXPECT_NE(kit::IsSoundPlaying(sound), 1);
+    if (midi) {
+        EXPECT_FALSE(kit::MidiSongPlaying());
+    }
+    kit::ResetMidi();
 }
 
 // The reset frame reloads the common events; when they cannot be loaded the game cannot go on:
 // the loop ends at once, nothing more of the frame runs, and the process will end as a failure.
-TEST_F(FrameLoop, ResetFrameWithoutCommonEventsEndsTheGameAsAFailure) {
+TEST(FrameLoopInAGame, ResetFrameWithoutCommonEventsEndsTheGameAsAFailure) {
     for (bool loads : {true, false}) {
         SCOPED_TRACE(loads);
-        Game().ResetAll();
-        Game().control.RunState = 1;
-        starts_ms.clear();
-        std::vector<std::string> calls;
-        Hooks().LoadCommonEvents = [&] {
-            calls.push_back("common events");
-            return loads;
-        };
-        Hooks().InitMainInterpreter = [&] { calls.push_back("main interpreter"); };
-        Hooks().RunMainInterpreter = [&] { calls.push_back("run"); };
-        on_frame = [](int frame) {
-            if (frame == 2) Game().control.ResetFlag = 1;
-        };
-        Run(4);
+        test_support::FrameDriver game(nlohmann::json::object());
+        const int result = game.Run(4, [&](int frame) {
+            if (frame != 2) return;
+            Game().control.ResetFlag = 1;
+            if (!loads) std::filesystem::remove(game.PathOf("Data/BasicData/CommonEvent.dat"));
+        });
         if (loads) {
-            EXPECT_EQ(calls, (std::vector<std::string>{"run", "run", "common events",
-                                                       "main interpreter", "run", "run"}));
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(game.FramesRun(), 4);
             EXPECT_FALSE(Game().globals.StartupFailed);
         } else {
-            EXPECT_EQ(calls, (std::vector<std::string>{"run", "run", "common events"}));
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(game.FramesRun(), 2);
             EXPECT_EQ(Game().control.RunState, -1);
             EXPECT_TRUE(Game().globals.StartupFailed);
         }
@@ -169,13 +208,11 @@ TEST_F(FrameLoop, ResetFrameWithoutCommonEventsEndsTheGameAsAFailure) {
 }
 
 // A map that cannot be loaded by a transfer ends the game as a failure.
-TEST_F(FrameLoop, ATransferToAMapThatCannotBeLoadedEndsTheGameAsAFailure) {
-    Hooks().CurrentMapNumber = [] { return -1; };
-    Hooks().SetupMap = [](int32_t) { Game().control.RunState = -1; };
-    int runs = 0;
-    Hooks().RunMainInterpreter = [&] { ++runs; };
-    Run(10);
-    EXPECT_EQ(runs, 0);
+TEST(FrameLoopInAGame, ATransferToAMapThatCannotBeLoadedEndsTheGameAsAFailure) {
+    test_support::FrameDriver game(nlohmann::json::object());
+    std::filesystem::remove(game.PathOf(std::string("Data/") + test_support::kStartMapFile));
+    EXPECT_EQ(game.Run(10), -1);
+    EXPECT_EQ(game.FramesRun(), 0);
     EXPECT_EQ(Game().control.RunState, -1);
     EXPECT_TRUE(Game().globals.StartupFailed);
 }

@@ -8,14 +8,16 @@
 #include <vector>
 
 #include "core/hotkeys/hot_keys.h"
-#include "runtime/startup/run_game.h"
-#include "core/title/window_title.h"
 #include "core/input_test_support.h"
+#include "core/title/window_title.h"
 #include "kit/files/host_files.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_codec.h"
 #include "kit/system/clock.h"
+#include "map/player/game_player.h"
 #include "messages/message_language.h"
+#include "runtime/startup/run_game.h"
+#include "support/frame_driver.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -200,61 +202,29 @@ TEST_F(HotKeys, F2CopiesTheChosenEntryWhenTheSettingsAllowIt) {
     EXPECT_EQ(backend->GetClipboardText(), "Third");
 }
 
-// Runs the whole game on the headless backend with a data folder and no data in it.
-class HotKeysInGame : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        Game().ResetAll();
-        ResetHooks();
-        backend = &kit::UseHeadlessBackend();
-        std::filesystem::create_directories(dir.path() / "Data/BasicData");
-        kit::SetProgramFolder(dir.path().string() + "/");
-        InstallInputHooks();
-        InstallHotKeyHooks();
-        SubsystemHooks& h = Hooks();
-        h.LoadGameSettings = [this](const std::string&, bool, GameSettingsView& view) {
-            view.HotKeyPermissions[4] = reset_allowed;
-            return true;
-        };
-        h.LoadCommonEvents = [this] {
-            ++starts;
-            frames = 0;
-            return true;
-        };
-        h.RunMainInterpreter = [this] {
-            ++frames;
-            ++total_frames;
-            backend->SetKey(kSdlF12, starts == 1 && frames == 3);
-            if (starts == 2 && frames == 3) Game().control.RunState = -1;
-            if (total_frames > 20) Game().control.RunState = -1;
-        };
+// F12 in a whole game: the frame loop leaves, and the start-up's reinitialisation builds the game
+// afresh (the player moved away from the start stands on it again), unless the game forbids it.
+TEST(HotKeysInGame, F12ReturnsToTheTitleThroughTheReinitialisation) {
+    for (const bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed);
+        nlohmann::json description = nlohmann::json::object();
+        // The game's permission of F12 is byte slot 26 of its settings.
+        if (!allowed) description["settings"] = {{"set_bytes", {{"26", 0}}}};
+        test_support::FrameDriver game(description);
+        int32_t x_at_key = 0;
+        ASSERT_EQ(game.Run(6,
+                           [&](int frame) {
+                               if (frame == 2) Player().MoveTo(12, 14, 1);
+                               if (frame == 3) x_at_key = Player().X;
+                               game.Backend().SetKey(kSdlF12, frame == 3);
+                           }),
+                  0);
+        EXPECT_EQ(x_at_key, 12);
+        EXPECT_EQ(game.FramesRun(), 6);
+        EXPECT_EQ(Game().globals.ResetHistory, allowed ? 1 : 0);
+        EXPECT_EQ(Game().control.ResetFlag, 0);  // a fresh record after the return
+        EXPECT_EQ(Player().X, allowed ? 0 : 12);
     }
-    void TearDown() override {
-        ShutdownGame(0);
-        Game().ResetAll();
-        ResetHooks();
-    }
-
-    test_support::TempDir dir;
-    kit::HeadlessBackend* backend = nullptr;
-    int reset_allowed = 1;
-    int starts = 0;
-    int frames = 0;
-    int total_frames = 0;
-};
-
-TEST_F(HotKeysInGame, F12ReturnsToTheTitleThroughTheReinitialisation) {
-    EXPECT_EQ(RunGame({}), 0);
-    EXPECT_EQ(starts, 2);
-    EXPECT_EQ(Game().globals.ResetHistory, 1);
-    EXPECT_EQ(Game().control.ResetFlag, 0);  // a fresh record after the return
-}
-
-TEST_F(HotKeysInGame, F12DoesNothingWhenTheGameForbidsIt) {
-    reset_allowed = 0;
-    EXPECT_EQ(RunGame({}), 0);
-    EXPECT_EQ(starts, 1);
-    EXPECT_EQ(Game().globals.ResetHistory, 0);
 }
 
 }  // namespace

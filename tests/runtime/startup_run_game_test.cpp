@@ -8,11 +8,15 @@
 #include "core/datafile/error_report.h"
 #include "core/errors/runtime_log.h"
 #include "core/game_state.h"
-#include "runtime/startup/run_game.h"
 #include "core/startup/subsystem_hooks.h"
 #include "kit/backend/headless_backend.h"
 #include "kit/files/host_files.h"
+#include "map/current_map/game_current_map.h"
 #include "messages/message_dictionary.h"
+#include "runtime/frame/frame_watch.h"
+#include "runtime/startup/run_game.h"
+#include "support/frame_driver.h"
+#include "support/game_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -40,11 +44,20 @@ class StartUp : public ::testing::Test {
             log.push_back("common events");
             return common_events_load;
         };
-        h.RunMainInterpreter = [this] {
-            if (++frames == 3) Game().control.RunState = -1;
+        on_frame = [this] {
+            if (frames == 3) Game().control.RunState = -1;
         };
+        FrameWatchers().AfterCommonEvents = [this] {
+            ++frames;
+            on_frame();
+        };
+        StartMapInPlace();
     }
+    // The start map is in place (nothing of the game is loaded, so a transfer to the start map
+    // would fail): the frames run on an empty map.
+    static void StartMapInPlace() { CurrentMap().MapId = 0; }
     void TearDown() override {
+        FrameWatchers() = FrameWatch{};
         // The start-up makes the game folder the current folder.
         kit::SetCurrentFolder(previous_folder);
         Game().ResetAll();
@@ -63,6 +76,7 @@ class StartUp : public ::testing::Test {
     bool common_events_load = true;
     std::string previous_folder;
     int frames = 0;
+    std::function<void()> on_frame;
 };
 
 TEST_F(StartUp, DatabasesAreReadOnceAndTwiceInTestPlay) {
@@ -73,6 +87,7 @@ TEST_F(StartUp, DatabasesAreReadOnceAndTwiceInTestPlay) {
     EXPECT_EQ(ShutdownGame(0), 0);
 
     Game().ResetAll();
+    StartMapInPlace();
     log.clear();
     frames = 0;
     EXPECT_EQ(RunGame({"Test_Of_Main"}), 0);
@@ -135,8 +150,7 @@ TEST_F(StartUp, StartMarkIsSetWhileTheKitStarts) {
 
 TEST_F(StartUp, ReturnToTitleRunsTheReinitialisationAgain) {
     MakeDataFolder();
-    Hooks().RunMainInterpreter = [this] {
-        ++frames;
+    on_frame = [this] {
         if (frames == 2) Game().control.RunState = 0;
         if (frames == 4) Game().control.RunState = -1;
     };
@@ -227,22 +241,18 @@ TEST_F(StartUp, AStartThatGoesOnShowsNoKeptErrors) {
 }
 
 // The first frame loads the start map; a map that cannot be loaded ends the game as a failure
-// (its loader has said why).
-TEST_F(StartUp, AStartMapThatCannotBeLoadedEndsWithFailure) {
-    MakeDataFolder();
-    int32_t map = -1;
-    Hooks().CurrentMapNumber = [&map] { return map; };
-    Hooks().SetupMap = [](int32_t) { Game().control.RunState = -1; };
-    EXPECT_EQ(RunGame({}), -1);
-    EXPECT_EQ(frames, 0);
-    EXPECT_EQ(ShutdownGame(-1), 1);
-
-    // The same game with a map that loads runs.
-    Game().ResetAll();
-    frames = 0;
-    Hooks().SetupMap = [&map](int32_t number) { map = number; };
-    EXPECT_EQ(RunGame({}), 0);
-    EXPECT_EQ(frames, 3);
+// (its loader has said why), and the same game with its map runs.
+TEST(StartUpOfAGame, AStartMapThatCannotBeLoadedEndsWithFailure) {
+    for (bool map_present : {false, true}) {
+        SCOPED_TRACE(map_present);
+        test_support::FrameDriver game(nlohmann::json::object());
+        if (!map_present)
+            std::filesystem::remove(
+                game.PathOf(std::string("Data/") + test_support::kStartMapFile));
+        EXPECT_EQ(game.Run(3), map_present ? 0 : -1);
+        EXPECT_EQ(game.FramesRun(), map_present ? 3 : 0);
+        EXPECT_EQ(ShutdownGame(map_present ? 0 : -1), map_present ? 0 : 1);
+    }
 }
 
 // Test play writes its progress to the runtime log; a normal start writes no log.
@@ -261,6 +271,7 @@ TEST_F(StartUp, TestPlayWritesItsProgressToTheRuntimeLog) {
 
     std::filesystem::remove(dir.path() / "pelta.log");
     Game().ResetAll();
+    StartMapInPlace();
     frames = 0;
     EXPECT_EQ(RunGame({}), 0);
     AppendRuntimeLog("not in test play\n");

@@ -2,11 +2,13 @@
 
 #include <string>
 
-#include "runtime/frame/game_screen.h"
-#include "core/title/window_title.h"
 #include "core/input_test_support.h"
+#include "core/title/window_title.h"
 #include "kit/gfx/graphics.h"
+#include "map/current_map/game_current_map.h"
 #include "messages/message_language.h"
+#include "runtime/frame/frame_watch.h"
+#include "runtime/frame/game_screen.h"
 
 namespace {
 
@@ -109,17 +111,17 @@ TEST_F(WindowTitle, DrawnFramesAreCountedPerSecond) {
 }
 
 TEST_F(WindowTitle, FrameLoopWritesTheTitleOnlyInDrawnFrames) {
-    InstallInputHooks();
-    InstallWindowTitleHooks();
     Game().control.RunState = 1;
     Game().control.TitleInfoMode = -10;
-    Hooks().CurrentMapNumber = [] { return 0; };
+    // The start map is loaded: frames transfer nowhere.
+    CurrentMap().MapId = 0;
     int frames = 0;
-    Hooks().HandleHotKeys = [&] {
+    FrameWatchers().AfterCommonEvents = [&] {
         if (++frames >= 4) Game().control.RunState = -1;
     };
     GameScreen screen;
     screen.CallRunStateHandler();
+    FrameWatchers() = FrameWatch{};
     EXPECT_EQ(Title(), "Quest　 　 F4:画面変更 / F8:情報変更");
 }
 

@@ -3,17 +3,19 @@
 #include <fstream>
 #include <sstream>
 
-#include "runtime/wiring/runtime_wiring.h"
 #include "core/game_state.h"
-#include "runtime/startup/run_game.h"
 #include "core/startup/subsystem_hooks.h"
 #include "game_description.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/precompiler/common_event_accelerator.h"
 #include "interpreter/variables/system_value_links.h"
 #include "interpreter/variables/variable_store.h"
 #include "kit/files/host_files.h"
 #include "map/current_map/map_services.h"
+#include "runtime/frame/frame_watch.h"
+#include "runtime/startup/run_game.h"
+#include "runtime/wiring/runtime_wiring.h"
 #include "support/game_fixture.h"
 
 namespace test_support {
@@ -39,6 +41,7 @@ FrameDriver::~FrameDriver() {
     ResetMapHooks();
     ResetLinks();
     ResetSystemValueHooks();
+    FrameWatchers() = FrameWatch{};
 }
 
 int FrameDriver::Run(int frames, FrameCallbacks callbacks) {
@@ -49,7 +52,7 @@ int FrameDriver::Run(int frames, FrameCallbacks callbacks) {
     if (previous_folder_.empty()) previous_folder_ = kit::CurrentFolder();
     WireSubsystems();
     SubsystemHooks& hooks = Hooks();
-    if (options_.plain_common_events) hooks.PrecompileCommonEvents = [] {};
+    if (options_.plain_common_events) CommonEventPrecompiler().on = false;
     hooks.DrawErrorBox = [this](const std::string& l1, const std::string& l2,
                                 const std::string& l3) {
         errors_.push_back({l1, l2, l3});
@@ -63,14 +66,11 @@ int FrameDriver::Run(int frames, FrameCallbacks callbacks) {
             return read;
         };
     }
-    hooks.UpdateMap = [this, before = callbacks.before_frame,
-                       previous = hooks.UpdateMap](bool reset_frame) {
-        if (before && !reset_frame) before(frames_run_ + 1);
-        previous(reset_frame);
+    FrameWatch& watch = FrameWatchers();
+    watch.BeforeMapUpdate = [this, before = callbacks.before_frame] {
+        if (before) before(frames_run_ + 1);
     };
-    hooks.RunCommonEventTriggers = [this, frames, after_frame = callbacks.after_frame,
-                                    previous = hooks.RunCommonEventTriggers] {
-        previous();
+    watch.AfterCommonEvents = [this, frames, after_frame = callbacks.after_frame] {
         ++frames_run_;
         if (after_frame) after_frame(frames_run_);
         if (frames_run_ >= frames) backend_->RequestClose();

@@ -616,10 +616,6 @@ void InstallInputHooks() {
     SubsystemHooks& h = Hooks();
     h.UpdateInput = UpdateInput;
     h.ResetInputState = ResetInputState;
-    h.DetectJoypad = DetectJoypad;
-    h.DecideHeld = [] { return Input().device_buttons[kButtonDecide] != 0; };
-    h.SubHeld = [] { return Input().device_buttons[kButtonSub] != 0; };
-    h.CancelHeld = [] { return Input().device_buttons[kButtonCancel] != 0; };
     h.ConfirmPressed = [] {
         const InputState& in = Input();
         return in.buttons_pressed[kButtonDecide] != 0 || in.mouse_pressed[0] != 0;

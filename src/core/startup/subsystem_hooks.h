@@ -64,62 +64,33 @@ struct SubsystemHooks {
     std::function<void(int32_t id, int32_t value)> SetSystemValue = [](int32_t, int32_t) {};
     std::function<void()> PrecompileCommonEvents = [] {};
     std::function<void()> InitMainInterpreter = [] {};
-    std::function<void()> RunMainInterpreter = [] {};
-    std::function<void()> RunCommonEventTriggers = [] {};
-    std::function<void()> DrawStringInput = [] {};
-    std::function<void()> DrawCommonEventTriggerInput = [] {};
     std::function<std::string(const std::string&)> ConvertOldControlTokens =
         [](const std::string& text) { return text; };
 
     // --- Map and characters ------------------------------------------------------------------
-    std::function<void()> CreateMapScene = [] {};
-    std::function<void()> DestroyMapScene = [] {};
     std::function<void()> SyncCharacterSettings = [] {};
-    std::function<void()> RebuildSceneSprites = [] {};
-    std::function<void(bool reset_frame)> UpdateMap = [](bool) {};
-    std::function<void(int first, int second)> UpdatePlayer = [](int, int) {};
-    std::function<void()> UpdateMapLayers = [] {};
     // Loads map `map` (SetupMap); the map subsystem sets RunState -1 when it fails.
     std::function<void(int32_t map)> SetupMap = [](int32_t) {};
     std::function<int32_t()> CurrentMapNumber = [] { return -1; };
     std::function<void(int32_t map)> SetCurrentMapNumber = [](int32_t) {};
     std::function<void()> StartMapMusic = [] {};
-    std::function<void(int32_t x, int32_t y)> PlacePlayerAndCenter = [](int32_t, int32_t) {};
-    std::function<void()> ResetWalkPattern = [] {};
     // Sets EventRefreshRequested and marks the player's compared state word as changed.
     std::function<void()> RequestEventRefresh = [] {};
-    std::function<void()> GatherFollowers = [] {};
-    std::function<void()> RefreshTileRenderer = [] {};
-    std::function<void()> LoadTileImages = [] {};
-    std::function<void()> UpdateTileViewOrigin = [] {};
     std::function<void()> LoadSpriteGraphics = [] {};
-    std::function<void()> DrawMapScene = [] {};
-    std::function<void()> DrawEventKeyInput = [] {};
-    std::function<void(int32_t map)> ReloadMapTiles = [](int32_t) {};
     // The autotile query of the variable command's map-position facts: kind, value, x and y in
     // half tiles, layer and flag, answered by the tile renderer that drew last.
     std::function<int32_t(int kind, int32_t value, int32_t x, int32_t y, int layer, int flag)>
         AutotilePiece = [](int, int32_t, int32_t, int32_t, int, int) { return 0; };
 
     // --- Screen presentation -----------------------------------------------------------------
-    std::function<void()> CreateWindows = [] {};
-    std::function<void()> DestroyWindows = [] {};
     std::function<void(int mode)> CreateTransitionBuffers = [](int) {};
     std::function<void(bool free_images)> ClearPictures = [](bool) {};
-    std::function<void()> UpdatePictures = [] {};
     std::function<void(int layer)> DrawPictureLayer = [](int) {};
     std::function<void()> LoadMessageSkin = [] {};
     std::function<void()> LoadChoiceSkin = [] {};
     std::function<void()> CloseMessageWindow = [] {};
     std::function<void()> CloseChoiceWindow = [] {};
-    std::function<void()> UpdateMessageWindow = [] {};
-    std::function<void()> UpdateChoiceWindow = [] {};
-    std::function<void()> DrawMessageWindow = [] {};
-    std::function<void()> DrawChoiceWindow = [] {};
     std::function<void(bool additive, bool reset)> ApplyScreenTone = [](bool, bool) {};
-    std::function<void()> DrawScreenFlash = [] {};
-    std::function<void()> UpdateScreenEffects = [] {};
-    std::function<void(int stage)> ApplyScreenFilters = [](int) {};
     std::function<void()> EnsureEffectScreen = [] {};
     std::function<int(int kind)> CaptureScreenshotImage = [](int) { return 0; };
     std::function<void(const std::string& name)> RefreshCachedImage = [](const std::string&) {};
@@ -147,17 +118,12 @@ struct SubsystemHooks {
     // Loads the transition mask of the system database's number; -1 clears it, -2 reloads the
     // current one.
     std::function<void(int number, int length, int flag)> LoadTransitionMask = [](int, int, int) {};
-    std::function<void()> DrawTransition = [] {};
-    std::function<void()> DrawHeldScreen = [] {};
-    std::function<void()> UpdateSystemControl = [] {};
     std::function<void(int mode)> SetMaskEnabled = [](int) {};
     std::function<void()> ClearScreenMask = [] {};
-    std::function<void()> CreateMaskScreen = [] {};
     std::function<void()> ChooseDefaultFonts = [] {};
     std::function<void()> LoadIconList = [] {};
     std::function<void()> ReleaseGraphCache = [] {};
     std::function<void()> DeleteAllImages = [] {};
-    std::function<void(float frame_skip_factor)> UpdateWindowTitle = [](float) {};
     std::function<void()> DeleteAllFonts = [] {};
 
     // --- Sound ------------------------------------------------------------------------------
@@ -170,19 +136,10 @@ struct SubsystemHooks {
     // Releases every sound of the manager and resets its fields, keeping the output as it is
     // (the test-play data reload).
     std::function<void()> ResetSoundManager = [] {};
-    std::function<void(int tag)> StopSe = [](int) {};
-    std::function<void()> StopMidi = [] {};
     std::function<void(bool all)> ReleaseSounds = [](bool) {};
     std::function<int()> LoadMidiPlayer = [] { return 1; };
     std::function<void(int device)> OpenMidiDevice = [](int) {};
     std::function<void()> ClearMidiList = [] {};
-    // Reloads a sound played by file name under `number` of `kind` (0 BGM, 1 BGS) and enters
-    // its handle in the kind's table (the reset frame's replay of the kept music).
-    std::function<void(int kind, int number, const std::string& name)> LoadKeptSoundByName =
-        [](int, int, const std::string&) {};
-    std::function<void(int kind, int number, const std::string& name,
-                       const std::array<int32_t, 3>& values)>
-        AppendSoundEntry = [](int, int, const std::string&, const std::array<int32_t, 3>&) {};
     std::function<void(bool older)> SetVolumeCurve = [](bool) {};
     // The sound command's requests: load or unload a numbered sound; register a sound given by
     // file name (returns the number to play, -10 when nothing more is to be done, -1 refused).
@@ -206,24 +163,16 @@ struct SubsystemHooks {
     // Replaces the input recorder by a fresh one, or, while a replay plays, restores the
     // recording's first random seed.
     std::function<void()> ResetInputRecorder = [] {};
-    std::function<bool()> ReplayMode = [] { return false; };
-    std::function<bool()> ReplayFinished = [] { return false; };
-    std::function<void(bool mode, bool finished)> SetReplayFlags = [](bool, bool) {};
 
     // --- Downloads --------------------------------------------------------------------------
     std::function<void()> MergeDownloadedData = [] {};
-    std::function<void()> PollDownload = [] {};
     std::function<void()> CancelDownload = [] {};
 
     // --- Core parts owned elsewhere (input, hot keys, window title, debug window, archives) --
     std::function<void()> UpdateInput = [] {};
     std::function<void()> ResetInputState = [] {};
-    std::function<void()> DetectJoypad = [] {};
-    // The logical decide and sub buttons held, the cancel button held, the decide button or
-    // left mouse button newly pressed or held, F11 or F12 held (read after UpdateInput).
-    std::function<bool()> DecideHeld = [] { return false; };
-    std::function<bool()> SubHeld = [] { return false; };
-    std::function<bool()> CancelHeld = [] { return false; };
+    // The decide button or left mouse button newly pressed or held, F11 or F12 held (read after
+    // UpdateInput).
     std::function<bool()> ConfirmPressed = [] { return false; };
     std::function<bool()> ConfirmHeld = [] { return false; };
     std::function<bool()> ResetKeysHeld = [] { return false; };
@@ -231,7 +180,6 @@ struct SubsystemHooks {
     std::function<void(int mode)> ApplyFrameSkipMode = [](int) {};
     std::function<void()> CreateDebugWindow = [] {};
     std::function<void()> CloseDebugWindow = [] {};
-    std::function<bool()> DebugWindowWantsRefresh = [] { return false; };
     std::function<void()> RefreshDebugWindow = [] {};
     // The error screen's box with its three lines (drawn by the core over the kit by default).
     std::function<void(const std::string&, const std::string&, const std::string&)> DrawErrorBox;

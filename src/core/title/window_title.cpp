@@ -268,6 +268,3 @@ void UpdateWindowTitle(float) {
     t.previous_mode = mode;
 }
 
-void InstallWindowTitleHooks() {
-    Hooks().UpdateWindowTitle = UpdateWindowTitle;
-}

@@ -71,5 +71,3 @@ std::string GameWindowTitle();
 // The update-time part of the test-play line for an update of `micros` µs.
 std::string UpdateTimeText(int64_t micros);
 
-// Installs UpdateWindowTitle in the frame loop's hook table.
-void InstallWindowTitleHooks();

@@ -56,6 +56,14 @@ void RunCommonEventTriggers() {
     }
 }
 
+bool LoadGameCommonEvents() {
+    CommonEventList& list = GameCommonEvents();
+    const DataLoadStatus status =
+        LoadCommonEvents(list, Game().globals.DataFolderPath, "BasicData/CommonEvent.dat");
+    EnsureCommonEventListNotEmpty(list);
+    return status == DataLoadStatus::Ok;
+}
+
 void ConnectInterpreterHooks(SubsystemHooks& hooks) {
     hooks.ReplaceGameObjects = [previous = hooks.ReplaceGameObjects] {
         previous();
@@ -70,8 +78,6 @@ void ConnectInterpreterHooks(SubsystemHooks& hooks) {
         SetSystemValue(GameVariables(), id, value);
     };
     hooks.InitMainInterpreter = [] { InitMainInterpreter(); };
-    hooks.RunMainInterpreter = [] { RunMainInterpreter(); };
-    hooks.RunCommonEventTriggers = [] { RunCommonEventTriggers(); };
 }
 
 void ConnectCommonEventHooks(SubsystemHooks& hooks) {
@@ -80,13 +86,7 @@ void ConnectCommonEventHooks(SubsystemHooks& hooks) {
         // A fresh list holds one default event; the file's events replace it.
         GameCommonEvents().Events.clear();
     };
-    hooks.LoadCommonEvents = [] {
-        CommonEventList& list = GameCommonEvents();
-        const DataLoadStatus status =
-            LoadCommonEvents(list, Game().globals.DataFolderPath, "BasicData/CommonEvent.dat");
-        EnsureCommonEventListNotEmpty(list);
-        return status == DataLoadStatus::Ok;
-    };
+    hooks.LoadCommonEvents = LoadGameCommonEvents;
     // A later common event of the same name takes the name over; an unnamed event is reached
     // by its number only, so a name that expands to "" calls nothing.
     hooks.RebuildCommonEventNameIndex = [] {

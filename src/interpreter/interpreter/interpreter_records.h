@@ -55,6 +55,9 @@ void DropCommonEventTriggers();
 void RestartCommonEventTriggers();
 void RunMainInterpreter();
 void RunCommonEventTriggers();
+// Loads the data folder's "BasicData/CommonEvent.dat" into GameCommonEvents() (a list left empty
+// gets one default event); false when the file could not be loaded (the loader reported it).
+bool LoadGameCommonEvents();
 
 // Fills the frame loop's interpreter hooks with the functions above. Hooks that other
 // subsystems share (replacing the game objects) keep what they did before and then do this.

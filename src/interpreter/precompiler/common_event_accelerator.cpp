@@ -596,6 +596,11 @@ void PrecompileCommonEvents(CommonEventList& list, VariableStore& store, bool te
     }
 }
 
+CommonEventPrecompiling& CommonEventPrecompiler() {
+    return Game().Part<CommonEventPrecompiling>();
+}
+
 void PrecompileCommonEvents(VariableStore& store) {
+    if (!CommonEventPrecompiler().on) return;
     PrecompileCommonEvents(GameCommonEvents(), store, Game().globals.TestPlayFlag != 0);
 }

@@ -21,8 +21,15 @@ struct VariableStore;
 // `test_play` keeps debug texts running and turns the whole pass off when a "ValWatch:" debug
 // text appears anywhere.
 void PrecompileCommonEvents(CommonEventList& list, VariableStore& store, bool test_play);
-// The same on the game's common events and live store.
+// The same on the game's common events and live store, unless precompiling is switched off.
 void PrecompileCommonEvents(VariableStore& store);
+
+// Whether the game's common events are precompiled when they are loaded: always in the player;
+// tests that compare a precompiled run with a plain one switch it off. Kept with the game state.
+struct CommonEventPrecompiling {
+    bool on = true;
+};
+CommonEventPrecompiling& CommonEventPrecompiler();
 
 // The int storage behind a variable number for common event `common_event` (negative: none), or
 // null when it has none that may be cached.

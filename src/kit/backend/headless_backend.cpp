@@ -28,17 +28,18 @@ void HeadlessBackend::Present(const FrameView& frame) {
         last_frame_.clear();
         last_frame_width_ = 0;
         last_frame_height_ = 0;
-        return;
+    } else {
+        last_frame_width_ = frame.width;
+        last_frame_height_ = frame.height;
+        last_frame_.resize(static_cast<size_t>(frame.width) * frame.height);
+        const auto* row = reinterpret_cast<const uint8_t*>(frame.pixels);
+        for (int y = 0; y < frame.height; ++y) {
+            std::memcpy(&last_frame_[static_cast<size_t>(y) * frame.width], row,
+                        static_cast<size_t>(frame.width) * 4);
+            row += frame.stride_bytes;
+        }
     }
-    last_frame_width_ = frame.width;
-    last_frame_height_ = frame.height;
-    last_frame_.resize(static_cast<size_t>(frame.width) * frame.height);
-    const auto* row = reinterpret_cast<const uint8_t*>(frame.pixels);
-    for (int y = 0; y < frame.height; ++y) {
-        std::memcpy(&last_frame_[static_cast<size_t>(y) * frame.width], row,
-                    static_cast<size_t>(frame.width) * 4);
-        row += frame.stride_bytes;
-    }
+    if (on_present_) on_present_(present_count_);
 }
 
 uint32_t HeadlessBackend::LastFramePixel(int x, int y) const {

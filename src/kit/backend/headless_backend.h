@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -144,6 +145,11 @@ class HeadlessBackend : public Backend {
     void SetWallClockBase(int64_t seconds) { wall_clock_base_ = seconds; }
     // Moves virtual time without a sleep.
     void AdvanceMicroseconds(int64_t us) { now_us_ += us; }
+    // Called after every Present with the number of frames presented so far, as a display would
+    // show them: a test sees each frame the moment it reaches the screen.
+    void OnPresent(std::function<void(uint64_t count)> watcher) {
+        on_present_ = std::move(watcher);
+    }
 
     // --- What happened ------------------------------------------------------------------
     const WindowSettings& Settings() const { return settings_; }
@@ -198,6 +204,7 @@ class HeadlessBackend : public Backend {
 
     uint64_t present_count_ = 0;
     uint64_t pump_count_ = 0;
+    std::function<void(uint64_t)> on_present_;
     std::vector<uint32_t> last_frame_;
     int last_frame_width_ = 0;
     int last_frame_height_ = 0;

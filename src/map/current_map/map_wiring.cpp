@@ -28,12 +28,10 @@ void WireMapHooks(SubsystemHooks& h) {
         Game().ReplacePart<Game_Player>();
         Game().ReplacePart<Game_CurrentMap>();
     };
-    h.UpdateMap = [](bool) { CurrentMap().UpdateMap(); };
     h.SetupMap = [](int32_t map) { CurrentMap().SetupMap(map); };
     h.CurrentMapNumber = [] { return CurrentMap().MapId; };
     h.SetCurrentMapNumber = [](int32_t map) { CurrentMap().MapId = map; };
     h.StartMapMusic = [] { CurrentMap().StartMapMusic(); };
-    h.ReloadMapTiles = [](int32_t map) { CurrentMap().ReloadMapTiles(map); };
     h.RequestEventRefresh = [] { CurrentMap().EventRefreshRequested = 1; };
     h.LoadTilesets = [] {
         return LoadTilesets(CurrentMap().Tilesets, Game().globals.DataFolderPath);
@@ -45,12 +43,4 @@ void WireMapHooks(SubsystemHooks& h) {
         for (Game_Character& follower : player.Followers) follower.SyncCharacterSettings();
         for (Game_Event& event : CurrentMap().MapEvents) event.SyncCharacterSettings();
     };
-    // Places the player on the target (half tiles) and centres the view on it; the event
-    // wiring, connected after this, replaces it by the player's own placement.
-    h.PlacePlayerAndCenter = [](int32_t x, int32_t y) {
-        Game_Player& player = Player();
-        player.MoveTo(x, y, 1);
-        CurrentMap().CenterViewOn(player.X, player.Y);
-    };
-    h.ResetWalkPattern = [] { Player().ResetWalkPattern(); };
 }

@@ -26,7 +26,13 @@ bool AnyForcedRoute() {
 
 }  // namespace
 
-void WireEventsAndPlayer(SubsystemHooks& h) {
+void DrawParallelPageStringInputs() {
+    for (Game_Event& e : CurrentMap().MapEvents) {
+        for (Game_EventInterpreter& in : e.ParallelInterpreters) MapHooks().DrawStringInput(in);
+    }
+}
+
+void WireEventsAndPlayer() {
     MapServices& map = MapHooks();
     map.UpdateEvent = [](Game_Character& c) { static_cast<Game_Event&>(c).UpdateEvent(); };
     map.RunForcedRoute = [](Game_Character& c) { RunForcedRoute(c); };
@@ -42,19 +48,6 @@ void WireEventsAndPlayer(SubsystemHooks& h) {
     };
     map.BuildCommonEventTriggers = [] { BuildCommonEventTriggers(); };
     map.RestartCommonEventTriggers = [] { RestartCommonEventTriggers(); };
-
-    h.UpdatePlayer = [](int input_pass, int update_pass) {
-        Player().UpdatePlayer(input_pass != 0, update_pass != 0);
-    };
-    h.PlacePlayerAndCenter = [](int32_t x, int32_t y) { Player().PlacePlayerAndCenter(x, y); };
-    // A transfer brings the followers along onto the player's new place.
-    h.GatherFollowers = [] { Player().GatherFollowers(); };
-    // The string inputs of parallel pages, in map-event order, near the end of the drawing.
-    h.DrawEventKeyInput = [] {
-        for (Game_Event& e : CurrentMap().MapEvents) {
-            for (Game_EventInterpreter& in : e.ParallelInterpreters) MapHooks().DrawStringInput(in);
-        }
-    };
 
     InterpreterLinks& links = Links();
     links.RefreshAllEventPages = [] { CurrentMap().RefreshAllEventPages(); };

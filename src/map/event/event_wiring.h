@@ -5,6 +5,8 @@
 // the player's update and input passes, its step record and the view that follows it, and the
 // key-input boxes of parallel pages.
 
-struct SubsystemHooks;
+void WireEventsAndPlayer();
 
-void WireEventsAndPlayer(SubsystemHooks& hooks);
+// The string-input boxes of the map events' parallel pages, in map-event order (the frame draws
+// them near its end).
+void DrawParallelPageStringInputs();

@@ -155,14 +155,7 @@ void UpdateSceneTileViewOrigin() {
 }
 
 void WireMapSceneHooks(SubsystemHooks& h) {
-    h.CreateMapScene = [] { CreateMapScene(); };
-    h.DestroyMapScene = [] { DestroyMapScene(); };
-    h.RebuildSceneSprites = RebuildSceneSprites;
     h.LoadSpriteGraphics = LoadSceneSpriteGraphics;
-    h.UpdateMapLayers = UpdateSceneMapLayers;
-    h.RefreshTileRenderer = RefreshSceneTileRenderer;
-    h.LoadTileImages = LoadSceneTileImages;
-    h.UpdateTileViewOrigin = UpdateSceneTileViewOrigin;
     h.AutotilePiece = [](int kind, int32_t value, int32_t x, int32_t y, int layer, int flag) {
         SceneMap map;
         FillSceneMap(map);
@@ -171,5 +164,4 @@ void WireMapSceneHooks(SubsystemHooks& h) {
         if (tiles) return tiles->AutotilePiece(map, kind, value, x, y, layer, flag);
         return AutotilePieceOf(map, nullptr, 0, kind, value, x, y, layer, flag);
     };
-    h.DrawMapScene = DrawCurrentMapScene;
 }

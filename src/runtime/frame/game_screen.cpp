@@ -7,7 +7,31 @@
 #include "core/frame/frame_clock.h"
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
+#include "core/hotkeys/hot_keys.h"
+#include "core/imagecache/graph_cache.h"
+#include "core/input/input_state.h"
+#include "core/title/window_title.h"
+#include "data/database/database.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/precompiler/common_event_accelerator.h"
+#include "interpreter/string_input/string_input_box.h"
+#include "map/current_map/game_current_map.h"
+#include "map/event/event_wiring.h"
+#include "map/player/game_player.h"
+#include "map/scene/map_scene.h"
+#include "map/scene/scene_feed.h"
+#include "net/services/download_services.h"
+#include "presentation/effects/screen_effects.h"
+#include "presentation/effects/screen_mask.h"
+#include "presentation/pictures/picture_screenshots.h"
+#include "presentation/services/presentation_services.h"
+#include "presentation/testplay/debug_window.h"
+#include "presentation/windows/choice_window.h"
+#include "presentation/windows/message_window.h"
+#include "runtime/frame/frame_watch.h"
+#include "save/services/save_services.h"
+#include "sound/manager/sound_manager.h"
+#include "sound/midi/midi_player.h"
 
 namespace {
 
@@ -35,24 +59,58 @@ void EndGameWithFailure() {
     ShowUnshownErrors();
 }
 
+// Loads map `map`; the parallel common events are built once the first map is set up and then
+// kept across map changes. The map sets RunState -1 when it cannot be loaded.
+void SetUpMap(int32_t map) {
+    CurrentMap().SetupMap(map);
+    if (Interpreters().CommonEventTriggers.empty()) BuildCommonEventTriggers();
+}
+
+// The map's update of a frame; a test watching the frames sees the frame before it (the reset
+// frame's update is not a frame of its own).
+void UpdateMap(bool reset_frame) {
+    if (!reset_frame) {
+        if (const FrameWatch& watch = FrameWatchers(); watch.BeforeMapUpdate)
+            watch.BeforeMapUpdate();
+    }
+    CurrentMap().UpdateMap();
+}
+
+// The string-input boxes: the main interpreter's first (entries left behind by a reset are
+// dropped there, before any box is drawn), then those of the parallel pages (by the map), then
+// those of the parallel common events.
+void DrawMainStringInput() {
+    SettleStringInputs();
+    DrawStringInput(MainInterpreter());
+}
+
+void DrawCommonEventStringInputs() {
+    for (CommonEventTrigger& trigger : Interpreters().CommonEventTriggers) {
+        if (trigger.IsActive()) DrawStringInput(trigger.Interpreter.front());
+    }
+}
+
 }  // namespace
 
 GameScreen::GameScreen() {
-    Hooks().CreateMapScene();
-    Hooks().CreateWindows();
+    CreateMapScene();
+    // The windows are records of the game state; the game screen builds them with itself and
+    // frees their images with itself.
+    TheMessageWindow();
+    TheChoiceWindow();
 }
 
 GameScreen::~GameScreen() {
-    Hooks().DestroyWindows();
-    Hooks().DestroyMapScene();
+    FreeMessageSkin();
+    FreeChoiceSkin();
+    DestroyMapScene();
 }
 
 void GameScreen::ResetGameScreen() {
-    SubsystemHooks& hooks = Hooks();
-    hooks.LoadMessageSkin();
-    hooks.LoadChoiceSkin();
-    hooks.CreateMaskScreen();
-    hooks.SetMaskEnabled(0);
+    LoadMessageSkin();
+    LoadChoiceSkin();
+    CreateMaskScreen();
+    SetMaskEnabled(0);
 }
 
 void GameScreen::CallRunStateHandler() {
@@ -128,9 +186,8 @@ bool GameScreen::PaceFrame(int32_t& lateness, int32_t& skipped) {
 
 void GameScreen::RunFrameLoop() {
     GameState& game = Game();
-    SubsystemHooks& hooks = Hooks();
     LastFrameTick = NowMilliseconds();
-    hooks.RebuildSceneSprites();
+    RebuildSceneSprites();
     const int32_t ticks = game.globals.TicksPerFrame;
     FrameInterval = NormalFrameInterval = static_cast<int32_t>(ticks * kTickMs + 0.5);
     ThreeFrameInterval = static_cast<int32_t>(ticks * kTickMs * 3 + 0.5);
@@ -139,8 +196,9 @@ void GameScreen::RunFrameLoop() {
     int32_t skipped = 0;
     SkipAccumulator = 0.0f;
     ProcessWindowMessages();
-    hooks.DetectJoypad();
+    DetectJoypad();
 
+    const InputState& input = Input();
     for (;;) {
         if (!ProcessWindowMessages()) return;
         DrawThisFrame = 0;
@@ -152,12 +210,13 @@ void GameScreen::RunFrameLoop() {
             FlipScreen();
             NoteGameFrameShown();
         }
-        hooks.UpdateInput();
-        if (hooks.ReplayMode() && hooks.ReplayFinished()) {
-            hooks.SetReplayFlags(false, false);
+        UpdateInput();
+        if (ReplayMode() && ReplayFinished()) {
+            SetReplayMode(false);
+            SetReplayFinished(false);
             game.control.RunState = 0;
-            hooks.CloseMessageWindow();
-            hooks.CloseChoiceWindow();
+            CloseMessageWindow();
+            CloseChoiceWindow();
             return;
         }
         auto& stamps = game.control.FrameTimestamps;
@@ -165,12 +224,18 @@ void GameScreen::RunFrameLoop() {
         stamps[0] = NowMicroseconds();
         RunFrame();
         if (game.control.RunState == -1) return;
-        hooks.HandleHotKeys();
+        HandleHotKeys();
         CountFrame(true);
         if (game.control.RunState == 1) {
             FrameInterval = NormalFrameInterval;
-            if (hooks.ReplayMode() && hooks.DecideHeld()) FrameInterval = hooks.SubHeld() ? 1 : 5;
-            if (hooks.ReplayMode() && hooks.CancelHeld()) hooks.SetReplayFlags(true, true);
+            // A replay plays fast while the decide button is held (faster still with the sub
+            // button), and the cancel button ends it.
+            if (ReplayMode() && input.device_buttons[kButtonDecide] != 0)
+                FrameInterval = input.device_buttons[kButtonSub] != 0 ? 1 : 5;
+            if (ReplayMode() && input.device_buttons[kButtonCancel] != 0) {
+                SetReplayMode(true);
+                SetReplayFinished(true);
+            }
             continue;
         }
         LeaveRunningState();
@@ -179,17 +244,15 @@ void GameScreen::RunFrameLoop() {
 }
 
 void GameScreen::LeaveRunningState() {
-    SubsystemHooks& hooks = Hooks();
-    hooks.CloseMessageWindow();
-    hooks.CloseChoiceWindow();
-    hooks.StopMidi();
-    hooks.StopSe(0);
-    hooks.ReleaseSounds(true);
+    CloseMessageWindow();
+    CloseChoiceWindow();
+    StopMidi();
+    StopSe(0);
+    ReleaseSounds(true);
 }
 
 void GameScreen::ReplayKeptMusic(int kind) {
     GameState& game = Game();
-    SubsystemHooks& hooks = Hooks();
     SystemControl& control = game.control;
     SystemState& state = game.state;
     const bool bgm = kind == 0;
@@ -203,27 +266,26 @@ void GameScreen::ReplayKeptMusic(int kind) {
             number = -1;
         } else {
             const int32_t n = count;
-            hooks.AppendSoundEntry(kind, n, name, bgm ? state.BgmValues : state.BgsValues);
-            hooks.LoadKeptSoundByName(kind, n, name);
+            AppendSoundEntry(kind, n, name, bgm ? state.BgmValues : state.BgsValues);
+            LoadKeptSoundByName(kind, n, name);
             (bgm ? control.AppendedBgm : control.AppendedBgs) += 1;
             number = n;
         }
     }
-    hooks.PlaySound(kind, number, kResetMusicFadeFrames, 0, -1);
+    PlaySound(kind, number, kResetMusicFadeFrames, 0, -1);
 }
 
 void GameScreen::RunResetFrame() {
     GameState& game = Game();
-    SubsystemHooks& hooks = Hooks();
     SystemControl& control = game.control;
     control.StringInputOpen = 0;
     game.state.StringInputState = -1;
-    hooks.CloseChoiceWindow();
-    hooks.ReleaseGraphCache();
-    hooks.RebuildSceneSprites();
-    hooks.LoadChoiceSkin();
-    hooks.CloseMessageWindow();
-    hooks.LoadMessageSkin();
+    CloseChoiceWindow();
+    ReleaseGraphCache();
+    RebuildSceneSprites();
+    LoadChoiceSkin();
+    CloseMessageWindow();
+    LoadMessageSkin();
 
     kept_bgm_ = game.state.BgmNumber;
     kept_bgs_ = game.state.BgsNumber;
@@ -234,17 +296,18 @@ void GameScreen::RunResetFrame() {
     ReplayKeptMusic(0);
     ReplayKeptMusic(1);
 
-    hooks.PointDatabases();
-    if (!hooks.LoadCommonEvents()) {
+    PointDatabases();
+    if (!LoadGameCommonEvents()) {
         // The loader reported the file; the game cannot go on without its common events.
         EndGameWithFailure();
         return;
     }
-    hooks.PrecompileCommonEvents();
-    if (control.MapReload != 0) hooks.ReloadMapTiles(hooks.CurrentMapNumber());
-    hooks.InitMainInterpreter();
+    // Common events run precompiled, on the live variable store (taken again at every load).
+    PrecompileCommonEvents(GameVariables());
+    if (control.MapReload != 0) CurrentMap().ReloadMapTiles(CurrentMap().MapId);
+    InitMainInterpreter();
     game.run.ResetFrameUpdate = true;
-    hooks.UpdateMap(true);
+    UpdateMap(true);
     game.run.ResetFrameUpdate = false;
     if (control.ScreenClearRequest != 0) {
         ClearDrawScreen();
@@ -255,23 +318,23 @@ void GameScreen::RunResetFrame() {
 
 void GameScreen::RunUpdates() {
     GameState& game = Game();
-    SubsystemHooks& hooks = Hooks();
     const bool newer = game.globals.DataVersion > 230;
-    hooks.UpdateMap(false);
+    UpdateMap(false);
     if (newer) {
-        hooks.UpdatePlayer(0, 1);
-        hooks.UpdateMapLayers();
-        hooks.PollDownload();
+        Player().UpdatePlayer(false, true);
+        UpdateSceneMapLayers();
+        PollDownload();
     }
-    hooks.RunMainInterpreter();
-    hooks.RunCommonEventTriggers();
+    RunMainInterpreter();
+    RunCommonEventTriggers();
+    if (const FrameWatch& watch = FrameWatchers(); watch.AfterCommonEvents)
+        watch.AfterCommonEvents();
 }
 
 void GameScreen::RunFrame() {
     GameState& game = Game();
-    SubsystemHooks& hooks = Hooks();
     SystemControl& control = game.control;
-    if (hooks.CurrentMapNumber() == -1) TransferToTargetMap();
+    if (CurrentMap().MapId == -1) TransferToTargetMap();
     if (control.RunState == -1) return;
     if (control.ResetFlag != 0) {
         RunResetFrame();
@@ -280,100 +343,99 @@ void GameScreen::RunFrame() {
     game.state.FrameCounter = (game.state.FrameCounter + 1) % 10'000'000;
     if (control.TileSetChanged != 0) {
         control.TileSetChanged = 0;
-        hooks.RefreshTileRenderer();
-        if (game.state.TileListMode == 1) hooks.LoadTileImages();
+        RefreshSceneTileRenderer();
+        if (game.state.TileListMode == 1) LoadSceneTileImages();
     }
 
     const bool newer = game.globals.DataVersion > 230;
     RunUpdates();
     // A loaded save, a reset or the end of the game ends the frame here: nothing is drawn.
     if (game.run.StopEventsThisFrame || control.ResetFlag != 0 || control.RunState == -1) return;
-    hooks.UpdatePlayer(1, newer ? 0 : 1);
+    Player().UpdatePlayer(true, !newer);
     if (control.TransferPending != 0) TransferToTargetMap();
-    hooks.UpdateChoiceWindow();
-    hooks.UpdateMessageWindow();
-    hooks.UpdatePictures();
-    hooks.UpdateSound();
-    hooks.UpdateSystemControl();
-    hooks.UpdateScreenEffects();
+    UpdateChoiceWindow();
+    UpdateMessageWindow();
+    UpdatePictures();
+    UpdateSound();
+    UpdateSystemControl();
+    UpdateScreenEffects();
     if (!newer) {
-        hooks.UpdateMapLayers();
-        hooks.PollDownload();
+        UpdateSceneMapLayers();
+        PollDownload();
     }
-    hooks.FlushSaveSlots();
+    FlushSaveSlots();
     control.FrameTimestamps[0] = NowMicroseconds() - control.FrameTimestamps[0];
-    hooks.UpdateTileViewOrigin();
-    if (control.GraphicsChanged != 0) hooks.LoadSpriteGraphics();
+    UpdateSceneTileViewOrigin();
+    if (control.GraphicsChanged != 0) LoadSceneSpriteGraphics();
     FlipPending = 0;
     if (DrawThisFrame != 0 && control.Transition.DrawingSuspended == 0) DrawFrame();
-    if (hooks.DebugWindowWantsRefresh()) hooks.RefreshDebugWindow();
+    // The debug window's clicks are handled where the frame asks whether it wants a refresh.
+    if (DebugWindowWantsRefresh()) RefreshDebugWindow();
 }
 
 void GameScreen::DrawFrame() {
     GameState& game = Game();
-    SubsystemHooks& hooks = Hooks();
     SystemControl& control = game.control;
     FlipPending = 1;
     const int64_t start = NowMicroseconds();
-    hooks.ApplyScreenFilters(0);
+    ApplyScreenFilters(0);
     ClearDrawScreen();
     SkipAccumulator = 0.0f;
     SetDrawSampling(0);
     if (!control.Transition.WholeScreen()) {
-        hooks.ApplyScreenTone(false, false);
+        ApplyScreenTone(false, false);
         if (game.state.MapDisplayOn != 0)
-            hooks.DrawMapScene();
+            DrawCurrentMapScene();
         else
-            hooks.DrawHeldScreen();
-        hooks.ApplyScreenTone(true, false);
-        hooks.ApplyScreenTone(false, true);
+            DrawHeldScreen();
+        ApplyScreenTone(true, false);
+        ApplyScreenTone(false, true);
         SetDrawSampling(game.globals.DrawFilterMode);
-        hooks.ApplyScreenFilters(1);
-        if (hooks.CaptureScreenshotImage(1) == 1) hooks.RefreshCachedImage("<MAP_SCREENSHOT>");
-        hooks.DrawPictureLayer(0);
-        hooks.ApplyScreenTone(false, true);
-        hooks.DrawMessageWindow();
-        hooks.DrawChoiceWindow();
-        hooks.DrawPictureLayer(1);
+        ApplyScreenFilters(1);
+        if (CaptureScreenshotImage(1) == 1) RefreshPictureImagesNamed("<MAP_SCREENSHOT>");
+        DrawPictureLayer(0);
+        ApplyScreenTone(false, true);
+        DrawMessageWindow();
+        DrawChoiceWindow();
+        DrawPictureLayer(1);
         SetDrawSampling(0);
-        hooks.DrawScreenFlash();
-        hooks.DrawTransition();
-        hooks.DrawStringInput();
-        hooks.DrawEventKeyInput();
-        hooks.DrawCommonEventTriggerInput();
+        DrawScreenFlash();
+        DrawTransition();
+        DrawMainStringInput();
+        DrawParallelPageStringInputs();
+        DrawCommonEventStringInputs();
     } else {
-        hooks.DrawTransition();
+        DrawTransition();
     }
-    hooks.UpdateWindowTitle(game.state.GetFrameSkipFactor());
-    hooks.ApplyScreenFilters(2);
+    UpdateWindowTitle(game.state.GetFrameSkipFactor());
+    ApplyScreenFilters(2);
     control.GraphicsChanged = 0;
     control.DrawTime = NowMicroseconds() - start;
 }
 
 void GameScreen::TransferToTargetMap() {
     GameState& game = Game();
-    SubsystemHooks& hooks = Hooks();
     SystemControl& control = game.control;
     control.TransferPending = 0;
     bool map_changed = false;
-    if (hooks.CurrentMapNumber() != control.TargetMap) {
-        hooks.ReleaseSounds(false);
-        hooks.SetupMap(control.TargetMap);
+    if (CurrentMap().MapId != control.TargetMap) {
+        ReleaseSounds(false);
+        SetUpMap(control.TargetMap);
         if (control.RunState == -1) {
             // The map could not be loaded (its loader said why): the game ends as a failure.
             EndGameWithFailure();
             return;
         }
-        hooks.StartMapMusic();
+        CurrentMap().StartMapMusic();
         map_changed = true;
     }
-    hooks.PlacePlayerAndCenter(control.TargetX, control.TargetY);
-    hooks.ResetWalkPattern();
-    hooks.RequestEventRefresh();
-    hooks.UpdateMap(false);
+    Player().PlacePlayerAndCenter(control.TargetX, control.TargetY);
+    Player().ResetWalkPattern();
+    CurrentMap().EventRefreshRequested = 1;
+    UpdateMap(false);
     if (map_changed) {
-        hooks.ReleaseGraphCache();
-        hooks.RebuildSceneSprites();
+        ReleaseGraphCache();
+        RebuildSceneSprites();
     }
-    hooks.GatherFollowers();
+    Player().GatherFollowers();
 }

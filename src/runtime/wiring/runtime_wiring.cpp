@@ -1,8 +1,5 @@
 #include "runtime/wiring/runtime_wiring.h"
 
-#include "runtime/wiring/game_data_wiring.h"
-#include "runtime/wiring/input_wiring.h"
-#include "runtime/wiring/string_input_wiring.h"
 #include "core/archive/archive_hooks.h"
 #include "core/archive/archive_reader.h"
 #include "core/errors/runtime_log.h"
@@ -57,6 +54,9 @@
 #include "presentation/transition/screen_transition.h"
 #include "presentation/windows/choice_window.h"
 #include "presentation/windows/message_window.h"
+#include "runtime/wiring/game_data_wiring.h"
+#include "runtime/wiring/input_wiring.h"
+#include "runtime/wiring/string_input_wiring.h"
 #include "save/services/save_links.h"
 #include "save/services/save_wiring.h"
 #include "sound/services/sound_services.h"
@@ -74,7 +74,7 @@ void WireSubsystems() {
     // The variable store reaches the current map's number and its characters.
     ConnectVariableHost({[] { return CurrentMap().MapId; }, &MapCharacterAttributes(),
                          [](int32_t number) { return GetPictureText(LivePictures(), number); }});
-    WireEventsAndPlayer(h);
+    WireEventsAndPlayer();
     WireEventControlLinks();
     // The system values' view of the map: the player's movement, the scroll, fog and panorama.
     WireSystemValueMapLinks();
@@ -107,18 +107,8 @@ void WireSubsystems() {
     // Every text is drawn with a font of its own size (the error box and the notices make their
     // own), so no default size is ever changed and none needs restoring.
     h.RestoreDefaultFontSize = [] {};
-    // Screen presentation. The windows are records of the game state; the game screen builds
-    // them with itself and frees their images with itself.
-    h.CreateWindows = [] {
-        TheMessageWindow();
-        TheChoiceWindow();
-    };
-    h.DestroyWindows = [] {
-        FreeMessageSkin();
-        FreeChoiceSkin();
-    };
+    // Screen presentation.
     h.ClearPictures = ClearPictures;
-    h.UpdatePictures = UpdatePictures;
     h.DrawPictureLayer = DrawPictureLayer;
     h.DeleteAllImages = DeleteCaptureCopies;
     h.RefreshCachedImage = RefreshPictureImagesNamed;
@@ -128,10 +118,6 @@ void WireSubsystems() {
     h.LoadChoiceSkin = LoadChoiceSkin;
     h.CloseMessageWindow = CloseMessageWindow;
     h.CloseChoiceWindow = CloseChoiceWindow;
-    h.UpdateMessageWindow = UpdateMessageWindow;
-    h.UpdateChoiceWindow = UpdateChoiceWindow;
-    h.DrawMessageWindow = DrawMessageWindow;
-    h.DrawChoiceWindow = DrawChoiceWindow;
     h.ChooseDefaultFonts = ChooseDefaultFonts;
     h.LoadIconList = LoadIconList;
     h.DeleteAllFonts = ClearFontCache;
@@ -145,18 +131,11 @@ void WireSubsystems() {
     h.ApplyScreenTone = ApplyScreenTone;
     h.ApplyPictureFilters = ApplyPictureFilter;
     h.ClearPictureFilters = ClearPictureFilterCopy;
-    h.DrawScreenFlash = DrawScreenFlash;
-    h.UpdateScreenEffects = UpdateScreenEffects;
-    h.ApplyScreenFilters = ApplyScreenFilters;
     h.EnsureEffectScreen = EnsureEffectScreen;
     h.CaptureScreenshotImage = CaptureScreenshotImage;
     h.CreateTransitionBuffers = CreateTransitionBuffers;
-    h.DrawTransition = DrawTransition;
-    h.DrawHeldScreen = DrawHeldScreen;
-    h.UpdateSystemControl = UpdateSystemControl;
     h.SetMaskEnabled = SetMaskEnabled;
     h.ClearScreenMask = ClearScreenMask;
-    h.CreateMaskScreen = CreateMaskScreen;
     h.RebuildScreenMask = RebuildScreenMask;
     h.SetPictureEffect = SetPictureEffect;
     h.StepPictureEffects = StepPictureEffects;
@@ -196,7 +175,6 @@ void WireSubsystems() {
     WireSaveSubsystem(h);
     // Downloads.
     h.MergeDownloadedData = MergeDownloadedData;
-    h.PollDownload = PollDownload;
     h.CancelDownload = CancelDownload;
     Links().StartDownload = StartDownload;
     Links().DownloadRunning = IsDownloadRunning;
@@ -208,7 +186,6 @@ void WireSubsystems() {
     // where the frame asks whether it wants a refresh.
     h.CreateDebugWindow = CreateDebugWindow;
     h.CloseDebugWindow = DestroyDebugWindow;
-    h.DebugWindowWantsRefresh = DebugWindowWantsRefresh;
     h.RefreshDebugWindow = RefreshDebugWindow;
     DebugWindow().IsOpen = DebugWindowIsOpen;
     DebugWindow().RequestRefresh = RequestDebugWindowRefresh;
@@ -220,7 +197,6 @@ void WireSubsystems() {
     // The key-input command's wait reads the input state every frame.
     Links().WaitForKeyInput = WaitForKeyInput;
     InstallHotKeyHooks();
-    InstallWindowTitleHooks();
     WireInputLinks();
     // The string command's input box.
     WireStringInput();

@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/interpreter_links.h"
-#include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/string_input/string_input_box.h"
 #include "map/current_map/map_services.h"
 #include "presentation/fonts/font_cache.h"
@@ -17,17 +15,5 @@ void WireStringInput() {
     links.PollStringInput = PollStringInput;
     links.DeleteStringInput = DeleteStringInput;
 
-    SubsystemHooks& hooks = Hooks();
-    // The main interpreter's box is the first drawn in a frame: entries left behind by a reset
-    // are dropped there, before any box is drawn.
-    hooks.DrawStringInput = [] {
-        SettleStringInputs();
-        DrawStringInput(MainInterpreter());
-    };
-    hooks.DrawCommonEventTriggerInput = [] {
-        for (CommonEventTrigger& trigger : Interpreters().CommonEventTriggers) {
-            if (trigger.IsActive()) DrawStringInput(trigger.Interpreter.front());
-        }
-    };
     MapHooks().DrawStringInput = DrawStringInput;
 }

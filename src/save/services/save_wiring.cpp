@@ -8,12 +8,6 @@ void WireSaveSubsystem(SubsystemHooks& h) {
     h.FlushSaveSlots = FlushSaveSlots;
     h.ReplaceSaveManager = ResetSaveManager;
     h.ResetInputRecorder = ResetInputRecorder;
-    h.ReplayMode = ReplayMode;
-    h.ReplayFinished = ReplayFinished;
-    h.SetReplayFlags = [](bool mode, bool finished) {
-        SetReplayMode(mode);
-        SetReplayFinished(finished);
-    };
     SaveSlotLinkTable& slots = SaveSlotLinks();
     slots.FlushSaveSlots = FlushSaveSlots;
     slots.SaveToSlot = SaveToSlot;

@@ -28,14 +28,10 @@ void WireSoundHooks(SubsystemHooks& h) {
         ReplaceSoundManager();
     };
     h.ResetSoundManager = [] { ResetSoundManager(); };
-    h.StopSe = StopSe;
-    h.StopMidi = StopMidi;
     h.ReleaseSounds = [](bool all) { ReleaseSounds(all); };
     h.LoadMidiPlayer = LoadMidiPlayer;
     h.OpenMidiDevice = [](int device) { OpenMidiDevice(device); };
     h.ClearMidiList = ClearMidiList;
-    h.LoadKeptSoundByName = LoadKeptSoundByName;
-    h.AppendSoundEntry = AppendSoundEntry;
     h.SetVolumeCurve = kit::SetVolumeCurve;
     h.LoadSoundByNumber = [](int kind, int number) { LoadSoundByNumber(kind, number); };
     h.UnloadSound = [](int kind, int number) { UnloadSound(kind, number); };
