@@ -8,7 +8,6 @@
 #include "core/hotkeys/hot_keys.h"
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
-#include "core/title/window_title.h"
 #include "interpreter/commands/effect_command.h"
 #include "interpreter/commands/save_commands.h"
 #include "interpreter/commands/transfer_command.h"
@@ -202,11 +201,6 @@ namespace {
     X(DrawText) \
     X(TextWidth)
 
-#define HOOKS_OF_WINDOW_TITLE_SERVICES(X) \
-    X(PlayedReplayFrames) \
-    X(OverlayData) \
-    X(DrawText)
-
 #define HOOKS_OF_DEBUG_WINDOW_LINKS(X) \
     X(IsOpen) \
     X(RequestRefresh)
@@ -298,7 +292,6 @@ PELTA_CHECK_TABLE(EventControlLinks, HOOKS_OF_EVENT_CONTROL_LINKS)
 PELTA_CHECK_TABLE(MapServices, HOOKS_OF_MAP_SERVICES)
 PELTA_CHECK_TABLE(TransferLinks, HOOKS_OF_TRANSFER_LINKS)
 PELTA_CHECK_TABLE(HotKeyServices, HOOKS_OF_HOT_KEY_SERVICES)
-PELTA_CHECK_TABLE(WindowTitleServices, HOOKS_OF_WINDOW_TITLE_SERVICES)
 PELTA_CHECK_TABLE(DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS)
 PELTA_CHECK_TABLE(InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK)
 PELTA_CHECK_TABLE(PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE)
@@ -354,7 +347,6 @@ const TableWalker kTables[] = {
     PELTA_TABLE(MapHooks, MapServices, HOOKS_OF_MAP_SERVICES),
     PELTA_TABLE(TransferCommandLinks, TransferLinks, HOOKS_OF_TRANSFER_LINKS),
     PELTA_TABLE(HotKeyLinks, HotKeyServices, HOOKS_OF_HOT_KEY_SERVICES),
-    PELTA_TABLE(WindowTitleLinks, WindowTitleServices, HOOKS_OF_WINDOW_TITLE_SERVICES),
     PELTA_TABLE(DebugWindow, DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS),
     PELTA_TABLE(InputRecorderLinks, InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK),
     PELTA_TABLE(PlayerInput, PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE),
@@ -396,7 +388,6 @@ void ResetAllHookTables() {
     ResetMapHooks();
     ResetTransferLinks();
     ResetHotKeyLinks();
-    ResetWindowTitleLinks();
     ResetDebugWindowLinks();
     InputRecorderLinks() = InputRecorderLink{};
     ResetPlayerInput();

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "runtime/wiring/runtime_wiring.h"
 #include "core/game_state.h"
 #include "core/input_test_support.h"
 #include "core/startup/subsystem_hooks.h"
-#include "core/title/window_title.h"
 #include "interpreter/interpreter_script_support.h"
+#include "kit/gfx/graphics.h"
 #include "messages/message_dictionary.h"
+#include "runtime/title/title_overlay.h"
+#include "runtime/title/window_title.h"
+#include "runtime/wiring/runtime_wiring.h"
 #include "save/replay/input_recorder.h"
 #include "save/services/save_services.h"
 #include "support/frame_driver.h"
@@ -21,6 +23,28 @@
 namespace {
 
 using namespace script;
+
+// Whether the area holds a light pixel: of the drawing target, or of the frame a display last
+// showed.
+bool AnyLightPixel(int left, int top, int right, int bottom,
+                   const kit::HeadlessBackend* shown = nullptr) {
+    kit::Graphics& gfx = kit::Gfx();
+    const kit::PixelRows rows = gfx.Pixels(gfx.DrawTarget());
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            uint32_t pixel = 0;
+            if (shown != nullptr) {
+                pixel = shown->LastFramePixel(x, y);
+            } else if (x < rows.width && y < rows.height) {
+                pixel = reinterpret_cast<const uint32_t*>(
+                    reinterpret_cast<const uint8_t*>(rows.pixels) +
+                    static_cast<size_t>(y) * rows.stride_bytes)[x];
+            }
+            if ((pixel & 0xC0C0C0) == 0xC0C0C0) return true;
+        }
+    }
+    return false;
+}
 using input_test::kSdlDown;
 using input_test::kSdlRight;
 using input_test::kSdlZ;
@@ -55,13 +79,12 @@ TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
     SetReplayMode(true);
     ResetInputRecorder();
     for (int i = 0; i < kLeadFrames; ++i) input.Frame();
-    std::vector<std::string> drawn;
-    WindowTitleLinks().DrawText = [&](int, int, const std::string& text, kit::Colour) {
-        drawn.push_back(text);
-    };
+    EXPECT_EQ(ReplayTimeText(PlayedReplayFrames()), "00:01:02");
+    // The time is drawn near the lower right corner of the frame.
+    kit::ResetGfx(640, 480);
+    ASSERT_FALSE(AnyLightPixel(520, 455, 640, 480));
     UpdateWindowTitle(1.0f);
-    ResetWindowTitleLinks();
-    EXPECT_EQ(drawn, (std::vector<std::string>{"00:01:02"}));
+    EXPECT_TRUE(AnyLightPixel(520, 455, 640, 480));
     std::vector<Seen> played;
     for (size_t i = 0; i < keys.size(); ++i) {
         input.Frame();
@@ -131,17 +154,22 @@ TEST(TitleOverlayWiring, ListsTheRunningInterpreters) {
     options.arguments = {"Test_Of_Main"};
     test_support::FrameDriver game(description, options);
     std::vector<std::string> texts;
+    std::vector<bool> overlay_shown;
     test_support::FrameCallbacks callbacks;
-    callbacks.before_frame = [&](int frame) {
-        if (frame == 1) {
-            WindowTitleLinks().DrawText = [&](int, int, const std::string& text, kit::Colour) {
-                texts.push_back(text);
-            };
+    callbacks.after_frame = [&](int frame) {
+        // The frame drawn before this one is on the display: the overlay's first line shows
+        // in its top left corner once F8 is held.
+        overlay_shown.push_back(AnyLightPixel(0, 0, 200, 12, &game.Backend()));
+        if (frame == 4) {
+            const TitleOverlayLayout layout = LayOutTitleOverlay(
+                GatherTitleOverlayData(), 0, 640,
+                [](const std::string& text) { return static_cast<int>(text.size()) * 6; });
+            for (const OverlayText& text : layout.upper) texts.push_back(text.text);
         }
+        game.Backend().SetKey(kSdlF8, frame >= 3);
     };
-    callbacks.after_frame = [&](int frame) { game.Backend().SetKey(kSdlF8, frame >= 3); };
     ASSERT_EQ(game.Run(5, callbacks), 0);
-    ResetWindowTitleLinks();
+    EXPECT_EQ(overlay_shown, (std::vector<bool>{false, false, false, false, true}));
 
     auto shown = [&](const std::string& text) {
         for (const std::string& t : texts)

@@ -89,7 +89,7 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     for (const char* name : {"Hooks.LoadGameSettings", "Hooks.RemovePrivateFont",
                              "Links.WatchTextStore", "ControlLinks.ForEachMapInterpreter",
                              "MapHooks.DrawStringInput", "TransferCommandLinks.PlaceCharacter",
-                             "HotKeyLinks.TextWidth", "WindowTitleLinks.DrawText",
+                             "HotKeyLinks.TextWidth",
                              "DebugWindow.RequestRefresh", "InputRecorderLinks.PlayInputFrame",
                              "SaveSlotLinks.LoadSlot", "PlayerInput.DecideEnabled"})
         EXPECT_TRUE(Contains(names, name)) << name;

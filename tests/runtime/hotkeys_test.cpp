@@ -9,7 +9,6 @@
 
 #include "core/hotkeys/hot_keys.h"
 #include "core/input_test_support.h"
-#include "core/title/window_title.h"
 #include "kit/files/host_files.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_codec.h"
@@ -17,6 +16,7 @@
 #include "map/player/game_player.h"
 #include "messages/message_language.h"
 #include "runtime/startup/run_game.h"
+#include "runtime/title/window_title.h"
 #include "support/frame_driver.h"
 #include "support/temp_dir.h"
 
@@ -28,7 +28,6 @@ class HotKeys : public ::testing::Test, public InputFixture {
   protected:
     HotKeys() {
         ResetHotKeyLinks();
-        ResetWindowTitleLinks();
         InstallInputHooks();
         InstallHotKeyHooks();
         kit::ResetGfx(640, 480);
@@ -37,7 +36,6 @@ class HotKeys : public ::testing::Test, public InputFixture {
     }
     ~HotKeys() override {
         ResetHotKeyLinks();
-        ResetWindowTitleLinks();
         SetMessageLanguage(1);
     }
     // Presses a key for one update and handles the hot keys; then releases it.

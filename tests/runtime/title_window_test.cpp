@@ -3,12 +3,12 @@
 #include <string>
 
 #include "core/input_test_support.h"
-#include "core/title/window_title.h"
 #include "kit/gfx/graphics.h"
 #include "map/current_map/game_current_map.h"
 #include "messages/message_language.h"
 #include "runtime/frame/frame_watch.h"
 #include "runtime/frame/game_screen.h"
+#include "runtime/title/window_title.h"
 
 namespace {
 
@@ -17,14 +17,10 @@ using namespace input_test;
 class WindowTitle : public ::testing::Test, public InputFixture {
   protected:
     WindowTitle() {
-        ResetWindowTitleLinks();
         SetMessageLanguage(0);
         Game().settings.GameTitle = "Quest";
     }
-    ~WindowTitle() override {
-        ResetWindowTitleLinks();
-        SetMessageLanguage(1);
-    }
+    ~WindowTitle() override { SetMessageLanguage(1); }
     std::string Title() const { return backend->Settings().title; }
     void Draw() { UpdateWindowTitle(Game().state.GetFrameSkipFactor()); }
 };

@@ -10,7 +10,7 @@
 #include "core/hotkeys/hot_keys.h"
 #include "core/imagecache/graph_cache.h"
 #include "core/input/input_state.h"
-#include "core/title/window_title.h"
+#include "runtime/title/window_title.h"
 #include "data/database/database.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/precompiler/common_event_accelerator.h"

@@ -9,7 +9,6 @@
 #include "core/imagecache/graph_cache.h"
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
-#include "core/title/window_title.h"
 #include "data/settings/game_settings.h"
 #include "interpreter/commands/effect_command.h"
 #include "interpreter/commands/key_input_commands.h"

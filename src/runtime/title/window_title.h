@@ -37,7 +37,8 @@ struct OverlayInterpreter {
     bool waits_for_child = false;
 };
 
-// What the test-play overlay shows, gathered from the subsystems that own it.
+// What the test-play overlay shows, gathered from the subsystems that own it
+// (GatherTitleOverlayData in runtime/title/title_overlay.h).
 struct TitleOverlayData {
     int32_t picture_count = 0;
     int32_t image_cache_count = 0;
@@ -53,15 +54,29 @@ struct TitleOverlayData {
     std::vector<int32_t> picture_numbers;
 };
 
-struct WindowTitleServices {
-    // Frames of the replay played so far.
-    std::function<int32_t()> PlayedReplayFrames = [] { return 0; };
-    std::function<TitleOverlayData()> OverlayData = [] { return TitleOverlayData{}; };
-    // Text in the default (or debug) font.
-    std::function<void(int x, int y, const std::string& text, kit::Colour colour)> DrawText;
+// One text of the overlay at drawing-screen pixels.
+struct OverlayText {
+    int x = 0;
+    int y = 0;
+    std::string text;
+    kit::Colour colour = 0;
 };
-WindowTitleServices& WindowTitleLinks();
-void ResetWindowTitleLinks();
+
+// The overlay's texts in drawing order: those over the darkened frame, and those over the
+// darker band of its lower part (the picture numbers).
+struct TitleOverlayLayout {
+    std::vector<OverlayText> upper;
+    std::vector<OverlayText> lower;
+};
+
+// Places the overlay's texts for a screen `width` pixels wide, with `sprite_count` images loaded
+// and texts as wide as `text_width` measures them.
+TitleOverlayLayout LayOutTitleOverlay(const TitleOverlayData& data, int32_t sprite_count,
+                                      int32_t width,
+                                      const std::function<int(const std::string&)>& text_width);
+
+// The time a replay has played, as hours, minutes and seconds of 60 frames ("00:01:02").
+std::string ReplayTimeText(int32_t frames);
 
 void UpdateWindowTitle(float frame_skip_factor);
 
@@ -70,4 +85,3 @@ void UpdateWindowTitle(float frame_skip_factor);
 std::string GameWindowTitle();
 // The update-time part of the test-play line for an update of `micros` µs.
 std::string UpdateTimeText(int64_t micros);
-

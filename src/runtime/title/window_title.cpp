@@ -1,4 +1,4 @@
-#include "core/title/window_title.h"
+#include "runtime/title/window_title.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,25 +8,19 @@
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
 #include "core/input/input_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "core/text/text_encoding.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
 #include "kit/input/input.h"
 #include "messages/message_dictionary.h"
 #include "messages/message_language.h"
+#include "presentation/fonts/debug_font.h"
+#include "runtime/title/title_overlay.h"
+#include "save/services/save_services.h"
 
 namespace {
 
 constexpr int kBarSymbolLimit = 21;
-
-WindowTitleServices MakeDefaults() {
-    WindowTitleServices s;
-    s.DrawText = [](int x, int y, const std::string& text, kit::Colour) {
-        Hooks().DrawDebugText(x, y, text);
-    };
-    return s;
-}
 
 std::string Number(int64_t value) {
     return std::to_string(value);
@@ -95,40 +89,62 @@ void WriteShortLine(WindowTitleState& t, int32_t mode) {
 }
 
 void DrawReplayTime() {
-    const int32_t f = std::max(0, WindowTitleLinks().PlayedReplayFrames());
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2i:%.2i:%.2i", f / 216000, (f % 216000) / 3600,
-                  (f % 3600) / 60);
-    WindowTitleLinks().DrawText(530, 460, text, kit::MakeColour(235, 235, 255));
+    DrawDebugText(530, 460, ReplayTimeText(PlayedReplayFrames()));
 }
 
 void DrawOverlay() {
     GameState& game = Game();
     const int32_t width = game.globals.ScreenWidth;
     const int32_t height = game.globals.ScreenHeight;
-    WindowTitleServices& s = WindowTitleLinks();
-    const TitleOverlayData data = s.OverlayData();
     kit::Graphics& gfx = kit::Gfx();
-    const kit::Colour white = kit::MakeColour(255, 255, 255);
-    const kit::Colour heading = kit::MakeColour(255, 120, 120);
     {
         const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
         gfx.SetBlendMode(kit::BlendMode::kAlpha, 180);
         gfx.DrawBox(0, 0, width, height, kit::MakeColour(0, 0, 0), true);
     }
-    Hooks().SetDebugFont();
+    SetDebugFont();
+    const TitleOverlayLayout layout =
+        LayOutTitleOverlay(GatherTitleOverlayData(), gfx.ImageCount(), width, DebugTextWidth);
+    // The debug font draws in white whatever colour the layout names.
+    for (const OverlayText& text : layout.upper) DrawDebugText(text.x, text.y, text.text);
+    {
+        const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
+        gfx.SetBlendMode(kit::BlendMode::kAlpha, 120);
+        gfx.DrawBox(0, 300, width, height, kit::MakeColour(0, 0, 0), true);
+    }
+    for (const OverlayText& text : layout.lower) DrawDebugText(text.x, text.y, text.text);
+}
 
-    s.DrawText(0, 0,
-               FormatMessageText(LookupMessageText("[デバッグデータ]　　[ピクチャ %d(画像数%d)] "
-                                                   "ｽﾌﾟﾗｲﾄ数 %d / [音声数 %d]/ 現在マップ %d"),
-                                 {data.picture_count, data.image_cache_count, gfx.ImageCount(),
-                                  data.sound_count, data.map_number}),
-               white);
+}  // namespace
+
+std::string ReplayTimeText(int32_t frames) {
+    const int32_t f = std::max(0, frames);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2i:%.2i:%.2i", f / 216000, (f % 216000) / 3600,
+                  (f % 3600) / 60);
+    return text;
+}
+
+TitleOverlayLayout LayOutTitleOverlay(const TitleOverlayData& data, int32_t sprite_count,
+                                      int32_t width,
+                                      const std::function<int(const std::string&)>& text_width) {
+    TitleOverlayLayout layout;
+    const kit::Colour white = kit::MakeColour(255, 255, 255);
+    const kit::Colour heading = kit::MakeColour(255, 120, 120);
+    auto upper = [&](int x, int y, std::string text, kit::Colour colour) {
+        layout.upper.push_back({x, y, std::move(text), colour});
+    };
+    upper(0, 0,
+          FormatMessageText(LookupMessageText("[デバッグデータ]　　[ピクチャ %d(画像数%d)] "
+                                              "ｽﾌﾟﾗｲﾄ数 %d / [音声数 %d]/ 現在マップ %d"),
+                            {data.picture_count, data.image_cache_count, sprite_count,
+                             data.sound_count, data.map_number}),
+          white);
     int y = 22;
-    s.DrawText(0, y, LookupMessageText("[実行中並列コモン]"), heading);
+    upper(0, y, LookupMessageText("[実行中並列コモン]"), heading);
     int x = MessageLanguage() != 0 ? 160 : 120;
     for (const auto& entry : data.running_common_events) {
-        s.DrawText(x, y, FormatMessageText("%d(%d),", {entry[0], entry[1]}), white);
+        upper(x, y, FormatMessageText("%d(%d),", {entry[0], entry[1]}), white);
         x += 60;
         if (x > width - 50) {
             x = 0;
@@ -136,7 +152,7 @@ void DrawOverlay() {
         }
     }
     y += 15;
-    s.DrawText(0, y, LookupMessageText("[実行中イベント]"), heading);
+    upper(0, y, LookupMessageText("[実行中イベント]"), heading);
     x = 120;
     const std::string format = LookupMessageText("<%s%s%s%s %d行>");
     for (size_t i = 0; i < data.interpreter_chain.size(); ++i) {
@@ -152,25 +168,21 @@ void DrawOverlay() {
                      it.common_event >= 0 ? Number(it.common_event) : std::string(),
                      it.waits_for_child ? it.line - 1 : it.line});
         if (i + 1 < data.interpreter_chain.size()) text += " -> ";
-        s.DrawText(x, y, text, white);
-        x += Hooks().DebugTextWidth(text);
+        const int advance = text_width(text);
+        upper(x, y, std::move(text), white);
+        x += advance;
     }
     y += 22;
-    s.DrawText(0, y, LookupMessageText("[読込ピクチャ]"), heading);
-    for (const std::string& name : data.image_cache_names) s.DrawText(0, y += 12, name, white);
+    upper(0, y, LookupMessageText("[読込ピクチャ]"), heading);
+    for (const std::string& name : data.image_cache_names) upper(0, y += 12, name, white);
     y += 12;
-    s.DrawText(0, y, LookupMessageText("[読込サウンド]"), heading);
-    for (const std::string& name : data.sound_names) s.DrawText(0, y += 12, name, white);
-    s.DrawText(320, 62, LookupMessageText("[読込スプライト]"), heading);
+    upper(0, y, LookupMessageText("[読込サウンド]"), heading);
+    for (const std::string& name : data.sound_names) upper(0, y += 12, name, white);
+    upper(320, 62, LookupMessageText("[読込スプライト]"), heading);
     int sy = 76;
     for (const std::string& name : data.sprite_names) {
-        s.DrawText(320, sy, name, white);
+        upper(320, sy, name, white);
         sy += 12;
-    }
-    {
-        const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
-        gfx.SetBlendMode(kit::BlendMode::kAlpha, 120);
-        gfx.DrawBox(0, 300, width, height, kit::MakeColour(0, 0, 0), true);
     }
     x = 0;
     y = 322;
@@ -179,20 +191,10 @@ void DrawOverlay() {
             x = 0;
             y += 12;
         }
-        s.DrawText(x, y, FormatMessageText("%d,", {data.picture_numbers[i]}), white);
+        layout.lower.push_back({x, y, FormatMessageText("%d,", {data.picture_numbers[i]}), white});
         x += 60;
     }
-}
-
-}  // namespace
-
-WindowTitleServices& WindowTitleLinks() {
-    static WindowTitleServices services = MakeDefaults();
-    return services;
-}
-
-void ResetWindowTitleLinks() {
-    WindowTitleLinks() = MakeDefaults();
+    return layout;
 }
 
 std::string GameWindowTitle() {
@@ -245,7 +247,7 @@ void UpdateWindowTitle(float) {
         t.drawn_counter = 0;
         t.base_ms = now;
     }
-    if (InputReplayFlags().mode) DrawReplayTime();
+    if (ReplayMode()) DrawReplayTime();
 
     const bool test = game.globals.TestPlayFlag == 1;
     int32_t& mode = game.control.TitleInfoMode;
@@ -267,4 +269,3 @@ void UpdateWindowTitle(float) {
     game.state.DrawnFrameRate = t.drawn_rate;
     t.previous_mode = mode;
 }
-
