@@ -1,5 +1,5 @@
 // From the start of the player's process to its first drawn game frame on the screen, for the
-// demo game (budget: under 0.5 s). Starts the real executable on SDL's dummy video and audio
+// demo game (budget: under 0.3 s). Starts the real executable on SDL's dummy video and audio
 // drivers in a copy of the demo game's folder, asks it for the time of its first flipped game
 // frame (PELTA_FIRST_FRAME_STAMP) and closes its window after that.
 //
@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -80,9 +81,23 @@ int64_t ProcessorMicros(pid_t pid) {
     return static_cast<int64_t>((user + system) * 1'000'000 / sysconf(_SC_CLK_TCK));
 }
 
+// The shared objects the process `pid` has mapped (each file once).
+int MappedLibraries(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> files;
+    std::string line;
+    while (std::getline(maps, line)) {
+        const size_t path = line.find('/');
+        if (path != std::string::npos && line.find(".so", line.rfind('/')) != std::string::npos)
+            files.insert(line.substr(path));
+    }
+    return static_cast<int>(files.size());
+}
+
 struct StartTimes {
     int64_t wall = -1;       // from just before the process was made to its first game frame
     int64_t processor = -1;  // the processor time it used until then
+    int libraries = -1;      // the shared objects mapped at its first game frame
 };
 
 // One start; -1 when it never showed a game frame. With `until_exit` the time runs to the end of
@@ -115,6 +130,7 @@ StartTimes TimeOneStart(const fs::path& player, const fs::path& folder, bool unt
         if (std::sscanf(line, "pelta: first frame %lld", &stamp) == 1) {
             times.processor = ProcessorMicros(pid);
             times.wall = stamp - started;
+            times.libraries = MappedLibraries(pid);
             break;
         }
     }
@@ -149,6 +165,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     // as it does for a player who has started anything before.
     TimeOneStart(player, copy.path);
     double processor_ms = 0;
+    int libraries = 0;
     for (auto _ : state) {
         const StartTimes times = TimeOneStart(player, copy.path);
         if (times.wall < 0) {
@@ -157,7 +174,10 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         }
         state.SetIterationTime(static_cast<double>(times.wall) / 1e6);
         processor_ms += static_cast<double>(times.processor) / 1e3;
+        libraries = times.libraries;
     }
+    // What the dynamic linker loaded and mapped before the first frame.
+    state.counters["libraries"] = benchmark::Counter(libraries);
     // Processor time says how much of the wall time is work rather than waiting (the loading
     // screen's fades and the frame pacing sleep) or a busy machine.
     state.counters["processor_ms"] =
