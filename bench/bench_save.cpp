@@ -5,9 +5,14 @@
 // build/bench/bench_save.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/datafile/error_report.h"
@@ -121,6 +126,84 @@ size_t BuildLargeState(const fs::path& folder, double scale = 1.0) {
     bytes += measure.position;
     return bytes;
 }
+
+// The time of one save in this process, with the processor time and page faults it took.
+struct SaveCost {
+    double wall_ms = -1;
+    double processor_ms = 0;
+    double page_faults = 0;
+};
+
+SaveCost TimeOneSave() {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    const bool saved = SaveToSlot(1, kDefaultSavePrefix);
+    const auto end = std::chrono::steady_clock::now();
+    getrusage(RUSAGE_SELF, &after);
+    if (!saved) return {};
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return {std::chrono::duration<double, std::milli>(end - start).count(),
+            ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime),
+            double(after.ru_minflt - before.ru_minflt)};
+}
+
+// In a child process: builds the large state 16 times over in `folder` and saves it once (into
+// an empty slot when `empty_slot`), timing that save alone; nothing when the save failed.
+std::optional<SaveCost> FirstSaveOfAChild(const fs::path& folder, bool empty_slot) {
+    int ends[2];
+    if (pipe(ends) != 0) return std::nullopt;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ends[0]);
+        if (empty_slot) fs::remove_all(folder / "Save");
+        BuildLargeState(folder, 16.0);
+        const SaveCost cost = TimeOneSave();
+        const ssize_t written = write(ends[1], &cost, sizeof cost);
+        _exit(written == sizeof cost ? 0 : 1);
+    }
+    close(ends[1]);
+    SaveCost cost;
+    const bool got = pid > 0 && read(ends[0], &cost, sizeof cost) == sizeof cost;
+    close(ends[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    if (!got || cost.wall_ms < 0) return std::nullopt;
+    return cost;
+}
+
+// The first save of a process, made by a child process: over the slot file a save of the same
+// state left (as a player saves over a slot), or (argument 0) into an empty slot. Only the save
+// is timed. Compare with BM_SaveStateOfSize/64, a later save of the same state. The children
+// start from this process's heap: run this alone (--benchmark_filter) for the heap of a fresh
+// start.
+void BM_FirstSaveInAFreshProcess(benchmark::State& state) {
+    BenchFolder dir;
+    const bool empty_slot = state.range(0) == 0;
+    // The slot file the saves over a slot replace.
+    if (!FirstSaveOfAChild(dir.path, false)) state.SkipWithError("the save failed");
+    SaveCost total;
+    for (auto _ : state) {
+        const std::optional<SaveCost> cost = FirstSaveOfAChild(dir.path, empty_slot);
+        if (!cost) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+        state.SetIterationTime(cost->wall_ms / 1e3);
+        total.processor_ms += cost->processor_ms;
+        total.page_faults += cost->page_faults;
+    }
+    const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["processor_ms"] = total.processor_ms / runs;
+    state.counters["page_faults"] = total.page_faults / runs;
+}
+BENCHMARK(BM_FirstSaveInAFreshProcess)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SaveLargeState(benchmark::State& state) {
     BenchFolder dir;

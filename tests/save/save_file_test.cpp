@@ -130,6 +130,53 @@ TEST(SaveFile, SavesOfDifferentSizesInTurnEachLoadBackAsTheirState) {
     EXPECT_TRUE(game.Errors().empty());
 }
 
+// The first save of a session is assembled in a buffer as large as the file it replaces or the
+// last save file read: over a larger file, or after reading a larger save, it still writes its
+// own bytes only, and the file loads back as its state.
+TEST(SaveFile, AFirstSaveSizedFromALargerFileWritesItsOwnBytesOnly) {
+    struct Case {
+        const char* what;
+        bool pad_the_replaced_file;
+        bool read_a_larger_save_first;
+    };
+    const Case cases[] = {
+        {"over a larger file", true, false},
+        {"after a larger save was read", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::FrameDriver game(SaveGame());
+        std::vector<uint8_t> saved;
+        std::vector<uint8_t> loaded;
+        uintmax_t own_size = 0;
+        PlayFrames(game, 1, [&](int) {
+            GameVariables().StringVariables.assign(3, std::string(200000, 'b'));
+            ASSERT_TRUE(SaveToSlot(2, kDefaultSavePrefix));
+            ChangeLiveGame(4);
+            GameVariables().StringVariables.assign(3, std::string(100, 'a'));
+            saved = LiveStateBytes();
+            ASSERT_TRUE(SaveToSlot(1, kDefaultSavePrefix));
+            own_size = fs::file_size(SlotPath(game, 1));
+            if (c.pad_the_replaced_file)
+                fs::resize_file(SlotPath(game, 1), fs::file_size(SlotPath(game, 2)));
+            ResetSaveManager();
+            if (c.read_a_larger_save_first) {
+                ASSERT_TRUE(LoadSlot(2, false, false, kDefaultSavePrefix));
+                ASSERT_GT(TheSaveManager().SpareReadBuffer.size(), 3 * own_size);
+            }
+            ASSERT_TRUE(SaveToSlot(1, kDefaultSavePrefix));
+            ASSERT_GT(TheSaveManager().SaveBuffer.size(), 3 * own_size)
+                << "the buffer was made as large as the larger file";
+            ChangeLiveGame(9);
+            ASSERT_TRUE(LoadSlot(1, true, false, kDefaultSavePrefix));
+            loaded = LiveStateBytes();
+        });
+        EXPECT_EQ(fs::file_size(SlotPath(game, 1)), own_size);
+        EXPECT_EQ(loaded, saved);
+        EXPECT_TRUE(game.Errors().empty());
+    }
+}
+
 TEST(SaveFile, ALoadAppliesTheSavedLanguageAndTransitionSettings) {
     struct Case {
         int32_t saved_language;

@@ -1,5 +1,6 @@
 #include "save/manager/save_manager.h"
 
+#include <algorithm>
 #include <ctime>
 #include <span>
 
@@ -12,6 +13,7 @@
 #include "core/stream/save_stream.h"
 #include "interpreter/variables/variable_ids.h"
 #include "kit/files/atomic_file.h"
+#include "kit/files/file_layer.h"
 #include "kit/files/host_files.h"
 #include "kit/files/path.h"
 #include "kit/files/path_resolver.h"
@@ -127,6 +129,17 @@ void EndOnEmptySave() {
     game.control.RunState = -1;
 }
 
+// The buffer the first save of a session is assembled in: as large as the file it replaces, or
+// as the last save file read, whichever is larger (a game's saves are of about one size). Grown
+// from nothing by doubling, the buffer of a large save faulted in and copied about twice the
+// file's size more than a buffer made once; a body larger than this buffer still grows it.
+size_t FirstSaveBufferSize(const std::string& full_path) {
+    const int64_t replaced = kit::FileSizeOf(full_path);
+    const size_t size = std::max(replaced > 0 ? size_t(replaced) : size_t(0),
+                                 TheSaveManager().SpareReadBuffer.size());
+    return std::min<uint64_t>(size, kMostSaveFileBytes);
+}
+
 }  // namespace
 
 SaveManager& TheSaveManager() {
@@ -156,6 +169,7 @@ bool WriteSaveFile(bool show_errors, const std::string& full_path) {
     SaveManager& m = TheSaveManager();
     const std::string key = SlotKey(full_path);
     SaveSnapshot& snapshot = CacheEntry(key);
+    if (m.SaveBuffer.empty()) m.SaveBuffer.resize(FirstSaveBufferSize(full_path));
     MsCrtRandom random(uint32_t(std::time(nullptr)));
     const size_t size = AssembleSaveFile(snapshot, Game().settings.GameTitle, random, m.SaveBuffer);
     const std::span<const uint8_t> bytes(m.SaveBuffer.data(), size);
