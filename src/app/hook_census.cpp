@@ -5,7 +5,6 @@
 #include <set>
 #include <string_view>
 
-#include "core/hotkeys/hot_keys.h"
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/commands/effect_command.h"
@@ -104,7 +103,6 @@ namespace {
     X(ConfirmHeld) \
     X(ResetKeysHeld) \
     X(HandleHotKeys) \
-    X(ApplyFrameSkipMode) \
     X(CreateDebugWindow) \
     X(CloseDebugWindow) \
     X(RefreshDebugWindow) \
@@ -185,21 +183,6 @@ namespace {
 
 #define HOOKS_OF_TRANSFER_LINKS(X) \
     X(PlaceCharacter)
-
-#define HOOKS_OF_HOT_KEY_SERVICES(X) \
-    X(IsMaximised) \
-    X(Maximise) \
-    X(Restore) \
-    X(DisplayClientSize) \
-    X(ApplyMouseConfinement) \
-    X(DebugWindowOpen) \
-    X(ShowPictureInspector) \
-    X(ShowVariableViewer) \
-    X(ReloadGameData) \
-    X(PointedPictureText) \
-    X(StripMessageText) \
-    X(DrawText) \
-    X(TextWidth)
 
 #define HOOKS_OF_DEBUG_WINDOW_LINKS(X) \
     X(IsOpen) \
@@ -291,7 +274,6 @@ PELTA_CHECK_TABLE(InterpreterLinks, HOOKS_OF_INTERPRETER_LINKS)
 PELTA_CHECK_TABLE(EventControlLinks, HOOKS_OF_EVENT_CONTROL_LINKS)
 PELTA_CHECK_TABLE(MapServices, HOOKS_OF_MAP_SERVICES)
 PELTA_CHECK_TABLE(TransferLinks, HOOKS_OF_TRANSFER_LINKS)
-PELTA_CHECK_TABLE(HotKeyServices, HOOKS_OF_HOT_KEY_SERVICES)
 PELTA_CHECK_TABLE(DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS)
 PELTA_CHECK_TABLE(InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK)
 PELTA_CHECK_TABLE(PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE)
@@ -346,7 +328,6 @@ const TableWalker kTables[] = {
     PELTA_TABLE(ControlLinks, EventControlLinks, HOOKS_OF_EVENT_CONTROL_LINKS),
     PELTA_TABLE(MapHooks, MapServices, HOOKS_OF_MAP_SERVICES),
     PELTA_TABLE(TransferCommandLinks, TransferLinks, HOOKS_OF_TRANSFER_LINKS),
-    PELTA_TABLE(HotKeyLinks, HotKeyServices, HOOKS_OF_HOT_KEY_SERVICES),
     PELTA_TABLE(DebugWindow, DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS),
     PELTA_TABLE(InputRecorderLinks, InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK),
     PELTA_TABLE(PlayerInput, PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE),
@@ -387,7 +368,6 @@ void ResetAllHookTables() {
     ResetControlLinks();
     ResetMapHooks();
     ResetTransferLinks();
-    ResetHotKeyLinks();
     ResetDebugWindowLinks();
     InputRecorderLinks() = InputRecorderLink{};
     ResetPlayerInput();

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/hotkeys/hot_keys.h"
 #include "core/startup/subsystem_hooks.h"
 #include "game_description.h"
 #include "interpreter/interpreter_script_support.h"
@@ -22,6 +21,7 @@
 #include "kit/gfx/image_codec.h"
 #include "map/player/game_player.h"
 #include "messages/message_dictionary.h"
+#include "runtime/hotkeys/hot_keys.h"
 #include "support/frame_driver.h"
 #include "support/game_fixture.h"
 
@@ -147,29 +147,25 @@ TEST(HotKeysInAGame, PrintKeyWritesTheDrawnFrameUnlessASettingForbidsIt) {
         SCOPED_TRACE(c.what);
         test_support::FrameDriver game(CountingGame(c.set_bytes), WithIni(c.ini));
         test_support::FrameCallbacks callbacks;
-        bool hooked = false;
         bool notice_text_white = false;
-        callbacks.before_frame = [&](int) {
-            if (hooked) return;
-            hooked = true;
-            // While the notice is drawn the player lets go of the print key and presses the
-            // answering key.
-            HotKeyLinks().DrawText = [&, draw = HotKeyLinks().DrawText](
-                                         int x, int y, const std::string& text, kit::Colour colour,
-                                         int size) {
-                draw(x, y, text, colour, size);
-                // The notice's first line is drawn in white, centred, in the band of the box.
-                if (text.rfind("ScreenShot_", 0) == 0) notice_text_white = WhiteInRows(228, 242);
-                game.Backend().SetKey(kSdlPrintScreen, false);
-                game.Backend().SetKey(c.answer, true);
-            };
-        };
+        bool answered = false;
+        // When the notice is shown (the title says a screenshot is being taken) the player lets
+        // go of the print key and presses the answering key.
+        const std::string taking =
+            LookupMessageText("スクリーンショット撮影中です、しばらくお待ち下さい");
+        game.Backend().OnPresent([&](uint64_t) {
+            if (answered || game.Backend().Settings().title != taking) return;
+            answered = true;
+            // The notice's lines are drawn in white, centred, in the band of the box.
+            notice_text_white = WhiteInRows(228, 242);
+            game.Backend().SetKey(kSdlPrintScreen, false);
+            game.Backend().SetKey(c.answer, true);
+        });
         callbacks.after_frame = [&](int frame) {
             if (frame == 3) game.Backend().SetKey(kSdlPrintScreen, true);
             game.Backend().SetKey(c.answer, false);
         };
         ASSERT_EQ(game.Run(6, callbacks), 0);
-        ResetHotKeyLinks();
         EXPECT_EQ(Game().globals.ResetHistory, c.resets ? 1 : 0);
         const std::vector<std::string> names = Screenshots(game.GameFolder());
         if (!c.taken) {

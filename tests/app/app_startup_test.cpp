@@ -13,11 +13,11 @@
 
 #include "archive_writer.h"
 #include "core/datafile/message_format.h"
-#include "runtime/startup/run_game.h"
 #include "interpreter/interpreter_script_support.h"
 #include "interpreter/variables/variable_ids.h"
 #include "kit/gfx/image_codec.h"
 #include "messages/message_dictionary.h"
+#include "runtime/startup/run_game.h"
 #include "support/frame_driver.h"
 #include "support/game_fixture.h"
 

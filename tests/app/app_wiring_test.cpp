@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "app/hook_census.h"
-#include "core/hotkeys/hot_keys.h"
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "map/current_map/map_services.h"
@@ -89,7 +88,6 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     for (const char* name : {"Hooks.LoadGameSettings", "Hooks.RemovePrivateFont",
                              "Links.WatchTextStore", "ControlLinks.ForEachMapInterpreter",
                              "MapHooks.DrawStringInput", "TransferCommandLinks.PlaceCharacter",
-                             "HotKeyLinks.TextWidth",
                              "DebugWindow.RequestRefresh", "InputRecorderLinks.PlayInputFrame",
                              "SaveSlotLinks.LoadSlot", "PlayerInput.DecideEnabled"})
         EXPECT_TRUE(Contains(names, name)) << name;
@@ -99,8 +97,7 @@ void DoNothing() {}
 
 // The census tells a default from a wiring: a hook put back to the no-op its table declares, or
 // emptied, is found; a wrapped default, a plain function, or a working service that a table's
-// own reset puts in (the error box drawn over the kit, the window services of the hot keys) is
-// not.
+// own reset puts in (the error box drawn over the kit) is not.
 TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
     struct Case {
         std::string hook;
@@ -123,8 +120,6 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
              };
          },
          false},
-        {"HotKeyLinks.ReloadGameData", [] { ResetHotKeyLinks(); }, true},
-        {"HotKeyLinks.Maximise", [] { ResetHotKeyLinks(); }, false},
         {"PlayerInput.FourWayDirection", [] { ResetPlayerInput(); }, true},
         {"InputRecorderLinks.RecordInputFrame", [] {}, false},
     };

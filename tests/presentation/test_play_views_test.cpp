@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/hotkeys/hot_keys.h"
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -233,41 +232,45 @@ ViewRun RunView(int key, int close_at_poll = -1) {
     bool in_view = false;
     uint64_t presents = 0;
     auto counter = [] { return GameVariables().ReadVariable(SelfOf(1, 1)); };
+    // The frames read the input themselves: only a view waiting for the player polls the input
+    // through the hook, so its first poll is the view's entry, and the next frame its exit.
+    auto leave_view = [&] {
+        if (!in_view) return;
+        run.counter_at_exit = counter();
+        run.run_state_after = Game().control.RunState;
+        in_view = false;
+        run.left = true;
+    };
     test_support::FrameCallbacks callbacks;
     callbacks.before_frame = [&](int frame) {
+        leave_view();
         if (frame != 1) return;
-        auto wrap = [&](std::function<void()>& view) {
-            view = [&, inner = view] {
-                in_view = true;
-                presents = backend.PresentCount();
-                run.counter_at_entry = counter();
-                inner();
-                run.counter_at_exit = counter();
-                run.run_state_after = Game().control.RunState;
-                in_view = false;
-                run.left = true;
-            };
-        };
-        wrap(HotKeyLinks().ShowVariableViewer);
-        wrap(HotKeyLinks().ShowPictureInspector);
         Hooks().UpdateInput = [&, inner = Hooks().UpdateInput] {
-            if (in_view) {
-                // A view that never ends would hang the test: the window closes after 200 polls.
-                if (run.polls == close_at_poll || run.polls == 200) backend.RequestClose();
-                if (backend.PresentCount() != presents) {
-                    presents = backend.PresentCount();
-                    run.pages.push_back(
-                        {backend.LastFrame(), backend.LastFrameWidth(), backend.LastFrameHeight()});
-                }
-                // Enter goes down and up every two polls.
-                backend.SetKey(kSdlEnter, run.polls / 2 % 2 == 1);
-                ++run.polls;
+            if (!in_view) {
+                in_view = true;
+                run.counter_at_entry = counter();
             }
+            // A view that never ends would hang the test: the window closes after 200 polls.
+            if (run.polls == close_at_poll || run.polls == 200) backend.RequestClose();
+            if (backend.PresentCount() != presents) {
+                presents = backend.PresentCount();
+                run.pages.push_back(
+                    {backend.LastFrame(), backend.LastFrameWidth(), backend.LastFrameHeight()});
+            }
+            // Enter goes down and up every two polls.
+            backend.SetKey(kSdlEnter, run.polls / 2 % 2 == 1);
+            ++run.polls;
             inner();
         };
     };
-    callbacks.after_frame = [&](int frame) { backend.SetKey(key, frame == 2); };
+    callbacks.after_frame = [&](int frame) {
+        // The frame's own drawing is shown by the next frame: what is shown before then is the
+        // view's.
+        presents = backend.PresentCount();
+        backend.SetKey(key, frame == 2);
+    };
     EXPECT_EQ(game.Run(6, callbacks), 0);
+    leave_view();
     run.frames = game.FramesRun();
     return run;
 }

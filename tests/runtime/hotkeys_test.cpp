@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/hotkeys/hot_keys.h"
 #include "core/input_test_support.h"
 #include "kit/files/host_files.h"
 #include "kit/gfx/graphics.h"
@@ -15,6 +14,7 @@
 #include "kit/system/clock.h"
 #include "map/player/game_player.h"
 #include "messages/message_language.h"
+#include "runtime/hotkeys/hot_keys.h"
 #include "runtime/startup/run_game.h"
 #include "runtime/title/window_title.h"
 #include "support/frame_driver.h"
@@ -27,17 +27,12 @@ using namespace input_test;
 class HotKeys : public ::testing::Test, public InputFixture {
   protected:
     HotKeys() {
-        ResetHotKeyLinks();
         InstallInputHooks();
-        InstallHotKeyHooks();
         kit::ResetGfx(640, 480);
         Game().globals.ProgramFolder = dir.path().string() + "/";
         Game().control.RunState = 1;
     }
-    ~HotKeys() override {
-        ResetHotKeyLinks();
-        SetMessageLanguage(1);
-    }
+    ~HotKeys() override { SetMessageLanguage(1); }
     // Presses a key for one update and handles the hot keys; then releases it.
     void Press(std::initializer_list<int> keys) {
         Frame(keys);
@@ -170,23 +165,22 @@ TEST_F(HotKeys, WindowSizeKeyGrowsWhileTheDisplayHoldsItThenMaximisesThenRestore
 }
 
 TEST_F(HotKeys, FullScreenKeyOutsideTestPlayAndDataReloadInTestPlay) {
-    int reloads = 0;
-    HotKeyLinks().ReloadGameData = [&] { ++reloads; };
+    // The data reload asks for the reset frame that takes the reloaded data in.
     Press({kSdlF11});
     EXPECT_TRUE(backend->IsWindowMaximized());
-    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(Game().control.ResetFlag, 0);
     Press({kSdlF11});
     EXPECT_FALSE(backend->IsWindowMaximized());
 
     Game().globals.TestPlayFlag = 1;
     Press({kSdlF11});
     EXPECT_FALSE(backend->IsWindowMaximized());
-    EXPECT_EQ(reloads, 1);
     EXPECT_EQ(Game().control.ResetFlag, 1);
     EXPECT_EQ(Game().control.ScreenClearRequest, 1);
+    Game().control.ResetFlag = 0;
     Press({kSdlLeftShift, kSdlF11});
     EXPECT_TRUE(backend->IsWindowMaximized());
-    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(Game().control.ResetFlag, 0);
 }
 
 TEST_F(HotKeys, F2CopiesTheChosenEntryWhenTheSettingsAllowIt) {

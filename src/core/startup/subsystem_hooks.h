@@ -177,7 +177,6 @@ struct SubsystemHooks {
     std::function<bool()> ConfirmHeld = [] { return false; };
     std::function<bool()> ResetKeysHeld = [] { return false; };
     std::function<void()> HandleHotKeys = [] {};
-    std::function<void(int mode)> ApplyFrameSkipMode = [](int) {};
     std::function<void()> CreateDebugWindow = [] {};
     std::function<void()> CloseDebugWindow = [] {};
     std::function<void()> RefreshDebugWindow = [] {};

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/frame/kit_link.h"
+#include "core/frame/window_modes.h"
 #include "core/game_state.h"
-#include "core/hotkeys/hot_keys.h"
 #include "core/imagecache/device_reload.h"
 #include "core/input/input_state.h"
 #include "interpreter/variables/system_value_links.h"
@@ -96,34 +96,32 @@ int32_t ReadWindowMagnification() {
 
 void WriteWindowMagnification(int32_t percent) {
     const RuntimeGlobals& g = Game().globals;
-    HotKeyServices& window = HotKeyLinks();
     int width = 0, height = 0;
-    window.DisplayClientSize(width, height);
+    DisplayClientSize(width, height);
     const int32_t mx = width * 100 / std::max(1, g.ScreenWidth);
     const int32_t my = height * 100 / std::max(1, g.ScreenHeight);
     const int32_t r = std::min({std::max(percent, 25), my, mx});
-    window.Restore();
+    RestoreWindowFromMaximised();
     SetBorderedWindowRate(r / 100.0);
 }
 
 int32_t ReadScreenMode() {
     if (Game().globals.WindowMode == 0) return 2;
-    return HotKeyLinks().IsMaximised() ? 1 : 0;
+    return WindowIsMaximised() ? 1 : 0;
 }
 
 void WriteScreenMode(int32_t mode) {
     RuntimeGlobals& g = Game().globals;
-    HotKeyServices& window = HotKeyLinks();
     kit::Backend& backend = kit::CurrentBackend();
     const int32_t previous = g.WindowMode;
     switch (mode) {
         case 0: {
             g.WindowMode = 1;
             double rate = backend.GetWindowScale();
-            if (rate <= 0.01 || previous == 0 || window.IsMaximised()) rate = 1.0;
+            if (rate <= 0.01 || previous == 0 || WindowIsMaximised()) rate = 1.0;
             backend.SetFullscreen(false);
             DrawToBackBuffer();
-            window.Restore();
+            RestoreWindowFromMaximised();
             ShowCursorByFlag();
             if (previous <= 0) OnScreenModeChanged();
             SetBorderedWindowRate(rate);
@@ -135,7 +133,7 @@ void WriteScreenMode(int32_t mode) {
             g.WindowMode = 1;
             backend.SetFullscreen(false);
             DrawToBackBuffer();
-            window.Maximise();
+            MaximiseWindow();
             ShowCursorByFlag();
             if (previous <= 0) OnScreenModeChanged();
             break;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "core/game_state.h"
-#include "core/hotkeys/hot_keys.h"
 #include "core/imagecache/graph_cache.h"
 #include "core/imagecache/image_cache.h"
 #include "core/input/input_state.h"
@@ -20,8 +19,6 @@
 #include "presentation/services/presentation_services.h"
 #include "save/services/save_services.h"
 #include "sound/services/sound_services.h"
-
-namespace {
 
 // The test-play reload: the map, tile sets, databases (but the variable database) and common
 // events are read again from their files; the view keeps its scroll.
@@ -47,43 +44,8 @@ void ReloadGameData() {
     map.MapScrollY = scroll_y;
 }
 
-// The notices of the hot keys draw with a font of the game's default face made for the one text
-// and deleted after it.
-int NoticeFont(int size) {
-    kit::FontSpec spec;
-    spec.face = FontCacheState().DefaultFace;
-    spec.size = size;
-    return kit::Fonts().CreateFont(spec);
-}
-
-void DrawNoticeText(int x, int y, const std::string& text, kit::Colour colour, int size) {
-    const int font = NoticeFont(size);
-    if (font < 0) return;
-    kit::Fonts().DrawString(x, y, text, colour, font, 0);
-    kit::Fonts().DeleteFont(font);
-}
-
-int NoticeTextWidth(const std::string& text, int size) {
-    const int font = NoticeFont(size);
-    if (font < 0) return 0;
-    const int width = kit::Fonts().StringWidth(font, text);
-    kit::Fonts().DeleteFont(font);
-    return std::max(0, width);
-}
-
-}  // namespace
-
 void WireInputLinks() {
     InputRecorderLink& recorder = InputRecorderLinks();
     recorder.RecordInputFrame = RecordInputFrame;
     recorder.PlayInputFrame = PlayInputFrame;
-
-    HotKeyServices& keys = HotKeyLinks();
-    keys.ApplyMouseConfinement = [] { ConfineMouse(-1); };  // -1: the current setting
-    keys.DebugWindowOpen = [] { return DebugWindow().IsOpen(); };
-    keys.StripMessageText = [](const std::string& text) { return StripMessageText(text); };
-    keys.ReloadGameData = ReloadGameData;
-    keys.PointedPictureText = [] { return PointedPictureText(LivePictures()); };
-    keys.DrawText = DrawNoticeText;
-    keys.TextWidth = NoticeTextWidth;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-// Connects the core's input, hot keys and window title to the subsystems above the core: the
-// input recorder of saved replays, the debug window, the message-text codes, the test-play data
-// reload, and what the test-play overlay lists (image caches, sounds, interpreters, the map).
+// Connects the core's input to the input recorder of saved replays.
 void WireInputLinks();
+
+// The test-play reload (F11): the map, tile sets, databases (but the variable database) and
+// common events are read again from their files; the view keeps its scroll.
+void ReloadGameData();

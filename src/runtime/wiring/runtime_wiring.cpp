@@ -4,7 +4,6 @@
 #include "core/archive/archive_reader.h"
 #include "core/errors/runtime_log.h"
 #include "core/game_state.h"
-#include "core/hotkeys/hot_keys.h"
 #include "core/imagecache/device_reload.h"
 #include "core/imagecache/graph_cache.h"
 #include "core/input/input_state.h"
@@ -53,6 +52,7 @@
 #include "presentation/transition/screen_transition.h"
 #include "presentation/windows/choice_window.h"
 #include "presentation/windows/message_window.h"
+#include "runtime/hotkeys/hot_keys.h"
 #include "runtime/wiring/game_data_wiring.h"
 #include "runtime/wiring/input_wiring.h"
 #include "runtime/wiring/string_input_wiring.h"
@@ -188,14 +188,12 @@ void WireSubsystems() {
     h.RefreshDebugWindow = RefreshDebugWindow;
     DebugWindow().IsOpen = DebugWindowIsOpen;
     DebugWindow().RequestRefresh = RequestDebugWindowRefresh;
-    // The test-play views of F7 and F9.
-    HotKeyLinks().ShowPictureInspector = ShowPictureInspector;
-    HotKeyLinks().ShowVariableViewer = ShowVariableViewer;
-    // Input, hot keys and the window title (the core's own).
+    // The core's input.
     InstallInputHooks();
     // The key-input command's wait reads the input state every frame.
     Links().WaitForKeyInput = WaitForKeyInput;
-    InstallHotKeyHooks();
+    // The error screen handles the hot keys while it waits.
+    h.HandleHotKeys = HandleHotKeys;
     WireInputLinks();
     // The string command's input box.
     WireStringInput();

@@ -1,17 +1,18 @@
-#include "core/hotkeys/screenshot.h"
+#include "runtime/hotkeys/screenshot.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
-#include "core/hotkeys/hot_keys.h"
 #include "core/input/input_state.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_codec.h"
 #include "kit/gfx/scoped_draw_state.h"
 #include "kit/system/clock.h"
 #include "messages/message_dictionary.h"
+#include "runtime/hotkeys/hot_keys.h"
+#include "runtime/hotkeys/notice_text.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ constexpr int kNoticeFontSize = 12;
 void DrawNotice(const std::string& file_name) {
     const GameState& game = Game();
     const RuntimeGlobals& g = game.globals;
-    HotKeyServices& services = HotKeyLinks();
     const int s = g.WindowScale >= 1 ? g.WindowScale : 1;
     const int w = g.ScreenWidth / s;
     const int h = g.ScreenHeight / s;
@@ -39,10 +39,10 @@ void DrawNotice(const std::string& file_name) {
     const std::string taken = LookupMessageText("スクリーンショットを撮影しました");
     const int y1 = offset + static_cast<int>(std::floor(h / 2.1)) * s;
     const int y2 = offset + static_cast<int>(std::floor(h / 1.9)) * s;
-    services.DrawText((w / 2) * s - services.TextWidth(taken, kNoticeFontSize) / 2, y1, taken,
-                      white, kNoticeFontSize);
-    services.DrawText((w / 2) * s - services.TextWidth(file_name, kNoticeFontSize) / 2, y2,
-                      file_name, white, kNoticeFontSize);
+    DrawNoticeText((w / 2) * s - NoticeTextWidth(taken, kNoticeFontSize) / 2, y1, taken, white,
+                   kNoticeFontSize);
+    DrawNoticeText((w / 2) * s - NoticeTextWidth(file_name, kNoticeFontSize) / 2, y2, file_name,
+                   white, kNoticeFontSize);
     FlipScreen();
 }
 

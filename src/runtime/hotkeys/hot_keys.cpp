@@ -1,17 +1,28 @@
-#include "core/hotkeys/hot_keys.h"
+#include "runtime/hotkeys/hot_keys.h"
 
 #include "core/frame/frame_clock.h"
 #include "core/frame/kit_link.h"
+#include "core/frame/window_modes.h"
 #include "core/game_state.h"
-#include "core/hotkeys/screenshot.h"
+#include "core/imagecache/graph_cache.h"
 #include "core/input/input_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "core/text/text_encoding.h"
+#include "interpreter/text/message_text.h"
 #include "kit/backend/backend.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
 #include "kit/input/input.h"
 #include "messages/message_dictionary.h"
+#include "net/services/download_services.h"
+#include "presentation/fonts/font_cache.h"
+#include "presentation/pictures/picture_range.h"
+#include "presentation/services/presentation_services.h"
+#include "presentation/testplay/debug_window.h"
+#include "presentation/testplay/picture_details_view.h"
+#include "presentation/testplay/variable_viewer.h"
+#include "runtime/hotkeys/notice_text.h"
+#include "runtime/hotkeys/screenshot.h"
+#include "runtime/wiring/input_wiring.h"
 
 namespace {
 
@@ -50,35 +61,33 @@ void KeepWindowTopOnScreen() {
 }
 
 void WindowSizeKey() {
-    HotKeyServices& s = HotKeyLinks();
     const GameState& game = Game();
     if (RealFullScreen()) {
         kit::CurrentBackend().SetWindowScale(1.0);
         KeepWindowTopOnScreen();
-    } else if (s.IsMaximised()) {
-        s.Restore();
+    } else if (WindowIsMaximised()) {
+        RestoreWindowFromMaximised();
         SetWindowedScale(1.0);
         KeepWindowTopOnScreen();
         ShowCursorBySetting();
     } else {
         const int r = static_cast<int>(kit::CurrentBackend().GetWindowScale() + 0.01);
         int width = 0, height = 0;
-        s.DisplayClientSize(width, height);
+        DisplayClientSize(width, height);
         if (width >= game.globals.ScreenWidth * (r + 1.01) &&
             height >= game.globals.ScreenHeight * (r + 1.01)) {
-            s.Restore();
+            RestoreWindowFromMaximised();
             SetWindowedScale(r + 1.0);
             KeepWindowTopOnScreen();
         } else {
-            s.Maximise();
+            MaximiseWindow();
         }
         ShowCursorBySetting();
     }
-    s.ApplyMouseConfinement();
+    ConfineMouse(-1);  // -1: the current setting
 }
 
 void FullScreenKey() {
-    HotKeyServices& s = HotKeyLinks();
     RuntimeGlobals& g = Game().globals;
     if (RealFullScreen()) {
         kit::CurrentBackend().SetFullscreen(false);
@@ -86,19 +95,18 @@ void FullScreenKey() {
         ShowCursorBySetting();
         SetWindowedScale(1.0);
         g.WindowMode = 1;
-    } else if (s.IsMaximised()) {
-        s.Restore();
+    } else if (WindowIsMaximised()) {
+        RestoreWindowFromMaximised();
         SetWindowedScale(1.0);
         g.WindowMode = 1;
     } else {
-        s.Maximise();
+        MaximiseWindow();
         g.WindowMode = 1;
     }
 }
 
 void ReloadDataKey() {
     GameState& game = Game();
-    HotKeyServices& s = HotKeyLinks();
     const RuntimeGlobals& g = game.globals;
     const int scale = g.WindowScale >= 1 ? g.WindowScale : 1;
     kit::Graphics& gfx = kit::Gfx();
@@ -124,28 +132,27 @@ void ReloadDataKey() {
         {294, "※可変データベースは更新されませんのでご注意下さい。"},
     };
     for (const Line& line : kLines)
-        s.DrawText(50, line.y, LookupMessageText(line.text), kit::MakeColour(200, 200, 255), 10);
+        DrawNoticeText(50, line.y, LookupMessageText(line.text), kit::MakeColour(200, 200, 255),
+                       10);
     FlipScreen();
-    s.ReloadGameData();
+    ReloadGameData();
     game.control.ResetFlag = 1;
     game.control.ScreenClearRequest = 1;
-    Hooks().RestoreDefaultFontSize();
 }
 
 void ResetKey() {
     GameState& game = Game();
-    SubsystemHooks& hooks = Hooks();
     game.globals.ResetHistory = 1;
     kit::Graphics& gfx = kit::Gfx();
     gfx.SetBlendMode(kit::BlendMode::kNone, 255);
     gfx.DrawBox(0, 0, game.globals.ScreenWidth, game.globals.ScreenHeight, kit::MakeColour(0, 0, 0),
                 true);
     FlipScreen();
-    hooks.CancelDownload();
-    hooks.ReleaseGraphCache();
-    hooks.DeleteAllFonts();
-    hooks.ClearPictures(true);
-    hooks.LoadIconList();
+    CancelDownload();
+    ReleaseGraphCache();
+    ClearFontCache();
+    ClearPictures(true);
+    LoadIconList();
     game.control.RunState = 0;
     game.control.ResetFlag = 1;
 }
@@ -184,22 +191,22 @@ void HandleHotKeys() {
 
     if (pressed[2] && game.ini.SelectedText_to_ClipBoard_F2 == 1) CopySelectedTextToClipboard();
     if (pressed[3] && test) {
-        if (HotKeyLinks().DebugWindowOpen())
-            Hooks().CloseDebugWindow();
+        if (DebugWindowIsOpen())
+            DestroyDebugWindow();
         else
-            Hooks().CreateDebugWindow();
+            CreateDebugWindow();
     }
     if (pressed[4] && Allowed(kWindowSize)) WindowSizeKey();
     if (pressed[5] && Allowed(kFrameSkip)) SetFrameSkipMode((game.state.FrameSkipMode + 1) % 3);
     if (pressed[8] && Allowed(kTitleInfo))
         game.control.TitleInfoMode = (game.control.TitleInfoMode + 1) % 2;
-    if (pressed[7] && test) HotKeyLinks().ShowPictureInspector();
+    if (pressed[7] && test) ShowPictureInspector();
     if (pressed[9] && game.control.MouseConfinementGame != 0) {
         game.control.MouseConfinementPlayer = 1 - game.control.MouseConfinementPlayer;
-        HotKeyLinks().ApplyMouseConfinement();
+        ConfineMouse(-1);
         game.control.TitleInfoMode = -10;
     }
-    if (pressed[9] && test) HotKeyLinks().ShowVariableViewer();
+    if (pressed[9] && test) ShowVariableViewer();
     const bool full_screen =
         test ? (in.shift_held != 0 && pressed[11]) : (pressed[11] && Allowed(kFullScreen));
     if (full_screen) FullScreenKey();
@@ -218,19 +225,12 @@ void HandleHotKeys() {
 void CopySelectedTextToClipboard() {
     const GameState& game = Game();
     if (game.ini.SelectedText_to_ClipBoard_F2 < 1 || game.ini.ClipBoard_Use < 1) return;
-    HotKeyServices& s = HotKeyLinks();
     const int32_t choice = game.control.Windows.ChoiceResult;
     std::string text;
     if (choice >= 0 && choice <= 9)
         text = game.control.Windows.LastChoices[choice];
     else
-        text = s.PointedPictureText();
+        text = PointedPictureText(LivePictures());
     if (text.empty()) return;
-    SetClipboardText(s.StripMessageText(text));
-}
-
-void InstallHotKeyHooks() {
-    SubsystemHooks& h = Hooks();
-    h.HandleHotKeys = HandleHotKeys;
-    h.ApplyFrameSkipMode = [](int mode) { SetFrameSkipMode(mode); };
+    SetClipboardText(StripMessageText(text));
 }
