@@ -416,10 +416,10 @@ TEST_F(InputUpdate, EnableFlagsGoToSystemStateAndBackInTheSavedOrder) {
     SaveInputFlags();
     const InputEnableFlags& saved = Game().state.InputFlags;
     // Pairs for decide, cancel, sub, down, left, right, up.
-    EXPECT_EQ(saved.button_pairs,
+    EXPECT_EQ(saved.ButtonPairs,
               (std::array<uint8_t, 14>{1, 0, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1}));
-    EXPECT_EQ(saved.keys[7], 0);
-    EXPECT_EQ(saved.mouse_and_pad, (std::array<uint8_t, 2>{0, 1}));
+    EXPECT_EQ(saved.Keys[7], 0);
+    EXPECT_EQ(saved.MouseAndPad, (std::array<uint8_t, 2>{0, 1}));
     ResetInputState();
     EXPECT_EQ(in.ButtonEnableFlags[kEnableCancel], 1);
     RestoreInputFlags();

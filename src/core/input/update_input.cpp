@@ -591,11 +591,11 @@ void SaveInputFlags() {
     static constexpr int kOrder[7] = {kEnableDecide, kEnableCancel, kEnableSub, kEnableDown,
                                       kEnableLeft,   kEnableRight,  kEnableUp};
     for (int i = 0; i < 7; ++i) {
-        out.button_pairs[2 * i] = in.ButtonEnableFlags[kOrder[i]];
-        out.button_pairs[2 * i + 1] = in.PlayerButtonFlags[kOrder[i]];
+        out.ButtonPairs[2 * i] = in.ButtonEnableFlags[kOrder[i]];
+        out.ButtonPairs[2 * i + 1] = in.PlayerButtonFlags[kOrder[i]];
     }
-    out.keys = in.KeyEnableFlags;
-    out.mouse_and_pad = {in.mouse_enabled, in.pad_enabled};
+    out.Keys = in.KeyEnableFlags;
+    out.MouseAndPad = {in.mouse_enabled, in.pad_enabled};
 }
 
 void RestoreInputFlags() {
@@ -604,12 +604,12 @@ void RestoreInputFlags() {
     static constexpr int kOrder[7] = {kEnableDecide, kEnableCancel, kEnableSub, kEnableDown,
                                       kEnableLeft,   kEnableRight,  kEnableUp};
     for (int i = 0; i < 7; ++i) {
-        in.ButtonEnableFlags[kOrder[i]] = src.button_pairs[2 * i];
-        in.PlayerButtonFlags[kOrder[i]] = src.button_pairs[2 * i + 1];
+        in.ButtonEnableFlags[kOrder[i]] = src.ButtonPairs[2 * i];
+        in.PlayerButtonFlags[kOrder[i]] = src.ButtonPairs[2 * i + 1];
     }
-    in.KeyEnableFlags = src.keys;
-    in.mouse_enabled = src.mouse_and_pad[0];
-    in.pad_enabled = src.mouse_and_pad[1];
+    in.KeyEnableFlags = src.Keys;
+    in.mouse_enabled = src.MouseAndPad[0];
+    in.pad_enabled = src.MouseAndPad[1];
 }
 
 void InstallInputHooks() {

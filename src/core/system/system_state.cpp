@@ -54,8 +54,8 @@ void SystemState::ResetSystemState(const SystemStateBasis& basis) {
     TitleText.clear();
     FontFaces.assign(5, std::string());
     FontList.assign(5, 0);
-    InputFlags.button_pairs.fill(1);
-    InputFlags.keys.fill(1);
-    InputFlags.mouse_and_pad.fill(1);
+    InputFlags.ButtonPairs.fill(1);
+    InputFlags.Keys.fill(1);
+    InputFlags.MouseAndPad.fill(1);
     PadButtonLayout = 1;
 }

@@ -37,9 +37,9 @@ float FrameSkipFactorOfMode(int32_t mode);
 
 // The input-enable flags in the order they are saved.
 struct InputEnableFlags {
-    std::array<uint8_t, 14> button_pairs{};
-    std::array<uint8_t, 256> keys{};
-    std::array<uint8_t, 2> mouse_and_pad{};
+    std::array<uint8_t, 14> ButtonPairs{};
+    std::array<uint8_t, 256> Keys{};
+    std::array<uint8_t, 2> MouseAndPad{};
 };
 
 struct SystemState {

@@ -142,9 +142,9 @@ void DescribeSection(Io& io, State& st) {
     });
     io.Text32(SavedFrom(138), st.TitleText);
     io.List(SavedFrom(138), st.FontFaces);
-    io.Field(SavedFrom(141), st.InputFlags.button_pairs);
-    io.Field(SavedFrom(141), st.InputFlags.keys);
-    io.Field(SavedFrom(141), st.InputFlags.mouse_and_pad);
+    io.Field(SavedFrom(141), st.InputFlags.ButtonPairs);
+    io.Field(SavedFrom(141), st.InputFlags.Keys);
+    io.Field(SavedFrom(141), st.InputFlags.MouseAndPad);
     io.Field(SavedFrom(142), st.PadButtonLayout);
 }
 
