@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/game_state.h"
+#include "core/stream/save_record.h"
 #include "core/stream/save_stream.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "map/character/character_context.h"
@@ -435,54 +436,90 @@ void Game_Player::PlacePlayerAndCenter(int32_t x, int32_t y) {
     CurrentMap().CenterViewOn(x, y);
 }
 
+namespace {
+
+// Every item of the player's section in the order it is stored: the player's own character
+// record, the followers' and the formation's trail. `P` is const when writing.
+template <typename Io, typename P>
+void DescribePlayer(Io& io, P& player) {
+    io.Item(
+        kAlwaysSaved, player,
+        [](SaveStream& s, const Game_Character& c) { WriteCharacterSave(s, c); },
+        [](SaveStream& s, auto& c) { return ReadCharacterSave(s, c); });
+    io.Item(
+        kAlwaysSaved, player.Followers,
+        [](SaveStream& s, const std::vector<Game_Character>& followers) {
+            s.WriteInt32(static_cast<int32_t>(followers.size()));
+            for (const Game_Character& f : followers) WriteCharacterSave(s, f);
+        },
+        [](SaveStream& s, auto& followers) {
+            int32_t count = 0;
+            if (!s.ReadInt32(count)) return false;
+            // Each record takes well over one byte; a count beyond the data left is damage.
+            if (count < 0 || size_t(count) > s.end - s.position) {
+                s.overrun = true;
+                return false;
+            }
+            followers.resize(size_t(count));
+            for (Game_Character& f : followers) {
+                if (!ReadCharacterSave(s, f)) return false;
+            }
+            return true;
+        });
+    io.Field(kAlwaysSaved, player.KeepFormation);
+    io.Field(kAlwaysSaved, player.StepRecorded);
+    // The step history replaces the player's.
+    io.Item(
+        kAlwaysSaved, player.StepHistory,
+        [](SaveStream& s, const std::vector<int32_t>& history) { s.WriteInts(history); },
+        [](SaveStream& s, auto& history) {
+            std::vector<int32_t> read;
+            if (!s.ReadInts(read)) return false;
+            history = std::move(read);
+            return true;
+        });
+    io.AfterReading(kAlwaysSaved, player, [](auto& read) {
+        read.PixelHistoryX.clear();
+        read.PixelHistoryY.clear();
+    });
+    io.Item(
+        SavedFrom(138), player,
+        [](SaveStream& s, const Game_Player& w) {
+            const size_t pairs = std::min(w.PixelHistoryX.size(), w.PixelHistoryY.size());
+            s.WriteInt32(static_cast<int32_t>(pairs));
+            for (size_t i = 0; i < pairs; ++i) {
+                s.WriteInt32(w.PixelHistoryX[i]);
+                s.WriteInt32(w.PixelHistoryY[i]);
+            }
+        },
+        [](SaveStream& s, auto& read) {
+            int32_t pairs = 0;
+            if (!s.ReadInt32(pairs)) return false;
+            if (pairs < 0 || size_t(pairs) > (s.end - s.position) / 8) {
+                s.overrun = true;
+                return false;
+            }
+            for (int32_t i = 0; i < pairs; ++i) {
+                int32_t dx = 0;
+                int32_t dy = 0;
+                if (!s.ReadInt32(dx) || !s.ReadInt32(dy)) return false;
+                read.PixelHistoryX.push_back(dx);
+                read.PixelHistoryY.push_back(dy);
+            }
+            return true;
+        });
+}
+
+}  // namespace
+
 bool Game_Player::SavePlayer(SaveStream& stream) const {
-    WriteCharacterSave(stream, *this);
-    stream.WriteInt32(static_cast<int32_t>(Followers.size()));
-    for (const Game_Character& f : Followers) WriteCharacterSave(stream, f);
-    stream.WriteByte(KeepFormation);
-    stream.WriteByte(StepRecorded);
-    stream.WriteInts(StepHistory);
-    const size_t pairs = std::min(PixelHistoryX.size(), PixelHistoryY.size());
-    stream.WriteInt32(static_cast<int32_t>(pairs));
-    for (size_t i = 0; i < pairs; ++i) {
-        stream.WriteInt32(PixelHistoryX[i]);
-        stream.WriteInt32(PixelHistoryY[i]);
-    }
-    return true;
+    SaveRecordWriter writer(stream);
+    DescribePlayer(writer, *this);
+    return writer.Succeeded();
 }
 
 bool Game_Player::LoadPlayer(SaveStream& stream) {
-    if (!ReadCharacterSave(stream, *this)) return false;
-    int32_t count = 0;
-    if (!stream.ReadInt32(count)) return false;
-    // Each record takes well over one byte; a count beyond the data left is damage.
-    if (count < 0 || size_t(count) > stream.end - stream.position) {
-        stream.overrun = true;
-        return false;
-    }
-    Followers.resize(size_t(count));
-    for (Game_Character& f : Followers) {
-        if (!ReadCharacterSave(stream, f)) return false;
-    }
-    if (!stream.ReadByte(KeepFormation) || !stream.ReadByte(StepRecorded)) return false;
-    std::vector<int32_t> history;
-    if (!stream.ReadInts(history)) return false;
-    StepHistory = std::move(history);
-    PixelHistoryX.clear();
-    PixelHistoryY.clear();
-    if (stream.format_version < 138) return true;
-    int32_t pairs = 0;
-    if (!stream.ReadInt32(pairs)) return false;
-    if (pairs < 0 || size_t(pairs) > (stream.end - stream.position) / 8) {
-        stream.overrun = true;
-        return false;
-    }
-    for (int32_t i = 0; i < pairs; ++i) {
-        int32_t dx = 0;
-        int32_t dy = 0;
-        if (!stream.ReadInt32(dx) || !stream.ReadInt32(dy)) return false;
-        PixelHistoryX.push_back(dx);
-        PixelHistoryY.push_back(dy);
-    }
-    return true;
+    SaveRecordReader reader(stream);
+    DescribePlayer(reader, *this);
+    return reader.Succeeded();
 }
