@@ -113,10 +113,10 @@ std::string BgsName() {
 }
 
 std::string FreeText() {
-    return Texts().free_text;
+    return Texts().FreeText;
 }
 void SetFreeText(SystemState&, bool, const std::string& text) {
-    Texts().free_text = text;
+    Texts().FreeText = text;
 }
 
 std::string DataFolder() {
@@ -136,9 +136,9 @@ std::string CallChain() {
 std::string Clipboard() {
     GameState& game = Game();
     LiveSystemTexts& texts = Texts();
-    if (game.ini.ClipBoard_Use <= 0) return texts.own_clipboard_text;
-    if (game.globals.TestPlayFlag != 1 && texts.ask_before_reading_clipboard) {
-        texts.ask_before_reading_clipboard = false;
+    if (game.ini.ClipBoard_Use <= 0) return texts.OwnClipboardText;
+    if (game.globals.TestPlayFlag != 1 && texts.AskBeforeReadingClipboard) {
+        texts.AskBeforeReadingClipboard = false;
         const kit::MessageBoxAnswer answer = kit::CurrentBackend().ShowMessageBox(
             LookupMessageText("確認"),
             LookupMessageText("ゲーム側がクリップボード情報を要求しています。\r\n\r\n"
@@ -146,19 +146,19 @@ std::string Clipboard() {
                               "「いいえ」にするとこのプレイ中はクリップボード情報を渡しません。"),
             kit::MessageBoxButtons::kYesNo);
         if (answer == kit::MessageBoxAnswer::kNo) {
-            texts.clipboard_refused = true;
+            texts.ClipboardRefused = true;
             return kAccessDenied;
         }
     }
-    if (texts.clipboard_refused) return kAccessDenied;
+    if (texts.ClipboardRefused) return kAccessDenied;
     const std::string now = kit::CurrentBackend().GetClipboardText();
     std::string& at_start = game.globals.StartupClipboardText;
-    if (now == at_start && texts.own_clipboard_text.empty()) return "<<StartClipBoard>>";
+    if (now == at_start && texts.OwnClipboardText.empty()) return "<<StartClipBoard>>";
     at_start.clear();
     return now;
 }
 void SetClipboard(SystemState&, bool, const std::string& text) {
-    Texts().own_clipboard_text = text;
+    Texts().OwnClipboardText = text;
     if (Game().ini.ClipBoard_Use >= 1) SetClipboardText(text);
 }
 

@@ -21,10 +21,10 @@ void SetSystemString(VariableStore& store, const std::string& text, int32_t x);
 // game state (Game().Part); only the system strings read and write it, and only a reset of
 // the whole game state (not a return to the title) clears it.
 struct LiveSystemTexts {
-    std::string free_text;  // system string 51
+    std::string FreeText;  // system string 51
     // The clipboard as the game sees it: the text the game wrote last, whether the player is
     // still to be asked before the game reads the system's clipboard, and the player's refusal.
-    std::string own_clipboard_text;
-    bool ask_before_reading_clipboard = true;
-    bool clipboard_refused = false;
+    std::string OwnClipboardText;
+    bool AskBeforeReadingClipboard = true;
+    bool ClipboardRefused = false;
 };
