@@ -92,7 +92,7 @@ TEST(DebugWindowInAGame, ShowsWatchLinesDebugTextsAndErrors) {
     EXPECT_EQ(backend.ToolWindowRect().y, 0);
     // The start line, two watch lines of two lines each, the debug text's two lines and the
     // error's three.
-    EXPECT_EQ(DebugWindowState().lines.size(), 10u);
+    EXPECT_EQ(DebugWindowState().Lines.size(), 10u);
     ExpectToolWindowGolden(backend, "debug_window_log.png");
 }
 
@@ -163,7 +163,7 @@ TEST(DebugWindowInAGame, ScrollsByWheelAndBarAndBackToTheEndOnNewLines) {
                                game.Backend().ClickToolWindow(layout::kVBarX + 4,
                                                               layout::kTextTop + 4);
                            }
-                           first_lines.push_back(DebugWindowState().first_line);
+                           first_lines.push_back(DebugWindowState().FirstLine);
                        }),
               0);
     ASSERT_EQ(first_lines.size(), 5u);
@@ -172,7 +172,7 @@ TEST(DebugWindowInAGame, ScrollsByWheelAndBarAndBackToTheEndOnNewLines) {
     EXPECT_EQ(first_lines[3], first_lines[2]);
     // The new line showed the end again.
     EXPECT_EQ(first_lines[4], 41 - layout::kVisibleLines);
-    EXPECT_EQ(DebugWindowState().lines.size(), 41u);
+    EXPECT_EQ(DebugWindowState().Lines.size(), 41u);
 }
 
 TEST(DebugWindowInAGame, TheButtonSavesTheWholeLogAndOpensIt) {

@@ -35,16 +35,16 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 int LastFirstLine(const DebugWindowRecord& window) {
-    return std::max(0, static_cast<int>(window.lines.size()) - layout::kVisibleLines);
+    return std::max(0, static_cast<int>(window.Lines.size()) - layout::kVisibleLines);
 }
 
 int LastScrollX(const DebugWindowRecord& window) {
-    return std::max(0, window.text_width + 2 * layout::kTextPadding - layout::kTextWidth);
+    return std::max(0, window.TextWidth + 2 * layout::kTextPadding - layout::kTextWidth);
 }
 
 void ClampScroll(DebugWindowRecord& window) {
-    window.first_line = std::clamp(window.first_line, 0, LastFirstLine(window));
-    window.scroll_x = std::clamp(window.scroll_x, 0, LastScrollX(window));
+    window.FirstLine = std::clamp(window.FirstLine, 0, LastFirstLine(window));
+    window.ScrollX = std::clamp(window.ScrollX, 0, LastScrollX(window));
 }
 
 bool Inside(int x, int y, int left, int top, int width, int height) {
@@ -56,24 +56,24 @@ bool ScrollByClick(DebugWindowRecord& window, int x, int y) {
     using namespace layout;
     if (Inside(x, y, kVBarX, kTextTop, kScrollBar, kTextHeight)) {
         if (y < kTextTop + kScrollBar)
-            window.first_line -= 1;
+            window.FirstLine -= 1;
         else if (y >= kTextTop + kTextHeight - kScrollBar)
-            window.first_line += 1;
+            window.FirstLine += 1;
         else if (y < kTextTop + kTextHeight / 2)
-            window.first_line -= kVisibleLines;
+            window.FirstLine -= kVisibleLines;
         else
-            window.first_line += kVisibleLines;
+            window.FirstLine += kVisibleLines;
         return true;
     }
     if (Inside(x, y, kTextLeft, kHBarY, kTextWidth, kScrollBar)) {
         if (x < kTextLeft + kScrollBar)
-            window.scroll_x -= kHorizontalStep;
+            window.ScrollX -= kHorizontalStep;
         else if (x >= kTextLeft + kTextWidth - kScrollBar)
-            window.scroll_x += kHorizontalStep;
+            window.ScrollX += kHorizontalStep;
         else if (x < kTextLeft + kTextWidth / 2)
-            window.scroll_x -= kTextWidth;
+            window.ScrollX -= kTextWidth;
         else
-            window.scroll_x += kTextWidth;
+            window.ScrollX += kTextWidth;
         return true;
     }
     return false;
@@ -105,7 +105,7 @@ void CreateDebugWindow() {
     GameState& game = Game();
     DebugWindowRecord& window = DebugWindowState();
     // In full screen the game covers the display; a window beside it could not be seen.
-    if (window.open || game.globals.WindowMode == 0) return;
+    if (window.Open || game.globals.WindowMode == 0) return;
     kit::Backend& backend = kit::CurrentBackend();
     ScreenRect& monitor = game.globals.StartupMonitorRect;
     if (monitor.right == 0 && monitor.left == 0) {
@@ -124,36 +124,36 @@ void CreateDebugWindow() {
     backend.FocusMainWindow();
     window = DebugWindowRecord{};
     game.globals.DebugLogText.clear();
-    window.open = true;
-    window.refresh_requested = true;
+    window.Open = true;
+    window.RefreshRequested = true;
     PresentDebugWindow();
 }
 
 void DestroyDebugWindow() {
     DebugWindowRecord& window = DebugWindowState();
-    if (!window.open) return;
-    window.open = false;
+    if (!window.Open) return;
+    window.Open = false;
     kit::CurrentBackend().CloseToolWindow();
 }
 
 bool DebugWindowIsOpen() {
-    return DebugWindowState().open;
+    return DebugWindowState().Open;
 }
 
 void RequestDebugWindowRefresh() {
-    DebugWindowState().refresh_requested = true;
+    DebugWindowState().RefreshRequested = true;
 }
 
 bool DebugWindowWantsRefresh() {
     DebugWindowRecord& window = DebugWindowState();
-    if (window.open) {
+    if (window.Open) {
         const kit::ToolWindowInput input = kit::CurrentBackend().TakeToolWindowInput();
         if (input.close_requested) {
             DestroyDebugWindow();
         } else {
             bool scrolled = false;
             if (input.wheel != 0) {
-                window.first_line -= input.wheel * layout::kWheelLines;
+                window.FirstLine -= input.wheel * layout::kWheelLines;
                 scrolled = true;
             }
             bool save = false;
@@ -172,21 +172,21 @@ bool DebugWindowWantsRefresh() {
             if (save) SaveDebugLog();
         }
     }
-    return DebugWindowState().refresh_requested;
+    return DebugWindowState().RefreshRequested;
 }
 
 void RefreshDebugWindow() {
     DebugWindowRecord& window = DebugWindowState();
-    window.refresh_requested = false;
-    if (!window.open) return;
+    window.RefreshRequested = false;
+    if (!window.Open) return;
     const std::string tail =
         CodePageToUtf8(CurrentLocaleName(), DebugLogTail(Game().globals.DebugLogText));
-    window.lines = SplitLines(tail);
-    window.text_width = 0;
-    for (const std::string& line : window.lines)
-        window.text_width = std::max(window.text_width, DebugTextWidth(line));
+    window.Lines = SplitLines(tail);
+    window.TextWidth = 0;
+    for (const std::string& line : window.Lines)
+        window.TextWidth = std::max(window.TextWidth, DebugTextWidth(line));
     // The horizontal position stays where the user left it; the text shows its last line.
-    window.first_line = LastFirstLine(window);
+    window.FirstLine = LastFirstLine(window);
     ClampScroll(window);
     PresentDebugWindow();
 }

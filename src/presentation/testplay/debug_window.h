@@ -21,13 +21,13 @@
 
 // The window's state (a part of the game state). Owner: this module.
 struct DebugWindowRecord {
-    bool open = false;
-    bool refresh_requested = false;
+    bool Open = false;
+    bool RefreshRequested = false;
     // The text shown: the end of the log, one entry per line, UTF-8.
-    std::vector<std::string> lines;
-    int first_line = 0;  // the top line shown
-    int scroll_x = 0;    // pixels the text is scrolled to the left
-    int text_width = 0;  // the widest line's width in pixels
+    std::vector<std::string> Lines;
+    int FirstLine = 0;  // the top line shown
+    int ScrollX = 0;    // pixels the text is scrolled to the left
+    int TextWidth = 0;  // the widest line's width in pixels
 };
 DebugWindowRecord& DebugWindowState();
 

@@ -57,7 +57,7 @@ void DrawScrollBars(kit::Graphics& gfx, const DebugWindowRecord& window) {
     DrawArrow(gfx, kVBarX, kTextTop + kTextHeight - kScrollBar, 0, 1);
     const int v_track = kTextHeight - 2 * kScrollBar;
     const Thumb v =
-        ThumbOf(v_track, kVisibleLines, static_cast<int>(window.lines.size()), window.first_line);
+        ThumbOf(v_track, kVisibleLines, static_cast<int>(window.Lines.size()), window.FirstLine);
     gfx.DrawBox(kVBarX + 2, kTextTop + kScrollBar + v.start, kVBarX + kScrollBar - 2,
                 kTextTop + kScrollBar + v.start + v.length, kThumb, true);
     // Horizontal.
@@ -66,7 +66,7 @@ void DrawScrollBars(kit::Graphics& gfx, const DebugWindowRecord& window) {
     DrawArrow(gfx, kTextLeft + kTextWidth - kScrollBar, kHBarY, 1, 0);
     const int h_track = kTextWidth - 2 * kScrollBar;
     const Thumb h =
-        ThumbOf(h_track, kTextWidth, window.text_width + 2 * kTextPadding, window.scroll_x);
+        ThumbOf(h_track, kTextWidth, window.TextWidth + 2 * kTextPadding, window.ScrollX);
     gfx.DrawBox(kTextLeft + kScrollBar + h.start, kHBarY + 2,
                 kTextLeft + kScrollBar + h.start + h.length, kHBarY + kScrollBar - 2, kThumb, true);
     // The corner between the two bars.
@@ -80,10 +80,10 @@ void DrawText(kit::Graphics& gfx, int window_screen, const DebugWindowRecord& wi
     if (text_screen < 0) return;
     gfx.SetDrawTarget(text_screen);
     gfx.DrawBox(0, 0, kTextWidth, kTextHeight, kTextBack, true);
-    const int count = static_cast<int>(window.lines.size());
-    for (int row = 0; row < kVisibleLines + 1 && window.first_line + row < count; ++row) {
-        DrawDebugTextInColour(kTextPadding - window.scroll_x, kTextPadding + row * kLineHeight,
-                              window.lines[static_cast<size_t>(window.first_line + row)], kText);
+    const int count = static_cast<int>(window.Lines.size());
+    for (int row = 0; row < kVisibleLines + 1 && window.FirstLine + row < count; ++row) {
+        DrawDebugTextInColour(kTextPadding - window.ScrollX, kTextPadding + row * kLineHeight,
+                              window.Lines[static_cast<size_t>(window.FirstLine + row)], kText);
     }
     gfx.SetDrawTarget(window_screen);
     gfx.DrawImage(kTextLeft, kTextTop, text_screen, false);
@@ -107,7 +107,7 @@ void DrawPanel(kit::Graphics& gfx) {
 void PresentDebugWindow() {
     using namespace layout;
     const DebugWindowRecord& window = DebugWindowState();
-    if (!window.open) return;
+    if (!window.Open) return;
     kit::Graphics& gfx = kit::Gfx();
     const kit::ScopedDrawState keep;
     const int screen = gfx.CreateScreen(kWidth, kHeight, false);
