@@ -81,7 +81,7 @@ TEST_F(GameRandomTest, FirstUseSeedsOnce) {
     GameRandomState() = GameRandomGenerator{};
     int32_t first = GameRandom(kGameRandomGet);
     EXPECT_NE(first, 0);
-    EXPECT_TRUE(GameRandomState().seeded);
+    EXPECT_TRUE(GameRandomState().Seeded);
     EXPECT_EQ(GameRandom(kGameRandomGet), first);
     EXPECT_EQ(GameRandom(kGameRandomNext), static_cast<int32_t>(AdvanceGameRandom(first)));
 }

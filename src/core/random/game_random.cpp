@@ -31,17 +31,17 @@ uint32_t AdvanceGameRandom(uint32_t state) {
 
 int32_t GameRandom(int mode, int32_t value) {
     GameRandomGenerator& generator = GameRandomState();
-    if (!generator.seeded) {
-        generator.state = TickSeed();
-        generator.seeded = true;
+    if (!generator.Seeded) {
+        generator.State = TickSeed();
+        generator.Seeded = true;
     }
     if (mode == kGameRandomNext) {
-        generator.state = AdvanceGameRandom(generator.state);
+        generator.State = AdvanceGameRandom(generator.State);
     } else if (mode == kGameRandomSet) {
-        generator.state = static_cast<uint32_t>(value);
+        generator.State = static_cast<uint32_t>(value);
     }
-    if (generator.state == 0) {
-        generator.state = TickSeed();
+    if (generator.State == 0) {
+        generator.State = TickSeed();
     }
-    return static_cast<int32_t>(generator.state);
+    return static_cast<int32_t>(generator.State);
 }

@@ -13,8 +13,8 @@ inline constexpr int kGameRandomSet = 2;
 
 struct GameRandomGenerator {
     // Seeded from the tick count on first use; kept across returns to the title.
-    uint32_t state = 0;
-    bool seeded = false;
+    uint32_t State = 0;
+    bool Seeded = false;
 };
 
 // The generator record, kept with the rest of the game state (Game()).
