@@ -19,7 +19,7 @@ namespace {
 TEST(MovieModule, LoadsOnlyAMovieModuleOfThisVersion) {
     test_support::TempDir dir;
     dir.Write("pelta-movie.so", "not a shared object");
-    const std::string built = std::string(PELTA_BINARY_DIR) + "/src/app/pelta-movie.so";
+    const std::string built = PELTA_MOVIE_MODULE_FILE;
     struct Case {
         const char* what;
         std::string file;
