@@ -26,26 +26,14 @@ namespace {
 // below until its name is added here.
 // clang-format off
 #define HOOKS_OF_SUBSYSTEM_HOOKS(X) \
-    X(LoadGameSettings) \
     X(LoadAllDatabases) \
     X(BuildDbNameMaps) \
-    X(ClearCommonEvents) \
-    X(LoadCommonEvents) \
-    X(RebuildCommonEventNameIndex) \
-    X(ReloadVariableDb) \
-    X(SoundListDataCounts) \
-    X(GetStartPosition) \
-    X(LoadTilesets) \
     X(PointDatabases) \
-    X(ReplaceGameObjects) \
-    X(SetSystemValue) \
     X(PrecompileCommonEvents) \
     X(InitMainInterpreter) \
     X(ConvertOldControlTokens) \
-    X(SyncCharacterSettings) \
     X(SetupMap) \
     X(CurrentMapNumber) \
-    X(SetCurrentMapNumber) \
     X(StartMapMusic) \
     X(RequestEventRefresh) \
     X(LoadSpriteGraphics) \
@@ -70,21 +58,14 @@ namespace {
     X(RebuildScreenMask) \
     X(LoadTransitionMask) \
     X(SetMaskEnabled) \
-    X(ClearScreenMask) \
     X(ChooseDefaultFonts) \
     X(LoadIconList) \
     X(ReleaseGraphCache) \
-    X(DeleteAllImages) \
     X(DeleteAllFonts) \
     X(PlaySound) \
     X(UpdateSound) \
-    X(ReplaceSoundManager) \
     X(ResetSoundManager) \
     X(ReleaseSounds) \
-    X(LoadMidiPlayer) \
-    X(OpenMidiDevice) \
-    X(ClearMidiList) \
-    X(SetVolumeCurve) \
     X(LoadSoundByNumber) \
     X(UnloadSound) \
     X(PlaySoundByName) \
@@ -93,12 +74,8 @@ namespace {
     X(CurrentSoundPositionMs) \
     X(CurrentSoundLengthMs) \
     X(FlushSaveSlots) \
-    X(ReplaceSaveManager) \
-    X(ResetInputRecorder) \
-    X(MergeDownloadedData) \
     X(CancelDownload) \
     X(UpdateInput) \
-    X(ResetInputState) \
     X(ConfirmPressed) \
     X(ConfirmHeld) \
     X(ResetKeysHeld) \
@@ -111,12 +88,7 @@ namespace {
     X(DrawDebugText) \
     X(DebugTextWidth) \
     X(RestoreDefaultFontSize) \
-    X(ShowMouseCursor) \
-    X(SetUpArchiveReader) \
-    X(PreloadArchives) \
-    X(ReleaseArchive) \
-    X(RegisterPrivateFont) \
-    X(RemovePrivateFont)
+    X(ShowMouseCursor)
 
 #define HOOKS_OF_INTERPRETER_LINKS(X) \
     X(RefreshAllEventPages) \

@@ -123,16 +123,14 @@ TEST_F(AppSoundTest, SoundSwitchedOffReadsNoSoundFont) {
     EXPECT_TRUE(game.Backend().MessageBoxes().empty());
 }
 
-// F11 in test play reads the game's data again: the sound manager is reset (its sounds
-// released, its fields as new) through the reset, never through the replacement that the
-// start and the title use, and the output stays open as it was.
+// F11 in test play reads the game's data again: the sound manager is reset once (its sounds
+// released, its fields as new), and the output stays open as it was.
 TEST_F(AppSoundTest, TestPlayReloadResetsTheSoundManagerAndKeepsTheOutput) {
     constexpr int kSdlF11 = 68;
     test_support::FrameDriverOptions options = SoundFiles();
     options.arguments = {"Test_Of_Main"};
     test_support::FrameDriver game(SoundGame(), options);
     int resets = 0;
-    int replacements = 0;
     int32_t bgm_before = 0;
     int32_t bgm_after = -1;
     int old_bgm_playing = 0;
@@ -149,14 +147,9 @@ TEST_F(AppSoundTest, TestPlayReloadResetsTheSoundManagerAndKeepsTheOutput) {
             old_bgm_playing = kit::IsSoundPlaying(bgm_before);
             output_after = kit::CurrentAudioOutput();
         };
-        Hooks().ReplaceSoundManager = [&, replace = Hooks().ReplaceSoundManager] {
-            ++replacements;
-            replace();
-        };
     };
     ASSERT_EQ(game.Run(6, callbacks), 0);
     EXPECT_EQ(resets, 1);
-    EXPECT_EQ(replacements, 0);
     EXPECT_GT(bgm_before, 0);
     EXPECT_EQ(bgm_after, 0);
     EXPECT_EQ(old_bgm_playing, -1);

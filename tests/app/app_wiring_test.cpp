@@ -83,9 +83,9 @@ TEST_F(WiringTest, WaitingListNamesEachHookOnceUnderAnUnbuiltSubsystem) {
 // with one name apart).
 TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     const std::vector<std::string> names = AllHookNames();
-    EXPECT_GT(names.size(), 190u);
+    EXPECT_GT(names.size(), 150u);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    for (const char* name : {"Hooks.LoadGameSettings", "Hooks.RemovePrivateFont",
+    for (const char* name : {"Hooks.LoadAllDatabases", "Hooks.ShowMouseCursor",
                              "Links.WatchTextStore", "ControlLinks.ForEachMapInterpreter",
                              "MapHooks.DrawStringInput", "TransferCommandLinks.PlaceCharacter",
                              "DebugWindow.RequestRefresh", "InputRecorderLinks.PlayInputFrame",
@@ -107,7 +107,7 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
     const std::vector<Case> cases = {
         {"Hooks.StartMapMusic", [] { Hooks().StartMapMusic = SubsystemHooks{}.StartMapMusic; },
          true},
-        {"Hooks.LoadGameSettings", [] { ResetHooks(); }, true},
+        {"Hooks.LoadAllDatabases", [] { ResetHooks(); }, true},
         {"Hooks.ClearPictures", [] { Hooks().ClearPictures = nullptr; }, true},
         {"Hooks.DrawErrorBox", [] { ResetHooks(); }, false},
         {"Links.CancelTransition", [] { Links().CancelTransition = DoNothing; }, false},

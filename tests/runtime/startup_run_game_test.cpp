@@ -1,19 +1,27 @@
+// The start-up, the main loop and the shut-down of a whole game written into a temporary folder,
+// played on the headless backend through the player's wiring (the frame driver): what the start
+// reads and when, its start mark in "Game.ini", what a load that fails shows, and what it leaves
+// behind. The headless display reports each frame it presents; the tests change the game's files
+// or report errors there, at moments of the start.
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
-#include <functional>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/datafile/error_report.h"
 #include "core/errors/runtime_log.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
-#include "kit/backend/headless_backend.h"
-#include "kit/files/host_files.h"
-#include "map/current_map/game_current_map.h"
+#include "data/common/common_event.h"
+#include "data/database/database.h"
+#include "data/settings/game_settings.h"
+#include "game_description.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/interpreter_script_support.h"
 #include "messages/message_dictionary.h"
-#include "runtime/frame/frame_watch.h"
 #include "runtime/startup/run_game.h"
 #include "support/frame_driver.h"
 #include "support/game_fixture.h"
@@ -21,262 +29,314 @@
 
 namespace {
 
-// Runs the start-up in a game folder on the headless backend, recording what it loads, and
-// ends the game after a few frames.
-class StartUp : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        Game().ResetAll();
-        ResetHooks();
-        backend = &kit::UseHeadlessBackend();
-        kit::SetProgramFolder(dir.path().string() + "/");
-        previous_folder = kit::CurrentFolder();
-        SubsystemHooks& h = Hooks();
-        h.LoadGameSettings = [this](const std::string&, bool, GameSettingsView&) {
-            log.push_back("settings");
-            return true;
-        };
-        h.LoadAllDatabases = [this](int) {
-            log.push_back("databases");
-            return DataLoadStatus::Ok;
-        };
-        h.LoadCommonEvents = [this] {
-            log.push_back("common events");
-            return common_events_load;
-        };
-        on_frame = [this] {
-            if (frames == 3) Game().control.RunState = -1;
-        };
-        FrameWatchers().AfterCommonEvents = [this] {
-            ++frames;
-            on_frame();
-        };
-        StartMapInPlace();
-    }
-    // The start map is in place (nothing of the game is loaded, so a transfer to the start map
-    // would fail): the frames run on an empty map.
-    static void StartMapInPlace() { CurrentMap().MapId = 0; }
-    void TearDown() override {
-        FrameWatchers() = FrameWatch{};
-        // The start-up makes the game folder the current folder.
-        kit::SetCurrentFolder(previous_folder);
-        Game().ResetAll();
-        ResetHooks();
-    }
-    int Count(const std::string& what) const {
-        int n = 0;
-        for (const auto& entry : log) n += entry == what;
-        return n;
-    }
-    void MakeDataFolder() { std::filesystem::create_directories(dir.path() / "Data/BasicData"); }
+using namespace script;
+namespace fs = std::filesystem;
 
-    test_support::TempDir dir;
-    kit::HeadlessBackend* backend = nullptr;
-    std::vector<std::string> log;
-    bool common_events_load = true;
-    std::string previous_folder;
-    int frames = 0;
-    std::function<void()> on_frame;
-};
-
-TEST_F(StartUp, DatabasesAreReadOnceAndTwiceInTestPlay) {
-    MakeDataFolder();
-    EXPECT_EQ(RunGame({}), 0);
-    EXPECT_EQ(Count("databases"), 1);
-    EXPECT_EQ(frames, 3);
-    EXPECT_EQ(ShutdownGame(0), 0);
-
-    Game().ResetAll();
-    StartMapInPlace();
-    log.clear();
-    frames = 0;
-    EXPECT_EQ(RunGame({"Test_Of_Main"}), 0);
-    EXPECT_EQ(Count("databases"), 2);
-    EXPECT_EQ(Game().control.TitleInfoMode, 1);
+// A database of one type, one row and one integer item holding `value`.
+json OneCellDatabase(int32_t value) {
+    const json item = json::object({{"name", "Value"}, {"kind", "int"}});
+    const json row = json::object({{"cells", json::array({value})}});
+    const json type = json::object(
+        {{"name", "Type"}, {"items", json::array({item})}, {"rows", json::array({row})}});
+    return json::object({{"types", json::array({type})}});
 }
 
-TEST_F(StartUp, MissingDataFolderFailsWithItsMessage) {
-    EXPECT_EQ(RunGame({}), -1);
-    ASSERT_EQ(backend->MessageBoxes().size(), 1u);
-    EXPECT_EQ(backend->MessageBoxes()[0].caption, "Error!");
-    EXPECT_NE(backend->MessageBoxes()[0].text.find(dir.path().string() + "/Data/"),
+// A game whose user database holds `value` in its one cell, with `events` empty common events.
+json GameWith(int32_t value, int events) {
+    json list = json::array();
+    for (int i = 0; i < events; ++i) list.push_back(Event(json::array()));
+    json description = Game(list);
+    description["user_database"] = OneCellDatabase(value);
+    return description;
+}
+
+int32_t UserCell() {
+    return DbGetInt(UserDB(), 0, 0, 0);
+}
+
+// A data file whose check value does not match its body (the seeds make it checked).
+json Damaged(json file) {
+    file["form"] = "scrambled";
+    file["seeds"] = json::array({11, 22, 33});
+    file["wrong_check"] = true;
+    return file;
+}
+
+// The user database and common events of another game, written aside, to replace those of a
+// game while it starts or runs: only a read after the change sees them.
+class OtherData {
+  public:
+    OtherData(int32_t value, int events) {
+        gamebuild::WriteGame(test_support::CompleteGame(GameWith(value, events)), dir_.path(),
+                             dir_.path());
+    }
+    void CopyInto(const test_support::FrameDriver& game) const {
+        for (const char* name : {"DataBase.project", "DataBase.dat", "CommonEvent.dat"}) {
+            fs::copy_file(dir_.path() / "Data/BasicData" / name,
+                          game.PathOf(std::string("Data/BasicData/") + name),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+
+  private:
+    test_support::TempDir dir_;
+};
+
+std::vector<std::string> ErrorBoxes(test_support::FrameDriver& game) {
+    std::vector<std::string> texts;
+    for (const auto& box : game.Backend().MessageBoxes()) {
+        if (box.caption == "Error!") texts.push_back(box.text);
+    }
+    return texts;
+}
+
+// The first read of the databases comes before the loading screen's gauge moves on; test play
+// reads them again while the game is set up, a normal start does not.
+TEST(StartUp, DatabasesAreReadOnceAndTwiceInTestPlay) {
+    for (const bool test_play : {false, true}) {
+        SCOPED_TRACE(test_play);
+        test_support::FrameDriverOptions options;
+        if (test_play) options.arguments = {"Test_Of_Main"};
+        test_support::FrameDriver game(GameWith(1234, 1), options);
+        const OtherData other(5678, 1);
+        bool changed = false;
+        game.Backend().OnPresent([&](uint64_t) {
+            if (!changed && UserCell() == 1234) {
+                other.CopyInto(game);
+                changed = true;
+            }
+        });
+        EXPECT_EQ(game.Run(3), 0);
+        game.Backend().OnPresent(nullptr);
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(UserCell(), test_play ? 5678 : 1234);
+        EXPECT_EQ(game.FramesRun(), 3);
+        if (test_play) {
+            EXPECT_EQ(Game().control.TitleInfoMode, 1);
+        }
+        EXPECT_EQ(ShutdownGame(0), 0);
+    }
+}
+
+TEST(StartUp, MissingDataFolderFailsWithItsMessage) {
+    test_support::FrameDriver game(json::object());
+    fs::remove_all(game.PathOf("Data"));
+    EXPECT_EQ(game.Run(3), -1);
+    ASSERT_EQ(game.Backend().MessageBoxes().size(), 1u);
+    EXPECT_EQ(game.Backend().MessageBoxes()[0].caption, "Error!");
+    EXPECT_NE(game.Backend().MessageBoxes()[0].text.find(game.GameFolder().string() + "/Data/"),
               std::string::npos);
-    EXPECT_EQ(Count("settings"), 0);
+    // The settings were never read: the record never got its defaults.
+    EXPECT_TRUE(GameSettings().Bytes.empty());
     EXPECT_EQ(ShutdownGame(-1), 1);
 }
 
-TEST_F(StartUp, DataFolderFromTheCommandLine) {
-    std::filesystem::create_directories(dir.path() / "Other/BasicData");
-    EXPECT_EQ(RunGame({"-f", "Other"}), 0);
+TEST(StartUp, DataFolderFromTheCommandLine) {
+    test_support::FrameDriverOptions options;
+    options.arguments = {"-f", "Other"};
+    test_support::FrameDriver game(json::object(), options);
+    fs::rename(game.PathOf("Data"), game.PathOf("Other"));
+    EXPECT_EQ(game.Run(3), 0);
+    EXPECT_EQ(game.FramesRun(), 3);
     EXPECT_EQ(Game().globals.DataFolderName, "Other/");
 }
 
-TEST_F(StartUp, CommonEventsThatCannotLoadEndTheStart) {
-    MakeDataFolder();
-    common_events_load = false;
-    EXPECT_EQ(RunGame({}), -1);
-    EXPECT_EQ(frames, 0);
+TEST(StartUp, CommonEventsThatCannotLoadEndTheStart) {
+    test_support::FrameDriver game(json::object());
+    fs::remove(game.PathOf("Data/BasicData/CommonEvent.dat"));
+    EXPECT_EQ(game.Run(3), -1);
+    EXPECT_EQ(game.FramesRun(), 0);
     EXPECT_EQ(ShutdownGame(-1), 1);
 }
 
-TEST_F(StartUp, StartMarkAcrossAStartThatNeverFinished) {
-    MakeDataFolder();
-    dir.Write("Game.ini", "Start=1\r\nWindowModeFlag=0\r\n");
-    // The start is caught while the mark is set: the window is not opened.
-    Hooks().LoadAllDatabases = [this](int) {
-        log.push_back("databases");
-        EXPECT_NE(dir.Read("Game.ini").find("Start=0"), std::string::npos);
-        return DataLoadStatus::Ok;
+TEST(StartUp, StartMarkAcrossAStartThatNeverFinished) {
+    test_support::FrameDriver game(json::object());
+    std::ofstream(game.PathOf("Game.ini"), std::ios::binary) << "Start=1\r\nWindowModeFlag=0\r\n";
+    // The start is caught while the mark is set: the window is not opened full screen, and the
+    // mark is cleared once the window is open, before the game runs.
+    std::string ini_in_game;
+    test_support::FrameCallbacks callbacks;
+    callbacks.before_frame = [&](int frame) {
+        if (frame == 1) ini_in_game = game.ReadFile("Game.ini");
     };
-    EXPECT_EQ(RunGame({}), 0);
-    ASSERT_GE(backend->MessageBoxes().size(), 1u);
+    EXPECT_EQ(game.Run(3, callbacks), 0);
+    EXPECT_NE(ini_in_game.find("Start=0"), std::string::npos);
+    ASSERT_GE(game.Backend().MessageBoxes().size(), 1u);
     EXPECT_EQ(Game().globals.WindowMode, 1);
-    EXPECT_FALSE(backend->Settings().fullscreen);
-    EXPECT_NE(dir.Read("Game.ini").find("WindowModeFlag=1"), std::string::npos);
+    EXPECT_FALSE(game.Backend().Settings().fullscreen);
+    EXPECT_NE(game.ReadFile("Game.ini").find("WindowModeFlag=1"), std::string::npos);
 }
 
-TEST_F(StartUp, StartMarkIsSetWhileTheKitStarts) {
-    MakeDataFolder();
-    std::string ini_during_start;
-    Hooks().RegisterPrivateFont = [&](const std::string&) {
-        ini_during_start = dir.Read("Game.ini");
-        return false;
-    };
-    dir.Write("a.ttf", "x");
-    EXPECT_EQ(RunGame({}), 0);
-    EXPECT_NE(ini_during_start.find("Start=1"), std::string::npos);
-    EXPECT_NE(dir.Read("Game.ini").find("Start=0"), std::string::npos);
+TEST(StartUp, StartMarkIsSetWhileTheKitStarts) {
+    test_support::FrameDriver game(json::object());
+    // The first frame the window shows is the loading screen's, while the start goes on.
+    std::string ini_at_first_frame;
+    game.Backend().OnPresent([&](uint64_t count) {
+        if (count == 1) ini_at_first_frame = game.ReadFile("Game.ini");
+    });
+    EXPECT_EQ(game.Run(3), 0);
+    game.Backend().OnPresent(nullptr);
+    EXPECT_NE(ini_at_first_frame.find("Start=1"), std::string::npos);
+    EXPECT_NE(game.ReadFile("Game.ini").find("Start=0"), std::string::npos);
 }
 
-TEST_F(StartUp, ReturnToTitleRunsTheReinitialisationAgain) {
-    MakeDataFolder();
-    on_frame = [this] {
-        if (frames == 2) Game().control.RunState = 0;
-        if (frames == 4) Game().control.RunState = -1;
-    };
-    EXPECT_EQ(RunGame({}), 0);
-    EXPECT_EQ(Count("common events"), 2);
-    // The first start reads the databases once; the return to the title reads them again.
-    EXPECT_EQ(Count("databases"), 2);
+// A return to the title reads the databases and the common events again.
+TEST(StartUp, ReturnToTitleRunsTheReinitialisationAgain) {
+    test_support::FrameDriver game(GameWith(1234, 1));
+    const OtherData other(5678, 2);
+    EXPECT_EQ(game.Run(4,
+                       [&](int frame) {
+                           if (frame == 1) other.CopyInto(game);
+                           if (frame == 2) Game().control.RunState = 0;
+                       }),
+              0);
+    EXPECT_EQ(game.FramesRun(), 4);
+    EXPECT_EQ(UserCell(), 5678);
+    EXPECT_EQ(GameCommonEvents().Events.size(), 2u);
 }
 
-TEST_F(StartUp, TheErrorLogOfTheLastRunIsDeletedAtStart) {
-    MakeDataFolder();
-    dir.Write("Game_ErrorLog.txt", "an error of the last run\r\r\n");
-    EXPECT_EQ(RunGame({}), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Game_ErrorLog.txt"));
+TEST(StartUp, TheErrorLogOfTheLastRunIsDeletedAtStart) {
+    test_support::FrameDriver game(json::object());
+    std::ofstream(game.PathOf("Game_ErrorLog.txt"), std::ios::binary)
+        << "an error of the last run\r\r\n";
+    EXPECT_EQ(game.Run(3), 0);
+    EXPECT_FALSE(fs::exists(game.PathOf("Game_ErrorLog.txt")));
 }
 
 // A damaged data file found during the start is reported on the error screen, which stays quiet
-// while the game does not run yet; when the load is fatal, the start shows it in a box instead.
-// The tile sets are loaded once the run state is set: their error is on the error screen.
-TEST_F(StartUp, FatalLoadsShowTheErrorTheStartKeptQuiet) {
-    using Load = std::function<DataLoadStatus()>;
+// while the game does not run yet; when the load is fatal, the start shows it in a box instead,
+// together with a quiet error reported earlier in the same stage of the start (setting the game
+// up forgets those of the stage before it). The variable database is read at the start with the
+// others and again while the game is set up: the second read finds it damaged. The tile sets are
+// loaded once the run state is set: their error is on the error screen.
+TEST(StartUp, FatalLoadsShowTheErrorTheStartKeptQuiet) {
     struct Case {
         const char* name;
-        std::function<void(SubsystemHooks&, Load)> fail;
+        const char* part;  // the part of the description that is damaged
+        const char* file;
+        bool damaged_after_first_read;
         bool on_error_screen;
+        bool earlier_error_shown;
     };
     const std::vector<Case> cases = {
-        {"databases at start-up",
-         [](SubsystemHooks& h, Load f) { h.LoadAllDatabases = [f](int) { return f(); }; }, false},
-        {"variable database", [](SubsystemHooks& h, Load f) { h.ReloadVariableDb = f; }, false},
-        {"common events",
-         [](SubsystemHooks& h, Load f) {
-             h.LoadCommonEvents = [f] { return f() != DataLoadStatus::Fatal; };
-         },
-         false},
-        {"tile sets", [](SubsystemHooks& h, Load f) { h.LoadTilesets = f; }, true},
+        {"databases at start-up", "system_database", "SysDataBase.dat", false, false, true},
+        {"variable database", "variable_database", "CDataBase.dat", true, false, false},
+        {"common events", "common_events", "CommonEvent.dat", false, false, false},
+        {"tile sets", "tilesets", "TileSetData.dat", false, true, false},
     };
-    MakeDataFolder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Game().ResetAll();
-        ResetHooks();
-        backend = &kit::UseHeadlessBackend();
-        std::vector<std::string> shown;
-        Hooks().DrawErrorBox = [&shown](const std::string& l1, const std::string&,
-                                        const std::string&) { shown.push_back(l1); };
-        Hooks().ConfirmPressed = [] { return true; };
-        // An error that a load which went on reported is shown too: the player saw neither.
-        Hooks().LoadGameSettings = [](const std::string&, bool, GameSettingsView&) {
-            ReportOnErrorScreen(false, "an earlier error", "", "");
-            return true;
-        };
-        c.fail(Hooks(), [] {
-            ReportOnErrorScreen(true, "file damaged", "second line", "");
-            return DataLoadStatus::Fatal;
-        });
-        EXPECT_EQ(RunGame({}), -1);
-        std::vector<std::string> boxes;
-        for (const auto& box : backend->MessageBoxes()) {
-            if (box.caption == "Error!") boxes.push_back(box.text);
-        }
-        if (c.on_error_screen) {
-            EXPECT_EQ(shown, (std::vector<std::string>{"file damaged"}));
-            EXPECT_EQ(boxes, (std::vector<std::string>{"an earlier error"}));
-            EXPECT_NE(dir.Read("Game_ErrorLog.txt").find("file damaged"), std::string::npos);
+        const std::string part = c.part;
+        const json damaged = Damaged(part == "variable_database" ? OneCellDatabase(1)
+                                                                 : test_support::SmallGame()[part]);
+        json description = json::object({{"user_database", OneCellDatabase(1234)}});
+        test_support::TempDir aside;
+        if (c.damaged_after_first_read) {
+            json other = description;
+            other[part] = damaged;
+            gamebuild::WriteGame(test_support::CompleteGame(other), aside.path(), aside.path());
         } else {
-            EXPECT_TRUE(shown.empty());
-            EXPECT_EQ(
-                boxes,
-                (std::vector<std::string>{"an earlier error\r\n\r\nfile damaged\r\nsecond line"}));
+            description[part] = damaged;
+        }
+        test_support::FrameDriver game(description);
+        bool replaced = false;
+        game.Backend().OnPresent([&](uint64_t count) {
+            // A quiet error of a load that went on, reported while the loading screen fades in.
+            if (count == 1) ReportOnErrorScreen(false, "an earlier error", "", "");
+            if (c.damaged_after_first_read && !replaced && UserCell() == 1234) {
+                for (const char* ending : {".project", ".dat"}) {
+                    const std::string name = std::string("Data/BasicData/CDataBase") + ending;
+                    fs::copy_file(aside.path() / name, game.PathOf(name),
+                                  fs::copy_options::overwrite_existing);
+                }
+                replaced = true;
+            }
+        });
+        EXPECT_EQ(game.Run(3), -1);
+        game.Backend().OnPresent(nullptr);
+        EXPECT_EQ(replaced, c.damaged_after_first_read);
+        const std::vector<std::string> boxes = ErrorBoxes(game);
+        if (c.on_error_screen) {
+            ASSERT_EQ(game.Errors().size(), 1u);
+            EXPECT_NE(game.Errors()[0].line1.find(c.file), std::string::npos)
+                << game.Errors()[0].line1;
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_NE(game.ReadFile("Game_ErrorLog.txt").find(c.file), std::string::npos);
+        } else {
+            EXPECT_TRUE(game.Errors().empty());
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find(c.file), std::string::npos) << boxes[0];
+            EXPECT_EQ(boxes[0].find("an earlier error") != std::string::npos, c.earlier_error_shown)
+                << boxes[0];
             // Nothing reached the error log: the error screen never showed it.
-            EXPECT_FALSE(std::filesystem::exists(dir.path() / "Game_ErrorLog.txt"));
+            EXPECT_FALSE(fs::exists(game.PathOf("Game_ErrorLog.txt")));
         }
         EXPECT_EQ(ShutdownGame(-1), 1);
-        std::filesystem::remove(dir.path() / "Game_ErrorLog.txt");
     }
 }
 
-TEST_F(StartUp, AStartThatGoesOnShowsNoKeptErrors) {
-    MakeDataFolder();
-    Hooks().LoadAllDatabases = [](int) {
-        ReportOnErrorScreen(true, "quiet", "", "");
-        return DataLoadStatus::Ok;
-    };
-    EXPECT_EQ(RunGame({}), 0);
-    EXPECT_TRUE(backend->MessageBoxes().empty());
+TEST(StartUp, AStartThatGoesOnShowsNoKeptErrors) {
+    test_support::FrameDriver game(json::object());
+    game.Backend().OnPresent([](uint64_t count) {
+        if (count == 1) ReportOnErrorScreen(true, "quiet", "", "");
+    });
+    EXPECT_EQ(game.Run(3), 0);
+    game.Backend().OnPresent(nullptr);
+    EXPECT_TRUE(game.Backend().MessageBoxes().empty());
     EXPECT_EQ(ShutdownGame(0), 0);
 }
 
 // The first frame loads the start map; a map that cannot be loaded ends the game as a failure
-// (its loader has said why), and the same game with its map runs.
-TEST(StartUpOfAGame, AStartMapThatCannotBeLoadedEndsWithFailure) {
-    for (bool map_present : {false, true}) {
-        SCOPED_TRACE(map_present);
-        test_support::FrameDriver game(nlohmann::json::object());
-        if (!map_present)
-            std::filesystem::remove(
-                game.PathOf(std::string("Data/") + test_support::kStartMapFile));
-        EXPECT_EQ(game.Run(3), map_present ? 0 : -1);
-        EXPECT_EQ(game.FramesRun(), map_present ? 3 : 0);
-        EXPECT_EQ(ShutdownGame(map_present ? 0 : -1), map_present ? 0 : 1);
+// (its loader has said why).
+TEST(StartUp, AStartMapThatCannotBeLoadedEndsWithFailure) {
+    {
+        test_support::FrameDriver game(json::object());
+        fs::remove(game.PathOf("Data/MapData/Start.mps"));
+        EXPECT_EQ(game.Run(3), -1);
+        EXPECT_EQ(game.FramesRun(), 0);
+        EXPECT_EQ(ShutdownGame(-1), 1);
     }
+    // The same game with its start map runs.
+    test_support::FrameDriver game(json::object());
+    EXPECT_EQ(game.Run(3), 0);
+    EXPECT_EQ(game.FramesRun(), 3);
 }
 
 // Test play writes its progress to the runtime log; a normal start writes no log.
-TEST_F(StartUp, TestPlayWritesItsProgressToTheRuntimeLog) {
-    MakeDataFolder();
-    EXPECT_EQ(RunGame({"Test_Of_Main"}), 0);
-    AppendRuntimeLog("from the archive reader\n");
-    EXPECT_EQ(ShutdownGame(0), 0);
-    EXPECT_EQ(dir.Read("pelta.log"), LookupMessageText("Main 初期化開始\n") +
-                                         LookupMessageText("ゲーム基本情報ファイル読み込み完了\n") +
-                                         LookupMessageText("タイトル処理開始\n") +
-                                         "from the archive reader\n");
-    // Closed at shut-down: later lines go nowhere.
-    AppendRuntimeLog("after the end\n");
-    EXPECT_EQ(dir.Read("pelta.log").find("after the end"), std::string::npos);
-
-    std::filesystem::remove(dir.path() / "pelta.log");
-    Game().ResetAll();
-    StartMapInPlace();
-    frames = 0;
-    EXPECT_EQ(RunGame({}), 0);
+TEST(StartUp, TestPlayWritesItsProgressToTheRuntimeLog) {
+    {
+        test_support::FrameDriverOptions options;
+        options.arguments = {"Test_Of_Main"};
+        test_support::FrameDriver game(json::object(), options);
+        EXPECT_EQ(game.Run(3), 0);
+        AppendRuntimeLog("from the archive reader\n");
+        EXPECT_EQ(ShutdownGame(0), 0);
+        // Each line in the language of the messages when it was written: the game's settings
+        // choose it once they are read.
+        const std::string log = game.ReadFile("pelta.log");
+        size_t at = 0;
+        for (const char* line :
+             {"Main 初期化開始\n", "ゲーム基本情報ファイル読み込み完了\n", "タイトル処理開始\n"}) {
+            SCOPED_TRACE(line);
+            const std::string translated = LookupMessageText(line);
+            const size_t length = log.compare(at, translated.size(), translated) == 0
+                                      ? translated.size()
+                                      : std::string(line).size();
+            EXPECT_TRUE(log.compare(at, length, translated) == 0 ||
+                        log.compare(at, length, line) == 0)
+                << log;
+            at += length;
+        }
+        EXPECT_EQ(log.substr(at), "from the archive reader\n");
+        // Closed at shut-down: later lines go nowhere.
+        AppendRuntimeLog("after the end\n");
+        EXPECT_EQ(game.ReadFile("pelta.log").find("after the end"), std::string::npos);
+    }
+    test_support::FrameDriver game(json::object());
+    EXPECT_EQ(game.Run(3), 0);
     AppendRuntimeLog("not in test play\n");
     EXPECT_EQ(ShutdownGame(0), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "pelta.log"));
+    EXPECT_FALSE(fs::exists(game.PathOf("pelta.log")));
 }
 
 }  // namespace

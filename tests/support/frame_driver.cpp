@@ -27,8 +27,10 @@ FrameDriver::FrameDriver(const nlohmann::json& description, FrameDriverOptions o
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << bytes;
     }
-    gamebuild::WriteGame(options_.complete ? CompleteGame(description) : description,
-                         folder_.path(), folder_.path());
+    nlohmann::json game = options_.complete ? CompleteGame(description) : description;
+    // The frame rate is the settings' byte slot 4, as a game sets it.
+    if (options_.frame_rate > 0) game["settings"]["set_bytes"]["4"] = options_.frame_rate;
+    gamebuild::WriteGame(game, folder_.path(), folder_.path());
     backend_ = &kit::UseHeadlessBackend();
     ResetLinks();
 }
@@ -58,14 +60,6 @@ int FrameDriver::Run(int frames, FrameCallbacks callbacks) {
         errors_.push_back({l1, l2, l3});
     };
     hooks.ConfirmPressed = [] { return true; };
-    if (options_.frame_rate > 0) {
-        hooks.LoadGameSettings = [rate = options_.frame_rate, previous = hooks.LoadGameSettings](
-                                     const std::string& path, bool warn, GameSettingsView& view) {
-            const bool read = previous && previous(path, warn, view);
-            view.FrameRateSetting = rate;
-            return read;
-        };
-    }
     FrameWatch& watch = FrameWatchers();
     watch.BeforeMapUpdate = [this, before = callbacks.before_frame] {
         if (before) before(frames_run_ + 1);

@@ -615,7 +615,6 @@ void RestoreInputFlags() {
 void InstallInputHooks() {
     SubsystemHooks& h = Hooks();
     h.UpdateInput = UpdateInput;
-    h.ResetInputState = ResetInputState;
     h.ConfirmPressed = [] {
         const InputState& in = Input();
         return in.buttons_pressed[kButtonDecide] != 0 || in.mouse_pressed[0] != 0;

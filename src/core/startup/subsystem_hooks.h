@@ -18,61 +18,27 @@
 struct GameSettingsView;
 struct Picture;
 
-// The start position the system database names: map number and position in half tiles.
-struct StartPosition {
-    int32_t map = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-};
-
 struct SubsystemHooks {
     // --- Game data files -------------------------------------------------------------------
-    // The loaders that return a DataLoadStatus have shown their message already; Fatal ends
-    // the start (the process exits with a failure status), Failed lets the game go on.
-    //
-    // Reads "Game.dat" at `path` into the game's settings and fills `view`; `warn` shows the
-    // loader's own messages. False when it could not be read.
-    std::function<bool(const std::string& path, bool warn, GameSettingsView& view)>
-        LoadGameSettings = [](const std::string&, bool, GameSettingsView&) { return false; };
     // Rebuilds the system and user databases and, unless `mode` is non-zero, the variable
     // database, from their files.
     std::function<DataLoadStatus(int mode)> LoadAllDatabases = [](int) {
         return DataLoadStatus::Ok;
     };
     std::function<void()> BuildDbNameMaps = [] {};
-    // Clears the common-event list and its indexes; loads "BasicData/CommonEvent.dat" (false
-    // when it cannot be loaded: the loader reported it); rebuilds the name index.
-    std::function<void()> ClearCommonEvents = [] {};
-    std::function<bool()> LoadCommonEvents = [] { return true; };
-    std::function<void()> RebuildCommonEventNameIndex = [] {};
-    // Replaces the variable database by a fresh one and loads it from "BasicData/CDataBase".
-    std::function<DataLoadStatus()> ReloadVariableDb = [] { return DataLoadStatus::Ok; };
-    // The system database's data counts of the BGM, BGS and SE lists (types 1, 2, 3).
-    std::function<std::array<int32_t, 3>()> SoundListDataCounts = [] {
-        return std::array<int32_t, 3>{0, 0, 0};
-    };
-    std::function<StartPosition()> GetStartPosition = [] { return StartPosition{}; };
-    // Loads "BasicData/TileSetData.dat" into the current map's tile sets.
-    std::function<DataLoadStatus()> LoadTilesets = [] { return DataLoadStatus::Ok; };
     // Points each database at the three databases again.
     std::function<void()> PointDatabases = [] {};
 
     // --- Interpreter and variables -----------------------------------------------------------
-    // Replaces the variable store, the main interpreter, the player and the current map by
-    // fresh ones and points the variable store at SystemState.
-    std::function<void()> ReplaceGameObjects = [] {};
-    std::function<void(int32_t id, int32_t value)> SetSystemValue = [](int32_t, int32_t) {};
     std::function<void()> PrecompileCommonEvents = [] {};
     std::function<void()> InitMainInterpreter = [] {};
     std::function<std::string(const std::string&)> ConvertOldControlTokens =
         [](const std::string& text) { return text; };
 
     // --- Map and characters ------------------------------------------------------------------
-    std::function<void()> SyncCharacterSettings = [] {};
     // Loads map `map` (SetupMap); the map subsystem sets RunState -1 when it fails.
     std::function<void(int32_t map)> SetupMap = [](int32_t) {};
     std::function<int32_t()> CurrentMapNumber = [] { return -1; };
-    std::function<void(int32_t map)> SetCurrentMapNumber = [](int32_t) {};
     std::function<void()> StartMapMusic = [] {};
     // Sets EventRefreshRequested and marks the player's compared state word as changed.
     std::function<void()> RequestEventRefresh = [] {};
@@ -119,28 +85,19 @@ struct SubsystemHooks {
     // current one.
     std::function<void(int number, int length, int flag)> LoadTransitionMask = [](int, int, int) {};
     std::function<void(int mode)> SetMaskEnabled = [](int) {};
-    std::function<void()> ClearScreenMask = [] {};
     std::function<void()> ChooseDefaultFonts = [] {};
     std::function<void()> LoadIconList = [] {};
     std::function<void()> ReleaseGraphCache = [] {};
-    std::function<void()> DeleteAllImages = [] {};
     std::function<void()> DeleteAllFonts = [] {};
 
     // --- Sound ------------------------------------------------------------------------------
     std::function<void(int kind, int number, int frames, int start, int tag)> PlaySound =
         [](int, int, int, int, int) {};
     std::function<void()> UpdateSound = [] {};
-    // Deletes every sound handle, replaces the sound manager by a fresh one and sizes its
-    // tables to the system database's lists.
-    std::function<void()> ReplaceSoundManager = [] {};
     // Releases every sound of the manager and resets its fields, keeping the output as it is
     // (the test-play data reload).
     std::function<void()> ResetSoundManager = [] {};
     std::function<void(bool all)> ReleaseSounds = [](bool) {};
-    std::function<int()> LoadMidiPlayer = [] { return 1; };
-    std::function<void(int device)> OpenMidiDevice = [](int) {};
-    std::function<void()> ClearMidiList = [] {};
-    std::function<void(bool older)> SetVolumeCurve = [](bool) {};
     // The sound command's requests: load or unload a numbered sound; register a sound given by
     // file name (returns the number to play, -10 when nothing more is to be done, -1 refused).
     std::function<void(int kind, int number)> LoadSoundByNumber = [](int, int) {};
@@ -159,18 +116,12 @@ struct SubsystemHooks {
 
     // --- Saves and replay -------------------------------------------------------------------
     std::function<void()> FlushSaveSlots = [] {};
-    std::function<void()> ReplaceSaveManager = [] {};
-    // Replaces the input recorder by a fresh one, or, while a replay plays, restores the
-    // recording's first random seed.
-    std::function<void()> ResetInputRecorder = [] {};
 
     // --- Downloads --------------------------------------------------------------------------
-    std::function<void()> MergeDownloadedData = [] {};
     std::function<void()> CancelDownload = [] {};
 
     // --- Core parts owned elsewhere (input, hot keys, window title, debug window, archives) --
     std::function<void()> UpdateInput = [] {};
-    std::function<void()> ResetInputState = [] {};
     // The decide button or left mouse button newly pressed or held, F11 or F12 held (read after
     // UpdateInput).
     std::function<bool()> ConfirmPressed = [] { return false; };
@@ -193,21 +144,6 @@ struct SubsystemHooks {
     // Sets the kit's default font size back to the text size of SystemState.
     std::function<void()> RestoreDefaultFontSize = [] {};
     std::function<void(bool shown)> ShowMouseCursor = [](bool) {};
-    // The archive reader of the file layer (core/archive, connected by ConnectArchiveHooks):
-    // hands it the extension, the key string and the priority the start-up chose; preloads
-    // archives within the memory budget (`between` runs after each archive of the data folder)
-    // and returns the paths it accepted; releases a preloaded archive. Without a reader the
-    // data can only be a plain folder, and nothing is preloaded.
-    std::function<void(const std::string& extension, const std::string& key, int priority)>
-        SetUpArchiveReader = [](const std::string&, const std::string&, int) {};
-    std::function<std::vector<std::string>(const std::function<void()>& between)> PreloadArchives =
-        [](const std::function<void()>&) { return std::vector<std::string>(); };
-    std::function<void(const std::string& path)> ReleaseArchive = [](const std::string&) {};
-    // Registers a font file for this process; false when it could not be registered.
-    std::function<bool(const std::string& path)> RegisterPrivateFont = [](const std::string&) {
-        return false;
-    };
-    std::function<void(const std::string& path)> RemovePrivateFont = [](const std::string&) {};
 };
 
 SubsystemHooks& Hooks();

@@ -65,36 +65,27 @@ bool LoadGameCommonEvents() {
 }
 
 void ConnectInterpreterHooks(SubsystemHooks& hooks) {
-    hooks.ReplaceGameObjects = [previous = hooks.ReplaceGameObjects] {
-        previous();
-        ReplaceInterpreterRecords();
-    };
     // The triggers are built once the first map is set up and then kept across map changes.
     hooks.SetupMap = [previous = hooks.SetupMap](int32_t map) {
         previous(map);
         if (Interpreters().CommonEventTriggers.empty()) BuildCommonEventTriggers();
     };
-    hooks.SetSystemValue = [](int32_t id, int32_t value) {
-        SetSystemValue(GameVariables(), id, value);
-    };
     hooks.InitMainInterpreter = [] { InitMainInterpreter(); };
 }
 
-void ConnectCommonEventHooks(SubsystemHooks& hooks) {
-    hooks.ClearCommonEvents = [] {
-        GameCommonEvents() = CommonEventList();
-        // A fresh list holds one default event; the file's events replace it.
-        GameCommonEvents().Events.clear();
-    };
-    hooks.LoadCommonEvents = LoadGameCommonEvents;
-    // A later common event of the same name takes the name over; an unnamed event is reached
-    // by its number only, so a name that expands to "" calls nothing.
-    hooks.RebuildCommonEventNameIndex = [] {
-        CommonEventList& list = GameCommonEvents();
-        list.CommonEventNameIndex.clear();
-        for (size_t i = 0; i < list.Events.size(); ++i) {
-            if (!list.Events[i].Name.empty())
-                list.CommonEventNameIndex[list.Events[i].Name] = int32_t(i);
-        }
-    };
+void ClearCommonEvents() {
+    GameCommonEvents() = CommonEventList();
+    // A fresh list holds one default event; the file's events replace it.
+    GameCommonEvents().Events.clear();
+}
+
+// A later common event of the same name takes the name over; an unnamed event is reached by its
+// number only, so a name that expands to "" calls nothing.
+void RebuildCommonEventNameIndex() {
+    CommonEventList& list = GameCommonEvents();
+    list.CommonEventNameIndex.clear();
+    for (size_t i = 0; i < list.Events.size(); ++i) {
+        if (!list.Events[i].Name.empty())
+            list.CommonEventNameIndex[list.Events[i].Name] = int32_t(i);
+    }
 }

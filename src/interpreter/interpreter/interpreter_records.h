@@ -63,6 +63,7 @@ bool LoadGameCommonEvents();
 // subsystems share (replacing the game objects) keep what they did before and then do this.
 void ConnectInterpreterHooks(SubsystemHooks& hooks);
 
-// Fills the frame loop's common-event hooks: the loaded common events come from the data
-// folder's "BasicData/CommonEvent.dat" into GameCommonEvents().
-void ConnectCommonEventHooks(SubsystemHooks& hooks);
+// Empties the loaded common events (no default event is left).
+void ClearCommonEvents();
+// Indexes the loaded common events by name.
+void RebuildCommonEventNameIndex();

@@ -6,12 +6,12 @@
 #include "core/datafile/message_format.h"
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "core/text/text_encoding.h"
 #include "kit/files/file_layer.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
 #include "messages/message_dictionary.h"
+#include "presentation/fonts/debug_font.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void LoadImages(LoadingScreenState& screen) {
                 FormatMessageText(LookupMessageText("%s が見つかりません"), {name}) + "\r\n\r\n";
     }
     if (!errors.empty()) {
-        Hooks().DrawDebugText(10, 120, errors);
+        DrawDebugText(10, 120, errors);
         FlipScreen();
         SleepMilliseconds(1500);
     }

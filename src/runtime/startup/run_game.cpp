@@ -19,18 +19,38 @@
 #include "core/errors/runtime_log.h"
 #include "core/files/file_utils.h"
 #include "core/frame/frame_clock.h"
-#include "runtime/frame/game_screen.h"
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
-#include "runtime/startup/archive_setup.h"
-#include "runtime/startup/loading_screen.h"
+#include "core/imagecache/graph_cache.h"
+#include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "core/text/text_encoding.h"
+#include "data/database/database.h"
+#include "data/database/database_file.h"
+#include "data/tileset/tileset.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/variables/system_values.h"
+#include "kit/audio/audio.h"
 #include "kit/backend/backend.h"
 #include "kit/files/host_files.h"
 #include "kit/gfx/graphics.h"
+#include "kit/input/input.h"
+#include "kit/text/fonts.h"
+#include "map/current_map/game_current_map.h"
+#include "map/current_map/map_records.h"
 #include "messages/message_dictionary.h"
 #include "messages/message_language.h"
+#include "net/services/download_services.h"
+#include "presentation/services/presentation_services.h"
+#include "presentation/testplay/debug_window.h"
+#include "runtime/frame/game_screen.h"
+#include "runtime/startup/archive_setup.h"
+#include "runtime/startup/game_data.h"
+#include "runtime/startup/loading_screen.h"
+#include "save/services/save_services.h"
+#include "sound/manager/sound_manager.h"
+#include "sound/midi/midi_player.h"
+#include "sound/services/sound_services.h"
 
 namespace {
 
@@ -58,7 +78,7 @@ void ShowStartupBox(const std::string& caption, const std::string& text) {
 // Reads "Game.dat" into the game's settings and takes over what the core keeps of them.
 bool ReadGameSettings(const std::string& path, bool warn) {
     GameState& game = Game();
-    const bool read = Hooks().LoadGameSettings(path, warn, game.settings);
+    const bool read = LoadGameSettingsInto(path, warn, game.settings);
     game.globals.DataVersion = game.settings.DataVersion;
     return read;
 }
@@ -126,7 +146,7 @@ void RegisterPrivateFonts() {
                 std::transform(lower.begin(), lower.end(), lower.begin(),
                                [](unsigned char c) { return std::tolower(c); });
                 if (!lower.ends_with(extension)) continue;
-                if (Hooks().RegisterPrivateFont(folder + name))
+                if (kit::Fonts().RegisterPrivateFont(folder + name))
                     g.PrivateFonts.push_back(Utf8ToWide(prefix + name));
             }
         }
@@ -140,7 +160,7 @@ void RegisterPrivateFonts() {
 // Preloads archives into memory within the memory budget, letting the window process its
 // messages between the archives of the data folder.
 void PreloadArchives() {
-    Game().globals.PreloadedArchives = Hooks().PreloadArchives([] { ProcessWindowMessages(); });
+    Game().globals.PreloadedArchives = PreloadGameArchives([] { ProcessWindowMessages(); });
 }
 
 // A loader that returned Fatal has shown why; the start ends there and the process ends with a
@@ -165,12 +185,13 @@ void Reinitialise(GameScreen& screen, bool first_pass) {
     GameState& game = Game();
     SubsystemHooks& hooks = Hooks();
     RuntimeGlobals& g = game.globals;
+    const std::string& data_folder = g.DataFolderPath;
 
     // Quiet errors of an earlier start that went on are not this start's concern.
     ForgetUnshownErrors();
     DrawLoadingScreen(20);
-    hooks.CreateTransitionBuffers(1);
-    hooks.ClearPictures(true);
+    CreateTransitionBuffers(1);
+    ClearPictures(true);
     screen.ResetGameScreen();
     if (!ReadGameSettings(g.ProgramFolder + g.DataFolderName + "BasicData/Game.dat", false))
         ReadGameSettings(g.ProgramFolder + "Game.dat", true);
@@ -178,63 +199,65 @@ void Reinitialise(GameScreen& screen, bool first_pass) {
     g.DrawFilterMode = game.settings.DrawFilterSetting;
     DrawLoadingScreen(30);
     g.BackgroundRunFlag = game.settings.BackgroundRunSetting;
-    hooks.ShowMouseCursor(game.state.MouseCursorShown != 0);
-    hooks.ClearCommonEvents();
+    kit::SetMouseCursorShown(game.state.MouseCursorShown != 0);
+    ClearCommonEvents();
     DrawLoadingScreen(33);
-    if (!hooks.LoadCommonEvents()) {
+    if (!LoadGameCommonEvents()) {
         // The loader reported the file; the game cannot run without its common events.
         FailStart();
         return;
     }
     DrawLoadingScreen(37);
-    hooks.RebuildCommonEventNameIndex();
+    RebuildCommonEventNameIndex();
     DrawLoadingScreen(40);
     SetStartupTitle(2);
-    for (int kind = 0; kind < 3; ++kind) hooks.PlaySound(kind, -1, 0, 0, -1);
-    for (int i = 0; i < 3; ++i) hooks.UpdateSound();
+    for (int kind = 0; kind < 3; ++kind) PlaySound(kind, -1, 0, 0, -1);
+    for (int i = 0; i < 3; ++i) UpdateSound();
     DrawLoadingScreen(45);
-    hooks.ReplaceSoundManager();
-    hooks.UpdateSound();
+    EnsureSoundOutput();
+    ReplaceSoundManager();
+    UpdateSound();
     DrawLoadingScreen(50);
     game.run.StopEventsThisFrame = false;
-    hooks.ResetInputRecorder();
+    ResetInputRecorder();
     // At the first start the databases were read a moment ago; test play reads them again.
-    if ((!first_pass || g.TestPlayFlag == 1) && !GoesOn(hooks.LoadAllDatabases(0))) return;
+    if ((!first_pass || g.TestPlayFlag == 1) && !GoesOn(LoadAllDatabases(data_folder, false)))
+        return;
     DrawLoadingScreen(55);
-    hooks.ChooseDefaultFonts();
+    ChooseDefaultFonts();
     DrawLoadingScreen(63);
-    hooks.LoadIconList();
-    hooks.CreateTransitionBuffers(1);
+    LoadIconList();
+    CreateTransitionBuffers(1);
     DrawLoadingScreen(67);
     game.control = SystemControl(g.DataVersion);
-    const std::array<int32_t, 3> counts = hooks.SoundListDataCounts();
+    const std::array<int32_t, 3> counts = SoundListDataCounts();
     game.control.ResetSoundListCounts(counts[0], counts[1], counts[2]);
     DrawLoadingScreen(71);
-    if (!GoesOn(hooks.ReloadVariableDb())) return;
+    if (!GoesOn(ReloadVariableDatabase())) return;
     game.state = SystemState(CurrentSystemStateBasis());
-    hooks.ReplaceGameObjects();
-    hooks.ClearPictures(false);
-    hooks.ResetInputState();
+    ReplaceGameObjects();
+    ClearPictures(false);
+    ResetInputState();
     DrawLoadingScreen(77);
-    for (int32_t id = 1; id <= 4; ++id) hooks.SetSystemValue(id, -1);
-    hooks.SyncCharacterSettings();
+    for (int32_t id = 1; id <= 4; ++id) SetSystemValue(GameVariables(), id, -1);
+    SyncAllCharacterSettings();
     SetFrameSkipMode(g.FrameSkipSetting);
     DrawLoadingScreen(80);
-    hooks.ReplaceSaveManager();
+    ResetSaveManager();
     game.control.RunState = 1;
-    hooks.SetCurrentMapNumber(-1);
+    CurrentMap().MapId = -1;
     game.control.TransferPending = 0;
-    const StartPosition start = hooks.GetStartPosition();
+    const StartPosition start = GameStartPosition();
     game.control.TargetMap = start.map;
     // In half tiles; a start past the ends of 32 bits stays at the end (the player's move then
     // keeps it inside the map).
     game.control.TargetX = int32_t(std::clamp<int64_t>(int64_t(start.x) * 2, INT32_MIN, INT32_MAX));
     game.control.TargetY = int32_t(std::clamp<int64_t>(int64_t(start.y) * 2, INT32_MIN, INT32_MAX));
-    hooks.CreateTransitionBuffers(1);
-    if (!GoesOn(hooks.LoadTilesets())) return;
+    CreateTransitionBuffers(1);
+    if (!GoesOn(LoadTilesets(CurrentMap().Tilesets, data_folder))) return;
     DrawLoadingScreen(85);
     if (g.TestPlayFlag == 1) {
-        hooks.BuildDbNameMaps();
+        BuildDbNameMaps();
         game.control.TitleInfoMode = 1;
     } else {
         game.control.TitleInfoMode = -10;
@@ -244,28 +267,26 @@ void Reinitialise(GameScreen& screen, bool first_pass) {
     hooks.PrecompileCommonEvents();
     DrawLoadingScreen(100);
     SetStartupTitle(4);
-    hooks.InitMainInterpreter();
-    hooks.PointDatabases();
+    InitMainInterpreter();
+    PointDatabases();
     FadeLoadingScreen({100, 130, 160, 190});
     DrawLoadingScreen(-999);
 }
 
 // Releases what the running game held before the loading screen comes back.
 void ReleaseForReinitialisation() {
-    SubsystemHooks& hooks = Hooks();
-    hooks.ReleaseGraphCache();
-    hooks.DeleteAllImages();
+    ReleaseGraphCache();
+    DeleteCaptureCopies();
     kit::Gfx().DeleteAllImages();
     Game().loading_screen.background = -1;
     Game().loading_screen.gauge = -1;
-    hooks.ClearScreenMask();
+    ClearScreenMask();
 }
 
 // Start-up up to the kit's start; -1 after a failure message.
 int StartUpBeforeKit(const std::vector<std::string>& arguments) {
     GameState& game = Game();
     RuntimeGlobals& g = game.globals;
-    SubsystemHooks& hooks = Hooks();
     kit::Backend& backend = kit::CurrentBackend();
 
     g.CommandLineText = JoinArguments(arguments);
@@ -288,10 +309,10 @@ int StartUpBeforeKit(const std::vector<std::string>& arguments) {
         std::filesystem::exists(std::filesystem::u8path(g.ProgramFolder + "Game_PosErrorStop.txt"),
                                 error))
         g.TestOptionFlags |= 1;
-    hooks.MergeDownloadedData();
+    MergeDownloadedData();
     if (SetUpArchives() != 0) return -1;
     ReadGameSettings(g.ProgramFolder + g.DataFolderName + "BasicData/Game.dat", true);
-    hooks.SetVolumeCurve(g.DataVersion <= 210);
+    kit::SetVolumeCurve(g.DataVersion <= 210);
     g.SystemLanguageName = backend.SystemLanguageName();
     g.MidiAvailable = 1;
     LogTestPlay("ゲーム基本情報ファイル読み込み完了\n");
@@ -340,7 +361,6 @@ int StartUpBeforeKit(const std::vector<std::string>& arguments) {
 int RunGame(const std::vector<std::string>& arguments) {
     GameState& game = Game();
     RuntimeGlobals& g = game.globals;
-    SubsystemHooks& hooks = Hooks();
     ConnectErrorScreen(ErrorScreenRoute{ShowErrorScreen, FormatProcessingLocation});
 
     if (StartUpBeforeKit(arguments) != 0) {
@@ -357,12 +377,12 @@ int RunGame(const std::vector<std::string>& arguments) {
     SetStartupTitle(1);
     const CommandLineOptions options = ExamineCommandLine(g.CommandLineTokens);
     for (int i = 0; i < options.debug_window_requests; ++i)
-        if (g.WindowMode != 0) hooks.CreateDebugWindow();
+        if (g.WindowMode != 0) CreateDebugWindow();
     if (game.ini.SEandBGM == 0) {
         // Without any sound no song plays: the sound font is not read at all.
         g.MidiAvailable = 0;
     } else if (game.settings.UseMidiSetting == 1) {
-        if (hooks.LoadMidiPlayer() != 0) {
+        if (LoadMidiPlayer() != 0) {
             ShowMessageBox(
                 LookupMessageText("初期化失敗"),
                 LookupMessageText("実行ファイルの場所に「 GuruGuruSMF4.dll "
@@ -370,14 +390,14 @@ int RunGame(const std::vector<std::string>& arguments) {
                 MessageBoxButtons::OkCancel);
             g.MidiAvailable = 0;
         } else {
-            hooks.OpenMidiDevice(game.settings.MidiDeviceSetting == 0 ? -1 : -1100);
+            OpenMidiDevice(game.settings.MidiDeviceSetting == 0 ? -1 : -1100);
         }
     }
     WriteGameIni(0, 0);
     g.StartupClipboardText = kit::CurrentBackend().GetClipboardText();
     DrawLoadingScreen(12);
-    if (!GoesOn(hooks.LoadAllDatabases(0))) return -1;
-    hooks.BuildDbNameMaps();
+    if (!GoesOn(LoadAllDatabases(g.DataFolderPath, false))) return -1;
+    BuildDbNameMaps();
 
     auto screen = std::make_unique<GameScreen>();
     DrawLoadingScreen(17);
@@ -413,28 +433,28 @@ int RunGame(const std::vector<std::string>& arguments) {
         }
     }
     screen.reset();
-    hooks.FlushSaveSlots();
+    FlushSaveSlots();
     return g.StartupFailed || GameRanOutOfMemory() ? -1 : 0;
 }
 
 int ShutdownGame(int run_result) {
     GameState& game = Game();
     RuntimeGlobals& g = game.globals;
-    SubsystemHooks& hooks = Hooks();
-    hooks.CloseDebugWindow();
-    hooks.CancelDownload();
-    for (const std::string& path : g.PreloadedArchives) hooks.ReleaseArchive(path);
+    DestroyDebugWindow();
+    CancelDownload();
+    for (const std::string& path : g.PreloadedArchives) ReleasePreloadedArchive(path);
     g.PreloadedArchives.clear();
-    hooks.ClearScreenMask();
-    hooks.DeleteAllImages();
+    ClearScreenMask();
+    DeleteCaptureCopies();
     kit::Gfx().DeleteAllImages();
-    hooks.DeleteAllFonts();
-    hooks.ReleaseSounds(true);
-    if (g.MidiAvailable == 1) hooks.ClearMidiList();
+    ClearFontCache();
+    ReleaseSounds(true);
+    if (g.MidiAvailable == 1) ClearMidiList();
     // Before the program folder is known there is nowhere to write the settings.
     if (!g.ProgramFolder.empty()) WriteGameIni(0, game.state.FrameSkipMode);
     SleepMilliseconds(100);
-    for (const std::u16string& font : g.PrivateFonts) hooks.RemovePrivateFont(WideToUtf8(font));
+    for (const std::u16string& font : g.PrivateFonts)
+        kit::Fonts().RemovePrivateFont(WideToUtf8(font));
     g.PrivateFonts.clear();
     kit::CurrentBackend().CloseWindow();
     SwitchRuntimeLog(false, g.ProgramFolder);

@@ -8,6 +8,9 @@
 #include "core/imagecache/image_cache.h"
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
+#include "data/database/database.h"
+#include "data/database/database_file.h"
+#include "data/tileset/tileset.h"
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/text/message_text.h"
@@ -27,19 +30,19 @@ void ReloadGameData() {
     Game_CurrentMap& map = CurrentMap();
     const int32_t scroll_x = map.MapScrollX;
     const int32_t scroll_y = map.MapScrollY;
-    h.ClearCommonEvents();
-    h.LoadCommonEvents();
-    h.RebuildCommonEventNameIndex();
-    h.LoadAllDatabases(1);
-    h.BuildDbNameMaps();
+    ClearCommonEvents();
+    LoadGameCommonEvents();
+    RebuildCommonEventNameIndex();
+    LoadAllDatabases(Game().globals.DataFolderPath, true);
+    BuildDbNameMaps();
     h.PrecompileCommonEvents();
-    h.LoadTilesets();
+    LoadTilesets(map.Tilesets, Game().globals.DataFolderPath);
     h.ResetSoundManager();
     DropCommonEventTriggers();
-    h.InitMainInterpreter();
-    h.PointDatabases();
+    InitMainInterpreter();
+    PointDatabases();
     h.SetupMap(map.MapId);
-    h.StartMapMusic();
+    map.StartMapMusic();
     map.MapScrollX = scroll_x;
     map.MapScrollY = scroll_y;
 }

@@ -1,7 +1,5 @@
 #include "runtime/wiring/runtime_wiring.h"
 
-#include "core/archive/archive_hooks.h"
-#include "core/archive/archive_reader.h"
 #include "core/errors/runtime_log.h"
 #include "core/game_state.h"
 #include "core/imagecache/device_reload.h"
@@ -62,9 +60,6 @@
 
 void WireSubsystems() {
     SubsystemHooks& h = Hooks();
-    // Archives: the reader plugged into the file layer before anything is read; what it refuses
-    // goes to the runtime's log.
-    ConnectArchiveHooks(h)->SetLog(AppendRuntimeLog);
     // Game data files.
     WireGameData(h);
     // Map and characters.
@@ -89,11 +84,6 @@ void WireSubsystems() {
     VariablePlusLinks().PictureProperty = [](int32_t number, int32_t item) {
         return GetPicturePropertyByNumber(LivePictures(), number, item);
     };
-    // The fresh player of every start wears the graphic that the game's settings name.
-    h.ReplaceGameObjects = [previous = h.ReplaceGameObjects] {
-        previous();
-        Player().GraphicFile = GameSettings().Text(kPlayerGraphicFileSlot);
-    };
     // The panorama a map's settings name.
     MapHooks().SetPanorama = SetPanoramaSetting;
     // Page conditions read the map's self variables through the variable host, which asks the
@@ -109,7 +99,6 @@ void WireSubsystems() {
     // Screen presentation.
     h.ClearPictures = ClearPictures;
     h.DrawPictureLayer = DrawPictureLayer;
-    h.DeleteAllImages = DeleteCaptureCopies;
     h.RefreshCachedImage = RefreshPictureImagesNamed;
     h.RestartPictureMovies = RestartPictureMovies;
     h.ReloadPictureImages = ReloadPictureImages;
@@ -123,10 +112,6 @@ void WireSubsystems() {
     h.SetDebugFont = SetDebugFont;
     h.DrawDebugText = DrawDebugText;
     h.DebugTextWidth = DebugTextWidth;
-    h.RegisterPrivateFont = [](const std::string& path) {
-        return kit::Fonts().RegisterPrivateFont(path);
-    };
-    h.RemovePrivateFont = [](const std::string& path) { kit::Fonts().RemovePrivateFont(path); };
     h.ApplyScreenTone = ApplyScreenTone;
     h.ApplyPictureFilters = ApplyPictureFilter;
     h.ClearPictureFilters = ClearPictureFilterCopy;
@@ -134,7 +119,6 @@ void WireSubsystems() {
     h.CaptureScreenshotImage = CaptureScreenshotImage;
     h.CreateTransitionBuffers = CreateTransitionBuffers;
     h.SetMaskEnabled = SetMaskEnabled;
-    h.ClearScreenMask = ClearScreenMask;
     h.RebuildScreenMask = RebuildScreenMask;
     h.SetPictureEffect = SetPictureEffect;
     h.StepPictureEffects = StepPictureEffects;
@@ -173,7 +157,6 @@ void WireSubsystems() {
     // Saves and replay, and the save and load commands.
     WireSaveSubsystem(h);
     // Downloads.
-    h.MergeDownloadedData = MergeDownloadedData;
     h.CancelDownload = CancelDownload;
     Links().StartDownload = StartDownload;
     Links().DownloadRunning = IsDownloadRunning;

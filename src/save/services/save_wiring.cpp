@@ -6,8 +6,6 @@
 
 void WireSaveSubsystem(SubsystemHooks& h) {
     h.FlushSaveSlots = FlushSaveSlots;
-    h.ReplaceSaveManager = ResetSaveManager;
-    h.ResetInputRecorder = ResetInputRecorder;
     SaveSlotLinkTable& slots = SaveSlotLinks();
     slots.FlushSaveSlots = FlushSaveSlots;
     slots.SaveToSlot = SaveToSlot;

@@ -23,16 +23,8 @@ void EnsureSoundOutput() {
 void WireSoundHooks(SubsystemHooks& h) {
     h.PlaySound = PlaySound;
     h.UpdateSound = UpdateSound;
-    h.ReplaceSoundManager = [] {
-        EnsureSoundOutput();
-        ReplaceSoundManager();
-    };
     h.ResetSoundManager = [] { ResetSoundManager(); };
     h.ReleaseSounds = [](bool all) { ReleaseSounds(all); };
-    h.LoadMidiPlayer = LoadMidiPlayer;
-    h.OpenMidiDevice = [](int device) { OpenMidiDevice(device); };
-    h.ClearMidiList = ClearMidiList;
-    h.SetVolumeCurve = kit::SetVolumeCurve;
     h.LoadSoundByNumber = [](int kind, int number) { LoadSoundByNumber(kind, number); };
     h.UnloadSound = [](int kind, int number) { UnloadSound(kind, number); };
     h.PlaySoundByName = PlaySoundByName;
