@@ -121,7 +121,7 @@ TEST_F(PictureInspectorTest, PagesOfPicturesWithTheirLinesAndScreenMaps) {
     ExpectPageGolden(pages[1], "picture_details_page2.png");
     // The game's screen is back for the next flip; the page is kept.
     EXPECT_EQ(CopyBackBuffer().pixels, game_screen.pixels);
-    EXPECT_EQ(Game().Part<PictureInspectorRecord>().page, 1);
+    EXPECT_EQ(Game().Part<PictureInspectorRecord>().Page, 1);
 
     // The next opening starts there; the wheel turned away goes back, and decide on the last
     // page leaves for the first page next time.
@@ -134,7 +134,7 @@ TEST_F(PictureInspectorTest, PagesOfPicturesWithTheirLinesAndScreenMaps) {
     ASSERT_EQ(again.size(), 3u);
     EXPECT_EQ(again[0].pixels, pages[1].pixels);
     EXPECT_EQ(again[1].pixels, pages[0].pixels);
-    EXPECT_EQ(Game().Part<PictureInspectorRecord>().page, 0);
+    EXPECT_EQ(Game().Part<PictureInspectorRecord>().Page, 0);
 }
 
 TEST_F(PictureInspectorTest, HeldKeysTurnAfterTwelvePollsAndStopAtTheEnds) {
@@ -176,7 +176,7 @@ TEST_F(PictureInspectorTest, WithNoPicturesOneEmptyPageAndDecideLeaves) {
         return true;
     });
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(Game().Part<PictureInspectorRecord>().page, 0);
+    EXPECT_EQ(Game().Part<PictureInspectorRecord>().Page, 0);
 }
 
 // --- Both views in a whole game ---------------------------------------------------------------

@@ -204,7 +204,7 @@ void ShowPictureInspector() {
         std::max(1, (Game().globals.ScreenHeight - kBottomMargin) / (4 * layout.line_height));
     layout.count = static_cast<int>(shown.size());
     layout.last_page = std::max(0, (layout.count - 1) / layout.per_page);
-    int page = std::clamp(record.page, 0, layout.last_page);
+    int page = std::clamp(record.Page, 0, layout.last_page);
 
     DebugViewScreen screen;
     int down_held = 0, up_held = 0;
@@ -213,13 +213,13 @@ void ShowPictureInspector() {
         screen.Show();
         for (;;) {
             if (!screen.Poll()) {
-                record.page = page;
+                record.Page = page;
                 return;
             }
             const InputState& now = Input();
             if (now.ctrl_pressed != 0 || now.buttons[kButtonCancel] != 0 ||
                 now.mouse_held[1] != 0) {
-                record.page = page;
+                record.Page = page;
                 return;
             }
             const bool forward_held = now.direction_held[kDirDown] != 0 ||
@@ -236,7 +236,7 @@ void ShowPictureInspector() {
                               up_held > kHeldPollsToRepeat;
             if (page >= layout.last_page && confirm) {
                 // Leaving from the last page: the next opening starts at the first.
-                record.page = 0;
+                record.Page = 0;
                 return;
             }
             if (forward && page < layout.last_page) {

@@ -14,7 +14,7 @@ struct Picture;
 
 // The page shown last (kept between openings). A part of the game state.
 struct PictureInspectorRecord {
-    int32_t page = 0;
+    int32_t Page = 0;
 };
 
 // The three text lines of one picture.
