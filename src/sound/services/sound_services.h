@@ -14,7 +14,7 @@ struct SubsystemHooks;
 // the SDL device for the player, the headless buffer (the default) for tests. With SEandBGM 0
 // no output is opened and every call still keeps the manager's state.
 struct SoundOutputChoice {
-    kit::AudioOutputKind kind = kit::AudioOutputKind::kHeadless;
+    kit::AudioOutputKind Kind = kit::AudioOutputKind::kHeadless;
 };
 void ChooseSoundOutput(kit::AudioOutputKind kind);
 // Opens the chosen output when none is open and sound is switched on; closes it when sound is

@@ -4,7 +4,7 @@
 #include "sound/services/sound_services.h"
 
 void ChooseSoundOutput(kit::AudioOutputKind kind) {
-    Game().Part<SoundOutputChoice>().kind = kind;
+    Game().Part<SoundOutputChoice>().Kind = kind;
 }
 
 void EnsureSoundOutput() {
@@ -16,7 +16,7 @@ void EnsureSoundOutput() {
     }
     if (current == kit::AudioOutputKind::kNone) {
         // A device that cannot be opened leaves the game silent; it plays on.
-        kit::OpenAudioOutput(Game().Part<SoundOutputChoice>().kind);
+        kit::OpenAudioOutput(Game().Part<SoundOutputChoice>().Kind);
     }
 }
 
