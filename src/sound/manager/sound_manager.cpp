@@ -28,5 +28,5 @@ SoundManager& TheSoundManager() {
 }
 
 std::map<std::string, int32_t>& SoundNameMap(int kind) {
-    return Game().Part<SoundNameMaps>().maps[kind == kSoundSe ? 1 : 0];
+    return Game().Part<SoundNameMaps>().Maps[kind == kSoundSe ? 1 : 0];
 }

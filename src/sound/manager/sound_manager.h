@@ -90,7 +90,7 @@ struct SoundManager {
 
 // Sounds loaded by file name: [0] BGM and BGS, [1] SE; keyed by DataFolderName + file name.
 struct SoundNameMaps {
-    std::array<std::map<std::string, int32_t>, 2> maps;
+    std::array<std::map<std::string, int32_t>, 2> Maps;
 };
 
 SoundManager& TheSoundManager();
