@@ -136,7 +136,7 @@ void FramePace(benchmark::State& state) {
         callbacks.before_frame = [&](int) { last = std::chrono::steady_clock::now(); };
         callbacks.after_frame = [&](int) {
             const double ms = Seconds(std::chrono::steady_clock::now() - last) * 1000;
-            if (Game().Part<DownloadJob>().busy != 0) {
+            if (Game().Part<DownloadJob>().Busy != 0) {
                 ++frames_while_running;
                 longest_ms = std::max(longest_ms, ms);
             }

@@ -49,7 +49,7 @@ DownloadJob& Job() {
 void WaitForWorker() {
     for (int i = 0; i < 2000; ++i) {
         DownloadJob& job = Job();
-        if (!job.worker || job.worker->transfer().ended.load()) return;
+        if (!job.Worker || job.Worker->transfer().ended.load()) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
@@ -58,7 +58,7 @@ void WaitForWorker() {
 void WaitForBytes(int32_t bytes) {
     for (int i = 0; i < 2000; ++i) {
         DownloadJob& job = Job();
-        if (job.worker && job.worker->transfer().bytes_read.load() >= bytes) return;
+        if (job.Worker && job.Worker->transfer().bytes_read.load() >= bytes) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
@@ -256,8 +256,8 @@ TEST_F(DownloadCommand, WritingMinusOneToTheStateCancels) {
     server.ReleasePause();
     EXPECT_EQ(Value(48), -1);
     EXPECT_EQ(Value(43), -1);
-    EXPECT_EQ(Job().busy, 0);
-    EXPECT_FALSE(Job().worker);
+    EXPECT_EQ(Job().Busy, 0);
+    EXPECT_FALSE(Job().Worker);
     EXPECT_FALSE(fs::exists(game->PathOf("slow.bin")));
     EXPECT_FALSE(fs::exists(game->PathOf("slow.bin_tmp")));
 }

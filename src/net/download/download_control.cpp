@@ -38,22 +38,22 @@ void FinishDownload(const std::string& line1 = {}, const std::string& line2 = {}
                     const std::string& line3 = {}) {
     DownloadJob& job = Job();
     if (!line1.empty() || !line2.empty()) ShowErrorScreen(true, line1, line2, line3);
-    job.worker.reset();
-    job.bytesRead = -1;
-    job.totalBytes = -1;
-    job.status = -1;
-    job.busy = 0;
+    job.Worker.reset();
+    job.BytesRead = -1;
+    job.TotalBytes = -1;
+    job.Status = -1;
+    job.Busy = 0;
 }
 
 kit::HttpRequest BuildHttpRequest(const DownloadJob& job) {
     const GameState& game = Game();
     const DownloadSettings& settings = GameDownloadSettings();
     kit::HttpRequest request;
-    request.url = job.url;
+    request.url = job.Url;
     request.agent = kAgentName;
-    request.post = job.post != 0;
+    request.post = job.Post != 0;
     if (request.post) {
-        PostData data = ParsePostText(job.postBody);
+        PostData data = ParsePostText(job.PostBody);
         request.post_body = std::move(data.body);
         request.content_type = std::move(data.content_type);
     }
@@ -84,45 +84,45 @@ void CreateRequestedFolders(const std::string& program_folder, const std::string
 // The received text as the string variable gets it: converted from the game's code page when
 // asked, and expanded as a message of the event that started the download.
 std::string ReceivedText(const DownloadJob& job, const std::string& body) {
-    std::string text = job.fromCodePage != 0 ? CodePageToUtf8(CurrentLocaleName(), body) : body;
-    return ExpandMessageText(std::move(text), job.mapEventId, job.commonEventId, job.mapId);
+    std::string text = job.FromCodePage != 0 ? CodePageToUtf8(CurrentLocaleName(), body) : body;
+    return ExpandMessageText(std::move(text), job.MapEventId, job.CommonEventId, job.MapId);
 }
 
 // The values system values 43 to 48 read, from the job's numbers.
 void Publish(const DownloadJob& job) {
     Game().control.DownloadProgress = {
-        job.bytesRead,        job.totalBytes == kUnknownLength ? -1 : job.totalBytes,
-        job.bytesPerSecond,   job.elapsedSeconds,
-        job.remainingSeconds, job.status};
+        job.BytesRead,        job.TotalBytes == kUnknownLength ? -1 : job.TotalBytes,
+        job.BytesPerSecond,   job.ElapsedSeconds,
+        job.RemainingSeconds, job.Status};
 }
 
 void CopyProgress(DownloadJob& job, DownloadTransfer& transfer) {
-    job.bytesRead = transfer.bytes_read.load();
-    job.totalBytes = transfer.total_bytes.load();
-    job.bytesPerSecond = transfer.bytes_per_second.load();
-    job.elapsedSeconds = transfer.elapsed_seconds.load();
-    job.remainingSeconds = transfer.remaining_seconds.load();
-    job.status = transfer.status.load();
+    job.BytesRead = transfer.bytes_read.load();
+    job.TotalBytes = transfer.total_bytes.load();
+    job.BytesPerSecond = transfer.bytes_per_second.load();
+    job.ElapsedSeconds = transfer.elapsed_seconds.load();
+    job.RemainingSeconds = transfer.remaining_seconds.load();
+    job.Status = transfer.status.load();
     const int32_t http_status = transfer.http_status.load();
     if (http_status >= 0) Game().control.LastHttpStatus = http_status;
 }
 
 // The worker has ended: the job ends the way the worker left it.
 void EndJob(DownloadJob& job) {
-    DownloadTransfer& transfer = job.worker->transfer();
+    DownloadTransfer& transfer = job.Worker->transfer();
     const std::string folder = transfer.unpack ? transfer.destination : std::string();
     switch (transfer.error) {
         case DownloadError::TempFile:
-            job.errorText1 =
+            job.ErrorText1 =
                 LookupMessageText("ネット接続エラー：一時ファイルが作成できませんでした");
-            job.errorText2 = transfer.error_path;
+            job.ErrorText2 = transfer.error_path;
             break;
         case DownloadError::Destination:
-            job.errorText1 =
+            job.ErrorText1 =
                 "[ダウンロード] "
                 "ファイルがダウンロードできませんでした。以下のファイルが読み取り専用"
                 "になっていないかご確認下さい。";
-            job.errorText2 = transfer.error_path;
+            job.ErrorText2 = transfer.error_path;
             break;
         case DownloadError::None:
             break;
@@ -130,16 +130,16 @@ void EndJob(DownloadJob& job) {
     const std::string body = std::move(transfer.body_text);
     // New files appeared below the program folder.
     kit::ForgetAllFolderListings();
-    if (job.status == -1) {
-        FinishDownload(job.errorText1, job.errorText2, job.errorText3);
+    if (job.Status == -1) {
+        FinishDownload(job.ErrorText1, job.ErrorText2, job.ErrorText3);
         return;
     }
-    job.worker.reset();
-    if (job.status == 1 && job.target > 0) {
-        GameVariables().StoreStringVariable(job.target, nullptr, ReceivedText(job, body));
+    job.Worker.reset();
+    if (job.Status == 1 && job.Target > 0) {
+        GameVariables().StoreStringVariable(job.Target, nullptr, ReceivedText(job, body));
     }
-    if (job.status == 255) ShowErrorScreen(true, job.errorText1, job.errorText2, "");
-    job.busy = 0;
+    if (job.Status == 255) ShowErrorScreen(true, job.ErrorText1, job.ErrorText2, "");
+    job.Busy = 0;
 }
 
 }  // namespace
@@ -162,18 +162,18 @@ void DownloadWorkerThread::StopAndJoin() {
 bool StartDownload(const DownloadRequest& request, int32_t* wait_flag) {
     GameState& game = Game();
     DownloadJob& job = Job();
-    if (job.busy != 0) return false;
-    job.busy = 1;
-    job.number = job.number == INT32_MAX ? 1 : job.number + 1;
-    if (wait_flag != nullptr) *wait_flag = job.number;
-    job.memoryOnly = request.memory_only ? 1 : 0;
-    job.url = request.url;
-    job.post = request.post ? 1 : 0;
-    job.postBody = request.post_text;
-    job.fromCodePage = request.from_code_page ? 1 : 0;
-    job.mapEventId = request.map_event_id;
-    job.commonEventId = request.common_event_id;
-    job.mapId = request.map_id;
+    if (job.Busy != 0) return false;
+    job.Busy = 1;
+    job.Number = job.Number == INT32_MAX ? 1 : job.Number + 1;
+    if (wait_flag != nullptr) *wait_flag = job.Number;
+    job.MemoryOnly = request.memory_only ? 1 : 0;
+    job.Url = request.url;
+    job.Post = request.post ? 1 : 0;
+    job.PostBody = request.post_text;
+    job.FromCodePage = request.from_code_page ? 1 : 0;
+    job.MapEventId = request.map_event_id;
+    job.CommonEventId = request.common_event_id;
+    job.MapId = request.map_id;
 
     const std::string& path = request.path;
     if (path.find(':') != std::string::npos || path.find("..") != std::string::npos) {
@@ -195,35 +195,35 @@ bool StartDownload(const DownloadRequest& request, int32_t* wait_flag) {
                        FormatMessageText("URL : %s", {request.url}));
         return true;
     }
-    job.fileName = file_name;
+    job.FileName = file_name;
     const std::string& program_folder = game.globals.ProgramFolder;
     CreateRequestedFolders(program_folder, path);
-    job.destinationPath = DestinationPath(program_folder, path);
-    job.target = request.target;
+    job.DestinationPath = DestinationPath(program_folder, path);
+    job.Target = request.target;
 
-    job.startTimeMs = int32_t(kit::Milliseconds());
-    job.bytesPerSecond = 0;
-    job.status = 0;
-    job.errorText1.clear();
-    job.errorText2.clear();
-    job.errorText3.clear();
+    job.StartTimeMs = int32_t(kit::Milliseconds());
+    job.BytesPerSecond = 0;
+    job.Status = 0;
+    job.ErrorText1.clear();
+    job.ErrorText2.clear();
+    job.ErrorText3.clear();
 
     auto transfer = std::make_shared<DownloadTransfer>();
     transfer->request = BuildHttpRequest(job);
-    transfer->memory_only = job.memoryOnly != 0;
-    transfer->keep_text = job.target > 0;
-    transfer->unpack = !transfer->memory_only && (job.target == -5 || job.target == -2);
-    std::string destination = job.destinationPath;
-    if (!transfer->unpack && NamesFolder(destination)) destination += job.fileName;
+    transfer->memory_only = job.MemoryOnly != 0;
+    transfer->keep_text = job.Target > 0;
+    transfer->unpack = !transfer->memory_only && (job.Target == -5 || job.Target == -2);
+    std::string destination = job.DestinationPath;
+    if (!transfer->unpack && NamesFolder(destination)) destination += job.FileName;
     transfer->destination = kit::ResolvePath(destination);
     transfer->name_code_page = kit::ResolveCodePage(CodePageOfLocaleName(CurrentLocaleName()));
     transfer->limits = GameDownloadSettings().limits;
-    transfer->bytes_read.store(job.bytesRead);
-    transfer->total_bytes.store(job.totalBytes);
-    transfer->elapsed_seconds.store(job.elapsedSeconds);
-    transfer->remaining_seconds.store(job.remainingSeconds);
+    transfer->bytes_read.store(job.BytesRead);
+    transfer->total_bytes.store(job.TotalBytes);
+    transfer->elapsed_seconds.store(job.ElapsedSeconds);
+    transfer->remaining_seconds.store(job.RemainingSeconds);
     try {
-        job.worker = std::make_unique<DownloadWorkerThread>(std::move(transfer));
+        job.Worker = std::make_unique<DownloadWorkerThread>(std::move(transfer));
     } catch (const std::system_error&) {
         // No thread could be started: the job ends as failed instead of staying taken.
         FinishDownload();
@@ -233,29 +233,29 @@ bool StartDownload(const DownloadRequest& request, int32_t* wait_flag) {
 
 bool IsDownloadRunning(int32_t job_number) {
     const DownloadJob& job = Job();
-    return job.busy != 0 && job_number == job.number;
+    return job.Busy != 0 && job_number == job.Number;
 }
 
 void PollDownload() {
     DownloadJob& job = Job();
     // Read before the numbers, so that an ended worker's final numbers are the ones copied.
-    const bool ended = job.worker && job.worker->transfer().ended.load(std::memory_order_acquire);
-    if (job.worker) CopyProgress(job, job.worker->transfer());
+    const bool ended = job.Worker && job.Worker->transfer().ended.load(std::memory_order_acquire);
+    if (job.Worker) CopyProgress(job, job.Worker->transfer());
     Publish(job);
-    if (job.busy == 0) return;
-    if (job.worker && !ended) return;
-    if (!job.worker) {
+    if (job.Busy == 0) return;
+    if (job.Worker && !ended) return;
+    if (!job.Worker) {
         FinishDownload();
         return;
     }
-    job.worker->StopAndJoin();
+    job.Worker->StopAndJoin();
     EndJob(job);
 }
 
 void CancelDownload() {
     DownloadJob& job = Job();
-    if (job.worker && !job.worker->transfer().ended.load()) {
-        job.worker->StopAndJoin();
+    if (job.Worker && !job.Worker->transfer().ended.load()) {
+        job.Worker->StopAndJoin();
         FinishDownload();
         Game().control.DownloadProgress[5] = -1;
     }

@@ -82,32 +82,32 @@ class DownloadWorkerThread {
 };
 
 struct DownloadJob {
-    int32_t busy = 0;
-    int32_t post = 0;
-    std::string fileName;
-    int32_t memoryOnly = 0;
-    int32_t status = -1;
-    int32_t bytesRead = 0;
-    int32_t totalBytes = 0;
-    int32_t bytesPerSecond = 0;
-    int32_t startTimeMs = 0;
-    int32_t elapsedSeconds = 0;
-    int32_t remainingSeconds = 0;
-    int32_t target = 0;
-    std::string destinationPath;
-    std::string url;
-    std::string postBody;
-    int32_t fromCodePage = 0;
-    int32_t mapEventId = -1;
-    int32_t commonEventId = -1;
-    int32_t mapId = -1;
+    int32_t Busy = 0;
+    int32_t Post = 0;
+    std::string FileName;
+    int32_t MemoryOnly = 0;
+    int32_t Status = -1;
+    int32_t BytesRead = 0;
+    int32_t TotalBytes = 0;
+    int32_t BytesPerSecond = 0;
+    int32_t StartTimeMs = 0;
+    int32_t ElapsedSeconds = 0;
+    int32_t RemainingSeconds = 0;
+    int32_t Target = 0;
+    std::string DestinationPath;
+    std::string Url;
+    std::string PostBody;
+    int32_t FromCodePage = 0;
+    int32_t MapEventId = -1;
+    int32_t CommonEventId = -1;
+    int32_t MapId = -1;
     // The job's number, from 1: an interpreter that waits for the job holds it in its
     // WaitingForDownload, so a wait for an earlier job is never taken for a later one.
-    int32_t number = 0;
-    std::string errorText1;
-    std::string errorText2;
-    std::string errorText3;
-    std::unique_ptr<DownloadWorkerThread> worker;
+    int32_t Number = 0;
+    std::string ErrorText1;
+    std::string ErrorText2;
+    std::string ErrorText3;
+    std::unique_ptr<DownloadWorkerThread> Worker;
 };
 
 // The worker's body: performs the transfer described by `transfer` and delivers the result.
