@@ -94,6 +94,10 @@ class SaveRecordWriter {
     void Item(SavedIn v, Record& record, Write&& write, Read&& /*read*/) {
         if (Holds(v)) write(s_, record);
     }
+    // An item only older versions store, read by `read(stream, record)`; the newest form has no
+    // place for it.
+    template <typename Record, typename Read>
+    void ItemOfOlderVersions(SavedIn, Record&, Read&&) {}
     // A step a load takes on the record read so far (`step(record)`, taking it as `auto&`), at its
     // place in the order; nothing when writing.
     template <typename Record, typename Step>
@@ -162,6 +166,10 @@ class SaveRecordReader {
     }
     template <typename Record, typename Write, typename Read>
     void Item(SavedIn v, Record& record, Write&& /*write*/, Read&& read) {
+        ItemOfOlderVersions(v, record, read);
+    }
+    template <typename Record, typename Read>
+    void ItemOfOlderVersions(SavedIn v, Record& record, Read&& read) {
         if (!Holds(v)) return;
         const auto outcome = read(s_, record);
         if constexpr (std::is_same_v<decltype(outcome), const bool>) {
