@@ -4,17 +4,48 @@
 #include <string_view>
 
 #include "core/random/game_random.h"
+#include "core/stream/save_record.h"
 #include "core/stream/save_stream.h"
 #include "interpreter/text/message_text.h"
 
 namespace {
 
-// How a table's reader left the section: go on with the next table, the section ended at an
-// impossible count (quietly), or an item ran past the data (overrun flag set).
-enum class Step { Next, Ended, Overrun };
+// A table's reader goes on with the next table (kRead), ends the section at an impossible count
+// quietly (kEndsRecord), or fails where an item ran past the data (overrun flag set).
+using enum SavedItemRead;
 
-void WriteCutText(SaveStream& s, const std::string& text) {
-    s.WriteText32(std::string_view(text).substr(0, kMaxSavedTextBytes));
+// Texts have 16-bit lengths before 111 and 32-bit ones since; two-byte display codes before 125.
+constexpr SavedIn kText16 = SavedUpTo(110);
+constexpr SavedIn kText32 = SavedFrom(111);
+
+template <typename Io, typename Text>
+void DescribeText(Io& io, Text& text) {
+    io.Text16(kText16, text);
+    // Written cut to the longest text a save keeps.
+    io.Item(
+        kText32, text,
+        [](SaveStream& s, const std::string& t) {
+            s.WriteText32(std::string_view(t).substr(0, kMaxSavedTextBytes));
+        },
+        [](SaveStream& s, auto& t) { return s.ReadText32(t); });
+    io.AfterReading(SavedUpTo(124), text,
+                    [](auto& t) { t = ConvertOldControlTokens(std::move(t)); });
+}
+
+void WriteText(SaveStream& s, const std::string& text) {
+    SaveRecordWriter writer(s);
+    DescribeText(writer, text);
+}
+
+bool ReadText(SaveStream& s, std::string& text) {
+    SaveRecordReader reader(s);
+    DescribeText(reader, text);
+    return reader.Succeeded();
+}
+
+// The fewest bytes a text of the stream's version takes: its length.
+size_t SmallestText(const SaveStream& s) {
+    return s.format_version <= kText16.until ? 2 : 4;
 }
 
 // A count followed by at least `entry_size` bytes per entry: more than the data left can hold
@@ -26,11 +57,17 @@ bool Holds(SaveStream& s, int64_t count, size_t entry_size) {
     return false;
 }
 
-// Texts of older saves: 16-bit lengths before version 111; two-byte display codes before 125.
-bool ReadSavedText(SaveStream& s, std::string& text) {
-    const bool ok = s.format_version < 111 ? s.ReadText16(text) : s.ReadText32(text);
-    if (ok && s.format_version < 125) text = ConvertOldControlTokens(std::move(text));
-    return ok;
+// At most 255 values, after their count in a byte.
+void WriteShortList(SaveStream& s, const std::vector<int32_t>& values) {
+    const size_t n = std::min<size_t>(values.size(), 255);
+    s.WriteByte(uint8_t(n));
+    for (size_t i = 0; i < n; ++i) s.WriteInt32(values[i]);
+}
+
+void WriteShortList(SaveStream& s, const std::vector<std::string>& texts) {
+    const size_t n = std::min<size_t>(texts.size(), 255);
+    s.WriteByte(uint8_t(n));
+    for (size_t i = 0; i < n; ++i) WriteText(s, texts[i]);
 }
 
 bool ReadValues(SaveStream& s, std::vector<int32_t>& values, size_t count) {
@@ -40,70 +77,79 @@ bool ReadValues(SaveStream& s, std::vector<int32_t>& values, size_t count) {
     return true;
 }
 
-Step ReadMapSelfTable(SaveStream& s, VariableStore& store) {
+bool ReadTexts(SaveStream& s, std::vector<std::string>& texts, size_t count) {
+    if (!Holds(s, int64_t(count), SmallestText(s))) return false;
+    texts.resize(count);
+    for (std::string& text : texts)
+        if (!ReadText(s, text)) return false;
+    return true;
+}
+
+SavedItemRead ReadMapSelfTable(SaveStream& s, VariableStore& store) {
     int32_t maps = 0;
-    if (!s.ReadInt32(maps)) return Step::Overrun;
-    if (maps < 0) return Step::Ended;
-    if (!Holds(s, maps, 4)) return Step::Overrun;
+    if (!s.ReadInt32(maps)) return kFailed;
+    if (maps < 0) return kEndsRecord;
+    if (!Holds(s, maps, 4)) return kFailed;
     store.MapSelfTable.resize(size_t(maps));
     for (auto& events : store.MapSelfTable) {
         int32_t event_count = 0;
-        if (!s.ReadInt32(event_count)) return Step::Overrun;
-        if (event_count < 0) return Step::Ended;
-        if (!Holds(s, event_count, 1)) return Step::Overrun;
+        if (!s.ReadInt32(event_count)) return kFailed;
+        if (event_count < 0) return kEndsRecord;
+        if (!Holds(s, event_count, 1)) return kFailed;
         events.resize(size_t(event_count));
         for (auto& values : events) {
             uint8_t n = 0;
-            if (!s.ReadByte(n) || !ReadValues(s, values, n)) return Step::Overrun;
+            if (!s.ReadByte(n) || !ReadValues(s, values, n)) return kFailed;
         }
     }
-    return Step::Next;
+    return kRead;
 }
 
-Step ReadNumberSets(SaveStream& s, VariableStore& store) {
+SavedItemRead ReadNumberSets(SaveStream& s, VariableStore& store) {
     int32_t sets = 0;
-    if (!s.ReadInt32(sets)) return Step::Overrun;
-    if (sets < 0 || sets > 9999) return Step::Ended;
+    if (!s.ReadInt32(sets)) return kFailed;
+    if (sets < 0 || sets > 9999) return kEndsRecord;
     store.NumberSets.resize(size_t(sets));
     for (auto& set : store.NumberSets) {
         int32_t count = 0;
-        if (!s.ReadInt32(count)) return Step::Overrun;
-        if (count < 0) return Step::Ended;
-        if (!Holds(s, count, 4)) return Step::Overrun;
+        if (!s.ReadInt32(count)) return kFailed;
+        if (count < 0) return kEndsRecord;
+        if (!Holds(s, count, 4)) return kFailed;
         // A set never shrinks: a game whose database now asks for more keeps its larger set.
         if (set.size() < size_t(count)) set.resize(size_t(count));
         for (int32_t i = 0; i < count; ++i) s.ReadInt32(set[size_t(i)]);
         std::fill(set.begin() + count, set.end(), 0);
     }
-    return Step::Next;
+    return kRead;
 }
 
-Step ReadStringVariables(SaveStream& s, VariableStore& store) {
+SavedItemRead ReadStringVariables(SaveStream& s, VariableStore& store) {
     int32_t count = 0;
-    if (!s.ReadInt32(count)) return Step::Overrun;
-    if (count < 0) return Step::Ended;
-    if (!Holds(s, count, s.format_version < 111 ? 2 : 4)) return Step::Overrun;
+    if (!s.ReadInt32(count)) return kFailed;
+    if (count < 0) return kEndsRecord;
+    if (!Holds(s, count, SmallestText(s))) return kFailed;
     auto& texts = store.StringVariables;
     if (texts.size() < size_t(count)) texts.resize(size_t(count));
     for (size_t i = 0; i < texts.size(); ++i) {
         if (i >= size_t(count)) {
             texts[i].clear();
-        } else if (!ReadSavedText(s, texts[i])) {
-            return Step::Overrun;
+        } else if (!ReadText(s, texts[i])) {
+            return kFailed;
         }
     }
-    return Step::Next;
+    return kRead;
 }
 
 // The per-common-event tables: entries of the saved events, and for events loaded now but not
 // in the save, `fresh` entries.
 template <typename Entry, typename ReadEntry>
-Step ReadCommonTable(SaveStream& s, std::vector<Entry>& table, int32_t loaded, const Entry& fresh,
-                     ReadEntry read_entry) {
+SavedItemRead ReadCommonTable(SaveStream& s, std::vector<Entry>& table, const VariableStore& store,
+                              const Entry& fresh, ReadEntry read_entry) {
+    const int32_t loaded = std::max<int32_t>(0, store.Host->CommonEventCount());
     int32_t count = 0;
-    if (!s.ReadInt32(count)) return Step::Overrun;
-    if (count < 0 || count > 10000) return Step::Ended;
-    if (!Holds(s, count, 1)) return Step::Overrun;
+    if (!s.ReadInt32(count)) return kFailed;
+    if (count < 0 || count > 10000) return kEndsRecord;
+    if (!Holds(s, count, 1)) return kFailed;
     if (count < loaded) {
         table.resize(size_t(loaded));
         std::fill(table.begin() + count, table.end(), fresh);
@@ -112,69 +158,83 @@ Step ReadCommonTable(SaveStream& s, std::vector<Entry>& table, int32_t loaded, c
     }
     for (int32_t i = 0; i < count; ++i) {
         uint8_t n = 0;
-        if (!s.ReadByte(n) || !read_entry(table[size_t(i)], n)) return Step::Overrun;
+        if (!s.ReadByte(n) || !read_entry(s, table[size_t(i)], n)) return kFailed;
     }
-    return Step::Next;
+    return kRead;
+}
+
+// Every table of the section in the order it is stored. `Store` is const when writing; the
+// random state is written as the game's generator holds it and restored with `restore_random`.
+template <typename Io, typename Store>
+void DescribeVariables(Io& io, Store& store, bool restore_random) {
+    io.Item(
+        kAlwaysSaved, store,
+        [](SaveStream& s, const VariableStore&) { s.WriteInt32(GameRandom(kGameRandomGet)); },
+        [restore_random](SaveStream& s, auto&) {
+            int32_t random_state = 0;
+            if (!s.ReadInt32(random_state)) return false;
+            if (restore_random) GameRandom(kGameRandomSet, random_state);
+            return true;
+        });
+    io.Item(
+        kAlwaysSaved, store,
+        [](SaveStream& s, const VariableStore& w) {
+            s.WriteInt32(int32_t(w.MapSelfTable.size()));
+            for (const auto& events : w.MapSelfTable) {
+                s.WriteInt32(int32_t(events.size()));
+                for (const auto& values : events) WriteShortList(s, values);
+            }
+        },
+        [](SaveStream& s, auto& read) { return ReadMapSelfTable(s, read); });
+    io.Item(
+        kAlwaysSaved, store,
+        [](SaveStream& s, const VariableStore& w) {
+            s.WriteInt32(int32_t(w.NumberSets.size()));
+            for (const auto& set : w.NumberSets) {
+                s.WriteInt32(int32_t(set.size()));
+                for (int32_t value : set) s.WriteInt32(value);
+            }
+        },
+        [](SaveStream& s, auto& read) { return ReadNumberSets(s, read); });
+    io.Item(
+        kAlwaysSaved, store,
+        [](SaveStream& s, const VariableStore& w) {
+            s.WriteInt32(int32_t(w.StringVariables.size()));
+            for (const std::string& text : w.StringVariables) WriteText(s, text);
+        },
+        [](SaveStream& s, auto& read) { return ReadStringVariables(s, read); });
+    io.Item(
+        kAlwaysSaved, store,
+        [](SaveStream& s, const VariableStore& w) {
+            s.WriteInt32(int32_t(w.CommonSelfNumbers.size()));
+            for (const auto& values : w.CommonSelfNumbers) WriteShortList(s, values);
+        },
+        [](SaveStream& s, auto& read) {
+            return ReadCommonTable(s, read.CommonSelfNumbers, read, std::vector<int32_t>(100, 0),
+                                   ReadValues);
+        });
+    io.Item(
+        kAlwaysSaved, store,
+        [](SaveStream& s, const VariableStore& w) {
+            s.WriteInt32(int32_t(w.CommonSelfStrings.size()));
+            for (const auto& texts : w.CommonSelfStrings) WriteShortList(s, texts);
+        },
+        [](SaveStream& s, auto& read) {
+            return ReadCommonTable(s, read.CommonSelfStrings, read, std::vector<std::string>(5),
+                                   ReadTexts);
+        });
 }
 
 }  // namespace
 
 bool SaveVariables(const VariableStore& store, SaveStream& s) {
-    s.WriteInt32(GameRandom(kGameRandomGet));
-    s.WriteInt32(int32_t(store.MapSelfTable.size()));
-    for (const auto& events : store.MapSelfTable) {
-        s.WriteInt32(int32_t(events.size()));
-        for (const auto& values : events) {
-            const size_t n = std::min<size_t>(values.size(), 255);
-            s.WriteByte(uint8_t(n));
-            for (size_t i = 0; i < n; ++i) s.WriteInt32(values[i]);
-        }
-    }
-    s.WriteInt32(int32_t(store.NumberSets.size()));
-    for (const auto& set : store.NumberSets) {
-        s.WriteInt32(int32_t(set.size()));
-        for (int32_t value : set) s.WriteInt32(value);
-    }
-    s.WriteInt32(int32_t(store.StringVariables.size()));
-    for (const std::string& text : store.StringVariables) WriteCutText(s, text);
-    s.WriteInt32(int32_t(store.CommonSelfNumbers.size()));
-    for (const auto& values : store.CommonSelfNumbers) {
-        const size_t n = std::min<size_t>(values.size(), 255);
-        s.WriteByte(uint8_t(n));
-        for (size_t i = 0; i < n; ++i) s.WriteInt32(values[i]);
-    }
-    s.WriteInt32(int32_t(store.CommonSelfStrings.size()));
-    for (const auto& texts : store.CommonSelfStrings) {
-        const size_t n = std::min<size_t>(texts.size(), 255);
-        s.WriteByte(uint8_t(n));
-        for (size_t i = 0; i < n; ++i) WriteCutText(s, texts[i]);
-    }
-    return true;
+    SaveRecordWriter writer(s);
+    DescribeVariables(writer, store, false);
+    return writer.Succeeded();
 }
 
 bool LoadVariables(VariableStore& store, SaveStream& s, bool restore_random) {
-    int32_t random_state = 0;
-    if (!s.ReadInt32(random_state)) return false;
-    if (restore_random) GameRandom(kGameRandomSet, random_state);
-    const int32_t loaded = std::max<int32_t>(0, store.Host->CommonEventCount());
-    const size_t length_size = s.format_version < 111 ? 2 : 4;
-    Step step = ReadMapSelfTable(s, store);
-    if (step == Step::Next) step = ReadNumberSets(s, store);
-    if (step == Step::Next) step = ReadStringVariables(s, store);
-    if (step == Step::Next) {
-        step = ReadCommonTable(
-            s, store.CommonSelfNumbers, loaded, std::vector<int32_t>(100, 0),
-            [&](std::vector<int32_t>& values, uint8_t n) { return ReadValues(s, values, n); });
-    }
-    if (step == Step::Next) {
-        step = ReadCommonTable(s, store.CommonSelfStrings, loaded, std::vector<std::string>(5),
-                               [&](std::vector<std::string>& texts, uint8_t n) {
-                                   if (!Holds(s, n, length_size)) return false;
-                                   texts.resize(n);
-                                   for (std::string& text : texts)
-                                       if (!ReadSavedText(s, text)) return false;
-                                   return true;
-                               });
-    }
-    return step != Step::Overrun;
+    SaveRecordReader reader(s);
+    DescribeVariables(reader, store, restore_random);
+    return reader.Succeeded();
 }
