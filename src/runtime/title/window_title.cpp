@@ -44,7 +44,7 @@ void WriteTestPlayLine(WindowTitleState& t) {
     int64_t u = 0;
     for (int64_t v : control.FrameTimestamps) u = std::max(u, v);
     int64_t c = 0;
-    for (int32_t v : t.command_samples) c = std::max<int64_t>(c, v);
+    for (int32_t v : t.CommandSamples) c = std::max<int64_t>(c, v);
     const kit::MouseState mouse = kit::ReadMouse();
     int mx = mouse.x, my = mouse.y;
     if (game.globals.WindowScale >= 2) {
@@ -54,7 +54,7 @@ void WriteTestPlayLine(WindowTitleState& t) {
     const std::string format = LookupMessageText(
         "FPS[描画%d=%I64d.%I64dms<%s>/内部%d]ﾏｳｽX%d Y%d/ｽﾌﾟﾗｲﾄ%d枚 [(%d.%dk)Ev処理]=%s");
     const std::string line =
-        FormatMessageText(format, {t.drawn_rate, Number(d / 1000), Number((d % 1000) / 100),
+        FormatMessageText(format, {t.DrawnRate, Number(d / 1000), Number((d % 1000) / 100),
                                    TestPlaySkipText(game.state.FrameSkipMode), CountFrame(false),
                                    mx, my, kit::Gfx().ImageCount(), Number(c / 1000),
                                    Number((c % 1000) / 100), UpdateTimeText(u)});
@@ -65,8 +65,8 @@ void WriteShortLine(WindowTitleState& t, int32_t mode) {
     GameState& game = Game();
     const int32_t run_rate = CountFrame(false);
     const int32_t skip = game.state.FrameSkipMode;
-    if (mode == t.last_mode && t.drawn_rate == t.last_drawn_rate && run_rate == t.last_run_rate &&
-        skip == t.last_skip_mode)
+    if (mode == t.LastMode && t.DrawnRate == t.LastDrawnRate && run_rate == t.LastRunRate &&
+        skip == t.LastSkipMode)
         return;
     const SystemControl& control = game.control;
     const std::string hint =
@@ -75,17 +75,17 @@ void WriteShortLine(WindowTitleState& t, int32_t mode) {
     if (control.MouseConfinementGame == 1) {
         const std::string format =
             LookupMessageText("[描画FPS%d/内部FPS%d] [%s%s]　 F8:情報変更 / F9:カーソルロック[%s]");
-        line = FormatMessageText(format, {t.drawn_rate, run_rate, ShortSkipText(skip), hint,
+        line = FormatMessageText(format, {t.DrawnRate, run_rate, ShortSkipText(skip), hint,
                                           control.MouseConfinementPlayer == 1 ? "ON" : "OFF"});
     } else {
         const std::string format = LookupMessageText("[描画FPS%d/内部FPS%d] [%s%s]　 F8:情報変更");
-        line = FormatMessageText(format, {t.drawn_rate, run_rate, ShortSkipText(skip), hint});
+        line = FormatMessageText(format, {t.DrawnRate, run_rate, ShortSkipText(skip), hint});
     }
     SetWindowTitle(line);
-    t.last_mode = mode;
-    t.last_drawn_rate = t.drawn_rate;
-    t.last_run_rate = run_rate;
-    t.last_skip_mode = skip;
+    t.LastMode = mode;
+    t.LastDrawnRate = t.DrawnRate;
+    t.LastRunRate = run_rate;
+    t.LastSkipMode = skip;
 }
 
 void DrawReplayTime() {
@@ -237,35 +237,35 @@ void UpdateWindowTitle(float) {
     GameState& game = Game();
     WindowTitleState& t = game.Part<WindowTitleState>();
     const int64_t now = NowMilliseconds();
-    if (!t.started) {
-        t.started = true;
-        t.base_ms = now;
+    if (!t.Started) {
+        t.Started = true;
+        t.BaseMs = now;
     }
-    ++t.drawn_counter;
-    if (now - t.base_ms >= 1000) {
-        t.drawn_rate = t.drawn_counter;
-        t.drawn_counter = 0;
-        t.base_ms = now;
+    ++t.DrawnCounter;
+    if (now - t.BaseMs >= 1000) {
+        t.DrawnRate = t.DrawnCounter;
+        t.DrawnCounter = 0;
+        t.BaseMs = now;
     }
     if (ReplayMode()) DrawReplayTime();
 
     const bool test = game.globals.TestPlayFlag == 1;
     int32_t& mode = game.control.TitleInfoMode;
-    if ((mode == 0 && t.previous_mode != 0) || mode == -10) {
+    if ((mode == 0 && t.PreviousMode != 0) || mode == -10) {
         SetWindowTitle(GameWindowTitle());
         mode = 0;
         // The next information line is written whatever it showed before.
-        t.last_mode = -1;
+        t.LastMode = -1;
     } else if ((mode == 1 || mode == -11) && test) {
         mode = 1;
-        t.command_samples[t.sample_index] = game.control.CommandCounter;
-        t.sample_index = (t.sample_index + 1) % static_cast<int32_t>(t.command_samples.size());
-        if (t.drawn_counter % 5 == 0) WriteTestPlayLine(t);
+        t.CommandSamples[t.SampleIndex] = game.control.CommandCounter;
+        t.SampleIndex = (t.SampleIndex + 1) % static_cast<int32_t>(t.CommandSamples.size());
+        if (t.DrawnCounter % 5 == 0) WriteTestPlayLine(t);
     } else if ((mode == 1 || mode == -11) && !test) {
         WriteShortLine(t, mode);
     }
 
     if (test && Input().function_held[8] != 0) DrawOverlay();
-    game.state.DrawnFrameRate = t.drawn_rate;
-    t.previous_mode = mode;
+    game.state.DrawnFrameRate = t.DrawnRate;
+    t.PreviousMode = mode;
 }

@@ -15,18 +15,18 @@
 
 // What the title keeps for the whole run.
 struct WindowTitleState {
-    bool started = false;
-    int32_t drawn_counter = 0;
-    int64_t base_ms = 0;
-    int32_t drawn_rate = 0;
-    int32_t previous_mode = 0;
+    bool Started = false;
+    int32_t DrawnCounter = 0;
+    int64_t BaseMs = 0;
+    int32_t DrawnRate = 0;
+    int32_t PreviousMode = 0;
     // The values the short line was last written with (-1: none yet).
-    int32_t last_mode = -1;
-    int32_t last_drawn_rate = -1;
-    int32_t last_run_rate = -1;
-    int32_t last_skip_mode = -1;
-    std::array<int32_t, 5> command_samples{};
-    int32_t sample_index = 0;
+    int32_t LastMode = -1;
+    int32_t LastDrawnRate = -1;
+    int32_t LastRunRate = -1;
+    int32_t LastSkipMode = -1;
+    std::array<int32_t, 5> CommandSamples{};
+    int32_t SampleIndex = 0;
 };
 
 // One interpreter of the running chain, for the overlay.
