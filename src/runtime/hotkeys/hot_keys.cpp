@@ -160,13 +160,13 @@ void ResetKey() {
 void WindowsKey() {
     HotKeyState& keep = Game().Part<HotKeyState>();
     const InputState& in = Input();
-    if (keep.restore_after_windows_key != 0 && kit::CurrentBackend().IsWindowActive() &&
+    if (keep.RestoreAfterWindowsKey != 0 && kit::CurrentBackend().IsWindowActive() &&
         Game().globals.WindowMode == 0) {
         kit::CurrentBackend().SetWindowScale(1.0);
         ShowCursorBySetting();
-        keep.restore_after_windows_key = 0;
+        keep.RestoreAfterWindowsKey = 0;
     }
-    if (in.windows_pressed != 0) keep.restore_after_windows_key = 1;
+    if (in.windows_pressed != 0) keep.RestoreAfterWindowsKey = 1;
 }
 
 bool ScreenshotWanted() {
@@ -215,10 +215,10 @@ void HandleHotKeys() {
     WindowsKey();
 
     HotKeyState& keep = game.Part<HotKeyState>();
-    if (!keep.in_screenshot_wait && ScreenshotWanted()) {
-        keep.in_screenshot_wait = true;
+    if (!keep.InScreenshotWait && ScreenshotWanted()) {
+        keep.InScreenshotWait = true;
         TakeScreenshotAndWait();
-        game.Part<HotKeyState>().in_screenshot_wait = false;
+        game.Part<HotKeyState>().InScreenshotWait = false;
     }
 }
 

@@ -12,8 +12,8 @@
 
 // What the hot keys keep between frames.
 struct HotKeyState {
-    int32_t restore_after_windows_key = 0;
-    bool in_screenshot_wait = false;
+    int32_t RestoreAfterWindowsKey = 0;
+    bool InScreenshotWait = false;
 };
 
 void HandleHotKeys();
