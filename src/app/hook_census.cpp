@@ -66,8 +66,6 @@ namespace {
     X(UpdateSound) \
     X(ResetSoundManager) \
     X(ReleaseSounds) \
-    X(LoadSoundByNumber) \
-    X(UnloadSound) \
     X(PlaySoundByName) \
     X(WriteSoundValue) \
     X(ReadSoundValue) \

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/picture_command.h"
+#include "commands/sound_command.h"
 #include "interpreter/calls/call_commands.h"
 #include "interpreter/commands/database_commands.h"
 #include "interpreter/commands/effect_command.h"
@@ -13,7 +14,6 @@
 #include "interpreter/commands/message_commands.h"
 #include "interpreter/commands/save_commands.h"
 #include "interpreter/commands/screen_color_command.h"
-#include "interpreter/commands/sound_command.h"
 #include "interpreter/commands/string_operation.h"
 #include "interpreter/commands/system_command.h"
 #include "interpreter/commands/tile_commands.h"

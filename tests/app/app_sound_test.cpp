@@ -81,6 +81,53 @@ TEST_F(AppSoundTest, SoundCommandPlaysThroughTheMix) {
     EXPECT_GT(peak, 0.3);
 }
 
+// Command 140's other actions reach the sound manager itself: a load keeps the numbered sound
+// without playing it, an unload drops it again, and a file name plays that file as the BGM.
+TEST_F(AppSoundTest, SoundCommandLoadsUnloadsAndPlaysByName) {
+    constexpr int32_t kLoadBgm = 0x01;              // action 1 load, kind 0, number 0
+    constexpr int32_t kUnloadBgm = 0x02;            // action 2 unload
+    constexpr int32_t kPlayBgmByName = 0x02000000;  // action 0 play, the number from text 0
+    struct Case {
+        const char* name;
+        std::vector<json> commands;
+        bool bgm_loaded;
+        bool bgm_playing;
+    };
+    const Case cases[] = {
+        {"load", {Cmd(CommandCode::kSound, {kLoadBgm, 0, 0, 0})}, true, false},
+        {"load then unload",
+         {Cmd(CommandCode::kSound, {kLoadBgm, 0, 0, 0}),
+          Cmd(CommandCode::kSound, {kUnloadBgm, 0, 0, 0})},
+         false,
+         false},
+        {"play by name",
+         {Cmd(CommandCode::kSound, {kPlayBgmByName, 0, 0, 0, 0, 0, 0}, 0, {"tone.wav"})},
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::ResetAudio();
+        json description = SoundGame();
+        description["common_events"]["events"] = json::array({RunOnce(c.commands)});
+        test_support::FrameDriver game(description, SoundFiles());
+        int32_t loaded = 0;
+        int32_t playing = 0;
+        double peak = 0;
+        ASSERT_EQ(game.Run(3,
+                           [&](int frame) {
+                               if (frame != 3) return;
+                               loaded = TheSoundManager().Handle(kSoundBgm, 0);
+                               playing = TheSoundManager().Bgm.Handle;
+                               peak = test_sounds::Peak(kit::RenderAudioFrames(960));
+                           }),
+                  0);
+        EXPECT_EQ(loaded != 0, c.bgm_loaded);
+        EXPECT_EQ(playing != 0, c.bgm_playing);
+        EXPECT_EQ(peak > 0.3, c.bgm_playing);
+    }
+}
+
 TEST_F(AppSoundTest, SoundSwitchedOffOpensNoOutputAndKeepsTheNumbers) {
     test_support::FrameDriver game(SoundGame(), SoundFiles("SEandBGM=0\n"));
     kit::AudioOutputKind output = kit::AudioOutputKind::kHeadless;

@@ -154,7 +154,8 @@ DemoPlay::DemoPlay() : game_(DemoDescription()) {
     CopyDemoArt(game_.GameFolder());
 }
 
-::testing::AssertionResult DemoPlay::Play(std::vector<Step> steps) {
+::testing::AssertionResult DemoPlay::Play(std::vector<Step> steps,
+                                          std::function<void()> every_frame) {
     size_t at = 0;
     int started = 0;
     std::string failure;
@@ -168,6 +169,7 @@ DemoPlay::DemoPlay() : game_(DemoDescription()) {
     int total_limit = 0;
     for (const Step& s : steps) total_limit += s.limit;
     const int result = game_.Run(total_limit + 1, [&](int frame) {
+        if (every_frame) every_frame();
         if (at >= steps.size() || !failure.empty()) return;
         if (steps[at].done()) {
             ended_.push_back({steps[at].name, frame});

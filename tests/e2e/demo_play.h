@@ -87,8 +87,10 @@ class DemoPlay {
 
     test_support::FrameDriver& Game() { return game_; }
 
-    // Plays the steps after the start-up; after the last step the game stops.
-    ::testing::AssertionResult Play(std::vector<Step> steps);
+    // Plays the steps after the start-up; after the last step the game stops. `every_frame`,
+    // when given, is called after every frame, before the step's condition is checked.
+    ::testing::AssertionResult Play(std::vector<Step> steps,
+                                    std::function<void()> every_frame = {});
     // Frames run when step `name` ended (the first step of that name), -1 when it did not.
     int FrameOf(const std::string& name) const;
 

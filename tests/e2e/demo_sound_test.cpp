@@ -6,9 +6,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "e2e/demo_game.h"
 #include "e2e/demo_play.h"
 #include "kit/audio/audio.h"
@@ -139,43 +139,81 @@ TEST_F(DemoSound, TheTownTuneLoopsWithoutASeam) {
     EXPECT_LE(at_seam, 2 * before);
 }
 
-// Sound effects as the game asks for them (every request goes through the sound hook): the
-// title's cursor and decide, the talk sound when a villager speaks, the choice window's cursor
-// and decide through the system values the title set, and the door's sound.
+// The sound effects the sound manager queues, by number, in the order they were asked for.
+// Every effect asked for is appended to the manager's queue and stays there while it plays, so
+// a look after every frame finds the new ones at the queue's end: as many as the queue holds
+// more of each handle than at the last look. The first look only notes what is queued already.
+class QueuedEffects {
+  public:
+    explicit QueuedEffects(std::vector<int>& numbers) : numbers_(numbers) {}
+    void Look() {
+        const std::vector<int32_t>& now = TheSoundManager().SeQueue.handles;
+        if (looked_) {
+            std::map<int32_t, int> more;
+            for (int32_t handle : now) ++more[handle];
+            for (int32_t handle : seen_) --more[handle];
+            size_t added = 0;
+            for (const auto& [handle, count] : more) added += size_t(std::max(count, 0));
+            for (size_t i = now.size() - std::min(added, now.size()); i < now.size(); ++i)
+                numbers_.push_back(NumberOf(now[i]));
+        }
+        looked_ = true;
+        seen_ = now;
+    }
+
+  private:
+    // An effect played with a tag plays on a duplicate of its number's handle: that one is
+    // known by its sound, here its length (the demo's effects differ in length); one that
+    // matches no number, or more than one, reads -100.
+    static int NumberOf(int32_t handle) {
+        const auto& numbered = TheSoundManager().NumberHandles[kSoundSe];
+        for (const auto& [number, h] : numbered)
+            if (h == handle) return number;
+        int found = -100;
+        for (const auto& [number, h] : numbered) {
+            if (h == 0 || kit::GetSoundLengthSamples(h) != kit::GetSoundLengthSamples(handle))
+                continue;
+            if (found != -100) return -100;
+            found = number;
+        }
+        return found;
+    }
+    std::vector<int>& numbers_;
+    std::vector<int32_t> seen_;
+    bool looked_ = false;
+};
+
+// Sound effects as the game asks for them (seen in the sound manager's queue): the title's
+// cursor and decide, the talk sound when a villager speaks, the choice window's cursor and
+// decide through the system values the title set, and the door's sound.
 TEST_F(DemoSound, EffectsPlayOnTalkingChoosingAndDoors) {
     DemoPlay demo;
     std::vector<int> effects;
-    auto watch = [&effects] {
-        auto play = Hooks().PlaySound;
-        Hooks().PlaySound = [play, &effects](int kind, int number, int fade, int start, int tag) {
-            if (kind == 2) effects.push_back(number);
-            play(kind, number, fade, start, tag);
-        };
-        return true;
-    };
+    QueuedEffects queued(effects);
     auto marker = [&effects](int mark) {
         return WaitUntil("mark", [&effects, mark] {
             effects.push_back(mark);
             return true;
         });
     };
-    ASSERT_TRUE(demo.Play(Join({
-        {WaitUntil("watched", watch)},
-        PickRow(1, "continue"),  // cursor, decide, then the cancel sound: no save yet
-        {Wait(2), marker(-1), WaitUntil("title", MenuWaitsForKey)},
-        Press(kKeyUp, "back to new game"),
-        Title(),
-        {marker(-2), WalkTo(kKeyDown, 9, 10), WalkTo(kKeyRight, 12, 10),
-         WaitUntil("at the asker", PlayerStandsStill)},
-        Press(kKeyDown, "face the asker"),
-        Press(kKeyEnter, "talk to the asker"),
-        Choose(1, "answer"),
-        {marker(-3)},
-        ReadMessageBeforeAnother("reply"),
-        ReadMessage("what was told"),
-        {WalkTo(kKeyLeft, 9, 10), WalkTo(kKeyUp, 9, 4),
-         WaitUntil("inside", [] { return PlayerNow().map == 2; })},
-    })));
+    ASSERT_TRUE(
+        demo.Play(Join({
+                      PickRow(1, "continue"),  // cursor, decide, then the cancel sound: no save yet
+                      {Wait(2), marker(-1), WaitUntil("title", MenuWaitsForKey)},
+                      Press(kKeyUp, "back to new game"),
+                      Title(),
+                      {marker(-2), WalkTo(kKeyDown, 9, 10), WalkTo(kKeyRight, 12, 10),
+                       WaitUntil("at the asker", PlayerStandsStill)},
+                      Press(kKeyDown, "face the asker"),
+                      Press(kKeyEnter, "talk to the asker"),
+                      Choose(1, "answer"),
+                      {marker(-3)},
+                      ReadMessageBeforeAnother("reply"),
+                      ReadMessage("what was told"),
+                      {WalkTo(kKeyLeft, 9, 10), WalkTo(kKeyUp, 9, 4),
+                       WaitUntil("inside", [] { return PlayerNow().map == 2; })},
+                  }),
+                  [&queued] { queued.Look(); }));
     // 0 cursor, 1 decide, 2 cancel, 3 talk, 4 door; the name entry ends with decide.
     const std::vector<int> expected = {0, 1, 2, -1, 0, 1, 1, -2, 3, 0, 1, -3, 4};
     EXPECT_EQ(effects, expected);

@@ -98,10 +98,8 @@ struct SubsystemHooks {
     // (the test-play data reload).
     std::function<void()> ResetSoundManager = [] {};
     std::function<void(bool all)> ReleaseSounds = [](bool) {};
-    // The sound command's requests: load or unload a numbered sound; register a sound given by
-    // file name (returns the number to play, -10 when nothing more is to be done, -1 refused).
-    std::function<void(int kind, int number)> LoadSoundByNumber = [](int, int) {};
-    std::function<void(int kind, int number)> UnloadSound = [](int, int) {};
+    // Registers a sound given by file name (returns the number to play, -10 when nothing more
+    // is to be done, -1 refused).
     std::function<int(int kind, int frames, int further, int volume, int pitch, int start,
                       const std::string& name)>
         PlaySoundByName = [](int, int, int, int, int, int, const std::string&) { return -10; };

@@ -25,8 +25,6 @@ void WireSoundHooks(SubsystemHooks& h) {
     h.UpdateSound = UpdateSound;
     h.ResetSoundManager = [] { ResetSoundManager(); };
     h.ReleaseSounds = [](bool all) { ReleaseSounds(all); };
-    h.LoadSoundByNumber = [](int kind, int number) { LoadSoundByNumber(kind, number); };
-    h.UnloadSound = [](int kind, int number) { UnloadSound(kind, number); };
     h.PlaySoundByName = PlaySoundByName;
     h.WriteSoundValue = [](int32_t x, int32_t value, bool live) {
         switch (x) {

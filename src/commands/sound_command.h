@@ -6,11 +6,9 @@
 // comes from (bits 24..27: 0 those bits, 1 the operand of argument 3, 2 the file name of text 0
 // through the by-name slots). Operands: 2 the fade (or an effect's delay), 4 the start
 // position, 5 and 6 volume and pitch of a file name (0 counts as 100), 7 the start of a file
-// BGM or BGS, or an effect's tag.
-//
-// 141: the retired speech command; it only reports that it is no longer available.
+// BGM or BGS, or an effect's tag. The handler calls the sound manager
+// (sound/manager/sound_manager.h) directly.
 
 class Game_EventInterpreter;
 
 bool SoundCommand(Game_EventInterpreter& interpreter);
-bool VoiceCommand(Game_EventInterpreter& interpreter);

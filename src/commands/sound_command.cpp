@@ -1,10 +1,8 @@
-#include "interpreter/commands/sound_command.h"
+#include "commands/sound_command.h"
 
-#include "core/datafile/error_report.h"
-#include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/text/message_text.h"
-#include "messages/message_dictionary.h"
+#include "sound/manager/sound_manager.h"
 
 namespace {
 
@@ -32,9 +30,8 @@ bool SoundCommand(Game_EventInterpreter& in) {
     const int action = static_cast<int>(word & 0x0F);
     const int kind = static_cast<int>((word >> 4) & 0x0F);
     const int source = static_cast<int>((word >> 24) & 0x0F);
-    SubsystemHooks& hooks = Hooks();
     if (action == kRelease) {
-        hooks.ReleaseSounds(false);
+        ReleaseSounds(false);
         return true;
     }
     const int32_t fade = OperandArg(in, 2);
@@ -50,8 +47,8 @@ bool SoundCommand(Game_EventInterpreter& in) {
             ExpandMessageText(std::string(CommandText(command, 0)), in.MapEventId(),
                               in.CommonEventId(), in.MapId, options));
         const int32_t further = kind == kSoundEffect ? 0 : OperandArg(in, 7);
-        number = hooks.PlaySoundByName(kind, fade, further, PercentOr100(OperandArg(in, 5)),
-                                       PercentOr100(OperandArg(in, 6)), start, name);
+        number = PlaySoundByName(kind, fade, further, PercentOr100(OperandArg(in, 5)),
+                                 PercentOr100(OperandArg(in, 6)), start, name);
         if (number == kNothingMore) return true;
     }
     switch (action) {
@@ -59,26 +56,17 @@ bool SoundCommand(Game_EventInterpreter& in) {
             if (number != kNoNumber) {
                 const int32_t tag =
                     kind == kSoundEffect && command.IntArgs.size() >= 8 ? OperandArg(in, 7) : 0;
-                hooks.PlaySound(kind, number, fade, start, tag);
+                PlaySound(kind, number, fade, start, tag);
             }
             break;
         case kLoad:
-            if (number != kNoNumber) hooks.LoadSoundByNumber(kind, number);
+            if (number != kNoNumber) LoadSoundByNumber(kind, number);
             break;
         case kUnload:
-            hooks.UnloadSound(kind, number);
+            UnloadSound(kind, number);
             break;
         default:
             break;
     }
-    return true;
-}
-
-bool VoiceCommand(Game_EventInterpreter&) {
-    ReportOnErrorScreen(true,
-                        LookupMessageText("【合成音声】＜エラー＞ ZORV RPGエディターVer2.00より、"
-                                          "合成音声機能は使用できなくなりました。"),
-                        LookupMessageText("この処理は実行されません。"),
-                        CurrentProcessingLocation());
     return true;
 }
