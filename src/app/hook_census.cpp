@@ -8,7 +8,6 @@
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/commands/effect_command.h"
-#include "interpreter/commands/save_commands.h"
 #include "interpreter/commands/transfer_command.h"
 #include "interpreter/commands/variable_operation_plus.h"
 #include "interpreter/commands/world_commands.h"
@@ -162,16 +161,6 @@ namespace {
     X(RecordInputFrame) \
     X(PlayInputFrame)
 
-#define HOOKS_OF_SAVE_SLOT_LINKS(X) \
-    X(FlushSaveSlots) \
-    X(SaveToSlot) \
-    X(LoadSlot) \
-    X(ReadSlotVariable) \
-    X(ReadSlotStringVariable) \
-    X(WriteSlotVariable) \
-    X(WriteSlotStringVariable) \
-    X(ForgetSlot)
-
 #define HOOKS_OF_WORLD_LINKS(X) \
     X(PartyGraphic) \
     X(SetPartyGraphic) \
@@ -247,7 +236,6 @@ PELTA_CHECK_TABLE(TransferLinks, HOOKS_OF_TRANSFER_LINKS)
 PELTA_CHECK_TABLE(DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS)
 PELTA_CHECK_TABLE(InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK)
 PELTA_CHECK_TABLE(PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE)
-PELTA_CHECK_TABLE(SaveSlotLinkTable, HOOKS_OF_SAVE_SLOT_LINKS)
 PELTA_CHECK_TABLE(SaveLinkTable, HOOKS_OF_SAVE_LINKS)
 PELTA_CHECK_TABLE(WorldLinkTable, HOOKS_OF_WORLD_LINKS)
 PELTA_CHECK_TABLE(VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS)
@@ -301,7 +289,6 @@ const TableWalker kTables[] = {
     PELTA_TABLE(DebugWindow, DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS),
     PELTA_TABLE(InputRecorderLinks, InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK),
     PELTA_TABLE(PlayerInput, PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE),
-    PELTA_TABLE(SaveSlotLinks, SaveSlotLinkTable, HOOKS_OF_SAVE_SLOT_LINKS),
     PELTA_TABLE(SaveLinks, SaveLinkTable, HOOKS_OF_SAVE_LINKS),
     PELTA_TABLE(WorldLinks, WorldLinkTable, HOOKS_OF_WORLD_LINKS),
     PELTA_TABLE(VariablePlusLinks, VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS),
@@ -341,7 +328,6 @@ void ResetAllHookTables() {
     ResetDebugWindowLinks();
     InputRecorderLinks() = InputRecorderLink{};
     ResetPlayerInput();
-    ResetSaveSlotLinks();
     ResetSaveLinks();
     ResetWorldLinks();
     ResetVariablePlusLinks();

@@ -4,18 +4,18 @@
 #include <array>
 #include <vector>
 
+#include "commands/file_commands.h"
 #include "commands/picture_command.h"
+#include "commands/save_commands.h"
 #include "commands/sound_command.h"
+#include "commands/system_command.h"
 #include "interpreter/calls/call_commands.h"
 #include "interpreter/commands/database_commands.h"
 #include "interpreter/commands/effect_command.h"
-#include "interpreter/commands/file_commands.h"
 #include "interpreter/commands/key_input_commands.h"
 #include "interpreter/commands/message_commands.h"
-#include "interpreter/commands/save_commands.h"
 #include "interpreter/commands/screen_color_command.h"
 #include "interpreter/commands/string_operation.h"
-#include "interpreter/commands/system_command.h"
 #include "interpreter/commands/tile_commands.h"
 #include "interpreter/commands/transfer_command.h"
 #include "interpreter/commands/transition_commands.h"

@@ -89,7 +89,7 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
                              "Links.WatchTextStore", "ControlLinks.ForEachMapInterpreter",
                              "MapHooks.DrawStringInput", "TransferCommandLinks.PlaceCharacter",
                              "DebugWindow.RequestRefresh", "InputRecorderLinks.PlayInputFrame",
-                             "SaveSlotLinks.LoadSlot", "PlayerInput.DecideEnabled"})
+                             "SaveLinks.ClearSeQueue", "PlayerInput.DecideEnabled"})
         EXPECT_TRUE(Contains(names, name)) << name;
 }
 

@@ -1,7 +1,7 @@
 // The file and system commands: 1000's files and folders (made, copied, deleted, refused), its
 // screenshots and real-time wait, and 1002 ending the main event.
 
-#include "interpreter/commands/file_commands.h"
+#include "commands/file_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
-#include "interpreter/commands/save_commands.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter_script_support.h"
 #include "kit/gfx/image_codec.h"
@@ -267,22 +266,21 @@ TEST(FileOperationCommand, TheRealTimeWaitAddsToTheDebtAndNeverBelowZero) {
     }
 }
 
+// The save manager keeps the slots it wrote: a save file the game deletes is forgotten with the
+// file, so a read of it afterwards finds no save instead of the kept copy.
 TEST(FileOperationCommand, TheDeleteMakesTheSaveManagerForgetTheFile) {
-    std::vector<std::string> forgotten;
-    test_support::FrameDriver game(Game(json::array({RunOnce({File(3, "Save/Slot.sav")})})),
-                                   WithFiles({{"Save/Slot.sav", "x"}}));
-    ASSERT_EQ(game.Run(2, test_support::FrameCallbacks{[&](int frame) {
-                                                           if (frame != 1) return;
-                                                           SaveSlotLinks().ForgetSlot =
-                                                               [&](const std::string& name) {
-                                                                   forgotten.push_back(name);
-                                                                   return true;
-                                                               };
-                                                       },
-                                                       {}}),
-              0);
-    EXPECT_EQ(game.ReadFile("Save/Slot.sav"), "");
-    EXPECT_EQ(forgotten, (std::vector<std::string>{"Save/Slot.sav"}));
+    const int32_t kSaved = SelfOf(0, 1);
+    test_support::FrameDriver game(Game(json::array({RunOnce({
+        Set(Self(1), 5),
+        Cmd(CommandCode::kSaveOrLoadSlot, {0, 1}),
+        Cmd(CommandCode::kReadSaveVariable, {Self(2), 1, kSaved, 0}),
+        File(3, "Save/SaveData01.sav"),
+        Cmd(CommandCode::kReadSaveVariable, {Self(3), 1, kSaved, 0}),
+    })})));
+    ASSERT_EQ(game.Run(2), 0);
+    EXPECT_FALSE(fs::exists(game.PathOf("Save/SaveData01.sav")));
+    EXPECT_EQ(game.Variable(SelfOf(0, 2)), 5) << "the slot as saved";
+    EXPECT_EQ(game.Variable(SelfOf(0, 3)), 0) << "no slot after the delete";
 }
 
 // The main event shows a message and would go on after it; a parallel event ends it.

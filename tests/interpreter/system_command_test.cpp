@@ -1,7 +1,7 @@
 // The special command 10001 by sub-code, and 1001's restart request: the tile-image table, the
 // folder, the screenshot, the copy with its format error, and the restarts.
 
-#include "interpreter/commands/system_command.h"
+#include "commands/system_command.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "interpreter/commands/save_commands.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter_script_support.h"
 #include "kit/gfx/image_codec.h"
@@ -118,32 +117,45 @@ TEST(RunSystemCommand, RunsItsSubCodes) {
     EXPECT_EQ(game.Errors()[2].line1, "[MapSetting Error] Not found \"=>\"");
 }
 
+// A slot saved in the first frame has one variable changed in the save manager just before the
+// restart: 1001 writes that change to the file before the run ends, 10001 leaves it pending
+// (the shut-down writes it later), so the file as the restarting frame leaves it tells them
+// apart.
 TEST(RestartCommands, EndTheRunAndAskForARestart) {
+    const int32_t kSaved = SelfOf(0, 1);
     struct Case {
         const char* what;
         json command;
-        int flushes;
+        bool writes_pending_saves;
     };
     const Case cases[] = {
-        {"1001 writes the pending saves first", Cmd(CommandCode::kRestartGame), 1},
-        {"10001's restart does not", System(14, ""), 0},
+        {"1001 writes the pending saves first", Cmd(CommandCode::kRestartGame), true},
+        {"10001's restart does not", System(14, ""), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        int flushes = 0;
+        const json saver = RunOnce({Cmd(CommandCode::kSaveOrLoadSlot, {0, 1})});
+        const json restarter = Event(
+            {Cmd(CommandCode::kWait, {2}), Cmd(CommandCode::kWriteSaveVariable, {7, 1, kSaved, 0}),
+             c.command, Set(Self(1), 1)},
+            3);
         bool requested = false;
-        test_support::FrameDriver game(Game(json::array({RunOnce({c.command, Set(Self(1), 1)})})));
-        ASSERT_EQ(game.Run(3, test_support::FrameCallbacks{
-                                  [&](int frame) {
-                                      if (frame == 1)
-                                          SaveSlotLinks().FlushSaveSlots = [&] { ++flushes; };
-                                  },
-                                  [&](int) { requested = Interpreters().RestartRequested; }}),
+        std::string saved;
+        std::string at_restart;
+        test_support::FrameDriver game(Game(json::array({saver, restarter})));
+        ASSERT_EQ(game.Run(6,
+                           [&](int) {
+                               const std::string file = game.ReadFile("Save/SaveData01.sav");
+                               if (saved.empty()) saved = file;
+                               if (!requested && Interpreters().RestartRequested) at_restart = file;
+                               requested = Interpreters().RestartRequested;
+                           }),
                   0);
         EXPECT_TRUE(requested);
-        EXPECT_EQ(flushes, c.flushes);
-        EXPECT_EQ(game.Variable(SelfOf(0, 1)), 0) << "nothing after the restart runs";
-        EXPECT_LT(game.FramesRun(), 3) << "the run ends";
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(at_restart != saved, c.writes_pending_saves);
+        EXPECT_EQ(game.Variable(SelfOf(1, 1)), 0) << "nothing after the restart runs";
+        EXPECT_LT(game.FramesRun(), 6) << "the run ends";
     }
 }
 

@@ -1,17 +1,17 @@
-#include "interpreter/commands/system_command.h"
+#include "commands/system_command.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "commands/file_commands.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
-#include "interpreter/commands/file_commands.h"
-#include "interpreter/commands/save_commands.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/text/message_text.h"
+#include "save/services/save_services.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ bool ApplyTileImageSetting(const std::string& text) {
 }
 
 bool RestartGame(Game_EventInterpreter& in) {
-    SaveSlotLinks().FlushSaveSlots();
+    FlushSaveSlots();
     RequestRestart(in);
     return false;
 }

@@ -1,4 +1,4 @@
-#include "interpreter/commands/file_commands.h"
+#include "commands/file_commands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,6 @@
 #include "core/files/safe_path.h"
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
-#include "interpreter/commands/save_commands.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/text/message_text.h"
@@ -20,6 +19,7 @@
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_codec.h"
 #include "messages/message_dictionary.h"
+#include "save/services/save_services.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ void DeleteFile(const std::string& path) {
     std::error_code error;
     if (fs::is_directory(fs::symlink_status(host, error))) return;
     fs::remove(host, error);
-    SaveSlotLinks().ForgetSlot(path);
+    ForgetSlot(path);
 }
 
 }  // namespace

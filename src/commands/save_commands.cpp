@@ -1,4 +1,4 @@
-#include "interpreter/commands/save_commands.h"
+#include "commands/save_commands.h"
 
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
@@ -6,14 +6,13 @@
 #include "core/game_state.h"
 #include "core/input/input_state.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/text/message_text.h"
 #include "messages/message_dictionary.h"
+#include "presentation/transition/screen_transition.h"
+#include "save/services/save_services.h"
 
 namespace {
-
-constexpr const char* kSavePrefix = "Save/SaveData";
 
 struct SaveTarget {
     int32_t slot = 0;
@@ -34,7 +33,7 @@ bool ReadTarget(Game_EventInterpreter& in, bool text_decides, SaveTarget& target
         if (!numeric) text = in.GetOperandString(operand);
     }
     if (numeric) {
-        target = {in.GetOperandValue(operand), kSavePrefix};
+        target = {in.GetOperandValue(operand), kDefaultSavePrefix};
     } else {
         target = {0, NameOfText(text)};
     }
@@ -57,25 +56,14 @@ int32_t InnerVariable(Game_EventInterpreter& in) {
 
 }  // namespace
 
-SaveSlotLinkTable& SaveSlotLinks() {
-    // Wiring between the libraries, like the frame loop's hooks: it holds no game state.
-    static SaveSlotLinkTable links;
-    return links;
-}
-
-void ResetSaveSlotLinks() {
-    SaveSlotLinks() = SaveSlotLinkTable{};
-}
-
 bool SaveOrLoadSlotCommand(Game_EventInterpreter& in) {
-    SaveSlotLinkTable& save = SaveSlotLinks();
-    save.FlushSaveSlots();
+    FlushSaveSlots();
     SaveTarget target;
     if (!ReadTarget(in, true, target)) return true;
     switch (CommandArg(*in.CurrentCommand, 1)) {
         case 0:
             SaveInputFlags();
-            save.SaveToSlot(target.slot, target.name);
+            SaveToSlot(target.slot, target.name);
             break;
         case 1:
             if (in.IsParallel != 0) {
@@ -86,14 +74,14 @@ bool SaveOrLoadSlotCommand(Game_EventInterpreter& in) {
                     FormatProcessingLocation(), "");
                 break;
             }
-            if (save.LoadSlot(target.slot, true, false, target.name)) {
-                Links().ExecuteTransition();
+            if (LoadSlot(target.slot, true, false, target.name)) {
+                ExecuteTransition();
                 MainInterpreter().CommandList = nullptr;
                 Game().run.StopEventsThisFrame = true;
             }
             break;
         case 2:
-            if (save.LoadSlot(target.slot, false, true, target.name))
+            if (LoadSlot(target.slot, false, true, target.name))
                 Game().run.StopEventsThisFrame = true;
             break;
         default:
@@ -107,12 +95,10 @@ bool ReadSaveVariableCommand(Game_EventInterpreter& in) {
     if (!ReadTarget(in, false, target)) return true;
     const int32_t inner = InnerVariable(in);
     const int32_t receiver = CommandArg(*in.CurrentCommand, 1);
-    SaveSlotLinkTable& save = SaveSlotLinks();
     if (GameVariables().IsNumericVariableId(receiver)) {
-        in.SetVariableNumber(receiver, save.ReadSlotVariable(target.slot, inner, target.name));
+        in.SetVariableNumber(receiver, ReadSlotVariable(target.slot, inner, target.name));
     } else {
-        in.SetVariableString(receiver,
-                             save.ReadSlotStringVariable(target.slot, inner, target.name));
+        in.SetVariableString(receiver, ReadSlotStringVariable(target.slot, inner, target.name));
     }
     return true;
 }
@@ -122,11 +108,10 @@ bool WriteSaveVariableCommand(Game_EventInterpreter& in) {
     if (!ReadTarget(in, false, target)) return true;
     const int32_t inner = InnerVariable(in);
     const int32_t giver = CommandArg(*in.CurrentCommand, 1);
-    SaveSlotLinkTable& save = SaveSlotLinks();
     if (GameVariables().IsNumericVariableId(giver)) {
-        save.WriteSlotVariable(target.slot, inner, in.GetOperandValue(giver), target.name);
+        WriteSlotVariable(target.slot, inner, in.GetOperandValue(giver), target.name);
     } else {
-        save.WriteSlotStringVariable(target.slot, inner, in.GetOperandString(giver), target.name);
+        WriteSlotStringVariable(target.slot, inner, in.GetOperandString(giver), target.name);
     }
     return true;
 }
