@@ -228,58 +228,12 @@ void SaveSnapshot::CopyLiveGame() {
     LinkStore();
 }
 
-bool SerialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
-    snapshot.map.SaveCurrentMap(stream);
-    snapshot.state.SaveSystemState(stream);
-    SaveVariables(snapshot.variables, stream);
-    snapshot.player.SavePlayer(stream);
-    SavePictures(snapshot.pictures, stream);
-    SaveVariableDb(snapshot.variable_db, stream);
-    InputRecorder::WriteInputRecording(stream);
-    snapshot.state.SaveLoadResult = 1;
-    return true;
-}
+namespace {
 
-bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream,
-                      VariableDbProjectMemo* project_memo) {
-    snapshot.map.ResetCurrentMap();
-    snapshot.pictures.ClearPictures(false);
-    // Reading SystemState takes over the language a save chose; a slot read only for its
-    // variables leaves the running game's language as it is.
-    const int language = MessageLanguage();
-    // Every reader runs, whatever the one before it found; the caller judges by the overrun flag.
-    snapshot.map_reading = MapReading{false, stream.position};
-    snapshot.map_reading.reusable = snapshot.map.LoadCurrentMap(stream, false) && !stream.overrun;
-    snapshot.state.LoadSystemState(stream);
-    ReadSnapshotVariables(snapshot, stream);
-    snapshot.player.LoadPlayer(stream);
-    LoadPictures(snapshot.pictures, stream, false);
-    const DataLoadStatus db = ReadSnapshotVariableDb(snapshot, stream, project_memo);
-    snapshot.recorder.ReadInputRecording(stream);
-    snapshot.LinkStore();
-    SetMessageLanguage(language);
-    return db != DataLoadStatus::Fatal;
-}
-
-bool DeserialiseIntoLiveGame(SaveStream& stream, SaveSnapshot* read_already) {
+// What the running game takes from a loaded game once its records are read.
+void ApplyLoadedGame() {
     GameState& game = Game();
     SubsystemHooks& hooks = Hooks();
-    // The pictures, databases and fonts of a load are looked up in a few folders, each listed once
-    // however many of its names are missing.
-    const kit::HeldFolderListings one_listing_per_folder;
-    std::vector<DbTypeData> earlier_db_rows;
-    ResetLiveGame(earlier_db_rows);
-    hooks.LoadAllDatabases(0);
-    hooks.BuildDbNameMaps();
-
-    CurrentMap().LoadCurrentMap(stream, true, TilesReadAlready(stream, read_already));
-    game.state.LoadSystemState(stream);
-    if (!TakeSnapshotVariables(stream, read_already)) LoadVariables(GameVariables(), stream, true);
-    GameVariables().LinkedSystemState = &game.state;
-    Player().LoadPlayer(stream);
-    LoadPictures(LivePictures(), stream, true);
-    const DataLoadStatus db = ReadLiveVariableDb(stream, read_already, earlier_db_rows);
-
     RestoreInputFlags();
     hooks.RequestEventRefresh();
     Player().AttributeBytes.resize(std::max<size_t>(Player().AttributeBytes.size(), 1));
@@ -291,6 +245,112 @@ bool DeserialiseIntoLiveGame(SaveStream& stream, SaveSnapshot* read_already) {
             Links().SetFontFace(int32_t(slot), game.state.FontFaces[slot]);
     }
     if (game.globals.TestPlayFlag != 1) game.control.TitleInfoMode = -10;
-    LiveInputRecorder().ReadInputRecording(stream);
-    return db != DataLoadStatus::Fatal;
+}
+
+// Each section's write and its two reads side by side, in the order a save file holds them.
+constexpr SaveSection kSaveSections[] = {
+    {
+        "current map",
+        [](SaveSnapshot& snapshot, SaveStream& s) { snapshot.map.SaveCurrentMap(s); },
+        [](SnapshotSectionsRead& read, SaveStream& s) {
+            SaveSnapshot& snapshot = read.snapshot;
+            snapshot.map_reading = MapReading{false, s.position};
+            snapshot.map_reading.reusable = snapshot.map.LoadCurrentMap(s, false) && !s.overrun;
+        },
+        [](LiveSectionsRead& read, SaveStream& s) {
+            CurrentMap().LoadCurrentMap(s, true, TilesReadAlready(s, read.read_already));
+        },
+    },
+    {
+        "system state",
+        [](SaveSnapshot& snapshot, SaveStream& s) { snapshot.state.SaveSystemState(s); },
+        [](SnapshotSectionsRead& read, SaveStream& s) { read.snapshot.state.LoadSystemState(s); },
+        [](LiveSectionsRead&, SaveStream& s) { Game().state.LoadSystemState(s); },
+    },
+    {
+        "variables",
+        [](SaveSnapshot& snapshot, SaveStream& s) { SaveVariables(snapshot.variables, s); },
+        [](SnapshotSectionsRead& read, SaveStream& s) { ReadSnapshotVariables(read.snapshot, s); },
+        [](LiveSectionsRead& read, SaveStream& s) {
+            if (!TakeSnapshotVariables(s, read.read_already))
+                LoadVariables(GameVariables(), s, true);
+            GameVariables().LinkedSystemState = &Game().state;
+        },
+    },
+    {
+        "player",
+        [](SaveSnapshot& snapshot, SaveStream& s) { snapshot.player.SavePlayer(s); },
+        [](SnapshotSectionsRead& read, SaveStream& s) { read.snapshot.player.LoadPlayer(s); },
+        [](LiveSectionsRead&, SaveStream& s) { Player().LoadPlayer(s); },
+    },
+    {
+        "pictures",
+        [](SaveSnapshot& snapshot, SaveStream& s) { SavePictures(snapshot.pictures, s); },
+        [](SnapshotSectionsRead& read, SaveStream& s) {
+            LoadPictures(read.snapshot.pictures, s, false);
+        },
+        [](LiveSectionsRead&, SaveStream& s) { LoadPictures(LivePictures(), s, true); },
+    },
+    {
+        "variable database",
+        [](SaveSnapshot& snapshot, SaveStream& s) { SaveVariableDb(snapshot.variable_db, s); },
+        [](SnapshotSectionsRead& read, SaveStream& s) {
+            read.variable_db = ReadSnapshotVariableDb(read.snapshot, s, read.project_memo);
+        },
+        [](LiveSectionsRead& read, SaveStream& s) {
+            read.variable_db = ReadLiveVariableDb(s, read.read_already, read.earlier_db_rows);
+        },
+    },
+    {
+        "input recording",
+        [](SaveSnapshot&, SaveStream& s) { InputRecorder::WriteInputRecording(s); },
+        [](SnapshotSectionsRead& read, SaveStream& s) {
+            read.snapshot.recorder.ReadInputRecording(s);
+        },
+        // The loaded game takes effect before its recording is read.
+        [](LiveSectionsRead&, SaveStream& s) {
+            ApplyLoadedGame();
+            LiveInputRecorder().ReadInputRecording(s);
+        },
+    },
+};
+
+}  // namespace
+
+std::span<const SaveSection> SaveSections() {
+    return kSaveSections;
+}
+
+bool SerialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
+    for (const SaveSection& section : kSaveSections) section.write(snapshot, stream);
+    snapshot.state.SaveLoadResult = 1;
+    return true;
+}
+
+bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream,
+                      VariableDbProjectMemo* project_memo) {
+    snapshot.map.ResetCurrentMap();
+    snapshot.pictures.ClearPictures(false);
+    // Reading SystemState takes over the language a save chose; a slot read only for its
+    // variables leaves the running game's language as it is.
+    const int language = MessageLanguage();
+    SnapshotSectionsRead read{snapshot, project_memo};
+    for (const SaveSection& section : kSaveSections) section.read_into_snapshot(read, stream);
+    snapshot.LinkStore();
+    SetMessageLanguage(language);
+    return read.variable_db != DataLoadStatus::Fatal;
+}
+
+bool DeserialiseIntoLiveGame(SaveStream& stream, SaveSnapshot* read_already) {
+    SubsystemHooks& hooks = Hooks();
+    // The pictures, databases and fonts of a load are looked up in a few folders, each listed once
+    // however many of its names are missing.
+    const kit::HeldFolderListings one_listing_per_folder;
+    std::vector<DbTypeData> earlier_db_rows;
+    ResetLiveGame(earlier_db_rows);
+    hooks.LoadAllDatabases(0);
+    hooks.BuildDbNameMaps();
+    LiveSectionsRead read{read_already, earlier_db_rows};
+    for (const SaveSection& section : kSaveSections) section.read_into_game(read, stream);
+    return read.variable_db != DataLoadStatus::Fatal;
 }

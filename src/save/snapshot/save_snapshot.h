@@ -6,6 +6,9 @@
 // sections of a save file and read back from them, and a load applied to the running game reads
 // the same sections into the live records instead.
 
+#include <span>
+#include <vector>
+
 #include "core/system/system_state.h"
 #include "data/database/database.h"
 #include "data/database/database_save.h"
@@ -93,6 +96,34 @@ struct SaveSnapshot : SaveSnapshotParts {
     // Copies the running game into the snapshot (the recorder is not touched).
     void CopyLiveGame();
 };
+
+// How a read of the sections into a snapshot went, and what it may take from earlier reads.
+struct SnapshotSectionsRead {
+    SaveSnapshot& snapshot;
+    VariableDbProjectMemo* project_memo = nullptr;
+    DataLoadStatus variable_db = DataLoadStatus::Ok;
+};
+
+// How a read of the sections into the running game went, and what it may take over.
+struct LiveSectionsRead {
+    SaveSnapshot* read_already = nullptr;
+    // The variable database's rows the game held before the load.
+    std::vector<DbTypeData>& earlier_db_rows;
+    DataLoadStatus variable_db = DataLoadStatus::Ok;
+};
+
+// One section of a save: how a save writes it from a snapshot, and how a load reads it into a
+// snapshot and into the running game. Every reader runs, whatever the one before it found; the
+// caller judges by the stream's overrun flag.
+struct SaveSection {
+    const char* name;
+    void (*write)(SaveSnapshot& snapshot, SaveStream& stream);
+    void (*read_into_snapshot)(SnapshotSectionsRead& read, SaveStream& stream);
+    void (*read_into_game)(LiveSectionsRead& read, SaveStream& stream);
+};
+
+// The seven sections in the order a save file holds them.
+std::span<const SaveSection> SaveSections();
 
 // Writes the seven sections in the stream's current pass and marks the snapshot as holding a
 // save (system value 24).
