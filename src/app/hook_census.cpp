@@ -99,12 +99,8 @@ namespace {
     X(ClearForcedRoutes) \
     X(IsMapScrolling) \
     X(CancelTransition) \
-    X(PrepareTransition) \
-    X(ExecuteTransition) \
     X(LoadTransitionMask) \
     X(StartTransferTransition) \
-    X(StartScreenTone) \
-    X(StartScreenFlash) \
     X(SetMessageTextOrigin) \
     X(SetFontFace) \
     X(ConfineMouse) \

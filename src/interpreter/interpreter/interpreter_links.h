@@ -54,21 +54,12 @@ struct InterpreterLinks {
 
     // --- screen
     std::function<void()> CancelTransition = [] {};
-    // Transitions (commands 160 to 162): freeze and capture the screen, start the pass (false
-    // while the command must wait), set the next transitions' mask, length and block flag.
-    std::function<bool()> PrepareTransition = [] { return true; };
-    std::function<bool()> ExecuteTransition = [] { return true; };
+    // Sets the next transitions' mask, length and block flag (a loaded save).
     std::function<void(int32_t mask, int32_t length, int32_t block)> LoadTransitionMask =
         [](int32_t, int32_t, int32_t) {};
     // The transition of a map transfer: kind 1 a fade, 2 a fade that first covers the whole
     // screen; it starts only while no window is open and no transition runs.
     std::function<void(int32_t kind)> StartTransferTransition = [](int32_t) {};
-    // The screen-colour command (151): a tone change toward (r, g, b) or a flash of (r, g, b),
-    // each -255..255, over the frames.
-    std::function<void(int32_t r, int32_t g, int32_t b, int32_t frames)> StartScreenTone =
-        [](int32_t, int32_t, int32_t, int32_t) {};
-    std::function<void(int32_t r, int32_t g, int32_t b, int32_t frames)> StartScreenFlash =
-        [](int32_t, int32_t, int32_t, int32_t) {};
     // Records the running command's location in the message window's text, for its errors.
     std::function<void()> SetMessageTextOrigin = [] {};
     // Gives font slot 0..4 the face that a system string named.

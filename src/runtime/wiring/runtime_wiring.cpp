@@ -139,11 +139,7 @@ void WireSubsystems() {
     Links().ConfineMouse = [](int32_t mode) { ConfineMouse(mode); };
     SystemValueHooks().ClearFontCache = ClearFontCache;
     Links().CancelTransition = CancelTransition;
-    Links().StartScreenTone = StartScreenTone;
-    Links().StartScreenFlash = StartScreenFlash;
     Links().SetMessageTextOrigin = [] { TheMessageWindow().Renderer.SetTextErrorOrigin(); };
-    Links().PrepareTransition = PrepareTransition;
-    Links().ExecuteTransition = ExecuteTransition;
     Links().LoadTransitionMask = LoadTransitionMask;
     Links().StartTransferTransition = StartTransferTransition;
     // Image caches: emptied with the scene's sprites; reloaded after a device reset.

@@ -1,7 +1,7 @@
-#include "interpreter/commands/screen_color_command.h"
+#include "commands/screen_color_command.h"
 
 #include "interpreter/interpreter/game_event_interpreter.h"
-#include "interpreter/interpreter/interpreter_links.h"
+#include "presentation/effects/screen_effects.h"
 
 int32_t ScreenColourComponent(int32_t stored) {
     return int32_t((int64_t(stored) - 100) * 255 / 100);
@@ -28,8 +28,8 @@ bool ScreenColorCommand(Game_EventInterpreter& in) {
     g = ScreenColourComponent(g);
     b = ScreenColourComponent(b);
     if (flash)
-        Links().StartScreenFlash(r, g, b, frames);
+        StartScreenFlash(r, g, b, frames);
     else
-        Links().StartScreenTone(r, g, b, frames);
+        StartScreenTone(r, g, b, frames);
     return true;
 }

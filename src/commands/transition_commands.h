@@ -2,7 +2,8 @@
 
 // Screen transitions: command 160 chooses the mask (or a plain fade), the length and whether
 // the game holds while a transition runs; 161 freezes and captures the screen; 162 starts the
-// transition. The screen's side is reached through the interpreter links.
+// transition. The handlers call the screen transition
+// (presentation/transition/screen_transition.h) directly.
 
 class Game_EventInterpreter;
 

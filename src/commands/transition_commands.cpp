@@ -1,8 +1,8 @@
-#include "interpreter/commands/transition_commands.h"
+#include "commands/transition_commands.h"
 
 #include "core/game_state.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
-#include "interpreter/interpreter/interpreter_links.h"
+#include "presentation/transition/screen_transition.h"
 
 bool TransitionSettingsCommand(Game_EventInterpreter& in) {
     const auto& args = in.CurrentCommand->IntArgs;
@@ -13,14 +13,14 @@ bool TransitionSettingsCommand(Game_EventInterpreter& in) {
     // it as an operand of its own.
     s.TransitionLength = args.size() < 4 ? (arg(2) & 0xFFFF) : in.GetOperandValue(arg(3));
     s.TransitionBlocksGame = uint8_t((arg(2) >> 16) & 1);
-    Links().LoadTransitionMask(s.TransitionMaskNumber, s.TransitionLength, s.TransitionBlocksGame);
+    LoadTransitionMask(s.TransitionMaskNumber, s.TransitionLength, s.TransitionBlocksGame);
     return true;
 }
 
 bool PrepareTransitionCommand(Game_EventInterpreter&) {
-    return Links().PrepareTransition();
+    return PrepareTransition();
 }
 
 bool ExecuteTransitionCommand(Game_EventInterpreter&) {
-    return Links().ExecuteTransition();
+    return ExecuteTransition();
 }
