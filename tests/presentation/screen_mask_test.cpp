@@ -44,7 +44,7 @@ class ScreenMaskTest : public PictureFixture {
         PictureFixture::TearDown();
     }
     static uint8_t Level(int x, int y) {
-        const MaskPixels& m = TheScreenMask().pixels;
+        const MaskPixels& m = TheScreenMask().Pixels;
         return m.levels[size_t(y) * size_t(m.width) + size_t(x)];
     }
     static uint32_t Pixel(int x, int y) {
@@ -124,12 +124,12 @@ TEST_F(ScreenMaskTest, ARebuildMakesTheSameMaskFromItsLog) {
     FillScreenMask(1);
     DrawMaskImage(10, 8, 0, 1, "Mask/half.png");
     DrawMaskImage(2, 2, 1, 0, "Mask/half.png");
-    const std::vector<uint8_t> before = TheScreenMask().pixels.levels;
+    const std::vector<uint8_t> before = TheScreenMask().Pixels.levels;
     const std::vector<Op> log = TheScreenMask().MaskOpLog;
     // A device reset loses every image of the renderer; the mask comes back from its log.
     UseScreen(64, 48);
     RebuildScreenMask();
-    EXPECT_EQ(TheScreenMask().pixels.levels, before);
+    EXPECT_EQ(TheScreenMask().Pixels.levels, before);
     EXPECT_EQ(TheScreenMask().MaskOpLog, log);
     EXPECT_EQ(TheScreenMask().MaskLogging, 1);
     EXPECT_EQ(TheScreenMask().MaskScreenMade, 1);
@@ -144,14 +144,14 @@ TEST_F(ScreenMaskTest, DrawingThroughTheMask) {
     CreateMaskScreen();
     paint(kit::MakeColour(0, 0, 200));
     SetMaskEnabled(1);
-    EXPECT_FALSE(TheScreenMask().enabled);
+    EXPECT_FALSE(TheScreenMask().Enabled);
     // Closed everywhere but the image's white half; one grey column halfway.
     FillScreenMask(1);
     DrawMaskImage(10, 10, 0, 0, "Mask/half.png");
-    TheScreenMask().pixels.levels[size_t(30) * 64 + 40] = 128;
-    TheScreenMask().pixels.UpdateRows(30, 31);
+    TheScreenMask().Pixels.levels[size_t(30) * 64 + 40] = 128;
+    TheScreenMask().Pixels.UpdateRows(30, 31);
     SetMaskEnabled(2);  // not a switch value
-    EXPECT_FALSE(TheScreenMask().enabled);
+    EXPECT_FALSE(TheScreenMask().Enabled);
     SetMaskEnabled(1);
     paint(kit::MakeColour(200, 0, 0));
     SetMaskEnabled(-1);

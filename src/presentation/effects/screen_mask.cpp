@@ -21,9 +21,9 @@ int32_t MaskImageOf(ScreenMask& mask, const std::string& name) {
     const int image = gfx.LoadImage(Game().globals.DataFolderPath + name);
     int32_t index = -1;
     if (image != kit::kNoImage) {
-        mask.images.push_back(MaskImageFromPixels(gfx.Pixels(image)));
+        mask.Images.push_back(MaskImageFromPixels(gfx.Pixels(image)));
         gfx.DeleteImage(image);
-        index = int32_t(mask.images.size() - 1);
+        index = int32_t(mask.Images.size() - 1);
     }
     mask.MaskImages[name] = index;
     if (index == -1)
@@ -35,13 +35,13 @@ int32_t MaskImageOf(ScreenMask& mask, const std::string& name) {
 }
 
 void StampImage(ScreenMask& mask, int32_t index, int32_t px, int32_t py, int32_t mode) {
-    if (index < 0 || size_t(index) >= mask.images.size()) return;
-    mask.pixels.Stamp(mask.images[size_t(index)], px, py, mode);
+    if (index < 0 || size_t(index) >= mask.Images.size()) return;
+    mask.Pixels.Stamp(mask.Images[size_t(index)], px, py, mode);
 }
 
 void DropMaskImages(ScreenMask& mask) {
     mask.MaskImages.clear();
-    mask.images.clear();
+    mask.Images.clear();
 }
 
 }  // namespace
@@ -67,14 +67,14 @@ void LogMaskOperation(int kind, int32_t a, int32_t b, int32_t c, const std::stri
 void CreateMaskScreen() {
     ScreenMask& mask = TheScreenMask();
     kit::Graphics& gfx = kit::Gfx();
-    if (mask.pixels.width != gfx.ScreenWidth() || mask.pixels.height != gfx.ScreenHeight())
-        mask.pixels.Resize(gfx.ScreenWidth(), gfx.ScreenHeight());
+    if (mask.Pixels.width != gfx.ScreenWidth() || mask.Pixels.height != gfx.ScreenHeight())
+        mask.Pixels.Resize(gfx.ScreenWidth(), gfx.ScreenHeight());
 }
 
 void EnsureMaskScreen() {
     ScreenMask& mask = TheScreenMask();
     kit::Graphics& gfx = kit::Gfx();
-    mask.pixels.Resize(gfx.ScreenWidth(), gfx.ScreenHeight());
+    mask.Pixels.Resize(gfx.ScreenWidth(), gfx.ScreenHeight());
     mask.MaskScreenMade = 1;
     LogMaskOperation(-1, 0, 0, 0, "");
 }
@@ -82,7 +82,7 @@ void EnsureMaskScreen() {
 void FillScreenMask(int value) {
     ScreenMask& mask = TheScreenMask();
     if (mask.MaskScreenMade == 0) EnsureMaskScreen();
-    mask.pixels.Fill(value);
+    mask.Pixels.Fill(value);
     LogMaskOperation(-1, 0, 0, value, "");
 }
 
@@ -90,7 +90,7 @@ void ClearScreenMask() {
     ScreenMask& mask = TheScreenMask();
     DropMaskImages(mask);
     if (mask.MaskScreenMade != 1) return;
-    mask.pixels.Fill(0);
+    mask.Pixels.Fill(0);
     LogMaskOperation(-1, 0, 0, 0, "");
 }
 
@@ -101,8 +101,8 @@ void DrawMaskImage(int32_t x, int32_t y, int32_t mode, int32_t centre, const std
     const int32_t scale = Game().globals.WindowScale;
     int64_t px = int64_t(x) * scale, py = int64_t(y) * scale;
     if (centre == 1 && index >= 0) {
-        px -= mask.images[size_t(index)].width / 2;
-        py -= mask.images[size_t(index)].height / 2;
+        px -= mask.Images[size_t(index)].width / 2;
+        py -= mask.Images[size_t(index)].height / 2;
     }
     const int32_t left = int32_t(std::clamp<int64_t>(px, kLeftmostDraw, INT32_MAX));
     const int32_t top = int32_t(std::clamp<int64_t>(py, INT32_MIN, INT32_MAX));
@@ -115,8 +115,8 @@ void RebuildScreenMask() {
     ScreenMask& mask = TheScreenMask();
     mask.MaskLogging = 0;
     DropMaskImages(mask);
-    mask.span = MaskedSpan{};
-    mask.enabled = false;
+    mask.Span = MaskedSpan{};
+    mask.Enabled = false;
     mask.MaskScreenMade = 0;
     EnsureMaskScreen();
     for (size_t i = 0; i < mask.MaskOpLog.size(); ++i) {
@@ -135,19 +135,19 @@ void SetMaskEnabled(int flag) {
     ScreenMask& mask = TheScreenMask();
     if (mask.MaskScreenMade != 1) return;
     if (flag == 1) {
-        if (mask.enabled) return;
-        mask.enabled = true;
-        OpenMaskedSpan(mask.span, mask.pixels, kit::Gfx().DrawTarget());
+        if (mask.Enabled) return;
+        mask.Enabled = true;
+        OpenMaskedSpan(mask.Span, mask.Pixels, kit::Gfx().DrawTarget());
     } else if (flag == 0 || flag == -1) {
-        if (!mask.enabled) return;
-        mask.enabled = false;
-        CloseMaskedSpan(mask.span, mask.pixels);
+        if (!mask.Enabled) return;
+        mask.Enabled = false;
+        CloseMaskedSpan(mask.Span, mask.Pixels);
     }
 }
 
 void ResumeMaskedDrawing() {
     ScreenMask& mask = TheScreenMask();
-    if (!mask.enabled) return;
+    if (!mask.Enabled) return;
     // What the last frame drew through the mask was shown already; this frame starts afresh.
-    OpenMaskedSpan(mask.span, mask.pixels, kit::Gfx().DrawTarget());
+    OpenMaskedSpan(mask.Span, mask.Pixels, kit::Gfx().DrawTarget());
 }

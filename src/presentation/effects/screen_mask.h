@@ -19,15 +19,15 @@
 
 struct ScreenMask {
     int32_t MaskScreenMade = 0;
-    std::map<std::string, int32_t> MaskImages;  // index into `images`; -1 a failed load
+    std::map<std::string, int32_t> MaskImages;  // index into `Images`; -1 a failed load
     std::vector<std::array<int32_t, 3>> MaskOpLog;
     std::vector<std::string> MaskOpNames;
     int32_t MaskLogging = 1;
 
-    std::vector<MaskImage> images;
-    MaskPixels pixels;
-    bool enabled = false;  // drawing goes through the mask
-    MaskedSpan span;
+    std::vector<MaskImage> Images;
+    MaskPixels Pixels;
+    bool Enabled = false;  // drawing goes through the mask
+    MaskedSpan Span;
 };
 
 ScreenMask& TheScreenMask();
