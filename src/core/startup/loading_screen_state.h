@@ -6,14 +6,14 @@
 #include <cstdint>
 
 struct LoadingScreenState {
-    int32_t background = -1;
-    int32_t background_width = 0;
-    int32_t background_height = 0;
-    int32_t gauge = -1;
-    int32_t gauge_width = 0;
-    int32_t gauge_height = 0;
+    int32_t Background = -1;
+    int32_t BackgroundWidth = 0;
+    int32_t BackgroundHeight = 0;
+    int32_t Gauge = -1;
+    int32_t GaugeWidth = 0;
+    int32_t GaugeHeight = 0;
     bool GaugeAddBlend = false;
-    int32_t random_value = 0;
+    int32_t RandomValue = 0;
     // Set once a title template with the gauge tag was used; never cleared.
     int32_t TitleGaugeMode = 0;
 };

@@ -43,14 +43,14 @@ int32_t LoadImageFile(const std::string& path, int32_t& width, int32_t& height) 
 void LoadImages(LoadingScreenState& screen) {
     const GameState& game = Game();
     std::srand(static_cast<unsigned>(NowMilliseconds()));
-    screen.random_value = std::rand();
+    screen.RandomValue = std::rand();
     std::string errors;
     if (!game.settings.LoadingBackground.empty()) {
         const std::string name =
-            ReplaceRandomTags(game.settings.LoadingBackground, screen.random_value);
-        screen.background = LoadImageFile(game.globals.DataFolderName + name,
-                                          screen.background_width, screen.background_height);
-        if (screen.background == -1)
+            ReplaceRandomTags(game.settings.LoadingBackground, screen.RandomValue);
+        screen.Background = LoadImageFile(game.globals.DataFolderName + name,
+                                          screen.BackgroundWidth, screen.BackgroundHeight);
+        if (screen.Background == -1)
             errors +=
                 FormatMessageText(LookupMessageText("%s が見つかりません"), {name}) + "\r\n\r\n";
     }
@@ -60,9 +60,9 @@ void LoadImages(LoadingScreenState& screen) {
             screen.GaugeAddBlend = true;
             name = ReplaceAll(name, "<LIGHT>", "");
         }
-        screen.gauge = LoadImageFile(game.globals.DataFolderName + name, screen.gauge_width,
-                                     screen.gauge_height);
-        if (screen.gauge == -1)
+        screen.Gauge = LoadImageFile(game.globals.DataFolderName + name, screen.GaugeWidth,
+                                     screen.GaugeHeight);
+        if (screen.Gauge == -1)
             errors +=
                 FormatMessageText(LookupMessageText("%s が見つかりません"), {name}) + "\r\n\r\n";
     }
@@ -75,12 +75,12 @@ void LoadImages(LoadingScreenState& screen) {
 
 void FreeImages(LoadingScreenState& screen) {
     kit::Graphics& gfx = kit::Gfx();
-    if (screen.background != -1) gfx.DeleteImage(screen.background);
-    if (screen.gauge != -1) gfx.DeleteImage(screen.gauge);
-    screen.background = -1;
-    screen.gauge = -1;
-    screen.gauge_width = 0;
-    screen.gauge_height = 0;
+    if (screen.Background != -1) gfx.DeleteImage(screen.Background);
+    if (screen.Gauge != -1) gfx.DeleteImage(screen.Gauge);
+    screen.Background = -1;
+    screen.Gauge = -1;
+    screen.GaugeWidth = 0;
+    screen.GaugeHeight = 0;
 }
 
 void DrawStep(const LoadingScreenState& screen, int value) {
@@ -91,18 +91,18 @@ void DrawStep(const LoadingScreenState& screen, int value) {
     {
         const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
         gfx.SetBlendMode(kit::BlendMode::kAlpha, 255);
-        if (screen.background != -1)
-            gfx.DrawImageStretched(0, 0, screen.background_width * s, screen.background_height * s,
-                                   screen.background, true);
-        if (value >= 0 && value <= 100 && screen.gauge != -1) {
+        if (screen.Background != -1)
+            gfx.DrawImageStretched(0, 0, screen.BackgroundWidth * s, screen.BackgroundHeight * s,
+                                   screen.Background, true);
+        if (value >= 0 && value <= 100 && screen.Gauge != -1) {
             gfx.SetBlendMode(screen.GaugeAddBlend ? kit::BlendMode::kAdd : kit::BlendMode::kAlpha,
                              255);
-            const int w = screen.gauge_width * value / 100;
+            const int w = screen.GaugeWidth * value / 100;
             const int x = game.settings.GaugeX;
             const int y = game.settings.GaugeY;
             if (w > 0)
-                gfx.DrawImagePartStretched(x * s, y * s, (x + w) * s, (y + screen.gauge_height) * s,
-                                           0, 0, w, screen.gauge_height, screen.gauge, true);
+                gfx.DrawImagePartStretched(x * s, y * s, (x + w) * s, (y + screen.GaugeHeight) * s,
+                                           0, 0, w, screen.GaugeHeight, screen.Gauge, true);
         } else if (value < 0 && (game.settings.LoadingFadeBits & 1) != 0) {
             gfx.SetBlendMode(kit::BlendMode::kAlpha, -value * 255 / 100);
             gfx.DrawBox(0, 0, game.globals.ScreenWidth, game.globals.ScreenHeight,
@@ -145,7 +145,7 @@ void DrawLoadingScreen(int value) {
 
 bool LoadingScreenShowsImages() {
     const LoadingScreenState& screen = Game().loading_screen;
-    return screen.background != -1 || screen.gauge != -1;
+    return screen.Background != -1 || screen.Gauge != -1;
 }
 
 void SetStartupTitle(int stage) {

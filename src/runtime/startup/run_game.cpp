@@ -278,8 +278,8 @@ void ReleaseForReinitialisation() {
     ReleaseGraphCache();
     DeleteCaptureCopies();
     kit::Gfx().DeleteAllImages();
-    Game().loading_screen.background = -1;
-    Game().loading_screen.gauge = -1;
+    Game().loading_screen.Background = -1;
+    Game().loading_screen.Gauge = -1;
     ClearScreenMask();
 }
 
