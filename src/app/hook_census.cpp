@@ -7,7 +7,6 @@
 
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
-#include "interpreter/commands/effect_command.h"
 #include "interpreter/commands/transfer_command.h"
 #include "interpreter/commands/variable_operation_plus.h"
 #include "interpreter/commands/world_commands.h"
@@ -174,16 +173,6 @@ namespace {
     X(CurrentMapData) \
     X(TilesetChipCount)
 
-#define HOOKS_OF_EFFECT_LINKS(X) \
-    X(PictureEffectRange) \
-    X(ApplyCharacterEffect) \
-    X(StartMapZoom) \
-    X(StartScreenFilter) \
-    X(ClearScreenMask) \
-    X(FillScreenMask) \
-    X(DrawMaskImage) \
-    X(SetCharactersMasked)
-
 #define HOOKS_OF_SYSTEM_VALUE_LINKS(X) \
     X(PlayerMoving) \
     X(MapView) \
@@ -235,7 +224,6 @@ PELTA_CHECK_TABLE(PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE)
 PELTA_CHECK_TABLE(SaveLinkTable, HOOKS_OF_SAVE_LINKS)
 PELTA_CHECK_TABLE(WorldLinkTable, HOOKS_OF_WORLD_LINKS)
 PELTA_CHECK_TABLE(VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS)
-PELTA_CHECK_TABLE(EffectLinkTable, HOOKS_OF_EFFECT_LINKS)
 PELTA_CHECK_TABLE(SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS)
 
 // Whether a hook still holds its table's declared default (the no-op each entry starts as): the
@@ -288,7 +276,6 @@ const TableWalker kTables[] = {
     PELTA_TABLE(SaveLinks, SaveLinkTable, HOOKS_OF_SAVE_LINKS),
     PELTA_TABLE(WorldLinks, WorldLinkTable, HOOKS_OF_WORLD_LINKS),
     PELTA_TABLE(VariablePlusLinks, VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS),
-    PELTA_TABLE(EffectLinks, EffectLinkTable, HOOKS_OF_EFFECT_LINKS),
     PELTA_TABLE(SystemValueHooks, SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS),
 };
 
@@ -327,7 +314,6 @@ void ResetAllHookTables() {
     ResetSaveLinks();
     ResetWorldLinks();
     ResetVariablePlusLinks();
-    ResetEffectLinks();
     ResetSystemValueHooks();
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "commands/effect_command.h"
 #include "commands/file_commands.h"
 #include "commands/picture_command.h"
 #include "commands/save_commands.h"
@@ -13,7 +14,6 @@
 #include "commands/transition_commands.h"
 #include "interpreter/calls/call_commands.h"
 #include "interpreter/commands/database_commands.h"
-#include "interpreter/commands/effect_command.h"
 #include "interpreter/commands/key_input_commands.h"
 #include "interpreter/commands/message_commands.h"
 #include "interpreter/commands/string_operation.h"

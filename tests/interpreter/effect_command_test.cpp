@@ -2,7 +2,7 @@
 // range taken in either order, the character effects with their packed colours, the map zoom,
 // the screen filters, and the mask with the pictures and characters that draw through it.
 
-#include "interpreter/commands/effect_command.h"
+#include "commands/effect_command.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,6 @@
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "data/settings/game_settings.h"
-#include "interpreter/commands/effect_command.h"
 #include "interpreter/commands/key_input_commands.h"
 #include "interpreter/commands/variable_operation_plus.h"
 #include "interpreter/control/event_control_links.h"
@@ -32,7 +31,6 @@
 #include "map/scene/scene_feed.h"
 #include "map/scene/system_value_wiring.h"
 #include "map/transfer/transfer_wiring.h"
-#include "map/world/effect_wiring.h"
 #include "map/world/variable_plus_wiring.h"
 #include "map/world/world_wiring.h"
 #include "net/services/download_services.h"
@@ -122,17 +120,6 @@ void WireSubsystems() {
     h.RebuildScreenMask = RebuildScreenMask;
     h.SetPictureEffect = SetPictureEffect;
     h.StepPictureEffects = StepPictureEffects;
-    // 290: the picture, filter and mask parts here, the character and map parts by the map.
-    EffectLinkTable& effects = EffectLinks();
-    effects.PictureEffectRange = [](int32_t first, int32_t last, int32_t code, int32_t p1,
-                                    int32_t p2, int32_t p3, int32_t frames) {
-        PictureEffectRange(LivePictures(), first, last, code, p1, p2, p3, frames);
-    };
-    effects.StartScreenFilter = StartScreenFilter;
-    effects.ClearScreenMask = ClearScreenMask;
-    effects.FillScreenMask = FillScreenMask;
-    effects.DrawMaskImage = DrawMaskImage;
-    WireEffectCommandMap();
     h.LoadTransitionMask = LoadTransitionMask;
     // Font faces and mouse confinement that system strings and values set.
     Links().SetFontFace = [](int32_t slot, const std::string& face) { SetFontFace(slot, face); };

@@ -1,4 +1,4 @@
-#include "interpreter/commands/effect_command.h"
+#include "commands/effect_command.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,11 +12,86 @@
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/text/message_text.h"
+#include "map/current_map/game_current_map.h"
+#include "map/current_map/map_characters.h"
 #include "messages/message_dictionary.h"
+#include "presentation/effects/screen_effects.h"
+#include "presentation/effects/screen_mask.h"
+#include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_range.h"
+#include "presentation/services/presentation_services.h"
 
 namespace {
 
 enum Target : int32_t { kPictures = 0, kCharacter = 1, kScreen = 2, kMask = 3 };
+
+// A character effect with its values already read. Effects and what a, b, c carry:
+// 0 flash (a packed colour), 1 shake (a, b amplitudes, c count), 2 and 3 looping animation
+// (a packed colour, kind effect - 2), 4 fade (a target), 5 forced cell (a), 6 height (a),
+// 7 pixel move (a, b), 8 walk in place (a, 0 or 1), 50 graphic (text), 51 extra graphic (text,
+// slot a). `frames` is the length or period.
+struct CharacterEffect {
+    int32_t character = 0;  // 0 and up a map event, -2 the player, -3 to -7 followers
+    int32_t effect = 0;
+    int32_t a = 0, b = 0, c = 0;
+    int32_t frames = 0;
+    std::string text;
+};
+
+void ApplyCharacterEffect(const CharacterEffect& e) {
+    Game_Character* c = FindCharacter(e.character);
+    if (c == nullptr) return;
+    switch (e.effect) {
+        case 0:
+            c->SetCharacterFlash(e.a, e.frames);
+            return;
+        case 1:
+            c->SetCharacterShake(e.a, e.b, e.c, e.frames);
+            return;
+        case 2:
+        case 3:
+            c->SetCharacterLoopAnimation(e.a, e.effect - 2, e.frames);
+            return;
+        case 4:
+            c->SetCharacterFade(e.a, e.frames);
+            return;
+        case 5:
+            c->ForcedCell = e.a;
+            return;
+        case 6:
+            c->Height = e.a;
+            return;
+        case 7:
+            c->PixelMove(e.a, e.b);
+            return;
+        case 8:
+            c->WalkInPlace = e.a;
+            return;
+        case 50:
+        case 51:
+            // The page's own look first, so that it cannot undo the new graphic later.
+            if (e.character >= 0) c->RefreshEventPage(true);
+            if (e.effect == 50)
+                c->SetCharacterGraphic(e.text);
+            else
+                c->SetExtraGraphic(e.text, e.a);
+            Game().control.GraphicsChanged = 1;
+            return;
+        default:
+            return;
+    }
+}
+
+void SetCharactersMasked(int32_t first, int32_t last, int32_t running_map_event, bool on) {
+    const uint8_t flag = on ? 1 : 0;
+    for (int32_t ref = kFirstFollowerRef - 4; ref <= kPlayerRef; ++ref)
+        if (ref >= first && ref <= last)
+            if (Game_Character* c = FindCharacter(ref)) c->MaskEnabled = flag;
+    if (first <= -1 && last >= -1 && running_map_event >= 0)
+        if (Game_Event* e = FindMapEvent(running_map_event)) e->MaskEnabled = flag;
+    for (Game_Event& e : CurrentMap().MapEvents)
+        if (e.Id >= 0 && e.Id >= first && e.Id <= last) e.MaskEnabled = flag;
+}
 
 // A colour value -100..100 per channel as one integer of three bytes, 100 neutral.
 int32_t PackCharacterColour(int32_t r, int32_t g, int32_t b) {
@@ -86,21 +161,20 @@ void CharacterEffectCommand(Game_EventInterpreter& in, int32_t effect, int32_t f
         default:
             return;
     }
-    EffectLinks().ApplyCharacterEffect(e);
+    ApplyCharacterEffect(e);
 }
 
 void ScreenEffectCommand(Game_EventInterpreter& in, int32_t effect, int32_t frames) {
     const EventCommand& command = *in.CurrentCommand;
     const auto value = [&](size_t i) { return in.GetOperandValue(CommandArg(command, i)); };
-    EffectLinkTable& links = EffectLinks();
     switch (effect) {
         case 0: {
             const int32_t x = value(5), y = value(6), percent = std::max(value(7), 1);
-            links.StartMapZoom(x, y, percent, frames);
+            CurrentMap().StartMapZoom(x, y, percent, frames);
             return;
         }
         case 10:
-            links.StartScreenFilter(-1, 0, 0, 0, 0);
+            StartScreenFilter(-1, 0, 0, 0, 0);
             return;
         case 11:
         case 12:
@@ -109,7 +183,7 @@ void ScreenEffectCommand(Game_EventInterpreter& in, int32_t effect, int32_t fram
         case 17:
         case 18: {
             const int32_t a = value(5), b = value(6), c = value(7);
-            links.StartScreenFilter(effect - 10, a, b, c, frames);
+            StartScreenFilter(effect - 10, a, b, c, frames);
             return;
         }
         default:
@@ -124,37 +198,35 @@ void MaskEffectCommand(Game_EventInterpreter& in, int32_t effect, int32_t frames
         const int32_t a = value(3), b = value(4);
         return std::pair{std::min(a, b), std::max(a, b)};
     };
-    EffectLinkTable& links = EffectLinks();
     switch (effect) {
         case 0: {
             const int32_t p1 = value(5), p2 = value(6), p3 = value(7);
-            links.PictureEffectRange(-INT32_MAX, INT32_MAX - 1, 1002, p1, p2, p3, frames);
-            links.ClearScreenMask();
+            PictureEffectRange(LivePictures(), -INT32_MAX, INT32_MAX - 1, 1002, p1, p2, p3, frames);
+            ClearScreenMask();
             return;
         }
         case 1:
         case 2: {
             const auto [first, last] = range();
             const int32_t p1 = value(5), p2 = value(6), p3 = value(7);
-            links.PictureEffectRange(first, last, 1000 + effect, p1, p2, p3, frames);
+            PictureEffectRange(LivePictures(), first, last, 1000 + effect, p1, p2, p3, frames);
             return;
         }
         case 3:
         case 4:
-            links.FillScreenMask(effect - 3);
+            FillScreenMask(effect - 3);
             return;
         case 5:
         case 6: {
             const int32_t x = value(5), y = value(6);
             // The mode is written in the command as it stands.
-            links.DrawMaskImage(x, y, CommandArg(command, 7), effect == 6 ? 1 : 0,
-                                ExpandText(in, true));
+            DrawMaskImage(x, y, CommandArg(command, 7), effect == 6 ? 1 : 0, ExpandText(in, true));
             return;
         }
         case 7:
         case 8: {
             const auto [first, last] = range();
-            links.SetCharactersMasked(first, last, in.MapEventId(), effect == 7);
+            SetCharactersMasked(first, last, in.MapEventId(), effect == 7);
             return;
         }
         case 9:
@@ -167,16 +239,6 @@ void MaskEffectCommand(Game_EventInterpreter& in, int32_t effect, int32_t frames
 }
 
 }  // namespace
-
-EffectLinkTable& EffectLinks() {
-    // Wiring between the libraries: no game state.
-    static EffectLinkTable links;
-    return links;
-}
-
-void ResetEffectLinks() {
-    EffectLinks() = EffectLinkTable();
-}
 
 bool EffectCommand(Game_EventInterpreter& in) {
     const EventCommand& command = *in.CurrentCommand;
@@ -191,7 +253,7 @@ bool EffectCommand(Game_EventInterpreter& in) {
             const int32_t p2 = in.GetOperandValue(CommandArg(command, 6));
             const int32_t p1 = in.GetOperandValue(CommandArg(command, 5));
             const int32_t first = std::min(a, b), last = std::max(a, b);
-            EffectLinks().PictureEffectRange(first, last, effect, p1, p2, p3, frames);
+            PictureEffectRange(LivePictures(), first, last, effect, p1, p2, p3, frames);
             WritePictureWatchLines(first, last);
             return true;
         }
