@@ -375,7 +375,7 @@ TEST(DownloadHttps, TrustedAuthorityOnlyAndTheRightName) {
         test_support::FrameCallbacks callbacks = EndEachTransferBeforeTheNextFrame();
         callbacks.before_frame = [&, inner = callbacks.before_frame](int frame) {
             if (frame == 1 && c.trust) {
-                GameDownloadSettings().extra_ca_file = (certificates.path() / "ca.pem").string();
+                GameDownloadSettings().ExtraCaFile = (certificates.path() / "ca.pem").string();
             }
             inner(frame);
         };

@@ -66,9 +66,9 @@ kit::HttpRequest BuildHttpRequest(const DownloadJob& job) {
         request.proxy = game.ini.Proxy;
         if (!game.ini.ProxyPort.empty()) request.proxy += ":" + game.ini.ProxyPort;
     }
-    request.extra_ca_file = settings.extra_ca_file;
-    request.connect_timeout_ms = settings.connect_timeout_ms;
-    request.idle_timeout_s = settings.idle_timeout_s;
+    request.extra_ca_file = settings.ExtraCaFile;
+    request.connect_timeout_ms = settings.ConnectTimeoutMs;
+    request.idle_timeout_s = settings.IdleTimeoutSeconds;
     return request;
 }
 
@@ -217,7 +217,7 @@ bool StartDownload(const DownloadRequest& request, int32_t* wait_flag) {
     if (!transfer->unpack && NamesFolder(destination)) destination += job.FileName;
     transfer->destination = kit::ResolvePath(destination);
     transfer->name_code_page = kit::ResolveCodePage(CodePageOfLocaleName(CurrentLocaleName()));
-    transfer->limits = GameDownloadSettings().limits;
+    transfer->limits = GameDownloadSettings().Limits;
     transfer->bytes_read.store(job.BytesRead);
     transfer->total_bytes.store(job.TotalBytes);
     transfer->elapsed_seconds.store(job.ElapsedSeconds);

@@ -30,9 +30,9 @@ void CancelDownload();
 // What the tests and the player may change about every download.
 struct DownloadSettings {
     // A PEM file of a certificate authority to trust besides the system's store.
-    std::string extra_ca_file;
-    int64_t connect_timeout_ms = 15'000;
-    int64_t idle_timeout_s = 30;
-    DownloadLimits limits;
+    std::string ExtraCaFile;
+    int64_t ConnectTimeoutMs = 15'000;
+    int64_t IdleTimeoutSeconds = 30;
+    DownloadLimits Limits;
 };
 DownloadSettings& GameDownloadSettings();
