@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "core/errors/error_box.h"
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/commands/transfer_command.h"
@@ -72,18 +73,8 @@ namespace {
     X(FlushSaveSlots) \
     X(CancelDownload) \
     X(UpdateInput) \
-    X(ConfirmPressed) \
-    X(ConfirmHeld) \
-    X(ResetKeysHeld) \
-    X(HandleHotKeys) \
     X(CreateDebugWindow) \
     X(CloseDebugWindow) \
-    X(RefreshDebugWindow) \
-    X(DrawErrorBox) \
-    X(SetDebugFont) \
-    X(DrawDebugText) \
-    X(DebugTextWidth) \
-    X(RestoreDefaultFontSize) \
     X(ShowMouseCursor)
 
 #define HOOKS_OF_INTERPRETER_LINKS(X) \
@@ -147,6 +138,11 @@ namespace {
 
 #define HOOKS_OF_TRANSFER_LINKS(X) \
     X(PlaceCharacter)
+
+#define HOOKS_OF_ERROR_BOX_REPORT(X) \
+    X(Opening) \
+    X(Draw) \
+    X(Wait)
 
 #define HOOKS_OF_DEBUG_WINDOW_LINKS(X) \
     X(IsOpen) \
@@ -218,6 +214,7 @@ PELTA_CHECK_TABLE(InterpreterLinks, HOOKS_OF_INTERPRETER_LINKS)
 PELTA_CHECK_TABLE(EventControlLinks, HOOKS_OF_EVENT_CONTROL_LINKS)
 PELTA_CHECK_TABLE(MapServices, HOOKS_OF_MAP_SERVICES)
 PELTA_CHECK_TABLE(TransferLinks, HOOKS_OF_TRANSFER_LINKS)
+PELTA_CHECK_TABLE(ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT)
 PELTA_CHECK_TABLE(DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS)
 PELTA_CHECK_TABLE(InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK)
 PELTA_CHECK_TABLE(PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE)
@@ -238,7 +235,7 @@ using Visit = std::function<void(std::string_view entry, bool at_default)>;
 
 // The defaults are those a table declares, as a freshly built table holds them. What a table's
 // own reset adds beyond them (the core's working services over the kit, such as the error box
-// drawn over the kit or the window services of the hot keys) counts as wired.
+// drawn over the kit) counts as wired.
 template <typename Table, typename Entries>
 void WalkTable(const Table& live, const Visit& visit, Entries entries) {
     const Table declared{};
@@ -270,6 +267,7 @@ const TableWalker kTables[] = {
     PELTA_TABLE(ControlLinks, EventControlLinks, HOOKS_OF_EVENT_CONTROL_LINKS),
     PELTA_TABLE(MapHooks, MapServices, HOOKS_OF_MAP_SERVICES),
     PELTA_TABLE(TransferCommandLinks, TransferLinks, HOOKS_OF_TRANSFER_LINKS),
+    PELTA_TABLE(ErrorBox, ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT),
     PELTA_TABLE(DebugWindow, DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS),
     PELTA_TABLE(InputRecorderLinks, InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK),
     PELTA_TABLE(PlayerInput, PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE),
@@ -304,6 +302,7 @@ std::vector<std::string> HooksAtDefault() {
 
 void ResetAllHookTables() {
     ResetHooks();
+    ResetErrorBox();
     ResetLinks();
     ResetControlLinks();
     ResetMapHooks();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/error_box.h"
 #include "core/game_state.h"
 #include "core/input_test_support.h"
 #include "core/startup/subsystem_hooks.h"
@@ -102,6 +103,7 @@ TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
     SetReplayMode(false);
     SetReplayFinished(false);
     ResetHooks();
+    ResetErrorBox();
 }
 
 // The end of a replay is shown on the error screen from inside the update that met it. The
@@ -114,21 +116,25 @@ TEST(InputRecorderWiring, DecideClosesTheScreenThatReportsTheEndOfAReplay) {
     Game().globals.ProgramFolder = folder.path().string() + "/";
     Game().control.RunState = 1;
     std::vector<std::string> shown;
-    Hooks().DrawErrorBox = [&](const std::string& line1, const std::string&, const std::string&) {
+    ErrorBox().Draw = [&](const std::string& line1, const std::string&, const std::string&) {
         shown.push_back(line1);
     };
     // A screen that never takes the key would wait for ever: the window closes after a while, so
-    // that the test ends and tells.
+    // that the test ends and tells. The screen's wait reads the window's events twice a pass.
     constexpr int kPassesBeforeClosing = 30;
     int passes = 0;
-    Hooks().UpdateInput = [&input, &passes] {
-        if (++passes == kPassesBeforeClosing) input.backend->RequestClose();
-        UpdateInput();
-    };
+    uint64_t pumps_before_screen = UINT64_MAX;
+    input.backend->OnPump([&](uint64_t count) {
+        if (count <= pumps_before_screen) return;
+        passes = static_cast<int>((count - pumps_before_screen + 1) / 2);
+        if (passes == kPassesBeforeClosing) input.backend->RequestClose();
+    });
     ResetInputRecorder();  // a recording of its seed alone: the replay ends at its first frame
     SetReplayMode(true);
     ResetInputRecorder();
 
+    // The frame's own read of the window's events comes first.
+    pumps_before_screen = input.backend->PumpCount() + 1;
     input.Frame({input_test::kSdlZ});
     ASSERT_EQ(shown, (std::vector<std::string>{LookupMessageText("リプレイデータが終了しました")}));
     EXPECT_LT(passes, kPassesBeforeClosing) << "decide did not close the screen";
@@ -140,6 +146,7 @@ TEST(InputRecorderWiring, DecideClosesTheScreenThatReportsTheEndOfAReplay) {
     SetReplayMode(false);
     SetReplayFinished(false);
     ResetHooks();
+    ResetErrorBox();
 }
 
 // In test play, F8 held draws the overlay: the parallel common event with its line and the

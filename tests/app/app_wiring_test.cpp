@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/hook_census.h"
+#include "core/errors/error_box.h"
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "map/current_map/map_services.h"
@@ -109,7 +110,7 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
          true},
         {"Hooks.LoadAllDatabases", [] { ResetHooks(); }, true},
         {"Hooks.ClearPictures", [] { Hooks().ClearPictures = nullptr; }, true},
-        {"Hooks.DrawErrorBox", [] { ResetHooks(); }, false},
+        {"ErrorBox.Draw", [] { ResetErrorBox(); }, false},
         {"Links.CancelTransition", [] { Links().CancelTransition = DoNothing; }, false},
         {"Links.StartTransferTransition", [] { ResetLinks(); }, true},
         {"MapHooks.RunForcedRoute",

@@ -2,19 +2,25 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/errors/error_box.h"
 #include "core/errors/error_log.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
 #include "core/errors/runtime_log.h"
 #include "core/game_state.h"
+#include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "core/system/interpreter_view.h"
 #include "kit/backend/headless_backend.h"
+#include "kit/input/input.h"
 #include "messages/message_dictionary.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+constexpr int kSdlEnter = 40;
 
 class ErrorScreen : public ::testing::Test {
   protected:
@@ -24,11 +30,15 @@ class ErrorScreen : public ::testing::Test {
         backend = &kit::UseHeadlessBackend();
         Game().globals.ProgramFolder = dir.path().string() + "/";
         Game().control.RunState = 1;
-        Hooks().ConfirmPressed = [] { return true; };
+        ResetErrorBox();
+        // The player holds the decide key: a box is confirmed at once, or, when the key was
+        // already down before it, after ten passes more.
+        backend->SetKey(kSdlEnter, true);
     }
     void TearDown() override {
         Game().ResetAll();
         ResetHooks();
+        ResetErrorBox();
     }
     std::string Log() const {
         return std::filesystem::exists(dir.path() / kErrorLogName) ? dir.Read(kErrorLogName)
@@ -63,17 +73,21 @@ TEST_F(ErrorScreen, QuietWhileNotRunningOrResetting) {
     }
 }
 
-TEST_F(ErrorScreen, FlushesSaveSlotsOnlyWhenAsked) {
-    int flushes = 0;
-    Hooks().FlushSaveSlots = [&] { ++flushes; };
+// The game above is told before the error is logged, and whether the pending saves are to be
+// written; a kept error tells nobody.
+TEST_F(ErrorScreen, TheGameAboveIsToldWhetherToFlushTheSaves) {
+    std::vector<std::string> told;
+    ErrorBox().Opening = [&](bool flush) { told.push_back(Log() + (flush ? "flush" : "")); };
     ShowErrorScreen(false, "a", "b", "c");
-    EXPECT_EQ(flushes, 0);
-    ShowErrorScreen(true, "a", "b", "c");
-    EXPECT_EQ(flushes, 1);
+    ShowErrorScreen(true, "d", "e", "f");
+    Game().control.RunState = 0;
+    ShowErrorScreen(true, "kept", "", "");
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "<none>", "a\r\r\nb\r\r\nc\r\r\n--------------------\r\r\nflush"}));
 }
 
 TEST_F(ErrorScreen, ClosingTheWindowWhileShownEndsTheGame) {
-    Hooks().ConfirmPressed = [] { return false; };
+    backend->SetKey(kSdlEnter, false);
     backend->RequestClose();
     ShowErrorScreen(false, "a", "b", "c");
     EXPECT_EQ(Game().control.RunState, -1);
@@ -83,12 +97,23 @@ TEST_F(ErrorScreen, ClosingTheWindowWhileShownEndsTheGame) {
 }
 
 TEST_F(ErrorScreen, HeldConfirmLeavesAfterElevenPasses) {
-    int passes = 0;
-    Hooks().UpdateInput = [&] { ++passes; };
-    Hooks().ConfirmPressed = [] { return false; };
-    Hooks().ConfirmHeld = [] { return true; };
+    UpdateInput();  // the key is down before the box
+    // Each pass of the wait reads the window's events twice.
+    uint64_t pumps = 0;
+    backend->OnPump([&](uint64_t) { ++pumps; });
     ShowErrorScreen(false, "a", "b", "c");
-    EXPECT_EQ(passes, 11);
+    EXPECT_EQ(pumps, 22u);
+    EXPECT_EQ(Game().control.RunState, 1);
+}
+
+// The left mouse button confirms as the decide key does.
+TEST_F(ErrorScreen, TheLeftMouseButtonConfirmsToo) {
+    backend->SetKey(kSdlEnter, false);
+    backend->SetMouse(10, 10, kit::kMouseLeft);
+    uint64_t pumps = 0;
+    backend->OnPump([&](uint64_t) { ++pumps; });
+    ShowErrorScreen(false, "a", "b", "c");
+    EXPECT_EQ(pumps, 2u);
 }
 
 TEST(ErrorScreenText, ProgramFolderIsRemovedFromTheLines) {

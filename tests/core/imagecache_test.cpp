@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "core/errors/error_box.h"
 #include "core/game_state.h"
 #include "core/imagecache/device_reload.h"
 #include "core/imagecache/graph_cache.h"
@@ -41,18 +42,20 @@ class ImageCacheTest : public ::testing::Test {
     void SetUp() override {
         Game().ResetAll();
         ResetHooks();
+        ResetErrorBox();
         kit::UseHeadlessBackend();
         kit::ResetGfx(64, 64);
         Game().globals.DataFolderPath = dir.path().string() + "/";
         Game().globals.ProgramFolder = dir.path().string() + "/";
         Game().control.RunState = 1;
-        Hooks().ConfirmPressed = [] { return true; };
+        ErrorBox().Wait = [] {};  // the player confirms at once
         dir.Write("Chara/Hero.png", Png(96, 192, [](int x, int y) { return x * 2 + (y << 8); }));
     }
     void TearDown() override {
         kit::SetDeviceRestoredCallback(nullptr);
         Game().ResetAll();
         ResetHooks();
+        ResetErrorBox();
     }
     std::string Message(const char* japanese) { return LookupMessageText(japanese); }
 

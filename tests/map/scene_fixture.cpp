@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/errors/error_box.h"
 #include "core/game_state.h"
 #include "core/imagecache/graph_cache.h"
 #include "core/startup/subsystem_hooks.h"
@@ -62,6 +63,7 @@ uint32_t SheetPixel(int x, int y, int cw, int ch) {
 void MapDrawTest::SetUp() {
     Game().ResetAll();
     ResetHooks();
+    ResetErrorBox();
     ResetGameSettings(300);
     kit::UseHeadlessBackend();
     kit::ResetGfx(320, 240);
@@ -74,7 +76,7 @@ void MapDrawTest::SetUp() {
     game.globals.ScreenHeight = 240;
     game.globals.WindowScale = 1;
     game.control.RunState = 1;
-    Hooks().ConfirmPressed = [] { return true; };
+    ErrorBox().Wait = [] {};  // the player confirms at once
 
     dir_.Write("Tiles/Base.png", Png(256, 128, [](int x, int y) {
                    const int n = (y / 32) * 8 + x / 32, lx = x % 32, ly = y % 32;
@@ -114,6 +116,7 @@ void MapDrawTest::TearDown() {
     ReleaseGraphCache();
     Game().ResetAll();
     ResetHooks();
+    ResetErrorBox();
 }
 
 void MapDrawTest::MakeMap(int w, int h) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/error_box.h"
 #include "core/game_state.h"
 #include "core/imagecache/image_cache.h"
 #include "core/startup/subsystem_hooks.h"
@@ -469,12 +470,14 @@ class PictureSaveImageTest : public picture_test::PictureFixture {
     void SetUp() override {
         PictureFixture::SetUp();
         Game().control.RunState = 1;
-        Hooks().DrawErrorBox = [this](const std::string& l1, const std::string&,
-                                      const std::string&) { errors_.push_back(l1); };
-        Hooks().ConfirmPressed = [] { return true; };
+        ErrorBox().Draw = [this](const std::string& l1, const std::string&, const std::string&) {
+            errors_.push_back(l1);
+        };
+        ErrorBox().Wait = [] {};  // the player confirms at once
     }
     void TearDown() override {
         ResetHooks();
+        ResetErrorBox();
         PictureFixture::TearDown();
     }
     std::vector<std::string> errors_;

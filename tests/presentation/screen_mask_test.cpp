@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/error_box.h"
 #include "core/startup/subsystem_hooks.h"
 #include "messages/message_dictionary.h"
 #include "picture_fixture.h"
@@ -28,11 +29,11 @@ class ScreenMaskTest : public PictureFixture {
         Game().globals.WindowScale = 1;
         Game().control.RunState = 1;
         TheScreenMask() = ScreenMask{};
-        Hooks().DrawErrorBox = [this](const std::string& l1, const std::string& l2,
-                                      const std::string& l3) {
+        ErrorBox().Draw = [this](const std::string& l1, const std::string& l2,
+                                 const std::string& l3) {
             errors_.push_back({l1, l2, l3});
         };
-        Hooks().ConfirmPressed = [] { return true; };
+        ErrorBox().Wait = [] {};  // the player confirms at once
         // A 10 x 6 image: white left half, black right half.
         WriteImage("Mask/half.png", 10, 6,
                    [](int x, int) { return x < 5 ? Rgba(255, 255, 255) : Rgba(0, 0, 0); });
@@ -41,6 +42,7 @@ class ScreenMaskTest : public PictureFixture {
         TheScreenMask() = ScreenMask{};
         Game().globals.WindowScale = 1;
         ResetHooks();
+        ResetErrorBox();
         PictureFixture::TearDown();
     }
     static uint8_t Level(int x, int y) {

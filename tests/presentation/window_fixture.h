@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/error_box.h"
 #include "core/imagecache/graph_cache.h"
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
@@ -74,19 +75,22 @@ class WindowFixture : public text_test::TextFixture {
         SetWindowImages({{"wait.png", 2}, {"frame.png", 1}, {"cursor.png", 2}});
         SetSoundEffects(4);
         ResetHooks();
+        ResetErrorBox();
         Hooks().PlaySound = [this](int kind, int number, int, int, int) {
             sounds_.push_back({kind, number});
         };
         // Errors are recorded and confirmed at once.
-        Hooks().DrawErrorBox = [this](const std::string& l1, const std::string&,
-                                      const std::string&) { errors_.push_back(l1); };
-        Hooks().ConfirmPressed = [] { return true; };
+        ErrorBox().Draw = [this](const std::string& l1, const std::string&, const std::string&) {
+            errors_.push_back(l1);
+        };
+        ErrorBox().Wait = [] {};  // the player confirms at once
         Input() = InputState();
         LoadMessageSkin();
         LoadChoiceSkin();
     }
     void TearDown() override {
         ResetHooks();
+        ResetErrorBox();
         TextFixture::TearDown();
     }
 

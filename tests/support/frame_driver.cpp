@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/errors/error_box.h"
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "game_description.h"
@@ -40,6 +41,7 @@ FrameDriver::~FrameDriver() {
     if (!previous_folder_.empty()) kit::SetCurrentFolder(previous_folder_);
     Game().ResetAll();
     ResetHooks();
+    ResetErrorBox();
     ResetMapHooks();
     ResetLinks();
     ResetSystemValueHooks();
@@ -49,17 +51,16 @@ FrameDriver::~FrameDriver() {
 int FrameDriver::Run(int frames, FrameCallbacks callbacks) {
     Game().ResetAll();
     ResetHooks();
+    ResetErrorBox();
     ResetMapHooks();
     kit::SetProgramFolder(folder_.path().string() + "/");
     if (previous_folder_.empty()) previous_folder_ = kit::CurrentFolder();
     WireSubsystems();
-    SubsystemHooks& hooks = Hooks();
     if (options_.plain_common_events) CommonEventPrecompiler().on = false;
-    hooks.DrawErrorBox = [this](const std::string& l1, const std::string& l2,
-                                const std::string& l3) {
+    ErrorBox().Draw = [this](const std::string& l1, const std::string& l2, const std::string& l3) {
         errors_.push_back({l1, l2, l3});
     };
-    hooks.ConfirmPressed = [] { return true; };
+    ErrorBox().Wait = [] {};  // the player confirms at once
     FrameWatch& watch = FrameWatchers();
     watch.BeforeMapUpdate = [this, before = callbacks.before_frame] {
         if (before) before(frames_run_ + 1);

@@ -1,10 +1,11 @@
 #include "core/errors/error_screen.h"
 
+#include "core/errors/error_box.h"
 #include "core/errors/error_log.h"
 #include "core/errors/message_box.h"
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
+#include "core/input/input_state.h"
 #include "core/text/text_encoding.h"
 #include "messages/message_dictionary.h"
 
@@ -62,6 +63,14 @@ void EndGameFromErrorScreen() {
     control.RunState = -1;
 }
 
+ErrorBoxReport CoreErrorBox() {
+    ErrorBoxReport report;
+    report.Opening = [](bool) {};
+    report.Draw = DrawErrorBoxOverKit;
+    report.Wait = [] { WaitForErrorConfirmation(); };
+    return report;
+}
+
 }  // namespace
 
 void StripProgramFolder(const std::string& folder, std::string& line1, std::string& line2,
@@ -96,16 +105,47 @@ uint64_t ReportedErrorCount() {
     return Game().Part<ErrorCount>().reported;
 }
 
+ErrorBoxReport& ErrorBox() {
+    // Wiring between the libraries: it holds no game state.
+    static ErrorBoxReport report = CoreErrorBox();
+    return report;
+}
+
+void ResetErrorBox() {
+    ErrorBox() = CoreErrorBox();
+}
+
+ErrorWaitEnd WaitForErrorConfirmation() {
+    int held_passes = 0;
+    for (;;) {
+        if (!ProcessWindowMessages() || !ProcessWindowMessages()) {
+            EndGameFromErrorScreen();
+            return ErrorWaitEnd::kWindowClosed;
+        }
+        UpdateInput();
+        const InputState& in = Input();
+        if (in.function_held[11] != 0 || in.function_held[12] != 0) return ErrorWaitEnd::kResetKeys;
+        if (in.buttons_pressed[kButtonDecide] != 0 || in.mouse_pressed[0] != 0)
+            return ErrorWaitEnd::kConfirmed;
+        if (in.buttons[kButtonDecide] != 0 || in.mouse_held[0] != 0) {
+            if (++held_passes > kHeldPassesToLeave) return ErrorWaitEnd::kConfirmed;
+        } else {
+            held_passes = 0;
+        }
+        SleepMilliseconds(kWaitPassMs);
+    }
+}
+
 void ShowErrorScreen(bool flush, std::string line1, std::string line2, std::string line3) {
     GameState& game = Game();
-    SubsystemHooks& hooks = Hooks();
     ++game.Part<ErrorCount>().reported;
     if (game.control.ResetFlag != 0 || game.control.RunState <= 0) {
         KeepUnshownError(line1, line2, line3);
         return;
     }
-    hooks.SetMaskEnabled(0);
-    if (flush) hooks.FlushSaveSlots();
+    // Copied: a report may replace the table while it runs.
+    const ErrorBoxReport box = ErrorBox();
+    box.Opening(flush);
     StripProgramFolder(game.globals.ProgramFolder, line1, line2, line3);
     WriteErrorLog(line1);
     WriteErrorLog(line2);
@@ -115,30 +155,9 @@ void ShowErrorScreen(bool flush, std::string line1, std::string line2, std::stri
         EndGameFromErrorScreen();
         return;
     }
-    hooks.DrawErrorBox(line1, line2, line3);
+    box.Draw(line1, line2, line3);
     FlipScreen();
     AppendToDebugLog(line1, line2, line3);
     game.control.LastErrorText = line1 + "\n" + line2 + "\n" + line3;
-    hooks.RefreshDebugWindow();
-
-    int held_passes = 0;
-    for (;;) {
-        if (!ProcessWindowMessages() || !ProcessWindowMessages()) {
-            EndGameFromErrorScreen();
-            return;
-        }
-        hooks.UpdateInput();
-        if (hooks.ResetKeysHeld()) {
-            hooks.HandleHotKeys();
-            break;
-        }
-        if (hooks.ConfirmPressed()) break;
-        if (hooks.ConfirmHeld()) {
-            if (++held_passes > kHeldPassesToLeave) break;
-        } else {
-            held_passes = 0;
-        }
-        SleepMilliseconds(kWaitPassMs);
-    }
-    hooks.RestoreDefaultFontSize();
+    box.Wait();
 }

@@ -3,7 +3,7 @@
 
 #include "core/errors/error_screen.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
+#include "core/text/debug_font.h"
 #if __has_include("kit/gfx/graphics.h")
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
@@ -15,13 +15,12 @@ namespace {
 // Draws a line at y; a line drawn at least as wide as the screen is split at half its bytes
 // into two rows 10 pixels apart.
 void DrawSplittable(const std::string& line, int y) {
-    SubsystemHooks& hooks = Hooks();
-    if (hooks.DebugTextWidth(line) >= Game().globals.ScreenWidth) {
+    if (DebugTextWidth(line) >= Game().globals.ScreenWidth) {
         const size_t half = ErrorLineSplitPoint(line);
-        hooks.DrawDebugText(10, y, line.substr(0, half));
-        hooks.DrawDebugText(10, y + 10, line.substr(half));
+        DrawDebugText(10, y, line.substr(0, half));
+        DrawDebugText(10, y + 10, line.substr(half));
     } else {
-        hooks.DrawDebugText(10, y, line);
+        DrawDebugText(10, y, line);
     }
 }
 
@@ -30,7 +29,7 @@ void DrawSplittable(const std::string& line, int y) {
 void DrawErrorBoxOverKit(const std::string& line1, const std::string& line2,
                          const std::string& line3) {
     const RuntimeGlobals& globals = Game().globals;
-    Hooks().SetDebugFont();
+    SetDebugFont();
 #ifdef PELTA_HAVE_GFX
     kit::Graphics& gfx = kit::Gfx();
     {
@@ -45,5 +44,5 @@ void DrawErrorBoxOverKit(const std::string& line1, const std::string& line2,
 #endif
     DrawSplittable(line1, 200);
     DrawSplittable(line2, 234);
-    Hooks().DrawDebugText(10, 260, line3);
+    DrawDebugText(10, 260, line3);
 }

@@ -615,17 +615,5 @@ void RestoreInputFlags() {
 void InstallInputHooks() {
     SubsystemHooks& h = Hooks();
     h.UpdateInput = UpdateInput;
-    h.ConfirmPressed = [] {
-        const InputState& in = Input();
-        return in.buttons_pressed[kButtonDecide] != 0 || in.mouse_pressed[0] != 0;
-    };
-    h.ConfirmHeld = [] {
-        const InputState& in = Input();
-        return in.buttons[kButtonDecide] != 0 || in.mouse_held[0] != 0;
-    };
-    h.ResetKeysHeld = [] {
-        const InputState& in = Input();
-        return in.function_held[11] != 0 || in.function_held[12] != 0;
-    };
     h.ShowMouseCursor = [](bool shown) { kit::SetMouseCursorShown(shown); };
 }

@@ -120,27 +120,8 @@ struct SubsystemHooks {
 
     // --- Core parts owned elsewhere (input, hot keys, window title, debug window, archives) --
     std::function<void()> UpdateInput = [] {};
-    // The decide button or left mouse button newly pressed or held, F11 or F12 held (read after
-    // UpdateInput).
-    std::function<bool()> ConfirmPressed = [] { return false; };
-    std::function<bool()> ConfirmHeld = [] { return false; };
-    std::function<bool()> ResetKeysHeld = [] { return false; };
-    std::function<void()> HandleHotKeys = [] {};
     std::function<void()> CreateDebugWindow = [] {};
     std::function<void()> CloseDebugWindow = [] {};
-    std::function<void()> RefreshDebugWindow = [] {};
-    // The error screen's box with its three lines (drawn by the core over the kit by default).
-    std::function<void(const std::string&, const std::string&, const std::string&)> DrawErrorBox;
-    // Text of the debug font (set up by SetDebugFont) at drawing-screen pixels, in white, and
-    // its drawn width. Filled by the kit's text module.
-    std::function<void()> SetDebugFont = [] {};
-    std::function<void(int x, int y, const std::string& text)> DrawDebugText =
-        [](int, int, const std::string&) {};
-    std::function<int(const std::string& text)> DebugTextWidth = [](const std::string& text) {
-        return static_cast<int>(text.size()) * 6;
-    };
-    // Sets the kit's default font size back to the text size of SystemState.
-    std::function<void()> RestoreDefaultFontSize = [] {};
     std::function<void(bool shown)> ShowMouseCursor = [](bool) {};
 };
 

@@ -66,6 +66,7 @@ void HeadlessBackend::ApplyScheduledInput() {
 
 bool HeadlessBackend::PumpEvents() {
     ++pump_count_;
+    if (on_pump_) on_pump_(pump_count_);
     ApplyScheduledInput();
     if (close_requested_) closed_ = true;
     return !closed_;

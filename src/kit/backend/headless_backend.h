@@ -150,6 +150,9 @@ class HeadlessBackend : public Backend {
     void OnPresent(std::function<void(uint64_t count)> watcher) {
         on_present_ = std::move(watcher);
     }
+    // Called at the start of every PumpEvents with the number of pumps so far: a test acts on the
+    // window's events the way a user would between two of them.
+    void OnPump(std::function<void(uint64_t count)> watcher) { on_pump_ = std::move(watcher); }
 
     // --- What happened ------------------------------------------------------------------
     const WindowSettings& Settings() const { return settings_; }
@@ -205,6 +208,7 @@ class HeadlessBackend : public Backend {
     uint64_t present_count_ = 0;
     uint64_t pump_count_ = 0;
     std::function<void(uint64_t)> on_present_;
+    std::function<void(uint64_t)> on_pump_;
     std::vector<uint32_t> last_frame_;
     int last_frame_width_ = 0;
     int last_frame_height_ = 0;

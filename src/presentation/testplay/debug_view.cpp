@@ -3,9 +3,9 @@
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
+#include "core/text/debug_font.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
-#include "presentation/fonts/debug_font.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ DebugViewScreen::DebugViewScreen() {
     copy_ = gfx.CreateScreen(width, height, false);
     if (copy_ < 0) return;
     gfx.CopyImage(copy_, back);
-    Hooks().SetDebugFont();
+    SetDebugFont();
 }
 
 DebugViewScreen::~DebugViewScreen() {
@@ -31,7 +31,6 @@ DebugViewScreen::~DebugViewScreen() {
         gfx.CopyImage(gfx.BackBuffer(), copy_);
         gfx.DeleteImage(copy_);
     }
-    Hooks().RestoreDefaultFontSize();
 }
 
 void DebugViewScreen::BeginPage() {

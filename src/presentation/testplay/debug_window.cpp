@@ -5,11 +5,11 @@
 #include "core/errors/error_screen.h"
 #include "core/files/file_utils.h"
 #include "core/game_state.h"
+#include "core/text/debug_font.h"
 #include "core/text/text_encoding.h"
 #include "interpreter/text/message_text.h"
 #include "kit/backend/backend.h"
 #include "messages/message_dictionary.h"
-#include "presentation/fonts/debug_font.h"
 #include "presentation/testplay/debug_window_layout.h"
 
 namespace layout = debug_window_layout;

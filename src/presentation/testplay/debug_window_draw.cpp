@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "core/text/debug_font.h"
 #include "kit/backend/backend.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
-#include "presentation/fonts/debug_font.h"
 #include "presentation/testplay/debug_window.h"
 #include "presentation/testplay/debug_window_layout.h"
 

@@ -6,12 +6,12 @@
 #include "core/datafile/message_format.h"
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
+#include "core/text/debug_font.h"
 #include "core/text/text_encoding.h"
 #include "kit/files/file_layer.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
 #include "messages/message_dictionary.h"
-#include "presentation/fonts/debug_font.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "kit/input/input.h"
 #include "messages/message_dictionary.h"
 #include "messages/message_language.h"
-#include "presentation/fonts/debug_font.h"
+#include "core/text/debug_font.h"
 #include "runtime/title/title_overlay.h"
 #include "save/services/save_services.h"
 

@@ -6,6 +6,7 @@
 #include "core/imagecache/graph_cache.h"
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
+#include "core/text/debug_font.h"
 #include "data/settings/game_settings.h"
 #include "interpreter/commands/key_input_commands.h"
 #include "interpreter/commands/variable_operation_plus.h"
@@ -37,7 +38,6 @@
 #include "presentation/effects/picture_effects.h"
 #include "presentation/effects/picture_filters.h"
 #include "presentation/effects/screen_mask.h"
-#include "presentation/fonts/debug_font.h"
 #include "presentation/fonts/font_cache.h"
 #include "presentation/pictures/picture_range.h"
 #include "presentation/pictures/picture_screenshots.h"
@@ -48,7 +48,7 @@
 #include "presentation/transition/screen_transition.h"
 #include "presentation/windows/choice_window.h"
 #include "presentation/windows/message_window.h"
-#include "runtime/hotkeys/hot_keys.h"
+#include "runtime/errors/error_box_on_top.h"
 #include "runtime/wiring/game_data_wiring.h"
 #include "runtime/wiring/input_wiring.h"
 #include "runtime/wiring/string_input_wiring.h"
@@ -91,9 +91,6 @@ void WireSubsystems() {
     h.ConvertOldControlTokens = [](const std::string& text) {
         return ConvertOldControlTokens(text);
     };
-    // Every text is drawn with a font of its own size (the error box and the notices make their
-    // own), so no default size is ever changed and none needs restoring.
-    h.RestoreDefaultFontSize = [] {};
     // Screen presentation.
     h.ClearPictures = ClearPictures;
     h.DrawPictureLayer = DrawPictureLayer;
@@ -107,9 +104,6 @@ void WireSubsystems() {
     h.ChooseDefaultFonts = ChooseDefaultFonts;
     h.LoadIconList = LoadIconList;
     h.DeleteAllFonts = ClearFontCache;
-    h.SetDebugFont = SetDebugFont;
-    h.DrawDebugText = DrawDebugText;
-    h.DebugTextWidth = DebugTextWidth;
     h.ApplyScreenTone = ApplyScreenTone;
     h.ApplyPictureFilters = ApplyPictureFilter;
     h.ClearPictureFilters = ClearPictureFilterCopy;
@@ -151,15 +145,14 @@ void WireSubsystems() {
     // where the frame asks whether it wants a refresh.
     h.CreateDebugWindow = CreateDebugWindow;
     h.CloseDebugWindow = DestroyDebugWindow;
-    h.RefreshDebugWindow = RefreshDebugWindow;
     DebugWindow().IsOpen = DebugWindowIsOpen;
     DebugWindow().RequestRefresh = RequestDebugWindowRefresh;
     // The core's input.
     InstallInputHooks();
     // The key-input command's wait reads the input state every frame.
     Links().WaitForKeyInput = WaitForKeyInput;
-    // The error screen handles the hot keys while it waits.
-    h.HandleHotKeys = HandleHotKeys;
+    // The error screen's box and its wait.
+    ConnectErrorBox();
     WireInputLinks();
     // The string command's input box.
     WireStringInput();

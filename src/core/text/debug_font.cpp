@@ -1,4 +1,4 @@
-#include "presentation/fonts/debug_font.h"
+#include "core/text/debug_font.h"
 
 #include <algorithm>
 
