@@ -10,7 +10,6 @@
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/commands/transfer_command.h"
 #include "interpreter/commands/variable_operation_plus.h"
-#include "interpreter/commands/world_commands.h"
 #include "interpreter/control/event_control_links.h"
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/interpreter_links.h"
@@ -152,23 +151,6 @@ namespace {
     X(RecordInputFrame) \
     X(PlayInputFrame)
 
-#define HOOKS_OF_WORLD_LINKS(X) \
-    X(PartyGraphic) \
-    X(SetPartyGraphic) \
-    X(ReloadFollowerShadows) \
-    X(GatherFollowers) \
-    X(SetKeepFormation) \
-    X(SetPartyOpacity) \
-    X(StartScreenShake) \
-    X(StopScreenShake) \
-    X(StartMapScroll) \
-    X(ScrollBackToPlayer) \
-    X(RestoreTilesetChips) \
-    X(SetTilesetChip) \
-    X(ChangeMapTileset) \
-    X(CurrentMapData) \
-    X(TilesetChipCount)
-
 #define HOOKS_OF_SYSTEM_VALUE_LINKS(X) \
     X(PlayerMoving) \
     X(MapView) \
@@ -219,7 +201,6 @@ PELTA_CHECK_TABLE(DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS)
 PELTA_CHECK_TABLE(InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK)
 PELTA_CHECK_TABLE(PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE)
 PELTA_CHECK_TABLE(SaveLinkTable, HOOKS_OF_SAVE_LINKS)
-PELTA_CHECK_TABLE(WorldLinkTable, HOOKS_OF_WORLD_LINKS)
 PELTA_CHECK_TABLE(VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS)
 PELTA_CHECK_TABLE(SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS)
 
@@ -272,7 +253,6 @@ const TableWalker kTables[] = {
     PELTA_TABLE(InputRecorderLinks, InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK),
     PELTA_TABLE(PlayerInput, PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE),
     PELTA_TABLE(SaveLinks, SaveLinkTable, HOOKS_OF_SAVE_LINKS),
-    PELTA_TABLE(WorldLinks, WorldLinkTable, HOOKS_OF_WORLD_LINKS),
     PELTA_TABLE(VariablePlusLinks, VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS),
     PELTA_TABLE(SystemValueHooks, SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS),
 };
@@ -311,7 +291,6 @@ void ResetAllHookTables() {
     InputRecorderLinks() = InputRecorderLink{};
     ResetPlayerInput();
     ResetSaveLinks();
-    ResetWorldLinks();
     ResetVariablePlusLinks();
     ResetSystemValueHooks();
 }

@@ -1,7 +1,7 @@
 // The map tile commands: autotile shape codes, painted rectangles with the shapes around them
 // recomputed, and 240 to 242 on a running game's current map.
 
-#include "interpreter/commands/tile_commands.h"
+#include "commands/tile_commands.h"
 
 #include <gtest/gtest.h>
 

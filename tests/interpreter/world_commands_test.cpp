@@ -2,7 +2,7 @@
 // members' graphics, the followers' switches, the shake frame by frame, the view's scroll with
 // its wait, the scroll back to the player and the lock.
 
-#include "interpreter/commands/world_commands.h"
+#include "commands/world_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "interpreter/commands/tile_commands.h"
+#include "commands/tile_commands.h"
 #include "map/scene/map_scene.h"
 #include "scene_fixture.h"
 

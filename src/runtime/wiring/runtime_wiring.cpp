@@ -33,7 +33,6 @@
 #include "map/scene/system_value_wiring.h"
 #include "map/transfer/transfer_wiring.h"
 #include "map/world/variable_plus_wiring.h"
-#include "map/world/world_wiring.h"
 #include "net/services/download_services.h"
 #include "presentation/effects/picture_effects.h"
 #include "presentation/effects/picture_filters.h"
@@ -76,7 +75,6 @@ void WireSubsystems() {
     ConnectPlayerInputToInputState();
     WireTransferCommand();
     // 270, 280 and 281 act on the party and the view.
-    WireWorldCommands();
     // 124 reads characters, cells and sprites of the map, and the pictures' properties.
     WireVariablePlusCommand();
     VariablePlusLinks().PictureProperty = [](int32_t number, int32_t item) {

@@ -2,8 +2,8 @@
 
 // The map tile commands: 240 changes one chip setting of the current tile set (or restores the
 // loaded settings), 241 gives the current map another tile set, 242 paints a rectangle of one
-// layer with a chip and recomputes the shapes of the autotiles around it. The current map is
-// reached through the world links (world_commands.h).
+// layer with a chip and recomputes the shapes of the autotiles around it. The handlers change
+// the current map directly.
 
 #include <array>
 #include <cstdint>

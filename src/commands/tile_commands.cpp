@@ -1,4 +1,4 @@
-#include "interpreter/commands/tile_commands.h"
+#include "commands/tile_commands.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 #include "data/map/map_data.h"
 #include "data/tileset/tileset.h"
 #include "interpreter/chips/remap_index.h"
-#include "interpreter/commands/world_commands.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
+#include "map/current_map/game_current_map.h"
 
 namespace {
 
@@ -16,6 +16,21 @@ constexpr int32_t kVariableReference = 1'000'000;
 constexpr int32_t kAutotileBlock = 100'000;
 constexpr int32_t kAutotileCount = 32;
 constexpr int32_t kFullShape = 4444;
+
+// Gives the current map a copy of tile set n; false (nothing changed) for no such set.
+bool GiveMapTileset(int32_t n) {
+    Game_CurrentMap& map = CurrentMap();
+    if (n < 0 || n >= TilesetCount(map.Tilesets)) return false;
+    map.CurrentTileset = map.Tilesets.Tilesets[size_t(n)];
+    const std::vector<std::string>& images = map.CurrentTileset.ImageNames;
+    map.TileImageName = images.empty() ? std::string() : images[0];
+    for (size_t i = 0; i < map.AutotileNames.size(); ++i)
+        map.AutotileNames[i] = i + 1 < images.size() ? images[i + 1] : "";
+    map.TileFlags = map.CurrentTileset.Flags;
+    map.TileFlagsAtSetup = map.TileFlags;
+    map.TileTags = map.CurrentTileset.Tags;
+    return true;
+}
 
 // The tile-set index a command names: a number written in the command in the editor's chip
 // numbering, or a variable's value in the numbering of the game's data.
@@ -88,12 +103,14 @@ bool PaintChipRectangle(MapData& map, int32_t layer, int32_t x, int32_t y, int32
 
 bool ChangeTilesetChip(Game_EventInterpreter& in) {
     const int32_t operand = CommandArg(*in.CurrentCommand, 1);
-    WorldLinkTable& world = WorldLinks();
+    Game_CurrentMap& map = CurrentMap();
     if (operand == kRestoreChips) {
-        world.RestoreTilesetChips();
+        map.TileFlags = map.TileFlagsAtSetup;
     } else {
+        // Nothing for an index outside the settings.
         const int32_t index = ChipIndexOf(in, operand) + (ListModeOn() ? 1 : 0);
-        world.SetTilesetChip(index, CommandArg(*in.CurrentCommand, 2));
+        if (index >= 0 && size_t(index) < map.TileFlags.size())
+            map.TileFlags[size_t(index)] = CommandArg(*in.CurrentCommand, 2);
     }
     Game().control.TileSetChanged = 1;
     return true;
@@ -101,7 +118,7 @@ bool ChangeTilesetChip(Game_EventInterpreter& in) {
 
 bool ChangeMapTileset(Game_EventInterpreter& in) {
     const int32_t number = in.GetOperandValue(CommandArg(*in.CurrentCommand, 1));
-    if (!WorldLinks().ChangeMapTileset(number)) return true;
+    if (!GiveMapTileset(number)) return true;
     SystemControl& control = Game().control;
     control.CellCacheValid = 0;
     control.TileSetChanged = 1;
@@ -117,10 +134,9 @@ bool SetMapChip(Game_EventInterpreter& in) {
     const int32_t width = in.GetOperandValue(CommandArg(command, 4));
     const int32_t height = in.GetOperandValue(CommandArg(command, 5));
     const int32_t chip = ChipIndexOf(in, CommandArg(command, 6));
-    WorldLinkTable& world = WorldLinks();
-    MapData* map = world.CurrentMapData();
-    if (map == nullptr) return true;
-    if (PaintChipRectangle(*map, layer, x, y, width, height, chip, world.TilesetChipCount())) {
+    Game_CurrentMap& map = CurrentMap();
+    if (PaintChipRectangle(map.MapFile, layer, x, y, width, height, chip,
+                           int32_t(map.TileFlags.size()))) {
         // The renderer's cache of non-empty cells no longer matches the layer.
         Game().control.CellCacheValid = 0;
         if (ListModeOn()) Game().control.GraphicsChanged = 1;
