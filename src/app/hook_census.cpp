@@ -44,7 +44,6 @@ namespace {
     X(CloseMessageWindow) \
     X(CloseChoiceWindow) \
     X(ApplyScreenTone) \
-    X(EnsureEffectScreen) \
     X(CaptureScreenshotImage) \
     X(RefreshCachedImage) \
     X(RestartPictureMovies) \
@@ -73,8 +72,7 @@ namespace {
     X(CancelDownload) \
     X(UpdateInput) \
     X(CreateDebugWindow) \
-    X(CloseDebugWindow) \
-    X(ShowMouseCursor)
+    X(CloseDebugWindow)
 
 #define HOOKS_OF_INTERPRETER_LINKS(X) \
     X(RefreshAllEventPages) \

@@ -86,7 +86,7 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     const std::vector<std::string> names = AllHookNames();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    for (const char* name : {"Hooks.LoadAllDatabases", "Hooks.ShowMouseCursor",
+    for (const char* name : {"Hooks.LoadAllDatabases", "Hooks.CloseDebugWindow",
                              "Links.WatchTextStore", "ControlLinks.ForEachMapInterpreter",
                              "MapHooks.DrawStringInput", "TransferCommandLinks.PlaceCharacter",
                              "DebugWindow.RequestRefresh", "InputRecorderLinks.PlayInputFrame",

@@ -1,9 +1,9 @@
 #include "core/errors/out_of_memory.h"
 
 #include "core/errors/error_screen.h"
+#include "core/errors/pending_saves.h"
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -14,6 +14,16 @@ struct OutOfMemoryMark {
 
 }  // namespace
 
+PendingSavesReport& PendingSaves() {
+    // Wiring between the libraries: it holds no game state.
+    static PendingSavesReport report;
+    return report;
+}
+
+void ResetPendingSaves() {
+    PendingSaves() = PendingSavesReport{};
+}
+
 void EndGameOutOfMemory() {
     GameState& game = Game();
     game.Part<OutOfMemoryMark>().ran_out = true;
@@ -21,7 +31,7 @@ void EndGameOutOfMemory() {
                     FormatProcessingLocation(), "");
     ShowUnshownErrors();
     // Written here too: the error screen writes them only when it shows.
-    Hooks().FlushSaveSlots();
+    PendingSaves().Write();
     game.control.RunState = -1;
     game.control.CommandCounter = kCommandLimitPerFrame;
 }

@@ -615,5 +615,4 @@ void RestoreInputFlags() {
 void InstallInputHooks() {
     SubsystemHooks& h = Hooks();
     h.UpdateInput = UpdateInput;
-    h.ShowMouseCursor = [](bool shown) { kit::SetMouseCursorShown(shown); };
 }

@@ -57,7 +57,6 @@ struct SubsystemHooks {
     std::function<void()> CloseMessageWindow = [] {};
     std::function<void()> CloseChoiceWindow = [] {};
     std::function<void(bool additive, bool reset)> ApplyScreenTone = [](bool, bool) {};
-    std::function<void()> EnsureEffectScreen = [] {};
     std::function<int(int kind)> CaptureScreenshotImage = [](int) { return 0; };
     std::function<void(const std::string& name)> RefreshCachedImage = [](const std::string&) {};
     // The picture side of reloading the picture image cache: marks every picture that plays a
@@ -122,7 +121,6 @@ struct SubsystemHooks {
     std::function<void()> UpdateInput = [] {};
     std::function<void()> CreateDebugWindow = [] {};
     std::function<void()> CloseDebugWindow = [] {};
-    std::function<void(bool shown)> ShowMouseCursor = [](bool) {};
 };
 
 SubsystemHooks& Hooks();

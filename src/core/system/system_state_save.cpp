@@ -1,7 +1,9 @@
 // The save section of SystemState, described once (see core/stream/save_record.h): DescribeSection
 // lists every item in the order it is stored, with the save format versions that hold it, and
 // the same list both writes the section and reads it back. The reader runs the steps a load takes
-// after some items at their place in the order.
+// after some items at their place in the order; what a load brings about above the core (the old
+// display codes converted, the mouse cursor, the effect screen) the save's loader does after the
+// read (save/snapshot/loaded_system_state.h).
 
 #include <array>
 #include <bit>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "core/stream/save_record.h"
 #include "core/stream/save_stream.h"
 #include "core/system/system_state.h"
@@ -103,18 +104,10 @@ void DescribeSection(Io& io, State& st) {
     io.Text16(SavedFrom(109), st.PanoramaFile);
     io.Text16(SavedFrom(109), st.FogFile);
     io.Field(SavedFrom(109), st.MouseCursorShown);
-    io.AfterReading(SavedFrom(109), st,
-                    [](auto& read) { Hooks().ShowMouseCursor(read.MouseCursorShown != 0); });
     io.Field(SavedFrom(110), st.FollowersOn);
     io.Text16(SavedFrom(119), st.SaveOnlyTexts[0]);
     io.Text16(SavedFrom(119), st.SaveOnlyTexts[2]);
     io.Text16(SavedFrom(119), st.SaveOnlyTexts[1]);
-    // Saves before 125 hold the old control tokens in these texts.
-    io.AfterReading(SavedUpTo(124), st, [](auto& read) {
-        read.PanoramaFile = Hooks().ConvertOldControlTokens(read.PanoramaFile);
-        read.FogFile = Hooks().ConvertOldControlTokens(read.FogFile);
-        for (auto& text : read.SaveOnlyTexts) text = Hooks().ConvertOldControlTokens(text);
-    });
     io.Field(SavedFrom(121), st.SpriteYOffset);
     io.Field(SavedFrom(122), st.StringInputFontType);
     io.Field(SavedFrom(124), st.RouteStepWhileMoving);
@@ -132,7 +125,6 @@ void DescribeSection(Io& io, State& st) {
     io.Field(SavedFrom(137), st.FilterValues);
     DescribeFilterSet(io, st, 0);
     DescribeFilterSet(io, st, 1);
-    io.AfterReading(SavedFrom(137), st, [](auto&) { Hooks().EnsureEffectScreen(); });
     io.Field(SavedFrom(138), st.TileMapMasked);
     io.Field(SavedFrom(138), st.ChoiceWindowMargins);
     io.Field(SavedFrom(138), st.MessageLanguageSetting);

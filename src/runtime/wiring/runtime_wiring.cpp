@@ -1,5 +1,6 @@
 #include "runtime/wiring/runtime_wiring.h"
 
+#include "core/errors/pending_saves.h"
 #include "core/errors/runtime_log.h"
 #include "core/game_state.h"
 #include "core/imagecache/device_reload.h"
@@ -52,6 +53,7 @@
 #include "runtime/wiring/input_wiring.h"
 #include "runtime/wiring/string_input_wiring.h"
 #include "save/services/save_links.h"
+#include "save/services/save_services.h"
 #include "save/services/save_wiring.h"
 #include "sound/services/sound_services.h"
 
@@ -105,7 +107,6 @@ void WireSubsystems() {
     h.ApplyScreenTone = ApplyScreenTone;
     h.ApplyPictureFilters = ApplyPictureFilter;
     h.ClearPictureFilters = ClearPictureFilterCopy;
-    h.EnsureEffectScreen = EnsureEffectScreen;
     h.CaptureScreenshotImage = CaptureScreenshotImage;
     h.CreateTransitionBuffers = CreateTransitionBuffers;
     h.SetMaskEnabled = SetMaskEnabled;
@@ -131,6 +132,8 @@ void WireSubsystems() {
     SaveLinks().ClearSeQueue = [] { ClearSeQueue(); };
     // Saves and replay, and the save and load commands.
     WireSaveSubsystem(h);
+    // A game that ends on running out of memory writes its pending saves first.
+    PendingSaves().Write = [] { FlushSaveSlots(); };
     // Downloads.
     h.CancelDownload = CancelDownload;
     Links().StartDownload = StartDownload;

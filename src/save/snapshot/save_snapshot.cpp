@@ -20,6 +20,7 @@
 #include "presentation/pictures/picture_save.h"
 #include "save/services/save_links.h"
 #include "save/services/save_services.h"
+#include "save/snapshot/loaded_system_state.h"
 
 namespace {
 
@@ -264,8 +265,14 @@ constexpr SaveSection kSaveSections[] = {
     {
         "system state",
         [](SaveSnapshot& snapshot, SaveStream& s) { snapshot.state.SaveSystemState(s); },
-        [](SnapshotSectionsRead& read, SaveStream& s) { read.snapshot.state.LoadSystemState(s); },
-        [](LiveSectionsRead&, SaveStream& s) { Game().state.LoadSystemState(s); },
+        [](SnapshotSectionsRead& read, SaveStream& s) {
+            read.snapshot.state.LoadSystemState(s);
+            ApplyLoadedSystemState(read.snapshot.state, s.format_version);
+        },
+        [](LiveSectionsRead&, SaveStream& s) {
+            Game().state.LoadSystemState(s);
+            ApplyLoadedSystemState(Game().state, s.format_version);
+        },
     },
     {
         "variables",
