@@ -131,7 +131,7 @@ TEST_F(ImageCacheTest, ReleaseDeletesEveryHandle) {
 
 TEST_F(ImageCacheTest, DeviceRestoreRefillsInPlaceThroughTheKitCallback) {
     ASSERT_TRUE(LoadDividedGraph(3, 4, 0, "Chara/Hero.png"));
-    const std::vector<int32_t> handles = GetGraphCache().Handles[0];
+    const std::vector<int32_t> handles = kit::HandlesOf(GetGraphCache().Handles[0]);
     dir.Write("Chara/Hero.png", Png(96, 192, [](int, int) { return 0x123456u; }));
     int skins = 0, icons = 0, buffers = -1;
     Hooks().LoadMessageSkin = [&] { ++skins; };
@@ -140,7 +140,8 @@ TEST_F(ImageCacheTest, DeviceRestoreRefillsInPlaceThroughTheKitCallback) {
     Hooks().CreateTransitionBuffers = [&](int mode) { buffers = mode; };
     RegisterDeviceRestoredRoutine();
     kit::NotifyDeviceRestored();
-    EXPECT_EQ(GetGraphCache().Handles[0], handles);  // the same handles, cells still valid
+    EXPECT_EQ(kit::HandlesOf(GetGraphCache().Handles[0]),
+              handles);  // the same handles, cells still valid
     EXPECT_EQ(PixelOf(handles[5], 3, 3), 0xFF123456u);
     EXPECT_EQ(skins, 2);
     EXPECT_EQ(icons, 1);

@@ -138,7 +138,7 @@ TEST(EventControlOnTheMap, HidingTheMapHoldsTheDrawingScreen) {
     callbacks.before_frame = [](int frame) {
         if (frame != 1) return;
         kit::Graphics& g = kit::Gfx();
-        Game().control.HeldScreen = g.CreateScreen(g.ScreenWidth(), g.ScreenHeight(), false);
+        Game().control.HeldScreen.Reset(g.CreateScreen(g.ScreenWidth(), g.ScreenHeight(), false));
         g.SetBlendMode(kit::BlendMode::kNone, 255);
         g.SetBrightness(255, 255, 255);
         g.DrawBox(0, 0, 16, 16, kMark, true);
@@ -150,7 +150,7 @@ TEST(EventControlOnTheMap, HidingTheMapHoldsTheDrawingScreen) {
         if (frame != 1) return;
         kit::Graphics& g = kit::Gfx();
         EXPECT_EQ(Game().state.MapDisplayOn, 0);
-        const kit::PixelRows held = g.Pixels(Game().control.HeldScreen);
+        const kit::PixelRows held = g.Pixels(Game().control.HeldScreen.get());
         const kit::PixelRows drawn = g.Pixels(g.DrawTarget());
         ASSERT_NE(held.pixels, nullptr);
         ASSERT_EQ(held.width, drawn.width);

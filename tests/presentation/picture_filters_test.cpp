@@ -53,6 +53,33 @@ TEST_F(PictureFiltersTest, ACopyIsFilteredAndClearingGivesTheCachedImageBack) {
     ClearPictureFilterCopy(p);
 }
 
+// In software drawing the copy of a screenshot picture gives up the picture's cells, but never
+// the cells the image cache lends to every picture that shows the same capture: the other
+// picture keeps drawing from them.
+TEST_F(PictureFiltersTest, ASoftwareCopyOfAScreenshotLeavesTheSharedCellsAlone) {
+    Game().globals.SoftwareModeFlag = 1;
+    kit::Graphics& gfx = kit::Gfx();
+    gfx.SetDrawTarget(gfx.BackBuffer());
+    gfx.DrawBox(0, 0, gfx.ScreenWidth(), gfx.ScreenHeight(), kit::MakeColour(10, 200, 30), true);
+    Show(1, Image("<SCREENSHOT>", 0, 0));
+    Show(2, Image("<SCREENSHOT>", 0, 0));
+    const std::vector<int32_t> shared = At(2).cells;
+    ASSERT_EQ(At(1).cells, shared);
+    ASSERT_FALSE(shared.empty());
+    ApplyPictureFilter(At(1), {3, 0, 0, 0, 0});  // invert
+    EXPECT_NE(At(1).cells, shared);
+    EXPECT_EQ(PixelOf(At(1).cells[0], 0, 0) & 0xFFFFFFu, 0xF537E1u);
+    EXPECT_EQ(At(2).cells, shared);
+    for (int32_t cell : shared) {
+        ASSERT_TRUE(gfx.GetImageSize(cell, nullptr, nullptr));
+        EXPECT_EQ(PixelOf(cell, 0, 0) & 0xFFFFFFu, 0x0AC81Eu);
+    }
+    // Cleared, the filtered picture has no cells of its own until they are cut again.
+    ClearPictureFilterCopy(At(1));
+    EXPECT_TRUE(At(1).cells.empty());
+    EXPECT_TRUE(gfx.GetImageSize(shared[0], nullptr, nullptr));
+}
+
 TEST_F(PictureFiltersTest, RequestParameters) {
     const std::pair<int32_t, int> hues[] = {{720, 0}, {540, -180}, {190, -170}, {-190, -190}};
     for (auto [in, out] : hues) EXPECT_EQ(RelativePictureHue(in), out) << in;

@@ -354,20 +354,24 @@ TEST_F(PictureRangeTest, AScreenshotPictureShowsTheLastDrawnFrame) {
     EXPECT_EQ(GetPictureText(LivePictures(), 2), "<SCREENSHOT>");
 }
 
-// A restart deletes every image: the kept screen copy goes first and the capture handles are
-// cleared, so that a capture after the restart never writes into an image made since.
+// A restart deletes every image: the kept screen copy and the shown capture go first and the
+// capture handles are cleared, so that a capture after the restart never writes into an image
+// made since.
 TEST_F(PictureRangeTest, ARestartDeletesTheKeptCaptureCopies) {
     kit::Graphics& gfx = kit::Gfx();
     gfx.SetDrawTarget(gfx.BackBuffer());
     gfx.DrawBox(0, 0, 640, 480, kit::MakeColour(10, 200, 30), true);
     ShowRange(1, 1, Image("<SCREENSHOT>", 0, 0));
     const int32_t copy = Game().state.ScreenshotSizes[1];
+    const int32_t shown = Game().state.ScreenshotImage;
     ASSERT_GE(copy, 0);
+    ASSERT_GE(shown, 0);
     const int images_before = gfx.ImageCount();
 
     DeleteCaptureCopies();
     EXPECT_FALSE(gfx.GetImageSize(copy, nullptr, nullptr));
-    EXPECT_EQ(gfx.ImageCount(), images_before - 1);
+    EXPECT_FALSE(gfx.GetImageSize(shown, nullptr, nullptr));
+    EXPECT_EQ(gfx.ImageCount(), images_before - 2);
     EXPECT_EQ(Game().state.ScreenshotSizes[0], -1);
     EXPECT_EQ(Game().state.ScreenshotSizes[1], -1);
     EXPECT_EQ(Game().state.ScreenshotImage, -1);

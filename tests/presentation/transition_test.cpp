@@ -338,9 +338,27 @@ TEST_F(TransitionUnit, ConfinementFollowsBothSwitchesAndTheWindowMode) {
     }
 }
 
+// The held screen and the transition's capture belong to the control record: making the buffers
+// again, or replacing the record (as every start does after making them), deletes the old ones.
+TEST_F(TransitionUnit, TheControlRecordOwnsItsScreens) {
+    kit::Graphics& gfx = kit::Gfx();
+    const int images = gfx.ImageCount();
+    const int held = Game().control.HeldScreen.get();
+    const int capture = Game().control.Transition.Capture.get();
+    ASSERT_TRUE(gfx.GetImageSize(held, nullptr, nullptr));
+    ASSERT_TRUE(gfx.GetImageSize(capture, nullptr, nullptr));
+    CreateTransitionBuffers(1);
+    EXPECT_EQ(gfx.ImageCount(), images);
+    EXPECT_FALSE(gfx.GetImageSize(held, nullptr, nullptr));
+    EXPECT_FALSE(gfx.GetImageSize(capture, nullptr, nullptr));
+    Game().control = SystemControl(Game().globals.DataVersion);
+    EXPECT_EQ(gfx.ImageCount(), images - 2);
+    EXPECT_EQ(Game().control.HeldScreen.get(), -1);
+}
+
 TEST_F(TransitionUnit, TheHeldScreenShowsTheCapturedScreen) {
     Paint(255, 255, 255);
-    CaptureDrawScreen(Game().control.HeldScreen);
+    CaptureDrawScreen(Game().control.HeldScreen.get());
     Paint(0, 0, 0);
     DrawHeldScreen();
     EXPECT_EQ(ScreenGrey(10, 10), 255u);

@@ -30,15 +30,18 @@ bool EndsWithMovieExtension(const std::string& name) {
     return tail == ".MP4" || tail == ".OGV" || tail == ".MPG" || tail == ".AVI";
 }
 
-// Cuts `whole` into across x down cells, row by row, after the whole image.
-std::vector<int32_t> CutCells(int32_t whole, int32_t across, int32_t down) {
-    std::vector<int32_t> list{whole};
+// Cuts `whole` into across x down cells, row by row, after the whole image; the list owns them
+// all.
+std::vector<kit::OwnedImage> CutCells(int32_t whole, int32_t across, int32_t down) {
+    std::vector<kit::OwnedImage> list;
+    list.emplace_back(whole);
     int width = 0, height = 0;
     kit::Gfx().GetImageSize(whole, &width, &height);
     const int cell_w = width / std::max(1, across), cell_h = height / std::max(1, down);
     for (int y = 0; y < down; ++y)
         for (int x = 0; x < across; ++x)
-            list.push_back(kit::Gfx().DeriveImage(whole, x * cell_w, y * cell_h, cell_w, cell_h));
+            list.emplace_back(
+                kit::Gfx().DeriveImage(whole, x * cell_w, y * cell_h, cell_w, cell_h));
     return list;
 }
 
@@ -101,7 +104,7 @@ int32_t GraphHandle(int32_t entry, int32_t element) {
     if (entry < 0 || entry >= static_cast<int32_t>(cache.Handles.size())) return -1;
     const auto& list = cache.Handles[size_t(entry)];
     if (element < 0 || element >= static_cast<int32_t>(list.size())) return -1;
-    return list[size_t(element)];
+    return list[size_t(element)].get();
 }
 
 int32_t GraphCellsAcross(int32_t entry) {
@@ -119,10 +122,7 @@ int32_t GraphCellsDown(int32_t entry) {
 }
 
 bool ReleaseGraphCache() {
-    GraphCache& cache = GetGraphCache();
-    for (const auto& list : cache.Handles)
-        for (int32_t handle : list) kit::Gfx().DeleteImage(handle);
-    cache = GraphCache{};
+    GetGraphCache() = GraphCache{};
     return true;
 }
 
@@ -142,14 +142,15 @@ bool ReloadGraphCache(int32_t mode) {
         }
         auto& list = cache.Handles[size_t(index)];
         if (mode == 0) {
-            if (!list.empty() && kit::Gfx().ReloadImageFromMemory(list[0], Bytes(*data))) continue;
+            if (!list.empty() && kit::Gfx().ReloadImageFromMemory(list[0].get(), Bytes(*data)))
+                continue;
             // A file that changed its size cannot be refilled in place: rebuild the entry.
         }
-        for (int32_t handle : list) kit::Gfx().DeleteImage(handle);
+        list.clear();
         const int32_t whole = kit::Gfx().LoadImageFromMemory(Bytes(*data));
-        list = whole == kit::kNoImage ? std::vector<int32_t>{}
-                                      : CutCells(whole, cache.CellsAcross[size_t(index)],
-                                                 cache.CellsDown[size_t(index)]);
+        if (whole != kit::kNoImage)
+            list =
+                CutCells(whole, cache.CellsAcross[size_t(index)], cache.CellsDown[size_t(index)]);
     }
     return true;
 }
@@ -179,10 +180,13 @@ int32_t LoadGraphFile(int32_t across, int32_t down, std::vector<int32_t>* cells,
         int width = 0, height = 0;
         kit::Gfx().GetImageSize(whole, &width, &height);
         cells->clear();
-        if (across > 0 && down > 0 && across <= width && down <= height)
-            *cells = CutCells(whole, across, down);
-        else
+        if (across > 0 && down > 0 && across <= width && down <= height) {
+            // The caller owns them: they are handed over as plain handles.
+            for (kit::OwnedImage& cell : CutCells(whole, across, down))
+                cells->push_back(cell.Release());
+        } else {
             cells->push_back(whole);
+        }
     }
     return whole;
 }

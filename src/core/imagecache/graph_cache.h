@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "kit/gfx/owned_image.h"
+
 struct GraphCache {
     // Image name -> entry index.
     std::map<std::string, int32_t> Names;
     // Per entry: element 0 the whole image, then the cells row by row (cell (x, y) at
-    // 1 + y * across + x).
-    std::vector<std::vector<int32_t>> Handles;
+    // 1 + y * across + x). The cache owns them: they go with it.
+    std::vector<std::vector<kit::OwnedImage>> Handles;
     std::vector<int32_t> CellsAcross;
     std::vector<int32_t> CellsDown;
 };

@@ -20,15 +20,16 @@ std::string Upper(std::string text) {
     return text;
 }
 
-void DeleteEntryHandles(const ImageCacheEntry& entry) {
-    for (int32_t cell : entry.Cells) kit::Gfx().DeleteImage(cell);
-    kit::Gfx().DeleteImage(entry.Image);
+// Deletes the entry's cells and image and takes `image` (cut by CutEntryCells).
+void ReplaceEntryImage(ImageCacheEntry& entry, int32_t image) {
+    entry.Cells.clear();
+    entry.Image.Reset(image);
 }
 
 void CutEntryCells(ImageCacheEntry& entry) {
     entry.Cells.clear();
     int width = 0, height = 0;
-    kit::Gfx().GetImageSize(entry.Image, &width, &height);
+    kit::Gfx().GetImageSize(entry.Image.get(), &width, &height);
     entry.Width = width;
     entry.Height = height;
     // Divisions larger than the image are cut 1 x 1, as the picture loader shows them; the entry
@@ -41,9 +42,9 @@ void CutEntryCells(ImageCacheEntry& entry) {
     if (across <= 0 || down <= 0) return;
     for (int y = 0; y < down; ++y)
         for (int x = 0; x < across; ++x)
-            entry.Cells.push_back(kit::Gfx().DeriveImage(entry.Image, x * entry.CellWidth,
-                                                         y * entry.CellHeight, entry.CellWidth,
-                                                         entry.CellHeight));
+            entry.Cells.emplace_back(kit::Gfx().DeriveImage(entry.Image.get(), x * entry.CellWidth,
+                                                            y * entry.CellHeight, entry.CellWidth,
+                                                            entry.CellHeight));
 }
 
 }  // namespace
@@ -67,7 +68,7 @@ int32_t AddCachedImage(const std::string& name, int32_t across, int32_t down, in
     entry.Name = name;
     entry.DivisionAcross = across;
     entry.DivisionDown = down;
-    entry.Image = image;
+    entry.Image.Reset(image);
     entry.Flags = flags;
     CutEntryCells(entry);
     auto& entries = GetImageCache().Entries;
@@ -83,8 +84,7 @@ bool RenewCachedView(int32_t index, int32_t source) {
     if (!gfx.GetImageSize(source, &width, &height)) return false;
     const int32_t view = gfx.DeriveImage(source, 0, 0, width, height);
     if (view == kit::kNoImage) return false;
-    DeleteEntryHandles(entry);
-    entry.Image = view;
+    ReplaceEntryImage(entry, view);
     entry.Source = source;
     CutEntryCells(entry);
     return true;
@@ -111,7 +111,6 @@ void PurgeImageCache(const ImageStillShown& still_shown) {
         auto it = std::find_if(cache.Entries.begin(), cache.Entries.end(),
                                [&](const ImageCacheEntry& e) { return e.Name == name; });
         if (it == cache.Entries.end()) continue;
-        DeleteEntryHandles(*it);
         cache.Entries.erase(it);
     }
     cache.ReleaseMarks.clear();
@@ -123,7 +122,6 @@ void DropCachedImagesNamed(const std::string& name) {
     const std::string key = Upper(name);
     for (auto it = entries.begin(); it != entries.end();) {
         if (Upper(it->Name) == key) {
-            DeleteEntryHandles(*it);
             it = entries.erase(it);
         } else {
             ++it;
@@ -140,11 +138,10 @@ void ReloadImageCache(int32_t mode) {
         if (!data) continue;
         std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data->data()),
                                        data->size());
-        if (mode == 0 && kit::Gfx().ReloadImageFromMemory(entry.Image, bytes)) continue;
+        if (mode == 0 && kit::Gfx().ReloadImageFromMemory(entry.Image.get(), bytes)) continue;
         const int32_t image = kit::Gfx().LoadImageFromMemory(bytes);
         if (image == kit::kNoImage) continue;  // the old image stays
-        DeleteEntryHandles(entry);
-        entry.Image = image;
+        ReplaceEntryImage(entry, image);
         CutEntryCells(entry);
     }
     SubsystemHooks& hooks = Hooks();
@@ -155,7 +152,5 @@ void ReloadImageCache(int32_t mode) {
 }
 
 void ReleaseImageCache() {
-    ImageCache& cache = GetImageCache();
-    for (const ImageCacheEntry& entry : cache.Entries) DeleteEntryHandles(entry);
-    cache = ImageCache{};
+    GetImageCache() = ImageCache{};
 }

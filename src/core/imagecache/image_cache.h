@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "kit/gfx/owned_image.h"
+
+// An entry owns its image and cells: they are deleted with the entry (or when replaced), and
+// pictures only show them.
 struct ImageCacheEntry {
     std::string Name;
     int32_t DivisionAcross = 1;
     int32_t DivisionDown = 1;
-    int32_t Image = -1;
-    std::vector<int32_t> Cells;  // row by row
-    int32_t Flags = 0;           // bit 0 a movie, bit 1 the movie loops
+    kit::OwnedImage Image;
+    std::vector<kit::OwnedImage> Cells;  // row by row
+    int32_t Flags = 0;                   // bit 0 a movie, bit 1 the movie loops
     int32_t Width = 0;
     int32_t Height = 0;
     int32_t CellWidth = 0;

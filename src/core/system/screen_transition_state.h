@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kit/gfx/owned_image.h"
+
 struct ScreenTransitionState {
     // A transition pass runs; DrawTransition draws it over the frame.
     bool Running() const { return Active != 0; }
@@ -33,8 +35,9 @@ struct ScreenTransitionState {
     int32_t NextLength = 20;
     // The mask image of the next passes (-1 none, 0 not loaded).
     int32_t NextMask = -1;
-    // The screen captured when the transition was prepared; the pass fades it out.
-    int32_t Capture = -1;
+    // The screen captured when the transition was prepared; the pass fades it out. Owned by the
+    // record: replacing the record deletes it.
+    kit::OwnedImage Capture;
     uint8_t CoversWholeScreen = 0;
     // The running pass: its kind (-1 none), its mask, its counter (one frame step below the
     // clock) and its length.

@@ -19,12 +19,10 @@
 
 #include "core/system/screen_transition_state.h"
 #include "core/system/window_control.h"
+#include "kit/gfx/owned_image.h"
 
 class InterpreterView;
 class TileMapRenderer;
-
-// Kit image handles: -1 is none.
-using ImageHandle = int32_t;
 
 struct SystemControl {
     // `data_version` is the data version of the game's settings (0 before any were read).
@@ -50,8 +48,9 @@ struct SystemControl {
     int32_t TargetY = 0;
     // A loaded save or a data reload waits for the reset frame; the error screen stays silent.
     uint8_t ResetFlag = 0;
-    // Drawn instead of the map while the map display is off (command 177 captures it).
-    ImageHandle HeldScreen = -1;
+    // Drawn instead of the map while the map display is off (command 177 captures it). Owned by
+    // the record: replacing the record deletes it.
+    kit::OwnedImage HeldScreen;
     // 0 the game's title, 1 the frame-rate line, -10 / -11 write the one or the other once.
     int32_t TitleInfoMode = 0;
     uint8_t TileSetChanged = 0;

@@ -1,6 +1,7 @@
 #include "kit/gfx/graphics.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "kit/files/file_layer.h"
 #include "kit/gfx/image_table.h"
@@ -9,9 +10,19 @@
 
 namespace kit {
 
+namespace {
+
+uint64_t NextRendererSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 Graphics::Graphics(int screen_width, int screen_height)
     : screen_width_(std::max(1, screen_width)),
       screen_height_(std::max(1, screen_height)),
+      serial_(NextRendererSerial()),
       table_(std::make_unique<ImageTable>()),
       kept_rows_(std::make_unique<KeptRowStore>(std::max<size_t>(
           size_t{32} << 20, size_t{4} * 4 * size_t(screen_width_) * size_t(screen_height_)))) {

@@ -46,6 +46,9 @@ class Graphics {
 
     int ScreenWidth() const { return screen_width_; }
     int ScreenHeight() const { return screen_height_; }
+    // Different for every renderer made in the process: a handle is only meaningful to the
+    // renderer of the serial it was made under.
+    uint64_t Serial() const { return serial_; }
 
     // --- Images ------------------------------------------------------------------------------
     // A blank image with alpha, fully transparent.
@@ -227,6 +230,7 @@ class Graphics {
 
     int screen_width_;
     int screen_height_;
+    uint64_t serial_;
     std::unique_ptr<ImageTable> table_;
     int back_buffer_ = kNoImage;
     int target_ = kNoImage;

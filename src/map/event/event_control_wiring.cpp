@@ -18,7 +18,7 @@ namespace {
 // frame (blend, brightness, sampling) must not tint the copy, and is given back afterwards.
 void HoldScreen() {
     kit::Graphics& g = kit::Gfx();
-    const int held = Game().control.HeldScreen;
+    const int held = Game().control.HeldScreen.get();
     const int source = g.DrawTarget();
     if (held < 0 || source < 0 || held == source) return;
     const kit::ScopedDrawState keep;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
@@ -48,7 +49,6 @@ const TileMapRenderer* LastDrawingTileRenderer() {
 }
 
 void TileMapRenderer::ReleaseComposed() {
-    for (const auto& [key, handle] : composed_) kit::Gfx().DeleteImage(handle);
     composed_.clear();
 }
 
@@ -141,16 +141,16 @@ void TileMapRenderer::LoadTileImages(const SceneMap& map) {
 int32_t TileMapRenderer::ComposedAutotile(int slot, int32_t code, int32_t frame, int32_t chip) {
     const uint64_t key = (uint64_t(slot) << 40) | (uint64_t(code) << 20) | uint64_t(frame);
     auto it = composed_.find(key);
-    if (it != composed_.end()) return it->second;
+    if (it != composed_.end()) return it->second.get();
     const int32_t entry = AutotileEntries[size_t(slot)];
     const int32_t across = AutotileSquaresAcross[size_t(slot)];
     kit::Graphics& gfx = kit::Gfx();
-    int32_t cell = gfx.CreateScreen(chip, chip, true);
-    if (cell == kit::kNoImage) return -1;
+    kit::OwnedImage cell(gfx.CreateScreen(chip, chip, true));
+    if (!cell.has_image()) return -1;
     bool any = false;
     {
         const kit::ScopedDrawState keep;
-        gfx.SetDrawTarget(cell);
+        gfx.SetDrawTarget(cell.get());
         gfx.SetBlendMode(kit::BlendMode::kNone, 255);
         gfx.SetBrightness(255, 255, 255);
         const int32_t half = chip / 2;
@@ -166,12 +166,11 @@ int32_t TileMapRenderer::ComposedAutotile(int slot, int32_t code, int32_t frame,
             any = true;
         }
     }
-    if (!any) {
-        gfx.DeleteImage(cell);
-        cell = -1;
-    }
-    composed_[key] = cell;
-    return cell;
+    // A square of no piece keeps no image; it is remembered as none.
+    if (!any) cell.Reset();
+    const int32_t handle = cell.get();
+    composed_[key] = std::move(cell);
+    return handle;
 }
 
 TileMapRenderer::ViewRange TileMapRenderer::ComputeViewRange(const SceneMap& map,

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kit/gfx/owned_image.h"
 #include "map/scene/draw_context.h"
 #include "map/scene/scene_frame.h"
 
@@ -101,7 +102,7 @@ class TileMapRenderer {
     uint8_t DrawClassOf(int32_t index) const;
     void ReleaseComposed();
 
-    std::unordered_map<uint64_t, int32_t> composed_;
+    std::unordered_map<uint64_t, kit::OwnedImage> composed_;
     // What the skip table was built for: the view's first map column and row, the range, the
     // map; rebuilt when any of it changes.
     std::array<int64_t, 8> skip_key_{};

@@ -7,6 +7,7 @@
 #include "kit/gfx/graphics.h"
 #include "presentation/effects/picture_filters.h"
 #include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_image.h"
 #include "presentation/pictures/picture_movie.h"
 
 namespace {
@@ -50,9 +51,11 @@ void FiltersOff(Picture& p) {
     if (!p.cells.empty()) return;
     kit::Graphics& gfx = kit::Gfx();
     for (int32_t row = 0; row < p.divisionsY; ++row)
-        for (int32_t column = 0; column < p.divisionsX; ++column)
+        for (int32_t column = 0; column < p.divisionsX; ++column) {
             p.cells.push_back(gfx.DeriveImage(p.image, column * p.cellWidth, row * p.cellHeight,
                                               p.cellWidth, p.cellHeight));
+            KeepPictureImage(p.cells.back());
+        }
 }
 
 void StepAnimation(Picture& p) {

@@ -29,20 +29,24 @@ void CutCells(Picture& p) {
     p.cells.clear();
     if (p.cropped) {
         p.cells.push_back(gfx.DeriveImage(p.image, 0, 0, p.imageWidth, p.imageHeight));
+        KeepPictureImage(p.cells.back());
         return;
     }
     const int across = p.isShapePicture ? 3 : p.divisionsX,
               down = p.isShapePicture ? 3 : p.divisionsY;
     for (int y = 0; y < down; ++y)
-        for (int x = 0; x < across; ++x)
+        for (int x = 0; x < across; ++x) {
             p.cells.push_back(gfx.DeriveImage(p.image, x * p.cellWidth, y * p.cellHeight,
                                               p.cellWidth, p.cellHeight));
+            KeepPictureImage(p.cells.back());
+        }
 }
 
 // A copy of the picture's image drawn into a screen of its own.
 int CopyOfImage(const Picture& p, bool with_alpha) {
     kit::Graphics& gfx = kit::Gfx();
     const int copy = gfx.CreateScreen(p.imageWidth, p.imageHeight, with_alpha);
+    KeepPictureImage(copy);
     const kit::ScopedDrawState keep;
     if (gfx.SetDrawTarget(copy)) {
         gfx.SetBlendMode(kit::BlendMode::kNone, 255);
@@ -68,9 +72,10 @@ void MakeFilteredCopy(Picture& p) {
     p.unfilteredImage = p.image;
     p.image = p.filteredImage;
     if (software) {
-        // A screenshot copy: its own cells are given up; clearing leaves it without cells until
-        // they are cut again.
-        for (int cell : p.cells) kit::Gfx().DeleteImage(cell);
+        // A screenshot copy: its cells are given up (those of the image cache stay with it for
+        // the other pictures that show them); clearing leaves it without cells until they are
+        // cut again.
+        for (int cell : p.cells) DropPictureImage(cell);
         p.cells.clear();
         p.unfilteredCells.clear();
     } else {
@@ -113,9 +118,8 @@ void ApplyPictureFilter(Picture& p, const std::vector<int32_t>& request) {
 
 void ClearPictureFilterCopy(Picture& p) {
     if (p.filteredImage == -1) return;
-    kit::Graphics& gfx = kit::Gfx();
-    for (int cell : p.cells) gfx.DeleteImage(cell);
-    gfx.DeleteImage(p.filteredImage);
+    for (int cell : p.cells) DropPictureImage(cell);
+    DropPictureImage(p.filteredImage);
     p.image = p.unfilteredImage;
     p.cells = p.unfilteredCells;
     p.filteredImage = -1;

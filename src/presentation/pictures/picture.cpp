@@ -4,6 +4,7 @@
 
 #include "core/game_state.h"
 #include "core/imagecache/image_cache.h"
+#include "presentation/pictures/picture_image.h"
 
 void Picture::ResetPicture() {
     // Every default lives in the field's declaration, so a fresh record is the reset.
@@ -23,7 +24,10 @@ void PictureList::ClearPictures(bool release_images) {
     pictures.clear();
     indexedCount = 0;
     samples.fill(0);
-    if (release_images) ReleaseImageCache();
+    if (release_images) {
+        ReleaseImageCache();
+        DropAllPictureImages();
+    }
 }
 
 int32_t PictureList::FindPicture(int32_t n) const {

@@ -10,8 +10,8 @@
 // Who owns what: the live list is a part of the game state (LivePictures()); a save snapshot
 // keeps lists of its own. The picture commands, the list step and the drawing write the live
 // records on the game thread; a record owns its texts and vectors but no kit image handle (the
-// images and cells of a cached load belong to the image cache, those of filtered copies to the
-// filter code).
+// images and cells of a cached load belong to the image cache, those of filtered copies and
+// uncached loads to the pictures' own images, KeepPictureImage).
 //
 // Conventions: a pair `x` / `startX` is a target and the value shown when the change began; the
 // value shown is target + (start - target) * left / total with left = max(framesLeft, 0) and
@@ -141,8 +141,8 @@ struct PictureList {
     std::array<int32_t, 32> samples{};
     int32_t scratchIndex = 0;  // where the range forms' search landed
 
-    // Removes every record and clears the index; with `release_images` the image cache is
-    // emptied too (its images and cells deleted).
+    // Removes every record and clears the index; with `release_images` (the live list only) the
+    // image cache is emptied too and the pictures' own images are deleted.
     void ClearPictures(bool release_images);
     // The first index whose record's number is at least n (the size when there is none). The
     // samples are kept for the record's layout; the search itself is a binary search.

@@ -4,6 +4,7 @@
 
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/owned_image.h"
 #include "kit/gfx/scoped_draw_state.h"
 #include "map/current_map/game_current_map.h"
 #include "presentation/pictures/picture_changes.h"
@@ -53,10 +54,11 @@ void DrawPass(Picture& p, const PictureGeometry& geo, int32_t scale, int32_t dat
             break;
     }
     int32_t cell = p.cells[size_t(geo.pattern - 1)];
-    int32_t cropped = -1;
+    // A cut-out is a view made for this draw alone.
+    kit::OwnedImage cropped;
     if (p.cropped) {
-        cropped = gfx.DeriveImage(cell, p.cropX, p.cropY, p.cropWidth, p.cropHeight);
-        if (cropped >= 0) cell = cropped;
+        cropped.Reset(gfx.DeriveImage(cell, p.cropX, p.cropY, p.cropWidth, p.cropHeight));
+        if (cropped.has_image()) cell = cropped.get();
     }
     const std::array<double, 4>& qx = geo.quadX;
     const std::array<double, 4>& qy = geo.quadY;
@@ -81,7 +83,6 @@ void DrawPass(Picture& p, const PictureGeometry& geo, int32_t scale, int32_t dat
             }
             break;
     }
-    if (cropped >= 0) gfx.DeleteImage(cropped);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 #include <span>
+#include <unordered_map>
 
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
@@ -12,6 +13,7 @@
 #include "core/imagecache/image_cache.h"
 #include "kit/files/file_layer.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/owned_image.h"
 #include "messages/message_dictionary.h"
 #include "presentation/pictures/picture_movie.h"
 
@@ -79,14 +81,25 @@ void CheckDivisions(int32_t& across, int32_t& down, int width, int height) {
     across = down = 1;
 }
 
-std::vector<int32_t> CutCells(int32_t image, int32_t across, int32_t down, int32_t cell_w,
-                              int32_t cell_h) {
+// Cut for the picture itself: the cells are kept as its own.
+std::vector<int32_t> CutOwnCells(int32_t image, int32_t across, int32_t down, int32_t cell_w,
+                                 int32_t cell_h) {
     std::vector<int32_t> cells;
     for (int32_t row = 0; row < down; ++row)
-        for (int32_t column = 0; column < across; ++column)
+        for (int32_t column = 0; column < across; ++column) {
             cells.push_back(
                 kit::Gfx().DeriveImage(image, column * cell_w, row * cell_h, cell_w, cell_h));
+            KeepPictureImage(cells.back());
+        }
     return cells;
+}
+
+struct PictureOwnedImages {
+    std::unordered_map<int32_t, kit::OwnedImage> images;
+};
+
+PictureOwnedImages& OwnedImages() {
+    return Game().Part<PictureOwnedImages>();
 }
 
 }  // namespace
@@ -146,9 +159,9 @@ bool LoadPictureImage(Picture& p, int32_t across, int32_t down, const std::strin
         if (int64_t(entry.Cells.size()) != int64_t(across) * down) used_across = used_down = 1;
     }
     const ImageCacheEntry& entry = GetImageCache().Entries[size_t(entry_index)];
-    p.image = entry.Image;
+    p.image = entry.Image.get();
     p.previousCells = p.cells;
-    p.cells = entry.Cells;
+    p.cells = kit::HandlesOf(entry.Cells);
     p.startCellWidth = p.cellWidth;
     p.startCellHeight = p.cellHeight;
     p.imageWidth = entry.Width;
@@ -186,8 +199,8 @@ void CutPictureCells(Picture& p) {
     }
     // A picture always keeps its entry in the cache; without one it keeps what it has.
     if (!shown) return;
-    p.image = shown->Image;
-    p.cells = shown->Cells;
+    p.image = shown->Image.get();
+    p.cells = kit::HandlesOf(shown->Cells);
 }
 
 bool LoadPictureImageUncached(Picture& p, int32_t across, int32_t down, const std::string& name) {
@@ -195,6 +208,7 @@ bool LoadPictureImageUncached(Picture& p, int32_t across, int32_t down, const st
     bool movie = false;
     const int32_t image = name.starts_with("<") ? -1 : MakeImage(name, path, &movie);
     if (image < 0) return false;
+    KeepPictureImage(image);
     int w = 0, h = 0;
     kit::Gfx().GetImageSize(image, &w, &h);
     CheckDivisions(across, down, w, h);
@@ -206,11 +220,23 @@ bool LoadPictureImageUncached(Picture& p, int32_t across, int32_t down, const st
     p.imageHeight = h;
     p.cellWidth = w / std::max(across, 1);
     p.cellHeight = h / std::max(down, 1);
-    p.cells = CutCells(image, across, down, p.cellWidth, p.cellHeight);
+    p.cells = CutOwnCells(image, across, down, p.cellWidth, p.cellHeight);
     p.isMovie = movie ? 1 : 0;
     p.shapeType = -1;
     p.shapeFilled = 1;
     p.divisionsX = across;
     p.divisionsY = down;
     return true;
+}
+
+void KeepPictureImage(int32_t handle) {
+    if (handle >= 0) OwnedImages().images[handle].Reset(handle);
+}
+
+void DropPictureImage(int32_t handle) {
+    OwnedImages().images.erase(handle);
+}
+
+void DropAllPictureImages() {
+    OwnedImages().images.clear();
 }

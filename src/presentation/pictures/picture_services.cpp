@@ -8,6 +8,7 @@
 #include "core/imagecache/image_cache.h"
 #include "core/startup/subsystem_hooks.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/owned_image.h"
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_changes.h"
 #include "presentation/pictures/picture_image.h"
@@ -32,27 +33,56 @@ std::string Upper(std::string text) {
     return text;
 }
 
-// Copies the drawing screen into the kept copy `soft` (made on first use) and makes the shown
-// image anew from it.
-void Capture(int32_t& soft, int32_t& image) {
-    kit::Graphics& gfx = kit::Gfx();
-    const RuntimeGlobals& g = Game().globals;
-    if (soft < 0 || !gfx.GetImageSize(soft, nullptr, nullptr))
-        soft = gfx.CreateScreen(g.ScreenWidth, g.ScreenHeight, false);
-    CaptureDrawScreen(soft);
-    if (image >= 0) gfx.DeleteImage(image);
-    image = gfx.CreateScreen(g.ScreenWidth, g.ScreenHeight, false);
-    gfx.CopyImage(image, soft);
+// The kept captures' images, per capture slot (kMapShotSoft, kScreenShotSoft): the copy of the
+// drawing screen and the image pictures show, made from the copy. SystemState names them for the
+// game; they are owned here, so that a SystemState replaced by a fresh one (a load) does not
+// leave them behind: what the record no longer names is given up at the next capture.
+struct KeptCaptures {
+    std::array<kit::OwnedImage, 2> copies;
+    std::array<kit::OwnedImage, 2> shown;
+};
+
+KeptCaptures& Kept() {
+    return Game().Part<KeptCaptures>();
 }
 
-// Makes the shown image anew from the kept copy. The old one is deleted: the pictures' views
-// of it keep its pixels until they take the new one (CutPictureCells).
-void Remake(int32_t soft, int32_t& image) {
+void ForgetUnnamed(kit::OwnedImage& image, int32_t named) {
+    if (image.get() != named) image.Reset();
+}
+
+// Copies the drawing screen into the slot's kept copy (made on first use) and makes the shown
+// image `shown_field` names anew from it.
+void Capture(size_t slot, int32_t& shown_field) {
     kit::Graphics& gfx = kit::Gfx();
+    const RuntimeGlobals& g = Game().globals;
+    int32_t& copy_field = Game().state.ScreenshotSizes[slot];
+    kit::OwnedImage& copy = Kept().copies[slot];
+    kit::OwnedImage& shown = Kept().shown[slot];
+    ForgetUnnamed(copy, copy_field);
+    ForgetUnnamed(shown, shown_field);
+    if (!copy.has_image() || !gfx.GetImageSize(copy.get(), nullptr, nullptr))
+        copy.Reset(gfx.CreateScreen(g.ScreenWidth, g.ScreenHeight, false));
+    copy_field = copy.get();
+    CaptureDrawScreen(copy.get());
+    shown.Reset();
+    shown.Reset(gfx.CreateScreen(g.ScreenWidth, g.ScreenHeight, false));
+    shown_field = shown.get();
+    gfx.CopyImage(shown.get(), copy.get());
+}
+
+// Makes the slot's shown image anew from its kept copy. The old one is deleted: the pictures'
+// views of it keep its pixels until they take the new one (CutPictureCells).
+void Remake(size_t slot, int32_t& shown_field) {
+    kit::Graphics& gfx = kit::Gfx();
+    kit::OwnedImage& copy = Kept().copies[slot];
+    kit::OwnedImage& shown = Kept().shown[slot];
+    ForgetUnnamed(copy, Game().state.ScreenshotSizes[slot]);
+    ForgetUnnamed(shown, shown_field);
     int w = 0, h = 0;
-    if (soft < 0 || !gfx.GetImageSize(soft, &w, &h)) return;
-    if (image >= 0) gfx.DeleteImage(image);
-    image = gfx.DeriveImage(soft, 0, 0, w, h);
+    if (!copy.has_image() || !gfx.GetImageSize(copy.get(), &w, &h)) return;
+    shown.Reset();
+    shown.Reset(gfx.DeriveImage(copy.get(), 0, 0, w, h));
+    shown_field = shown.get();
 }
 
 }  // namespace
@@ -84,7 +114,7 @@ int32_t TakeScreenshotCapture(int32_t kind) {
         case 2:
             if (s.ScreenshotImage == -1 ||
                 (c[kScreenShotRequest] == 1 && c[kScreenShotTaken] == 0)) {
-                Capture(c[kScreenShotSoft], s.ScreenshotImage);
+                Capture(kScreenShotSoft, s.ScreenshotImage);
                 c[kScreenShotRequest] = 0;
                 c[kScreenShotTaken] = 1;
                 return 1;
@@ -92,15 +122,15 @@ int32_t TakeScreenshotCapture(int32_t kind) {
             return 0;
         case 1:
             if (s.MapScreenshotImage == -1 || (c[kMapShotRequest] == 1 && c[kMapShotTaken] == 0)) {
-                Capture(c[kMapShotSoft], s.MapScreenshotImage);
+                Capture(kMapShotSoft, s.MapScreenshotImage);
                 c[kMapShotRequest] = 0;
                 c[kMapShotTaken] = 1;
                 return 1;
             }
             return 0;
         case 99:
-            Remake(c[kMapShotSoft], s.MapScreenshotImage);
-            Remake(c[kScreenShotSoft], s.ScreenshotImage);
+            Remake(kMapShotSoft, s.MapScreenshotImage);
+            Remake(kScreenShotSoft, s.ScreenshotImage);
             return 0;
         default:
             return 0;
@@ -119,13 +149,8 @@ int CaptureScreenshotImage(int kind) {
 
 void DeleteCaptureCopies() {
     SystemState& s = Game().state;
-    std::array<int32_t, 6>& c = s.ScreenshotSizes;
-    kit::Graphics& gfx = kit::Gfx();
-    for (size_t slot : {kMapShotSoft, kScreenShotSoft}) {
-        if (c[slot] >= 0) gfx.DeleteImage(c[slot]);
-        c[slot] = -1;
-    }
-    // The shown captures go with every other image right after; no handle may outlive them.
+    Kept() = KeptCaptures{};
+    for (size_t slot : {kMapShotSoft, kScreenShotSoft}) s.ScreenshotSizes[slot] = -1;
     s.MapScreenshotImage = -1;
     s.ScreenshotImage = -1;
 }

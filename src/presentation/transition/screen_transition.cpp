@@ -85,24 +85,22 @@ void CreateTransitionBuffers(int) {
     SystemControl& control = Game().control;
     ScreenTransitionState& f = control.Transition;
     kit::Graphics& gfx = kit::Gfx();
-    if (f.Capture > 0) gfx.DeleteImage(f.Capture);
-    if (control.HeldScreen > 0) gfx.DeleteImage(control.HeldScreen);
-    f.Capture = 0;
-    control.HeldScreen = 0;
+    f.Capture.Reset();
+    control.HeldScreen.Reset();
     control.RequestedCommonEvent = -1;
     const RuntimeGlobals& g = Game().globals;
     const int32_t scale = std::max(1, g.WindowScale);
     const int32_t width = g.ScreenWidth / scale * scale;
     const int32_t height = g.ScreenHeight / scale * scale;
-    f.Capture = gfx.CreateScreen(width, height, false);
-    control.HeldScreen = gfx.CreateScreen(width, height, false);
+    f.Capture.Reset(gfx.CreateScreen(width, height, false));
+    control.HeldScreen.Reset(gfx.CreateScreen(width, height, false));
 }
 
 bool PrepareTransition() {
     ScreenTransitionState& f = Transition();
     if (Game().control.Windows.AnyOpen() || f.Running()) return false;
     f.DrawingSuspended = 1;
-    CaptureDrawScreen(f.Capture);
+    CaptureDrawScreen(f.Capture.get());
     return true;
 }
 
@@ -119,7 +117,7 @@ void StartTransferTransition(int32_t kind) {
     ScreenTransitionState& f = Transition();
     if (kind == 2) f.CoversWholeScreen = 1;
     if (Game().control.Windows.AnyOpen() || f.Running()) return;
-    CaptureDrawScreen(f.Capture);
+    CaptureDrawScreen(f.Capture.get());
     StartPass(f);
 }
 
@@ -139,18 +137,18 @@ void DrawTransition() {
     if (f.Counter >= 0 && f.Total > 0) {
         const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
         const int32_t level = f.Counter * 255 / f.Total;
-        if (f.ActiveType == 0 && IsImage(f.ActiveMask) && IsImage(f.Capture)) {
-            DrawMasked(f.Capture, f.ActiveMask, 255 - level);
+        if (f.ActiveType == 0 && IsImage(f.ActiveMask) && IsImage(f.Capture.get())) {
+            DrawMasked(f.Capture.get(), f.ActiveMask, 255 - level);
         } else {
             // A mask that could not be loaded fades plainly.
             gfx.SetBlendMode(kit::BlendMode::kAlpha, level);
-            gfx.DrawImage(0, 0, f.Capture, false);
+            gfx.DrawImage(0, 0, f.Capture.get(), false);
         }
         return;
     }
     if (f.CoversWholeScreen != 0) {
         f.CoversWholeScreen = 0;
-        CaptureDrawScreen(f.Capture);
+        CaptureDrawScreen(f.Capture.get());
         f.DrawingSuspended = 0;
         f.Active = 1;
         f.Clock = f.Counter = f.Total;
@@ -196,7 +194,7 @@ void LoadTransitionMask(int32_t n, int32_t length, int32_t block) {
 void DrawHeldScreen() {
     kit::Graphics& gfx = kit::Gfx();
     gfx.SetBlendMode(kit::BlendMode::kNone, 255);
-    gfx.DrawImage(0, 0, Game().control.HeldScreen, false);
+    gfx.DrawImage(0, 0, Game().control.HeldScreen.get(), false);
 }
 
 void ConfineMouse(int mode) {
