@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/errors/error_box.h"
+#include "core/errors/pending_saves.h"
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/commands/transfer_command.h"
@@ -26,13 +27,9 @@ namespace {
 #define HOOKS_OF_SUBSYSTEM_HOOKS(X) \
     X(LoadAllDatabases) \
     X(BuildDbNameMaps) \
-    X(PointDatabases) \
     X(PrecompileCommonEvents) \
-    X(InitMainInterpreter) \
     X(ConvertOldControlTokens) \
-    X(SetupMap) \
     X(CurrentMapNumber) \
-    X(StartMapMusic) \
     X(RequestEventRefresh) \
     X(LoadSpriteGraphics) \
     X(AutotilePiece) \
@@ -60,19 +57,14 @@ namespace {
     X(ReleaseGraphCache) \
     X(DeleteAllFonts) \
     X(PlaySound) \
-    X(UpdateSound) \
     X(ResetSoundManager) \
-    X(ReleaseSounds) \
     X(PlaySoundByName) \
     X(WriteSoundValue) \
     X(ReadSoundValue) \
     X(CurrentSoundPositionMs) \
     X(CurrentSoundLengthMs) \
-    X(FlushSaveSlots) \
     X(CancelDownload) \
-    X(UpdateInput) \
-    X(CreateDebugWindow) \
-    X(CloseDebugWindow)
+    X(UpdateInput)
 
 #define HOOKS_OF_INTERPRETER_LINKS(X) \
     X(RefreshAllEventPages) \
@@ -141,6 +133,9 @@ namespace {
     X(Draw) \
     X(Wait)
 
+#define HOOKS_OF_PENDING_SAVES_REPORT(X) \
+    X(Write)
+
 #define HOOKS_OF_DEBUG_WINDOW_LINKS(X) \
     X(IsOpen) \
     X(RequestRefresh)
@@ -195,6 +190,7 @@ PELTA_CHECK_TABLE(EventControlLinks, HOOKS_OF_EVENT_CONTROL_LINKS)
 PELTA_CHECK_TABLE(MapServices, HOOKS_OF_MAP_SERVICES)
 PELTA_CHECK_TABLE(TransferLinks, HOOKS_OF_TRANSFER_LINKS)
 PELTA_CHECK_TABLE(ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT)
+PELTA_CHECK_TABLE(PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT)
 PELTA_CHECK_TABLE(DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS)
 PELTA_CHECK_TABLE(InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK)
 PELTA_CHECK_TABLE(PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE)
@@ -247,6 +243,7 @@ const TableWalker kTables[] = {
     PELTA_TABLE(MapHooks, MapServices, HOOKS_OF_MAP_SERVICES),
     PELTA_TABLE(TransferCommandLinks, TransferLinks, HOOKS_OF_TRANSFER_LINKS),
     PELTA_TABLE(ErrorBox, ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT),
+    PELTA_TABLE(PendingSaves, PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT),
     PELTA_TABLE(DebugWindow, DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS),
     PELTA_TABLE(InputRecorderLinks, InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK),
     PELTA_TABLE(PlayerInput, PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE),
@@ -281,6 +278,7 @@ std::vector<std::string> HooksAtDefault() {
 void ResetAllHookTables() {
     ResetHooks();
     ResetErrorBox();
+    ResetPendingSaves();
     ResetLinks();
     ResetControlLinks();
     ResetMapHooks();

@@ -86,11 +86,11 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     const std::vector<std::string> names = AllHookNames();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    for (const char* name : {"Hooks.LoadAllDatabases", "Hooks.CloseDebugWindow",
-                             "Links.WatchTextStore", "ControlLinks.ForEachMapInterpreter",
-                             "MapHooks.DrawStringInput", "TransferCommandLinks.PlaceCharacter",
-                             "DebugWindow.RequestRefresh", "InputRecorderLinks.PlayInputFrame",
-                             "SaveLinks.ClearSeQueue", "PlayerInput.DecideEnabled"})
+    for (const char* name : {"Hooks.LoadAllDatabases", "Hooks.UpdateInput", "Links.WatchTextStore",
+                             "ControlLinks.ForEachMapInterpreter", "MapHooks.DrawStringInput",
+                             "TransferCommandLinks.PlaceCharacter", "DebugWindow.RequestRefresh",
+                             "InputRecorderLinks.PlayInputFrame", "SaveLinks.ClearSeQueue",
+                             "PlayerInput.DecideEnabled"})
         EXPECT_TRUE(Contains(names, name)) << name;
 }
 
@@ -106,8 +106,7 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
         bool at_default;
     };
     const std::vector<Case> cases = {
-        {"Hooks.StartMapMusic", [] { Hooks().StartMapMusic = SubsystemHooks{}.StartMapMusic; },
-         true},
+        {"Hooks.PlaySound", [] { Hooks().PlaySound = SubsystemHooks{}.PlaySound; }, true},
         {"Hooks.LoadAllDatabases", [] { ResetHooks(); }, true},
         {"Hooks.ClearPictures", [] { Hooks().ClearPictures = nullptr; }, true},
         {"ErrorBox.Draw", [] { ResetErrorBox(); }, false},
@@ -136,10 +135,10 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
 
 // The census only reads the tables.
 TEST_F(WiringTest, CensusKeepsTheWiring) {
-    Hooks().CloseDebugWindow = DoNothing;
+    Hooks().UpdateInput = DoNothing;
     (void)CheckWiring();
-    ASSERT_NE(Hooks().CloseDebugWindow.target<void (*)()>(), nullptr);
-    EXPECT_EQ(*Hooks().CloseDebugWindow.target<void (*)()>(), &DoNothing);
+    ASSERT_NE(Hooks().UpdateInput.target<void (*)()>(), nullptr);
+    EXPECT_EQ(*Hooks().UpdateInput.target<void (*)()>(), &DoNothing);
 }
 
 // A report names each finding on a line of its own.

@@ -26,20 +26,14 @@ struct SubsystemHooks {
         return DataLoadStatus::Ok;
     };
     std::function<void()> BuildDbNameMaps = [] {};
-    // Points each database at the three databases again.
-    std::function<void()> PointDatabases = [] {};
 
     // --- Interpreter and variables -----------------------------------------------------------
     std::function<void()> PrecompileCommonEvents = [] {};
-    std::function<void()> InitMainInterpreter = [] {};
     std::function<std::string(const std::string&)> ConvertOldControlTokens =
         [](const std::string& text) { return text; };
 
     // --- Map and characters ------------------------------------------------------------------
-    // Loads map `map` (SetupMap); the map subsystem sets RunState -1 when it fails.
-    std::function<void(int32_t map)> SetupMap = [](int32_t) {};
     std::function<int32_t()> CurrentMapNumber = [] { return -1; };
-    std::function<void()> StartMapMusic = [] {};
     // Sets EventRefreshRequested and marks the player's compared state word as changed.
     std::function<void()> RequestEventRefresh = [] {};
     std::function<void()> LoadSpriteGraphics = [] {};
@@ -92,11 +86,9 @@ struct SubsystemHooks {
     // --- Sound ------------------------------------------------------------------------------
     std::function<void(int kind, int number, int frames, int start, int tag)> PlaySound =
         [](int, int, int, int, int) {};
-    std::function<void()> UpdateSound = [] {};
     // Releases every sound of the manager and resets its fields, keeping the output as it is
     // (the test-play data reload).
     std::function<void()> ResetSoundManager = [] {};
-    std::function<void(bool all)> ReleaseSounds = [](bool) {};
     // Registers a sound given by file name (returns the number to play, -10 when nothing more
     // is to be done, -1 refused).
     std::function<int(int kind, int frames, int further, int volume, int pitch, int start,
@@ -112,15 +104,12 @@ struct SubsystemHooks {
     std::function<int32_t(int kind)> CurrentSoundLengthMs = [](int) { return 0; };
 
     // --- Saves and replay -------------------------------------------------------------------
-    std::function<void()> FlushSaveSlots = [] {};
 
     // --- Downloads --------------------------------------------------------------------------
     std::function<void()> CancelDownload = [] {};
 
     // --- Core parts owned elsewhere (input, hot keys, window title, debug window, archives) --
     std::function<void()> UpdateInput = [] {};
-    std::function<void()> CreateDebugWindow = [] {};
-    std::function<void()> CloseDebugWindow = [] {};
 };
 
 SubsystemHooks& Hooks();

@@ -64,15 +64,6 @@ bool LoadGameCommonEvents() {
     return status == DataLoadStatus::Ok;
 }
 
-void ConnectInterpreterHooks(SubsystemHooks& hooks) {
-    // The triggers are built once the first map is set up and then kept across map changes.
-    hooks.SetupMap = [previous = hooks.SetupMap](int32_t map) {
-        previous(map);
-        if (Interpreters().CommonEventTriggers.empty()) BuildCommonEventTriggers();
-    };
-    hooks.InitMainInterpreter = [] { InitMainInterpreter(); };
-}
-
 void ClearCommonEvents() {
     GameCommonEvents() = CommonEventList();
     // A fresh list holds one default event; the file's events replace it.

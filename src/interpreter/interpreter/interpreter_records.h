@@ -14,7 +14,6 @@
 #include "interpreter/variables/variable_store.h"
 
 struct CommonEventList;
-struct SubsystemHooks;
 
 struct InterpreterRecords {
     InterpreterRecords();
@@ -58,10 +57,6 @@ void RunCommonEventTriggers();
 // Loads the data folder's "BasicData/CommonEvent.dat" into GameCommonEvents() (a list left empty
 // gets one default event); false when the file could not be loaded (the loader reported it).
 bool LoadGameCommonEvents();
-
-// Fills the frame loop's interpreter hooks with the functions above. Hooks that other
-// subsystems share (replacing the game objects) keep what they did before and then do this.
-void ConnectInterpreterHooks(SubsystemHooks& hooks);
 
 // Empties the loaded common events (no default event is left).
 void ClearCommonEvents();

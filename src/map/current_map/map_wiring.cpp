@@ -10,8 +10,6 @@
 #include "map/current_map/map_services.h"
 
 void WireMapHooks(SubsystemHooks& h) {
-    h.SetupMap = [](int32_t map) { CurrentMap().SetupMap(map); };
     h.CurrentMapNumber = [] { return CurrentMap().MapId; };
-    h.StartMapMusic = [] { CurrentMap().StartMapMusic(); };
     h.RequestEventRefresh = [] { CurrentMap().EventRefreshRequested = 1; };
 }

@@ -23,12 +23,12 @@
 #include "core/game_state.h"
 #include "core/imagecache/graph_cache.h"
 #include "core/input/input_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "core/text/text_encoding.h"
 #include "data/database/database.h"
 #include "data/database/database_file.h"
 #include "data/tileset/tileset.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/precompiler/common_event_accelerator.h"
 #include "interpreter/variables/system_values.h"
 #include "kit/audio/audio.h"
 #include "kit/backend/backend.h"
@@ -183,7 +183,6 @@ bool GoesOn(DataLoadStatus status) {
 // brings the subsystems up in order. `first_pass` is set at the first start.
 void Reinitialise(GameScreen& screen, bool first_pass) {
     GameState& game = Game();
-    SubsystemHooks& hooks = Hooks();
     RuntimeGlobals& g = game.globals;
     const std::string& data_folder = g.DataFolderPath;
 
@@ -264,7 +263,7 @@ void Reinitialise(GameScreen& screen, bool first_pass) {
     }
     SetStartupTitle(3);
     DrawLoadingScreen(90);
-    hooks.PrecompileCommonEvents();
+    PrecompileCommonEvents(GameVariables());
     DrawLoadingScreen(100);
     SetStartupTitle(4);
     InitMainInterpreter();

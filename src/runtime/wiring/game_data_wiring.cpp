@@ -19,7 +19,6 @@ void WireGameData(SubsystemHooks& h) {
         return LoadAllDatabases(Game().globals.DataFolderPath, mode != 0);
     };
     h.BuildDbNameMaps = [] { BuildDbNameMaps(); };
-    h.PointDatabases = [] { PointDatabases(); };
 
     // The map settings: one row of the system database per map number.
     MapServices& map = MapHooks();

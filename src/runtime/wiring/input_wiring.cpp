@@ -13,6 +13,7 @@
 #include "data/tileset/tileset.h"
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/precompiler/common_event_accelerator.h"
 #include "interpreter/text/message_text.h"
 #include "kit/text/fonts.h"
 #include "map/current_map/game_current_map.h"
@@ -35,13 +36,15 @@ void ReloadGameData() {
     RebuildCommonEventNameIndex();
     LoadAllDatabases(Game().globals.DataFolderPath, true);
     BuildDbNameMaps();
-    h.PrecompileCommonEvents();
+    PrecompileCommonEvents(GameVariables());
     LoadTilesets(map.Tilesets, Game().globals.DataFolderPath);
     h.ResetSoundManager();
     DropCommonEventTriggers();
     InitMainInterpreter();
     PointDatabases();
-    h.SetupMap(map.MapId);
+    // The parallel common events dropped above are built again with the map.
+    map.SetupMap(map.MapId);
+    if (Interpreters().CommonEventTriggers.empty()) BuildCommonEventTriggers();
     map.StartMapMusic();
     map.MapScrollX = scroll_x;
     map.MapScrollY = scroll_y;

@@ -54,7 +54,6 @@
 #include "runtime/wiring/string_input_wiring.h"
 #include "save/services/save_links.h"
 #include "save/services/save_services.h"
-#include "save/services/save_wiring.h"
 #include "sound/services/sound_services.h"
 
 void WireSubsystems() {
@@ -130,22 +129,16 @@ void WireSubsystems() {
     MapHooks().RestartVolumeFade = RestartVolumeFade;
     Links().SoundLengthMs = SoundFileLengthMs;
     SaveLinks().ClearSeQueue = [] { ClearSeQueue(); };
-    // Saves and replay, and the save and load commands.
-    WireSaveSubsystem(h);
     // A game that ends on running out of memory writes its pending saves first.
     PendingSaves().Write = [] { FlushSaveSlots(); };
     // Downloads.
     h.CancelDownload = CancelDownload;
     Links().StartDownload = StartDownload;
     Links().DownloadRunning = IsDownloadRunning;
-    // Interpreters: the main interpreter and the parallel common events run in every frame.
-    ConnectInterpreterHooks(h);
     // Common events run precompiled, on the live variable store (taken again at every load).
     h.PrecompileCommonEvents = [] { PrecompileCommonEvents(GameVariables()); };
     // The debug window of test play, and the log writers' view of it. Its clicks are handled
     // where the frame asks whether it wants a refresh.
-    h.CreateDebugWindow = CreateDebugWindow;
-    h.CloseDebugWindow = DestroyDebugWindow;
     DebugWindow().IsOpen = DebugWindowIsOpen;
     DebugWindow().RequestRefresh = RequestDebugWindowRefresh;
     // The core's input.

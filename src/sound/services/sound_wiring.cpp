@@ -22,9 +22,7 @@ void EnsureSoundOutput() {
 
 void WireSoundHooks(SubsystemHooks& h) {
     h.PlaySound = PlaySound;
-    h.UpdateSound = UpdateSound;
     h.ResetSoundManager = [] { ResetSoundManager(); };
-    h.ReleaseSounds = [](bool all) { ReleaseSounds(all); };
     h.PlaySoundByName = PlaySoundByName;
     h.WriteSoundValue = [](int32_t x, int32_t value, bool live) {
         switch (x) {
