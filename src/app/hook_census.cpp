@@ -45,10 +45,6 @@ namespace {
     X(RefreshCachedImage) \
     X(RestartPictureMovies) \
     X(ReloadPictureImages) \
-    X(SetPictureEffect) \
-    X(StepPictureEffects) \
-    X(ApplyPictureFilters) \
-    X(ClearPictureFilters) \
     X(RebuildScreenMask) \
     X(LoadTransitionMask) \
     X(SetMaskEnabled) \

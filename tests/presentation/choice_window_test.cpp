@@ -66,14 +66,14 @@ TEST_F(ChoiceWindowTest, UpAndDownWrapAndPassOverDisabledChoicesWithTheCursorSou
         SCOPED_TRACE(c.name);
         ShowChoices(c.choices);
         OpenAndSettle();
-        sounds_.clear();
+        test_support::TakeQueuedEffects();
         for (const Move& m : c.moves) {
             NextInput().four_way_repeat = m.direction;
             UpdateChoiceWindow();
             EXPECT_EQ(TheChoiceWindow().Cursor, m.cursor);
         }
-        EXPECT_EQ(sounds_.size(), c.moves.size());
-        for (const SoundCall& s : sounds_) EXPECT_EQ(s.number, kCursorSe);
+        EXPECT_EQ(test_support::TakeQueuedEffects(),
+                  std::vector<test_support::QueuedEffect>(c.moves.size(), {kCursorSe, 0, -1}));
         CloseChoiceWindow();
         Step();
     }
@@ -157,7 +157,7 @@ TEST_F(ChoiceWindowTest, ClosingInputsDeliverTheirResultAndSound) {
         Game().state.NextChoiceCursor = 1;
         ShowChoices({"A", "B", "C"}, c.cancel_result, c.key_flags);
         OpenAndSettle();
-        sounds_.clear();
+        test_support::TakeQueuedEffects();
         c.press(NextInput());
         UpdateChoiceWindow();
         EXPECT_EQ(TheChoiceWindow().IsOpen, !c.closes);
@@ -165,7 +165,8 @@ TEST_F(ChoiceWindowTest, ClosingInputsDeliverTheirResultAndSound) {
         EXPECT_EQ(waiter_.BranchState[0], c.branch);
         EXPECT_EQ(Game().control.Windows.ChoiceResult, c.cursor_value);
         std::vector<int> numbers;
-        for (const SoundCall& s : sounds_) numbers.push_back(s.number);
+        for (const test_support::QueuedEffect& e : test_support::TakeQueuedEffects())
+            numbers.push_back(e.number);
         EXPECT_EQ(numbers, c.sounds);
         if (!c.closes) CloseChoiceWindow();
         Step();

@@ -20,8 +20,6 @@ class PictureReloadTest : public PictureFixture {
         PictureFixture::SetUp();
         UseScreen(160, 120);
         WriteArrow();
-        Hooks().ApplyPictureFilters = ApplyPictureFilter;
-        Hooks().ClearPictureFilters = ClearPictureFilterCopy;
         Hooks().CaptureScreenshotImage = CaptureScreenshotImage;
         Hooks().ReloadPictureImages = ReloadPictureImages;
     }

@@ -28,6 +28,7 @@
 #include "presentation/windows/choice_window.h"
 #include "presentation/windows/message_window.h"
 #include "support/golden_image.h"
+#include "support/queued_effects.h"
 #include "support/temp_dir.h"
 #include "text_fixture.h"
 
@@ -52,11 +53,6 @@ inline std::vector<uint32_t> NinePieceFrames(int frames, uint32_t border0, uint3
     return pixels;
 }
 
-struct SoundCall {
-    int kind;
-    int number;
-};
-
 class WindowFixture : public text_test::TextFixture {
   protected:
     void SetUp() override {
@@ -73,12 +69,9 @@ class WindowFixture : public text_test::TextFixture {
         ClearFontCache();
         WriteImages();
         SetWindowImages({{"wait.png", 2}, {"frame.png", 1}, {"cursor.png", 2}});
-        SetSoundEffects(4);
+        test_support::UseToneEffects(4);
         ResetHooks();
         ResetErrorBox();
-        Hooks().PlaySound = [this](int kind, int number, int, int, int) {
-            sounds_.push_back({kind, number});
-        };
         // Errors are recorded and confirmed at once.
         ErrorBox().Draw = [this](const std::string& l1, const std::string&, const std::string&) {
             errors_.push_back(l1);
@@ -91,6 +84,7 @@ class WindowFixture : public text_test::TextFixture {
     void TearDown() override {
         ResetHooks();
         ResetErrorBox();
+        test_support::DropToneEffects();
         TextFixture::TearDown();
     }
 
@@ -132,21 +126,6 @@ class WindowFixture : public text_test::TextFixture {
             type.Rows.push_back(row);
         }
         db.Types[10].ItemDefaults = {0, 0};
-    }
-    static void SetSoundEffects(int count) {
-        Database& db = SystemDB();
-        if (db.TypeData.size() < 4) db.TypeData.resize(4);
-        if (db.Types.size() < 4) db.Types.resize(4);
-        DbTypeData& type = db.TypeData[3];
-        type.ItemCodes = {2000};
-        type.Rows.clear();
-        for (int i = 0; i < count; ++i) {
-            DbRow row;
-            row.Strings = {"se" + std::to_string(i) + ".ogg"};
-            row.Ints.clear();
-            type.Rows.push_back(row);
-        }
-        db.Types[3].ItemDefaults = {0};
     }
 
     // One frame's input: everything released, then the given presses.
@@ -209,7 +188,6 @@ class WindowFixture : public text_test::TextFixture {
     }
 
     test_support::TempDir dir_;
-    std::vector<SoundCall> sounds_;
     std::vector<std::string> errors_;  // first lines of the errors shown
     Game_EventInterpreter waiter_;
 };

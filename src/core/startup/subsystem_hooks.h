@@ -16,7 +16,6 @@
 #include "core/datafile/data_file.h"
 
 struct GameSettingsView;
-struct Picture;
 
 struct SubsystemHooks {
     // --- Game data files -------------------------------------------------------------------
@@ -61,17 +60,6 @@ struct SubsystemHooks {
     // again in list order.
     std::function<void()> RestartPictureMovies = [] {};
     std::function<void()> ReloadPictureImages = [] {};
-    // The picture effects and filters that the effect code keeps for a picture: starts or
-    // changes an effect (the movie codes included); advances the effect counters by one frame
-    // (the list step's middle part); applies one filter entry (code and four values) to
-    // the picture's filtered copy; removes the filtered copy, giving the picture its own image
-    // and cells back.
-    std::function<void(Picture& picture, int code, int p1, int p2, int p3, int frames)>
-        SetPictureEffect = [](Picture&, int, int, int, int, int) {};
-    std::function<void(Picture& picture)> StepPictureEffects = [](Picture&) {};
-    std::function<void(Picture& picture, const std::vector<int32_t>& filter)> ApplyPictureFilters =
-        [](Picture&, const std::vector<int32_t>&) {};
-    std::function<void(Picture& picture)> ClearPictureFilters = [](Picture&) {};
     // Re-creates the screen mask and replays the operations recorded on it.
     std::function<void()> RebuildScreenMask = [] {};
     // Loads the transition mask of the system database's number; -1 clears it, -2 reloads the

@@ -8,10 +8,11 @@
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
 #include "core/imagecache/image_cache.h"
-#include "core/startup/subsystem_hooks.h"
 #include "core/text/text_encoding.h"
 #include "interpreter/debug/debug_watch.h"
 #include "messages/message_dictionary.h"
+#include "presentation/effects/picture_effects.h"
+#include "presentation/effects/picture_filters.h"
 #include "presentation/pictures/picture_errors.h"
 #include "presentation/pictures/picture_movie.h"
 
@@ -366,7 +367,7 @@ void ErasePicture(Picture& p, int32_t frames, int32_t delay, int32_t colour) {
     }
     p.erasing = 1;
     if (frames <= 0) {
-        ClearPictureFilters(p);
+        ClearPictureFilterCopy(p);
         p.erased = 1;
         p.image = p.previousImage = 0;
     }
@@ -374,7 +375,7 @@ void ErasePicture(Picture& p, int32_t frames, int32_t delay, int32_t colour) {
 
 void DiscardPicture(Picture& p) {
     MarkImagePurgeCandidate(0, p.number, p.fileName);
-    ClearPictureFilters(p);
+    ClearPictureFilterCopy(p);
     p.erased = 1;
     p.notShown = 1;
     p.image = p.previousImage = 0;
@@ -383,7 +384,7 @@ void DiscardPicture(Picture& p) {
 void UpdatePicture(Picture& p) {
     RunDueCommands(p);
     if (p.isStringPicture) p.textRenderer.AdvanceTextReveal();
-    Hooks().StepPictureEffects(p);
+    StepPictureEffects(p);
     StepPictureMovie(p);
     if (p.erasing) {
         p.framesLeft -= Game().globals.TicksPerFrame;
@@ -391,14 +392,6 @@ void UpdatePicture(Picture& p) {
     } else {
         p.TickPictureFrames();
     }
-}
-
-void ApplyPictureFilters(Picture& p, const std::vector<int32_t>& filter) {
-    Hooks().ApplyPictureFilters(p, filter);
-}
-
-void ClearPictureFilters(Picture& p) {
-    Hooks().ClearPictureFilters(p);
 }
 
 std::string LogPictureWatch(const Picture& p, int32_t type) {

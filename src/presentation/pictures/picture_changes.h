@@ -64,10 +64,6 @@ void DiscardPicture(Picture& picture);
 // The per-frame step: due delayed commands, the text reveal, the effects, the countdown.
 void UpdatePicture(Picture& picture);
 
-// The filter operations of the effect code (forwarded to it).
-void ApplyPictureFilters(Picture& picture, const std::vector<int32_t>& filter);
-void ClearPictureFilters(Picture& picture);
-
 // The origin line of a watched picture's queued command (type 0 "New", 1 "Move", 2 "Delete");
 // empty unless the debug window is open and the picture's number is watched.
 std::string LogPictureWatch(const Picture& picture, int32_t type);

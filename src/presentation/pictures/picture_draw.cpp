@@ -7,6 +7,7 @@
 #include "kit/gfx/owned_image.h"
 #include "kit/gfx/scoped_draw_state.h"
 #include "map/current_map/game_current_map.h"
+#include "presentation/effects/picture_filters.h"
 #include "presentation/pictures/picture_changes.h"
 #include "presentation/pictures/picture_geometry.h"
 #include "presentation/pictures/picture_image.h"
@@ -99,7 +100,7 @@ void DrawPicture(Picture& p, bool draw) {
             p.cellWidth = std::min(p.cellWidth, p.cropWidth);
             p.cellHeight = std::min(p.cellHeight, p.cropHeight);
         }
-        for (const std::vector<int32_t>& filter : p.pendingFilters) ApplyPictureFilters(p, filter);
+        for (const std::vector<int32_t>& filter : p.pendingFilters) ApplyPictureFilter(p, filter);
         p.pendingFilters.clear();
     }
     const bool fading_out = p.erasing && !p.erased;

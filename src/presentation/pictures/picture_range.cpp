@@ -11,9 +11,10 @@
 #include "core/game_state.h"
 #include "core/imagecache/image_cache.h"
 #include "core/input/input_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "map/current_map/game_current_map.h"
 #include "messages/message_dictionary.h"
+#include "presentation/effects/picture_effects.h"
+#include "presentation/effects/picture_filters.h"
 #include "presentation/pictures/picture_draw.h"
 #include "presentation/pictures/picture_movie.h"
 #include "presentation/pictures/picture_screenshots.h"
@@ -200,7 +201,7 @@ void PictureEffectRange(PictureList& list, int32_t first, int32_t last, int32_t 
         else if (code == 1002)
             p.useMask = 0;
         else
-            Hooks().SetPictureEffect(p, code, p1, p2, p3, frames);
+            SetPictureEffect(p, code, p1, p2, p3, frames);
     });
 }
 
@@ -213,7 +214,7 @@ void CopyPictureToRange(PictureList& list, int32_t first, int32_t last, int32_t 
     if (source == first && first == last) return;
     Picture copy = list.pictures[at];
     if (move) {
-        ClearPictureFilters(list.pictures[at]);
+        ClearPictureFilterCopy(list.pictures[at]);
         list.pictures.erase(list.pictures.begin() + std::ptrdiff_t(at));
         list.RebuildPictureIndex();
     }
@@ -224,7 +225,7 @@ void CopyPictureToRange(PictureList& list, int32_t first, int32_t last, int32_t 
     while (n > 0 && i <= list.pictures.size()) {
         const int32_t number = first + k;
         if (i < list.pictures.size() && list.pictures[i].number == number) {
-            ClearPictureFilters(list.pictures[i]);
+            ClearPictureFilterCopy(list.pictures[i]);
             list.pictures[i] = copy;
         } else if (i == list.pictures.size() || list.pictures[i].number > last ||
                    list.pictures[i].number >= first) {
@@ -243,7 +244,7 @@ void CopyPictureToRange(PictureList& list, int32_t first, int32_t last, int32_t 
             placed.unfilteredImage = -1;
             placed.unfilteredCells.clear();
             for (const std::vector<int32_t>& filter : placed.filters)
-                ApplyPictureFilters(placed, filter);
+                ApplyPictureFilter(placed, filter);
         }
         RecordShown(placed);
         ++k;

@@ -8,9 +8,10 @@
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "core/stream/save_record.h"
+#include "interpreter/text/message_text.h"
 #include "messages/message_dictionary.h"
+#include "presentation/effects/picture_filters.h"
 #include "presentation/pictures/picture_changes.h"
 #include "presentation/pictures/picture_image.h"
 
@@ -174,8 +175,7 @@ void DescribePicture(Io& io, P& p, bool reload_images) {
             std::string text;
             if (!ReadPictureText(s, text)) return false;
             if (q.isStringPicture) {
-                if (s.format_version < kCurrentControlTokens)
-                    text = Hooks().ConvertOldControlTokens(text);
+                if (s.format_version < kCurrentControlTokens) text = ConvertOldControlTokens(text);
                 q.textRenderer.SourceText = std::move(text);
             } else {
                 q.fileName = std::move(text);
@@ -237,7 +237,7 @@ void DescribePicture(Io& io, P& p, bool reload_images) {
                 for (int32_t& v : entry)
                     if (!s.ReadInt32(v)) return false;
                 q.filters.push_back(entry);
-                if (q.image != 0 && q.image != -1) ApplyPictureFilters(q, entry);
+                if (q.image != 0 && q.image != -1) ApplyPictureFilter(q, entry);
             }
             return true;
         });

@@ -9,6 +9,7 @@
 #include "core/startup/subsystem_hooks.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/owned_image.h"
+#include "presentation/effects/picture_filters.h"
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_changes.h"
 #include "presentation/pictures/picture_image.h"
@@ -162,7 +163,7 @@ namespace {
 void DropFilteredCopy(Picture& p) {
     if (p.filteredImage == -1) return;
     std::vector<std::vector<int32_t>> filters = std::move(p.filters);
-    ClearPictureFilters(p);
+    ClearPictureFilterCopy(p);
     p.filters = std::move(filters);
 }
 
@@ -182,7 +183,7 @@ void ReloadPictureImage(Picture& p) {
             p.cellHeight = std::min(p.cellHeight, p.cropHeight);
         }
     }
-    for (const std::vector<int32_t>& filter : p.filters) ApplyPictureFilters(p, filter);
+    for (const std::vector<int32_t>& filter : p.filters) ApplyPictureFilter(p, filter);
 }
 
 }  // namespace
@@ -208,7 +209,7 @@ void ReloadPictureImages() {
             // A capture has no file to read again: the picture takes the capture made anew.
             DropFilteredCopy(p);
             CutPictureCells(p);
-            for (const std::vector<int32_t>& filter : p.filters) ApplyPictureFilters(p, filter);
+            for (const std::vector<int32_t>& filter : p.filters) ApplyPictureFilter(p, filter);
         } else if (!p.fileName.starts_with("<")) {
             ReloadPictureImage(p);
         }

@@ -14,6 +14,7 @@
 #include "kit/gfx/graphics.h"
 #include "map/current_map/game_current_map.h"
 #include "messages/message_dictionary.h"
+#include "presentation/effects/picture_filters.h"
 #include "presentation/pictures/picture_changes.h"
 #include "presentation/pictures/picture_errors.h"
 #include "presentation/pictures/picture_image.h"
@@ -366,7 +367,7 @@ void ShowPicture(Picture& p, const ShowArgs& a) {
     p.sourceKind = -1;
     p.cropped = 0;
     p.reloadPending = 0;
-    ClearPictureFilters(p);
+    ClearPictureFilterCopy(p);
     p.nearestSampling = Game().state.CrispPictureScaling;
     int32_t width = a.width, height = a.height;
     if (!shape_mode && !CheckDivisions(p, width, height)) return;
@@ -466,7 +467,7 @@ void ShowFilePicture(Picture& p, const ShowCornerArgs& c) {
         points[2 * i + 1] = y;
     }
     p.previousImage = p.image;
-    ClearPictureFilters(p);
+    ClearPictureFilterCopy(p);
     std::string name = a.name;
     if (!LoadShownImage(p, width, height, name)) return;
     TakeName(p, name, false);
@@ -526,7 +527,7 @@ void ShowStringPicture(Picture& p, const ShowArgs& a) {
     p.isShapePicture = 0;
     p.shapeType = -1;
     p.shapeFilled = 1;
-    ClearPictureFilters(p);
+    ClearPictureFilterCopy(p);
     p.sourceKind = -1;
     p.cropped = 0;
     p.reloadPending = 0;

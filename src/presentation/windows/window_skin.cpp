@@ -1,13 +1,12 @@
 #include "presentation/windows/window_skin.h"
 
-#include "core/startup/subsystem_hooks.h"
 #include "data/database/database.h"
+#include "sound/services/sound_services.h"
 
 namespace {
 
 constexpr int32_t kWindowImageType = 10;
 constexpr int32_t kSoundEffectType = 3;
-constexpr int kSoundKindSe = 2;
 
 }  // namespace
 
@@ -28,5 +27,5 @@ void PlaySeIfSet(int32_t number) {
     if (DbDataCount(db, kSoundEffectType) <= number || DbItemCount(db, kSoundEffectType) < 1)
         return;
     if (DbGetString(db, kSoundEffectType, number, 0).empty()) return;
-    Hooks().PlaySound(kSoundKindSe, number, 0, 0, -1);
+    PlaySound(kSoundSe, number, 0, 0, -1);
 }

@@ -35,8 +35,6 @@
 #include "map/transfer/transfer_wiring.h"
 #include "map/world/variable_plus_wiring.h"
 #include "net/services/download_services.h"
-#include "presentation/effects/picture_effects.h"
-#include "presentation/effects/picture_filters.h"
 #include "presentation/effects/screen_mask.h"
 #include "presentation/fonts/font_cache.h"
 #include "presentation/pictures/picture_range.h"
@@ -104,14 +102,10 @@ void WireSubsystems() {
     h.LoadIconList = LoadIconList;
     h.DeleteAllFonts = ClearFontCache;
     h.ApplyScreenTone = ApplyScreenTone;
-    h.ApplyPictureFilters = ApplyPictureFilter;
-    h.ClearPictureFilters = ClearPictureFilterCopy;
     h.CaptureScreenshotImage = CaptureScreenshotImage;
     h.CreateTransitionBuffers = CreateTransitionBuffers;
     h.SetMaskEnabled = SetMaskEnabled;
     h.RebuildScreenMask = RebuildScreenMask;
-    h.SetPictureEffect = SetPictureEffect;
-    h.StepPictureEffects = StepPictureEffects;
     h.LoadTransitionMask = LoadTransitionMask;
     // Font faces and mouse confinement that system strings and values set.
     Links().SetFontFace = [](int32_t slot, const std::string& face) { SetFontFace(slot, face); };
