@@ -17,6 +17,7 @@
 #include "presentation/effects/pixel_filters.h"
 #include "presentation/effects/screen_effects.h"
 #include "presentation/effects/screen_mask.h"
+#include "presentation/pictures/map_screen.h"
 #include "presentation/services/presentation_services.h"
 
 namespace {
@@ -108,8 +109,6 @@ void BusyFrame(benchmark::State& state, bool effects) {
     bench_support::WriteBusyPictureImages(busy.dir);
     bench_support::ShowBusyPictures(w, h);
     SubsystemHooks& hooks = Hooks();
-    hooks.ApplyScreenTone = ApplyScreenTone;
-    hooks.DrawPictureLayer = DrawPictureLayer;
     hooks.SetMaskEnabled = SetMaskEnabled;
     if (effects) {
         // One large picture filtered (its copy is made once, as the effect command makes it).
@@ -128,7 +127,7 @@ void BusyFrame(benchmark::State& state, bool effects) {
         kit::Gfx().ClearTarget();
         busy.scene->UpdateMapLayers(busy.frame);
         ApplyScreenTone(false, false);
-        busy.scene->DrawMapScene(busy.frame);
+        DrawMapScreen(*busy.scene, busy.frame);
         ApplyScreenTone(true, false);
         ApplyScreenTone(false, true);
         DrawPictureLayer(0);

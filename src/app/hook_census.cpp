@@ -31,8 +31,6 @@ namespace {
     X(ConvertOldControlTokens) \
     X(CurrentMapNumber) \
     X(RequestEventRefresh) \
-    X(LoadSpriteGraphics) \
-    X(AutotilePiece) \
     X(CreateTransitionBuffers) \
     X(ClearPictures) \
     X(DrawPictureLayer) \
@@ -116,8 +114,6 @@ namespace {
     X(BuildCommonEventTriggers) \
     X(RestartCommonEventTriggers) \
     X(SetVariableMapNumber) \
-    X(PlaySoundByName) \
-    X(RestartVolumeFade) \
     X(UpdateEvent) \
     X(DrawStringInput)
 

@@ -1,11 +1,10 @@
-// The autotile query as the variable command reaches it through the subsystem hooks: answered
-// from the current map by the renderer that drew last, and safely after that renderer is gone.
+// The autotile query of the variable command: answered from the current map by the renderer that
+// drew last, and safely after that renderer is gone.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "core/startup/subsystem_hooks.h"
 #include "current_map_fixture.h"
 #include "map/scene/scene_feed.h"
 #include "map/tiles/tile_map_renderer.h"
@@ -17,17 +16,11 @@ class AutotileHook : public MapFixture {
   protected:
     void SetUp() override {
         MapFixture::SetUp();
-        ResetHooks();
-        WireMapSceneHooks(Hooks());
         BuildMap(6, 5);
         SetTile(1, 2, 1, 201234);  // autotile slot 1, piece codes 1, 2, 3, 4
     }
-    void TearDown() override {
-        ResetHooks();
-        MapFixture::TearDown();
-    }
     int32_t Query(int kind, int32_t x, int32_t y, int flag) {
-        return Hooks().AutotilePiece(kind, 77, x, y, 1, flag);
+        return SceneAutotilePiece(kind, 77, x, y, 1, flag);
     }
 };
 

@@ -8,6 +8,8 @@
 
 #include "event_fixture.h"
 #include "map/route/route_runner.h"
+#include "support/queued_effects.h"
+#include "support/temp_dir.h"
 
 namespace map_test {
 namespace {
@@ -176,13 +178,15 @@ TEST_F(RouteCommands, EachCodeChangesTheCharacter) {
 
 TEST_F(RouteCommands, SoundAndWaitCodes) {
     BuildEventMap(6, 5, {MakeEvent(1, 1, 1, {PageSpec{}})});
-    std::vector<std::vector<int>> played;
-    Hooks().PlaySound = [&played](int kind, int number, int frames, int start, int tag) {
-        played.push_back({kind, number, frames, start, tag});
-    };
+    test_support::TempDir data;
+    Game().globals.DataFolderPath = data.path().string() + "/";
+    test_support::UseToneEffects(13);
     Game_Event& e = Event(1);
     StartForcedRoute(e, RouteOf({Code(46, {12}), Code(47, {3}), Code(11)}, 0));
-    EXPECT_EQ(played, (std::vector<std::vector<int>>{{2, 12, 1, 0, -1}}));
+    // Effect 12, one frame later, on a handle of its own.
+    EXPECT_EQ(test_support::TakeQueuedEffects(),
+              (std::vector<test_support::QueuedEffect>{{12, 1, -1}}));
+    test_support::DropToneEffects();
     EXPECT_EQ(e.WaitTicks, 3);
     std::vector<int> directions;
     for (int i = 0; i < 5; ++i) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "kit/gfx/graphics.h"
 #include "map/scene/map_scene.h"
 #include "scene_fixture.h"
@@ -204,14 +203,19 @@ TEST_F(SceneGoldens, PanoramaBehindAndFogOver) {
     ExpectFrameMatchesGolden("scene_panorama_fog");
 }
 
+// Each of the map's drawing steps starts at the brightness the screen set before it, and every
+// character is drawn at the brightness the rows began with.
 TEST_F(SceneGoldens, ToneDarkensEverySprite) {
     BuildTown();
-    Hooks().ApplyScreenTone = [](bool additive, bool reset) {
-        if (!additive && !reset) kit::Gfx().SetBrightness(160, 160, 255);
-    };
     MapScene scene;
     scene.RebuildSceneSprites(frame_);
-    scene.DrawMapScene(frame_);
+    kit::Graphics& gfx = kit::Gfx();
+    gfx.SetBrightness(160, 160, 255);
+    scene.DrawPanorama(frame_);
+    gfx.SetBrightness(160, 160, 255);
+    ASSERT_TRUE(scene.DrawLowerTiles(frame_));
+    gfx.SetBrightness(160, 160, 255);
+    scene.DrawCharactersAndUpperTiles(frame_);
     ExpectFrameMatchesGolden("scene_tone");
 }
 

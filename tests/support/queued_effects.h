@@ -10,6 +10,7 @@
 // the queued handle's length names its number.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct QueuedEffect {
     int32_t delay = 0;
     int32_t tag = 0;
     bool operator==(const QueuedEffect&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const QueuedEffect& e) {
+        return out << "{effect " << e.number << ", delay " << e.delay << ", tag " << e.tag << "}";
+    }
 };
 
 // The system database's effect list (type 3) becomes `count` tones written into the game's data
@@ -54,10 +58,14 @@ inline void UseToneEffects(int count) {
     ReplaceSoundManager();
 }
 
-// Deletes the tones' handles and switches sound off again.
+// Deletes the tones' handles, empties the effect list and switches sound off again.
 inline void DropToneEffects() {
-    ReplaceSoundManager();
     Game().ini.SEandBGM = 0;
+    Database& db = SystemDB();
+    if (db.TypeData.size() >= 4) db.TypeData[3].Rows.clear();
+    SystemControl& control = Game().control;
+    control.ResetSoundListCounts(control.BgmCount + 10, control.BgsCount + 10, 10);
+    ReplaceSoundManager();
 }
 
 // The effects queued since the last call, in the order they were played; the queue is emptied.

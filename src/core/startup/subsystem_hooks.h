@@ -35,11 +35,6 @@ struct SubsystemHooks {
     std::function<int32_t()> CurrentMapNumber = [] { return -1; };
     // Sets EventRefreshRequested and marks the player's compared state word as changed.
     std::function<void()> RequestEventRefresh = [] {};
-    std::function<void()> LoadSpriteGraphics = [] {};
-    // The autotile query of the variable command's map-position facts: kind, value, x and y in
-    // half tiles, layer and flag, answered by the tile renderer that drew last.
-    std::function<int32_t(int kind, int32_t value, int32_t x, int32_t y, int layer, int flag)>
-        AutotilePiece = [](int, int32_t, int32_t, int32_t, int, int) { return 0; };
 
     // --- Screen presentation -----------------------------------------------------------------
     std::function<void(int mode)> CreateTransitionBuffers = [](int) {};

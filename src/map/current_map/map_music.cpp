@@ -1,9 +1,9 @@
 // The map's BGM and BGS, started by a map transfer from the map settings.
 
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "map/current_map/game_current_map.h"
 #include "map/current_map/map_services.h"
+#include "sound/services/sound_services.h"
 
 namespace {
 
@@ -20,22 +20,19 @@ void StartMusicKind(int32_t map_id, int kind) {
         if (hooks.MapSettingItemCount() > name_item) {
             const std::string name =
                 hooks.MapSettingText ? hooks.MapSettingText(map_id, name_item) : std::string();
-            const int number =
-                hooks.PlaySoundByName
-                    ? hooks.PlaySoundByName(kind, kMapMusicFadeFrames, 0, 100, 100, 0, name)
-                    : -10;
+            const int number = PlaySoundByName(kind, kMapMusicFadeFrames, 0, 100, 100, 0, name);
             const bool skip =
                 kind == 0 ? number == -10 : (number == -10 && game.state.BgsNumber == -3);
-            if (!skip) Hooks().PlaySound(kind, number, kMapMusicFadeFrames, 0, -1);
+            if (!skip) PlaySound(kind, number, kMapMusicFadeFrames, 0, -1);
             control_value = game.control.LastByNameVolume;
         }
     } else if (value >= -1) {
-        Hooks().PlaySound(kind, value, kMapMusicFadeFrames, 0, -1);
+        PlaySound(kind, value, kMapMusicFadeFrames, 0, -1);
     }
     std::array<int32_t, 3>& values = kind == 0 ? game.state.BgmValues : game.state.BgsValues;
     values[0] = control_value;
     const int64_t correction = game.state.VolumeCorrections[size_t(kind)];
-    hooks.RestartVolumeFade(kind, static_cast<int32_t>(correction * control_value / 100));
+    RestartVolumeFade(kind, static_cast<int32_t>(correction * control_value / 100));
 }
 
 }  // namespace

@@ -42,12 +42,6 @@ struct MapServices {
     std::function<void()> RestartCommonEventTriggers = [] {};
     // The map number whose self variables page conditions read.
     std::function<void(int32_t map)> SetVariableMapNumber = [](int32_t) {};
-    // Map music: a sound by file name (returns the number to play, -10 for none) and the
-    // restart of a music kind's volume fade toward `target` percent.
-    std::function<int(int kind, int frames, int further, int volume, int pitch, int start,
-                      const std::string& name)>
-        PlaySoundByName;
-    std::function<void(int kind, int32_t target)> RestartVolumeFade = [](int, int32_t) {};
     // Runs the parallel page of a map event and its autonomous movement (the event module).
     std::function<void(Game_Character&)> UpdateEvent = [](Game_Character&) {};
     // Draws the key-input box of the string input that this interpreter (or the innermost

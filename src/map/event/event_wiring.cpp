@@ -1,6 +1,5 @@
 #include "map/event/event_wiring.h"
 
-#include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "map/current_map/game_current_map.h"
@@ -52,10 +51,7 @@ void WireEventsAndPlayer() {
     InterpreterLinks& links = Links();
     links.RefreshAllEventPages = [] { CurrentMap().RefreshAllEventPages(); };
     links.EventRefreshRequested = [] { return CurrentMap().EventRefreshRequested != 0; };
-    links.RequestEventRefresh = [] {
-        CurrentMap().EventRefreshRequested = 1;
-        Hooks().RequestEventRefresh();
-    };
+    links.RequestEventRefresh = [] { CurrentMap().EventRefreshRequested = 1; };
     // A source connected before this wiring (a test's scripted starts) is asked first.
     links.TakeStartedMapEvent = [previous = links.TakeStartedMapEvent](StartedMapEvent& started) {
         if (previous && previous(started)) return true;

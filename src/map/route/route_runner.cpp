@@ -5,12 +5,12 @@
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "data/database/database.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "map/current_map/game_current_map.h"
 #include "map/event/game_event.h"
 #include "messages/message_dictionary.h"
+#include "sound/services/sound_services.h"
 
 namespace {
 
@@ -235,7 +235,7 @@ void RunSetting(Game_Character& c, const RouteCommand& command, Runner runner) {
             c.Opacity = static_cast<int16_t>(std::clamp(ValueOf(c, command, 0, runner), 0, 255));
             break;
         case 46:
-            Hooks().PlaySound(2, ValueOf(c, command, 0, runner), 1, 0, -1);
+            PlaySound(kSoundSe, ValueOf(c, command, 0, runner), 1, 0, -1);
             break;
         case 47:
             c.WaitTicks = ValueOf(c, command, 0, runner);

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "kit/gfx/graphics.h"
 #include "map/scene/draw_context.h"
 
@@ -205,31 +204,35 @@ void MapScene::DrawCode(int32_t code, SceneFrame& frame, bool graphics_changed) 
     }
 }
 
-void MapScene::DrawMapScene(SceneFrame& frame) {
+void MapScene::DrawPanorama(const SceneFrame& frame) {
+    Panorama->Draw(frame.Map);
+}
+
+bool MapScene::DrawLowerTiles(SceneFrame& frame) {
     GameState& game = Game();
-    SubsystemHooks& hooks = Hooks();
+    kit::Graphics& gfx = kit::Gfx();
+    const MapDrawSettings s = CurrentDrawSettings();
+    const SceneMap& map = frame.Map;
+    gfx.SetSampling(s.SmoothZoom == 1 ? kit::Sampling::kBilinear : kit::Sampling::kNearest);
+    game.control.DrawMarkers[0] = kRangeNotComputed;
+    Tiles.SetViewOrigin(map.ScrollX / 4, map.ScrollY / 4);
+    if (!Tiles.DrawTileLayers(map, 0, 0)) return false;
+    gfx.SetSampling(game.globals.DrawFilterMode == 1 ? kit::Sampling::kBilinear
+                                                     : kit::Sampling::kNearest);
+    return true;
+}
+
+void MapScene::DrawCharactersAndUpperTiles(SceneFrame& frame) {
+    GameState& game = Game();
     kit::Graphics& gfx = kit::Gfx();
     const MapDrawSettings s = CurrentDrawSettings();
     const SceneMap& map = frame.Map;
     const bool graphics_changed = game.control.GraphicsChanged != 0;
     if (EventSprites.size() < frame.Events.size()) EventSprites.resize(frame.Events.size());
 
-    hooks.ApplyScreenTone(false, false);
-    Panorama->Draw(map);
-    hooks.DrawPictureLayer(-2);
-    hooks.ApplyScreenTone(false, false);
-
     gfx.SetSampling(s.SmoothZoom == 1 ? kit::Sampling::kBilinear : kit::Sampling::kNearest);
-    game.control.DrawMarkers[0] = kRangeNotComputed;
-    Tiles.SetViewOrigin(map.ScrollX / 4, map.ScrollY / 4);
-    if (!Tiles.DrawTileLayers(map, 0, 0)) return;
-    gfx.SetSampling(game.globals.DrawFilterMode == 1 ? kit::Sampling::kBilinear
-                                                     : kit::Sampling::kNearest);
-    hooks.DrawPictureLayer(-1);
-
-    gfx.SetSampling(s.SmoothZoom == 1 ? kit::Sampling::kBilinear : kit::Sampling::kNearest);
-    hooks.ApplyScreenTone(false, false);
     BuildSpriteRows(frame);
+    // Every character is drawn at the brightness set when the rows begin.
     const kit::DrawState tone = gfx.State();
 
     const int32_t chip = s.ChipSize;
@@ -252,6 +255,12 @@ void MapScene::DrawMapScene(SceneFrame& frame) {
     }
     Tiles.DrawTileLayers(map, 2, 0);
     Fog->Draw(map);
+}
+
+void MapScene::DrawMapScene(SceneFrame& frame) {
+    DrawPanorama(frame);
+    if (!DrawLowerTiles(frame)) return;
+    DrawCharactersAndUpperTiles(frame);
 }
 
 namespace {

@@ -48,6 +48,15 @@ class MapScene {
     void LoadSpriteGraphics(SceneFrame& frame);
     void BuildSpriteRows(const SceneFrame& frame);
     int32_t NextRowSprite(int32_t start_y);
+    // The map's three drawing steps, in this order; the screen draws the pictures behind the
+    // map and sets the tone between them. The lower tiles step is false when the drawing ends
+    // there (the tile images could not be had).
+    void DrawPanorama(const SceneFrame& frame);
+    bool DrawLowerTiles(SceneFrame& frame);
+    // Characters row by row with the rows of upper tiles between them, the remaining upper tiles
+    // and the fog; each character at the brightness set when the rows begin.
+    void DrawCharactersAndUpperTiles(SceneFrame& frame);
+    // The three steps with nothing between them: the map alone.
     void DrawMapScene(SceneFrame& frame);
     void UpdateMapLayers(const SceneFrame& frame);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "map/current_map/game_current_map.h"
 #include "map/current_map/map_characters.h"
 #include "map/scene/map_scene.h"
@@ -145,23 +144,16 @@ void LoadSceneTileImages() {
     WithScene([](MapScene& scene, SceneFrame& frame) { scene.Tiles.LoadTileImages(frame.Map); });
 }
 
-void DrawCurrentMapScene() {
-    WithScene([](MapScene& scene, SceneFrame& frame) { scene.DrawMapScene(frame); });
-}
-
 void UpdateSceneTileViewOrigin() {
     if (MapScene* scene = CurrentMapScene())
         scene->Tiles.SetViewOrigin(CurrentMap().MapScrollX / 4, CurrentMap().MapScrollY / 4);
 }
 
-void WireMapSceneHooks(SubsystemHooks& h) {
-    h.LoadSpriteGraphics = LoadSceneSpriteGraphics;
-    h.AutotilePiece = [](int kind, int32_t value, int32_t x, int32_t y, int layer, int flag) {
-        SceneMap map;
-        FillSceneMap(map);
-        const TileMapRenderer* tiles = LastDrawingTileRenderer();
-        if (!tiles && CurrentMapScene()) tiles = &CurrentMapScene()->Tiles;
-        if (tiles) return tiles->AutotilePiece(map, kind, value, x, y, layer, flag);
-        return AutotilePieceOf(map, nullptr, 0, kind, value, x, y, layer, flag);
-    };
+int32_t SceneAutotilePiece(int kind, int32_t value, int32_t x, int32_t y, int layer, int flag) {
+    SceneMap map;
+    FillSceneMap(map);
+    const TileMapRenderer* tiles = LastDrawingTileRenderer();
+    if (!tiles && CurrentMapScene()) tiles = &CurrentMapScene()->Tiles;
+    if (tiles) return tiles->AutotilePiece(map, kind, value, x, y, layer, flag);
+    return AutotilePieceOf(map, nullptr, 0, kind, value, x, y, layer, flag);
 }

@@ -4,9 +4,10 @@
 // map events, and writes back what the sprites decided (cell sizes, the loaded shadow, the
 // overlays seen).
 
+#include <cstdint>
+
 struct SceneFrame;
 struct SceneMap;
-struct SubsystemHooks;
 
 // The map part alone (what the tile renderer reads).
 void FillSceneMap(SceneMap& map);
@@ -20,9 +21,10 @@ void LoadSceneSpriteGraphics();
 void UpdateSceneMapLayers();
 void RefreshSceneTileRenderer();
 void LoadSceneTileImages();
-void DrawCurrentMapScene();
 // The tile renderer's view follows the map's scroll (in quarter pixels).
 void UpdateSceneTileViewOrigin();
 
-// Connects the frame loop's scene entries (create, rebuild, update, draw) to the scene.
-void WireMapSceneHooks(SubsystemHooks& hooks);
+// The autotile query of the variable command's map-position facts: kind, value, x and y in half
+// tiles, layer and flag, answered from the current map by the tile renderer that drew last (the
+// scene's own before any drew, the map's codes alone without a scene).
+int32_t SceneAutotilePiece(int kind, int32_t value, int32_t x, int32_t y, int layer, int flag);

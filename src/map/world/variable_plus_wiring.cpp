@@ -4,7 +4,6 @@
 
 #include "core/game_state.h"
 #include "core/input/input_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "data/settings/game_settings.h"
 #include "interpreter/chips/remap_index.h"
 #include "interpreter/commands/variable_operation_plus.h"
@@ -12,6 +11,7 @@
 #include "map/current_map/map_characters.h"
 #include "map/scene/draw_context.h"
 #include "map/scene/map_scene.h"
+#include "map/scene/scene_feed.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ int32_t DataVersion() {
 const CharacterSprite* SpriteOf(const Game_Character& c) {
     MapScene* scene = CurrentMapScene();
     if (scene == nullptr) return nullptr;
-    if (Game().control.GraphicsChanged != 0) Hooks().LoadSpriteGraphics();
+    if (Game().control.GraphicsChanged != 0) LoadSceneSpriteGraphics();
     Game_Player& player = Player();
     if (&c == &player) return &scene->PlayerSprite;
     for (size_t i = 0; i < player.Followers.size() && i < scene->FollowerSprites.size(); ++i)
@@ -202,7 +202,7 @@ int32_t MapPositionFact(int32_t x, int32_t y, int32_t item) {
             // half-tile position, which the coordinates always give here.
             const int32_t layer = TopLayer(map, x, y);
             const int32_t index = map.MapTileIndex(x, y, layer);
-            const int32_t piece = Hooks().AutotilePiece(item - 11, index, x, y, layer, 1);
+            const int32_t piece = SceneAutotilePiece(item - 11, index, x, y, layer, 1);
             return item == 16 ? GameIndex(piece) : piece;
         }
         case 17:

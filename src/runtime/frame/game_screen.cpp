@@ -21,6 +21,7 @@
 #include "net/services/download_services.h"
 #include "presentation/effects/screen_effects.h"
 #include "presentation/effects/screen_mask.h"
+#include "presentation/pictures/map_screen.h"
 #include "presentation/pictures/picture_screenshots.h"
 #include "presentation/services/presentation_services.h"
 #include "presentation/testplay/debug_window.h"
@@ -385,7 +386,7 @@ void GameScreen::DrawFrame() {
     if (!control.Transition.WholeScreen()) {
         ApplyScreenTone(false, false);
         if (game.state.MapDisplayOn != 0)
-            DrawCurrentMapScene();
+            DrawCurrentMapScreen();
         else
             DrawHeldScreen();
         ApplyScreenTone(true, false);

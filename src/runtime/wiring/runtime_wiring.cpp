@@ -60,7 +60,6 @@ void WireSubsystems() {
     WireGameData(h);
     // Map and characters.
     WireMapHooks(h);
-    WireMapSceneHooks(h);
     // The variable store reaches the current map's number and its characters.
     ConnectVariableHost({[] { return CurrentMap().MapId; }, &MapCharacterAttributes(),
                          [](int32_t number) { return GetPictureText(LivePictures(), number); }});
@@ -120,7 +119,6 @@ void WireSubsystems() {
     RegisterDeviceRestoredRoutine();
     // Sound.
     WireSoundHooks(h);
-    MapHooks().RestartVolumeFade = RestartVolumeFade;
     Links().SoundLengthMs = SoundFileLengthMs;
     SaveLinks().ClearSeQueue = [] { ClearSeQueue(); };
     // A game that ends on running out of memory writes its pending saves first.
