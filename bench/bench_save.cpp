@@ -342,10 +342,6 @@ void BM_LoadLargeStateIntoTheGame(benchmark::State& state) {
     BuildLargeState(dir.path);
     gamebuild::WriteDatabaseFiles({}, dir.path / "Data", "BasicData/SysDataBase");
     gamebuild::WriteDatabaseFiles({}, dir.path / "Data", "BasicData/DataBase");
-    Hooks().LoadAllDatabases = [](int mode) {
-        return LoadAllDatabases(Game().globals.DataFolderPath, mode != 0);
-    };
-    Hooks().BuildDbNameMaps = [] { BuildDbNameMaps(); };
     // A game's data files were written long before a player loads: their stamps tell them
     // unchanged from the first load on, without waiting here until their times lie far enough
     // back.

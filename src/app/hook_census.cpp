@@ -17,7 +17,6 @@
 #include "interpreter/variables/system_value_links.h"
 #include "map/current_map/map_services.h"
 #include "map/player/player_input.h"
-#include "save/services/save_links.h"
 
 namespace {
 
@@ -25,14 +24,11 @@ namespace {
 // below until its name is added here.
 // clang-format off
 #define HOOKS_OF_SUBSYSTEM_HOOKS(X) \
-    X(LoadAllDatabases) \
-    X(BuildDbNameMaps) \
     X(PrecompileCommonEvents) \
     X(ConvertOldControlTokens) \
     X(CurrentMapNumber) \
     X(RequestEventRefresh) \
     X(CreateTransitionBuffers) \
-    X(ClearPictures) \
     X(DrawPictureLayer) \
     X(LoadMessageSkin) \
     X(LoadChoiceSkin) \
@@ -46,11 +42,7 @@ namespace {
     X(RebuildScreenMask) \
     X(LoadTransitionMask) \
     X(SetMaskEnabled) \
-    X(ChooseDefaultFonts) \
     X(LoadIconList) \
-    X(ReleaseGraphCache) \
-    X(DeleteAllFonts) \
-    X(PlaySound) \
     X(ResetSoundManager) \
     X(PlaySoundByName) \
     X(WriteSoundValue) \
@@ -150,9 +142,6 @@ namespace {
     X(MapGameFact) \
     X(PictureProperty)
 
-#define HOOKS_OF_SAVE_LINKS(X) \
-    X(ClearSeQueue)
-
 #define HOOKS_OF_PLAYER_INPUT_SOURCE(X) \
     X(EightWayDirection) \
     X(FourWayDirection) \
@@ -186,7 +175,6 @@ PELTA_CHECK_TABLE(PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT)
 PELTA_CHECK_TABLE(DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS)
 PELTA_CHECK_TABLE(InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK)
 PELTA_CHECK_TABLE(PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE)
-PELTA_CHECK_TABLE(SaveLinkTable, HOOKS_OF_SAVE_LINKS)
 PELTA_CHECK_TABLE(VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS)
 PELTA_CHECK_TABLE(SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS)
 
@@ -239,7 +227,6 @@ const TableWalker kTables[] = {
     PELTA_TABLE(DebugWindow, DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS),
     PELTA_TABLE(InputRecorderLinks, InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK),
     PELTA_TABLE(PlayerInput, PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE),
-    PELTA_TABLE(SaveLinks, SaveLinkTable, HOOKS_OF_SAVE_LINKS),
     PELTA_TABLE(VariablePlusLinks, VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS),
     PELTA_TABLE(SystemValueHooks, SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS),
 };
@@ -278,7 +265,6 @@ void ResetAllHookTables() {
     ResetDebugWindowLinks();
     InputRecorderLinks() = InputRecorderLink{};
     ResetPlayerInput();
-    ResetSaveLinks();
     ResetVariablePlusLinks();
     ResetSystemValueHooks();
 }

@@ -86,11 +86,10 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     const std::vector<std::string> names = AllHookNames();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    for (const char* name : {"Hooks.LoadAllDatabases", "Hooks.UpdateInput", "Links.WatchTextStore",
+    for (const char* name : {"Hooks.LoadIconList", "Hooks.UpdateInput", "Links.WatchTextStore",
                              "ControlLinks.ForEachMapInterpreter", "MapHooks.DrawStringInput",
                              "TransferCommandLinks.PlaceCharacter", "DebugWindow.RequestRefresh",
-                             "InputRecorderLinks.PlayInputFrame", "SaveLinks.ClearSeQueue",
-                             "PlayerInput.DecideEnabled"})
+                             "InputRecorderLinks.PlayInputFrame", "PlayerInput.DecideEnabled"})
         EXPECT_TRUE(Contains(names, name)) << name;
 }
 
@@ -106,9 +105,9 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
         bool at_default;
     };
     const std::vector<Case> cases = {
-        {"Hooks.PlaySound", [] { Hooks().PlaySound = SubsystemHooks{}.PlaySound; }, true},
-        {"Hooks.LoadAllDatabases", [] { ResetHooks(); }, true},
-        {"Hooks.ClearPictures", [] { Hooks().ClearPictures = nullptr; }, true},
+        {"Hooks.LoadIconList", [] { Hooks().LoadIconList = SubsystemHooks{}.LoadIconList; }, true},
+        {"Hooks.CreateTransitionBuffers", [] { ResetHooks(); }, true},
+        {"Hooks.UpdateInput", [] { Hooks().UpdateInput = nullptr; }, true},
         {"ErrorBox.Draw", [] { ResetErrorBox(); }, false},
         {"Links.CancelTransition", [] { Links().CancelTransition = DoNothing; }, false},
         {"Links.StartTransferTransition", [] { ResetLinks(); }, true},

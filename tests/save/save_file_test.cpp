@@ -12,17 +12,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/datafile/data_file.h"
 #include "core/game_state.h"
 #include "core/random/game_random.h"
-#include "runtime/startup/run_game.h"
 #include "core/startup/subsystem_hooks.h"
 #include "core/stream/save_stream.h"
 #include "data/database/database.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "kit/files/file_layer.h"
 #include "map/current_map/game_current_map.h"
 #include "map/player/game_player.h"
 #include "messages/message_dictionary.h"
@@ -30,6 +31,7 @@
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_changes.h"
 #include "presentation/pictures/picture_range.h"
+#include "runtime/startup/run_game.h"
 #include "save/manager/save_manager.h"
 #include "save/services/save_services.h"
 #include "save/snapshot/save_snapshot.h"
@@ -669,15 +671,6 @@ TEST(SaveFile, AnAppliedLoadLeavesTheGameAsASecondReadOfEverySectionDoes) {
              ClearSaveCaches();
              EXPECT_EQ(ReadSlotVariable(6, 2'000'005, kDefaultSavePrefix), 4);
          }},
-        {"game's store made with more normal variables than the slot read's",
-         [](std::vector<uint8_t>&) {},
-         [] {
-             // The game's new store is made after the slot read, while the game is reset.
-             Hooks().LoadIconList = [] {
-                 SetDbDataCount(SystemDB(), 14, kNormalVariables + 20);
-                 SetDbDataCount(SystemDB(), 16, kSpareVariables + 2);
-             };
-         }},
     };
     json description = SaveGame();
     json& party = description["variable_database"]["types"][0];
@@ -687,10 +680,8 @@ TEST(SaveFile, AnAppliedLoadLeavesTheGameAsASecondReadOfEverySectionDoes) {
     party["items"][0]["default"] = 7;
     test_support::FrameDriver game(description);
     PlayFrames(game, 1, [&](int) {
-        const std::function<void()> load_icon_list = Hooks().LoadIconList;
         for (const AppliedLoadCase& c : cases) {
             SCOPED_TRACE(c.name);
-            Hooks().LoadIconList = load_icon_list;
             ChangeLiveGame(4);
             VariableDB().TypeData[0].NamingMode = 0;
             SetDbDataCount(VariableDB(), 0, 5);
@@ -721,7 +712,6 @@ TEST(SaveFile, AnAppliedLoadLeavesTheGameAsASecondReadOfEverySectionDoes) {
             EXPECT_EQ(applied.markers, read_again.markers);
             EXPECT_EQ(applied.recording_values, (std::vector<int32_t>{40, 0x10009}));
         }
-        Hooks().LoadIconList = load_icon_list;
     });
     EXPECT_TRUE(game.Errors().empty());
 }
@@ -755,10 +745,96 @@ TEST(SaveFile, TablesReadOverAnUsedStoreAreNotTakenByTheGame) {
     EXPECT_TRUE(game.Errors().empty());
 }
 
+// The game's new store, made while the game is reset for a load after the slot was read, can
+// hold more variables than the store the slot was read into: the saved sets go into its larger
+// tables as a second read of every section puts them.
+TEST(SaveFile, AGameStoreLargerThanTheSlotReadsTakesTheSavedSets) {
+    test_support::FrameDriver game(SaveGame());
+    LiveDatabase applied;
+    LiveDatabase read_again;
+    PlayFrames(game, 1, [&](int) {
+        ChangeLiveGame(4);
+        ASSERT_TRUE(SaveToSlot(6, kDefaultSavePrefix));
+        SaveStream stream;
+        OpenedSave opened;
+        ASSERT_EQ(
+            OpenSaveFile(ReadBytes(SlotPath(game, 6)), stream, Game().settings.GameTitle, opened),
+            SaveHeaderCheck::Accepted);
+        const size_t sections_start = stream.position;
+        SaveSnapshot snapshot;
+        ASSERT_TRUE(DeserialiseState(snapshot, stream));
+        const auto more_variables = [] {
+            SetDbDataCount(SystemDB(), 14, kNormalVariables + 20);
+            SetDbDataCount(SystemDB(), 16, kSpareVariables + 2);
+        };
+        ChangeLiveGame(9);
+        more_variables();
+        stream.position = sections_start;
+        ASSERT_TRUE(DeserialiseIntoLiveGame(stream, &snapshot));
+        EXPECT_EQ(GameVariables().ReadVariable(2'000'005), 4);
+        EXPECT_EQ(GameVariables().ReadStringVariable(3'000'002), "text 4");
+        applied = LiveDatabaseNow();
+        ChangeLiveGame(11);
+        more_variables();
+        read_again = ReadIntoTheGameAgain(SlotPath(game, 6));
+    });
+    EXPECT_TRUE(applied == read_again);
+    EXPECT_TRUE(game.Errors().empty());
+}
+
+// The disk as a load sees the variable database's ".project" file: kept in memory, and there while
+// the slot is read and while the game's databases are loaded again (it is opened right after
+// their ".dat" file), gone when the game then reads the save's section itself.
+class ProjectGoneAfterTheReload : public kit::ArchiveProvider {
+  public:
+    explicit ProjectGoneAfterTheReload(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    std::unique_ptr<kit::ArchiveStream> Open(const std::string& path) override {
+        const bool after_dat = EndsWith(last_, "BasicData/CDataBase.dat");
+        last_ = path;
+        if (!EndsWith(path, "BasicData/CDataBase.project")) return nullptr;
+        if (::Game().control.ResetFlag != 0 && !after_dat) return nullptr;
+        return std::make_unique<Stream>(bytes_);
+    }
+    bool Find(const std::string&, std::vector<kit::FindEntry>*) override { return false; }
+
+  private:
+    class Stream : public kit::ArchiveStream {
+      public:
+        explicit Stream(const std::string& bytes) : bytes_(bytes) {}
+        int64_t Read(void* buffer, int64_t size) override {
+            const int64_t n = std::min<int64_t>(size, Size() - pos_);
+            std::copy_n(bytes_.data() + pos_, n, static_cast<char*>(buffer));
+            pos_ += n;
+            return n;
+        }
+        bool Seek(int64_t offset, kit::SeekOrigin origin) override {
+            const int64_t base = origin == kit::SeekOrigin::kBegin     ? 0
+                                 : origin == kit::SeekOrigin::kCurrent ? pos_
+                                                                       : Size();
+            pos_ = std::clamp<int64_t>(base + offset, 0, Size());
+            return true;
+        }
+        int64_t Tell() const override { return pos_; }
+        bool AtEnd() const override { return pos_ >= Size(); }
+        int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
+
+      private:
+        std::string bytes_;
+        int64_t pos_ = 0;
+    };
+    static bool EndsWith(const std::string& text, const std::string& end) {
+        return text.size() >= end.size() &&
+               text.compare(text.size() - end.size(), end.size(), end) == 0;
+    }
+    std::string bytes_;
+    std::string last_;
+};
+
 // A load that fails after the game took sections of the slot's snapshot leaves the slot to be read
 // from its file again. Here the variable database's ".project" file is gone once the game's
-// databases are loaded again, and the game reads the section itself (the texts are now read in
-// the other encoding): the load ends the game.
+// databases are loaded again, and the game reads the section itself (the slot was read under
+// another database file version): the load ends the game.
 TEST(SaveFile, AFailedLoadLeavesTheSlotToBeReadAgainForItsVariables) {
     test_support::FrameDriver game(SaveGame());
     bool loaded = true;
@@ -770,19 +846,17 @@ TEST(SaveFile, AFailedLoadLeavesTheSlotToBeReadAgainForItsVariables) {
         ASSERT_TRUE(SaveToSlot(6, kDefaultSavePrefix));
         ChangeLiveGame(9);
         const fs::path project = Game().globals.DataFolderPath + "BasicData/CDataBase.project";
-        const fs::path moved = project.string() + ".away";
-        const std::function<DataLoadStatus(int)> load_databases = Hooks().LoadAllDatabases;
-        Hooks().LoadAllDatabases = [&](int mode) {
-            const DataLoadStatus status = load_databases(mode);
-            fs::rename(project, moved);
-            Databases().LastDataTextUtf8 = !Databases().LastDataTextUtf8;
-            return status;
-        };
+        const std::vector<uint8_t> project_bytes = ReadBytes(project);
+        fs::remove(project);
+        kit::SetArchiveProvider(std::make_shared<ProjectGoneAfterTheReload>(
+            std::string(project_bytes.begin(), project_bytes.end())));
+        const int32_t file_version = Databases().DbFileVersion;
+        Databases().DbFileVersion = 0xC0;
         loaded = LoadSlot(6, true, false, kDefaultSavePrefix);
         run_state = Game().control.RunState;
-        Hooks().LoadAllDatabases = load_databases;
-        fs::rename(moved, project);
-        Databases().LastDataTextUtf8 = !Databases().LastDataTextUtf8;
+        kit::SetArchiveProvider(nullptr);
+        WriteBytes(project, project_bytes);
+        Databases().DbFileVersion = file_version;
         number = ReadSlotVariable(6, 2'000'005, kDefaultSavePrefix);
         text = ReadSlotStringVariable(6, 3'000'002, kDefaultSavePrefix);
     });

@@ -21,10 +21,6 @@ struct SubsystemHooks {
     // --- Game data files -------------------------------------------------------------------
     // Rebuilds the system and user databases and, unless `mode` is non-zero, the variable
     // database, from their files.
-    std::function<DataLoadStatus(int mode)> LoadAllDatabases = [](int) {
-        return DataLoadStatus::Ok;
-    };
-    std::function<void()> BuildDbNameMaps = [] {};
 
     // --- Interpreter and variables -----------------------------------------------------------
     std::function<void()> PrecompileCommonEvents = [] {};
@@ -38,7 +34,6 @@ struct SubsystemHooks {
 
     // --- Screen presentation -----------------------------------------------------------------
     std::function<void(int mode)> CreateTransitionBuffers = [](int) {};
-    std::function<void(bool free_images)> ClearPictures = [](bool) {};
     std::function<void(int layer)> DrawPictureLayer = [](int) {};
     std::function<void()> LoadMessageSkin = [] {};
     std::function<void()> LoadChoiceSkin = [] {};
@@ -61,14 +56,9 @@ struct SubsystemHooks {
     // current one.
     std::function<void(int number, int length, int flag)> LoadTransitionMask = [](int, int, int) {};
     std::function<void(int mode)> SetMaskEnabled = [](int) {};
-    std::function<void()> ChooseDefaultFonts = [] {};
     std::function<void()> LoadIconList = [] {};
-    std::function<void()> ReleaseGraphCache = [] {};
-    std::function<void()> DeleteAllFonts = [] {};
 
     // --- Sound ------------------------------------------------------------------------------
-    std::function<void(int kind, int number, int frames, int start, int tag)> PlaySound =
-        [](int, int, int, int, int) {};
     // Releases every sound of the manager and resets its fields, keeping the output as it is
     // (the test-play data reload).
     std::function<void()> ResetSoundManager = [] {};

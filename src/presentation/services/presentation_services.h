@@ -5,6 +5,7 @@
 // Each is carried out by its module (pictures/, windows/, effects/, transition/, fonts/);
 // callers outside presentation include this header only.
 
+#include <cstdint>
 #include <string>
 
 #include "presentation/effects/screen_effects.h"
@@ -35,12 +36,16 @@ void DrawChoiceWindow();
 void ChooseDefaultFonts();
 void ClearFontCache();
 void LoadIconList();
+// The face of a font slot (0..4) as a system string names it; false when it is refused.
+bool SetFontFace(int32_t slot, const std::string& face);
 
 // Screen effects.
 int CaptureScreenshotImage(int kind);
 
 // Transitions, held screen and mouse.
 void CreateTransitionBuffers(int mode);
+// The transition mask of the system database's number; -1 clears it, -2 reloads the current one.
+void LoadTransitionMask(int32_t number, int32_t length, int32_t block);
 void DrawTransition();
 void DrawHeldScreen();
 void UpdateSystemControl();

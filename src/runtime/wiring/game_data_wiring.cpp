@@ -1,7 +1,6 @@
 #include "runtime/wiring/game_data_wiring.h"
 
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "data/database/database.h"
 #include "data/database/database_file.h"
 #include "map/current_map/map_services.h"
@@ -13,13 +12,7 @@ constexpr int32_t kMapSettingsType = 0;
 
 }  // namespace
 
-void WireGameData(SubsystemHooks& h) {
-    // The databases as the save's load and the frame loop's reset frame read them.
-    h.LoadAllDatabases = [](int mode) {
-        return LoadAllDatabases(Game().globals.DataFolderPath, mode != 0);
-    };
-    h.BuildDbNameMaps = [] { BuildDbNameMaps(); };
-
+void WireGameData() {
     // The map settings: one row of the system database per map number.
     MapServices& map = MapHooks();
     map.MapSettingText = [](int32_t number, int32_t item) {

@@ -50,14 +50,13 @@
 #include "runtime/wiring/game_data_wiring.h"
 #include "runtime/wiring/input_wiring.h"
 #include "runtime/wiring/string_input_wiring.h"
-#include "save/services/save_links.h"
 #include "save/services/save_services.h"
 #include "sound/services/sound_services.h"
 
 void WireSubsystems() {
     SubsystemHooks& h = Hooks();
     // Game data files.
-    WireGameData(h);
+    WireGameData();
     // Map and characters.
     WireMapHooks(h);
     // The variable store reaches the current map's number and its characters.
@@ -88,7 +87,6 @@ void WireSubsystems() {
         return ConvertOldControlTokens(text);
     };
     // Screen presentation.
-    h.ClearPictures = ClearPictures;
     h.DrawPictureLayer = DrawPictureLayer;
     h.RefreshCachedImage = RefreshPictureImagesNamed;
     h.RestartPictureMovies = RestartPictureMovies;
@@ -97,9 +95,7 @@ void WireSubsystems() {
     h.LoadChoiceSkin = LoadChoiceSkin;
     h.CloseMessageWindow = CloseMessageWindow;
     h.CloseChoiceWindow = CloseChoiceWindow;
-    h.ChooseDefaultFonts = ChooseDefaultFonts;
     h.LoadIconList = LoadIconList;
-    h.DeleteAllFonts = ClearFontCache;
     h.ApplyScreenTone = ApplyScreenTone;
     h.CaptureScreenshotImage = CaptureScreenshotImage;
     h.CreateTransitionBuffers = CreateTransitionBuffers;
@@ -115,12 +111,10 @@ void WireSubsystems() {
     Links().LoadTransitionMask = LoadTransitionMask;
     Links().StartTransferTransition = StartTransferTransition;
     // Image caches: emptied with the scene's sprites; reloaded after a device reset.
-    h.ReleaseGraphCache = [] { ReleaseGraphCache(); };
     RegisterDeviceRestoredRoutine();
     // Sound.
     WireSoundHooks(h);
     Links().SoundLengthMs = SoundFileLengthMs;
-    SaveLinks().ClearSeQueue = [] { ClearSeQueue(); };
     // A game that ends on running out of memory writes its pending saves first.
     PendingSaves().Write = [] { FlushSaveSlots(); };
     // Downloads.

@@ -4,7 +4,6 @@
 #include "core/input/input_state.h"
 #include "core/random/game_random.h"
 #include "save/replay/input_recorder.h"
-#include "save/services/save_links.h"
 
 namespace {
 
@@ -19,16 +18,6 @@ ReplayState& Replay() {
 }
 
 }  // namespace
-
-SaveLinkTable& SaveLinks() {
-    // Wiring between the libraries, like the frame loop's hooks: it holds no game state.
-    static SaveLinkTable links;
-    return links;
-}
-
-void ResetSaveLinks() {
-    SaveLinks() = SaveLinkTable{};
-}
 
 InputRecorder& LiveInputRecorder() {
     return Replay().recorder;

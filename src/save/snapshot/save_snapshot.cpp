@@ -4,9 +4,9 @@
 
 #include "core/frame/frame_clock.h"
 #include "core/game_state.h"
+#include "core/imagecache/graph_cache.h"
 #include "core/input/input_state.h"
 #include "core/random/game_random.h"
-#include "core/startup/subsystem_hooks.h"
 #include "core/stream/save_stream.h"
 #include "data/database/database_file.h"
 #include "data/database/database_save.h"
@@ -18,9 +18,10 @@
 #include "kit/files/path_resolver.h"
 #include "messages/message_language.h"
 #include "presentation/pictures/picture_save.h"
-#include "save/services/save_links.h"
+#include "presentation/services/presentation_services.h"
 #include "save/services/save_services.h"
 #include "save/snapshot/loaded_system_state.h"
+#include "sound/services/sound_services.h"
 
 namespace {
 
@@ -178,27 +179,26 @@ std::vector<int32_t>* TilesReadAlready(const SaveStream& stream, SaveSnapshot* r
 // variable database's rows are handed to `earlier_db_rows` instead of being freed.
 void ResetLiveGame(std::vector<DbTypeData>& earlier_db_rows) {
     GameState& game = Game();
-    SubsystemHooks& hooks = Hooks();
-    hooks.PlaySound(0, -1, 0, 0, -1);
-    hooks.PlaySound(1, -1, 0, 0, -1);
-    hooks.ReleaseGraphCache();
-    hooks.CreateTransitionBuffers(1);
+    PlaySound(kSoundBgm, -1, 0, 0, -1);
+    PlaySound(kSoundBgs, -1, 0, 0, -1);
+    ReleaseGraphCache();
+    CreateTransitionBuffers(1);
     // The next frame rebuilds windows, skins and music around the loaded game and sets the main
     // interpreter up again.
     game.control.ResetFlag = 1;
     Interpreters().CommonEventTriggers.clear();
     CurrentMap().ResetCurrentMap();
-    hooks.ChooseDefaultFonts();
-    hooks.DeleteAllFonts();
-    hooks.LoadIconList();
+    ChooseDefaultFonts();
+    ClearFontCache();
+    LoadIconList();
     game.state = SystemState(CurrentSystemStateBasis());
     GameVariables() = VariableStore();
     Player() = Game_Player();
-    hooks.ClearPictures(true);
+    ClearPictures(true);
     earlier_db_rows = std::move(VariableDB().TypeData);
     SetVariableDbAsideForLoad();
     SetFrameSkipMode(game.state.FrameSkipMode);
-    SaveLinks().ClearSeQueue();
+    ClearSeQueue();
 }
 
 }  // namespace
@@ -234,16 +234,15 @@ namespace {
 // What the running game takes from a loaded game once its records are read.
 void ApplyLoadedGame() {
     GameState& game = Game();
-    SubsystemHooks& hooks = Hooks();
     RestoreInputFlags();
-    hooks.RequestEventRefresh();
+    CurrentMap().EventRefreshRequested = 1;
     Player().AttributeBytes.resize(std::max<size_t>(Player().AttributeBytes.size(), 1));
     Player().AttributeBytes[0] = uint8_t(game.state.PlayerShadowNumber);
-    Links().LoadTransitionMask(game.state.TransitionMaskNumber, game.state.TransitionLength,
-                               game.state.TransitionBlocksGame);
+    LoadTransitionMask(game.state.TransitionMaskNumber, game.state.TransitionLength,
+                       game.state.TransitionBlocksGame);
     for (size_t slot = 0; slot < game.state.FontFaces.size() && slot < 5; ++slot) {
         if (!game.state.FontFaces[slot].empty())
-            Links().SetFontFace(int32_t(slot), game.state.FontFaces[slot]);
+            SetFontFace(int32_t(slot), game.state.FontFaces[slot]);
     }
     if (game.globals.TestPlayFlag != 1) game.control.TitleInfoMode = -10;
 }
@@ -349,14 +348,13 @@ bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream,
 }
 
 bool DeserialiseIntoLiveGame(SaveStream& stream, SaveSnapshot* read_already) {
-    SubsystemHooks& hooks = Hooks();
     // The pictures, databases and fonts of a load are looked up in a few folders, each listed once
     // however many of its names are missing.
     const kit::HeldFolderListings one_listing_per_folder;
     std::vector<DbTypeData> earlier_db_rows;
     ResetLiveGame(earlier_db_rows);
-    hooks.LoadAllDatabases(0);
-    hooks.BuildDbNameMaps();
+    LoadAllDatabases(Game().globals.DataFolderPath, false);
+    BuildDbNameMaps();
     LiveSectionsRead read{read_already, earlier_db_rows};
     for (const SaveSection& section : kSaveSections) section.read_into_game(read, stream);
     return read.variable_db != DataLoadStatus::Fatal;

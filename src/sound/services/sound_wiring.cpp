@@ -21,7 +21,6 @@ void EnsureSoundOutput() {
 }
 
 void WireSoundHooks(SubsystemHooks& h) {
-    h.PlaySound = PlaySound;
     h.ResetSoundManager = [] { ResetSoundManager(); };
     h.PlaySoundByName = PlaySoundByName;
     h.WriteSoundValue = [](int32_t x, int32_t value, bool live) {
