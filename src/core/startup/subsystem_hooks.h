@@ -1,11 +1,12 @@
 #pragma once
 
-// The calls the start-up, the frame loop and the shut-down make into the subsystems above the
-// core (game data, interpreter, map, screen presentation, sound, saves, downloads). The core sits
-// below them, so it reaches them through this table; the player executable fills it with the
-// real services when it starts (runtime/wiring/runtime_wiring), and tests fill it with recorders.
-// Every entry starts as a harmless no-op, so a subsystem that has not arrived yet simply does
-// nothing.
+// What is left of the table through which the lower libraries once reached the subsystems above
+// them: the calls that code below a subsystem (the core's image reload after a device reset, the
+// interpreter's commands and system values, the map and the saves) still makes upward. The start-
+// up, the frame loop and the shut-down call the subsystems directly (src/runtime/). The player's
+// wiring fills every entry (runtime/wiring/runtime_wiring), and the hook census checks that it
+// did; each entry starts as a no-op. An entry goes once its last caller calls the subsystem
+// itself or reports through a named report of its own header.
 
 #include <array>
 #include <cstdint>
@@ -76,12 +77,10 @@ struct SubsystemHooks {
     std::function<int32_t(int kind)> CurrentSoundPositionMs = [](int) { return 0; };
     std::function<int32_t(int kind)> CurrentSoundLengthMs = [](int) { return 0; };
 
-    // --- Saves and replay -------------------------------------------------------------------
-
     // --- Downloads --------------------------------------------------------------------------
     std::function<void()> CancelDownload = [] {};
 
-    // --- Core parts owned elsewhere (input, hot keys, window title, debug window, archives) --
+    // --- Input --------------------------------------------------------------------------------
     std::function<void()> UpdateInput = [] {};
 };
 
