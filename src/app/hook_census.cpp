@@ -25,16 +25,13 @@ namespace {
 // clang-format off
 #define HOOKS_OF_SUBSYSTEM_HOOKS(X) \
     X(PrecompileCommonEvents) \
-    X(ConvertOldControlTokens) \
     X(CurrentMapNumber) \
     X(RequestEventRefresh) \
     X(CreateTransitionBuffers) \
-    X(DrawPictureLayer) \
     X(LoadMessageSkin) \
     X(LoadChoiceSkin) \
     X(CloseMessageWindow) \
     X(CloseChoiceWindow) \
-    X(ApplyScreenTone) \
     X(CaptureScreenshotImage) \
     X(RefreshCachedImage) \
     X(RestartPictureMovies) \
@@ -44,7 +41,6 @@ namespace {
     X(SetMaskEnabled) \
     X(LoadIconList) \
     X(ResetSoundManager) \
-    X(PlaySoundByName) \
     X(WriteSoundValue) \
     X(ReadSoundValue) \
     X(CurrentSoundPositionMs) \

@@ -25,8 +25,6 @@ struct SubsystemHooks {
 
     // --- Interpreter and variables -----------------------------------------------------------
     std::function<void()> PrecompileCommonEvents = [] {};
-    std::function<std::string(const std::string&)> ConvertOldControlTokens =
-        [](const std::string& text) { return text; };
 
     // --- Map and characters ------------------------------------------------------------------
     std::function<int32_t()> CurrentMapNumber = [] { return -1; };
@@ -35,12 +33,10 @@ struct SubsystemHooks {
 
     // --- Screen presentation -----------------------------------------------------------------
     std::function<void(int mode)> CreateTransitionBuffers = [](int) {};
-    std::function<void(int layer)> DrawPictureLayer = [](int) {};
     std::function<void()> LoadMessageSkin = [] {};
     std::function<void()> LoadChoiceSkin = [] {};
     std::function<void()> CloseMessageWindow = [] {};
     std::function<void()> CloseChoiceWindow = [] {};
-    std::function<void(bool additive, bool reset)> ApplyScreenTone = [](bool, bool) {};
     std::function<int(int kind)> CaptureScreenshotImage = [](int) { return 0; };
     std::function<void(const std::string& name)> RefreshCachedImage = [](const std::string&) {};
     // The picture side of reloading the picture image cache: marks every picture that plays a
@@ -63,11 +59,6 @@ struct SubsystemHooks {
     // Releases every sound of the manager and resets its fields, keeping the output as it is
     // (the test-play data reload).
     std::function<void()> ResetSoundManager = [] {};
-    // Registers a sound given by file name (returns the number to play, -10 when nothing more
-    // is to be done, -1 refused).
-    std::function<int(int kind, int frames, int further, int volume, int pitch, int start,
-                      const std::string& name)>
-        PlaySoundByName = [](int, int, int, int, int, int, const std::string&) { return -10; };
     // System values 95 to 98, 100 and 101: the write's effect on the playing music (`live`: the
     // value is written to the live SystemState), and the read of 96 and 98 (pitch percents).
     std::function<void(int32_t x, int32_t value, bool live)> WriteSoundValue = [](int32_t, int32_t,

@@ -82,12 +82,7 @@ void WireSubsystems() {
     // Page conditions read the map's self variables through the variable host, which asks the
     // current map for its number itself: there is no number to hand over.
     MapHooks().SetVariableMapNumber = [](int32_t) {};
-    // Saves of old versions name display codes in their old form.
-    h.ConvertOldControlTokens = [](const std::string& text) {
-        return ConvertOldControlTokens(text);
-    };
     // Screen presentation.
-    h.DrawPictureLayer = DrawPictureLayer;
     h.RefreshCachedImage = RefreshPictureImagesNamed;
     h.RestartPictureMovies = RestartPictureMovies;
     h.ReloadPictureImages = ReloadPictureImages;
@@ -96,7 +91,6 @@ void WireSubsystems() {
     h.CloseMessageWindow = CloseMessageWindow;
     h.CloseChoiceWindow = CloseChoiceWindow;
     h.LoadIconList = LoadIconList;
-    h.ApplyScreenTone = ApplyScreenTone;
     h.CaptureScreenshotImage = CaptureScreenshotImage;
     h.CreateTransitionBuffers = CreateTransitionBuffers;
     h.SetMaskEnabled = SetMaskEnabled;

@@ -22,7 +22,6 @@ void EnsureSoundOutput() {
 
 void WireSoundHooks(SubsystemHooks& h) {
     h.ResetSoundManager = [] { ResetSoundManager(); };
-    h.PlaySoundByName = PlaySoundByName;
     h.WriteSoundValue = [](int32_t x, int32_t value, bool live) {
         switch (x) {
             case 95:
