@@ -12,6 +12,7 @@
 #include "core/game_state.h"
 #include "core/stream/save_stream.h"
 #include "core/system/system_state.h"
+#include "support/version_table.h"
 
 namespace {
 
@@ -38,13 +39,10 @@ const SizeFrom kSizes[] = {
 
 TEST(SystemStateSectionSizes, EachVersionReadsItsOwnFields) {
     Game().ResetAll();
-    size_t next = 0;
-    size_t expected = 0;
-    for (int16_t version = 90; version <= 142; ++version) {
+    for (int16_t version = test_support::kOldestSaveVersion;
+         version <= test_support::kNewestSaveVersion; ++version) {
         SCOPED_TRACE(version);
-        if (next < std::size(kSizes) && kSizes[next].version == version)
-            expected = kSizes[next++].bytes;
-        EXPECT_EQ(BytesReadAtVersion(version), expected);
+        EXPECT_EQ(BytesReadAtVersion(version), test_support::EntryAtVersion(kSizes, version).bytes);
     }
     Game().ResetAll();
 }

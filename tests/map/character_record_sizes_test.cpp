@@ -14,6 +14,7 @@
 #include "map/character/character_record.h"
 #include "map/character/game_character.h"
 #include "map/player/game_player.h"
+#include "support/version_table.h"
 
 namespace map_test {
 namespace {
@@ -26,15 +27,13 @@ struct SizeFrom {
 
 template <typename Read, size_t N>
 void ExpectSizes(const SizeFrom (&sizes)[N], Read read) {
-    size_t next = 0;
-    size_t expected = 0;
-    for (int16_t version = 90; version <= 142; ++version) {
+    for (int16_t version = test_support::kOldestSaveVersion;
+         version <= test_support::kNewestSaveVersion; ++version) {
         SCOPED_TRACE(version);
-        if (next < N && sizes[next].version == version) expected = sizes[next++].bytes;
         SaveStream in;
         in.BeginRead(std::vector<uint8_t>(1024, 0), version, true);
         EXPECT_TRUE(read(in));
-        EXPECT_EQ(in.position, expected);
+        EXPECT_EQ(in.position, test_support::EntryAtVersion(sizes, version).bytes);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/stream/save_stream.h"
 #include "current_map_fixture.h"
+#include "support/version_table.h"
 
 namespace map_test {
 namespace {
@@ -57,11 +58,10 @@ const SizeFrom kSizes[] = {
 using CurrentMapSaveSizes = MapFixture;
 
 TEST_F(CurrentMapSaveSizes, EachVersionReadsItsOwnItems) {
-    size_t next = 0;
-    SizeFrom expected{};
-    for (int16_t version = 90; version <= 142; ++version) {
+    for (int16_t version = test_support::kOldestSaveVersion;
+         version <= test_support::kNewestSaveVersion; ++version) {
         SCOPED_TRACE(version);
-        if (next < std::size(kSizes) && kSizes[next].version == version) expected = kSizes[next++];
+        const SizeFrom& expected = test_support::EntryAtVersion(kSizes, version);
         const std::vector<uint8_t> section = SectionOfVersion(version);
         EXPECT_EQ(section.size(), expected.bytes);
         SaveStream in;

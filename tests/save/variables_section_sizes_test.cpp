@@ -16,6 +16,7 @@
 #include "core/stream/save_stream.h"
 #include "interpreter/variables/variable_save.h"
 #include "interpreter/variables/variable_store.h"
+#include "support/version_table.h"
 
 namespace {
 
@@ -68,11 +69,10 @@ const SizeFrom kSizes[] = {
 
 TEST(VariablesSectionSizes, EachVersionReadsItsTextsItsOwnWay) {
     Game().ResetAll();
-    size_t next = 0;
-    SizeFrom expected{};
-    for (int16_t version = 90; version <= 142; ++version) {
+    for (int16_t version = test_support::kOldestSaveVersion;
+         version <= test_support::kNewestSaveVersion; ++version) {
         SCOPED_TRACE(version);
-        if (next < std::size(kSizes) && kSizes[next].version == version) expected = kSizes[next++];
+        const SizeFrom& expected = test_support::EntryAtVersion(kSizes, version);
         SaveStream in;
         in.BeginRead(SectionOfVersion(version), version, true);
         VariableStore loaded;
