@@ -6,6 +6,7 @@
 #include "kit/files/file_layer.h"
 #include "kit/files/host_files.h"
 #include "kit/files/path_resolver.h"
+#include "support/memory_stream.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -138,36 +139,11 @@ TEST_F(FileLayerTest, WildcardSearchOfARealFolder) {
 // An archive reader stand-in: files by exact absolute path.
 class FakeArchive : public kit::ArchiveProvider {
   public:
-    class Stream : public kit::ArchiveStream {
-      public:
-        explicit Stream(std::string bytes) : bytes_(std::move(bytes)) {}
-        int64_t Read(void* buffer, int64_t size) override {
-            int64_t n = std::min<int64_t>(size, Size() - pos_);
-            std::copy_n(bytes_.data() + pos_, n, static_cast<char*>(buffer));
-            pos_ += n;
-            return n;
-        }
-        bool Seek(int64_t offset, kit::SeekOrigin origin) override {
-            int64_t base = origin == kit::SeekOrigin::kBegin     ? 0
-                           : origin == kit::SeekOrigin::kCurrent ? pos_
-                                                                 : Size();
-            pos_ = std::clamp<int64_t>(base + offset, 0, Size());
-            return true;
-        }
-        int64_t Tell() const override { return pos_; }
-        bool AtEnd() const override { return pos_ >= Size(); }
-        int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
-
-      private:
-        std::string bytes_;
-        int64_t pos_ = 0;
-    };
-
     std::unique_ptr<kit::ArchiveStream> Open(const std::string& path) override {
         opened.push_back(path);
         auto it = files.find(path);
         if (it == files.end()) return nullptr;
-        return std::make_unique<Stream>(it->second);
+        return std::make_unique<test_support::MemoryStream>(it->second);
     }
     bool Find(const std::string& pattern, std::vector<kit::FindEntry>* out) override {
         if (pattern.rfind(folder, 0) != 0) return false;

@@ -36,6 +36,7 @@
 #include "save/services/save_services.h"
 #include "save/snapshot/save_snapshot.h"
 #include "save_test_game.h"
+#include "support/memory_stream.h"
 
 namespace save_test {
 namespace {
@@ -794,35 +795,11 @@ class ProjectGoneAfterTheReload : public kit::ArchiveProvider {
         last_ = path;
         if (!EndsWith(path, "BasicData/CDataBase.project")) return nullptr;
         if (::Game().control.ResetFlag != 0 && !after_dat) return nullptr;
-        return std::make_unique<Stream>(bytes_);
+        return std::make_unique<test_support::MemoryStream>(bytes_);
     }
     bool Find(const std::string&, std::vector<kit::FindEntry>*) override { return false; }
 
   private:
-    class Stream : public kit::ArchiveStream {
-      public:
-        explicit Stream(const std::string& bytes) : bytes_(bytes) {}
-        int64_t Read(void* buffer, int64_t size) override {
-            const int64_t n = std::min<int64_t>(size, Size() - pos_);
-            std::copy_n(bytes_.data() + pos_, n, static_cast<char*>(buffer));
-            pos_ += n;
-            return n;
-        }
-        bool Seek(int64_t offset, kit::SeekOrigin origin) override {
-            const int64_t base = origin == kit::SeekOrigin::kBegin     ? 0
-                                 : origin == kit::SeekOrigin::kCurrent ? pos_
-                                                                       : Size();
-            pos_ = std::clamp<int64_t>(base + offset, 0, Size());
-            return true;
-        }
-        int64_t Tell() const override { return pos_; }
-        bool AtEnd() const override { return pos_ >= Size(); }
-        int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
-
-      private:
-        std::string bytes_;
-        int64_t pos_ = 0;
-    };
     static bool EndsWith(const std::string& text, const std::string& end) {
         return text.size() >= end.size() &&
                text.compare(text.size() - end.size(), end.size(), end) == 0;
