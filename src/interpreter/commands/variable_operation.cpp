@@ -13,8 +13,8 @@
 #include "core/random/game_random.h"
 #include "interpreter/commands/calc_clamp.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/services/map_events.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/variables/variable_store.h"
 #include "messages/message_dictionary.h"
@@ -364,7 +364,7 @@ bool VariableOperationCommand(Game_EventInterpreter& in) {
             target = held;
             v = in.GetOperandValue(held);
         }
-        Links().RequestEventRefresh();
+        RequestEventRefresh();
         int32_t r = 0;
         const bool store_it = (flags & kReal) == 0 ? Combine<ClampedArithmetic>(a, c, v, y, z, r)
                                                    : Combine<RealArithmetic>(a, c, v, y, z, r);

@@ -4,10 +4,10 @@
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "data/common/common_event.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/services/map_events.h"
 #include "interpreter/variables/variable_ids.h"
 #include "interpreter/variables/variable_store.h"
 #include "messages/message_dictionary.h"
@@ -111,7 +111,7 @@ void Game_EventInterpreter::ResetInterpreter() {
 void Game_EventInterpreter::SetupInterpreter(const std::vector<EventCommand>* commands,
                                              int32_t map_event, int32_t common_event) {
     ResetInterpreter();
-    MapId = Hooks().CurrentMapNumber();
+    MapId = CurrentMapNumber();
     map_event_id = map_event;
     common_event_id = common_event;
     CommandList = commands;

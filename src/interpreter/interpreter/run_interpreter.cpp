@@ -17,6 +17,7 @@
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/services/map_events.h"
 #include "interpreter/variables/variable_store.h"
 #include "messages/message_dictionary.h"
 
@@ -165,7 +166,7 @@ bool Game_EventInterpreter::WaitsPending() {
         WaitTicks -= game.globals.TicksPerFrame;
         return true;
     }
-    if (control.TransferPending != 0 && control.TargetMap != Hooks().CurrentMapNumber()) {
+    if (control.TransferPending != 0 && control.TargetMap != CurrentMapNumber()) {
         return true;
     }
     return control.RunState == 0;
@@ -188,7 +189,7 @@ bool Game_EventInterpreter::RunPass() {
         if (CommandList == nullptr) return false;
     }
     PublishLocation(*this);
-    Links().RequestEventRefresh();
+    RequestEventRefresh();
     control.RunningInterpreter = this;
     bool go_on = false;
     try {
