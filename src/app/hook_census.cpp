@@ -16,7 +16,6 @@
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/variables/system_value_links.h"
 #include "map/current_map/map_services.h"
-#include "map/player/player_input.h"
 
 namespace {
 
@@ -138,13 +137,6 @@ namespace {
     X(MapGameFact) \
     X(PictureProperty)
 
-#define HOOKS_OF_PLAYER_INPUT_SOURCE(X) \
-    X(EightWayDirection) \
-    X(FourWayDirection) \
-    X(DirectionEnabled) \
-    X(DecideNewlyPressed) \
-    X(DecideEnabled)
-
 // clang-format on
 
 // Every entry of a table is a std::function, and every std::function has one size, so a table's
@@ -170,7 +162,6 @@ PELTA_CHECK_TABLE(ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT)
 PELTA_CHECK_TABLE(PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT)
 PELTA_CHECK_TABLE(DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS)
 PELTA_CHECK_TABLE(InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK)
-PELTA_CHECK_TABLE(PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE)
 PELTA_CHECK_TABLE(VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS)
 PELTA_CHECK_TABLE(SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS)
 
@@ -222,7 +213,6 @@ const TableWalker kTables[] = {
     PELTA_TABLE(PendingSaves, PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT),
     PELTA_TABLE(DebugWindow, DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS),
     PELTA_TABLE(InputRecorderLinks, InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK),
-    PELTA_TABLE(PlayerInput, PlayerInputSource, HOOKS_OF_PLAYER_INPUT_SOURCE),
     PELTA_TABLE(VariablePlusLinks, VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS),
     PELTA_TABLE(SystemValueHooks, SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS),
 };
@@ -260,7 +250,6 @@ void ResetAllHookTables() {
     ResetTransferLinks();
     ResetDebugWindowLinks();
     InputRecorderLinks() = InputRecorderLink{};
-    ResetPlayerInput();
     ResetVariablePlusLinks();
     ResetSystemValueHooks();
 }

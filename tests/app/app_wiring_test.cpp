@@ -26,7 +26,6 @@
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "map/current_map/map_services.h"
-#include "map/player/player_input.h"
 #include "runtime/wiring/runtime_wiring.h"
 
 namespace {
@@ -89,7 +88,7 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     for (const char* name : {"Hooks.LoadIconList", "Hooks.UpdateInput", "Links.WatchTextStore",
                              "ControlLinks.ForEachMapInterpreter", "MapHooks.DrawStringInput",
                              "TransferCommandLinks.PlaceCharacter", "DebugWindow.RequestRefresh",
-                             "InputRecorderLinks.PlayInputFrame", "PlayerInput.DecideEnabled"})
+                             "InputRecorderLinks.PlayInputFrame"})
         EXPECT_TRUE(Contains(names, name)) << name;
 }
 
@@ -119,7 +118,6 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
              };
          },
          false},
-        {"PlayerInput.FourWayDirection", [] { ResetPlayerInput(); }, true},
         {"InputRecorderLinks.RecordInputFrame", [] {}, false},
     };
     for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "current_map_fixture.h"
 #include "interpreter/interpreter/interpreter_links.h"
@@ -21,7 +22,6 @@
 #include "map/event/event_wiring.h"
 #include "map/event/game_event.h"
 #include "map/player/game_player.h"
-#include "map/player/player_input.h"
 
 namespace map_test {
 
@@ -88,7 +88,6 @@ class EventFixture : public MapFixture {
         MapFixture::SetUp();
         ResetHooks();
         ResetLinks();
-        ResetPlayerInput();
         WireMapHooks(Hooks());
         WireEventsAndPlayer();
         ConnectVariableHost(
@@ -98,7 +97,6 @@ class EventFixture : public MapFixture {
         Player() = Game_Player();
     }
     void TearDown() override {
-        ResetPlayerInput();
         ResetLinks();
         ResetHooks();
         MapFixture::TearDown();
@@ -135,8 +133,9 @@ class EventFixture : public MapFixture {
     int32_t Read(int32_t id) { return GameVariables().ReadVariable(id); }
 
   public:
-    // One frame in the frame loop's order.
+    // One frame in the frame loop's order, after the input update.
     void Frame() {
+        if (scripted_input_) ApplyScriptedInput();
         CurrentMap().UpdateMap();
         Player().UpdatePlayer(false, true);
         RunMainInterpreter();
@@ -146,16 +145,19 @@ class EventFixture : public MapFixture {
         for (int i = 0; i < n; ++i) Frame();
     }
 
-    // Scripted input: the direction held and whether the decide key was newly pressed.
+    // Scripted input: the direction held and whether the decide key was newly pressed, written
+    // into the game's input state at the start of every frame, where the input update puts
+    // what the devices give.
     int32_t held_direction_ = 0;
     bool decide_ = false;
-    void UseScriptedInput() {
-        PlayerInput().EightWayDirection = [this] { return held_direction_; };
-        PlayerInput().FourWayDirection = [this] {
-            const int32_t d = held_direction_;
-            return (d == 2 || d == 4 || d == 6 || d == 8) ? d : 0;
-        };
-        PlayerInput().DecideNewlyPressed = [this] { return decide_; };
+    bool scripted_input_ = false;
+    void UseScriptedInput() { scripted_input_ = true; }
+    void ApplyScriptedInput() {
+        InputState& input = Input();
+        const int32_t d = held_direction_;
+        input.eight_way_held = d;
+        input.four_way_held = (d == 2 || d == 4 || d == 6 || d == 8) ? d : 0;
+        input.buttons_pressed[kButtonDecide] = decide_ ? 1 : 0;
     }
 };
 

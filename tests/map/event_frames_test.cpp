@@ -16,7 +16,6 @@
 #include "map/current_map/game_current_map.h"
 #include "map/event/game_event.h"
 #include "map/player/game_player.h"
-#include "map/player/player_input.h"
 #include "support/frame_driver.h"
 #include "support/game_fixture.h"
 #include "support/json_list.h"
@@ -146,24 +145,26 @@ test_support::FrameDriverOptions WithSheets() {
     return options;
 }
 
+// The keys as the headless backend's keyboard names them.
+constexpr int kSdlSpace = 44;  // decide
+constexpr int kSdlRight = 79;
+
 class EventFrames : public ::testing::Test {
   protected:
-    void TearDown() override { ResetPlayerInput(); }
-
     // Runs `frames` frames: the decide key is pressed in frame `decide_frame`, right is held
-    // from frame `walk_from` on.
+    // from frame `walk_from` on. The keys are set on the headless keyboard before the frame's
+    // input update reads them (after the frame before it).
     std::vector<FrameRecord> Play(test_support::FrameDriver& game, int frames, int decide_frame,
                                   int walk_from) {
         std::vector<FrameRecord> records;
         test_support::FrameCallbacks callbacks;
-        callbacks.before_frame = [&](int frame) {
-            const int32_t held = frame >= walk_from ? 6 : 0;
-            const bool decide = frame == decide_frame;
-            PlayerInput().EightWayDirection = [held] { return held; };
-            PlayerInput().FourWayDirection = [held] { return held; };
-            PlayerInput().DecideNewlyPressed = [decide] { return decide; };
+        auto set_keys = [&game, decide_frame, walk_from](int frame) {
+            game.Backend().SetKey(kSdlRight, frame >= walk_from);
+            game.Backend().SetKey(kSdlSpace, frame == decide_frame);
         };
-        callbacks.after_frame = [&](int) {
+        set_keys(1);
+        callbacks.after_frame = [&](int frame) {
+            set_keys(frame + 1);
             FrameRecord r;
             r.player_x = Player().X;
             if (const Game_Event* e = FindEvent(kPlayerTouch)) {

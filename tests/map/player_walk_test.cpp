@@ -77,7 +77,10 @@ TEST_F(PlayerWalk, EightDirectionsRespectDisabledKeys) {
         BuildEventMap(6, 5, {});
         Player().MoveTo(4, 4, 1);
         UseScriptedInput();
-        PlayerInput().DirectionEnabled = [&](int32_t d) { return d != k.disabled; };
+        // The player's own enable flags: decide, cancel, sub, up, down, left, right.
+        const std::map<int32_t, int> flag_of = {
+            {8, kEnableUp}, {2, kEnableDown}, {4, kEnableLeft}, {6, kEnableRight}};
+        if (k.disabled != 0) Input().PlayerButtonFlags[size_t(flag_of.at(k.disabled))] = 0;
         held_direction_ = k.code;
         Frames(1);
         EXPECT_EQ(Player().X - 4, k.dx);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/game_state.h"
+#include "core/input/input_state.h"
 #include "core/stream/save_record.h"
 #include "core/stream/save_stream.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -11,7 +12,6 @@
 #include "map/character/character_rules.h"
 #include "map/current_map/game_current_map.h"
 #include "map/event/game_event.h"
-#include "map/player/player_input.h"
 #include "map/route/route_runner.h"
 
 namespace {
@@ -24,19 +24,33 @@ bool IsStraight(int32_t d) {
     return d == 2 || d == 4 || d == 6 || d == 8;
 }
 
+// Whether direction 2, 4, 6 or 8 may move the player: the player's own enable flags, which an
+// input command can switch off for the player alone while menus still read the keys.
+bool DirectionEnabled(int32_t direction) {
+    int index = -1;
+    switch (direction) {
+        case 2:
+            index = kEnableDown;
+            break;
+        case 4:
+            index = kEnableLeft;
+            break;
+        case 6:
+            index = kEnableRight;
+            break;
+        case 8:
+            index = kEnableUp;
+            break;
+        default:
+            return false;
+    }
+    return Input().PlayerButtonFlags[size_t(index)] != 0;
+}
+
 // The pixel history entries kept before the oldest is dropped, per step of follower spacing.
 constexpr uint32_t kPixelHistoryPerSpacing = 18;
 
 }  // namespace
-
-PlayerInputSource& PlayerInput() {
-    static PlayerInputSource source;
-    return source;
-}
-
-void ResetPlayerInput() {
-    PlayerInput() = PlayerInputSource{};
-}
 
 Game_Player& Player() {
     return Game().Part<Game_Player>();
@@ -69,12 +83,14 @@ bool Game_Player::MayTakeInput() const {
 }
 
 void Game_Player::StepByInput() {
-    const PlayerInputSource& input = PlayerInput();
+    // The held directions of the game's input state, read afresh each time: a fresh input state
+    // after a return to the title is seen at once.
+    const InputState& input = Input();
     const bool turn_first = DirectionFix == 0;
-    auto enabled = [&](int32_t d) { return input.DirectionEnabled(d); };
+    auto enabled = [](int32_t d) { return DirectionEnabled(d); };
     int32_t d = 0;
     if (CharacterRulesOfGame().InputDirections == 8) {
-        const int32_t code = input.EightWayDirection();
+        const int32_t code = input.eight_way_held;
         auto diagonal = [&](int32_t vertical, int32_t horizontal, int32_t both) {
             if (enabled(vertical)) return enabled(horizontal) ? both : vertical;
             return enabled(horizontal) ? horizontal : 0;
@@ -102,7 +118,7 @@ void Game_Player::StepByInput() {
                 break;
         }
     } else {
-        const int32_t code = input.FourWayDirection();
+        const int32_t code = input.four_way_held;
         if (IsStraight(code) && enabled(code)) d = code;
     }
     if (d != 0) PlayerMove(d, turn_first);
@@ -168,8 +184,9 @@ bool Game_Player::UpdatePlayer(bool input_pass, bool update_pass) {
     }
 
     if (input_pass && MayTakeInput()) {
-        const PlayerInputSource& input = PlayerInput();
-        if (input.DecideNewlyPressed() && input.DecideEnabled()) {
+        const InputState& input = Input();
+        if (input.buttons_pressed[kButtonDecide] != 0 &&
+            input.PlayerButtonFlags[kEnableDecide] != 0) {
             TriggerEventsHere({1, 0, 0, 0, 0});
             return TriggerEventsInFront({1, 0, 0, 0, 0});
         }

@@ -29,7 +29,6 @@
 #include "map/event/string_query_wiring.h"
 #include "map/layers/backdrop_layer.h"
 #include "map/player/game_player.h"
-#include "map/player/player_input.h"
 #include "map/scene/scene_feed.h"
 #include "map/scene/system_value_wiring.h"
 #include "map/transfer/transfer_wiring.h"
@@ -68,8 +67,7 @@ void WireSubsystems() {
     WireSystemValueMapLinks();
     // The string command's questions about the map, its events and characters.
     WireStringQueries();
-    // The player walks by the game's input state; 130 moves characters and transfers.
-    ConnectPlayerInputToInputState();
+    // 130 moves characters and transfers.
     WireTransferCommand();
     // 270, 280 and 281 act on the party and the view.
     // 124 reads characters, cells and sprites of the map, and the pictures' properties.
