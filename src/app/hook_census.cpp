@@ -59,21 +59,12 @@ namespace {
     X(ClearForcedRoutes) \
     X(IsMapScrolling) \
     X(CancelTransition) \
-    X(LoadTransitionMask) \
     X(StartTransferTransition) \
-    X(SetMessageTextOrigin) \
     X(SetFontFace) \
     X(ConfineMouse) \
     X(WaitForKeyInput) \
     X(PollStringInput) \
     X(DeleteStringInput) \
-    X(MapEventIdFromName) \
-    X(MapEventNameFromId) \
-    X(TilesetImageName) \
-    X(CharacterGraphicFiles) \
-    X(SoundLengthMs) \
-    X(StartStringInput) \
-    X(StartDownload) \
     X(DownloadRunning) \
     X(WatchNumberStore) \
     X(WatchTextStore)

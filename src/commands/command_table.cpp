@@ -4,12 +4,15 @@
 #include <array>
 #include <vector>
 
+#include "commands/download_command.h"
 #include "commands/effect_command.h"
 #include "commands/file_commands.h"
+#include "commands/message_command.h"
 #include "commands/picture_command.h"
 #include "commands/save_commands.h"
 #include "commands/screen_color_command.h"
 #include "commands/sound_command.h"
+#include "commands/string_operation.h"
 #include "commands/system_command.h"
 #include "commands/tile_commands.h"
 #include "commands/transition_commands.h"
@@ -18,9 +21,7 @@
 #include "interpreter/commands/database_commands.h"
 #include "interpreter/commands/key_input_commands.h"
 #include "interpreter/commands/message_commands.h"
-#include "interpreter/commands/string_operation.h"
 #include "interpreter/commands/transfer_command.h"
-#include "interpreter/commands/url_download_command.h"
 #include "interpreter/commands/variable_operation_plus.h"
 #include "interpreter/commands/voice_command.h"
 #include "interpreter/commands/wait_command.h"

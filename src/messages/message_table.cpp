@@ -758,10 +758,6 @@ constexpr MessagePair kRows[] = {
      "DB operation: copying a row failed: type %d data %d -> data %d"},
     {"CSV読込：ファイル %s の最後のデータは「\"」が閉じていないため、読み込みませんでした",
      "CSV import: the last record of file %s was not read because a quote is left open"},
-    {"【文字列操作】<<GET_SOUNDTIME>> サウンドの長さを調べられません",
-     "[String operation] <<GET_SOUNDTIME>> cannot find the length of the sound"},
-    {"【文字列操作】文字列入力欄がないため、文字列を入力できません",
-     "[String operation] There is no string input box, so no string can be typed"},
     {"メモリが不足したため、ゲームを続けられません",
      "Out of memory: the game cannot go on"},
 };

@@ -11,11 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "interpreter/interpreter/interpreter_links.h"
+#include "interpreter/string_input/string_input_box.h"
 #include "interpreter_script_support.h"
 #include "kit/gfx/image_codec.h"
+#include "kit/textentry/text_entry_set.h"
 #include "support/frame_driver.h"
 #include "support/game_fixture.h"
+#include "support/sound_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -90,7 +92,16 @@ json StringGame(json commands) {
         {"x", 2},
         {"y", 1},
         {"pages", json::array({json::object({{"tile_graphic", 5}, {"commands", json::array()}})})}};
-    game["maps"][0]["events"] = json::array({door, chest});
+    // Two events that share a definition id: the name query answers with the later one.
+    json twin = {{"id", 6},
+                 {"name", "first twin"},
+                 {"x", 3},
+                 {"y", 1},
+                 {"pages", json::array({json::object({{"commands", json::array()}})})}};
+    json later_twin = twin;
+    later_twin["name"] = "later twin";
+    later_twin["x"] = 4;
+    game["maps"][0]["events"] = json::array({door, chest, twin, later_twin});
     game["tilesets"]["tilesets"][0]["images"] = json::array({"base.png", "water.png"});
     return game;
 }
@@ -198,8 +209,9 @@ std::vector<StringCase> Cases() {
           Str(Self(4), F(0, 5), 0, {"<<GET_MAPEVENT_ID_FROM_NAME>>window"}),
           Str(Self(5), F(0, 5), 0, {"<<GET_MAPEVENT_NAME_FROM_ID>>3"}),
           Str(Self(6), F(0, 5), 0, {"<<GET_MAPEVENT_NAME_FROM_ID>>5"}),
-          Str(Self(7), F(0, 5), 0, {"<<GET_MAPEVENT_NAME_FROM_ID>>4"})},
-         {{kT5, "door"}, {kT6, "<<NotFound>>"}, {kT7, "chest"}},
+          Str(Self(7), F(0, 5), 0, {"<<GET_MAPEVENT_NAME_FROM_ID>>4"}),
+          Str(Self(8), F(0, 5), 0, {"<<GET_MAPEVENT_NAME_FROM_ID>>6"})},
+         {{kT5, "door"}, {kT6, "<<NotFound>>"}, {kT7, "chest"}, {SelfOf(0, 8), "later twin"}},
          {{kN1, 0}, {SelfOf(0, 2), -1}, {SelfOf(0, 3), 3}, {SelfOf(0, 4), -1}}},
         {"files that exist",
          {Str(Self(1), F(0, 5), 0, {"<<GET_FILE_EXIST>>list/a.txt"}),
@@ -363,61 +375,72 @@ TEST(StringOperation, NamesThroughALinkOutOfTheGameFolderAreRefused) {
     EXPECT_EQ(outside.Read("secret.txt"), "secret");
 }
 
-TEST(StringOperation, QueriesAndInputsWaitingForTheirSubsystemsSaySo) {
-    // The sound-time query of a file that cannot be loaded answers -1 (quietly); a runtime
-    // without the string-input box stores nothing for a string input, with a message.
+TEST(StringOperation, TheSoundTimeQueryMeasuresTheFile) {
+    // Half a second of sound answers 500; a file that cannot be loaded and a name outside the
+    // game folder answer -1, quietly.
     test_support::FrameDriverOptions options;
     options.files = GameFiles();
+    const std::vector<uint8_t> wav =
+        test_sounds::Wav(test_sounds::Sine(22050, 440, 11025), 22050, 1);
+    options.files["Sound/half.wav"] = std::string(wav.begin(), wav.end());
+    options.files["Sound/broken.wav"] = "RIFF....WAVE";
     test_support::FrameDriver game(
-        StringGame({SetText(5, "keep"), Str(Self(1), F(0, 5), 0, {"<<GET_SOUNDTIME>>a.ogg"}),
-                    Str(Self(5), F(3, 0), 20)}),
+        StringGame({Str(Self(1), F(0, 5), 0, {"<<GET_SOUNDTIME>>Sound/half.wav"}),
+                    Str(Self(2), F(0, 5), 0, {"<<GET_SOUNDTIME>>Sound/broken.wav"}),
+                    Str(Self(3), F(0, 5), 0, {"<<GET_SOUNDTIME>>a.ogg"}),
+                    Str(Self(4), F(0, 5), 0, {"<<GET_SOUNDTIME>>../Sound/half.wav"})}),
         options);
-    auto without_box = [](int frame) {
-        if (frame == 1) Links().StartStringInput = nullptr;
-    };
-    ASSERT_EQ(game.Run(1, test_support::FrameCallbacks{without_box, {}}), 0);
-    EXPECT_EQ(game.Variable(kN1), -1);
-    EXPECT_EQ(game.StringVariable(kT5), "keep");
-    EXPECT_EQ(game.Errors().size(), 1u);
+    ASSERT_EQ(game.Run(1), 0);
+    EXPECT_EQ(game.Variable(kN1), 500);
+    EXPECT_EQ(game.Variable(SelfOf(0, 2)), -1);
+    EXPECT_EQ(game.Variable(SelfOf(0, 3)), -1);
+    EXPECT_EQ(game.Variable(SelfOf(0, 4)), -1);
+    EXPECT_TRUE(game.Errors().empty());
 }
 
-TEST(StringOperation, StringInputAsksTheBoxOnceAndLaterInputsWait) {
-    // A box that records what it was asked for; it never finishes, so the second input waits.
-    struct Asked {
-        int32_t max_length;
-        bool cancellable;
-        std::string initial;
-    };
+// The entry the string-input box holds open for the player's typing.
+const kit::TextEntry* OpenEntry() {
+    const kit::TextEntrySet& entries = StringInputEntries();
+    return entries.Find(entries.Active());
+}
+
+TEST(StringOperation, StringInputOpensTheBoxOnceAndLaterInputsWait) {
+    // Nobody types, so the first input stays open and the second one waits for it.
     for (const auto& [operand, expected] :
          std::vector<std::pair<int32_t, int32_t>>{{2, 4}, {10000, 5000}, {100, 100}}) {
         SCOPED_TRACE(operand);
-        std::vector<Asked> asked;
         test_support::FrameDriverOptions options;
         options.files = GameFiles();
         test_support::FrameDriver game(
             StringGame({SetText(5, "a\\\\b"), Str(Self(5), F(3, 0, (1 << 12) | (1 << 13)), operand),
                         Str(Self(6), F(3, 0), 5), Set(Self(1), 1)}),
             options);
-        // Put in place of the player's box once the run has wired it.
-        auto record_box = [&asked](int frame) {
-            if (frame != 1) return;
-            Links().StartStringInput = [&asked](int32_t length, bool cancellable,
-                                                const std::string& initial) {
-                asked.push_back({length, cancellable, initial});
-                return 7;
-            };
-            Links().PollStringInput = [](Game_EventInterpreter&) { return false; };
+        int32_t first_handle = 0;
+        bool cancelled = false;
+        auto look_at_box = [&](int frame) {
+            const kit::TextEntrySet& entries = StringInputEntries();
+            ASSERT_EQ(entries.Count(), 1u) << frame;
+            const kit::TextEntry* entry = OpenEntry();
+            ASSERT_NE(entry, nullptr) << frame;
+            // The same entry every frame: the box was opened once.
+            if (frame == 1) first_handle = entries.Active();
+            EXPECT_EQ(entries.Active(), first_handle) << frame;
+            // A game in UTF-8 of the current editor takes the length as it is written.
+            EXPECT_EQ(entry->MaxCharacters(), expected) << frame;
+            EXPECT_EQ(entry->Text(), "a\\b") << frame;
+            if (frame == 3) {
+                // The entry was made cancellable: a cancel key ends it as cancelled.
+                StringInputEntries().Feed(
+                    {{kit::TextInputEvent::Kind::kKey, "", 0, kit::TextInputEvent::Key::kCancel}});
+                cancelled = StringInputEntries().Status(first_handle) == kit::kEntryCancelled;
+            }
         };
-        ASSERT_EQ(game.Run(3, test_support::FrameCallbacks{record_box, {}}), 0);
-        ASSERT_EQ(asked.size(), 1u);
-        // A game in UTF-8 of the current editor takes the length as it is written.
-        EXPECT_EQ(asked[0].max_length, expected);
-        EXPECT_TRUE(asked[0].cancellable);
-        EXPECT_EQ(asked[0].initial, "a\\b");
+        ASSERT_EQ(game.Run(3, test_support::FrameCallbacks{{}, look_at_box}), 0);
+        EXPECT_NE(first_handle, 0);
+        EXPECT_TRUE(cancelled);
         EXPECT_EQ(game.StringVariable(kT5), "");
         EXPECT_EQ(game.Variable(kN1), 0);
         EXPECT_TRUE(game.Errors().empty());
-        ResetLinks();
     }
 }
 
@@ -426,7 +449,6 @@ TEST(StringOperation, AGameInItsCodePageWritesAndReadsItsCodePage) {
     // written in that code page and read back from it, and its string inputs allow half as
     // many characters again.
     const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";
-    int32_t asked_length = 0;
     test_support::FrameDriverOptions options;
     options.files = GameFiles();
     json game_description =
@@ -435,20 +457,16 @@ TEST(StringOperation, AGameInItsCodePageWritesAndReadsItsCodePage) {
                     Str(Self(7), F(0, 5), 0, {"out/cp.txt"}), Str(Self(8), F(3, 0), 10)});
     game_description["settings"]["utf8"] = false;
     test_support::FrameDriver game(game_description, options);
-    auto record_box = [&asked_length](int frame) {
-        if (frame != 1) return;
-        Links().StartStringInput = [&asked_length](int32_t length, bool, const std::string&) {
-            asked_length = length;
-            return 7;
-        };
+    int32_t box_length = 0;
+    auto look_at_box = [&box_length](int) {
+        if (const kit::TextEntry* entry = OpenEntry()) box_length = entry->MaxCharacters();
     };
-    ASSERT_EQ(game.Run(1, test_support::FrameCallbacks{record_box, {}}), 0);
+    ASSERT_EQ(game.Run(1, test_support::FrameCallbacks{{}, look_at_box}), 0);
     EXPECT_EQ(game.ReadFile("out/cp.txt"), "\x93\xfa\x96\x7b\r\n!");
     EXPECT_EQ(game.StringVariable(kT6), nihon);
     EXPECT_EQ(game.StringVariable(kT7), nihon + "\n!");
-    EXPECT_EQ(asked_length, 15);
+    EXPECT_EQ(box_length, 15);
     EXPECT_TRUE(game.Errors().empty());
-    ResetLinks();
 }
 
 }  // namespace

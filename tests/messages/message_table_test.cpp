@@ -73,7 +73,7 @@ TEST(PlaceholderParserTest, ReadsTheFormsTheTableUses) {
 
 TEST(MessageTableTest, HoldsEveryMessageOnceInTableOrder) {
     std::span<const MessagePair> table = MessageTable();
-    ASSERT_EQ(table.size(), 378u);
+    ASSERT_EQ(table.size(), 376u);
     std::set<std::string_view> keys;
     for (const MessagePair& pair : table) {
         EXPECT_TRUE(keys.insert(pair.japanese).second) << "repeated key: " << pair.japanese;
@@ -103,7 +103,7 @@ TEST(MessageTableTest, KeysAreByteExact) {
     EXPECT_EQ(with_bare_lf, 12);
     EXPECT_EQ(with_ideographic_space, 18);
     EXPECT_EQ(with_trailing_blank, 7);
-    EXPECT_EQ(hash, 0x2f1e13712828d0ecull);
+    EXPECT_EQ(hash, 0x66be66d13d66bf94ull);
 }
 
 TEST(MessageTableTest, EnglishKeepsThePlaceholdersOfItsKey) {

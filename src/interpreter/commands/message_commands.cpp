@@ -4,7 +4,6 @@
 
 #include "core/game_state.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/variables/system_values.h"
 #include "kit/backend/backend.h"
@@ -93,7 +92,7 @@ bool SetupChoices(Game_EventInterpreter& in, const EventCommand& command) {
     return true;
 }
 
-bool ShowMessageCommand(Game_EventInterpreter& in) {
+bool HandMessageToWindow(Game_EventInterpreter& in) {
     GameState& game = Game();
     SystemControl& control = game.control;
     if (WindowBusy(control)) return false;
@@ -126,7 +125,6 @@ bool ShowMessageCommand(Game_EventInterpreter& in) {
         // The message still holds the interpreter when no choice window opened.
         in.WaitingForWindow = 1;
     }
-    Links().SetMessageTextOrigin();
     return true;
 }
 

@@ -12,7 +12,11 @@
 class Game_EventInterpreter;
 class InterpreterView;
 
-bool ShowMessageCommand(Game_EventInterpreter& interpreter);        // 101
+// 101's part in the interpreter: hands the expanded message (and the choices of a 102 right
+// after it) to the windows and makes the interpreter wait. False while a window is busy. The
+// handler itself (commands/message_command.h) also tells the message window where the text
+// came from.
+bool HandMessageToWindow(Game_EventInterpreter& interpreter);
 bool ShowChoicesCommand(Game_EventInterpreter& interpreter);        // 102
 bool ForceCloseChoicesCommand(Game_EventInterpreter& interpreter);  // 104
 bool ForceCloseMessageCommand(Game_EventInterpreter& interpreter);  // 105

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "data/events/event_command.h"
-#include "interpreter/commands/download_request.h"
 
 class Game_EventInterpreter;
 
@@ -54,14 +53,9 @@ struct InterpreterLinks {
 
     // --- screen
     std::function<void()> CancelTransition = [] {};
-    // Sets the next transitions' mask, length and block flag (a loaded save).
-    std::function<void(int32_t mask, int32_t length, int32_t block)> LoadTransitionMask =
-        [](int32_t, int32_t, int32_t) {};
     // The transition of a map transfer: kind 1 a fade, 2 a fade that first covers the whole
     // screen; it starts only while no window is open and no transition runs.
     std::function<void(int32_t kind)> StartTransferTransition = [](int32_t) {};
-    // Records the running command's location in the message window's text, for its errors.
-    std::function<void()> SetMessageTextOrigin = [] {};
     // Gives font slot 0..4 the face that a system string named.
     std::function<void(int32_t slot, const std::string& face)> SetFontFace =
         [](int32_t, const std::string&) {};
@@ -79,41 +73,8 @@ struct InterpreterLinks {
     // Deletes the kit's text-entry handle of a string input that is broken off.
     std::function<void(int32_t handle)> DeleteStringInput = [](int32_t) {};
 
-    // --- the string command's queries and string input
-    // The id of the current map's event with this name; -1 when there is none.
-    std::function<int32_t(const std::string& name)> MapEventIdFromName = [](const std::string&) {
-        return -1;
-    };
-    // The name of the last map event, in the map's order, whose definition id is `id`;
-    // "<<NotFound>>" when there is none.
-    std::function<std::string(int32_t id)> MapEventNameFromId = [](int32_t) {
-        return std::string("<<NotFound>>");
-    };
-    // Image name `n` of the current tile set (0 the base image, 1 to 31 the autotiles);
-    // "<<NotFound>>" for any other n.
-    std::function<std::string(int32_t n)> TilesetImageName = [](int32_t) {
-        return std::string("<<NotFound>>");
-    };
-    // The graphic files of a character (-2 the player, -3 to -7 followers, 0 and up the first
-    // map event with that definition id), one per line; "<<NotFound>>" when there is none.
-    std::function<std::string(Game_EventInterpreter& interpreter, int32_t n)>
-        CharacterGraphicFiles =
-            [](Game_EventInterpreter&, int32_t) { return std::string("<<NotFound>>"); };
-    // The play time of a sound file in milliseconds, -1 when it cannot be loaded. Empty until
-    // the sound subsystem connects it: the query then reports that it cannot answer.
-    std::function<int32_t(const std::string& name)> SoundLengthMs;
-    // Opens the string-input box: its font, and a text entry of at most `max_length`
-    // characters holding `initial`, made the active entry. Returns the entry's handle (not 0).
-    // Empty until the string-input box connects it: the command then reports that it cannot
-    // ask.
-    std::function<int32_t(int32_t max_length, bool cancellable, const std::string& initial)>
-        StartStringInput;
-
     // --- downloads (command 260)
-    // Takes a download; false while another runs. `wait_flag`, when given, receives the job's
-    // number, for which DownloadRunning answers true until the job has ended.
-    std::function<bool(const DownloadRequest& request, int32_t* wait_flag)> StartDownload =
-        [](const DownloadRequest&, int32_t*) { return false; };
+    // Whether the download whose job number the download command stored is still running.
     std::function<bool(int32_t job_number)> DownloadRunning = [](int32_t) { return false; };
 
     // --- watches

@@ -26,7 +26,6 @@
 #include "map/current_map/map_wiring.h"
 #include "map/event/event_control_wiring.h"
 #include "map/event/event_wiring.h"
-#include "map/event/string_query_wiring.h"
 #include "map/layers/backdrop_layer.h"
 #include "map/player/game_player.h"
 #include "map/scene/scene_feed.h"
@@ -65,8 +64,6 @@ void WireSubsystems() {
     WireEventControlLinks();
     // The system values' view of the map: the player's movement, the scroll, fog and panorama.
     WireSystemValueMapLinks();
-    // The string command's questions about the map, its events and characters.
-    WireStringQueries();
     // 130 moves characters and transfers.
     WireTransferCommand();
     // 270, 280 and 281 act on the party and the view.
@@ -99,19 +96,15 @@ void WireSubsystems() {
     Links().ConfineMouse = [](int32_t mode) { ConfineMouse(mode); };
     SystemValueHooks().ClearFontCache = ClearFontCache;
     Links().CancelTransition = CancelTransition;
-    Links().SetMessageTextOrigin = [] { TheMessageWindow().Renderer.SetTextErrorOrigin(); };
-    Links().LoadTransitionMask = LoadTransitionMask;
     Links().StartTransferTransition = StartTransferTransition;
     // Image caches: emptied with the scene's sprites; reloaded after a device reset.
     RegisterDeviceRestoredRoutine();
     // Sound.
     WireSoundHooks(h);
-    Links().SoundLengthMs = SoundFileLengthMs;
     // A game that ends on running out of memory writes its pending saves first.
     PendingSaves().Write = [] { FlushSaveSlots(); };
     // Downloads.
     h.CancelDownload = CancelDownload;
-    Links().StartDownload = StartDownload;
     Links().DownloadRunning = IsDownloadRunning;
     // Common events run precompiled, on the live variable store (taken again at every load).
     h.PrecompileCommonEvents = [] { PrecompileCommonEvents(GameVariables()); };

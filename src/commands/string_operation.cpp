@@ -1,22 +1,24 @@
-#include "interpreter/commands/string_operation.h"
+#include "commands/string_operation.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "commands/string_operation_parts.h"
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
 #include "core/text/text_encoding.h"
 #include "data/settings/game_settings.h"
-#include "interpreter/commands/string_operation_parts.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/string_input/string_input_box.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/text/text_characters.h"
 #include "interpreter/variables/variable_ids.h"
 #include "interpreter/variables/variable_store.h"
+#include "presentation/fonts/font_cache.h"
 
 using namespace string_operation;
 
@@ -212,13 +214,6 @@ bool StringOperation::ReadSource() {
 bool StringOperation::StartStringInput() {
     SystemControl& control = Game().control;
     if (control.StringInputOpen != 0) return false;
-    InterpreterLinks& links = Links();
-    if (!links.StartStringInput) {
-        ShowStringError("【文字列操作】文字列入力欄がないため、文字列を入力できません",
-                        FormatProcessingLocation(), "");
-        ended_ = true;
-        return true;
-    }
     control.StringInputOpen = 1;
     Game().state.StringInputState = 1;
     int32_t length = in_.GetOperandValue(operand_);
@@ -230,7 +225,8 @@ bool StringOperation::StartStringInput() {
         initial = ReplaceAll(in_.GetOperandString(Place()), kLiteralBackslash, "\\");
     }
     const bool cancellable = (flags_ & kInputCancellable) != 0;
-    in_.KeyInputHandle = links.StartStringInput(length, cancellable, initial);
+    in_.KeyInputHandle =
+        OpenStringInput(length, cancellable, initial, FontCacheState().KeyInputFontFace);
     if (in_.KeyInputHandle == 0) {
         // No entry could be made: nothing is typed and no later input waits for this one.
         control.StringInputOpen = 0;

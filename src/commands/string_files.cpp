@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "commands/string_operation_parts.h"
 #include "core/datafile/file_bytes.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
@@ -18,7 +19,6 @@
 #include "core/game_state.h"
 #include "core/text/text_encoding.h"
 #include "data/settings/game_settings.h"
-#include "interpreter/commands/string_operation_parts.h"
 #include "interpreter/text/message_text.h"
 #include "kit/files/host_files.h"
 #include "kit/files/path_resolver.h"

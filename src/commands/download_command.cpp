@@ -1,4 +1,4 @@
-#include "interpreter/commands/url_download_command.h"
+#include "commands/download_command.h"
 
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
@@ -7,10 +7,10 @@
 #include "core/text/text_encoding.h"
 #include "data/settings/game_settings.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/text/message_text.h"
 #include "kit/backend/backend.h"
 #include "messages/message_dictionary.h"
+#include "net/services/download_services.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ bool OpenUrlOrDownload(Game_EventInterpreter& in) {
     request.common_event_id = in.CommonEventId();
     request.map_id = in.MapId;
     int32_t* wait_flag = (flags & kWaitForEnd) ? &in.WaitingForDownload : nullptr;
-    if (!Links().StartDownload(request, wait_flag)) {
+    if (!StartDownload(request, wait_flag)) {
         Report(LookupMessageText(
                    "前のインターネット接続が未終了です、以下のURLに接続できませんでした"),
                std::string(CommandText(command, 0)));
