@@ -15,9 +15,13 @@
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/variables/system_value_links.h"
+#include "kit/gfx/device_events.h"
 #include "map/current_map/map_services.h"
 
 namespace {
+
+// The kit's report is named in the census as the code reaches it, without its namespace.
+using kit::DeviceEvents;
 
 // The entries of each table, one name per line. A table that gains an entry fails to compile
 // below until its name is added here.
@@ -26,19 +30,9 @@ namespace {
     X(PrecompileCommonEvents) \
     X(CurrentMapNumber) \
     X(RequestEventRefresh) \
-    X(CreateTransitionBuffers) \
-    X(LoadMessageSkin) \
-    X(LoadChoiceSkin) \
     X(CloseMessageWindow) \
     X(CloseChoiceWindow) \
-    X(CaptureScreenshotImage) \
-    X(RefreshCachedImage) \
-    X(RestartPictureMovies) \
-    X(ReloadPictureImages) \
-    X(RebuildScreenMask) \
-    X(LoadTransitionMask) \
     X(SetMaskEnabled) \
-    X(LoadIconList) \
     X(ResetSoundManager) \
     X(WriteSoundValue) \
     X(ReadSoundValue) \
@@ -106,6 +100,9 @@ namespace {
 #define HOOKS_OF_PENDING_SAVES_REPORT(X) \
     X(Write)
 
+#define HOOKS_OF_DEVICE_EVENTS_REPORT(X) \
+    X(ReloadImages)
+
 #define HOOKS_OF_DEBUG_WINDOW_LINKS(X) \
     X(IsOpen) \
     X(RequestRefresh)
@@ -151,6 +148,7 @@ PELTA_CHECK_TABLE(MapServices, HOOKS_OF_MAP_SERVICES)
 PELTA_CHECK_TABLE(TransferLinks, HOOKS_OF_TRANSFER_LINKS)
 PELTA_CHECK_TABLE(ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT)
 PELTA_CHECK_TABLE(PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT)
+PELTA_CHECK_TABLE(kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT)
 PELTA_CHECK_TABLE(DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS)
 PELTA_CHECK_TABLE(InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK)
 PELTA_CHECK_TABLE(VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS)
@@ -202,6 +200,7 @@ const TableWalker kTables[] = {
     PELTA_TABLE(TransferCommandLinks, TransferLinks, HOOKS_OF_TRANSFER_LINKS),
     PELTA_TABLE(ErrorBox, ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT),
     PELTA_TABLE(PendingSaves, PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT),
+    PELTA_TABLE(DeviceEvents, kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT),
     PELTA_TABLE(DebugWindow, DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS),
     PELTA_TABLE(InputRecorderLinks, InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK),
     PELTA_TABLE(VariablePlusLinks, VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS),
@@ -235,6 +234,7 @@ void ResetAllHookTables() {
     ResetHooks();
     ResetErrorBox();
     ResetPendingSaves();
+    kit::ResetDeviceEvents();
     ResetLinks();
     ResetControlLinks();
     ResetMapHooks();

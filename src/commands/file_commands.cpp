@@ -10,7 +10,6 @@
 #include "core/errors/processing_location.h"
 #include "core/files/safe_path.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/text/message_text.h"
@@ -19,6 +18,7 @@
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_codec.h"
 #include "messages/message_dictionary.h"
+#include "presentation/pictures/picture_screenshots.h"
 #include "save/services/save_services.h"
 
 namespace {
@@ -129,7 +129,7 @@ bool SaveScreenshotInGame(const std::string& path, ScreenshotFormat format, int 
         ShowFileError(kScreenshotFailed, path);
         return false;
     }
-    Hooks().RefreshCachedImage(CachedImageName(path));
+    RefreshPictureImagesNamed(CachedImageName(path));
     return true;
 }
 

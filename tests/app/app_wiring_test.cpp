@@ -25,6 +25,7 @@
 #include "core/errors/error_box.h"
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/interpreter_links.h"
+#include "kit/gfx/device_events.h"
 #include "map/current_map/map_services.h"
 #include "runtime/wiring/runtime_wiring.h"
 
@@ -85,10 +86,10 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     const std::vector<std::string> names = AllHookNames();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    for (const char* name : {"Hooks.LoadIconList", "Hooks.UpdateInput", "Links.WatchTextStore",
-                             "ControlLinks.ForEachMapInterpreter", "MapHooks.DrawStringInput",
-                             "TransferCommandLinks.PlaceCharacter", "DebugWindow.RequestRefresh",
-                             "InputRecorderLinks.PlayInputFrame"})
+    for (const char* name : {"DeviceEvents.ReloadImages", "Hooks.UpdateInput",
+                             "Links.WatchTextStore", "ControlLinks.ForEachMapInterpreter",
+                             "MapHooks.DrawStringInput", "TransferCommandLinks.PlaceCharacter",
+                             "DebugWindow.RequestRefresh", "InputRecorderLinks.PlayInputFrame"})
         EXPECT_TRUE(Contains(names, name)) << name;
 }
 
@@ -104,8 +105,9 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
         bool at_default;
     };
     const std::vector<Case> cases = {
-        {"Hooks.LoadIconList", [] { Hooks().LoadIconList = SubsystemHooks{}.LoadIconList; }, true},
-        {"Hooks.CreateTransitionBuffers", [] { ResetHooks(); }, true},
+        {"DeviceEvents.ReloadImages",
+         [] { kit::DeviceEvents().ReloadImages = kit::DeviceEventsReport{}.ReloadImages; }, true},
+        {"DeviceEvents.ReloadImages", [] { kit::ResetDeviceEvents(); }, true},
         {"Hooks.UpdateInput", [] { Hooks().UpdateInput = nullptr; }, true},
         {"ErrorBox.Draw", [] { ResetErrorBox(); }, false},
         {"Links.CancelTransition", [] { Links().CancelTransition = DoNothing; }, false},

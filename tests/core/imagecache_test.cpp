@@ -1,5 +1,6 @@
-// The image caches: loading and cutting, failures with their messages, release, and the reload
-// after a device reset or a change of screen mode.
+// The image caches: loading and cutting, failures with their messages, release, and each cache's
+// own reload after a device reset (in place) or a change of screen mode (made anew). What the
+// game reloads around them is tested with the presentation (device_reload_test).
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,9 @@
 
 #include "core/errors/error_box.h"
 #include "core/game_state.h"
-#include "core/imagecache/device_reload.h"
 #include "core/imagecache/graph_cache.h"
 #include "core/imagecache/image_cache.h"
-#include "core/startup/subsystem_hooks.h"
 #include "kit/backend/headless_backend.h"
-#include "kit/gfx/device_events.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_codec.h"
 #include "messages/message_dictionary.h"
@@ -41,7 +39,6 @@ class ImageCacheTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Game().ResetAll();
-        ResetHooks();
         ResetErrorBox();
         kit::UseHeadlessBackend();
         kit::ResetGfx(64, 64);
@@ -52,9 +49,7 @@ class ImageCacheTest : public ::testing::Test {
         dir.Write("Chara/Hero.png", Png(96, 192, [](int x, int y) { return x * 2 + (y << 8); }));
     }
     void TearDown() override {
-        kit::SetDeviceRestoredCallback(nullptr);
         Game().ResetAll();
-        ResetHooks();
         ResetErrorBox();
     }
     std::string Message(const char* japanese) { return LookupMessageText(japanese); }
@@ -129,36 +124,32 @@ TEST_F(ImageCacheTest, ReleaseDeletesEveryHandle) {
     EXPECT_EQ(FindGraph("Chara/Hero.png"), -1);
 }
 
-TEST_F(ImageCacheTest, DeviceRestoreRefillsInPlaceThroughTheKitCallback) {
-    ASSERT_TRUE(LoadDividedGraph(3, 4, 0, "Chara/Hero.png"));
-    const std::vector<int32_t> handles = kit::HandlesOf(GetGraphCache().Handles[0]);
-    dir.Write("Chara/Hero.png", Png(96, 192, [](int, int) { return 0x123456u; }));
-    int skins = 0, icons = 0, buffers = -1;
-    Hooks().LoadMessageSkin = [&] { ++skins; };
-    Hooks().LoadChoiceSkin = [&] { ++skins; };
-    Hooks().LoadIconList = [&] { ++icons; };
-    Hooks().CreateTransitionBuffers = [&](int mode) { buffers = mode; };
-    RegisterDeviceRestoredRoutine();
-    kit::NotifyDeviceRestored();
-    EXPECT_EQ(kit::HandlesOf(GetGraphCache().Handles[0]),
-              handles);  // the same handles, cells still valid
-    EXPECT_EQ(PixelOf(handles[5], 3, 3), 0xFF123456u);
-    EXPECT_EQ(skins, 2);
-    EXPECT_EQ(icons, 1);
-    EXPECT_EQ(buffers, 0);
-    EXPECT_EQ(Game().control.TileSetChanged, 1);
-}
-
-TEST_F(ImageCacheTest, ScreenModeChangeRebuildsEveryHandle) {
-    ASSERT_TRUE(LoadDividedGraph(3, 4, 0, "Chara/Hero.png"));
-    const int32_t old_whole = GraphHandle(0, 0);
-    OnScreenModeChanged();
-    EXPECT_NE(GraphHandle(0, 0), old_whole);
-    EXPECT_EQ(GetGraphCache().Handles[0].size(), 13u);
-    int w = 0, h = 0;
-    kit::Gfx().GetImageSize(GraphHandle(0, 12), &w, &h);
-    EXPECT_EQ(w, 32);
-    EXPECT_EQ(h, 48);
+// Mode 0 (the device restored) refills every image in place: the handles stay, and the cells,
+// views of the whole image, show the new pixels. Mode 1 (the screen mode changed) makes every
+// handle anew and cuts the same cells again.
+TEST_F(ImageCacheTest, GraphReloadRefillsInPlaceOrMakesAnew) {
+    for (const int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        ReleaseGraphCache();
+        dir.Write("Chara/Hero.png", Png(96, 192, [](int x, int y) { return x * 2 + (y << 8); }));
+        ASSERT_TRUE(LoadDividedGraph(3, 4, 0, "Chara/Hero.png"));
+        const std::vector<int32_t> handles = kit::HandlesOf(GetGraphCache().Handles[0]);
+        dir.Write("Chara/Hero.png", Png(96, 192, [](int, int) { return 0x123456u; }));
+        EXPECT_TRUE(ReloadGraphCache(mode));
+        const std::vector<int32_t> now = kit::HandlesOf(GetGraphCache().Handles[0]);
+        ASSERT_EQ(now.size(), 13u);
+        if (mode == 0) {
+            EXPECT_EQ(now, handles);
+        } else {
+            for (int32_t old : handles)
+                EXPECT_FALSE(kit::Gfx().GetImageSize(old, nullptr, nullptr)) << old;
+        }
+        int w = 0, h = 0;
+        ASSERT_TRUE(kit::Gfx().GetImageSize(now[12], &w, &h));
+        EXPECT_EQ(w, 32);
+        EXPECT_EQ(h, 48);
+        EXPECT_EQ(PixelOf(now[5], 3, 3), 0xFF123456u);
+    }
 }
 
 TEST_F(ImageCacheTest, ReloadStopsAtAMissingFile) {
@@ -234,42 +225,42 @@ TEST_F(ImageCacheTest, DroppingByNameIgnoresLetterCase) {
 
 }  // namespace
 
-// After the picture images are read again the pictures follow in a fixed order: movies marked
-// to restart, the kept captures made again, (after a screen-mode change only) every picture
-// loaded again, and the screen mask rebuilt last.
-TEST_F(ImageCacheTest, PicturesFollowTheReloadInOrder) {
-    struct Case {
-        int32_t mode;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
-        {0, {"movies", "captures 99", "mask"}},
-        {1, {"movies", "captures 99", "pictures", "mask"}},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> calls;
-        Hooks().RestartPictureMovies = [&] { calls.push_back("movies"); };
-        Hooks().CaptureScreenshotImage = [&](int kind) {
-            calls.push_back("captures " + std::to_string(kind));
-            return 0;
+// The picture images are read again: mode 0 into the same handles, mode 1 into new ones cut
+// again; movies and the runtime's own captures ("<...>") have no file and stay as they are, and
+// an entry whose file is gone keeps its image.
+TEST_F(ImageCacheTest, PictureImageReloadRefillsInPlaceOrMakesAnew) {
+    for (const int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        ReleaseImageCache();
+        dir.Write("Pic/A.png", Png(8, 4, [](int, int) { return 0x0000FFu; }));
+        dir.Write("Pic/Gone.png", Png(2, 2, [](int, int) { return 0x00FF00u; }));
+        const auto load = [&](const char* name) {
+            return kit::Gfx().LoadImage(dir.path().string() + "/" + name);
         };
-        Hooks().ReloadPictureImages = [&] { calls.push_back("pictures"); };
-        Hooks().RebuildScreenMask = [&] { calls.push_back("mask"); };
-        ReloadImageCache(c.mode);
-        EXPECT_EQ(calls, c.expected) << "mode " << c.mode;
-    }
-}
+        AddCachedImage("Pic/A.png", 2, 1, load("Pic/A.png"), 0);
+        AddCachedImage("Pic/Gone.png", 1, 1, load("Pic/Gone.png"), 0);
+        AddCachedImage("<SCREENSHOT>", 1, 1, load("Pic/A.png"), 0);
+        AddCachedImage("Pic/A.png", 1, 1, load("Pic/A.png"), kImageIsMovie);
+        std::vector<int32_t> before;
+        for (const ImageCacheEntry& e : GetImageCache().Entries) before.push_back(e.Image.get());
+        dir.Write("Pic/A.png", Png(8, 4, [](int, int) { return 0xFF0000u; }));
+        std::filesystem::remove(dir.path() / "Pic/Gone.png");
+        // Not even a file of a capture's name is read for it.
+        dir.Write("<SCREENSHOT>", Png(8, 4, [](int, int) { return 0xFF0000u; }));
 
-TEST_F(ImageCacheTest, DeviceChangeReloadsTheCurrentTransitionMask) {
-    for (int32_t mode : {0, 1}) {
-        std::vector<int> mask_call;
-        int buffers = -1;
-        Hooks().CreateTransitionBuffers = [&](int m) { buffers = m; };
-        Hooks().LoadTransitionMask = [&](int number, int length, int flag) {
-            EXPECT_EQ(buffers, mode) << "the buffers come first";
-            mask_call = {number, length, flag};
-        };
-        ReloadImagesAfterDeviceChange(mode);
-        EXPECT_EQ(mask_call, (std::vector<int>{-2, 0, 0}));
+        ReloadImageCache(mode);
+        const std::vector<ImageCacheEntry>& entries = GetImageCache().Entries;
+        const ImageCacheEntry& a = entries[0];
+        if (mode == 0)
+            EXPECT_EQ(a.Image.get(), before[0]);
+        else
+            EXPECT_FALSE(kit::Gfx().GetImageSize(before[0], nullptr, nullptr));
+        ASSERT_EQ(a.Cells.size(), 2u);
+        EXPECT_EQ(a.CellWidth, 4);
+        EXPECT_EQ(PixelOf(a.Cells[1].get(), 0, 0), 0xFFFF0000u) << "the file read again";
+        for (size_t i : {1u, 2u, 3u}) {
+            EXPECT_EQ(entries[i].Image.get(), before[i]) << entries[i].Name;
+            EXPECT_NE(PixelOf(entries[i].Image.get(), 0, 0), 0xFFFF0000u) << entries[i].Name;
+        }
     }
 }

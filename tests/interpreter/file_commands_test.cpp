@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
+#include "core/imagecache/image_cache.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter_script_support.h"
 #include "kit/gfx/image_codec.h"
 #include "messages/message_dictionary.h"
+#include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_range.h"
 #include "presentation/windows/message_window.h"
 #include "support/frame_driver.h"
 #include "support/temp_dir.h"
@@ -205,26 +207,33 @@ TEST(FileOperationCommand, NeverFollowsALinkOutOfTheGameFolder) {
     EXPECT_EQ(game.Errors().size(), 3u);
 }
 
+// A screenshot written to a file is shown at once by the pictures that show that file: the
+// image cache forgets the file's old image and the pictures load it again. A screenshot that
+// failed refreshes nothing.
 TEST(FileOperationCommand, SavesTheScreenAsPngAndJpegAndRefreshesTheCachedImage) {
-    std::vector<std::string> refreshed;
-    test_support::FrameDriver game(Game(json::array({RunOnce({
-                                       File(4, "shot.png"),
-                                       File(0, "Data/Picture/shot.jpg"),
-                                       File(0, "Missing/shot.jpg"),
-                                   })})),
-                                   WithFiles({{"Data/Picture/keep.txt", ""}}));
-    ASSERT_EQ(game.Run(2, test_support::FrameCallbacks{[&](int frame) {
-                                                           if (frame != 1) return;
-                                                           // Names in angle brackets are the
-                                                           // runtime's own images.
-                                                           Hooks().RefreshCachedImage =
-                                                               [&](const std::string& name) {
-                                                                   if (name[0] != '<')
-                                                                       refreshed.push_back(name);
-                                                               };
-                                                       },
-                                                       {}}),
-              0);
+    const std::vector<uint32_t> green(16, 0xFF00FF00u);
+    const std::vector<uint8_t> small =
+        kit::EncodePng(kit::PixelRows{green.data(), 4, 4, 4 * 4, true});
+    test_support::FrameDriver game(
+        Game(json::array({RunOnce({
+            File(4, "shot.png"),
+            File(0, "Data/Picture/shot.jpg"),
+            File(0, "Missing/shot.jpg"),
+        })})),
+        WithFiles({{"Data/Picture/keep.txt", ""},
+                   {"shot.png", std::string(small.begin(), small.end())}}));
+    // Before the commands run: a picture of the file outside the data folder (so named from
+    // it), a cached image under the name the data-folder screenshot refreshes, and one under the
+    // name of the screenshot that fails.
+    const auto before_commands = [](int frame) {
+        if (frame != 1) return;
+        ShowArgs args;
+        args.name = "../shot.png";
+        ShowPictureRange(LivePictures(), 1, 1, args);
+        AddCachedImage("Data/Picture/shot.jpg", 1, 1, kit::Gfx().CreateImage(4, 4), 0);
+        AddCachedImage("../Missing/shot.jpg", 1, 1, kit::Gfx().CreateImage(4, 4), 0);
+    };
+    ASSERT_EQ(game.Run(2, test_support::FrameCallbacks{before_commands, {}}), 0);
     const std::string png = game.ReadFile("shot.png");
     const std::string jpeg = game.ReadFile("Data/Picture/shot.jpg");
     auto as_bytes = [](const std::string& s) {
@@ -237,7 +246,16 @@ TEST(FileOperationCommand, SavesTheScreenAsPngAndJpegAndRefreshesTheCachedImage)
     EXPECT_EQ(png_image->width, Game().globals.ScreenWidth);
     EXPECT_EQ(png_image->height, Game().globals.ScreenHeight);
     EXPECT_EQ(jpeg_image->width, Game().globals.ScreenWidth);
-    EXPECT_EQ(refreshed, (std::vector<std::string>{"../shot.png", "Data/Picture/shot.jpg"}));
+    // The picture shows the screenshot now, not the small green image it showed before.
+    const PictureList& pictures = LivePictures();
+    const size_t index = size_t(pictures.FindPicture(1));
+    ASSERT_LT(index, pictures.pictures.size());
+    const Picture& picture = pictures.pictures[index];
+    ASSERT_EQ(picture.number, 1);
+    EXPECT_EQ(picture.cellWidth, Game().globals.ScreenWidth);
+    EXPECT_EQ(picture.cellHeight, Game().globals.ScreenHeight);
+    EXPECT_EQ(FindCachedImage("Data/Picture/shot.jpg", 1, 1), -1);
+    EXPECT_NE(FindCachedImage("../Missing/shot.jpg", 1, 1), -1);
     ASSERT_EQ(game.Errors().size(), 1u);
     EXPECT_EQ(game.Errors()[0].line1, LookupMessageText("スクリーンショットの保存に失敗しました."));
     EXPECT_EQ(game.Errors()[0].line2, "Missing/shot.jpg");

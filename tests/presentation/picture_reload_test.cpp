@@ -1,14 +1,14 @@
 // Pictures whose images are loaded again: after a new map capture, after a written screenshot
-// file is refreshed by name, and after a change of screen mode. A cut-out keeps its size, the
-// filters are applied again to a new copy (never to the image the cache shares), and pictures
-// of the kept captures follow the captures made anew.
+// file is refreshed by name, and after a change of screen mode (the game's whole image reload).
+// A cut-out keeps its size, the filters are applied again to a new copy (never to the image the
+// cache shares), and pictures of the kept captures follow the captures made anew.
 
 #include <gtest/gtest.h>
 
-#include "core/startup/subsystem_hooks.h"
 #include "picture_fixture.h"
 #include "presentation/effects/picture_filters.h"
 #include "presentation/pictures/picture_screenshots.h"
+#include "presentation/services/device_reload.h"
 
 namespace {
 
@@ -20,12 +20,11 @@ class PictureReloadTest : public PictureFixture {
         PictureFixture::SetUp();
         UseScreen(160, 120);
         WriteArrow();
-        Hooks().CaptureScreenshotImage = CaptureScreenshotImage;
-        Hooks().ReloadPictureImages = ReloadPictureImages;
+        // The transition buffers the start-up makes, which the reload makes again.
+        CreateTransitionBuffers(1);
     }
-    void TearDown() override {
-        ResetHooks();
-        PictureFixture::TearDown();
+    static void ChangeScreenMode() {
+        ReloadImagesAfterDeviceChange(kit::DeviceChange::kScreenModeChanged);
     }
     static uint32_t PixelOf(int handle, int x, int y) {
         const kit::PixelRows rows = kit::Gfx().Pixels(handle);
@@ -75,7 +74,7 @@ TEST_F(PictureReloadTest, ReloadsKeepTheCutOutAndApplyTheFiltersToANewCopy) {
     };
     const Case cases[] = {
         {"a refresh by name", [] { RefreshPictureImagesNamed("picture/ARROW.png"); }},
-        {"a change of screen mode", [] { ReloadImageCache(1); }},
+        {"a change of screen mode", ChangeScreenMode},
     };
     for (const Case& c : cases) {
         LivePictures().ClearPictures(true);
@@ -125,7 +124,7 @@ TEST_F(PictureReloadTest, CapturePicturesTakeTheCapturesMadeAnew) {
     for (int round = 1; round <= 2; ++round) {
         const std::string what = "round " + std::to_string(round);
         const int32_t old_map = s.MapScreenshotImage, old_screen = s.ScreenshotImage;
-        ReloadImageCache(1);
+        ChangeScreenMode();
         ASSERT_NE(s.MapScreenshotImage, old_map) << what;
         ASSERT_NE(s.ScreenshotImage, old_screen) << what;
         EXPECT_FALSE(gfx.GetImageSize(old_map, nullptr, nullptr)) << what;

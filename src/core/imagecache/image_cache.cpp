@@ -6,14 +6,10 @@
 #include <span>
 
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "kit/files/file_layer.h"
 #include "kit/gfx/graphics.h"
 
 namespace {
-
-// The screen-capture kind that re-creates both kept captures.
-constexpr int kRecreateKeptCaptures = 99;
 
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -144,11 +140,6 @@ void ReloadImageCache(int32_t mode) {
         ReplaceEntryImage(entry, image);
         CutEntryCells(entry);
     }
-    SubsystemHooks& hooks = Hooks();
-    hooks.RestartPictureMovies();
-    hooks.CaptureScreenshotImage(kRecreateKeptCaptures);
-    if (mode == 1) hooks.ReloadPictureImages();
-    hooks.RebuildScreenMask();
 }
 
 void ReleaseImageCache() {

@@ -65,10 +65,9 @@ void PurgeImageCache(const ImageStillShown& still_shown);
 void DropCachedImagesNamed(const std::string& name);
 
 // Re-reads every entry's file: mode 0 refills the image in place (its cells follow); mode 1
-// deletes the handles, loads the image anew and cuts the cells again. Then the pictures follow:
-// movies are marked to start again, the kept screen captures are made again, in mode 1 every
-// picture loads its image again (with its cells and filters), and last the screen mask is
-// rebuilt.
+// deletes the handles, loads the image anew and cuts the cells again. Movies and the runtime's
+// own captures ("<...>") are left as they are. The pictures that show the entries follow in the
+// device reload above the cache (presentation/services/device_reload.h).
 void ReloadImageCache(int32_t mode);
 
 // Deletes every image of the cache and empties it.

@@ -1,8 +1,8 @@
 #pragma once
 
 // What is left of the table through which the lower libraries once reached the subsystems above
-// them: the calls that code below a subsystem (the core's image reload after a device reset, the
-// interpreter's commands and system values, the map and the saves) still makes upward. The start-
+// them: the calls that code below a subsystem (the interpreter's commands and system values, the
+// map and the saves) still makes upward. The start-
 // up, the frame loop and the shut-down call the subsystems directly (src/runtime/). The player's
 // wiring fills every entry (runtime/wiring/runtime_wiring), and the hook census checks that it
 // did; each entry starts as a no-op. An entry goes once its last caller calls the subsystem
@@ -32,28 +32,9 @@ struct SubsystemHooks {
     std::function<void()> RequestEventRefresh = [] {};
 
     // --- Screen presentation -----------------------------------------------------------------
-    std::function<void(int mode)> CreateTransitionBuffers = [](int) {};
-    std::function<void()> LoadMessageSkin = [] {};
-    std::function<void()> LoadChoiceSkin = [] {};
     std::function<void()> CloseMessageWindow = [] {};
     std::function<void()> CloseChoiceWindow = [] {};
-    std::function<int(int kind)> CaptureScreenshotImage = [](int) { return 0; };
-    std::function<void(const std::string& name)> RefreshCachedImage = [](const std::string&) {};
-    // The picture side of reloading the picture image cache: marks every picture that plays a
-    // movie so that its movie starts again; and, after a change of screen mode, loads the image
-    // of every picture with a file name not beginning with "<" again (a picture drawn as a
-    // 3 x 3 frame with 3 x 3 divisions), cuts the pattern cells of every picture with patterns
-    // again and, for a picture with filters, forgets its filtered copy and applies each filter
-    // again in list order.
-    std::function<void()> RestartPictureMovies = [] {};
-    std::function<void()> ReloadPictureImages = [] {};
-    // Re-creates the screen mask and replays the operations recorded on it.
-    std::function<void()> RebuildScreenMask = [] {};
-    // Loads the transition mask of the system database's number; -1 clears it, -2 reloads the
-    // current one.
-    std::function<void(int number, int length, int flag)> LoadTransitionMask = [](int, int, int) {};
     std::function<void(int mode)> SetMaskEnabled = [](int) {};
-    std::function<void()> LoadIconList = [] {};
 
     // --- Sound ------------------------------------------------------------------------------
     // Releases every sound of the manager and resets its fields, keeping the output as it is

@@ -6,10 +6,10 @@
 #include "core/frame/kit_link.h"
 #include "core/frame/window_modes.h"
 #include "core/game_state.h"
-#include "core/imagecache/device_reload.h"
 #include "core/input/input_state.h"
 #include "interpreter/variables/system_value_links.h"
 #include "kit/backend/backend.h"
+#include "kit/gfx/device_events.h"
 #include "kit/gfx/graphics.h"
 #include "kit/input/input.h"
 #include "kit/system/clock.h"
@@ -123,7 +123,7 @@ void WriteScreenMode(int32_t mode) {
             DrawToBackBuffer();
             RestoreWindowFromMaximised();
             ShowCursorByFlag();
-            if (previous <= 0) OnScreenModeChanged();
+            if (previous <= 0) kit::NotifyScreenModeChanged();
             SetBorderedWindowRate(rate);
             const kit::DesktopRect rect = backend.GetWindowRect();
             if (rect.y < 0) backend.MoveWindow(rect.x, 0);
@@ -135,13 +135,13 @@ void WriteScreenMode(int32_t mode) {
             DrawToBackBuffer();
             MaximiseWindow();
             ShowCursorByFlag();
-            if (previous <= 0) OnScreenModeChanged();
+            if (previous <= 0) kit::NotifyScreenModeChanged();
             break;
         case 2:
             g.WindowMode = 0;
             backend.SetFullscreen(true);
             DrawToBackBuffer();
-            OnScreenModeChanged();
+            kit::NotifyScreenModeChanged();
             ShowCursorByFlag();
             break;
         default:

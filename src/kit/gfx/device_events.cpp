@@ -1,21 +1,30 @@
 #include "kit/gfx/device_events.h"
 
 namespace kit {
+
+DeviceEventsReport& DeviceEvents() {
+    static DeviceEventsReport report;
+    return report;
+}
+
+void ResetDeviceEvents() {
+    DeviceEvents() = DeviceEventsReport{};
+}
+
 namespace {
-std::function<void()>& Callback() {
-    static std::function<void()> callback;
-    return callback;
+void Report(DeviceChange change) {
+    // A copy, so the reload may replace the report while it runs.
+    const std::function<void(DeviceChange)> reload = DeviceEvents().ReloadImages;
+    reload(change);
 }
 }  // namespace
 
-void SetDeviceRestoredCallback(std::function<void()> callback) {
-    Callback() = std::move(callback);
+void NotifyDeviceRestored() {
+    Report(DeviceChange::kRestored);
 }
 
-void NotifyDeviceRestored() {
-    // A copy, so the routine may replace itself while it runs.
-    std::function<void()> callback = Callback();
-    if (callback) callback();
+void NotifyScreenModeChanged() {
+    Report(DeviceChange::kScreenModeChanged);
 }
 
 }  // namespace kit

@@ -3,7 +3,6 @@
 #include "core/errors/pending_saves.h"
 #include "core/errors/runtime_log.h"
 #include "core/game_state.h"
-#include "core/imagecache/device_reload.h"
 #include "core/imagecache/graph_cache.h"
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
@@ -19,6 +18,7 @@
 #include "interpreter/text/message_text.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "interpreter/variables/system_value_links.h"
+#include "kit/gfx/device_events.h"
 #include "kit/text/fonts.h"
 #include "map/current_map/character_attributes.h"
 #include "map/current_map/game_current_map.h"
@@ -37,6 +37,7 @@
 #include "presentation/fonts/font_cache.h"
 #include "presentation/pictures/picture_range.h"
 #include "presentation/pictures/picture_screenshots.h"
+#include "presentation/services/device_reload.h"
 #include "presentation/services/presentation_services.h"
 #include "presentation/testplay/debug_window.h"
 #include "presentation/testplay/picture_details_view.h"
@@ -78,27 +79,17 @@ void WireSubsystems() {
     // current map for its number itself: there is no number to hand over.
     MapHooks().SetVariableMapNumber = [](int32_t) {};
     // Screen presentation.
-    h.RefreshCachedImage = RefreshPictureImagesNamed;
-    h.RestartPictureMovies = RestartPictureMovies;
-    h.ReloadPictureImages = ReloadPictureImages;
-    h.LoadMessageSkin = LoadMessageSkin;
-    h.LoadChoiceSkin = LoadChoiceSkin;
     h.CloseMessageWindow = CloseMessageWindow;
     h.CloseChoiceWindow = CloseChoiceWindow;
-    h.LoadIconList = LoadIconList;
-    h.CaptureScreenshotImage = CaptureScreenshotImage;
-    h.CreateTransitionBuffers = CreateTransitionBuffers;
     h.SetMaskEnabled = SetMaskEnabled;
-    h.RebuildScreenMask = RebuildScreenMask;
-    h.LoadTransitionMask = LoadTransitionMask;
     // Font faces and mouse confinement that system strings and values set.
     Links().SetFontFace = [](int32_t slot, const std::string& face) { SetFontFace(slot, face); };
     Links().ConfineMouse = [](int32_t mode) { ConfineMouse(mode); };
     SystemValueHooks().ClearFontCache = ClearFontCache;
     Links().CancelTransition = CancelTransition;
     Links().StartTransferTransition = StartTransferTransition;
-    // Image caches: emptied with the scene's sprites; reloaded after a device reset.
-    RegisterDeviceRestoredRoutine();
+    // The images are made again after a device reset or a change of screen mode.
+    kit::DeviceEvents().ReloadImages = ReloadImagesAfterDeviceChange;
     // Sound.
     WireSoundHooks(h);
     // A game that ends on running out of memory writes its pending saves first.
