@@ -415,6 +415,7 @@ TEST(StringOperation, StringInputOpensTheBoxOnceAndLaterInputsWait) {
             StringGame({SetText(5, "a\\\\b"), Str(Self(5), F(3, 0, (1 << 12) | (1 << 13)), operand),
                         Str(Self(6), F(3, 0), 5), Set(Self(1), 1)}),
             options);
+        const int32_t max_length = expected;  // a structured binding cannot be captured
         int32_t first_handle = 0;
         bool cancelled = false;
         auto look_at_box = [&](int frame) {
@@ -426,7 +427,7 @@ TEST(StringOperation, StringInputOpensTheBoxOnceAndLaterInputsWait) {
             if (frame == 1) first_handle = entries.Active();
             EXPECT_EQ(entries.Active(), first_handle) << frame;
             // A game in UTF-8 of the current editor takes the length as it is written.
-            EXPECT_EQ(entry->MaxCharacters(), expected) << frame;
+            EXPECT_EQ(entry->MaxCharacters(), max_length) << frame;
             EXPECT_EQ(entry->Text(), "a\\b") << frame;
             if (frame == 3) {
                 // The entry was made cancellable: a cancel key ends it as cancelled.
