@@ -12,7 +12,6 @@
 #include "interpreter/commands/transfer_command.h"
 #include "interpreter/commands/variable_operation_plus.h"
 #include "interpreter/control/event_control_links.h"
-#include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/variables/system_value_links.h"
 #include "kit/gfx/device_events.h"
@@ -27,11 +26,8 @@ using kit::DeviceEvents;
 // below until its name is added here.
 // clang-format off
 #define HOOKS_OF_SUBSYSTEM_HOOKS(X) \
-    X(PrecompileCommonEvents) \
     X(CurrentMapNumber) \
     X(RequestEventRefresh) \
-    X(CloseMessageWindow) \
-    X(CloseChoiceWindow) \
     X(SetMaskEnabled) \
     X(ResetSoundManager) \
     X(WriteSoundValue) \
@@ -42,24 +38,10 @@ using kit::DeviceEvents;
     X(UpdateInput)
 
 #define HOOKS_OF_INTERPRETER_LINKS(X) \
-    X(RefreshAllEventPages) \
     X(RequestEventRefresh) \
-    X(EventRefreshRequested) \
-    X(TakeStartedMapEvent) \
-    X(MapEventExists) \
-    X(RestoreEventDirection) \
-    X(CharacterHasForcedRoute) \
-    X(AnyForcedRoute) \
-    X(ClearForcedRoutes) \
-    X(IsMapScrolling) \
-    X(CancelTransition) \
     X(StartTransferTransition) \
     X(SetFontFace) \
     X(ConfineMouse) \
-    X(WaitForKeyInput) \
-    X(PollStringInput) \
-    X(DeleteStringInput) \
-    X(DownloadRunning) \
     X(WatchNumberStore) \
     X(WatchTextStore)
 
@@ -103,10 +85,6 @@ using kit::DeviceEvents;
 #define HOOKS_OF_DEVICE_EVENTS_REPORT(X) \
     X(ReloadImages)
 
-#define HOOKS_OF_DEBUG_WINDOW_LINKS(X) \
-    X(IsOpen) \
-    X(RequestRefresh)
-
 #define HOOKS_OF_INPUT_RECORDER_LINK(X) \
     X(RecordInputFrame) \
     X(PlayInputFrame)
@@ -149,7 +127,6 @@ PELTA_CHECK_TABLE(TransferLinks, HOOKS_OF_TRANSFER_LINKS)
 PELTA_CHECK_TABLE(ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT)
 PELTA_CHECK_TABLE(PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT)
 PELTA_CHECK_TABLE(kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT)
-PELTA_CHECK_TABLE(DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS)
 PELTA_CHECK_TABLE(InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK)
 PELTA_CHECK_TABLE(VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS)
 PELTA_CHECK_TABLE(SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS)
@@ -201,7 +178,6 @@ const TableWalker kTables[] = {
     PELTA_TABLE(ErrorBox, ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT),
     PELTA_TABLE(PendingSaves, PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT),
     PELTA_TABLE(DeviceEvents, kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT),
-    PELTA_TABLE(DebugWindow, DebugWindowLinks, HOOKS_OF_DEBUG_WINDOW_LINKS),
     PELTA_TABLE(InputRecorderLinks, InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK),
     PELTA_TABLE(VariablePlusLinks, VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS),
     PELTA_TABLE(SystemValueHooks, SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS),
@@ -239,7 +215,6 @@ void ResetAllHookTables() {
     ResetControlLinks();
     ResetMapHooks();
     ResetTransferLinks();
-    ResetDebugWindowLinks();
     InputRecorderLinks() = InputRecorderLink{};
     ResetVariablePlusLinks();
     ResetSystemValueHooks();

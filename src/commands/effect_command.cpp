@@ -100,9 +100,8 @@ int32_t PackCharacterColour(int32_t r, int32_t g, int32_t b) {
 }
 
 void WritePictureWatchLines(int32_t first, int32_t last) {
-    DebugWindowLinks& window = DebugWindow();
     const std::map<int32_t, int32_t>& watched = DebugWatches().PictureWatchSet;
-    if (!window.IsOpen() || watched.empty()) return;
+    if (!DebugWindowIsOpen() || watched.empty()) return;
     std::string& log = Game().globals.DebugLogText;
     for (auto it = watched.lower_bound(first); it != watched.end() && it->first <= last; ++it) {
         const std::string line = FormatMessageText(LookupMessageText("# PictureWatch=> %d <%s>"),
@@ -111,7 +110,7 @@ void WritePictureWatchLines(int32_t first, int32_t last) {
         log += Utf8ToCodePage(CurrentLocaleName(), line);
         log += "\r\n";
     }
-    window.RequestRefresh();
+    RequestDebugWindowRefresh();
 }
 
 std::string ExpandText(Game_EventInterpreter& in, bool value_codes_only) {

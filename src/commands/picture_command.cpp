@@ -21,7 +21,7 @@ using Form = PictureCommandRequest::Form;
 
 // The watch line of each watched number of the range, before the operation runs.
 void WriteWatchLines(const PictureCommandRequest& r) {
-    if (!DebugWindow().IsOpen()) return;
+    if (!DebugWindowIsOpen()) return;
     const std::map<int32_t, int32_t>& watched = DebugWatches().PictureWatchSet;
     static constexpr const char* kNames[] = {"New", "Move", "Delete", "Delay Reset"};
     std::string name = LookupMessageText(kNames[size_t(r.operation)]);
@@ -35,7 +35,7 @@ void WriteWatchLines(const PictureCommandRequest& r) {
         Game().globals.DebugLogText += Utf8ToCodePage(CurrentLocaleName(), line) + "\r\n";
         wrote = true;
     }
-    if (wrote) DebugWindow().RequestRefresh();
+    if (wrote) RequestDebugWindowRefresh();
 }
 
 }  // namespace

@@ -86,10 +86,10 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     const std::vector<std::string> names = AllHookNames();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    for (const char* name : {"DeviceEvents.ReloadImages", "Hooks.UpdateInput",
-                             "Links.WatchTextStore", "ControlLinks.ForEachMapInterpreter",
-                             "MapHooks.DrawStringInput", "TransferCommandLinks.PlaceCharacter",
-                             "DebugWindow.RequestRefresh", "InputRecorderLinks.PlayInputFrame"})
+    for (const char* name :
+         {"DeviceEvents.ReloadImages", "Hooks.UpdateInput", "Links.WatchTextStore",
+          "ControlLinks.ForEachMapInterpreter", "MapHooks.DrawStringInput",
+          "TransferCommandLinks.PlaceCharacter", "InputRecorderLinks.PlayInputFrame"})
         EXPECT_TRUE(Contains(names, name)) << name;
 }
 
@@ -110,7 +110,8 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
         {"DeviceEvents.ReloadImages", [] { kit::ResetDeviceEvents(); }, true},
         {"Hooks.UpdateInput", [] { Hooks().UpdateInput = nullptr; }, true},
         {"ErrorBox.Draw", [] { ResetErrorBox(); }, false},
-        {"Links.CancelTransition", [] { Links().CancelTransition = DoNothing; }, false},
+        {"Links.StartTransferTransition", [] { Links().StartTransferTransition = [](int32_t) {}; },
+         false},
         {"Links.StartTransferTransition", [] { ResetLinks(); }, true},
         {"MapHooks.RunForcedRoute",
          [] {

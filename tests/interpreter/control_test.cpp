@@ -10,8 +10,8 @@
 
 #include "core/game_state.h"
 #include "interpreter/control/event_control_links.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter_script_support.h"
+#include "map/player/game_player.h"
 #include "messages/message_dictionary.h"
 #include "support/frame_driver.h"
 
@@ -98,18 +98,16 @@ TEST_F(EventControl, ForcedRoutesReadTheirOperandsForTheCharacter) {
     };
     std::vector<Started> started;
     std::vector<int32_t> refreshed;
-    bool forced = true;
     auto replace = [&](EventControlLinks& links) {
         links.CharacterExists = [](int32_t ref) { return ref == 5 || ref == -2; };
         links.RefreshEventPage = [&refreshed](int32_t id) { refreshed.push_back(id); };
         links.StartForcedRoute = [&started](int32_t ref, const MoveRoute& route) {
             started.push_back({ref, route});
+            // The interpreter's wait reads the character's own flag: the player's route holds it
+            // until the end of frame 1. Map event 5 is not on the map, so nothing waits for it.
+            if (ref == -2) Player().ForcedRoute = 1;
         };
         links.RunForcedRoute = [](int32_t) {};
-        // The interpreter's wait asks the same recorder.
-        Links().CharacterHasForcedRoute = [&forced](Game_EventInterpreter&, int32_t) {
-            return forced;
-        };
     };
     json route = {{"options", 2 | 4},
                   {"commands",
@@ -134,7 +132,7 @@ TEST_F(EventControl, ForcedRoutesReadTheirOperandsForTheCharacter) {
     };
     callbacks.after_frame = [&](int frame) {
         after.push_back(game.Variable(SelfOf(0, 1)));
-        if (frame == 1) forced = false;
+        if (frame == 1) Player().ForcedRoute = 0;
     };
     ASSERT_EQ(game.Run(3, callbacks), 0);
     ASSERT_EQ(started.size(), 2u);
@@ -147,8 +145,9 @@ TEST_F(EventControl, ForcedRoutesReadTheirOperandsForTheCharacter) {
     EXPECT_EQ(step.IntArgs.at(1), 44);
     EXPECT_EQ(step.IntArgs.at(2), 7);
     EXPECT_EQ(started[0].route.Commands.at(1).IntArgs, (std::vector<int32_t>{1600002, 44}));
-    // The wait bit asks the interpreter to wait for the character.
-    EXPECT_EQ(after.back(), 2);
+    // The wait bit holds the interpreter while the player's route runs, and it goes on once the
+    // route ended.
+    EXPECT_EQ(after, (std::vector<int32_t>{1, 2, 2}));
 }
 
 }  // namespace

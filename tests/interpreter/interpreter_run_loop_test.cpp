@@ -9,12 +9,12 @@
 #include "core/game_state.h"
 #include "core/text/text_encoding.h"
 #include "data/common/common_event.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/variable_store.h"
 #include "interpreter_script_support.h"
 #include "messages/message_dictionary.h"
 #include "support/frame_driver.h"
+#include "support/game_fixture.h"
 
 namespace {
 
@@ -56,26 +56,30 @@ TEST(InterpreterRunLoop, AnEndedListLetsTheMainInterpreterPickInTheNextFrame) {
 }
 
 TEST(InterpreterRunLoop, ReservedThenStartedThenAutomatic) {
-    // Each event appends its digit to self variable 10 of event 0.
+    // Each event appends its digit to self variable 10 of common event 0.
     auto append = [](int32_t digit) {
         return json::array(
             {Calc(SelfOf(0, 10), SelfOf(0, 10), 10, 0, 2), Add(SelfOf(0, 10), digit)});
     };
     json automatic = append(3);
     automatic.push_back(Set(Self(99), 1));
-    test_support::FrameDriver game(
-        Game(json::array({Event(append(1)), Event(automatic, 0x21, Self(99), 0)})));
-    bool started_taken = false;
-    Links().TakeStartedMapEvent = [&](StartedMapEvent& started) {
-        if (started_taken) return false;
-        started_taken = true;
-        started.id = 7;
-        for (const EventCommand& command : GameCommonEvents().Events[0].Commands) {
-            started.commands.push_back(command);
-        }
-        started.commands[1].IntArgs[2] = 2;  // the digit
-        return true;
-    };
+    json description = Game(json::array({Event(append(1)), Event(automatic, 0x21, Self(99), 0)}));
+    // Map event 1 of the start map runs automatically (it asks to start in every frame) until its
+    // own self variable 0 turns its second page, which starts on the action key, on.
+    constexpr int32_t kStartedOnce = 1'000'010;
+    json started = append(2);
+    started.push_back(Set(kStartedOnce, 1));
+    const json running = {{"conditions", {{"start_type", 1}}}, {"commands", started}};
+    const json resting = {{"conditions",
+                           {{"start_type", 0},
+                            {"operators", {0x11, 0x20, 0x20, 0x20}},  // used, ">="
+                            {"left", {kStartedOnce, 0, 0, 0}},
+                            {"right", {1, 0, 0, 0}}}}};
+    json map = test_support::SmallGame()["maps"][0];
+    map["events"] = json::array(
+        {{{"id", 1}, {"name", "Auto"}, {"x", 3}, {"y", 3}, {"pages", {running, resting}}}});
+    description["maps"] = json::array({map});
+    test_support::FrameDriver game(description);
     test_support::FrameCallbacks callbacks;
     callbacks.before_frame = [](int frame) {
         if (frame == 1) Game().control.RequestedCommonEvent = 0;

@@ -16,7 +16,6 @@
 #include "core/startup/subsystem_hooks.h"
 #include "data/common/common_event.h"
 #include "data/events/command_code.h"
-#include "interpreter/commands/key_input_commands.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "kit/backend/headless_backend.h"
@@ -46,7 +45,6 @@ class KeyInputOnSdl : public ::testing::Test {
         Game().ResetAll();
         ResetHooks();
         ResetLinks();
-        Links().WaitForKeyInput = WaitForKeyInput;
         Game().control.RunState = 1;
         // One common event, whose self variables receive the answers.
         GameCommonEvents().Events.resize(1);

@@ -9,7 +9,7 @@
 #include "core/random/game_random.h"
 #include "event_fixture.h"
 #include "interpreter/commands/message_commands.h"
-#include "interpreter/interpreter/interpreter_links.h"
+#include "interpreter/services/map_events.h"
 #include "map/event/event_wiring.h"
 
 namespace map_test {
@@ -98,7 +98,7 @@ TEST_F(EventPages, VariableChangeSwitchesThePageOnTheNextRefresh) {
     EXPECT_EQ(e.EventStartType, kStartActionKey);
 
     GameVariables().StoreVariable(SelfVariable(4, 5), 1);
-    Links().RequestEventRefresh();
+    RequestEventRefresh();
     Frame();
     EXPECT_EQ(e.ActivePage, 1);
     EXPECT_EQ(e.DisplayedPage, 1);
@@ -135,7 +135,7 @@ TEST_F(EventPages, IdleFramesRefreshThePagesOnlyWhenAsked) {
     GameRandom(kGameRandomSet, 1234);
     Frames(5);
     EXPECT_EQ(GameRandom(kGameRandomGet), 1234);
-    Links().RequestEventRefresh();
+    RequestEventRefresh();
     Frame();
     EXPECT_NE(GameRandom(kGameRandomGet), 1234);
 }
@@ -294,28 +294,25 @@ TEST_F(EventPages, AnEventTouchEventStartsWhenItStepsAgainstThePlayer) {
 }
 
 TEST_F(EventPages, AStartedEventFacesThePlayerUntilItsCommandsEnd) {
+    EventCommand wait;
+    wait.IntArgs = {180, 1};  // one tick: the event is seen while its commands run
     PageSpec page;
-    page.commands = {SetVariable(SelfVariable(3, 0), 1)};
+    page.commands = {wait, SetVariable(SelfVariable(3, 0), 1)};
     BuildEventMap(6, 5, {MakeEvent(3, 2, 2, {page})});  // half tile (4, 4), facing down
     Player().MoveTo(4, 3, 1);
     Player().Direction = 2;
     UseScriptedInput();
-    std::vector<int> directions;
     Game_Event& e = Event(3);
-    Links().TakeStartedMapEvent = [previous = Links().TakeStartedMapEvent,
-                                   &directions](StartedMapEvent& started) {
-        const bool taken = previous(started);
-        for (const Game_Event& q : CurrentMap().MapEvents) {
-            if (taken && q.Id == started.id) directions.push_back(q.Direction);
-        }
-        return taken;
-    };
     decide_ = true;
-    Frame();
+    Frame();  // the player's input pass asks the event to start
     decide_ = false;
+    Frame();  // the main interpreter takes it
+    ASSERT_TRUE(MainInterpreter().IsInterpreterRunning());
+    EXPECT_EQ(Read(SelfVariable(3, 0)), 0);
+    EXPECT_EQ(e.Direction, 8) << "turned up toward the player when taken";
+    EXPECT_EQ(e.StartRequested, 0) << "taken once";
     Frame();
     EXPECT_EQ(Read(SelfVariable(3, 0)), 1);
-    EXPECT_EQ(directions, std::vector<int>{8}) << "turned up toward the player when taken";
     EXPECT_EQ(e.Direction, 2) << "back to its own direction after its commands";
     EXPECT_EQ(e.TurnedToPlayer, 0);
 }

@@ -23,17 +23,12 @@ struct SubsystemHooks {
     // Rebuilds the system and user databases and, unless `mode` is non-zero, the variable
     // database, from their files.
 
-    // --- Interpreter and variables -----------------------------------------------------------
-    std::function<void()> PrecompileCommonEvents = [] {};
-
     // --- Map and characters ------------------------------------------------------------------
     std::function<int32_t()> CurrentMapNumber = [] { return -1; };
     // Sets EventRefreshRequested and marks the player's compared state word as changed.
     std::function<void()> RequestEventRefresh = [] {};
 
     // --- Screen presentation -----------------------------------------------------------------
-    std::function<void()> CloseMessageWindow = [] {};
-    std::function<void()> CloseChoiceWindow = [] {};
     std::function<void(int mode)> SetMaskEnabled = [](int) {};
 
     // --- Sound ------------------------------------------------------------------------------

@@ -10,12 +10,12 @@
 #include "core/errors/processing_location.h"
 #include "core/files/safe_path.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "core/text/text_encoding.h"
 #include "data/common/common_event.h"
 #include "interpreter/control/event_control_links.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/precompiler/common_event_accelerator.h"
 #include "interpreter/variables/variable_store.h"
 #include "kit/files/file_layer.h"
 #include "messages/message_dictionary.h"
@@ -134,6 +134,6 @@ int32_t CallExtraCommonFile(Game_EventInterpreter& in, const std::string& name) 
         const std::string& event_name = list.Events[size_t(i)].Name;
         if (!event_name.empty()) list.CommonEventNameIndex[event_name] = i;
     }
-    Hooks().PrecompileCommonEvents();
+    PrecompileCommonEvents(GameVariables());
     return start;
 }

@@ -88,39 +88,27 @@ void ChangeWatch(Game_EventInterpreter& in, const std::string& text, std::string
     } else {
         format = start ? "# 開始 ﾋﾟｸﾁｬ番号監視 %d" : "# 終了 ﾋﾟｸﾁｬ番号監視 %d";
     }
-    DebugWindowLinks& window = DebugWindow();
-    if (window.IsOpen()) AppendLogLine(FormatMessageText(LookupMessageText(format), {n}));
-    window.RequestRefresh();
+    if (DebugWindowIsOpen()) AppendLogLine(FormatMessageText(LookupMessageText(format), {n}));
+    RequestDebugWindowRefresh();
 }
 
 void WriteDebugTextLine(Game_EventInterpreter& in, const std::string& text) {
-    DebugWindowLinks& window = DebugWindow();
-    if (!window.IsOpen()) return;
+    if (!DebugWindowIsOpen()) return;
     std::string line = ReplaceAll(Expand(in, text), "\n", "\r\n");
     line = StripMessageText(line);
     std::string& log = Game().globals.DebugLogText;
     log += Utf8ToCodePage(CurrentLocaleName(), line);
     AppendLogLine(FormatOriginSuffix());
-    window.RequestRefresh();
+    RequestDebugWindowRefresh();
 }
 
 // Asked at every store of an interpreter: the empty set, the usual case, answers first.
 bool IsWatched(int32_t id) {
-    if (!AnyVariableWatched() || !DebugWindow().IsOpen()) return false;
+    if (!AnyVariableWatched() || !DebugWindowIsOpen()) return false;
     return DebugWatches().ValWatchSet.count(id) != 0;
 }
 
 }  // namespace
-
-DebugWindowLinks& DebugWindow() {
-    // Wiring between the libraries: no game state.
-    static DebugWindowLinks links;
-    return links;
-}
-
-void ResetDebugWindowLinks() {
-    DebugWindow() = DebugWindowLinks();
-}
 
 std::string FormatOriginSuffix() {
     const RunControl& run = Game().run;
@@ -151,10 +139,9 @@ bool DebugTextCommand(Game_EventInterpreter& in) {
 }
 
 bool ClearDebugTextCommand(Game_EventInterpreter&) {
-    DebugWindowLinks& window = DebugWindow();
-    if (!window.IsOpen()) return true;
+    if (!DebugWindowIsOpen()) return true;
     Game().globals.DebugLogText.clear();
-    window.RequestRefresh();
+    RequestDebugWindowRefresh();
     return true;
 }
 
@@ -165,7 +152,7 @@ void WatchNumberStore(Game_EventInterpreter&, int32_t id, int32_t value) {
     line += "\r\n    ";
     line += FormatOriginSuffix();
     AppendLogLine(line);
-    DebugWindow().RequestRefresh();
+    RequestDebugWindowRefresh();
 }
 
 void WatchTextStore(Game_EventInterpreter&, int32_t id, const std::string& text) {
@@ -173,5 +160,5 @@ void WatchTextStore(Game_EventInterpreter&, int32_t id, const std::string& text)
     std::string line = ReplaceAll(LookupMessageText("# ValWatch=>  %d = %s"), "%d = %s", "");
     line += std::to_string(id) + " = " + text + "\r\n    " + FormatOriginSuffix();
     AppendLogLine(line);
-    DebugWindow().RequestRefresh();
+    RequestDebugWindowRefresh();
 }

@@ -10,11 +10,12 @@
 // load keeps them, and no save holds them.
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 
 #include "core/game_state.h"
+// The log writers' view of the window: DebugWindowIsOpen, RequestDebugWindowRefresh.
+#include "interpreter/services/debug_window.h"
 
 class Game_EventInterpreter;
 
@@ -33,16 +34,6 @@ inline DebugWatchRecords& DebugWatches() {
 inline bool AnyVariableWatched() {
     return !DebugWatches().ValWatchSet.empty();
 }
-
-// The debug window as the log writers see it. The window itself belongs to the runtime's core;
-// these links start as a closed window.
-struct DebugWindowLinks {
-    std::function<bool()> IsOpen = [] { return false; };
-    // Asks the window to show the log again at the end of the frame.
-    std::function<void()> RequestRefresh = [] {};
-};
-DebugWindowLinks& DebugWindow();
-void ResetDebugWindowLinks();
 
 bool DebugTextCommand(Game_EventInterpreter& interpreter);       // 106
 bool ClearDebugTextCommand(Game_EventInterpreter& interpreter);  // 107

@@ -8,6 +8,7 @@
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/services/map_events.h"
+#include "interpreter/string_input/string_input_box.h"
 #include "interpreter/variables/variable_ids.h"
 #include "interpreter/variables/variable_store.h"
 #include "messages/message_dictionary.h"
@@ -121,7 +122,7 @@ void Game_EventInterpreter::SetupInterpreter(const std::vector<EventCommand>* co
 
 void Game_EventInterpreter::AbortStringInput() {
     if (KeyInputHandle == 0) return;
-    Links().DeleteStringInput(KeyInputHandle);
+    DeleteStringInput(KeyInputHandle);
     KeyInputHandle = 0;
     KeyInputNoCancel = 0;
     Game().control.StringInputOpen = 0;

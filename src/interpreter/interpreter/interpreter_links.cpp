@@ -1,13 +1,11 @@
 #include "interpreter/interpreter/interpreter_links.h"
 
-#include "core/startup/subsystem_hooks.h"
 #include "interpreter/debug/debug_watch.h"
-#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/services/map_events.h"
 
 InterpreterLinks DefaultInterpreterLinks() {
     InterpreterLinks links;
-    links.RefreshAllEventPages = [] { RestartCommonEventTriggers(); };
-    links.RequestEventRefresh = [] { Hooks().RequestEventRefresh(); };
+    links.RequestEventRefresh = RequestEventRefresh;
     links.WatchNumberStore = WatchNumberStore;
     links.WatchTextStore = WatchTextStore;
     return links;

@@ -10,14 +10,16 @@
 #include "core/errors/processing_location.h"
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "data/common/common_event.h"
 #include "data/database/database.h"
+#include "interpreter/commands/key_input_commands.h"
 #include "interpreter/dispatch/dispatch_command.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/services/downloads.h"
 #include "interpreter/services/map_events.h"
+#include "interpreter/services/screen_windows.h"
+#include "interpreter/string_input/string_input_box.h"
 #include "interpreter/variables/variable_store.h"
 #include "messages/message_dictionary.h"
 
@@ -83,20 +85,19 @@ bool Game_EventInterpreter::HandleEndRequest() {
     InterpreterRecords& records = Interpreters();
     if (records.MainEventEndRequest != 1 || IsMain == 0) return true;
     SystemControl& control = Game().control;
-    InterpreterLinks& links = Links();
     records.MainEventEndRequest = 0;
     // A child that waits for a window is dropped with it, so the windows close too.
     const bool child_waited = DropChildren(*this);
     AbortStringInput();
     WaitingForDownload = 0;
     if (WaitingForWindow != 0 || child_waited) {
-        Hooks().CloseMessageWindow();
-        Hooks().CloseChoiceWindow();
+        CloseMessageWindow();
+        CloseChoiceWindow();
         WaitingForWindow = 0;
     }
-    if (control.Transition.BlocksGame()) links.CancelTransition();
+    if (control.Transition.BlocksGame()) CancelTransition();
     WaitCharacter = kNoWaitCharacter;
-    if (WaitingForRoutes != 0) links.ClearForcedRoutes();
+    if (WaitingForRoutes != 0) ClearForcedRoutes();
     WaitingForRoutes = 0;
     WaitingForScroll = 0;
     WaitingForKey = 0;
@@ -135,31 +136,30 @@ bool Game_EventInterpreter::RunChildFirst() {
 bool Game_EventInterpreter::WaitsPending() {
     GameState& game = Game();
     SystemControl& control = game.control;
-    InterpreterLinks& links = Links();
-    if (KeyInputHandle != 0 && !links.PollStringInput(*this)) return true;
+    if (KeyInputHandle != 0 && !PollStringInput(*this)) return true;
     if (WaitingForDownload != 0) {
-        if (links.DownloadRunning(WaitingForDownload)) return true;
+        if (IsDownloadRunning(WaitingForDownload)) return true;
         WaitingForDownload = 0;
     }
     if (WaitingForWindow != 0) return true;
     if (control.Transition.BlocksGame()) return true;
     if (WaitCharacter != kNoWaitCharacter) {
         const int32_t operand = CurrentCommand != nullptr ? CommandArg(*CurrentCommand, 1) : 0;
-        if (CurrentCommand != nullptr && links.CharacterHasForcedRoute(*this, operand)) {
+        if (CurrentCommand != nullptr && CharacterHasForcedRoute(*this, operand)) {
             return true;
         }
         WaitCharacter = kNoWaitCharacter;
     }
     if (WaitingForRoutes != 0) {
-        if (links.AnyForcedRoute()) return true;
+        if (AnyForcedRoute()) return true;
         WaitingForRoutes = 0;
     }
     if (WaitingForScroll != 0) {
-        if (links.IsMapScrolling()) return true;
+        if (IsMapScrolling()) return true;
         WaitingForScroll = 0;
     }
     if (WaitingForKey != 0) {
-        links.WaitForKeyInput(*this);
+        WaitForKeyInput(*this);
         return true;
     }
     if (WaitTicks > 0) {
@@ -221,10 +221,9 @@ bool Game_EventInterpreter::RunPass() {
 }
 
 void Game_EventInterpreter::PickNextEvent() {
-    InterpreterLinks& links = Links();
     // Only on request: page conditions may read random numbers, which advance the game's
     // random sequence.
-    if (links.EventRefreshRequested()) links.RefreshAllEventPages();
+    if (EventRefreshRequested()) RefreshAllEventPages();
     SystemControl& control = Game().control;
     const CommonEventList& list = GameCommonEvents();
     if (control.RequestedCommonEvent >= 0) {
@@ -237,7 +236,7 @@ void Game_EventInterpreter::PickNextEvent() {
         return;
     }
     StartedMapEvent started;
-    if (links.TakeStartedMapEvent(started)) {
+    if (TakeStartedMapEvent(started)) {
         OwnCommands = std::move(started.commands);
         SetupInterpreter(&OwnCommands, started.id, -1);
         return;
@@ -262,9 +261,8 @@ void Game_EventInterpreter::EndCommandList() {
     LoopIndents.clear();
     LoopCounts.clear();
     if (Game().control.ResetFlag != 0) return;
-    InterpreterLinks& links = Links();
-    if (IsMain != 0 && CallDepth == 0 && map_event_id != -1 && links.MapEventExists(map_event_id)) {
-        links.RestoreEventDirection(map_event_id);
+    if (IsMain != 0 && CallDepth == 0 && map_event_id != -1 && MapEventExists(map_event_id)) {
+        RestoreEventDirection(map_event_id);
         map_event_id = -1;
     }
 }

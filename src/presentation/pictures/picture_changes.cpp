@@ -36,7 +36,7 @@ int32_t Shown(int32_t target, int32_t start, int32_t left, int32_t total) {
 void Queue(Picture& p, std::vector<int32_t> args, std::string text, int32_t watch_type) {
     p.queuedArgs.push_back(std::move(args));
     std::vector<std::string> texts{std::move(text)};
-    if (Game().globals.TestPlayFlag != 0 && DebugWindow().IsOpen())
+    if (Game().globals.TestPlayFlag != 0 && DebugWindowIsOpen())
         texts.push_back(LogPictureWatch(p, watch_type));
     p.queuedTexts.push_back(std::move(texts));
 }
@@ -240,10 +240,10 @@ void RunDueCommands(Picture& p) {
         if (i < p.queuedTexts.size())
             p.queuedTexts.erase(p.queuedTexts.begin() + std::ptrdiff_t(i));
         RunQueued(p, args, texts.empty() ? std::string() : texts[0]);
-        if (Game().globals.TestPlayFlag != 0 && DebugWindow().IsOpen() && texts.size() > 1 &&
+        if (Game().globals.TestPlayFlag != 0 && DebugWindowIsOpen() && texts.size() > 1 &&
             !texts[1].empty()) {
             Game().globals.DebugLogText += Utf8ToCodePage(CurrentLocaleName(), texts[1]) + "\r\n";
-            DebugWindow().RequestRefresh();
+            RequestDebugWindowRefresh();
         }
     }
 }
@@ -396,7 +396,7 @@ void UpdatePicture(Picture& p) {
 
 std::string LogPictureWatch(const Picture& p, int32_t type) {
     const std::map<int32_t, int32_t>& watched = DebugWatches().PictureWatchSet;
-    if (!DebugWindow().IsOpen() || watched.empty() || watched.count(p.number) == 0) return {};
+    if (!DebugWindowIsOpen() || watched.empty() || watched.count(p.number) == 0) return {};
     static constexpr const char* kKinds[] = {"New", "Move", "Delete"};
     std::string kind = type >= 0 && type <= 2 ? LookupMessageText(kKinds[type]) : std::string();
     kind += "/" + LookupMessageText("D");

@@ -347,7 +347,7 @@ std::vector<int32_t> QueueEntry(const ShowArgs& a) {
 void QueueShow(Picture& p, std::vector<int32_t> entry, const std::string& text) {
     p.queuedArgs.push_back(std::move(entry));
     std::vector<std::string> texts{text};
-    if (Game().globals.TestPlayFlag != 0 && DebugWindow().IsOpen())
+    if (Game().globals.TestPlayFlag != 0 && DebugWindowIsOpen())
         texts.push_back(LogPictureWatch(p, 0));
     p.queuedTexts.push_back(std::move(texts));
 }

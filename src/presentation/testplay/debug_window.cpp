@@ -7,6 +7,7 @@
 #include "core/game_state.h"
 #include "core/text/debug_font.h"
 #include "core/text/text_encoding.h"
+#include "interpreter/services/debug_window.h"
 #include "interpreter/text/message_text.h"
 #include "kit/backend/backend.h"
 #include "messages/message_dictionary.h"

@@ -9,6 +9,7 @@
 #include "core/imagecache/graph_cache.h"
 #include "data/database/database.h"
 #include "interpreter/commands/message_commands.h"
+#include "interpreter/services/screen_windows.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
 #include "messages/message_dictionary.h"

@@ -5,6 +5,7 @@
 #include "core/game_state.h"
 #include "core/imagecache/graph_cache.h"
 #include "interpreter/commands/message_commands.h"
+#include "interpreter/services/screen_windows.h"
 #include "kit/gfx/graphics.h"
 #include "presentation/services/presentation_services.h"
 #include "presentation/windows/window_input.h"

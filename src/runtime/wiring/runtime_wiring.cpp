@@ -8,13 +8,10 @@
 #include "core/startup/subsystem_hooks.h"
 #include "core/text/debug_font.h"
 #include "data/settings/game_settings.h"
-#include "interpreter/commands/key_input_commands.h"
 #include "interpreter/commands/variable_operation_plus.h"
 #include "interpreter/control/event_control_links.h"
-#include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
-#include "interpreter/precompiler/common_event_accelerator.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "interpreter/variables/system_value_links.h"
@@ -39,7 +36,6 @@
 #include "presentation/pictures/picture_screenshots.h"
 #include "presentation/services/device_reload.h"
 #include "presentation/services/presentation_services.h"
-#include "presentation/testplay/debug_window.h"
 #include "presentation/testplay/picture_details_view.h"
 #include "presentation/testplay/variable_viewer.h"
 #include "presentation/transition/screen_transition.h"
@@ -79,14 +75,11 @@ void WireSubsystems() {
     // current map for its number itself: there is no number to hand over.
     MapHooks().SetVariableMapNumber = [](int32_t) {};
     // Screen presentation.
-    h.CloseMessageWindow = CloseMessageWindow;
-    h.CloseChoiceWindow = CloseChoiceWindow;
     h.SetMaskEnabled = SetMaskEnabled;
     // Font faces and mouse confinement that system strings and values set.
     Links().SetFontFace = [](int32_t slot, const std::string& face) { SetFontFace(slot, face); };
     Links().ConfineMouse = [](int32_t mode) { ConfineMouse(mode); };
     SystemValueHooks().ClearFontCache = ClearFontCache;
-    Links().CancelTransition = CancelTransition;
     Links().StartTransferTransition = StartTransferTransition;
     // The images are made again after a device reset or a change of screen mode.
     kit::DeviceEvents().ReloadImages = ReloadImagesAfterDeviceChange;
@@ -96,17 +89,8 @@ void WireSubsystems() {
     PendingSaves().Write = [] { FlushSaveSlots(); };
     // Downloads.
     h.CancelDownload = CancelDownload;
-    Links().DownloadRunning = IsDownloadRunning;
-    // Common events run precompiled, on the live variable store (taken again at every load).
-    h.PrecompileCommonEvents = [] { PrecompileCommonEvents(GameVariables()); };
-    // The debug window of test play, and the log writers' view of it. Its clicks are handled
-    // where the frame asks whether it wants a refresh.
-    DebugWindow().IsOpen = DebugWindowIsOpen;
-    DebugWindow().RequestRefresh = RequestDebugWindowRefresh;
     // The core's input.
     InstallInputHooks();
-    // The key-input command's wait reads the input state every frame.
-    Links().WaitForKeyInput = WaitForKeyInput;
     // The error screen's box and its wait.
     ConnectErrorBox();
     WireInputLinks();

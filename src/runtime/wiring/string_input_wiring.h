@@ -1,5 +1,5 @@
 #pragma once
 
-// Connects the string-input box to the interpreters that poll it and to the frame's drawing
-// (the main interpreter, the map events' parallel pages, the parallel common events).
+// Connects the string-input box to the frame's drawing of the map events' parallel pages (the
+// interpreters poll the box themselves).
 void WireStringInput();
