@@ -9,9 +9,6 @@
 #include "core/errors/pending_saves.h"
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
-#include "interpreter/commands/transfer_command.h"
-#include "interpreter/commands/variable_operation_plus.h"
-#include "interpreter/control/event_control_links.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/variables/system_value_links.h"
 #include "kit/gfx/device_events.h"
@@ -26,36 +23,20 @@ using kit::DeviceEvents;
 // below until its name is added here.
 // clang-format off
 #define HOOKS_OF_SUBSYSTEM_HOOKS(X) \
-    X(CurrentMapNumber) \
     X(RequestEventRefresh) \
     X(SetMaskEnabled) \
     X(ResetSoundManager) \
     X(WriteSoundValue) \
     X(ReadSoundValue) \
-    X(CurrentSoundPositionMs) \
-    X(CurrentSoundLengthMs) \
     X(CancelDownload) \
     X(UpdateInput)
 
 #define HOOKS_OF_INTERPRETER_LINKS(X) \
     X(RequestEventRefresh) \
-    X(StartTransferTransition) \
     X(SetFontFace) \
     X(ConfineMouse) \
     X(WatchNumberStore) \
     X(WatchTextStore)
-
-#define HOOKS_OF_EVENT_CONTROL_LINKS(X) \
-    X(MapEventPageCount) \
-    X(CopyMapEventPage) \
-    X(RequestEventStart) \
-    X(StartEventErase) \
-    X(CharacterExists) \
-    X(RefreshEventPage) \
-    X(StartForcedRoute) \
-    X(RunForcedRoute) \
-    X(HoldScreen) \
-    X(ForEachMapInterpreter)
 
 #define HOOKS_OF_MAP_SERVICES(X) \
     X(MapSettingText) \
@@ -70,9 +51,6 @@ using kit::DeviceEvents;
     X(SetVariableMapNumber) \
     X(UpdateEvent) \
     X(DrawStringInput)
-
-#define HOOKS_OF_TRANSFER_LINKS(X) \
-    X(PlaceCharacter)
 
 #define HOOKS_OF_ERROR_BOX_REPORT(X) \
     X(Opening) \
@@ -97,11 +75,6 @@ using kit::DeviceEvents;
     X(SetPanoramaByNumber) \
     X(ClearFontCache)
 
-#define HOOKS_OF_VARIABLE_PLUS_LINKS(X) \
-    X(CharacterFact) \
-    X(MapPositionFact) \
-    X(MapGameFact) \
-    X(PictureProperty)
 
 // clang-format on
 
@@ -121,14 +94,11 @@ constexpr size_t HookCount(std::initializer_list<int> ones) {
                   #Table " has an entry the census does not name");
 PELTA_CHECK_TABLE(SubsystemHooks, HOOKS_OF_SUBSYSTEM_HOOKS)
 PELTA_CHECK_TABLE(InterpreterLinks, HOOKS_OF_INTERPRETER_LINKS)
-PELTA_CHECK_TABLE(EventControlLinks, HOOKS_OF_EVENT_CONTROL_LINKS)
 PELTA_CHECK_TABLE(MapServices, HOOKS_OF_MAP_SERVICES)
-PELTA_CHECK_TABLE(TransferLinks, HOOKS_OF_TRANSFER_LINKS)
 PELTA_CHECK_TABLE(ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT)
 PELTA_CHECK_TABLE(PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT)
 PELTA_CHECK_TABLE(kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT)
 PELTA_CHECK_TABLE(InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK)
-PELTA_CHECK_TABLE(VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS)
 PELTA_CHECK_TABLE(SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS)
 
 // Whether a hook still holds its table's declared default (the no-op each entry starts as): the
@@ -172,14 +142,11 @@ struct TableWalker {
 const TableWalker kTables[] = {
     PELTA_TABLE(Hooks, SubsystemHooks, HOOKS_OF_SUBSYSTEM_HOOKS),
     PELTA_TABLE(Links, InterpreterLinks, HOOKS_OF_INTERPRETER_LINKS),
-    PELTA_TABLE(ControlLinks, EventControlLinks, HOOKS_OF_EVENT_CONTROL_LINKS),
     PELTA_TABLE(MapHooks, MapServices, HOOKS_OF_MAP_SERVICES),
-    PELTA_TABLE(TransferCommandLinks, TransferLinks, HOOKS_OF_TRANSFER_LINKS),
     PELTA_TABLE(ErrorBox, ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT),
     PELTA_TABLE(PendingSaves, PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT),
     PELTA_TABLE(DeviceEvents, kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT),
     PELTA_TABLE(InputRecorderLinks, InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK),
-    PELTA_TABLE(VariablePlusLinks, VariablePlusLinkTable, HOOKS_OF_VARIABLE_PLUS_LINKS),
     PELTA_TABLE(SystemValueHooks, SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS),
 };
 
@@ -212,11 +179,8 @@ void ResetAllHookTables() {
     ResetPendingSaves();
     kit::ResetDeviceEvents();
     ResetLinks();
-    ResetControlLinks();
     ResetMapHooks();
-    ResetTransferLinks();
     InputRecorderLinks() = InputRecorderLink{};
-    ResetVariablePlusLinks();
     ResetSystemValueHooks();
 }
 

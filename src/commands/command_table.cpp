@@ -6,6 +6,7 @@
 
 #include "commands/download_command.h"
 #include "commands/effect_command.h"
+#include "commands/event_control_commands.h"
 #include "commands/file_commands.h"
 #include "commands/message_command.h"
 #include "commands/picture_command.h"
@@ -15,17 +16,16 @@
 #include "commands/string_operation.h"
 #include "commands/system_command.h"
 #include "commands/tile_commands.h"
+#include "commands/transfer_command.h"
 #include "commands/transition_commands.h"
+#include "commands/variable_operation_plus.h"
 #include "commands/world_commands.h"
 #include "interpreter/calls/call_commands.h"
 #include "interpreter/commands/database_commands.h"
 #include "interpreter/commands/key_input_commands.h"
 #include "interpreter/commands/message_commands.h"
-#include "interpreter/commands/transfer_command.h"
-#include "interpreter/commands/variable_operation_plus.h"
 #include "interpreter/commands/voice_command.h"
 #include "interpreter/commands/wait_command.h"
-#include "interpreter/control/event_control.h"
 #include "interpreter/debug/debug_watch.h"
 
 namespace {

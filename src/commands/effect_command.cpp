@@ -5,10 +5,10 @@
 #include <map>
 #include <utility>
 
+#include "commands/character_ref.h"
 #include "core/datafile/message_format.h"
 #include "core/game_state.h"
 #include "core/text/text_encoding.h"
-#include "interpreter/control/event_control_links.h"
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/text/message_text.h"

@@ -11,7 +11,6 @@
 #include "core/datafile/message_format.h"
 #include "core/game_state.h"
 #include "data/common/common_event.h"
-#include "interpreter/control/event_control_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/variable_store.h"
 #include "interpreter_script_support.h"
@@ -216,63 +215,43 @@ TEST(CallsTable, Reservations) {
     for (const CallCase& c : cases) RunCase(c, {});
 }
 
-// Map events given to the calls through the map links: event 5 has one page.
-class MapEventCalls : public ::testing::Test {
-  protected:
-    void SetUp() override { ResetControlLinks(); }
-    void TearDown() override { ResetControlLinks(); }
+// Map event 5 at (3, 3) of the start map, with one page that runs `page` (it starts when a
+// command asks it to).
+json GameWithMapEvent5(json common_events, json page) {
+    json game = Game(std::move(common_events));
+    json event = {{"id", 5},
+                  {"name", "five"},
+                  {"x", 3},
+                  {"y", 3},
+                  {"pages", json::array({json::object({{"commands", std::move(page)}})})}};
+    game["maps"] = json::array({{{"file", test_support::kStartMapFile},
+                                 {"width", 20},
+                                 {"height", 15},
+                                 {"tileset", 0},
+                                 {"events", json::array({std::move(event)})}}});
+    return game;
+}
 
-    // The runtime's wiring fills the links when the run starts; the recording links replace
-    // them before the first frame's interpreters run.
-    void GiveMapEvent(std::vector<EventCommand> page) { page_ = std::move(page); }
-
-    test_support::FrameCallbacks Callbacks() {
-        test_support::FrameCallbacks callbacks;
-        callbacks.before_frame = [this](int frame) {
-            if (frame != 1) return;
-            EventControlLinks& links = ControlLinks();
-            links.MapEventPageCount = [](int32_t id) { return id == 5 ? 1 : -1; };
-            links.CopyMapEventPage = [page = page_](int32_t id, int32_t number,
-                                                    std::vector<EventCommand>& commands) {
-                if (id != 5 || number >= 1) return false;
-                commands = page;
-                return true;
-            };
-            links.RequestEventStart = [this](int32_t id) { started.push_back(id); };
-        };
-        return callbacks;
-    }
-
-    static EventCommand Command(int32_t code, std::vector<int32_t> args) {
-        EventCommand command;
-        command.IntArgs = {code};
-        command.IntArgs.insert(command.IntArgs.end(), args.begin(), args.end());
-        return command;
-    }
-
-    std::vector<int32_t> started;
-    std::vector<EventCommand> page_;
-};
-
-TEST_F(MapEventCalls, RecursionThroughMapEventCallsStopsAtTheDepthLimit) {
+TEST(MapEventCalls, RecursionThroughMapEventCallsStopsAtTheDepthLimit) {
     // The page adds one to a self variable of common event 0 and calls its own event again.
-    GiveMapEvent(
-        {Command(121, {SelfOf(0, 30), 1, 0, 1 << 8}), Command(210, {-1, 0}), Command(-1, {})});
-    test_support::FrameDriver game(Game(json::array({RunOnce({Call(5, 0), Set(Self(1), 1)})})));
-    ASSERT_EQ(game.Run(1, Callbacks()), 0);
+    test_support::FrameDriver game(
+        GameWithMapEvent5(json::array({RunOnce({Call(5, 0), Set(Self(1), 1)})}),
+                          json::array({Add(SelfOf(0, 30), 1), Call(-1, 0)})));
+    ASSERT_EQ(game.Run(1), 0);
     EXPECT_EQ(game.Variable(SelfOf(0, 30)), 501);
     EXPECT_EQ(game.Variable(SelfOf(0, 1)), 1);
     ASSERT_EQ(game.Errors().size(), 1u);
     EXPECT_EQ(game.Errors()[0].line1, Key(kDepthRefused));
 }
 
-TEST_F(MapEventCalls, PagesThatDoNotExist) {
-    GiveMapEvent({Command(121, {SelfOf(0, 30), 1, 0, 1 << 8}), Command(-1, {})});
+TEST(MapEventCalls, PagesThatDoNotExist) {
     test_support::FrameDriverOptions options;
     options.arguments = {"Test_Of_Main"};
     test_support::FrameDriver game(
-        Game(json::array({RunOnce({Call(5, 1), Call(6, 0), Call(5, -1), Call(5, 0)})})), options);
-    ASSERT_EQ(game.Run(1, Callbacks()), 0);
+        GameWithMapEvent5(json::array({RunOnce({Call(5, 1), Call(6, 0), Call(5, -1), Call(5, 0)})}),
+                          json::array({Add(SelfOf(0, 30), 1)})),
+        options);
+    ASSERT_EQ(game.Run(1), 0);
     // The active page (-1) and page 0 ran; page 1 and event 6 were reported.
     EXPECT_EQ(game.Variable(SelfOf(0, 30)), 2);
     ASSERT_EQ(game.Errors().size(), 2u);
@@ -281,13 +260,26 @@ TEST_F(MapEventCalls, PagesThatDoNotExist) {
         FormatMessageText(Key("存在しないマップEv%d,ページ%dを呼び出そうとしました"), {5, 2}));
 }
 
-TEST_F(MapEventCalls, ReservationSetsTheStartFlag) {
-    GiveMapEvent({Command(-1, {})});
-    test_support::FrameDriver game(Game(json::array(
-        {RunOnce({Cmd(CommandCode::kReserveEvent, {5, 0}), Cmd(CommandCode::kReserveEvent, {5, 1}),
-                  Cmd(CommandCode::kReserveEvent, {6, 0})})})));
-    ASSERT_EQ(game.Run(1, Callbacks()), 0);
-    EXPECT_EQ(started, std::vector<int32_t>{5});
+TEST(MapEventCalls, AReservationOfAPageTheEventHasStartsIt) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> reservation;
+        int32_t runs;
+    };
+    const Case cases[] = {
+        {"its page", {5, 0}, 1},
+        {"a page past its last", {5, 1}, 0},
+        {"an event the map lacks", {6, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::FrameDriver game(GameWithMapEvent5(
+            json::array({RunOnce({Cmd(CommandCode::kReserveEvent, c.reservation)})}),
+            json::array({Add(SelfOf(0, 31), 1)})));
+        ASSERT_EQ(game.Run(4), 0);
+        EXPECT_EQ(game.Variable(SelfOf(0, 31)), c.runs);
+        EXPECT_TRUE(game.Errors().empty());
+    }
 }
 
 }  // namespace

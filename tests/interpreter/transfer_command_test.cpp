@@ -1,7 +1,7 @@
 // The transfer command (130): the player's map transfer as the frame routine performs it, the
 // ways the command names whom to move, and characters moved at once on the current map.
 
-#include "interpreter/commands/transfer_command.h"
+#include "commands/transfer_command.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 
 #include "core/game_state.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter_script_support.h"
 #include "map/current_map/game_current_map.h"
 #include "map/event/game_event.h"
@@ -234,16 +233,8 @@ TEST(TransferCommand, MovesMapEventsAtOnceWithoutATransfer) {
 // The handler on its own, with the control record set up as another command left it.
 class TransferHandler : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Game().ResetAll();
-        ResetTransferLinks();
-        ResetLinks();
-    }
-    void TearDown() override {
-        Game().ResetAll();
-        ResetTransferLinks();
-        ResetLinks();
-    }
+    void SetUp() override { Game().ResetAll(); }
+    void TearDown() override { Game().ResetAll(); }
     bool Run(std::vector<int32_t> args) {
         command_.IntArgs = {130};
         command_.IntArgs.insert(command_.IntArgs.end(), args.begin(), args.end());
@@ -272,20 +263,34 @@ TEST_F(TransferHandler, WaitsWhileAnotherTransferIsPendingOrInTransition) {
     EXPECT_EQ(interpreter_.WaitTicks, 1);
 }
 
-TEST_F(TransferHandler, AsksForTheFadeKindsOnly) {
+// The flag word's bits 4 to 7 choose the fade: 1 a fade, 2 one that covers the whole screen
+// first, any other kind none. Seen after the frame of the command.
+TEST(TransferCommand, StartsTheFadeKindsOnly) {
     struct Case {
         int32_t flags;
-        std::vector<int32_t> kinds;
+        bool fades;
+        bool whole_screen;
     };
-    const Case cases[] = {{0x00, {}}, {0x10, {1}}, {0x21, {2}}, {0x30, {}}, {0xF0, {}}};
+    const Case cases[] = {{0x00, false, false},
+                          {0x10, true, false},
+                          {0x21, true, true},
+                          {0x30, false, false},
+                          {0xF0, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
-        Game().ResetAll();
-        std::vector<int32_t> kinds;
-        Links().StartTransferTransition = [&kinds](int32_t kind) { kinds.push_back(kind); };
-        EXPECT_TRUE(Run({-1, 3, 4, 1, c.flags}));
-        EXPECT_EQ(kinds, c.kinds);
-        EXPECT_EQ(Game().control.TransferPending, 1);
+        test_support::FrameDriver game(
+            TwoMaps(json::array(),
+                    json::array({RunOnce({Cmd(CommandCode::kTransfer, {-1, 3, 4, 1, c.flags})})})));
+        bool fades = false;
+        bool whole_screen = false;
+        ASSERT_EQ(game.Run(1,
+                           [&](int) {
+                               fades = Game().control.Transition.Running();
+                               whole_screen = Game().control.Transition.WholeScreen();
+                           }),
+                  0);
+        EXPECT_EQ(fades, c.fades);
+        EXPECT_EQ(whole_screen, c.whole_screen);
     }
 }
 

@@ -3,8 +3,6 @@
 // erased event), of map cells, of the game and of pictures; and the test-play message for a
 // position outside the map.
 
-#include "interpreter/commands/variable_operation_plus.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>

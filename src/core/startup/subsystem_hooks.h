@@ -24,7 +24,6 @@ struct SubsystemHooks {
     // database, from their files.
 
     // --- Map and characters ------------------------------------------------------------------
-    std::function<int32_t()> CurrentMapNumber = [] { return -1; };
     // Sets EventRefreshRequested and marks the player's compared state word as changed.
     std::function<void()> RequestEventRefresh = [] {};
 
@@ -40,9 +39,6 @@ struct SubsystemHooks {
     std::function<void(int32_t x, int32_t value, bool live)> WriteSoundValue = [](int32_t, int32_t,
                                                                                   bool) {};
     std::function<int32_t(int32_t x)> ReadSoundValue = [](int32_t) { return 100; };
-    // Play position and total length in milliseconds of the current BGM (0) or BGS (1).
-    std::function<int32_t(int kind)> CurrentSoundPositionMs = [](int) { return 0; };
-    std::function<int32_t(int kind)> CurrentSoundLengthMs = [](int) { return 0; };
 
     // --- Downloads --------------------------------------------------------------------------
     std::function<void()> CancelDownload = [] {};

@@ -20,9 +20,6 @@ struct InterpreterLinks {
     std::function<void()> RequestEventRefresh;
 
     // --- screen
-    // The transition of a map transfer: kind 1 a fade, 2 a fade that first covers the whole
-    // screen; it starts only while no window is open and no transition runs.
-    std::function<void(int32_t kind)> StartTransferTransition = [](int32_t) {};
     // Gives font slot 0..4 the face that a system string named.
     std::function<void(int32_t slot, const std::string& face)> SetFontFace =
         [](int32_t, const std::string&) {};

@@ -10,6 +10,5 @@
 #include "map/current_map/map_services.h"
 
 void WireMapHooks(SubsystemHooks& h) {
-    h.CurrentMapNumber = [] { return CurrentMap().MapId; };
     h.RequestEventRefresh = [] { CurrentMap().EventRefreshRequested = 1; };
 }

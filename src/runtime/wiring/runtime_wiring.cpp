@@ -8,8 +8,6 @@
 #include "core/startup/subsystem_hooks.h"
 #include "core/text/debug_font.h"
 #include "data/settings/game_settings.h"
-#include "interpreter/commands/variable_operation_plus.h"
-#include "interpreter/control/event_control_links.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/text/message_text.h"
@@ -21,14 +19,11 @@
 #include "map/current_map/game_current_map.h"
 #include "map/current_map/map_services.h"
 #include "map/current_map/map_wiring.h"
-#include "map/event/event_control_wiring.h"
 #include "map/event/event_wiring.h"
 #include "map/layers/backdrop_layer.h"
 #include "map/player/game_player.h"
 #include "map/scene/scene_feed.h"
 #include "map/scene/system_value_wiring.h"
-#include "map/transfer/transfer_wiring.h"
-#include "map/world/variable_plus_wiring.h"
 #include "net/services/download_services.h"
 #include "presentation/effects/screen_mask.h"
 #include "presentation/fonts/font_cache.h"
@@ -58,17 +53,8 @@ void WireSubsystems() {
     ConnectVariableHost({[] { return CurrentMap().MapId; }, &MapCharacterAttributes(),
                          [](int32_t number) { return GetPictureText(LivePictures(), number); }});
     WireEventsAndPlayer();
-    WireEventControlLinks();
     // The system values' view of the map: the player's movement, the scroll, fog and panorama.
     WireSystemValueMapLinks();
-    // 130 moves characters and transfers.
-    WireTransferCommand();
-    // 270, 280 and 281 act on the party and the view.
-    // 124 reads characters, cells and sprites of the map, and the pictures' properties.
-    WireVariablePlusCommand();
-    VariablePlusLinks().PictureProperty = [](int32_t number, int32_t item) {
-        return GetPicturePropertyByNumber(LivePictures(), number, item);
-    };
     // The panorama a map's settings name.
     MapHooks().SetPanorama = SetPanoramaSetting;
     // Page conditions read the map's self variables through the variable host, which asks the
@@ -80,7 +66,6 @@ void WireSubsystems() {
     Links().SetFontFace = [](int32_t slot, const std::string& face) { SetFontFace(slot, face); };
     Links().ConfineMouse = [](int32_t mode) { ConfineMouse(mode); };
     SystemValueHooks().ClearFontCache = ClearFontCache;
-    Links().StartTransferTransition = StartTransferTransition;
     // The images are made again after a device reset or a change of screen mode.
     kit::DeviceEvents().ReloadImages = ReloadImagesAfterDeviceChange;
     // Sound.

@@ -50,6 +50,4 @@ void WireSoundHooks(SubsystemHooks& h) {
         const SoundManager& m = TheSoundManager();
         return x == 96 ? m.Bgm.PitchPercent : m.Bgs.PitchPercent;
     };
-    h.CurrentSoundPositionMs = CurrentSoundPositionMs;
-    h.CurrentSoundLengthMs = CurrentSoundLengthMs;
 }

@@ -1,4 +1,4 @@
-#include "map/world/variable_plus_wiring.h"
+#include "map/world/map_facts.h"
 
 #include <algorithm>
 
@@ -6,7 +6,6 @@
 #include "core/input/input_state.h"
 #include "data/settings/game_settings.h"
 #include "interpreter/chips/remap_index.h"
-#include "interpreter/commands/variable_operation_plus.h"
 #include "map/current_map/game_current_map.h"
 #include "map/current_map/map_characters.h"
 #include "map/scene/draw_context.h"
@@ -27,7 +26,7 @@ int32_t Wrap(int32_t v, int32_t size) {
     return r < 0 ? r + size : r;
 }
 
-int32_t DataVersion() {
+int32_t LoadedDataVersion() {
     return Game().globals.DataVersion;
 }
 
@@ -70,7 +69,7 @@ int32_t EventFact(Game_Event& e, int32_t item) {
             e.RefreshEventPage(true);
             return e.DisplayedPage + 1;
         case 13:
-            if (e.ActivePage < 0 && DataVersion() > kPagelessStartType) return -1;
+            if (e.ActivePage < 0 && LoadedDataVersion() > kPagelessStartType) return -1;
             return e.EventStartType;
         case 14:
         case 15: {
@@ -83,11 +82,13 @@ int32_t EventFact(Game_Event& e, int32_t item) {
     }
 }
 
+}  // namespace
+
 int32_t CharacterFact(int32_t ref, int32_t item) {
     Game_Character* c = FindCharacter(ref);
     if (c == nullptr) return -1;
     const bool party = c->IsPlayer != 0 || c->IsFollower != 0;
-    if (DataVersion() >= kErasedAnswersOnlyId && c->Erased != 0 && !party)
+    if (LoadedDataVersion() >= kErasedAnswersOnlyId && c->Erased != 0 && !party)
         return item == 10 ? c->Id : -1;
     const Game_CurrentMap& map = CurrentMap();
     switch (item) {
@@ -139,6 +140,8 @@ int32_t CharacterFact(int32_t ref, int32_t item) {
     }
 }
 
+namespace {
+
 int32_t TagOf(const Game_CurrentMap& map, int32_t index) {
     return index >= 0 && size_t(index) < map.TileTags.size() ? map.TileTags[size_t(index)] : 0;
 }
@@ -160,12 +163,14 @@ int32_t PassageBits(const Game_CurrentMap& map, int32_t index) {
     return (((flags >> 8) << 1) & 7) | ((flags >> 4) & 1) | (((flags >> 6) << 3) & 31);
 }
 
+}  // namespace
+
 int32_t MapPositionFact(int32_t x, int32_t y, int32_t item) {
     const Game_CurrentMap& map = CurrentMap();
     if (map.MapId < 0) return 0;
     switch (item) {
         case 0: {
-            const int32_t version = DataVersion();
+            const int32_t version = LoadedDataVersion();
             if (version >= kLayerTagsBefore && version < kLayerTagsFrom) return map.TileTagAt(x, y);
             for (int layer = kMapLayerCount - 1; layer >= 0; --layer)
                 if (const int32_t tag = TagOf(map, map.MapTileIndex(x, y, layer)); tag != 0)
@@ -214,6 +219,8 @@ int32_t MapPositionFact(int32_t x, int32_t y, int32_t item) {
     }
 }
 
+namespace {
+
 // The map event whose drawn cell holds the mouse cursor (the smallest id of several); -1 none.
 // The cell is where the sprite last drew it: centred on its x, standing on its y.
 int32_t MapEventUnderMouse() {
@@ -238,24 +245,19 @@ int32_t MapEventUnderMouse() {
 
 }  // namespace
 
-void WireVariablePlusCommand() {
-    VariablePlusLinkTable& links = VariablePlusLinks();
-    links.CharacterFact = CharacterFact;
-    links.MapPositionFact = MapPositionFact;
-    links.MapGameFact = [](int32_t item) -> int32_t {
-        const Game_CurrentMap& map = CurrentMap();
-        const bool loaded = map.MapId >= 0;
-        switch (item) {
-            case 13:
-                return MapEventUnderMouse();
-            case 15:
-                return loaded ? map.MapWidth() : 0;
-            case 16:
-                return loaded ? map.MapHeight() : 0;
-            case 25:
-                return loaded ? map.MapFile.Head.TilesetId : 0;
-            default:
-                return 0;
-        }
-    };
+int32_t MapGameFact(int32_t item) {
+    const Game_CurrentMap& map = CurrentMap();
+    const bool loaded = map.MapId >= 0;
+    switch (item) {
+        case 13:
+            return MapEventUnderMouse();
+        case 15:
+            return loaded ? map.MapWidth() : 0;
+        case 16:
+            return loaded ? map.MapHeight() : 0;
+        case 25:
+            return loaded ? map.MapFile.Head.TilesetId : 0;
+        default:
+            return 0;
+    }
 }

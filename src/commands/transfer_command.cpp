@@ -1,14 +1,15 @@
-#include "interpreter/commands/transfer_command.h"
+#include "commands/transfer_command.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "data/database/database.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
-#include "interpreter/interpreter/interpreter_links.h"
+#include "map/current_map/game_current_map.h"
+#include "map/transfer/place_character.h"
+#include "presentation/transition/screen_transition.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ Target DecideWhom(Game_EventInterpreter& in, int32_t stored) {
 // the whole screen. The screen's side decides whether it can start (no window, no other fade).
 void StartTransition(int32_t flags) {
     const int32_t kind = (flags >> 4) & 0x0F;
-    if (kind == 1 || kind == 2) Links().StartTransferTransition(kind);
+    if (kind == 1 || kind == 2) StartTransferTransition(kind);
 }
 
 // A position given in tiles (or half tiles, scale 1) as half tiles; one past the ends of 32
@@ -62,15 +63,6 @@ int32_t HalfTiles(int32_t position, int32_t scale) {
 }
 
 }  // namespace
-
-TransferLinks& TransferCommandLinks() {
-    static TransferLinks links;
-    return links;
-}
-
-void ResetTransferLinks() {
-    TransferCommandLinks() = TransferLinks();
-}
 
 bool TransferCommand(Game_EventInterpreter& in) {
     const EventCommand& command = *in.CurrentCommand;
@@ -84,7 +76,7 @@ bool TransferCommand(Game_EventInterpreter& in) {
     if (target.whom == Whom::Character) {
         const int32_t x = in.GetOperandValue(CommandArg(command, 2));
         const int32_t y = in.GetOperandValue(CommandArg(command, 3));
-        if (!TransferCommandLinks().PlaceCharacter(target.character, x, y, unit)) return true;
+        if (!PlaceCharacter(target.character, x, y, unit)) return true;
         if (has_flags) StartTransition(flags);
         return true;
     }
@@ -92,7 +84,7 @@ bool TransferCommand(Game_EventInterpreter& in) {
     SystemControl& control = Game().control;
     // One transfer at a time: the command runs again next frame.
     if (control.TransferPending != 0 || control.Transition.Running()) return false;
-    const int32_t current_map = Hooks().CurrentMapNumber();
+    const int32_t current_map = CurrentMap().MapId;
     int32_t map = current_map;
     int32_t x = 0;
     int32_t y = 0;

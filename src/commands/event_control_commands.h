@@ -5,7 +5,8 @@
 // and show the map (177, 178), give a character a forced move route (201), wait for every
 // forced route (202), and let the player and the map events move while the main interpreter
 // runs (230, 231). Each one ends the dispatch (the wait command 180 lives with the commands of
-// the run loop).
+// the run loop). The handlers act on the current map's events and characters, their forced
+// routes and the held screen directly.
 
 #include <cstdint>
 
@@ -21,10 +22,3 @@ bool MoveRouteCommand(Game_EventInterpreter& interpreter);               // 201
 bool WaitForRoutesCommand(Game_EventInterpreter& interpreter);           // 202
 bool EnableMoveDuringEventCommand(Game_EventInterpreter& interpreter);   // 230
 bool DisableMoveDuringEventCommand(Game_EventInterpreter& interpreter);  // 231
-
-struct MoveRoute;
-// A copy of `route` whose route-command arguments are read as operands for the character
-// `character` (relative numbers name that character), except the variable that route commands
-// 28 and 55 write.
-MoveRoute CopyRouteWithOperands(Game_EventInterpreter& interpreter, const MoveRoute& route,
-                                int32_t character);

@@ -1,19 +1,22 @@
-#include "interpreter/control/event_control.h"
+#include "commands/event_control_commands.h"
 
 #include <cstdint>
 
+#include "commands/character_ref.h"
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "data/events/move_route.h"
-#include "interpreter/control/event_control_links.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/variable_ids.h"
 #include "interpreter/variables/variable_store.h"
+#include "map/current_map/game_current_map.h"
+#include "map/current_map/map_characters.h"
+#include "map/route/route_runner.h"
 #include "messages/message_dictionary.h"
+#include "presentation/transition/held_screen.h"
 
 namespace {
 
@@ -25,6 +28,30 @@ constexpr int32_t kRunRouteAtOnceValue = 50;
 constexpr int32_t kResetHistoryValue = 120;
 constexpr int32_t kResetByCommand = 2;
 
+// A copy of `route` whose route-command arguments are read as operands for the character
+// `character` (relative numbers name that character), except the variable that route commands
+// 28 and 55 write.
+MoveRoute CopyRouteWithOperands(Game_EventInterpreter& in, const MoveRoute& route,
+                                int32_t character) {
+    MoveRoute copy = route;
+    const int32_t kept = in.map_event_id;
+    in.map_event_id = character;
+    for (RouteCommand& step : copy.Commands) {
+        for (size_t i = 0; i < step.IntArgs.size(); ++i) {
+            // Route commands 28 and 55 write into the variable their first argument names.
+            if (i == 0 && (step.Code == 28 || step.Code == 55)) continue;
+            step.IntArgs[i] = in.GetOperandValue(step.IntArgs[i]);
+        }
+    }
+    in.map_event_id = kept;
+    return copy;
+}
+
+// Starts the erase fade of map event `id` of the current map, when it holds one.
+void EraseMapEvent(int32_t id, int32_t frames) {
+    if (Game_Event* event = FindMapEvent(id)) event->StartEventErase(frames);
+}
+
 }  // namespace
 
 bool StopEventCommand(Game_EventInterpreter& in) {
@@ -34,13 +61,12 @@ bool StopEventCommand(Game_EventInterpreter& in) {
 
 bool EraseEventCommand(Game_EventInterpreter& in) {
     const EventCommand& command = *in.CurrentCommand;
-    EventControlLinks& links = ControlLinks();
     const int32_t stored = CommandArg(command, 1);
     const int32_t event = in.GetOperandValue(stored);
     int32_t frames = in.GetOperandValue(CommandArg(command, 2));
     if (frames < 0) frames = 0;
     if (stored >= 0) {
-        if (links.MapEventPageCount(event) >= 0) links.StartEventErase(event, frames);
+        EraseMapEvent(event, frames);
         // The turn ends; the next command runs in the next frame.
         in.Line += 1;
         return false;
@@ -53,11 +79,11 @@ bool EraseEventCommand(Game_EventInterpreter& in) {
         // Reported once: the event goes on with its next command.
         return true;
     }
-    if (in.MapId != Hooks().CurrentMapNumber()) {
+    if (in.MapId != CurrentMap().MapId) {
         in.EndCommandList();
         return false;
     }
-    if (in.MapEventId() >= 0) links.StartEventErase(in.MapEventId(), frames);
+    if (in.MapEventId() >= 0) EraseMapEvent(in.MapEventId(), frames);
     in.EndCommandList();
     if (in.IsMain != 0 && in.CallDepth == 0) in.PickNextEvent();
     return false;
@@ -81,7 +107,7 @@ bool EndGameCommand(Game_EventInterpreter& in) {
 
 bool HideMapCommand(Game_EventInterpreter&) {
     Game().state.MapDisplayOn = 0;
-    ControlLinks().HoldScreen();
+    HoldScreen();
     return true;
 }
 
@@ -90,37 +116,24 @@ bool ShowMapCommand(Game_EventInterpreter&) {
     return true;
 }
 
-MoveRoute CopyRouteWithOperands(Game_EventInterpreter& in, const MoveRoute& route,
-                                int32_t character) {
-    MoveRoute copy = route;
-    const int32_t kept = in.map_event_id;
-    in.map_event_id = character;
-    for (RouteCommand& step : copy.Commands) {
-        for (size_t i = 0; i < step.IntArgs.size(); ++i) {
-            // Route commands 28 and 55 write into the variable their first argument names.
-            if (i == 0 && (step.Code == 28 || step.Code == 55)) continue;
-            step.IntArgs[i] = in.GetOperandValue(step.IntArgs[i]);
-        }
-    }
-    in.map_event_id = kept;
-    return copy;
-}
-
 bool MoveRouteCommand(Game_EventInterpreter& in) {
     const EventCommand& command = *in.CurrentCommand;
-    EventControlLinks& links = ControlLinks();
     const int32_t character = ResolveCharacterRef(in, CommandArg(command, 1));
     if (character == kNoCharacter) return true;
-    if (character >= 0) links.RefreshEventPage(character);
+    if (character >= 0) {
+        if (Game_Event* event = FindMapEvent(character)) event->RefreshEventPage(true);
+    }
     static const MoveRoute kNoRoute;
     const MoveRoute& route = command.MoveRoutes.empty() ? kNoRoute : command.MoveRoutes.front();
     if ((route.RouteOptions & kRouteWaitsUntilDone) != 0) in.WaitCharacter = CommandArg(command, 1);
     const MoveRoute copy = Game().globals.DataVersion >= kRouteOperandsVersion
                                ? CopyRouteWithOperands(in, route, character)
                                : route;
-    links.StartForcedRoute(character, copy);
+    Game_Character* moved = FindCharacter(character);
+    if (moved == nullptr) return true;
+    StartForcedRoute(*moved, copy);
     if (GameVariables().ReadVariable(variable_ids::kSystemValueBase + kRunRouteAtOnceValue) != 0) {
-        links.RunForcedRoute(character);
+        RunForcedRoute(*moved);
     }
     return true;
 }

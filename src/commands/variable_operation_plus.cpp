@@ -1,23 +1,26 @@
-#include "interpreter/commands/variable_operation_plus.h"
+#include "commands/variable_operation_plus.h"
 
 #include <cstdlib>
 
+#include "commands/character_ref.h"
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
 #include "core/input/input_state.h"
 #include "core/input/pad_records.h"
-#include "core/startup/subsystem_hooks.h"
 #include "data/settings/game_settings.h"
 #include "interpreter/commands/calc_clamp.h"
-#include "interpreter/control/event_control_links.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "kit/input/input.h"
 #include "kit/system/system_info.h"
+#include "map/current_map/game_current_map.h"
+#include "map/world/map_facts.h"
 #include "messages/message_dictionary.h"
+#include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_range.h"
+#include "sound/manager/sound_manager.h"
 
 namespace {
 
@@ -44,8 +47,8 @@ void ReportPositionOutsideMap(int32_t x, int32_t y, bool half_tiles) {
     if (game.globals.TestPlayFlag != 1 || record.position_error_shown) return;
     if (game.globals.DataVersion <= 229 || (game.globals.TestOptionFlags & 1) != 0) return;
     const int32_t unit = half_tiles ? 2 : 1;
-    const int32_t last_x = VariablePlusLinks().MapGameFact(15) * unit - 1;
-    const int32_t last_y = VariablePlusLinks().MapGameFact(16) * unit - 1;
+    const int32_t last_x = MapGameFact(15) * unit - 1;
+    const int32_t last_y = MapGameFact(16) * unit - 1;
     if (x >= 0 && y >= 0 && x <= last_x && y <= last_y) return;
     record.position_error_shown = true;
     ShowErrorScreen(true,
@@ -66,7 +69,7 @@ int32_t MapPositionValue(Game_EventInterpreter& in, const EventCommand& command,
     if (item > 19) return 0;
     const int64_t unit = half_tiles ? 1 : 2;
     const auto half = [unit](int32_t v) { return static_cast<int32_t>(ClampCalcResult(v * unit)); };
-    return VariablePlusLinks().MapPositionFact(half(x), half(y), item);
+    return MapPositionFact(half(x), half(y), item);
 }
 
 // The innermost running interpreter of the main interpreter's chain; null while it is idle.
@@ -96,21 +99,19 @@ int32_t SoundNumber(int32_t number, int32_t count) {
 int32_t GameFactValue(Game_EventInterpreter& in, int32_t item) {
     GameState& game = Game();
     const InputState& input = Input();
-    SubsystemHooks& hooks = Hooks();
     switch (item) {
         case 0:
-            return game.control.TransferPending != 0 ? game.control.TargetMap
-                                                     : hooks.CurrentMapNumber();
+            return game.control.TransferPending != 0 ? game.control.TargetMap : CurrentMap().MapId;
         case 1:
             return SoundNumber(game.state.BgmNumber, game.control.BgmCount);
         case 2:
             return SoundNumber(game.state.BgsNumber, game.control.BgsCount);
         case 3:
         case 4:
-            return hooks.CurrentSoundPositionMs(item - 3);
+            return CurrentSoundPositionMs(item - 3);
         case 5:
         case 6:
-            return hooks.CurrentSoundLengthMs(item - 5);
+            return CurrentSoundLengthMs(item - 5);
         case 7:
         case 8:
         case 9: {
@@ -127,7 +128,7 @@ int32_t GameFactValue(Game_EventInterpreter& in, int32_t item) {
         case 15:
         case 16:
         case 25:
-            return VariablePlusLinks().MapGameFact(item);
+            return MapGameFact(item);
         case 14:
             return in.MapEventId();
         case 17:
@@ -200,16 +201,6 @@ bool Combine(int32_t op, int64_t x, int64_t n, int32_t& result) {
 
 }  // namespace
 
-VariablePlusLinkTable& VariablePlusLinks() {
-    // Wiring between the libraries, like the frame loop's hooks: it holds no game state.
-    static VariablePlusLinkTable links;
-    return links;
-}
-
-void ResetVariablePlusLinks() {
-    VariablePlusLinks() = VariablePlusLinkTable{};
-}
-
 bool VariableOperationPlusCommand(Game_EventInterpreter& in) {
     const EventCommand& command = *in.CurrentCommand;
     const int32_t flags = CommandArg(command, 2);
@@ -224,9 +215,7 @@ bool VariableOperationPlusCommand(Game_EventInterpreter& in) {
     switch ((flags >> 12) & 15) {
         case kCharacter: {
             const int32_t ref = ResolveCharacterRef(in, CommandArg(command, 3));
-            n = ref == kNoCharacter
-                    ? -1
-                    : VariablePlusLinks().CharacterFact(ref, CommandArg(command, 4));
+            n = ref == kNoCharacter ? -1 : CharacterFact(ref, CommandArg(command, 4));
             break;
         }
         case kMapPosition:
@@ -236,13 +225,13 @@ bool VariableOperationPlusCommand(Game_EventInterpreter& in) {
             n = GameFactValue(in, CommandArg(command, 3));
             break;
         case kPicture:
-            n = VariablePlusLinks().PictureProperty(in.GetOperandValue(CommandArg(command, 3)),
-                                                    CommandArg(command, 4));
+            n = GetPicturePropertyByNumber(
+                LivePictures(), in.GetOperandValue(CommandArg(command, 3)), CommandArg(command, 4));
             break;
         default:
             return true;
     }
-    Links().RequestEventRefresh();
+    CurrentMap().EventRefreshRequested = 1;
 
     int32_t result = 0;
     if (!Combine((flags >> 8) & 15, x, n, result)) return true;

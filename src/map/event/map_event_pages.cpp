@@ -1,0 +1,28 @@
+// The map's side of interpreter/services/map_event_pages.h.
+
+#include "interpreter/services/map_event_pages.h"
+
+#include "map/current_map/map_characters.h"
+#include "map/event/game_event.h"
+
+int32_t MapEventPageCount(int32_t id) {
+    const Game_Event* e = FindMapEvent(id);
+    return e == nullptr ? -1 : int32_t(e->Definition.Pages.size());
+}
+
+bool CopyMapEventPage(int32_t id, int32_t page, std::vector<EventCommand>& commands) {
+    const Game_Event* e = FindMapEvent(id);
+    if (e == nullptr) return false;
+    if (page < 0) {
+        // The active page as the event runs it; none active gives an empty list.
+        commands = e->ActivePage >= 0 ? e->Commands : std::vector<EventCommand>();
+        return true;
+    }
+    if (size_t(page) >= e->Definition.Pages.size()) return false;
+    commands = e->Definition.Pages[size_t(page)].Commands;
+    return true;
+}
+
+void RequestMapEventStart(int32_t id) {
+    if (Game_Event* e = FindMapEvent(id)) e->RequestEventStart();
+}
