@@ -23,7 +23,6 @@ using kit::DeviceEvents;
 // below until its name is added here.
 // clang-format off
 #define HOOKS_OF_SUBSYSTEM_HOOKS(X) \
-    X(RequestEventRefresh) \
     X(SetMaskEnabled) \
     X(ResetSoundManager) \
     X(WriteSoundValue) \
@@ -32,7 +31,6 @@ using kit::DeviceEvents;
     X(UpdateInput)
 
 #define HOOKS_OF_INTERPRETER_LINKS(X) \
-    X(RequestEventRefresh) \
     X(SetFontFace) \
     X(ConfineMouse) \
     X(WatchNumberStore) \

@@ -18,7 +18,6 @@
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "map/current_map/character_attributes.h"
-#include "map/current_map/map_wiring.h"
 #include "map/event/event_wiring.h"
 #include "map/event/game_event.h"
 #include "map/player/game_player.h"
@@ -88,7 +87,6 @@ class EventFixture : public MapFixture {
         MapFixture::SetUp();
         ResetHooks();
         ResetLinks();
-        WireMapHooks(Hooks());
         WireEventsAndPlayer();
         ConnectVariableHost(
             {[] { return CurrentMap().MapId; }, &MapCharacterAttributes(), nullptr});

@@ -23,10 +23,6 @@ struct SubsystemHooks {
     // Rebuilds the system and user databases and, unless `mode` is non-zero, the variable
     // database, from their files.
 
-    // --- Map and characters ------------------------------------------------------------------
-    // Sets EventRefreshRequested and marks the player's compared state word as changed.
-    std::function<void()> RequestEventRefresh = [] {};
-
     // --- Screen presentation -----------------------------------------------------------------
     std::function<void(int mode)> SetMaskEnabled = [](int) {};
 

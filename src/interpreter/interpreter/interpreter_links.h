@@ -1,7 +1,7 @@
 #pragma once
 
 // What is left of the table through which code of the interpreter reaches the subsystems above
-// it (the map transfer's transition, font faces and mouse confinement, the watches). The
+// it (font faces and mouse confinement, the watches). The
 // interpreter's run loop asks the map, the screen and the downloads through the services of
 // interpreter/services/ instead. Each entry is filled when the runtime is wired together and
 // goes once its last caller calls the subsystem itself.
@@ -13,12 +13,6 @@
 class Game_EventInterpreter;
 
 struct InterpreterLinks {
-    // --- map and characters
-    // Asks for a refresh of the event pages after this frame's interpreters ran (the variable
-    // operation plus command); starts as the map's RequestEventRefresh
-    // (interpreter/services/map_events.h), which the run loop calls itself.
-    std::function<void()> RequestEventRefresh;
-
     // --- screen
     // Gives font slot 0..4 the face that a system string named.
     std::function<void(int32_t slot, const std::string& face)> SetFontFace =

@@ -18,7 +18,6 @@
 #include "map/current_map/character_attributes.h"
 #include "map/current_map/game_current_map.h"
 #include "map/current_map/map_services.h"
-#include "map/current_map/map_wiring.h"
 #include "map/event/event_wiring.h"
 #include "map/layers/backdrop_layer.h"
 #include "map/player/game_player.h"
@@ -47,8 +46,6 @@ void WireSubsystems() {
     SubsystemHooks& h = Hooks();
     // Game data files.
     WireGameData();
-    // Map and characters.
-    WireMapHooks(h);
     // The variable store reaches the current map's number and its characters.
     ConnectVariableHost({[] { return CurrentMap().MapId; }, &MapCharacterAttributes(),
                          [](int32_t number) { return GetPictureText(LivePictures(), number); }});
