@@ -10,7 +10,6 @@
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/interpreter_links.h"
-#include "interpreter/variables/system_value_links.h"
 #include "kit/gfx/device_events.h"
 #include "map/current_map/map_services.h"
 
@@ -25,14 +24,9 @@ using kit::DeviceEvents;
 #define HOOKS_OF_SUBSYSTEM_HOOKS(X) \
     X(SetMaskEnabled) \
     X(ResetSoundManager) \
-    X(WriteSoundValue) \
-    X(ReadSoundValue) \
-    X(CancelDownload) \
     X(UpdateInput)
 
 #define HOOKS_OF_INTERPRETER_LINKS(X) \
-    X(SetFontFace) \
-    X(ConfineMouse) \
     X(WatchNumberStore) \
     X(WatchTextStore)
 
@@ -65,15 +59,6 @@ using kit::DeviceEvents;
     X(RecordInputFrame) \
     X(PlayInputFrame)
 
-#define HOOKS_OF_SYSTEM_VALUE_LINKS(X) \
-    X(PlayerMoving) \
-    X(MapView) \
-    X(SetMapScroll) \
-    X(SetFogByNumber) \
-    X(SetPanoramaByNumber) \
-    X(ClearFontCache)
-
-
 // clang-format on
 
 // Every entry of a table is a std::function, and every std::function has one size, so a table's
@@ -97,7 +82,6 @@ PELTA_CHECK_TABLE(ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT)
 PELTA_CHECK_TABLE(PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT)
 PELTA_CHECK_TABLE(kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT)
 PELTA_CHECK_TABLE(InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK)
-PELTA_CHECK_TABLE(SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS)
 
 // Whether a hook still holds its table's declared default (the no-op each entry starts as): the
 // same callable type. An empty hook counts too: calling it would throw.
@@ -145,7 +129,6 @@ const TableWalker kTables[] = {
     PELTA_TABLE(PendingSaves, PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT),
     PELTA_TABLE(DeviceEvents, kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT),
     PELTA_TABLE(InputRecorderLinks, InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK),
-    PELTA_TABLE(SystemValueHooks, SystemValueLinks, HOOKS_OF_SYSTEM_VALUE_LINKS),
 };
 
 void WalkAll(const std::function<void(const std::string& name, bool at_default)>& visit) {
@@ -179,7 +162,6 @@ void ResetAllHookTables() {
     ResetLinks();
     ResetMapHooks();
     InputRecorderLinks() = InputRecorderLink{};
-    ResetSystemValueHooks();
 }
 
 WiringReport CheckWiring() {

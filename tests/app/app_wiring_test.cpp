@@ -86,9 +86,9 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     const std::vector<std::string> names = AllHookNames();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    for (const char* name : {"DeviceEvents.ReloadImages", "Hooks.UpdateInput",
-                             "Links.WatchTextStore", "MapHooks.DrawStringInput",
-                             "InputRecorderLinks.PlayInputFrame"})
+    for (const char* name :
+         {"DeviceEvents.ReloadImages", "Hooks.UpdateInput", "Links.WatchTextStore",
+          "MapHooks.DrawStringInput", "InputRecorderLinks.PlayInputFrame"})
         EXPECT_TRUE(Contains(names, name)) << name;
 }
 
@@ -109,8 +109,8 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
         {"DeviceEvents.ReloadImages", [] { kit::ResetDeviceEvents(); }, true},
         {"Hooks.UpdateInput", [] { Hooks().UpdateInput = nullptr; }, true},
         {"ErrorBox.Draw", [] { ResetErrorBox(); }, false},
-        {"Links.ConfineMouse", [] { Links().ConfineMouse = [](int32_t) {}; }, false},
-        {"Links.ConfineMouse", [] { ResetLinks(); }, true},
+        {"Hooks.UpdateInput", [] { Hooks().UpdateInput = [] {}; }, false},
+        {"Hooks.UpdateInput", [] { ResetHooks(); }, true},
         {"MapHooks.RunForcedRoute",
          [] {
              ResetMapHooks();

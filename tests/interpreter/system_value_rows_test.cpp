@@ -5,26 +5,31 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/game_state.h"
 #include "core/input/input_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/live_variable_host.h"
-#include "interpreter/variables/system_value_links.h"
 #include "interpreter/variables/system_value_table.h"
 #include "interpreter/variables/variable_store.h"
 #include "interpreter_script_support.h"
 #include "kit/backend/headless_backend.h"
 #include "map/current_map/game_current_map.h"
+#include "map/layers/backdrop_layer.h"
+#include "map/player/game_player.h"
+#include "map/scene/map_scene.h"
 #include "messages/message_dictionary.h"
 #include "messages/message_language.h"
+#include "presentation/fonts/font_cache.h"
+#include "sound/manager/sound_manager.h"
 #include "support/frame_driver.h"
 #include "support/game_fixture.h"
 
@@ -44,38 +49,37 @@ nlohmann::json TableGame() {
     return test_support::CompleteGame({{"maps", nlohmann::json::array({map})}});
 }
 
-// What the writes set off, counted by wrapping the wired services.
-struct Calls {
-    int cancel_download = 0;
-    int fog_rebuilt = 0;
-    int panorama_rebuilt = 0;
-    int font_cache_cleared = 0;
-    std::vector<std::pair<int32_t, int32_t>> music;  // (value number, value)
+// What a write reaches beyond the store, read from the subsystems themselves: the playing music
+// of the sound manager, the font cache, the map scene's fog and panorama. Before each row the
+// test leaves a mark in each (a font in the cache, a number the fog and panorama layers have
+// already taken, which no row writes); a row that reaches one changes its mark, every other row
+// leaves it.
+enum Reach : unsigned { kNothing = 0, kMusic = 1, kFonts = 2, kFog = 4, kPanorama = 8 };
+
+constexpr int32_t kSeenMark = 7;
+
+struct Reached {
+    std::vector<int32_t> music;  // BGM and BGS: level, level faded from, fade counter, pitch
+    bool font_cached = false;
+    int32_t fog_seen = 0;
+    int32_t panorama_seen = 0;
 };
 
-void CountCalls(Calls& calls) {
-    SubsystemHooks& hooks = Hooks();
-    hooks.CancelDownload = [&, real = hooks.CancelDownload] {
-        ++calls.cancel_download;
-        real();
-    };
-    hooks.WriteSoundValue = [&, real = hooks.WriteSoundValue](int32_t x, int32_t v, bool live) {
-        calls.music.push_back({x, v});
-        real(x, v, live);
-    };
-    SystemValueLinks& links = SystemValueHooks();
-    links.SetFogByNumber = [&, real = links.SetFogByNumber] {
-        ++calls.fog_rebuilt;
-        real();
-    };
-    links.SetPanoramaByNumber = [&, real = links.SetPanoramaByNumber] {
-        ++calls.panorama_rebuilt;
-        real();
-    };
-    links.ClearFontCache = [&, real = links.ClearFontCache] {
-        ++calls.font_cache_cleared;
-        real();
-    };
+void LeaveMarks() {
+    GetFont(0, 16, 5, 0, 1);
+    CurrentMapScene()->Fog->SettingSeen = kSeenMark;
+    CurrentMapScene()->Panorama->SettingSeen = kSeenMark;
+}
+
+Reached ReadReached() {
+    Reached r;
+    for (const MusicChannel* channel : {&TheSoundManager().Bgm, &TheSoundManager().Bgs})
+        r.music.insert(r.music.end(), {channel->Level, channel->FadeFromLevel, channel->FadeCounter,
+                                       channel->PitchPercent});
+    r.font_cached = CachedFontHandle(0, 16, 0, 1) != 0;
+    r.fog_seen = CurrentMapScene()->Fog->SettingSeen;
+    r.panorama_seen = CurrentMapScene()->Panorama->SettingSeen;
+    return r;
 }
 
 struct ValueRow {
@@ -84,7 +88,9 @@ struct ValueRow {
     int32_t written;    // the value written
     int32_t read_back;  // read right after the write (kAny: not fixed by the game)
     // What the write did besides, checked right after it.
-    std::function<void(const Calls&)> effect = {};
+    std::function<void()> effect = {};
+    // The subsystems the write reaches (see Reach).
+    unsigned reaches = kNothing;
 };
 
 TEST(SystemValueRows, EveryValueFreshAfterAWriteAndWithItsEffect) {
@@ -123,11 +129,10 @@ TEST(SystemValueRows, EveryValueFreshAfterAWriteAndWithItsEffect) {
         {27, 14, 11, 11},
         {28, kAny, 500, 500},
         {29, 0, 77, 77},
-        {30, kAny, 321, kAny,
-         [&](const Calls&) { EXPECT_EQ(g.state.PlayTimeRemainderMs, 321); }},
+        {30, kAny, 321, kAny, [&] { EXPECT_EQ(g.state.PlayTimeRemainderMs, 321); }},
         {31, kAny, 5, kAny},
         {32, kAny, 5, kAny},
-        {33, 0, 2, 2, [&](const Calls&) { EXPECT_FLOAT_EQ(g.state.GetFrameSkipFactor(), 0.25f); }},
+        {33, 0, 2, 2, [&] { EXPECT_FLOAT_EQ(g.state.GetFrameSkipFactor(), 0.25f); }},
         {34, -1, 5, -1},
         {35, 0, 1, 0},
         {36, 0, -2, -2},
@@ -142,46 +147,47 @@ TEST(SystemValueRows, EveryValueFreshAfterAWriteAndWithItsEffect) {
         {45, 0, 5, 0},
         {46, 0, 5, 0},
         {47, 0, 5, 0},
-        {48, -1, -1, -1, [](const Calls& c) { EXPECT_EQ(c.cancel_download, 1); }},
+        // -1 cancels a running download (with none running it does nothing): shown where a
+        // download runs, in the download command's tests.
+        {48, -1, -1, -1},
         {49, 0, 4, 4},
         {50, 0, 1, 1},
         {51, 0, 5, 0},
         // Keys: a key another slot holds moves to it, swapping; codes outside the tables are
         // refused.
         {52, 144, 150, 150},
-        {53, 145, 150, 150,
-         [&](const Calls&) { EXPECT_EQ(game.Variable(kValueBase + 52), 145); }},
+        {53, 145, 150, 150, [&] { EXPECT_EQ(game.Variable(kValueBase + 52), 145); }},
         {54, 146, 99, 146},
         {55, 301, 305, 305},
-        {56, 302, 305, 305,
-         [&](const Calls&) { EXPECT_EQ(game.Variable(kValueBase + 55), 302); }},
+        {56, 302, 305, 305, [&] { EXPECT_EQ(game.Variable(kValueBase + 55), 302); }},
         {57, 303, 400, 303},
         {58, -1, 5, -1},
         {59, 0, 1, 1},
         {60, 0, 1, 1},
-        {61, -1, -1, -1, [](const Calls& c) { EXPECT_EQ(c.fog_rebuilt, 1); }},
+        // The scene's fog and panorama take their number again at once.
+        {61, -1, -1, -1, {}, kFog},
         {62, 0, 2, 2},
         {63, 0, 3, 3},
         {64, 0, 1, 1},
         {65, 255, 128, 128},
-        {66, -1, -1, -1, [](const Calls& c) { EXPECT_EQ(c.panorama_rebuilt, 1); }},
+        {66, -1, -1, -1, {}, kPanorama},
         {67, 0, 4, 4},
         {68, 0, 5, 5},
         // The game asks for the confinement and the player's switch is on: the pointer is kept
         // in the window, and the title says so.
         {69, 0, 1, 1,
-         [&](const Calls&) {
+         [&] {
              EXPECT_TRUE(backend.MouseConfinement().has_value());
              EXPECT_EQ(g.control.TitleInfoMode, -10);
          }},
-        {70, 1, 0, 0, [&](const Calls&) { EXPECT_FALSE(backend.MouseConfinement().has_value()); }},
+        {70, 1, 0, 0, [&] { EXPECT_FALSE(backend.MouseConfinement().has_value()); }},
         {71, kAny, 100, 100,
-         [&](const Calls&) {
+         [&] {
              EXPECT_EQ(backend.Mouse().x, 100);
              EXPECT_EQ(Input().previous_mouse_x, 100);
          }},
         {72, kAny, 60, 60,
-         [&](const Calls&) {
+         [&] {
              EXPECT_EQ(backend.Mouse().y, 60);
              EXPECT_EQ(Input().previous_mouse_y, 60);
          }},
@@ -207,25 +213,22 @@ TEST(SystemValueRows, EveryValueFreshAfterAWriteAndWithItsEffect) {
         {92, -1, 5, -1},
         {93, -1, 5, -1},
         {94, -1, 5, -1},
-        // The playing music's values reach the sound manager at once.
-        {95, 0, 80, 80,
-         [](const Calls& c) { EXPECT_EQ(c.music.back(), std::make_pair(95, 80)); }},
-        {96, 100, 120, 120,
-         [](const Calls& c) { EXPECT_EQ(c.music.back(), std::make_pair(96, 120)); }},
-        {97, 0, 70, 70,
-         [](const Calls& c) { EXPECT_EQ(c.music.back(), std::make_pair(97, 70)); }},
-        {98, 100, 90, 90,
-         [](const Calls& c) { EXPECT_EQ(c.music.back(), std::make_pair(98, 90)); }},
+        // The playing music's values reach the sound manager at once: the volume by the master
+        // volume (100), the pitch as it is.
+        {95, 0, 80, 80, [] { EXPECT_EQ(TheSoundManager().Bgm.Level, 80); }, kMusic},
+        {96, 100, 120, 120, [] { EXPECT_EQ(TheSoundManager().Bgm.PitchPercent, 120); }, kMusic},
+        {97, 0, 70, 70, [] { EXPECT_EQ(TheSoundManager().Bgs.Level, 70); }, kMusic},
+        {98, 100, 90, 90, [] { EXPECT_EQ(TheSoundManager().Bgs.PitchPercent, 90); }, kMusic},
         {99, -1, 5, -1},
-        {100, 100, -5, 0,
-         [](const Calls& c) { EXPECT_EQ(c.music.back(), std::make_pair(100, -5)); }},
-        {101, 100, 40, 40,
-         [](const Calls& c) { EXPECT_EQ(c.music.back(), std::make_pair(101, 40)); }},
+        // A master volume applies to the volume written above as it is written, before it is
+        // raised to 0: -5 x 80 / 100 and 40 x 70 / 100.
+        {100, 100, -5, 0, [] { EXPECT_EQ(TheSoundManager().Bgm.Level, -4); }, kMusic},
+        {101, 100, 40, 40, [] { EXPECT_EQ(TheSoundManager().Bgs.Level, 28); }, kMusic},
         {102, 100, -5, -5},
         {103, -1, 5, -1},
         // The view of a 30 x 20 map without loop stops one screen before its edges.
-        {104, 0, 10000, 320, [](const Calls&) { EXPECT_EQ(CurrentMap().MapScrollX, 1280); }},
-        {105, 0, 10000, 161, [](const Calls&) { EXPECT_EQ(CurrentMap().MapScrollY, 644); }},
+        {104, 0, 10000, 320, [] { EXPECT_EQ(CurrentMap().MapScrollX, 1280); }},
+        {105, 0, 10000, 161, [] { EXPECT_EQ(CurrentMap().MapScrollY, 644); }},
         {106, -1, 5, -1},
         {107, -1, 5, -1},
         {108, kAny, 5, kAny},
@@ -240,12 +243,13 @@ TEST(SystemValueRows, EveryValueFreshAfterAWriteAndWithItsEffect) {
         {117, 480, 5, 480},
         {118, 32, 5, 32},
         {119, 1, 5, 1},
-        {120, 0, 5, 2, [&](const Calls&) { EXPECT_EQ(g.globals.ResetHistory, 2); }},
+        {120, 0, 5, 2, [&] { EXPECT_EQ(g.globals.ResetHistory, 2); }},
         {121, 0, 1, 1},
         {122, 0, 4, 1},
         {123, 0, -4, 0},
         {124, -1, 5, -1},
-        {125, 5, 99, 10, [](const Calls& c) { EXPECT_EQ(c.font_cache_cleared, 1); }},
+        // Fonts of another weight are made afresh: the cache is emptied.
+        {125, 5, 99, 10, {}, kFonts},
         {126, -1, 5, -1},
         {127, 0, 3, 1},
         {128, -1, 5, -1},
@@ -258,16 +262,17 @@ TEST(SystemValueRows, EveryValueFreshAfterAWriteAndWithItsEffect) {
         {135, 1, 0, 0},
         {136, -1, 5, -1},
         // The window's magnification is at least 25 percent.
-        {137, 100, 10, 25,
-         [&](const Calls&) { EXPECT_DOUBLE_EQ(backend.Settings().window_scale, 0.25); }},
+        {137, 100, 10, 25, [&] { EXPECT_DOUBLE_EQ(backend.Settings().window_scale, 0.25); }},
+        // A new screen mode makes every font afresh.
         {138, 0, 2, 2,
-         [&](const Calls&) {
+         [&] {
              EXPECT_TRUE(backend.Settings().fullscreen);
              EXPECT_EQ(g.globals.WindowMode, 0);
-         }},
+         },
+         kFonts},
         {139, 1, 7, 1},
         {140, -1, 5, -1},
-        {141, kAny, 5, 1, [](const Calls&) { EXPECT_EQ(MessageLanguage(), 1); }},
+        {141, kAny, 5, 1, [] { EXPECT_EQ(MessageLanguage(), 1); }},
         {142, -1, 5, -1},
         {143, 1, 5, 1},
         {144, -1, 5, -1},
@@ -281,7 +286,6 @@ TEST(SystemValueRows, EveryValueFreshAfterAWriteAndWithItsEffect) {
     for (const ValueRow& row : rows) named.insert(row.x);
     for (const SystemValueRow& row : SystemValueRows()) EXPECT_TRUE(named.count(row.x)) << row.x;
 
-    Calls calls;
     const int result = game.Run(1, [&](int) {
         std::vector<int32_t> fresh;
         for (const ValueRow& row : rows) fresh.push_back(game.Variable(kValueBase + row.x));
@@ -290,19 +294,25 @@ TEST(SystemValueRows, EveryValueFreshAfterAWriteAndWithItsEffect) {
                 EXPECT_EQ(fresh[i], rows[i].fresh) << "fresh " << rows[i].x;
             }
         }
-        CountCalls(calls);
         VariableStore& store = GameVariables();
         for (const ValueRow& row : rows) {
             SCOPED_TRACE(testing::Message() << "value " << row.x);
+            LeaveMarks();
+            const Reached before = ReadReached();
             store.StoreVariable(kValueBase + row.x, row.written);
             if (row.read_back != kAny) {
                 EXPECT_EQ(store.ReadVariable(kValueBase + row.x), row.read_back);
             }
-            if (row.effect) row.effect(calls);
+            if (row.effect) row.effect();
+            // Only the rows that change the music, the fonts, the fog or the panorama reach them.
+            const Reached after = ReadReached();
+            if ((row.reaches & kMusic) == 0) {
+                EXPECT_EQ(after.music, before.music);
+            }
+            EXPECT_EQ(after.font_cached, (row.reaches & kFonts) == 0);
+            EXPECT_EQ(after.fog_seen, (row.reaches & kFog) != 0 ? -1 : kSeenMark);
+            EXPECT_EQ(after.panorama_seen, (row.reaches & kPanorama) != 0 ? -1 : kSeenMark);
         }
-        // Only the rows that change the music or the fonts reached them.
-        EXPECT_EQ(calls.music.size(), 6u);
-        EXPECT_EQ(calls.font_cache_cleared, 1);
     });
     ASSERT_EQ(result, 0);
 }
@@ -471,111 +481,146 @@ TEST(SystemValueRows, WindowMagnificationAndScreenModes) {
 
 namespace {
 
+// A started game on a start map of this size and loop mode (1 across, 2 down, 3 both), with
+// tile data the player can walk on; `check` runs after each of its frames.
+void PlayOnMap(int32_t width, int32_t height, int32_t loop,
+               const std::function<void(int frame)>& check, int frames = 1) {
+    const nlohmann::json map = {
+        {"file", test_support::kStartMapFile},
+        {"name", "Start"},
+        {"width", width},
+        {"height", height},
+        {"tileset", 0},
+        {"loop", loop},
+        {"tiles", nlohmann::json::array({{{"layer", 0}, {"x", 0}, {"y", 0}, {"code", 0}}})}};
+    const nlohmann::json tileset = {
+        {"name", "Tiles"}, {"flags", std::vector<int>(48, 0)}, {"tags", std::vector<int>(48, 0)}};
+    test_support::FrameDriver game(test_support::CompleteGame(
+        {{"maps", nlohmann::json::array({map})},
+         {"tilesets", {{"tilesets", nlohmann::json::array({tileset})}}}}));
+    ASSERT_EQ(game.Run(frames, check), 0);
+}
+
+// The map view's scroll, written and read in pixels, kept in quarter pixels. A looping map's
+// view reads within one turn of the map.
+TEST(SystemValueRows, TheMapViewScrollFollowsTheMapsSizeAndLoop) {
+    struct Case {
+        const char* name;
+        int32_t width, height, loop;  // the map, its view starting at its corner
+        int32_t x;                    // 104 or 105
+        int32_t written;
+        int32_t scroll;  // MapScrollX or MapScrollY afterwards
+        int32_t read;
+    };
+    const Case cases[] = {
+        {"30 wide, to the right edge", 30, 20, 0, 104, 10000, 1280, 320},
+        {"30 wide, left of 0", 30, 20, 0, 104, -5, 0, 0},
+        {"narrower than a screen", 15, 20, 0, 104, 10000, 0, 0},
+        {"20 high, to the bottom", 30, 20, 0, 105, 10000, 644, 161},
+        {"looping across, far left", 30, 20, 1, 104, -1000, -1276, -319},
+        {"looping across, far right", 30, 20, 1, 104, 700, 2560, 640},
+        {"looping down, far up", 30, 20, 2, 105, -1000, -964, -241},
+        // The bottom limit lies past the last row the read keeps: it reads one turn up.
+        {"looping down, far down", 30, 20, 2, 105, 500, 1604, -239},
+    };
+    // One game for each map; its cases in turn.
+    std::map<std::array<int32_t, 3>, std::vector<const Case*>> by_map;
+    for (const Case& c : cases) by_map[{c.width, c.height, c.loop}].push_back(&c);
+    for (const auto& [shape, map_cases] : by_map) {
+        PlayOnMap(shape[0], shape[1], shape[2], [&](int) {
+            Game_CurrentMap& map = CurrentMap();
+            for (const Case* c : map_cases) {
+                SCOPED_TRACE(c->name);
+                map.MapScrollX = map.MapScrollY = 0;
+                VariableStore store;
+                store.StoreVariable(kValueBase + c->x, c->written);
+                EXPECT_EQ(c->x == 104 ? map.MapScrollX : map.MapScrollY, c->scroll);
+                EXPECT_EQ(c->x == 104 ? map.MapScrollY : map.MapScrollX, 0);
+                EXPECT_EQ(store.ReadVariable(kValueBase + c->x), c->read);
+            }
+        });
+    }
+}
+
+TEST(SystemValueRows, ALoopingViewReadsWithinOneTurn) {
+    struct Case {
+        int32_t scroll_x;  // quarter pixels, on a 30 x 20 map looping both ways
+        int32_t read;
+    };
+    const Case cases[] = {{4 * 1060, 100}, {4 * 900, -60}, {4 * 640, 640}, {-4 * 100, -100}};
+    PlayOnMap(30, 20, 3, [&](int) {
+        for (const Case& c : cases) {
+            CurrentMap().MapScrollX = c.scroll_x;
+            VariableStore store;
+            EXPECT_EQ(store.ReadVariable(kValueBase + 104), c.read) << c.scroll_x;
+        }
+    });
+}
+
+// Value 35 reads whether the player is stepping from one tile to the next: from the frame after
+// a step starts.
+TEST(SystemValueRows, ThePlayersStepReadsAsMoving) {
+    std::vector<int32_t> moving;
+    PlayOnMap(
+        30, 20, 0,
+        [&](int frame) {
+            moving.push_back(GameVariables().ReadVariable(kValueBase + 35));
+            if (frame == 1) {
+                ASSERT_TRUE(Player().MoveDown(false));
+            }
+        },
+        2);
+    EXPECT_EQ(moving, (std::vector<int32_t>{0, 1}));
+}
+
+// A save snapshot's store reads and writes the snapshot's fields for the rows kept in the
+// state, and the live game's for the live rows; the view does not move through it.
+TEST(SystemValueRows, ASnapshotStoreKeepsToItsOwnState) {
+    PlayOnMap(30, 20, 0, [](int) {
+        SystemState snapshot;
+        VariableStore live;
+        VariableStore copy(&LiveVariableHost(), &snapshot);
+        for (const SystemValueRow& row : SystemValueRows()) {
+            if (row.write != SystemWrite::kStore || row.x == 33) continue;
+            SCOPED_TRACE(testing::Message() << "value " << row.x);
+            const int32_t live_before = live.ReadVariable(kValueBase + row.x);
+            const int32_t value = live_before == 1 ? 0 : 1;
+            copy.StoreVariable(kValueBase + row.x, value);
+            EXPECT_EQ(copy.ReadVariable(kValueBase + row.x), value);
+            if (row.kind == SystemValueKind::kState)
+                EXPECT_EQ(live.ReadVariable(kValueBase + row.x), live_before);
+            else
+                EXPECT_EQ(live.ReadVariable(kValueBase + row.x), value);
+        }
+        Game_CurrentMap& map = CurrentMap();
+        map.MapScrollX = map.MapScrollY = 0;
+        copy.StoreVariable(kValueBase + 104, 100);
+        EXPECT_EQ(map.MapScrollX, 0);
+        live.StoreVariable(kValueBase + 104, 100);
+        EXPECT_EQ(map.MapScrollX, 400);
+    });
+}
+
+}  // namespace
+
+namespace {
+
 class SystemValueRowsAlone : public ::testing::Test {
   protected:
     void SetUp() override {
         Game().ResetAll();
-        ResetSystemValueHooks();
         ResetLinks();
         auto backend = std::make_unique<kit::HeadlessBackend>();
         backend_ = backend.get();
         kit::SetBackend(std::move(backend));
     }
     void TearDown() override {
-        ResetSystemValueHooks();
         ResetLinks();
         kit::SetBackend(std::make_unique<kit::HeadlessBackend>());
         Game().ResetAll();
     }
     kit::HeadlessBackend* backend_ = nullptr;
 };
-
-// The map view's scroll, written and read in pixels, kept in quarter pixels. A looping map's
-// view reads within one turn of the map.
-TEST_F(SystemValueRowsAlone, TheMapViewScrollFollowsTheMapsSizeAndLoop) {
-    struct Case {
-        const char* name;
-        MapViewExtent map;  // scroll, size in tiles, loop
-        int32_t x;          // 104 or 105
-        int32_t written;
-        int32_t scroll;  // MapScrollX or MapScrollY afterwards
-        int32_t read;
-    };
-    const Case cases[] = {
-        {"30 wide, to the right edge", {0, 0, 30, 20}, 104, 10000, 1280, 320},
-        {"30 wide, left of 0", {0, 0, 30, 20}, 104, -5, 0, 0},
-        {"narrower than a screen", {0, 0, 15, 20}, 104, 10000, 0, 0},
-        {"20 high, to the bottom", {0, 0, 30, 20}, 105, 10000, 644, 161},
-        {"looping across, far left", {0, 0, 30, 20, true}, 104, -1000, -1276, -319},
-        {"looping across, far right", {0, 0, 30, 20, true}, 104, 700, 2560, 640},
-        {"looping down, far up", {0, 0, 30, 20, false, true}, 105, -1000, -964, -241},
-        // The bottom limit lies past the last row the read keeps: it reads one turn up.
-        {"looping down, far down", {0, 0, 30, 20, false, true}, 105, 500, 1604, -239},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        MapViewExtent map = c.map;
-        SystemValueHooks().MapView = [&](MapViewExtent& view) {
-            view = map;
-            return true;
-        };
-        SystemValueHooks().SetMapScroll = [&](int32_t x, int32_t y) {
-            map.scroll_x = x;
-            map.scroll_y = y;
-        };
-        VariableStore store;
-        store.StoreVariable(kValueBase + c.x, c.written);
-        EXPECT_EQ(c.x == 104 ? map.scroll_x : map.scroll_y, c.scroll);
-        EXPECT_EQ(store.ReadVariable(kValueBase + c.x), c.read);
-    }
-}
-
-TEST_F(SystemValueRowsAlone, ALoopingViewReadsWithinOneTurn) {
-    struct Case {
-        int32_t scroll_x;  // quarter pixels, on a looping 30 x 20 map
-        int32_t read;
-    };
-    const Case cases[] = {{4 * 1060, 100}, {4 * 900, -60}, {4 * 640, 640}, {-4 * 100, -100}};
-    for (const Case& c : cases) {
-        SystemValueHooks().MapView = [&](MapViewExtent& view) {
-            view = {c.scroll_x, 0, 30, 20, true, true};
-            return true;
-        };
-        VariableStore store;
-        EXPECT_EQ(store.ReadVariable(kValueBase + 104), c.read) << c.scroll_x;
-    }
-}
-
-// A save snapshot's store reads and writes the snapshot's fields for the rows kept in the
-// state, and the live game's for the live rows; the view does not move through it.
-TEST_F(SystemValueRowsAlone, ASnapshotStoreKeepsToItsOwnState) {
-    Game().globals.DataVersion = 230;
-    SystemState snapshot;
-    VariableStore live;
-    VariableStore copy(&LiveVariableHost(), &snapshot);
-    int moved = 0;
-    SystemValueHooks().MapView = [](MapViewExtent& view) {
-        view = {0, 0, 30, 20};
-        return true;
-    };
-    SystemValueHooks().SetMapScroll = [&](int32_t, int32_t) { ++moved; };
-    for (const SystemValueRow& row : SystemValueRows()) {
-        if (row.write != SystemWrite::kStore || row.x == 33) continue;
-        SCOPED_TRACE(testing::Message() << "value " << row.x);
-        const int32_t live_before = live.ReadVariable(kValueBase + row.x);
-        const int32_t value = live_before == 1 ? 0 : 1;
-        copy.StoreVariable(kValueBase + row.x, value);
-        EXPECT_EQ(copy.ReadVariable(kValueBase + row.x), value);
-        if (row.kind == SystemValueKind::kState)
-            EXPECT_EQ(live.ReadVariable(kValueBase + row.x), live_before);
-        else
-            EXPECT_EQ(live.ReadVariable(kValueBase + row.x), value);
-    }
-    copy.StoreVariable(kValueBase + 104, 100);
-    EXPECT_EQ(moved, 0);
-    live.StoreVariable(kValueBase + 104, 100);
-    EXPECT_EQ(moved, 1);
-}
 
 // Reading the clipboard: the player is asked once (outside test play); a refusal holds for the
 // run; with the clipboard switched off in "Game.ini" the game reads back only its own text.

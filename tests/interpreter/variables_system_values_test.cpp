@@ -21,7 +21,7 @@ class SystemValues : public ::testing::Test {
   protected:
     void SetUp() override { Game().ResetAll(); }
     void TearDown() override {
-        ConnectVariableHost({});
+        ConnectCharacterAccess(nullptr);
         Game().ResetAll();
     }
 };
@@ -133,8 +133,8 @@ TEST_F(SystemValues, Strings) {
     VariableStore store;
     EXPECT_EQ(store.ReadStringVariable(9'900'062), "<<NotFound>>");
     EXPECT_EQ(store.ReadStringVariable(9'900'066), "");
-    store.StoreStringVariable(9'900'062, nullptr, "Face");
-    EXPECT_EQ(store.ReadStringVariable(9'900'062), "Face");
+    store.StoreStringVariable(9'900'062, nullptr, "Arial");  // an installed face
+    EXPECT_EQ(store.ReadStringVariable(9'900'062), "Arial");
     store.StoreStringVariable(9'900'051, nullptr, "free");
     EXPECT_EQ(store.ReadStringVariable(9'900'051), "free");
     store.StoreStringVariable(9'900'026, nullptr, "before");
@@ -149,7 +149,7 @@ TEST_F(SystemValues, Strings) {
 TEST_F(SystemValues, PlayerGraphicFoldsSlashes) {
     testing_world::FakeCharacters characters;
     characters.followers.resize(1);
-    ConnectVariableHost({nullptr, &characters, nullptr});
+    ConnectCharacterAccess(&characters);
     VariableStore store;
     store.StoreStringVariable(9'900'010, nullptr,
                               "chara" + std::string("\x01\x02\x01", 3) + "hero//a.png");

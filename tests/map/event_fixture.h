@@ -88,8 +88,7 @@ class EventFixture : public MapFixture {
         ResetHooks();
         ResetLinks();
         WireEventsAndPlayer();
-        ConnectVariableHost(
-            {[] { return CurrentMap().MapId; }, &MapCharacterAttributes(), nullptr});
+        ConnectCharacterAccess(&MapCharacterAttributes());
         MainInterpreter().InitInterpreter(true);
         Game().control.RunState = 1;  // the interpreters run only in a running game
         Player() = Game_Player();

@@ -10,7 +10,6 @@
 #include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/precompiler/common_event_accelerator.h"
-#include "interpreter/variables/system_value_links.h"
 #include "interpreter/variables/variable_store.h"
 #include "kit/files/host_files.h"
 #include "map/current_map/map_services.h"
@@ -44,7 +43,6 @@ FrameDriver::~FrameDriver() {
     ResetErrorBox();
     ResetMapHooks();
     ResetLinks();
-    ResetSystemValueHooks();
     FrameWatchers() = FrameWatch{};
 }
 

@@ -17,10 +17,11 @@ json IntItem(const std::string& name) {
 json SystemDatabase(const json& maps) {
     json map_rows = json::array();
     // Items: file, BGM, BGS, loop mode, panorama, BGM file, BGS file, panorama file. Music and
-    // panorama -2 keep what plays and shows.
+    // panorama -2 keep what plays and shows; the loop mode is the map's "loop" (0 without).
     for (const json& map : maps) {
-        map_rows.push_back(
-            json::object({{"cells", json::array({map.at("file"), -2, -2, 0, -2, "", "", ""})}}));
+        map_rows.push_back(json::object(
+            {{"cells",
+              json::array({map.at("file"), -2, -2, map.value("loop", 0), -2, "", "", ""})}}));
     }
     const json map_items = json::array({TextItem("File"), IntItem("BGM"), IntItem("BGS"),
                                         IntItem("Loop"), IntItem("Panorama"), TextItem("BGM file"),

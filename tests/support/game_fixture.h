@@ -18,7 +18,8 @@ nlohmann::json SmallGame();
 
 // Adds to `description` what it lacks of SmallGame() (each top-level key separately), so that
 // a description of common events alone starts like a whole game. A description without a
-// system database but with maps gets one whose map settings name its maps in order.
+// system database but with maps gets one whose map settings name its maps in order, each with
+// the loop mode of its "loop" (0 none, 1 across, 2 down, 3 both; 0 when not given).
 nlohmann::json CompleteGame(nlohmann::json description);
 
 }  // namespace test_support

@@ -1,10 +1,10 @@
 #pragma once
 
 // What is left of the table through which code of the interpreter reaches the subsystems above
-// it (font faces and mouse confinement, the watches). The
-// interpreter's run loop asks the map, the screen and the downloads through the services of
-// interpreter/services/ instead. Each entry is filled when the runtime is wired together and
-// goes once its last caller calls the subsystem itself.
+// it (the watches). The interpreter's run loop and its system values ask the map, the screen, the
+// fonts and the downloads through the services of interpreter/services/ instead. Each entry is
+// filled when the runtime is wired together and goes once its last caller calls the subsystem
+// itself.
 
 #include <cstdint>
 #include <functional>
@@ -13,13 +13,6 @@
 class Game_EventInterpreter;
 
 struct InterpreterLinks {
-    // --- screen
-    // Gives font slot 0..4 the face that a system string named.
-    std::function<void(int32_t slot, const std::string& face)> SetFontFace =
-        [](int32_t, const std::string&) {};
-    // Mouse confinement: -1 applies the present switch, 0 and 1 (clamped) set it first.
-    std::function<void(int32_t mode)> ConfineMouse = [](int32_t) {};
-
     // --- watches
     // Write a watch line for a store of a number or a text into `id` (absolute) when the debug
     // window watches it; called before the value is stored.

@@ -6,32 +6,30 @@
 #include "core/random/game_random.h"
 #include "data/common/common_event.h"
 #include "data/database/database.h"
+#include "interpreter/services/map_events.h"
+#include "interpreter/services/picture_texts.h"
 #include "interpreter/variables/system_values.h"
 #include "messages/message_dictionary.h"
 
 namespace {
 
-VariableHostLinks& Links() {
-    static VariableHostLinks links;
-    return links;
+CharacterAttributeAccess*& ConnectedCharacters() {
+    static CharacterAttributeAccess* characters = nullptr;
+    return characters;
 }
 
 class LiveHost final : public VariableHost {
   public:
     int32_t NextGameRandom() override { return GameRandom(kGameRandomNext); }
-    int32_t CurrentMapId() override {
-        return Links().current_map_id ? Links().current_map_id() : -1;
-    }
+    int32_t CurrentMapId() override { return CurrentMapNumber(); }
     int32_t DataVersion() override { return Game().globals.DataVersion; }
     int32_t CommonEventCount() override {
         return static_cast<int32_t>(Game().Part<CommonEventList>().Events.size());
     }
     bool TestPlay() override { return Game().globals.TestPlayFlag != 0; }
     int32_t ScreenWidth() override { return Game().globals.ScreenWidth; }
-    std::string PictureText(int32_t picture) override {
-        return Links().picture_text ? Links().picture_text(picture) : "<<NotFound>>";
-    }
-    CharacterAttributeAccess* Characters() override { return Links().characters; }
+    std::string PictureText(int32_t picture) override { return LivePictureText(picture); }
+    CharacterAttributeAccess* Characters() override { return ConnectedCharacters(); }
 
     int32_t GetSystemValue(VariableStore& store, int32_t x) override {
         return ::GetSystemValue(store, x);
@@ -97,8 +95,8 @@ class LiveHost final : public VariableHost {
 
 }  // namespace
 
-void ConnectVariableHost(VariableHostLinks links) {
-    Links() = std::move(links);
+void ConnectCharacterAccess(CharacterAttributeAccess* characters) {
+    ConnectedCharacters() = characters;
 }
 
 VariableHost& LiveVariableHost() {
@@ -107,5 +105,5 @@ VariableHost& LiveVariableHost() {
 }
 
 CharacterAttributeAccess* LiveCharacterAccess() {
-    return Links().characters;
+    return ConnectedCharacters();
 }

@@ -1,23 +1,14 @@
 #pragma once
 
 // The variable host of the running game: the game state (Game()), the game's random generator,
-// the error screen and the message dictionary, and what the subsystems above the interpreter
-// connect (the current map, its characters, the picture texts).
-
-#include <cstdint>
-#include <functional>
-#include <string>
+// the error screen, the message dictionary, the current map's number, the picture texts, and the
+// characters that the map connects.
 
 #include "interpreter/variables/variable_host.h"
 
-struct VariableHostLinks {
-    std::function<int32_t()> current_map_id;           // none: no map (-1)
-    CharacterAttributeAccess* characters = nullptr;    // none: no characters
-    std::function<std::string(int32_t)> picture_text;  // none: "<<NotFound>>"
-};
-
-// Connects the subsystems above the interpreter; wiring, not game state, so a reset keeps it.
-void ConnectVariableHost(VariableHostLinks links);
+// Connects the characters the host's character attributes read and write (the current map's,
+// or a test's own); null: no characters. Wiring, not game state, so a reset keeps it.
+void ConnectCharacterAccess(CharacterAttributeAccess* characters);
 
 VariableHost& LiveVariableHost();
 CharacterAttributeAccess* LiveCharacterAccess();

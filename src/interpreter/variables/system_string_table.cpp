@@ -5,7 +5,7 @@
 #include "core/game_state.h"
 #include "core/input/key_config.h"
 #include "core/text/text_encoding.h"
-#include "interpreter/interpreter/interpreter_links.h"
+#include "interpreter/services/fonts.h"
 #include "interpreter/variables/character_attribute_access.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "interpreter/variables/system_value_effects.h"
@@ -186,10 +186,10 @@ std::string FontFace() {
     return named && !missing ? s.FontFaces[Slot] : kNotFound;
 }
 template <size_t Slot>
-void SetFontFace(SystemState& linked, bool live, const std::string& text) {
+void WriteFontFace(SystemState& linked, bool live, const std::string& text) {
     if (linked.FontFaces.size() < 5) linked.FontFaces.resize(5);
     linked.FontFaces[Slot] = text;
-    if (live) Links().SetFontFace(int32_t(Slot), text);
+    if (live) SetFontFace(int32_t(Slot), text);
 }
 
 std::string PadName() {
@@ -268,11 +268,11 @@ constexpr SystemStringRow kRows[] = {
     {55, CallChain, nullptr},
     {57, Clipboard, SetClipboard},
     {60, TitleOverride, SetTitleOverride},
-    {62, FontFace<0>, SetFontFace<0>},
-    {63, FontFace<1>, SetFontFace<1>},
-    {64, FontFace<2>, SetFontFace<2>},
-    {65, FontFace<3>, SetFontFace<3>},
-    {67, FontFace<4>, SetFontFace<4>},
+    {62, FontFace<0>, WriteFontFace<0>},
+    {63, FontFace<1>, WriteFontFace<1>},
+    {64, FontFace<2>, WriteFontFace<2>},
+    {65, FontFace<3>, WriteFontFace<3>},
+    {67, FontFace<4>, WriteFontFace<4>},
     {70, PadName, nullptr},
     {71, PadKind, nullptr},
 };

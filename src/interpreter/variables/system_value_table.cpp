@@ -8,14 +8,16 @@
 #include "core/input/input_state.h"
 #include "core/input/key_config.h"
 #include "core/random/game_random.h"
-#include "core/startup/subsystem_hooks.h"
 #include "data/settings/game_settings.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/services/downloads.h"
+#include "interpreter/services/fonts.h"
+#include "interpreter/services/map_view.h"
+#include "interpreter/services/mouse_confinement.h"
 #include "interpreter/variables/system_value_effects.h"
-#include "interpreter/variables/system_value_links.h"
 #include "kit/backend/backend.h"
 #include "messages/message_language.h"
+#include "sound/manager/sound_manager.h"
 
 namespace {
 
@@ -80,7 +82,7 @@ int32_t PlayClockMilliseconds(const SystemValueAccess&) {
     return ReadPlayClockMilliseconds();
 }
 int32_t PlayerMoving(const SystemValueAccess&) {
-    return SystemValueHooks().PlayerMoving() ? 1 : 0;
+    return PlayerIsMoving() ? 1 : 0;
 }
 template <int32_t Slot, bool Keyboard>
 int32_t KeyConfigCode(const SystemValueAccess& a) {
@@ -104,9 +106,10 @@ int32_t ScreenSizeCode(const SystemValueAccess&) {
 int32_t SoftwareDrawing(const SystemValueAccess&) {
     return 1;
 }
-template <int32_t X>
-int32_t SoundPercent(const SystemValueAccess&) {
-    return Hooks().ReadSoundValue(X);
+// The pitch of the BGM or BGS as the sound manager plays it.
+template <int Channel>
+int32_t MusicPitch(const SystemValueAccess&) {
+    return TheSoundManager().Music(Channel).PitchPercent;
 }
 int32_t ScrollX(const SystemValueAccess&) {
     return ReadMapViewScrollX();
@@ -174,15 +177,16 @@ bool ChoiceWindowYDefault(const SystemValueAccess&, int32_t& v) {
 bool ChoiceMarginsKnown(const SystemValueAccess&, int32_t&) {
     return Game().globals.DataVersion > 229;
 }
-// The playing music takes a new correction at once, but only from the live game's state.
-template <int32_t X>
+// The playing music takes a new correction at once, as written (before it is clamped), but
+// only from the live game's state.
+template <int Channel>
 bool MusicCorrection(const SystemValueAccess& a, int32_t& v) {
-    if (a.Live()) Hooks().WriteSoundValue(X, v, true);
+    if (a.Live()) SetMasterVolume(Channel, v, true);
     return true;
 }
 // Fonts of another weight must be made afresh.
 bool FontWeightChange(const SystemValueAccess& a, int32_t& v) {
-    if (v != a.linked.FontWeight) SystemValueHooks().ClearFontCache();
+    if (v != a.linked.FontWeight) ClearFontCache();
     return true;
 }
 
@@ -195,7 +199,7 @@ void ApplyFrameSkip(const SystemValueAccess&, int32_t v) {
     SetFrameSkipMode(v);
 }
 void CancelDownloadOnMinusOne(const SystemValueAccess&, int32_t v) {
-    if (v == -1) Hooks().CancelDownload();
+    if (v == -1) CancelDownload();
 }
 template <int32_t Slot, bool Keyboard>
 void SetKeyConfigCode(const SystemValueAccess& a, int32_t v) {
@@ -203,17 +207,17 @@ void SetKeyConfigCode(const SystemValueAccess& a, int32_t v) {
 }
 // The scene shows the live game's layers; a snapshot's setting waits until it is loaded.
 void RebuildFog(const SystemValueAccess& a, int32_t) {
-    if (a.Live()) SystemValueHooks().SetFogByNumber();
+    if (a.Live()) RebuildFogByNumber();
 }
 void RebuildPanorama(const SystemValueAccess& a, int32_t) {
-    if (a.Live()) SystemValueHooks().SetPanoramaByNumber();
+    if (a.Live()) RebuildPanoramaByNumber();
 }
 void ApplyConfinementRequest(const SystemValueAccess&, int32_t) {
-    Links().ConfineMouse(-1);
+    ConfineMouse(-1);
     RequestWindowTitleUpdate();
 }
 void SetConfinement(const SystemValueAccess&, int32_t v) {
-    Links().ConfineMouse(v);
+    ConfineMouse(v);
     RequestWindowTitleUpdate();
 }
 void MoveMouseX(const SystemValueAccess&, int32_t v) {
@@ -225,9 +229,14 @@ void MoveMouseY(const SystemValueAccess&, int32_t v) {
 void ShowOrHideCursor(const SystemValueAccess&, int32_t) {
     ApplyMouseCursorSetting();
 }
-template <int32_t X>
-void PlayingMusic(const SystemValueAccess& a, int32_t v) {
-    Hooks().WriteSoundValue(X, v, a.Live());
+// The playing BGM's or BGS's volume and pitch, whatever store writes them.
+template <int Channel>
+void SetMusicVolume(const SystemValueAccess&, int32_t v) {
+    SetVolumePercent(Channel, v);
+}
+template <int Channel>
+void SetMusicPitch(const SystemValueAccess&, int32_t v) {
+    SetPitchPercent(Channel, v);
 }
 // The view belongs to the live game: a snapshot's store does not move it.
 void MoveViewX(const SystemValueAccess& a, int32_t v) {
@@ -407,13 +416,13 @@ constexpr std::array<SystemValueRow, 147> kRows = {{
     None(92),
     None(93),
     None(94),
-    Does(Live(95, ControlField<&C::BgmValue>), PlayingMusic<95>),
-    Does(Reads(96, Kind::kLive, SoundPercent<96>), PlayingMusic<96>),
-    Does(Live(97, ControlField<&C::BgsValue>), PlayingMusic<97>),
-    Does(Reads(98, Kind::kLive, SoundPercent<98>), PlayingMusic<98>),
+    Does(Live(95, ControlField<&C::BgmValue>), SetMusicVolume<kSoundBgm>),
+    Does(Reads(96, Kind::kLive, MusicPitch<kSoundBgm>), SetMusicPitch<kSoundBgm>),
+    Does(Live(97, ControlField<&C::BgsValue>), SetMusicVolume<kSoundBgs>),
+    Does(Reads(98, Kind::kLive, MusicPitch<kSoundBgs>), SetMusicPitch<kSoundBgs>),
     None(99),
-    Adjusted(State(100, StateElement<&S::VolumeCorrections, 0>, 0), MusicCorrection<100>),
-    Adjusted(State(101, StateElement<&S::VolumeCorrections, 1>, 0), MusicCorrection<101>),
+    Adjusted(State(100, StateElement<&S::VolumeCorrections, 0>, 0), MusicCorrection<kSoundBgm>),
+    Adjusted(State(101, StateElement<&S::VolumeCorrections, 1>, 0), MusicCorrection<kSoundBgs>),
     State(102, StateElement<&S::VolumeCorrections, 2>),
     None(103),
     Does(Reads(104, Kind::kComputed, ScrollX), MoveViewX),

@@ -11,6 +11,7 @@
 #include "core/game_state.h"
 #include "core/imagecache/image_cache.h"
 #include "core/input/input_state.h"
+#include "interpreter/services/picture_texts.h"
 #include "map/current_map/game_current_map.h"
 #include "messages/message_dictionary.h"
 #include "presentation/effects/picture_effects.h"
@@ -328,6 +329,10 @@ std::string GetPictureText(PictureList& list, int32_t number) {
     if (at >= list.pictures.size() || list.pictures[at].number != number) return "<<NotFound>>";
     const Picture& p = list.pictures[at];
     return p.isStringPicture ? p.textRenderer.SourceText : p.fileName;
+}
+
+std::string LivePictureText(int32_t number) {
+    return GetPictureText(LivePictures(), number);
 }
 
 std::string PointedPictureText(PictureList& list) {

@@ -12,7 +12,6 @@
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/variables/live_variable_host.h"
-#include "interpreter/variables/system_value_links.h"
 #include "kit/gfx/device_events.h"
 #include "kit/text/fonts.h"
 #include "map/current_map/character_attributes.h"
@@ -22,7 +21,6 @@
 #include "map/layers/backdrop_layer.h"
 #include "map/player/game_player.h"
 #include "map/scene/scene_feed.h"
-#include "map/scene/system_value_wiring.h"
 #include "net/services/download_services.h"
 #include "presentation/effects/screen_mask.h"
 #include "presentation/fonts/font_cache.h"
@@ -46,12 +44,9 @@ void WireSubsystems() {
     SubsystemHooks& h = Hooks();
     // Game data files.
     WireGameData();
-    // The variable store reaches the current map's number and its characters.
-    ConnectVariableHost({[] { return CurrentMap().MapId; }, &MapCharacterAttributes(),
-                         [](int32_t number) { return GetPictureText(LivePictures(), number); }});
+    // The variable store reaches the current map's characters.
+    ConnectCharacterAccess(&MapCharacterAttributes());
     WireEventsAndPlayer();
-    // The system values' view of the map: the player's movement, the scroll, fog and panorama.
-    WireSystemValueMapLinks();
     // The panorama a map's settings name.
     MapHooks().SetPanorama = SetPanoramaSetting;
     // Page conditions read the map's self variables through the variable host, which asks the
@@ -59,18 +54,12 @@ void WireSubsystems() {
     MapHooks().SetVariableMapNumber = [](int32_t) {};
     // Screen presentation.
     h.SetMaskEnabled = SetMaskEnabled;
-    // Font faces and mouse confinement that system strings and values set.
-    Links().SetFontFace = [](int32_t slot, const std::string& face) { SetFontFace(slot, face); };
-    Links().ConfineMouse = [](int32_t mode) { ConfineMouse(mode); };
-    SystemValueHooks().ClearFontCache = ClearFontCache;
     // The images are made again after a device reset or a change of screen mode.
     kit::DeviceEvents().ReloadImages = ReloadImagesAfterDeviceChange;
     // Sound.
     WireSoundHooks(h);
     // A game that ends on running out of memory writes its pending saves first.
     PendingSaves().Write = [] { FlushSaveSlots(); };
-    // Downloads.
-    h.CancelDownload = CancelDownload;
     // The core's input.
     InstallInputHooks();
     // The error screen's box and its wait.

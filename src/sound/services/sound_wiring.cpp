@@ -22,32 +22,4 @@ void EnsureSoundOutput() {
 
 void WireSoundHooks(SubsystemHooks& h) {
     h.ResetSoundManager = [] { ResetSoundManager(); };
-    h.WriteSoundValue = [](int32_t x, int32_t value, bool live) {
-        switch (x) {
-            case 95:
-                SetVolumePercent(kSoundBgm, value);
-                break;
-            case 96:
-                SetPitchPercent(kSoundBgm, value);
-                break;
-            case 97:
-                SetVolumePercent(kSoundBgs, value);
-                break;
-            case 98:
-                SetPitchPercent(kSoundBgs, value);
-                break;
-            case 100:
-                SetMasterVolume(kSoundBgm, value, live);
-                break;
-            case 101:
-                SetMasterVolume(kSoundBgs, value, live);
-                break;
-            default:
-                break;
-        }
-    };
-    h.ReadSoundValue = [](int32_t x) {
-        const SoundManager& m = TheSoundManager();
-        return x == 96 ? m.Bgm.PitchPercent : m.Bgs.PitchPercent;
-    };
 }
