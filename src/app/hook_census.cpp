@@ -11,7 +11,6 @@
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "kit/gfx/device_events.h"
-#include "map/current_map/map_services.h"
 
 namespace {
 
@@ -29,20 +28,6 @@ using kit::DeviceEvents;
 #define HOOKS_OF_INTERPRETER_LINKS(X) \
     X(WatchNumberStore) \
     X(WatchTextStore)
-
-#define HOOKS_OF_MAP_SERVICES(X) \
-    X(MapSettingText) \
-    X(MapSettingInt) \
-    X(MapSettingItemCount) \
-    X(RunForcedRoute) \
-    X(RecordPlayerStep) \
-    X(FollowPlayerView) \
-    X(SetPanorama) \
-    X(BuildCommonEventTriggers) \
-    X(RestartCommonEventTriggers) \
-    X(SetVariableMapNumber) \
-    X(UpdateEvent) \
-    X(DrawStringInput)
 
 #define HOOKS_OF_ERROR_BOX_REPORT(X) \
     X(Opening) \
@@ -77,7 +62,6 @@ constexpr size_t HookCount(std::initializer_list<int> ones) {
                   #Table " has an entry the census does not name");
 PELTA_CHECK_TABLE(SubsystemHooks, HOOKS_OF_SUBSYSTEM_HOOKS)
 PELTA_CHECK_TABLE(InterpreterLinks, HOOKS_OF_INTERPRETER_LINKS)
-PELTA_CHECK_TABLE(MapServices, HOOKS_OF_MAP_SERVICES)
 PELTA_CHECK_TABLE(ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT)
 PELTA_CHECK_TABLE(PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT)
 PELTA_CHECK_TABLE(kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT)
@@ -124,7 +108,6 @@ struct TableWalker {
 const TableWalker kTables[] = {
     PELTA_TABLE(Hooks, SubsystemHooks, HOOKS_OF_SUBSYSTEM_HOOKS),
     PELTA_TABLE(Links, InterpreterLinks, HOOKS_OF_INTERPRETER_LINKS),
-    PELTA_TABLE(MapHooks, MapServices, HOOKS_OF_MAP_SERVICES),
     PELTA_TABLE(ErrorBox, ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT),
     PELTA_TABLE(PendingSaves, PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT),
     PELTA_TABLE(DeviceEvents, kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT),
@@ -160,7 +143,6 @@ void ResetAllHookTables() {
     ResetPendingSaves();
     kit::ResetDeviceEvents();
     ResetLinks();
-    ResetMapHooks();
     InputRecorderLinks() = InputRecorderLink{};
 }
 

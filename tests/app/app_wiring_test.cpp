@@ -23,10 +23,10 @@
 
 #include "app/hook_census.h"
 #include "core/errors/error_box.h"
+#include "core/errors/pending_saves.h"
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/interpreter_links.h"
 #include "kit/gfx/device_events.h"
-#include "map/current_map/map_services.h"
 #include "runtime/wiring/runtime_wiring.h"
 
 namespace {
@@ -86,9 +86,8 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     const std::vector<std::string> names = AllHookNames();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    for (const char* name :
-         {"DeviceEvents.ReloadImages", "Hooks.UpdateInput", "Links.WatchTextStore",
-          "MapHooks.DrawStringInput", "InputRecorderLinks.PlayInputFrame"})
+    for (const char* name : {"DeviceEvents.ReloadImages", "Hooks.UpdateInput",
+                             "Links.WatchTextStore", "InputRecorderLinks.PlayInputFrame"})
         EXPECT_TRUE(Contains(names, name)) << name;
 }
 
@@ -111,12 +110,10 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
         {"ErrorBox.Draw", [] { ResetErrorBox(); }, false},
         {"Hooks.UpdateInput", [] { Hooks().UpdateInput = [] {}; }, false},
         {"Hooks.UpdateInput", [] { ResetHooks(); }, true},
-        {"MapHooks.RunForcedRoute",
+        {"PendingSaves.Write",
          [] {
-             ResetMapHooks();
-             MapHooks().RunForcedRoute = [previous = MapHooks().RunForcedRoute](Game_Character& c) {
-                 previous(c);
-             };
+             ResetPendingSaves();
+             PendingSaves().Write = [previous = PendingSaves().Write] { previous(); };
          },
          false},
         {"InputRecorderLinks.RecordInputFrame", [] {}, false},

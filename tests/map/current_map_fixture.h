@@ -9,9 +9,10 @@
 #include <map>
 
 #include "core/game_state.h"
+#include "data/database/database.h"
 #include "map/character/character_rules.h"
 #include "map/current_map/game_current_map.h"
-#include "map/current_map/map_services.h"
+#include "map/current_map/map_settings.h"
 
 namespace map_test {
 
@@ -21,7 +22,6 @@ class MapFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         Game().ResetAll();
-        ResetMapHooks();
         RuntimeGlobals& g = Game().globals;
         g.ChipSize = kChip;
         g.ScreenWidth = 64;
@@ -33,9 +33,29 @@ class MapFixture : public ::testing::Test {
         CharacterRulesOfGame().ChipSizeSetting = kChip;
         Game().state.ZoomedOutMapDisplay = 0;
     }
-    void TearDown() override {
-        ResetMapHooks();
-        Game().ResetAll();
+    void TearDown() override { Game().ResetAll(); }
+
+    // Map `map`'s row of the map settings in the system database, as a game's system database
+    // holds it: the map file, no music, the looping `loop` (1 across, 2 down, 3 both), the
+    // panorama number and (number -3) its file setting.
+    static void SetMapSettings(int32_t map, int32_t loop, const std::string& file = "",
+                               int32_t panorama = 0, const std::string& panorama_file = "") {
+        Database& db = SystemDB();
+        if (db.TypeData.size() <= size_t(kMapSettingsType)) {
+            db.TypeData.resize(size_t(kMapSettingsType) + 1);
+            db.Types.resize(size_t(kMapSettingsType) + 1);
+        }
+        DbTypeData& settings = db.TypeData[size_t(kMapSettingsType)];
+        // File, BGM, BGS, loop, panorama, BGM name, BGS name, panorama file setting.
+        settings.ItemCodes = {2000, 1000, 1001, 1002, 1003, 2001, 2002, 2003};
+        if (settings.Rows.size() <= size_t(map)) settings.Rows.resize(size_t(map) + 1);
+        for (DbRow& row : settings.Rows) {
+            row.Ints.resize(4);
+            row.Strings.resize(4);
+        }
+        DbRow& row = settings.Rows[size_t(map)];
+        row.Ints = {0, 0, loop, panorama};
+        row.Strings = TextList({file, "", "", panorama_file});
     }
 
     // Sets up a map of `w` x `h` tiles, every cell of layer 0 the empty autotile, with chip
@@ -54,8 +74,7 @@ class MapFixture : public ::testing::Test {
         Game_CurrentMap& map = CurrentMap();
         map.Tilesets.Tilesets = {tiles};
         const int32_t loop = (loop_x ? 1 : 0) + (loop_y ? 2 : 0);
-        MapHooks().MapSettingItemCount = [] { return 8; };
-        MapHooks().MapSettingInt = [loop](int32_t, int32_t item) { return item == 3 ? loop : 0; };
+        SetMapSettings(1, loop);
         map.SetupMapFromData(1, data);
     }
 

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "../../tools/gamebuild/lib/map_writer.h"
 #include "current_map_fixture.h"
+#include "data/common/common_event.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/triggers/common_event_trigger.h"
 #include "support/temp_dir.h"
 
 namespace map_test {
@@ -148,19 +152,30 @@ TEST_F(CurrentMapView, UpdateCountsFramesAndStopsWithTheEvents) {
     map.UpdateMap();
     EXPECT_EQ(map.FrameCounter, 0);
 
-    AddEvent(1, 0, 0);
-    AddEvent(2, 2, 0);
-    AddEvent(3, 4, 0);
-    std::vector<int32_t> updated;
-    MapHooks().UpdateEvent = [&](Game_Character& c) {
-        updated.push_back(c.Id);
-        if (c.Id == 2) Game().run.StopEventsThisFrame = true;
+    // Each map event's own update runs once a frame, in map order; an erase fade counts down in
+    // it.
+    for (int32_t id : {1, 2, 3}) {
+        Game_Event& e = AddEvent(id, 2 * id - 2, 0);
+        e.EraseFadeTotal = e.EraseFadeRemaining = 5;
+        e.EraseFadeOpacity = 255;
+    }
+    auto fade_left = [&] {
+        std::vector<int32_t> left;
+        for (const Game_Event& e : map.MapEvents) left.push_back(e.EraseFadeRemaining);
+        return left;
     };
     Game().control.CommandCounter = 77;
     map.UpdateMap();
-    EXPECT_EQ(updated, (std::vector<int32_t>{1, 2}));
-    EXPECT_EQ(map.FrameCounter, 0) << "a stopped update counts no frame";
+    EXPECT_EQ(fade_left(), (std::vector<int32_t>{4, 4, 4}));
+    EXPECT_EQ(map.FrameCounter, 1);
     EXPECT_EQ(Game().control.CommandCounter, 0);
+
+    // The walk looks at the stop of the frame's events (a load in an event's commands sets it)
+    // after each event's update: set, the walk ends after the first event.
+    Game().run.StopEventsThisFrame = true;
+    map.UpdateMap();
+    EXPECT_EQ(fade_left(), (std::vector<int32_t>{3, 4, 4}));
+    EXPECT_EQ(map.FrameCounter, 1) << "a stopped update counts no frame";
 }
 
 TEST_F(CurrentMapView, LoopModesFromTheMapSettings) {
@@ -170,11 +185,58 @@ TEST_F(CurrentMapView, LoopModesFromTheMapSettings) {
     } cases[] = {
         {0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}, {4, false, false}};
     for (auto k : cases) {
-        MapHooks().MapSettingItemCount = [] { return 8; };
-        MapHooks().MapSettingInt = [&](int32_t, int32_t item) { return item == 3 ? k.value : 0; };
+        SetMapSettings(1, k.value);
         CurrentMap().SetupMapFromData(1, MapData());
         EXPECT_EQ(CurrentMap().LoopHorizontal != 0, k.x) << k.value;
         EXPECT_EQ(CurrentMap().LoopVertical != 0, k.y) << k.value;
+    }
+}
+
+// The parallel common events are built when the first map is set up, and kept (with the state
+// of their interpreters) across map changes.
+TEST_F(CurrentMapView, ParallelCommonEventsAreBuiltWithTheFirstMapAndKept) {
+    CommonEventList& list = GameCommonEvents();
+    list.Events.resize(3);
+    list.Events[1].Trigger = 3;  // parallel, always
+    CurrentMap().SetupMapFromData(1, MapData());
+    std::vector<CommonEventTrigger>& triggers = Interpreters().CommonEventTriggers;
+    ASSERT_EQ(triggers.size(), 1u);
+    EXPECT_EQ(triggers[0].CommonEventId, 1);
+    triggers[0].CommonEventId = 2;  // a mark that a new build would not keep
+    CurrentMap().SetupMapFromData(2, MapData());
+    ASSERT_EQ(triggers.size(), 1u);
+    EXPECT_EQ(triggers[0].CommonEventId, 2);
+}
+
+TEST_F(CurrentMapView, PanoramaFromTheMapSettings) {
+    struct Case {
+        int32_t number;
+        std::string setting;  // the file setting's lines (number -3)
+        std::array<int32_t, 3> values;
+        std::string file;
+        int32_t divisor;
+        int32_t reload;
+    };
+    const Case cases[] = {
+        {4, "", {4, 7, 8}, "Old.png", 9, 0},
+        {-1, "", {-1, 7, 8}, "Old.png", 9, 0},
+        {-3, "Picture/Sky.png\r\n2\n-3\n4", {-2, 2, -3}, "Picture/Sky.png", 4, 1},
+        {-3, "\n5\n6", {-1, 5, 6}, "", 0, 0},
+        {-2, "Picture/Sky.png", {0, 7, 8}, "Old.png", 9, 0},  // neither: left as it was
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        SystemState& state = Game().state;
+        state.PanoramaValues = {0, 7, 8};
+        state.PanoramaFile = "Old.png";
+        state.PanoramaFollowDivisor = 9;
+        Game().control.PanoramaMark = 0;
+        SetMapSettings(1, 0, "", c.number, c.setting);
+        CurrentMap().SetupMapFromData(1, MapData());
+        EXPECT_EQ(state.PanoramaValues, c.values);
+        EXPECT_EQ(state.PanoramaFile, c.file);
+        EXPECT_EQ(state.PanoramaFollowDivisor, c.divisor);
+        EXPECT_EQ(Game().control.PanoramaMark, c.reload);
     }
 }
 
@@ -192,9 +254,8 @@ TEST_F(CurrentMapView, SetsUpFromTheMapFileOrEndsTheGame) {
                                  {"y", 1},
                                  {"pages", nlohmann::json::array({nlohmann::json::object()})}}})}};
     folder.Write("MapData/Town.mps", gamebuild::WriteMapFile(map));
-    MapHooks().MapSettingText = [](int32_t n, int32_t item) {
-        return item == 0 && n == 3 ? std::string("MapData/Town.mps") : std::string();
-    };
+    SetMapSettings(3, 0, "MapData/Town.mps");
+    SetMapSettings(4, 0);
     Game().control.RunState = 1;
     Game_CurrentMap& current = CurrentMap();
     current.SetupMap(3);

@@ -18,7 +18,6 @@
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "map/current_map/character_attributes.h"
-#include "map/event/event_wiring.h"
 #include "map/event/game_event.h"
 #include "map/player/game_player.h"
 
@@ -87,7 +86,6 @@ class EventFixture : public MapFixture {
         MapFixture::SetUp();
         ResetHooks();
         ResetLinks();
-        WireEventsAndPlayer();
         ConnectCharacterAccess(&MapCharacterAttributes());
         MainInterpreter().InitInterpreter(true);
         Game().control.RunState = 1;  // the interpreters run only in a running game
@@ -113,8 +111,7 @@ class EventFixture : public MapFixture {
         for (auto [chip, flags] : chip_flags) tiles.Flags[size_t(32 + chip)] = flags;
         Game_CurrentMap& map = CurrentMap();
         map.Tilesets.Tilesets = {tiles};
-        MapHooks().MapSettingItemCount = [] { return 8; };
-        MapHooks().MapSettingInt = [](int32_t, int32_t) { return 0; };
+        SetMapSettings(1, 0);
         map.MapId = 1;
         map.SetupMapFromData(1, data);
     }

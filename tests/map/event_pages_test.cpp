@@ -10,7 +10,9 @@
 #include "event_fixture.h"
 #include "interpreter/commands/message_commands.h"
 #include "interpreter/services/map_events.h"
-#include "map/event/event_wiring.h"
+#include "interpreter/string_input/string_input_box.h"
+#include "kit/gfx/graphics.h"
+#include "map/event/parallel_string_inputs.h"
 
 namespace map_test {
 namespace {
@@ -317,19 +319,43 @@ TEST_F(EventPages, AStartedEventFacesThePlayerUntilItsCommandsEnd) {
     EXPECT_EQ(e.TurnedToPlayer, 0);
 }
 
-TEST_F(EventPages, KeyInputBoxesOfParallelPagesAreDrawnInMapOrder) {
+TEST_F(EventPages, KeyInputBoxesOfParallelPagesAreDrawn) {
     PageSpec parallel;
     parallel.start = kStartParallel;
     parallel.commands = {SetVariable(SelfVariable(1, 0), 1)};
     BuildEventMap(6, 5,
                   {MakeEvent(4, 1, 1, {parallel}), MakeEvent(2, 2, 2, {PageSpec{}}),
                    MakeEvent(1, 3, 3, {parallel})});
-    std::vector<const Game_EventInterpreter*> drawn;
-    MapHooks().DrawStringInput = [&drawn](Game_EventInterpreter& in) { drawn.push_back(&in); };
-    DrawParallelPageStringInputs();
-    ASSERT_EQ(drawn.size(), 2u) << "only events with a parallel page have a box";
-    EXPECT_EQ(drawn[0], &Event(4).ParallelInterpreters.front());
-    EXPECT_EQ(drawn[1], &Event(1).ParallelInterpreters.front());
+    ASSERT_TRUE(Event(2).ParallelInterpreters.empty()) << "no parallel page, no interpreter";
+    Game_EventInterpreter& four = Event(4).ParallelInterpreters.front();
+    Game_EventInterpreter& one = Event(1).ParallelInterpreters.front();
+    // One input is open in a game at a time; the box shows it whichever page holds it.
+    kit::ResetGfx(160, 120);
+    Game().state.StringInputBoxX = 8;
+    Game().state.StringInputBoxY = 8;
+    const int32_t handle = OpenStringInput(20, true, "WWWW", "");
+    // Whether anything was drawn into the cleared screen.
+    auto drawn = [] {
+        kit::Graphics& gfx = kit::Gfx();
+        gfx.ClearTarget();
+        DrawParallelPageStringInputs();
+        const kit::PixelRows rows = gfx.Pixels(gfx.BackBuffer());
+        for (int y = 0; y < rows.height; ++y) {
+            for (int x = 0; x < rows.width; ++x) {
+                if ((rows.pixels[size_t(y) * (rows.stride_bytes / 4) + x] & 0xFFFFFFu) != 0)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(drawn()) << "no page holds the input";
+    one.KeyInputHandle = handle;
+    EXPECT_TRUE(drawn()) << "event 1's page, past the event without one";
+    one.KeyInputHandle = 0;
+    four.KeyInputHandle = handle;
+    EXPECT_TRUE(drawn()) << "event 4's page";
+    four.KeyInputHandle = 0;
+    StringInputEntries().DeleteAll();
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "interpreter/precompiler/common_event_accelerator.h"
 #include "interpreter/variables/variable_store.h"
 #include "kit/files/host_files.h"
-#include "map/current_map/map_services.h"
 #include "runtime/frame/frame_watch.h"
 #include "runtime/startup/run_game.h"
 #include "runtime/wiring/runtime_wiring.h"
@@ -41,7 +40,6 @@ FrameDriver::~FrameDriver() {
     Game().ResetAll();
     ResetHooks();
     ResetErrorBox();
-    ResetMapHooks();
     ResetLinks();
     FrameWatchers() = FrameWatch{};
 }
@@ -50,7 +48,6 @@ int FrameDriver::Run(int frames, FrameCallbacks callbacks) {
     Game().ResetAll();
     ResetHooks();
     ResetErrorBox();
-    ResetMapHooks();
     kit::SetProgramFolder(folder_.path().string() + "/");
     if (previous_folder_.empty()) previous_folder_ = kit::CurrentFolder();
     WireSubsystems();

@@ -10,7 +10,6 @@
 #include "map/character/character_rules.h"
 #include "map/character/game_character.h"
 #include "map/current_map/game_current_map.h"
-#include "map/current_map/map_services.h"
 
 namespace {
 
@@ -193,5 +192,5 @@ void Game_Character::PixelMove(int32_t dx, int32_t dy) {
     Step = kept_step;
     PixelMovedX += (RealX - rx0) / 4;
     PixelMovedY += (RealY - ry0) / 4;
-    if (IsPlayer && Game().state.ViewLocked == 0) MapHooks().FollowPlayerView(*this);
+    if (IsPlayer && Game().state.ViewLocked == 0) FollowViewAfterPixelMove();
 }

@@ -10,7 +10,6 @@
 #include "map/character/character_context.h"
 #include "map/character/game_character.h"
 #include "map/current_map/game_current_map.h"
-#include "map/current_map/map_services.h"
 #include "messages/message_dictionary.h"
 
 using character_context::PositiveMod;
@@ -89,7 +88,7 @@ void Game_Character::FinishStep(int32_t d) {
     X = static_cast<int32_t>(int64_t(X) + int64_t(DirectionDx(d)) * Step);
     Y = static_cast<int32_t>(int64_t(Y) + int64_t(DirectionDy(d)) * Step);
     StopTicks = 0;
-    if (IsPlayer) MapHooks().RecordPlayerStep(*this, d);
+    if (IsPlayer) RecordStepForFollowers(d);
     LastStepDirection = d;
     ClearBlockedOffsets(d);
 }

@@ -7,7 +7,7 @@
 #include "map/character/character_context.h"
 #include "map/character/character_rules.h"
 #include "map/current_map/game_current_map.h"
-#include "map/current_map/map_services.h"
+#include "map/route/route_runner.h"
 
 using character_context::TicksPerFrame;
 
@@ -100,7 +100,7 @@ void Game_Character::UpdateCharacter() {
     if (WaitTicks > 0) {
         WaitTicks -= TicksPerFrame();
     } else if (!IsPlayer && ForcedRoute) {
-        MapHooks().RunForcedRoute(*this);
+        RunForcedRoute(*this);
     }
 
     MovingTwoFramesAgo = MovingLastFrame;

@@ -216,6 +216,12 @@ class Game_Character {
     uint8_t PixelMovedThisFrame = 0;
     double AnimationTimer = 0.0;
 
+  protected:
+    // What the player adds to the moves of a character: each finished step is recorded for the
+    // followers to repeat, and the view follows a pixel move. Other characters add nothing.
+    virtual void RecordStepForFollowers(int32_t /*d*/) {}
+    virtual void FollowViewAfterPixelMove() {}
+
   private:
     bool IsPassableOnce(int32_t x, int32_t y, int32_t d) const;
     void FinishStep(int32_t d);

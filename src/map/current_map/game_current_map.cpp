@@ -7,7 +7,9 @@
 
 #include "core/game_state.h"
 #include "data/map/map_file.h"
-#include "map/current_map/map_services.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "map/current_map/map_settings.h"
+#include "map/layers/backdrop_layer.h"
 
 Game_CurrentMap& CurrentMap() {
     return Game().Part<Game_CurrentMap>();
@@ -75,11 +77,6 @@ bool Game_CurrentMap::HasTiles() const {
 
 namespace {
 
-std::string MapSettingTextOf(int32_t map, int32_t item) {
-    const MapServices& hooks = MapHooks();
-    return hooks.MapSettingText ? hooks.MapSettingText(map, item) : std::string();
-}
-
 // Loads the map file `name`; a name that leads to a folder (an empty name among them) is no
 // map file and is refused before the file reader would take the folder for a file.
 bool LoadNamedMap(MapData& map, const std::string& name) {
@@ -93,12 +90,8 @@ bool LoadNamedMap(MapData& map, const std::string& name) {
 
 void Game_CurrentMap::SetupMap(int32_t n) {
     MapId = n;
-    if (!MapHooks().MapSettingText) {
-        SetupMapFromData(n, MapData());
-        return;
-    }
     MapData loaded;
-    if (!LoadNamedMap(loaded, MapSettingTextOf(n, 0))) {
+    if (!LoadNamedMap(loaded, MapSettingText(n, 0))) {
         Game().control.RunState = -1;
         return;
     }
@@ -138,7 +131,9 @@ void Game_CurrentMap::SetupMapFromData(int32_t n, const MapData& map) {
     MapEvents.reserve(MapFile.Events.size());
     for (const MapEventData& definition : MapFile.Events) MapEvents.emplace_back(definition, n);
 
-    MapHooks().BuildCommonEventTriggers();
+    // The parallel common events are built when the first map is set up and kept across map
+    // changes.
+    if (Interpreters().CommonEventTriggers.empty()) BuildCommonEventTriggers();
 
     ScrollRemainingX = ScrollRemainingY = 0;
     ScrollDirectionX = 4;
@@ -154,14 +149,13 @@ void Game_CurrentMap::SetupMapFromData(int32_t n, const MapData& map) {
 }
 
 void Game_CurrentMap::ApplyMapSettings(int32_t n) {
-    MapServices& hooks = MapHooks();
-    const int32_t items = hooks.MapSettingItemCount();
+    const int32_t items = MapSettingItemCount();
     if (items > 4) {
-        const int32_t number = hooks.MapSettingInt(n, 4);
+        const int32_t number = MapSettingInt(n, 4);
         if (number >= -1) {
-            hooks.SetPanorama(number, "", 0, 0, 0, false);
+            SetPanoramaSetting(number, "", 0, 0, 0, false);
         } else if (number == -3 && items > 7) {
-            std::string text = MapSettingTextOf(n, 7);
+            std::string text = MapSettingText(n, 7);
             text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
             std::vector<std::string> lines;
             size_t start = 0;
@@ -176,25 +170,24 @@ void Game_CurrentMap::ApplyMapSettings(int32_t n) {
             };
             const std::string file = lines.empty() ? std::string() : lines[0];
             if (file.empty()) {
-                hooks.SetPanorama(-2, "", number_of_line(1), number_of_line(2), number_of_line(3),
-                                  false);
+                SetPanoramaSetting(-2, "", number_of_line(1), number_of_line(2), number_of_line(3),
+                                   false);
             } else {
-                hooks.SetPanorama(-2, file, number_of_line(1), number_of_line(2), number_of_line(3),
-                                  true);
+                SetPanoramaSetting(-2, file, number_of_line(1), number_of_line(2),
+                                   number_of_line(3), true);
             }
         }
     }
     LoopHorizontal = LoopVertical = 0;
-    const int32_t loop = items > 3 ? hooks.MapSettingInt(n, 3) : 0;
+    const int32_t loop = items > 3 ? MapSettingInt(n, 3) : 0;
     if (loop == 1 || loop == 3) LoopHorizontal = 1;
     if (loop == 2 || loop == 3) LoopVertical = 1;
 }
 
 void Game_CurrentMap::ReloadMapTiles(int32_t n) {
     MapId = n;
-    if (!MapHooks().MapSettingText) return;
     MapData loaded;
-    if (!LoadNamedMap(loaded, MapSettingTextOf(n, 0))) {
+    if (!LoadNamedMap(loaded, MapSettingText(n, 0))) {
         Game().control.RunState = -1;
         return;
     }
@@ -212,9 +205,8 @@ void Game_CurrentMap::ReloadMapTiles(int32_t n) {
 
 void Game_CurrentMap::RefreshAllEventPages() {
     if (MapId >= 0) {
-        MapHooks().SetVariableMapNumber(MapId);
         for (Game_Event& event : MapEvents) event.RefreshEventPage(false);
-        MapHooks().RestartCommonEventTriggers();
+        RestartCommonEventTriggers();
     }
     EventRefreshRequested = 0;
 }
@@ -228,7 +220,7 @@ void Game_CurrentMap::UpdateMap() {
     UpdateZoom();
     // An event may change the list (a transfer sets up another map), so walk by index.
     for (size_t i = 0; i < MapEvents.size(); ++i) {
-        MapHooks().UpdateEvent(MapEvents[i]);
+        MapEvents[i].UpdateEvent();
         if (game.run.StopEventsThisFrame) return;
     }
     FrameCounter = (FrameCounter + 1) % 2'400'000;

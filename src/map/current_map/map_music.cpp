@@ -2,7 +2,7 @@
 
 #include "core/game_state.h"
 #include "map/current_map/game_current_map.h"
-#include "map/current_map/map_services.h"
+#include "map/current_map/map_settings.h"
 #include "sound/services/sound_services.h"
 
 namespace {
@@ -12,14 +12,12 @@ constexpr int kMapMusicFadeFrames = 5;
 // kind 0 BGM (items 1 and 5), 1 BGS (items 2 and 6).
 void StartMusicKind(int32_t map_id, int kind) {
     GameState& game = Game();
-    MapServices& hooks = MapHooks();
-    const int32_t value = hooks.MapSettingInt(map_id, kind == 0 ? 1 : 2);
+    const int32_t value = MapSettingInt(map_id, kind == 0 ? 1 : 2);
     int32_t& control_value = kind == 0 ? game.control.BgmValue : game.control.BgsValue;
     if (value == -3) {
         const int32_t name_item = kind == 0 ? 5 : 6;
-        if (hooks.MapSettingItemCount() > name_item) {
-            const std::string name =
-                hooks.MapSettingText ? hooks.MapSettingText(map_id, name_item) : std::string();
+        if (MapSettingItemCount() > name_item) {
+            const std::string name = MapSettingText(map_id, name_item);
             const int number = PlaySoundByName(kind, kMapMusicFadeFrames, 0, 100, 100, 0, name);
             const bool skip =
                 kind == 0 ? number == -10 : (number == -10 && game.state.BgsNumber == -3);

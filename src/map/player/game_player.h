@@ -57,6 +57,12 @@ class Game_Player : public Game_Character {
     int32_t FormationStep = 0;
     std::vector<Game_Character> Followers;
 
+  protected:
+    void RecordStepForFollowers(int32_t d) override { RecordPlayerStep(d); }
+    void FollowViewAfterPixelMove() override {
+        FollowView(RealX - PixelMovedX * 4, RealY - PixelMovedY * 4);
+    }
+
   private:
     bool MayTakeInput() const;
     void StepByInput();

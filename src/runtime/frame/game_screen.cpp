@@ -14,7 +14,7 @@
 #include "interpreter/precompiler/common_event_accelerator.h"
 #include "interpreter/string_input/string_input_box.h"
 #include "map/current_map/game_current_map.h"
-#include "map/event/event_wiring.h"
+#include "map/event/parallel_string_inputs.h"
 #include "map/player/game_player.h"
 #include "map/scene/map_scene.h"
 #include "map/scene/scene_feed.h"

@@ -16,8 +16,6 @@
 #include "kit/text/fonts.h"
 #include "map/current_map/character_attributes.h"
 #include "map/current_map/game_current_map.h"
-#include "map/current_map/map_services.h"
-#include "map/event/event_wiring.h"
 #include "map/layers/backdrop_layer.h"
 #include "map/player/game_player.h"
 #include "map/scene/scene_feed.h"
@@ -34,24 +32,14 @@
 #include "presentation/windows/choice_window.h"
 #include "presentation/windows/message_window.h"
 #include "runtime/errors/error_box_on_top.h"
-#include "runtime/wiring/game_data_wiring.h"
 #include "runtime/wiring/input_wiring.h"
-#include "runtime/wiring/string_input_wiring.h"
 #include "save/services/save_services.h"
 #include "sound/services/sound_services.h"
 
 void WireSubsystems() {
     SubsystemHooks& h = Hooks();
-    // Game data files.
-    WireGameData();
     // The variable store reaches the current map's characters.
     ConnectCharacterAccess(&MapCharacterAttributes());
-    WireEventsAndPlayer();
-    // The panorama a map's settings name.
-    MapHooks().SetPanorama = SetPanoramaSetting;
-    // Page conditions read the map's self variables through the variable host, which asks the
-    // current map for its number itself: there is no number to hand over.
-    MapHooks().SetVariableMapNumber = [](int32_t) {};
     // Screen presentation.
     h.SetMaskEnabled = SetMaskEnabled;
     // The images are made again after a device reset or a change of screen mode.
@@ -65,13 +53,4 @@ void WireSubsystems() {
     // The error screen's box and its wait.
     ConnectErrorBox();
     WireInputLinks();
-    // The string command's input box.
-    WireStringInput();
-    // The parallel common events are built when the first map is set up and kept across map
-    // changes; a refresh of the event pages re-evaluates them.
-    MapServices& map = MapHooks();
-    map.BuildCommonEventTriggers = [] {
-        if (Interpreters().CommonEventTriggers.empty()) BuildCommonEventTriggers();
-    };
-    map.RestartCommonEventTriggers = RestartCommonEventTriggers;
 }
