@@ -526,10 +526,11 @@ TEST(SystemValueRows, TheMapViewScrollFollowsTheMapsSizeAndLoop) {
     // One game for each map; its cases in turn.
     std::map<std::array<int32_t, 3>, std::vector<const Case*>> by_map;
     for (const Case& c : cases) by_map[{c.width, c.height, c.loop}].push_back(&c);
-    for (const auto& [shape, map_cases] : by_map) {
+    for (const auto& shape_cases : by_map) {
+        const std::array<int32_t, 3>& shape = shape_cases.first;
         PlayOnMap(shape[0], shape[1], shape[2], [&](int) {
             Game_CurrentMap& map = CurrentMap();
-            for (const Case* c : map_cases) {
+            for (const Case* c : shape_cases.second) {
                 SCOPED_TRACE(c->name);
                 map.MapScrollX = map.MapScrollY = 0;
                 VariableStore store;
