@@ -40,10 +40,6 @@ using kit::DeviceEvents;
 #define HOOKS_OF_DEVICE_EVENTS_REPORT(X) \
     X(ReloadImages)
 
-#define HOOKS_OF_INPUT_RECORDER_LINK(X) \
-    X(RecordInputFrame) \
-    X(PlayInputFrame)
-
 // clang-format on
 
 // Every entry of a table is a std::function, and every std::function has one size, so a table's
@@ -65,7 +61,6 @@ PELTA_CHECK_TABLE(InterpreterLinks, HOOKS_OF_INTERPRETER_LINKS)
 PELTA_CHECK_TABLE(ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT)
 PELTA_CHECK_TABLE(PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT)
 PELTA_CHECK_TABLE(kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT)
-PELTA_CHECK_TABLE(InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK)
 
 // Whether a hook still holds its table's declared default (the no-op each entry starts as): the
 // same callable type. An empty hook counts too: calling it would throw.
@@ -111,7 +106,6 @@ const TableWalker kTables[] = {
     PELTA_TABLE(ErrorBox, ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT),
     PELTA_TABLE(PendingSaves, PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT),
     PELTA_TABLE(DeviceEvents, kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT),
-    PELTA_TABLE(InputRecorderLinks, InputRecorderLink, HOOKS_OF_INPUT_RECORDER_LINK),
 };
 
 void WalkAll(const std::function<void(const std::string& name, bool at_default)>& visit) {
@@ -143,7 +137,6 @@ void ResetAllHookTables() {
     ResetPendingSaves();
     kit::ResetDeviceEvents();
     ResetLinks();
-    InputRecorderLinks() = InputRecorderLink{};
 }
 
 WiringReport CheckWiring() {

@@ -8,6 +8,7 @@
 
 #include "core/errors/error_box.h"
 #include "core/game_state.h"
+#include "core/input/input_recorder.h"
 #include "core/input_test_support.h"
 #include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter_script_support.h"
@@ -16,7 +17,6 @@
 #include "runtime/title/title_overlay.h"
 #include "runtime/title/window_title.h"
 #include "runtime/wiring/runtime_wiring.h"
-#include "save/replay/input_recorder.h"
 #include "save/services/save_services.h"
 #include "support/frame_driver.h"
 #include "support/temp_dir.h"

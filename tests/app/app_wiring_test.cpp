@@ -86,8 +86,8 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     const std::vector<std::string> names = AllHookNames();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    for (const char* name : {"DeviceEvents.ReloadImages", "Hooks.UpdateInput",
-                             "Links.WatchTextStore", "InputRecorderLinks.PlayInputFrame"})
+    for (const char* name :
+         {"DeviceEvents.ReloadImages", "Hooks.UpdateInput", "Links.WatchTextStore"})
         EXPECT_TRUE(Contains(names, name)) << name;
 }
 
@@ -116,7 +116,6 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
              PendingSaves().Write = [previous = PendingSaves().Write] { previous(); };
          },
          false},
-        {"InputRecorderLinks.RecordInputFrame", [] {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hook);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/input/input_recorder.h"
 #include "core/input/input_state.h"
 #include "core/input/key_codes.h"
 #include "core/input/pad_records.h"
@@ -359,9 +360,10 @@ TEST_F(InputUpdate, AButtonHeldAcrossAResetGivesNoNewPress) {
 
 TEST_F(InputUpdate, ReplayPlaybackTakesDirectionsAndButtonsFromTheRecording) {
     InputReplayFlags().mode = true;
-    InputRecorderLinks().PlayInputFrame = [](std::array<uint8_t, 8>& flags) {
-        flags = {0, 0, 1, 0, 0, 1, 0, 0};  // left, cancel
-    };
+    // After the seed checkpoint, three frames of left and cancel (flags 2 and 5).
+    InputRecorder& recorder = LiveInputRecorder();
+    recorder.EntryCodes = {kSeedCheckpoint, 3};
+    recorder.EntryValues = {0, (1 << 2) | (1 << 5)};
     Frame({kSdlZ, kSdlUp});
     EXPECT_EQ(Input().direction_held[kDirLeft], 1);
     EXPECT_EQ(Input().direction_held[kDirUp], 0);
@@ -374,13 +376,17 @@ TEST_F(InputUpdate, ReplayPlaybackTakesDirectionsAndButtonsFromTheRecording) {
 }
 
 TEST_F(InputUpdate, RecordingGetsEveryFrame) {
-    std::vector<std::array<uint8_t, 8>> frames;
-    InputRecorderLinks().RecordInputFrame = [&](const std::array<uint8_t, 8>& f) {
-        frames.push_back(f);
-    };
+    LiveInputRecorder() = InputRecorder();
     Frame({kSdlRight, kSdlX});
-    ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0], (std::array<uint8_t, 8>{0, 0, 0, 1, 0, 1, 0, 0}));
+    Frame({kSdlRight, kSdlX});
+    Frame({kSdlDown});
+    InputRecorder& recorder = LiveInputRecorder();
+    recorder.FlushInputRun();
+    // After the seed checkpoint: two frames of right and cancel (flags 3 and 5), one of down.
+    EXPECT_EQ(recorder.EntryCodes, (std::vector<uint8_t>{kSeedCheckpoint, 2, 1}));
+    ASSERT_EQ(recorder.EntryValues.size(), 3u);
+    EXPECT_EQ(recorder.EntryValues[1], (1 << 3) | (1 << 5));
+    EXPECT_EQ(recorder.EntryValues[2], 1 << 1);
 }
 
 TEST(InputKeyTable, JapaneseLayoutMovesTheKeysBesideTheLetters) {

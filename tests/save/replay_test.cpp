@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/input/input_recorder.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/interpreter_script_support.h"
 #include "map/player/game_player.h"
 #include "messages/message_dictionary.h"
-#include "save/replay/input_recorder.h"
 #include "save/services/save_services.h"
 #include "save_test_game.h"
 

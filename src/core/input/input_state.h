@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include "core/input/key_codes.h"
 
@@ -149,16 +148,6 @@ struct ReplayFlags {
     bool finished = false;  // its recording ran out
 };
 ReplayFlags& InputReplayFlags();
-
-// The input recorder of saved replays, reached through these calls (the recorder sits above
-// the core). Flags in the order up, down, left, right, decide, cancel, sub, fourth.
-struct InputRecorderLink {
-    std::function<void(const std::array<uint8_t, 8>& flags)> RecordInputFrame =
-        [](const std::array<uint8_t, 8>&) {};
-    std::function<void(std::array<uint8_t, 8>& flags)> PlayInputFrame =
-        [](std::array<uint8_t, 8>&) {};
-};
-InputRecorderLink& InputRecorderLinks();
 
 // Clears the record for a new start (the edges of the previous update stay).
 void ResetInputState();

@@ -4,6 +4,7 @@
 
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
+#include "core/input/input_recorder.h"
 #include "core/input/input_state.h"
 #include "core/input/key_config.h"
 #include "core/input/pad_records.h"
@@ -413,10 +414,6 @@ ReplayFlags& InputReplayFlags() {
     return Game().Part<ReplayFlags>();
 }
 
-InputRecorderLink& InputRecorderLinks() {
-    return Game().Part<InputRecorderLink>();
-}
-
 void ClearSimulatedInput() {
     Input().simulated = SimulatedInput{};
 }
@@ -535,11 +532,11 @@ void UpdateInput() {
         const auto& d = in.direction_held;
         const auto& b = in.buttons;
         if (!replay)
-            InputRecorderLinks().RecordInputFrame({d[0], d[1], d[2], d[3], b[0], b[1], b[2], b[3]});
+            LiveInputRecorder().RecordInputFrame({d[0], d[1], d[2], d[3], b[0], b[1], b[2], b[3]});
     } else {
         ReadDeviceButtons(in, active, device_keys, true);
         std::array<uint8_t, 8> flags{};
-        InputRecorderLinks().PlayInputFrame(flags);
+        LiveInputRecorder().PlayInputFrame(flags, InputReplayFlags().finished);
         for (int i = 0; i < 4; ++i) {
             in.direction_held[i] = flags[i] ? 1 : 0;
             in.buttons[i] = flags[4 + i] ? 1 : 0;

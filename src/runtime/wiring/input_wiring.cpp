@@ -49,9 +49,3 @@ void ReloadGameData() {
     map.MapScrollX = scroll_x;
     map.MapScrollY = scroll_y;
 }
-
-void WireInputLinks() {
-    InputRecorderLink& recorder = InputRecorderLinks();
-    recorder.RecordInputFrame = RecordInputFrame;
-    recorder.PlayInputFrame = PlayInputFrame;
-}

@@ -1,8 +1,5 @@
 #pragma once
 
-// Connects the core's input to the input recorder of saved replays.
-void WireInputLinks();
-
 // The test-play reload (F11): the map, tile sets, databases (but the variable database) and
 // common events are read again from their files; the view keeps its scroll.
 void ReloadGameData();

@@ -32,7 +32,6 @@
 #include "presentation/windows/choice_window.h"
 #include "presentation/windows/message_window.h"
 #include "runtime/errors/error_box_on_top.h"
-#include "runtime/wiring/input_wiring.h"
 #include "save/services/save_services.h"
 #include "sound/services/sound_services.h"
 
@@ -52,5 +51,4 @@ void WireSubsystems() {
     InstallInputHooks();
     // The error screen's box and its wait.
     ConnectErrorBox();
-    WireInputLinks();
 }

@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <string>
 
-class InputRecorder;
-
 inline constexpr const char* kDefaultSavePrefix = "Save/SaveData";
 
 // Replaces the save manager by a fresh one (empty caches, no pending writes).
@@ -36,18 +34,12 @@ void WriteSlotVariable(int32_t slot, int32_t id, int32_t value, const std::strin
 void WriteSlotStringVariable(int32_t slot, int32_t id, const std::string& text,
                              const std::string& name);
 
-// Replaces the input recorder by a fresh one, or, while a replay plays, sets the game's random
-// generator to the recording's first seed.
+// Replaces the live input recorder (core/input/input_recorder.h) by a fresh one, or, while a
+// replay plays, sets the game's random generator to the recording's first seed.
 void ResetInputRecorder();
-InputRecorder& LiveInputRecorder();
 bool ReplayMode();
 bool ReplayFinished();
 void SetReplayMode(bool on);
 void SetReplayFinished(bool finished);
-// One frame of eight flags (up, down, left, right, decide, cancel, sub, fourth): recorded
-// outside a replay; during a replay each frame takes the next recorded one, and a recording
-// used up gives released flags and ends the replay (ReplayFinished).
-void RecordInputFrame(const std::array<uint8_t, 8>& flags);
-void PlayInputFrame(std::array<uint8_t, 8>& flags);
 // Frames of the recording played so far (60 a second).
 int32_t PlayedReplayFrames();

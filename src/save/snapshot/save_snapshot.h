@@ -16,7 +16,7 @@
 #include "map/current_map/game_current_map.h"
 #include "map/player/game_player.h"
 #include "presentation/pictures/picture.h"
-#include "save/replay/input_recorder.h"
+#include "core/input/input_recorder.h"
 
 class SaveStream;
 

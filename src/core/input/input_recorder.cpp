@@ -1,7 +1,8 @@
-#include "save/replay/input_recorder.h"
+#include "core/input/input_recorder.h"
 
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
+#include "core/game_state.h"
 #include "core/random/game_random.h"
 #include "core/stream/save_stream.h"
 #include "messages/message_dictionary.h"
@@ -12,7 +13,15 @@ namespace {
 // numbers its start needs before the recorded play begins.
 constexpr uint32_t kFirstComparedSeedCheck = 10;
 
+struct LiveRecorder {
+    InputRecorder recorder;
+};
+
 }  // namespace
+
+InputRecorder& LiveInputRecorder() {
+    return Game().Part<LiveRecorder>().recorder;
+}
 
 InputRecorder::InputRecorder() {
     AddSeedCheckpoint(GameRandom(kGameRandomGet));

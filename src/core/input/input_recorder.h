@@ -2,8 +2,10 @@
 
 // The input of every frame as a run-length list, starting with a checkpoint of the game's random
 // state, and its playback. A replay restarts the game with the recorded random state and feeds
-// the recorded flags in frame by frame, so the game runs the same way again. Each save snapshot
-// holds a recorder besides the live one; a save file's last section holds a recording.
+// the recorded flags in frame by frame, so the game runs the same way again. The input update
+// records into the live recorder, or plays from it while a replay plays (InputReplayFlags); the
+// saves keep a recorder in each save snapshot besides the live one, and a save file's last
+// section holds a recording.
 
 #include <array>
 #include <cstdint>
@@ -46,3 +48,6 @@ class InputRecorder {
     uint32_t PlaybackIndex = 0;
     int32_t FramesPlayed = 0;
 };
+
+// The live recorder, kept with the rest of the game state.
+InputRecorder& LiveInputRecorder();

@@ -1,6 +1,6 @@
 // The input recorder's run-length list and its playback, and the recording section of a save.
 
-#include "save/replay/input_recorder.h"
+#include "core/input/input_recorder.h"
 
 #include <gtest/gtest.h>
 
