@@ -22,7 +22,6 @@ using kit::DeviceEvents;
 // clang-format off
 #define HOOKS_OF_SUBSYSTEM_HOOKS(X) \
     X(SetMaskEnabled) \
-    X(ResetSoundManager) \
     X(UpdateInput)
 
 #define HOOKS_OF_INTERPRETER_LINKS(X) \

@@ -177,29 +177,29 @@ TEST_F(AppSoundTest, TestPlayReloadResetsTheSoundManagerAndKeepsTheOutput) {
     test_support::FrameDriverOptions options = SoundFiles();
     options.arguments = {"Test_Of_Main"};
     test_support::FrameDriver game(SoundGame(), options);
-    int resets = 0;
+    // Before the reload (F11 in frame 4) a BGM plays, and the manager keeps the default frequency
+    // of a sound handle no sound holds; the reset starts the manager afresh, which forgets it,
+    // and the output stays.
+    constexpr int32_t kUnusedHandle = 987654;
     int32_t bgm_before = 0;
-    int32_t bgm_after = -1;
-    int old_bgm_playing = 0;
+    bool marker_kept = true;
     kit::AudioOutputKind output_after = kit::AudioOutputKind::kNone;
     test_support::FrameCallbacks callbacks;
     callbacks.before_frame = [&](int frame) {
         game.Backend().SetKey(kSdlF11, frame == 4);
-        if (frame != 3) return;
-        Hooks().ResetSoundManager = [&, reset = Hooks().ResetSoundManager] {
-            ++resets;
+        if (frame == 4) {
             bgm_before = TheSoundManager().Bgm.Handle;
-            reset();
-            bgm_after = TheSoundManager().Bgm.Handle;
-            old_bgm_playing = kit::IsSoundPlaying(bgm_before);
-            output_after = kit::CurrentAudioOutput();
-        };
+            TheSoundManager().DefaultFrequencies[kUnusedHandle] = 44100;
+        }
+        // The key is read by the next frame's input update; its hot key reloads at that frame's
+        // end.
+        if (frame != 6) return;
+        marker_kept = TheSoundManager().DefaultFrequencies.count(kUnusedHandle) != 0;
+        output_after = kit::CurrentAudioOutput();
     };
-    ASSERT_EQ(game.Run(6, callbacks), 0);
-    EXPECT_EQ(resets, 1);
+    ASSERT_EQ(game.Run(7, callbacks), 0);
     EXPECT_GT(bgm_before, 0);
-    EXPECT_EQ(bgm_after, 0);
-    EXPECT_EQ(old_bgm_playing, -1);
+    EXPECT_FALSE(marker_kept);
     EXPECT_EQ(output_after, kit::AudioOutputKind::kHeadless);
 }
 

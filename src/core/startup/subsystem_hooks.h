@@ -25,11 +25,6 @@ struct SubsystemHooks {
     // --- Screen presentation -----------------------------------------------------------------
     std::function<void(int mode)> SetMaskEnabled = [](int) {};
 
-    // --- Sound ------------------------------------------------------------------------------
-    // Releases every sound of the manager and resets its fields, keeping the output as it is
-    // (the test-play data reload).
-    std::function<void()> ResetSoundManager = [] {};
-
     // --- Input --------------------------------------------------------------------------------
     std::function<void()> UpdateInput = [] {};
 };

@@ -7,7 +7,6 @@
 #include "core/imagecache/graph_cache.h"
 #include "core/imagecache/image_cache.h"
 #include "core/input/input_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "data/database/database.h"
 #include "data/database/database_file.h"
 #include "data/tileset/tileset.h"
@@ -22,12 +21,11 @@
 #include "presentation/pictures/picture_range.h"
 #include "presentation/services/presentation_services.h"
 #include "save/services/save_services.h"
-#include "sound/services/sound_services.h"
+#include "sound/manager/sound_manager.h"
 
 // The test-play reload: the map, tile sets, databases (but the variable database) and common
 // events are read again from their files; the view keeps its scroll.
 void ReloadGameData() {
-    SubsystemHooks& h = Hooks();
     Game_CurrentMap& map = CurrentMap();
     const int32_t scroll_x = map.MapScrollX;
     const int32_t scroll_y = map.MapScrollY;
@@ -38,7 +36,7 @@ void ReloadGameData() {
     BuildDbNameMaps();
     PrecompileCommonEvents(GameVariables());
     LoadTilesets(map.Tilesets, Game().globals.DataFolderPath);
-    h.ResetSoundManager();
+    ResetSoundManager();
     DropCommonEventTriggers();
     InitMainInterpreter();
     PointDatabases();

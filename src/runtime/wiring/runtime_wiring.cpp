@@ -43,8 +43,6 @@ void WireSubsystems() {
     h.SetMaskEnabled = SetMaskEnabled;
     // The images are made again after a device reset or a change of screen mode.
     kit::DeviceEvents().ReloadImages = ReloadImagesAfterDeviceChange;
-    // Sound.
-    WireSoundHooks(h);
     // A game that ends on running out of memory writes its pending saves first.
     PendingSaves().Write = [] { FlushSaveSlots(); };
     // The core's input.

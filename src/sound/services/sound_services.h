@@ -8,8 +8,6 @@
 #include "sound/manager/sound_manager.h"
 #include "sound/midi/midi_player.h"
 
-struct SubsystemHooks;
-
 // The output the sound manager opens at the next start when "Game.ini" lets any sound play:
 // the SDL device for the player, the headless buffer (the default) for tests. With SEandBGM 0
 // no output is opened and every call still keeps the manager's state.
@@ -20,6 +18,3 @@ void ChooseSoundOutput(kit::AudioOutputKind kind);
 // Opens the chosen output when none is open and sound is switched on; closes it when sound is
 // switched off.
 void EnsureSoundOutput();
-
-// Fills the sound entries of the start-up's and the frame's hook table.
-void WireSoundHooks(SubsystemHooks& hooks);

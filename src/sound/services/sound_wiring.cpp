@@ -1,5 +1,4 @@
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "kit/audio/audio.h"
 #include "sound/services/sound_services.h"
 
@@ -18,8 +17,4 @@ void EnsureSoundOutput() {
         // A device that cannot be opened leaves the game silent; it plays on.
         kit::OpenAudioOutput(Game().Part<SoundOutputChoice>().Kind);
     }
-}
-
-void WireSoundHooks(SubsystemHooks& h) {
-    h.ResetSoundManager = [] { ResetSoundManager(); };
 }
