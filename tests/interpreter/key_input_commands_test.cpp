@@ -195,6 +195,7 @@ TEST(KeyInputCommand, AWaitEndsOnTheFrameTheAnswerArrives) {
         InputScript script;
         int answer_frame;
         int32_t expected;
+        int32_t code = 0;  // the specific key or pad code tested
     };
     auto key = [](int sdl, bool down) {
         return [=](kit::HeadlessBackend& b) { b.SetKey(sdl, down); };
@@ -216,6 +217,14 @@ TEST(KeyInputCommand, AWaitEndsOnTheFrameTheAnswerArrives) {
           {3, [](kit::HeadlessBackend& b) { b.SetPad(0, Pad({})); }},
           {5, [](kit::HeadlessBackend& b) { b.SetPad(0, Pad({kPadA})); }}},
          5,
+         301},
+        {"pad: a specific button held when the wait begins answers only once pressed again",
+         Device(2) | kSpecific | kWait,
+         {{1, [](kit::HeadlessBackend& b) { b.SetPad(0, Pad({kPadA})); }},
+          {3, [](kit::HeadlessBackend& b) { b.SetPad(0, Pad({})); }},
+          {5, [](kit::HeadlessBackend& b) { b.SetPad(0, Pad({kPadA})); }}},
+         5,
+         301,
          301},
         {"pad: a button pressed",
          Device(2) | kWait,
@@ -260,7 +269,7 @@ TEST(KeyInputCommand, AWaitEndsOnTheFrameTheAnswerArrives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test_support::FrameDriver game(
-            Game(json::array({RunOnce({KeyInput(Self(1), c.flags), Set(Self(2), 1)})})));
+            Game(json::array({RunOnce({KeyInput(Self(1), c.flags, c.code), Set(Self(2), 1)})})));
         const std::vector<int32_t> seen = RunScripted(game, 8, c.script, SelfOf(0, 1));
         EXPECT_EQ(AnswerFrame(seen), c.answer_frame);
         EXPECT_EQ(game.Variable(SelfOf(0, 1)), c.expected);
