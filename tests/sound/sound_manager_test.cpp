@@ -450,6 +450,22 @@ TEST_F(SoundManagerTest, MidiBgmPlaysThroughThePlayerAndFadesOut) {
     EXPECT_FALSE(kit::MidiSongPlaying());
 }
 
+// A MIDI BGM's level passes through the BGM master volume, as a sampled one's does.
+TEST_F(SoundManagerTest, MidiBgmLevelKeepsTheMasterVolume) {
+    if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
+    ASSERT_EQ(LoadMidiPlayer(), 0);
+    kit::WaitForMidiSynth();
+    game_.WriteFile("song.mid", test_sounds::MidiNotes(69, 8, 500000, 80));
+    DbSetString(SystemDB(), 1, 1, 0, "song.mid");
+    DbSetInt(SystemDB(), 1, 1, 1, 80);  // volume
+    Game().state.VolumeCorrections[0] = 50;
+    PlaySound(kSoundBgm, 1, 0, 0, -1);
+    ASSERT_EQ(manager().BgmIsMidi, 1);
+    EXPECT_EQ(manager().Bgm.Level, 40);
+    EXPECT_EQ(Game().state.BgmValues[0], 80);
+    Game().state.VolumeCorrections[0] = 100;
+}
+
 TEST(LoopTagsTest, TagsInTheFirstThousandBytes) {
     struct Case {
         std::string text;
