@@ -93,6 +93,77 @@ TEST(PictureCommand, AMoveThatKeepsZoomAndAngleLeavesThem) {
     }
 }
 
+// The values the game's data writes for "keep" in a show or a move of a shown picture: -1000000
+// for the pattern, the opacity, the zoom and the angle, 15 for the blend (bits 8 to 11 of the
+// flag word), bit 0x1000000 of the colour. Each leaves the value the first show set, while the
+// other arguments of the same command change theirs; the forms by four corners always keep the
+// zoom and the angle, so only the other values are asked of them.
+TEST(PictureCommand, TheKeepValuesOfTheGamesDataLeaveEachValue) {
+    constexpr int32_t kKeep = -1000000;
+    constexpr int32_t kKeepBlend = 15 << 8;
+    constexpr int32_t kKeepColour = 0x1000000;
+    constexpr int32_t kNeutral = 6579300;  // 100, 100, 100
+    constexpr int32_t kCorners = 1 << 26;
+    // Shown as 2 x 1 cells at pattern 2, opacity 200, zoom 150, angle 30 degrees, blend 2 and
+    // the colour (150, 50, 100); the second command asks for pattern 1, opacity 100, zoom 50,
+    // angle 45 degrees, blend 1 and the neutral colour, and the corner forms for the corners
+    // (20, 20), (40, 20), (20, 40) and (40, 40).
+    const std::vector<int32_t> show = {
+        2 << 8, 1, 0, 2, 1, 2, 200, 10, 10, 150, 300, 0, 150 * 65536 + 50 * 256 + 100, 0, 1};
+    const std::vector<int32_t> change = {1 << 8, 1, 0, 2, 1, 1, 100, 20, 20, 50, 450, 0, kNeutral,
+                                         0,      1, 0, 0, 0, 0, 40,  20, 20, 40, 40,  40};
+    struct Case {
+        const char* what;
+        size_t index;  // of the argument that says "keep"
+        int32_t keep;  // the argument's value
+        int32_t kept, changed;
+        int32_t (*value)(const Picture&);
+        bool by_corners;  // asked of the forms by four corners too
+    };
+    const Case cases[] = {
+        {"pattern", 5, kKeep, 2, 1, [](const Picture& p) { return p.pattern; }, true},
+        {"opacity", 6, kKeep, 200, 100, [](const Picture& p) { return p.opacity; }, true},
+        {"zoom across", 9, kKeep, 150, 50, [](const Picture& p) { return int32_t(p.zoomX); },
+         false},
+        {"zoom down", 9, kKeep, 150, 50, [](const Picture& p) { return int32_t(p.zoomY); }, false},
+        {"angle", 10, kKeep, 300, 450, [](const Picture& p) { return p.angle; }, false},
+        {"blend", 0, kKeepBlend, 2, 1, [](const Picture& p) { return p.blend; }, true},
+        {"colour", 12, kKeepColour | kNeutral, 127, 0, [](const Picture& p) { return p.red; },
+         true},
+    };
+    const struct {
+        const char* what;
+        int32_t flags;  // the operation (0 show, 1 move) and the form
+    } kinds[] = {{"show again", 0},
+                 {"move", 1},
+                 {"show again by four corners", kCorners},
+                 {"move by four corners", 1 | kCorners}};
+    const std::vector<std::string> name = {"Picture/red.png"};
+    for (const auto& kind : kinds) {
+        const bool moves = (kind.flags & 15) == 1;
+        for (const Case& c : cases) {
+            if ((kind.flags & kCorners) != 0 && !c.by_corners) continue;
+            SCOPED_TRACE(std::string(kind.what) + ": " + c.what);
+            for (const bool keeps : {true, false}) {
+                std::vector<int32_t> second = change;
+                if (keeps) second[c.index] = c.keep;
+                second[0] |= kind.flags;
+                const json commands = json::array({Cmd(CommandCode::kPicture, show, 0, name),
+                                                   Cmd(CommandCode::kPicture, second, 0,
+                                                       moves ? std::vector<std::string>{} : name)});
+                test_support::FrameDriverOptions options;
+                options.files = {{"Data/Picture/red.png", RedSquare()}};
+                test_support::FrameDriver game(Game(json::array({RunOnce(commands)})), options);
+                ASSERT_EQ(game.Run(2), 0);
+                EXPECT_TRUE(game.Errors().empty());
+                ASSERT_EQ(LivePictures().pictures.size(), 1u);
+                EXPECT_EQ(c.value(LivePictures().pictures[0]), keeps ? c.kept : c.changed)
+                    << (keeps ? "kept" : "changed");
+            }
+        }
+    }
+}
+
 TEST(PictureCommand, AMissingImageIsReportedAndThePictureRefused) {
     const json commands = json::array({Picture150(0, 5, 0, 0, 5, {"Picture/none.png"})});
     test_support::FrameDriver game(Game(json::array({RunOnce(commands)})));
