@@ -1,7 +1,6 @@
 #include "interpreter/interpreter/interpreter_records.h"
 
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "data/common/common_event.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "interpreter/variables/system_values.h"
