@@ -9,7 +9,6 @@
 #include "core/errors/pending_saves.h"
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "kit/gfx/device_events.h"
 
 namespace {
@@ -23,10 +22,6 @@ using kit::DeviceEvents;
 #define HOOKS_OF_SUBSYSTEM_HOOKS(X) \
     X(SetMaskEnabled) \
     X(UpdateInput)
-
-#define HOOKS_OF_INTERPRETER_LINKS(X) \
-    X(WatchNumberStore) \
-    X(WatchTextStore)
 
 #define HOOKS_OF_ERROR_BOX_REPORT(X) \
     X(Opening) \
@@ -56,7 +51,6 @@ constexpr size_t HookCount(std::initializer_list<int> ones) {
     static_assert(HookCount({entries(PELTA_COUNT_HOOK)}) == EntriesOf<Table>(), \
                   #Table " has an entry the census does not name");
 PELTA_CHECK_TABLE(SubsystemHooks, HOOKS_OF_SUBSYSTEM_HOOKS)
-PELTA_CHECK_TABLE(InterpreterLinks, HOOKS_OF_INTERPRETER_LINKS)
 PELTA_CHECK_TABLE(ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT)
 PELTA_CHECK_TABLE(PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT)
 PELTA_CHECK_TABLE(kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT)
@@ -101,7 +95,6 @@ struct TableWalker {
 
 const TableWalker kTables[] = {
     PELTA_TABLE(Hooks, SubsystemHooks, HOOKS_OF_SUBSYSTEM_HOOKS),
-    PELTA_TABLE(Links, InterpreterLinks, HOOKS_OF_INTERPRETER_LINKS),
     PELTA_TABLE(ErrorBox, ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT),
     PELTA_TABLE(PendingSaves, PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT),
     PELTA_TABLE(DeviceEvents, kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT),
@@ -135,7 +128,6 @@ void ResetAllHookTables() {
     ResetErrorBox();
     ResetPendingSaves();
     kit::ResetDeviceEvents();
-    ResetLinks();
 }
 
 WiringReport CheckWiring() {

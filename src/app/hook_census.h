@@ -9,8 +9,8 @@
 // build of the player runs it at every start.
 //
 // Hooks are named by the function that returns their table and the entry's name, as code
-// reaches them: "PendingSaves.Write" is PendingSaves().Write, "Links.WatchTextStore" is
-// Links().WatchTextStore.
+// reaches them: "PendingSaves.Write" is PendingSaves().Write, "ErrorBox.Draw" is
+// ErrorBox().Draw.
 
 #include <cstdio>
 #include <span>

@@ -10,8 +10,8 @@
 #include "core/game_state.h"
 #include "core/text/text_encoding.h"
 #include "data/settings/game_settings.h"
+#include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/string_input/string_input_box.h"
 #include "interpreter/text/message_text.h"
@@ -187,8 +187,7 @@ bool StringOperation::AppendInPlace() {
     store.MapOverride = -1;
     text->append(tail);
     // The watch of the debug window sees the whole new text, as for any store.
-    InterpreterLinks& links = Links();
-    if (links.WatchTextStore) links.WatchTextStore(in_, id, *text);
+    WatchTextStore(in_, id, *text);
     return true;
 }
 

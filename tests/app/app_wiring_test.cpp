@@ -25,7 +25,6 @@
 #include "core/errors/error_box.h"
 #include "core/errors/pending_saves.h"
 #include "core/startup/subsystem_hooks.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "kit/gfx/device_events.h"
 #include "runtime/wiring/runtime_wiring.h"
 
@@ -86,8 +85,7 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     const std::vector<std::string> names = AllHookNames();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    for (const char* name :
-         {"DeviceEvents.ReloadImages", "Hooks.UpdateInput", "Links.WatchTextStore"})
+    for (const char* name : {"DeviceEvents.ReloadImages", "Hooks.UpdateInput"})
         EXPECT_TRUE(Contains(names, name)) << name;
 }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/random/game_random.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter_script_cases.h"
 #include "interpreter_script_support.h"
 #include "support/frame_driver.h"

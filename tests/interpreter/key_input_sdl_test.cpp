@@ -16,7 +16,6 @@
 #include "core/startup/subsystem_hooks.h"
 #include "data/common/common_event.h"
 #include "data/events/command_code.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "kit/backend/headless_backend.h"
 #include "kit/backend/sdl_backend.h"
@@ -44,7 +43,6 @@ class KeyInputOnSdl : public ::testing::Test {
         if (!test_support::UseScreenlessSdlWindow("key input", &error)) GTEST_SKIP() << error;
         Game().ResetAll();
         ResetHooks();
-        ResetLinks();
         Game().control.RunState = 1;
         // One common event, whose self variables receive the answers.
         GameCommonEvents().Events.resize(1);
@@ -54,7 +52,6 @@ class KeyInputOnSdl : public ::testing::Test {
     void TearDown() override {
         Game().ResetAll();
         ResetHooks();
-        ResetLinks();
         kit::UseHeadlessBackend();
     }
 

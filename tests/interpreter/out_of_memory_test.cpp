@@ -1,17 +1,44 @@
 // Memory running out while the game runs, in a command or elsewhere in a frame: the error
 // screen says so, the save slot written just before reaches its file, and the run ends as a
-// failure. The failure is injected; nothing here exhausts the machine's memory.
+// failure. The failure is injected: this test program's allocator can be told to refuse one
+// request of a given size, as the system's does when memory is gone; nothing here exhausts the
+// machine's memory.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <string>
 
-#include "runtime/startup/run_game.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter_script_support.h"
 #include "messages/message_dictionary.h"
+#include "runtime/startup/run_game.h"
 #include "save/save_test_game.h"
+
+namespace {
+
+// The size of the next request the allocator refuses; 0 refuses none.
+std::atomic<std::size_t> refused_size{0};
+
+}  // namespace
+
+// The allocator of this test program: the system's, except for the one refused request.
+void* operator new(std::size_t size) {
+    std::size_t refused = refused_size.load(std::memory_order_relaxed);
+    if (refused != 0 && size == refused && refused_size.compare_exchange_strong(refused, 0)) {
+        throw std::bad_alloc();
+    }
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
 
 namespace {
 
@@ -32,18 +59,29 @@ json GameWith(json commands) {
     return game;
 }
 
+// The string command of text place n (5 to 9) of the running common event: operation 0 sets it
+// to `text`, 1 appends `text`.
+json Text(int32_t n, int32_t operation, const std::string& text) {
+    return Cmd(CommandCode::kStringOperation, {Self(n), operation << 8, 0}, 0, {text});
+}
+
 TEST(OutOfMemory, ACommandThatRunsOutEndsTheGameAfterItsMessage) {
+    // Line 3 appends 5,000 characters to a text of 1,000: the grown text needs a block of 6,001
+    // bytes, a size that nothing else in the game asks for, and the allocator refuses it.
     test_support::FrameDriver game(GameWith(
-        {Set(kVar + 0, 5), WriteSave(kVar + 0, 8, kVar + 10), Set(kVar + 1, 1), Set(kVar + 2, 1)}));
-    Links().WatchNumberStore = [](Game_EventInterpreter&, int32_t id, int32_t) {
-        if (id == kVar + 1) throw std::bad_alloc();
+        {Set(kVar + 0, 5), WriteSave(kVar + 0, 8, kVar + 10), Text(5, 0, std::string(1000, 'a')),
+         Text(5, 1, std::string(5000, 'b')), Set(kVar + 2, 1)}));
+    test_support::FrameCallbacks callbacks;
+    callbacks.before_frame = [](int frame) {
+        if (frame == 1) refused_size = 6001;
     };
-    EXPECT_EQ(game.Run(3), -1);
+    EXPECT_EQ(game.Run(3, callbacks), -1);
+    refused_size = 0;
     EXPECT_EQ(ShutdownGame(-1), 1);
     EXPECT_EQ(game.Variable(kVar + 2), 0) << "nothing after the failed command runs";
     ASSERT_EQ(game.Errors().size(), 1u);
     EXPECT_EQ(game.Errors()[0].line1, LookupMessageText(kOutOfMemory));
-    EXPECT_NE(game.Errors()[0].line2.find("2]"), std::string::npos)
+    EXPECT_NE(game.Errors()[0].line2.find("3]"), std::string::npos)
         << "the line that failed: " << game.Errors()[0].line2;
     EXPECT_GT(fs::file_size(game.PathOf("Save/SaveData08.sav")), 100u) << "the pending save";
 }

@@ -15,7 +15,6 @@
 
 #include "core/game_state.h"
 #include "core/input/input_state.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "interpreter/variables/system_value_table.h"
@@ -610,13 +609,11 @@ class SystemValueRowsAlone : public ::testing::Test {
   protected:
     void SetUp() override {
         Game().ResetAll();
-        ResetLinks();
         auto backend = std::make_unique<kit::HeadlessBackend>();
         backend_ = backend.get();
         kit::SetBackend(std::move(backend));
     }
     void TearDown() override {
-        ResetLinks();
         kit::SetBackend(std::make_unique<kit::HeadlessBackend>());
         Game().ResetAll();
     }

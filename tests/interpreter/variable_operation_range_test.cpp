@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <stdexcept>
+#include <vector>
 
 #include "core/game_state.h"
-#include "interpreter/interpreter/interpreter_links.h"
+#include "data/common/common_event.h"
+#include "interpreter/commands/variable_operation.h"
+#include "interpreter/interpreter/game_event_interpreter.h"
+#include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/variables/variable_store.h"
 #include "interpreter_script_support.h"
 #include "support/frame_driver.h"
 
@@ -15,35 +18,24 @@ namespace {
 
 using namespace script;
 
-// Far more targets than a test could run through one by one.
-constexpr int32_t kHugeRange = 2'000'000'000;
-// Stores past this many mean the range went on: the run is cut short so the test ends.
-constexpr int kStoreCap = 100;
+// Targets after the first: a range that does not stop shows itself at once (an error or a
+// store for each), and the test still ends.
+constexpr int32_t kFurtherTargets = 100;
 
-// Counts the stores the running game attempts (every store passes the watch first).
-struct StoreCounter {
-    int stores = 0;
-    explicit StoreCounter(std::function<void(int)> on_store = {}) {
-        Links().WatchNumberStore = [this, on_store](Game_EventInterpreter&, int32_t, int32_t) {
-            ++stores;
-            if (on_store) on_store(stores);
-            if (stores > kStoreCap) throw std::runtime_error("the range went on past its end");
-        };
-    }
-};
-
-json RangeSet(int32_t first, int32_t value, int32_t further_targets) {
-    return Cmd(CommandCode::kVariableOperation,
-               {first, value, 0, Flags(0, 0, 4 | 65536), further_targets});
+std::vector<int32_t> RangeArgs(int32_t first, int32_t value, int32_t further_targets) {
+    return {first, value, 0, Flags(0, 0, 4 | 65536), further_targets};
 }
 
-TEST(VariableOperationRange, AStoreErrorEndsAHugeRange) {
+json RangeSet(int32_t first, int32_t value, int32_t further_targets) {
+    return Cmd(CommandCode::kVariableOperation, RangeArgs(first, value, further_targets));
+}
+
+TEST(VariableOperationRange, AStoreErrorEndsTheRange) {
     // The small game sizes no normal variables, so the very first target is past the set's end.
     test_support::FrameDriver game(
-        Game(json::array({RunOnce({RangeSet(2'000'000, 7, kHugeRange), Set(Self(40), 1)})})));
-    StoreCounter counter;
+        Game(json::array({RunOnce({RangeSet(2'000'000, 7, kFurtherTargets), Set(Self(40), 1)})})));
     ASSERT_EQ(game.Run(1), 0);
-    EXPECT_EQ(counter.stores, 1 + 2);  // the range's first target, then the two Sets
+    // One error, for the first target: the range stopped there.
     ASSERT_EQ(game.Errors().size(), 1u);
     EXPECT_EQ(game.Errors().front().line3, "2000000");
     // The commands after the range still run.
@@ -51,19 +43,25 @@ TEST(VariableOperationRange, AStoreErrorEndsAHugeRange) {
 }
 
 TEST(VariableOperationRange, NothingMoreRunsOnceTheGameIsEnding) {
-    test_support::FrameDriver game(
-        Game(json::array({RunOnce({RangeSet(Self(10), 7, kHugeRange)})})));
-    // The game ends while the range runs, as when the window closes on an error screen: the run
-    // state becomes -1 and the interpreters stop for the rest of the frame.
-    StoreCounter counter([](int stores) {
-        if (stores != 1) return;
-        Game().control.RunState = -1;
-        Game().control.CommandCounter = kCommandLimitPerFrame;
-    });
-    ASSERT_EQ(game.Run(1), 0);
-    EXPECT_EQ(counter.stores, 1);
-    EXPECT_EQ(game.Variable(SelfOf(0, 10)), 7);
-    EXPECT_EQ(game.Variable(SelfOf(0, 11)), 0);
+    // The game is ending (the player closed the window on an error screen) while a command
+    // still runs: the range stores the target it is at and nothing after it.
+    Game().ResetAll();
+    GameCommonEvents().Events.resize(1);
+    GameVariables().InitVariableStore();
+    EventCommand range;
+    range.IntArgs = {ToInt(CommandCode::kVariableOperation)};
+    for (const int32_t arg : RangeArgs(Self(10), 7, 5)) range.IntArgs.push_back(arg);
+    const std::vector<EventCommand> list = {range};
+    Game_EventInterpreter interpreter;
+    interpreter.SetupInterpreter(&list, -1, 0);
+    interpreter.CurrentCommand = &list[0];
+    Game().control.RunState = -1;
+    VariableOperationCommand(interpreter);
+    EXPECT_EQ(GameVariables().ReadVariable(SelfOf(0, 10)), 7);
+    for (int32_t n = 11; n <= 15; ++n) {
+        EXPECT_EQ(GameVariables().ReadVariable(SelfOf(0, n)), 0) << n;
+    }
+    Game().ResetAll();
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "core/input/input_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "current_map_fixture.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "map/current_map/character_attributes.h"
@@ -85,14 +84,12 @@ class EventFixture : public MapFixture {
     void SetUp() override {
         MapFixture::SetUp();
         ResetHooks();
-        ResetLinks();
         ConnectCharacterAccess(&MapCharacterAttributes());
         MainInterpreter().InitInterpreter(true);
         Game().control.RunState = 1;  // the interpreters run only in a running game
         Player() = Game_Player();
     }
     void TearDown() override {
-        ResetLinks();
         ResetHooks();
         MapFixture::TearDown();
     }

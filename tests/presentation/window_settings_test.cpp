@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "interpreter/variables/system_values.h"
 #include "interpreter/variables/variable_store.h"
@@ -21,13 +20,9 @@ class WindowSettings : public text_test::TextFixture {
   protected:
     void SetUp() override {
         TextFixture::SetUp();
-        ResetLinks();
         backend_ = &kit::UseHeadlessBackend();
     }
-    void TearDown() override {
-        ResetLinks();
-        TextFixture::TearDown();
-    }
+    void TearDown() override { TextFixture::TearDown(); }
     // The face the font cache makes a slot's fonts with.
     static std::string CacheFace(int32_t slot) {
         const FontCache& cache = FontCacheState();

@@ -7,7 +7,6 @@
 #include "core/game_state.h"
 #include "core/startup/subsystem_hooks.h"
 #include "game_description.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/precompiler/common_event_accelerator.h"
 #include "interpreter/variables/variable_store.h"
@@ -31,7 +30,6 @@ FrameDriver::FrameDriver(const nlohmann::json& description, FrameDriverOptions o
     if (options_.frame_rate > 0) game["settings"]["set_bytes"]["4"] = options_.frame_rate;
     gamebuild::WriteGame(game, folder_.path(), folder_.path());
     backend_ = &kit::UseHeadlessBackend();
-    ResetLinks();
 }
 
 FrameDriver::~FrameDriver() {
@@ -40,7 +38,6 @@ FrameDriver::~FrameDriver() {
     Game().ResetAll();
     ResetHooks();
     ResetErrorBox();
-    ResetLinks();
     FrameWatchers() = FrameWatch{};
 }
 

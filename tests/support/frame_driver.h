@@ -67,8 +67,7 @@ class FrameDriver {
     kit::HeadlessBackend& Backend() { return *backend_; }
 
     // Starts the runtime and runs `frames` frames. Returns the runtime's result: 0 after a game
-    // that ran, -1 when the start failed. The interpreter links (Links()) may be set between
-    // the driver's construction and Run; the hooks are wired by Run.
+    // that ran, -1 when the start failed. The hooks are wired by Run.
     int Run(int frames, FrameCallbacks callbacks = {});
     int Run(int frames, std::function<void(int frame)> after_frame) {
         return Run(frames, FrameCallbacks{{}, std::move(after_frame)});

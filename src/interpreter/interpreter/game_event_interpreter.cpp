@@ -5,7 +5,7 @@
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
 #include "data/common/common_event.h"
-#include "interpreter/interpreter/interpreter_links.h"
+#include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/services/map_events.h"
 #include "interpreter/string_input/string_input_box.h"
@@ -192,8 +192,9 @@ void Game_EventInterpreter::SetVariableNumber(int32_t id, int32_t value) {
             FormatProcessingLocation(), "");
         return;
     }
-    InterpreterLinks& links = Links();
-    if (links.WatchNumberStore) links.WatchNumberStore(*this, mapped.id, value);
+    // The debug window's watch sees every store before it is made; no watch, the usual case,
+    // costs one test.
+    if (AnyVariableWatched()) WatchNumberStore(*this, mapped.id, value);
     VariableStore& store = GameVariables();
     SetOperandOverride(store);
     store.StoreVariable(mapped.id, value);
@@ -201,8 +202,7 @@ void Game_EventInterpreter::SetVariableNumber(int32_t id, int32_t value) {
 
 void Game_EventInterpreter::SetVariableString(int32_t id, const std::string& text) {
     const VariableId mapped = MapRelativeForStringStore(id, map_event_id, common_event_id).id;
-    InterpreterLinks& links = Links();
-    if (links.WatchTextStore) links.WatchTextStore(*this, mapped, text);
+    if (AnyVariableWatched()) WatchTextStore(*this, mapped, text);
     VariableStore& store = GameVariables();
     SetOperandOverride(store);
     store.StoreStringVariable(mapped, nullptr, text);

@@ -8,7 +8,6 @@
 #include "core/startup/subsystem_hooks.h"
 #include "core/text/debug_font.h"
 #include "data/settings/game_settings.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/variables/live_variable_host.h"

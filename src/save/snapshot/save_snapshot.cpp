@@ -10,7 +10,6 @@
 #include "core/stream/save_stream.h"
 #include "data/database/database_file.h"
 #include "data/database/database_save.h"
-#include "interpreter/interpreter/interpreter_links.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/variables/live_variable_host.h"
