@@ -10,7 +10,6 @@
 
 #include "busy_pictures.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "kit/gfx/graphics.h"
 #include "presentation/effects/picture_effects.h"
 #include "presentation/effects/picture_filters.h"
@@ -108,8 +107,6 @@ void BusyFrame(benchmark::State& state, bool effects) {
     bench_support::BusyMap busy(w, h, "pelta_bench_effects_frame");
     bench_support::WriteBusyPictureImages(busy.dir);
     bench_support::ShowBusyPictures(w, h);
-    SubsystemHooks& hooks = Hooks();
-    hooks.SetMaskEnabled = SetMaskEnabled;
     if (effects) {
         // One large picture filtered (its copy is made once, as the effect command makes it).
         PictureList& list = LivePictures();

@@ -187,7 +187,6 @@ void BM_ScreenMemcpy(benchmark::State& state) {
 // and queue-clear over the whole range.
 void BM_ListStepAndRanges10000(benchmark::State& state) {
     Game().ResetAll();
-    ResetHooks();
     kit::UseHeadlessBackend();
     kit::ResetGfx(640, 480);
     PictureList& list = LivePictures();

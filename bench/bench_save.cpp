@@ -17,7 +17,6 @@
 
 #include "core/datafile/error_report.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "core/stream/save_stream.h"
 #include "data/database/database.h"
 #include "data/database/database_file.h"
@@ -353,7 +352,6 @@ void BM_LoadLargeStateIntoTheGame(benchmark::State& state) {
             break;
         }
     }
-    ResetHooks();
     Game().ResetAll();
 }
 BENCHMARK(BM_LoadLargeStateIntoTheGame)->Unit(benchmark::kMillisecond);

@@ -15,7 +15,6 @@
 
 #include "core/game_state.h"
 #include "core/imagecache/graph_cache.h"
-#include "core/startup/subsystem_hooks.h"
 #include "data/map/map_data.h"
 #include "data/settings/game_settings.h"
 #include "kit/backend/headless_backend.h"
@@ -55,7 +54,6 @@ struct BusyMap {
         // images.
         dir = std::filesystem::temp_directory_path() / (folder + "-" + std::to_string(getpid()));
         Game().ResetAll();
-        ResetHooks();
         ResetGameSettings(300);
         kit::UseHeadlessBackend();
         kit::ResetGfx(width, height);

@@ -7,8 +7,6 @@
 
 #include "core/errors/error_box.h"
 #include "core/errors/pending_saves.h"
-#include "core/input/input_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "kit/gfx/device_events.h"
 
 namespace {
@@ -19,9 +17,6 @@ using kit::DeviceEvents;
 // The entries of each table, one name per line. A table that gains an entry fails to compile
 // below until its name is added here.
 // clang-format off
-#define HOOKS_OF_SUBSYSTEM_HOOKS(X) \
-    X(SetMaskEnabled) \
-    X(UpdateInput)
 
 #define HOOKS_OF_ERROR_BOX_REPORT(X) \
     X(Opening) \
@@ -50,7 +45,6 @@ constexpr size_t HookCount(std::initializer_list<int> ones) {
 #define PELTA_CHECK_TABLE(Table, entries)                                       \
     static_assert(HookCount({entries(PELTA_COUNT_HOOK)}) == EntriesOf<Table>(), \
                   #Table " has an entry the census does not name");
-PELTA_CHECK_TABLE(SubsystemHooks, HOOKS_OF_SUBSYSTEM_HOOKS)
 PELTA_CHECK_TABLE(ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT)
 PELTA_CHECK_TABLE(PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT)
 PELTA_CHECK_TABLE(kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT)
@@ -94,7 +88,6 @@ struct TableWalker {
 // clang-format on
 
 const TableWalker kTables[] = {
-    PELTA_TABLE(Hooks, SubsystemHooks, HOOKS_OF_SUBSYSTEM_HOOKS),
     PELTA_TABLE(ErrorBox, ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT),
     PELTA_TABLE(PendingSaves, PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT),
     PELTA_TABLE(DeviceEvents, kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT),
@@ -124,7 +117,6 @@ std::vector<std::string> HooksAtDefault() {
 }
 
 void ResetAllHookTables() {
-    ResetHooks();
     ResetErrorBox();
     ResetPendingSaves();
     kit::ResetDeviceEvents();

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "game_description.h"
 #include "interpreter/interpreter_script_support.h"
 #include "kit/gfx/graphics.h"

@@ -10,7 +10,6 @@
 #include "core/game_state.h"
 #include "core/input/input_recorder.h"
 #include "core/input_test_support.h"
-#include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter_script_support.h"
 #include "kit/gfx/graphics.h"
 #include "messages/message_dictionary.h"
@@ -102,7 +101,6 @@ TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
     EXPECT_EQ(Input().direction_held, (std::array<uint8_t, 4>{}));
     SetReplayMode(false);
     SetReplayFinished(false);
-    ResetHooks();
     ResetErrorBox();
 }
 
@@ -145,7 +143,6 @@ TEST(InputRecorderWiring, DecideClosesTheScreenThatReportsTheEndOfAReplay) {
     EXPECT_EQ(Input().buttons, (std::array<uint8_t, 4>{}));
     SetReplayMode(false);
     SetReplayFinished(false);
-    ResetHooks();
     ResetErrorBox();
 }
 

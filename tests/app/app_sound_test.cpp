@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "game_description.h"
 #include "interpreter/interpreter_script_support.h"
 #include "kit/audio/audio.h"

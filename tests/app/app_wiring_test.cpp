@@ -24,7 +24,6 @@
 #include "app/hook_census.h"
 #include "core/errors/error_box.h"
 #include "core/errors/pending_saves.h"
-#include "core/startup/subsystem_hooks.h"
 #include "kit/gfx/device_events.h"
 #include "runtime/wiring/runtime_wiring.h"
 
@@ -85,7 +84,7 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     const std::vector<std::string> names = AllHookNames();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    for (const char* name : {"DeviceEvents.ReloadImages", "Hooks.UpdateInput"})
+    for (const char* name : {"DeviceEvents.ReloadImages", "PendingSaves.Write", "ErrorBox.Wait"})
         EXPECT_TRUE(Contains(names, name)) << name;
 }
 
@@ -104,10 +103,10 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
         {"DeviceEvents.ReloadImages",
          [] { kit::DeviceEvents().ReloadImages = kit::DeviceEventsReport{}.ReloadImages; }, true},
         {"DeviceEvents.ReloadImages", [] { kit::ResetDeviceEvents(); }, true},
-        {"Hooks.UpdateInput", [] { Hooks().UpdateInput = nullptr; }, true},
+        {"PendingSaves.Write", [] { PendingSaves().Write = nullptr; }, true},
         {"ErrorBox.Draw", [] { ResetErrorBox(); }, false},
-        {"Hooks.UpdateInput", [] { Hooks().UpdateInput = [] {}; }, false},
-        {"Hooks.UpdateInput", [] { ResetHooks(); }, true},
+        {"PendingSaves.Write", [] { PendingSaves().Write = [] {}; }, false},
+        {"PendingSaves.Write", [] { ResetPendingSaves(); }, true},
         {"PendingSaves.Write",
          [] {
              ResetPendingSaves();
@@ -127,10 +126,10 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
 
 // The census only reads the tables.
 TEST_F(WiringTest, CensusKeepsTheWiring) {
-    Hooks().UpdateInput = DoNothing;
+    PendingSaves().Write = DoNothing;
     (void)CheckWiring();
-    ASSERT_NE(Hooks().UpdateInput.target<void (*)()>(), nullptr);
-    EXPECT_EQ(*Hooks().UpdateInput.target<void (*)()>(), &DoNothing);
+    ASSERT_NE(PendingSaves().Write.target<void (*)()>(), nullptr);
+    EXPECT_EQ(*PendingSaves().Write.target<void (*)()>(), &DoNothing);
 }
 
 // A report names each finding on a line of its own.

@@ -11,7 +11,6 @@
 #include "core/errors/runtime_log.h"
 #include "core/game_state.h"
 #include "core/input/input_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "core/system/interpreter_view.h"
 #include "kit/backend/headless_backend.h"
 #include "kit/input/input.h"
@@ -26,7 +25,6 @@ class ErrorScreen : public ::testing::Test {
   protected:
     void SetUp() override {
         Game().ResetAll();
-        ResetHooks();
         backend = &kit::UseHeadlessBackend();
         Game().globals.ProgramFolder = dir.path().string() + "/";
         Game().control.RunState = 1;
@@ -37,7 +35,6 @@ class ErrorScreen : public ::testing::Test {
     }
     void TearDown() override {
         Game().ResetAll();
-        ResetHooks();
         ResetErrorBox();
     }
     std::string Log() const {

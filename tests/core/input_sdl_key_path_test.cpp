@@ -13,7 +13,6 @@
 
 #include "core/game_state.h"
 #include "core/input/input_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "kit/backend/headless_backend.h"
 #include "kit/backend/sdl_backend.h"
 #include "support/screenless_sdl.h"
@@ -27,13 +26,11 @@ class SdlKeyPath : public ::testing::Test {
         backend = test_support::UseScreenlessSdlWindow("keys", &error);
         if (!backend) GTEST_SKIP() << error;
         Game().ResetAll();
-        ResetHooks();
         test_support::PushSdlFocusGained();
         Update();
     }
     void TearDown() override {
         Game().ResetAll();
-        ResetHooks();
         kit::UseHeadlessBackend();
     }
 

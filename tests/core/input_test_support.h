@@ -7,7 +7,6 @@
 
 #include "core/game_state.h"
 #include "core/input/input_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "kit/backend/headless_backend.h"
 
 namespace input_test {
@@ -37,17 +36,13 @@ class InputFixture {
   public:
     InputFixture() {
         Game().ResetAll();
-        ResetHooks();
         backend = &kit::UseHeadlessBackend();
         Game().globals.ScreenWidth = 640;
         Game().globals.ScreenHeight = 480;
         Game().globals.WindowScale = 1;
         Game().globals.TicksPerFrame = 1;
     }
-    ~InputFixture() {
-        Game().ResetAll();
-        ResetHooks();
-    }
+    ~InputFixture() { Game().ResetAll(); }
     // Holds exactly these keys and runs one update.
     void Frame(std::initializer_list<int> keys = {}) {
         backend->PumpEvents();

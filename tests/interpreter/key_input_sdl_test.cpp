@@ -13,7 +13,6 @@
 
 #include "core/game_state.h"
 #include "core/input/input_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "data/common/common_event.h"
 #include "data/events/command_code.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -42,7 +41,6 @@ class KeyInputOnSdl : public ::testing::Test {
         std::string error;
         if (!test_support::UseScreenlessSdlWindow("key input", &error)) GTEST_SKIP() << error;
         Game().ResetAll();
-        ResetHooks();
         Game().control.RunState = 1;
         // One common event, whose self variables receive the answers.
         GameCommonEvents().Events.resize(1);
@@ -51,7 +49,6 @@ class KeyInputOnSdl : public ::testing::Test {
     }
     void TearDown() override {
         Game().ResetAll();
-        ResetHooks();
         kit::UseHeadlessBackend();
     }
 

@@ -12,7 +12,6 @@
 
 #include "core/game_state.h"
 #include "core/input/input_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "current_map_fixture.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/live_variable_host.h"
@@ -83,16 +82,12 @@ class EventFixture : public MapFixture {
   protected:
     void SetUp() override {
         MapFixture::SetUp();
-        ResetHooks();
         ConnectCharacterAccess(&MapCharacterAttributes());
         MainInterpreter().InitInterpreter(true);
         Game().control.RunState = 1;  // the interpreters run only in a running game
         Player() = Game_Player();
     }
-    void TearDown() override {
-        ResetHooks();
-        MapFixture::TearDown();
-    }
+    void TearDown() override { MapFixture::TearDown(); }
 
     // Sets up map 1 of w x h tiles with these events (tile flags as in BuildMap).
     void BuildEventMap(int32_t w, int32_t h, std::vector<MapEventData> events,

@@ -8,7 +8,6 @@
 #include "core/errors/error_box.h"
 #include "core/game_state.h"
 #include "core/imagecache/graph_cache.h"
-#include "core/startup/subsystem_hooks.h"
 #include "data/database/database.h"
 #include "data/settings/game_settings.h"
 #include "kit/backend/headless_backend.h"
@@ -62,7 +61,6 @@ uint32_t SheetPixel(int x, int y, int cw, int ch) {
 
 void MapDrawTest::SetUp() {
     Game().ResetAll();
-    ResetHooks();
     ResetErrorBox();
     ResetGameSettings(300);
     kit::UseHeadlessBackend();
@@ -115,7 +113,6 @@ void MapDrawTest::SetUp() {
 void MapDrawTest::TearDown() {
     ReleaseGraphCache();
     Game().ResetAll();
-    ResetHooks();
     ResetErrorBox();
 }
 

@@ -14,7 +14,6 @@
 #include "core/errors/error_box.h"
 #include "core/game_state.h"
 #include "core/imagecache/image_cache.h"
-#include "core/startup/subsystem_hooks.h"
 #include "core/stream/save_stream.h"
 #include "kit/backend/headless_backend.h"
 #include "kit/gfx/graphics.h"
@@ -476,7 +475,6 @@ class PictureSaveImageTest : public picture_test::PictureFixture {
         ErrorBox().Wait = [] {};  // the player confirms at once
     }
     void TearDown() override {
-        ResetHooks();
         ResetErrorBox();
         PictureFixture::TearDown();
     }

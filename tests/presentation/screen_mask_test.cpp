@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/errors/error_box.h"
-#include "core/startup/subsystem_hooks.h"
 #include "messages/message_dictionary.h"
 #include "picture_fixture.h"
 
@@ -41,7 +40,6 @@ class ScreenMaskTest : public PictureFixture {
     void TearDown() override {
         TheScreenMask() = ScreenMask{};
         Game().globals.WindowScale = 1;
-        ResetHooks();
         ResetErrorBox();
         PictureFixture::TearDown();
     }

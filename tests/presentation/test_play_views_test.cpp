@@ -10,7 +10,6 @@
 
 #include "core/game_state.h"
 #include "core/input/input_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/interpreter_script_support.h"
 #include "interpreter/variables/variable_store.h"
@@ -23,6 +22,20 @@
 #include "support/golden_image.h"
 
 namespace {
+
+// Keys as the headless backend's keyboard names them.
+constexpr int kSdlEnterKey = 40;
+constexpr int kSdlDownKey = 81;
+constexpr int kSdlUpKey = 82;
+constexpr int kSdlLeftCtrl = 224;
+
+// The keys and the wheel of one poll of the picture inspector.
+struct PollKeys {
+    bool down = false;
+    bool up = false;
+    bool enter = false;
+    int wheel = 0;  // notches turned since the poll before
+};
 
 // A copy of a drawn page.
 struct Page {
@@ -61,24 +74,37 @@ class PictureInspectorTest : public picture_test::PictureFixture {
         kit::UseHeadlessBackend();
         Game().globals.WindowCloseRequested = false;
     }
-    void TearDown() override {
-        ResetHooks();
-        PictureFixture::TearDown();
-    }
+    void TearDown() override { PictureFixture::TearDown(); }
 
-    // Runs the inspector; at each poll the page on the screen is kept and `step` sets the input
-    // that poll reads (it runs with the poll's number from 0 and returns false to leave by Ctrl).
-    std::vector<Page> Inspect(const std::function<bool(int poll, InputState& in)>& step) {
+    // Runs the inspector on the headless backend; at each poll (each read of the window's
+    // events) the page on the screen is kept and `step` sets the keys that poll's input update
+    // reads (it runs with the poll's number from 0 and returns false to leave by Ctrl). Two
+    // input updates with `held_before` held run first, as the frames before the view did: the
+    // window has had the focus, so the wheel counts, and a key already held gives no new press.
+    std::vector<Page> Inspect(const std::function<bool(int poll, PollKeys& keys)>& step,
+                              PollKeys held_before = {}) {
+        kit::HeadlessBackend& backend = kit::UseHeadlessBackend();
+        auto set_keys = [&backend](const PollKeys& keys, bool ctrl) {
+            backend.SetKey(kSdlDownKey, keys.down);
+            backend.SetKey(kSdlUpKey, keys.up);
+            backend.SetKey(kSdlEnterKey, keys.enter);
+            backend.SetKey(kSdlLeftCtrl, ctrl);
+            if (keys.wheel != 0) backend.AddWheel(keys.wheel);
+        };
+        set_keys(held_before, false);
+        UpdateInput();
+        UpdateInput();
         std::vector<Page> pages;
         int poll = 0;
-        Hooks().UpdateInput = [&] {
+        backend.OnPump([&](uint64_t) {
             pages.push_back(CopyBackBuffer());
-            InputState& in = Input();
-            in = InputState();
-            if (poll > 50 || !step(poll, in)) in.ctrl_pressed = 1;
+            PollKeys keys;
+            const bool stay = poll <= 50 && step(poll, keys);
+            set_keys(keys, !stay);
             ++poll;
-        };
+        });
         ShowPictureInspector();
+        backend.OnPump(nullptr);
         return pages;
     }
 
@@ -112,8 +138,8 @@ TEST_F(PictureInspectorTest, PagesOfPicturesWithTheirLinesAndScreenMaps) {
     ShowPictures();
     const Page game_screen = CopyBackBuffer();
     // Poll 0 sees page 1 and turns it with the down key; poll 1 sees page 2 and leaves.
-    const std::vector<Page> pages = Inspect([](int poll, InputState& in) {
-        if (poll == 0) in.direction_pressed[kDirDown] = 1;
+    const std::vector<Page> pages = Inspect([](int poll, PollKeys& keys) {
+        keys.down = poll == 0;
         return poll == 0;
     });
     ASSERT_EQ(pages.size(), 2u);
@@ -125,10 +151,10 @@ TEST_F(PictureInspectorTest, PagesOfPicturesWithTheirLinesAndScreenMaps) {
 
     // The next opening starts there; the wheel turned away goes back, and decide on the last
     // page leaves for the first page next time.
-    const std::vector<Page> again = Inspect([](int poll, InputState& in) {
-        if (poll == 0) in.wheel = 1;
-        if (poll == 1) in.wheel = -1;
-        if (poll == 2) in.buttons_pressed[kButtonDecide] = 1;
+    const std::vector<Page> again = Inspect([](int poll, PollKeys& keys) {
+        if (poll == 0) keys.wheel = 1;
+        if (poll == 1) keys.wheel = -1;
+        keys.enter = poll == 2;
         return true;
     });
     ASSERT_EQ(again.size(), 3u);
@@ -139,18 +165,22 @@ TEST_F(PictureInspectorTest, PagesOfPicturesWithTheirLinesAndScreenMaps) {
 
 TEST_F(PictureInspectorTest, HeldKeysTurnAfterTwelvePollsAndStopAtTheEnds) {
     ShowPictures();
-    // Down held from poll 0: the page turns at the 13th poll; up on the first page does nothing.
-    std::vector<Page> pages = Inspect([](int poll, InputState& in) {
-        in.direction_held[kDirDown] = poll < 13 ? 1 : 0;
-        if (poll == 13) in.direction_pressed[kDirUp] = 1;  // back to page 1
-        if (poll == 14) in.direction_pressed[kDirUp] = 1;  // no page before the first
-        return poll < 15;
-    });
-    ASSERT_EQ(pages.size(), 16u);
+    // Down held since before the view opened: the page turns at the 13th poll; up on the first
+    // page does nothing.
+    PollKeys down_held;
+    down_held.down = true;
+    std::vector<Page> pages = Inspect(
+        [](int poll, PollKeys& keys) {
+            keys.down = poll < 13;
+            keys.up = poll == 13 || poll == 15;  // back to page 1; no page before the first
+            return poll < 16;
+        },
+        down_held);
+    ASSERT_EQ(pages.size(), 17u);
     EXPECT_EQ(pages[12].pixels, pages[0].pixels);
     EXPECT_NE(pages[13].pixels, pages[0].pixels);
     EXPECT_EQ(pages[14].pixels, pages[0].pixels);
-    EXPECT_EQ(pages[15].pixels, pages[0].pixels);
+    EXPECT_EQ(pages[16].pixels, pages[0].pixels);
 }
 
 TEST_F(PictureInspectorTest, LinesOfOnePicture) {
@@ -171,8 +201,8 @@ TEST_F(PictureInspectorTest, LinesOfOnePicture) {
 }
 
 TEST_F(PictureInspectorTest, WithNoPicturesOneEmptyPageAndDecideLeaves) {
-    const std::vector<Page> pages = Inspect([](int, InputState& in) {
-        in.buttons_pressed[kButtonDecide] = 1;
+    const std::vector<Page> pages = Inspect([](int, PollKeys& keys) {
+        keys.enter = true;
         return true;
     });
     ASSERT_EQ(pages.size(), 1u);
@@ -232,8 +262,10 @@ ViewRun RunView(int key, int close_at_poll = -1) {
     bool in_view = false;
     uint64_t presents = 0;
     auto counter = [] { return GameVariables().ReadVariable(SelfOf(1, 1)); };
-    // The frames read the input themselves: only a view waiting for the player polls the input
-    // through the hook, so its first poll is the view's entry, and the next frame its exit.
+    // The view opens after a frame's interpreters ran and polls the window's events and the
+    // input until it is left; the next frame's start reads the events once more. So the reads of
+    // the events between a frame's end and the next frame's start are the view's polls (and that
+    // one read), the first of them its entry and the next frame its exit.
     auto leave_view = [&] {
         if (!in_view) return;
         run.counter_at_exit = counter();
@@ -241,35 +273,39 @@ ViewRun RunView(int key, int close_at_poll = -1) {
         in_view = false;
         run.left = true;
     };
+    bool between_frames = false;
+    backend.OnPump([&](uint64_t) {
+        // The view shows its first page before its first poll.
+        if (!between_frames || (!in_view && backend.PresentCount() == presents)) return;
+        if (!in_view) {
+            in_view = true;
+            run.counter_at_entry = counter();
+        }
+        // A view that never ends would hang the test: the window closes after 200 polls.
+        if (run.polls == close_at_poll || run.polls == 200) backend.RequestClose();
+        if (backend.PresentCount() != presents) {
+            presents = backend.PresentCount();
+            run.pages.push_back(
+                {backend.LastFrame(), backend.LastFrameWidth(), backend.LastFrameHeight()});
+        }
+        // Enter goes down and up every two polls.
+        backend.SetKey(kSdlEnter, run.polls / 2 % 2 == 1);
+        ++run.polls;
+    });
     test_support::FrameCallbacks callbacks;
-    callbacks.before_frame = [&](int frame) {
+    callbacks.before_frame = [&](int) {
+        between_frames = false;
         leave_view();
-        if (frame != 1) return;
-        Hooks().UpdateInput = [&, inner = Hooks().UpdateInput] {
-            if (!in_view) {
-                in_view = true;
-                run.counter_at_entry = counter();
-            }
-            // A view that never ends would hang the test: the window closes after 200 polls.
-            if (run.polls == close_at_poll || run.polls == 200) backend.RequestClose();
-            if (backend.PresentCount() != presents) {
-                presents = backend.PresentCount();
-                run.pages.push_back(
-                    {backend.LastFrame(), backend.LastFrameWidth(), backend.LastFrameHeight()});
-            }
-            // Enter goes down and up every two polls.
-            backend.SetKey(kSdlEnter, run.polls / 2 % 2 == 1);
-            ++run.polls;
-            inner();
-        };
     };
     callbacks.after_frame = [&](int frame) {
         // The frame's own drawing is shown by the next frame: what is shown before then is the
         // view's.
         presents = backend.PresentCount();
         backend.SetKey(key, frame == 2);
+        between_frames = true;
     };
     EXPECT_EQ(game.Run(6, callbacks), 0);
+    backend.OnPump(nullptr);
     leave_view();
     run.frames = game.FramesRun();
     return run;

@@ -20,7 +20,6 @@
 #include "core/errors/error_box.h"
 #include "core/imagecache/graph_cache.h"
 #include "core/input/input_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "interpreter/commands/message_commands.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "kit/gfx/image_codec.h"
@@ -70,7 +69,6 @@ class WindowFixture : public text_test::TextFixture {
         WriteImages();
         SetWindowImages({{"wait.png", 2}, {"frame.png", 1}, {"cursor.png", 2}});
         test_support::UseToneEffects(4);
-        ResetHooks();
         ResetErrorBox();
         // Errors are recorded and confirmed at once.
         ErrorBox().Draw = [this](const std::string& l1, const std::string&, const std::string&) {
@@ -82,7 +80,6 @@ class WindowFixture : public text_test::TextFixture {
         LoadChoiceSkin();
     }
     void TearDown() override {
-        ResetHooks();
         ResetErrorBox();
         test_support::DropToneEffects();
         TextFixture::TearDown();

@@ -8,7 +8,6 @@
 
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "kit/audio/audio.h"
 #include "kit/audio/midi.h"
 #include "kit/backend/headless_backend.h"
@@ -30,7 +29,6 @@ class FrameLoop : public ::testing::Test {
   protected:
     void SetUp() override {
         Game().ResetAll();
-        ResetHooks();
         backend = &kit::UseHeadlessBackend();
         Game().control.RunState = 1;
         // The start map is loaded: frames transfer nowhere.
@@ -54,7 +52,6 @@ class FrameLoop : public ::testing::Test {
     void TearDown() override {
         FrameWatchers() = FrameWatch{};
         Game().ResetAll();
-        ResetHooks();
     }
     void Run(int frame_count) {
         frames = frame_count;

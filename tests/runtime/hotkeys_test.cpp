@@ -27,7 +27,6 @@ using namespace input_test;
 class HotKeys : public ::testing::Test, public InputFixture {
   protected:
     HotKeys() {
-        InstallInputHooks();
         kit::ResetGfx(640, 480);
         Game().globals.ProgramFolder = dir.path().string() + "/";
         Game().control.RunState = 1;

@@ -19,7 +19,6 @@
 #include "core/datafile/data_file.h"
 #include "core/game_state.h"
 #include "core/random/game_random.h"
-#include "core/startup/subsystem_hooks.h"
 #include "core/stream/save_stream.h"
 #include "data/database/database.h"
 #include "interpreter/interpreter/interpreter_records.h"

@@ -5,7 +5,6 @@
 
 #include "core/errors/error_box.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "game_description.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/precompiler/common_event_accelerator.h"
@@ -36,14 +35,12 @@ FrameDriver::~FrameDriver() {
     // The start-up makes the game folder the current folder.
     if (!previous_folder_.empty()) kit::SetCurrentFolder(previous_folder_);
     Game().ResetAll();
-    ResetHooks();
     ResetErrorBox();
     FrameWatchers() = FrameWatch{};
 }
 
 int FrameDriver::Run(int frames, FrameCallbacks callbacks) {
     Game().ResetAll();
-    ResetHooks();
     ResetErrorBox();
     kit::SetProgramFolder(folder_.path().string() + "/");
     if (previous_folder_.empty()) previous_folder_ = kit::CurrentFolder();

@@ -162,6 +162,3 @@ void UpdateInput();
 // Copy the enable flags into the live SystemState before a save, and back after a load.
 void SaveInputFlags();
 void RestoreInputFlags();
-
-// Installs the input calls in the frame loop's hook table.
-void InstallInputHooks();

@@ -8,7 +8,6 @@
 #include "core/input/input_state.h"
 #include "core/input/key_config.h"
 #include "core/input/pad_records.h"
-#include "core/startup/subsystem_hooks.h"
 #include "kit/input/input.h"
 
 namespace {
@@ -607,9 +606,4 @@ void RestoreInputFlags() {
     in.KeyEnableFlags = src.Keys;
     in.mouse_enabled = src.MouseAndPad[0];
     in.pad_enabled = src.MouseAndPad[1];
-}
-
-void InstallInputHooks() {
-    SubsystemHooks& h = Hooks();
-    h.UpdateInput = UpdateInput;
 }

@@ -6,10 +6,10 @@
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
 #include "core/imagecache/graph_cache.h"
-#include "core/startup/subsystem_hooks.h"
 #include "data/database/database.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
+#include "map/services/screen_mask_switch.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -214,7 +214,7 @@ void CharacterSprite::DrawCharacterSprite(SceneCharacter& ch, const SceneMap& ma
     const MapDrawSettings s = CurrentDrawSettings();
     LoadSpriteGraphics(ch, map, s, graphics_changed);
     if (Hidden != 0) return;
-    Hooks().SetMaskEnabled(ch.MaskEnabled ? 1 : 0);
+    SetMaskEnabled(ch.MaskEnabled ? 1 : 0);
     Cell = ChooseCell(ch, s.PatternCount);
     if (ShadowImage != -1) {
         // The shadow follows the plain rule whatever the sheet's kind.

@@ -8,10 +8,10 @@
 #include "core/errors/error_screen.h"
 #include "core/game_state.h"
 #include "core/imagecache/graph_cache.h"
-#include "core/startup/subsystem_hooks.h"
 #include "data/map/map_data.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
+#include "map/services/screen_mask_switch.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -233,7 +233,7 @@ void TileMapRenderer::DrawRect(int32_t handle, int32_t x, int32_t y, int32_t w, 
 bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
     GameState& game = Game();
     const MapDrawSettings s = CurrentDrawSettings();
-    Hooks().SetMaskEnabled(s.TileMapMasked);
+    SetMaskEnabled(s.TileMapMasked);
     if (!map.Tiles || map.Width <= 0 || map.Height <= 0 ||
         map.Tiles->Layers.size() < size_t(kMapLayerCount) * map.Width * map.Height)
         return true;

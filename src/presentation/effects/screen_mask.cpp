@@ -5,6 +5,7 @@
 #include "core/errors/error_screen.h"
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
+#include "map/services/screen_mask_switch.h"
 #include "messages/message_dictionary.h"
 #include "presentation/services/presentation_services.h"
 

@@ -6,7 +6,6 @@
 
 #include "core/game_state.h"
 #include "core/imagecache/image_cache.h"
-#include "core/startup/subsystem_hooks.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/owned_image.h"
 #include "presentation/effects/picture_filters.h"

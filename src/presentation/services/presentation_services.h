@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "map/services/screen_mask_switch.h"
 #include "presentation/effects/screen_effects.h"
 
 // Pictures.
@@ -51,7 +52,6 @@ void DrawHeldScreen();
 void UpdateSystemControl();
 void ConfineMouse(int mode);
 
-// Screen mask.
-void SetMaskEnabled(int mode);
+// Screen mask (its switch, SetMaskEnabled, is declared where the map's drawing turns it).
 void ClearScreenMask();
 void FillScreenMask(int value);

@@ -2,7 +2,7 @@
 
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
-#include "core/startup/subsystem_hooks.h"
+#include "core/input/input_state.h"
 #include "core/text/debug_font.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
@@ -58,6 +58,6 @@ bool DebugViewScreen::Poll() {
         Game().control.RunState = -1;
         return false;
     }
-    Hooks().UpdateInput();
+    UpdateInput();
     return true;
 }

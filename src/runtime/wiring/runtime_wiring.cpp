@@ -5,7 +5,6 @@
 #include "core/game_state.h"
 #include "core/imagecache/graph_cache.h"
 #include "core/input/input_state.h"
-#include "core/startup/subsystem_hooks.h"
 #include "core/text/debug_font.h"
 #include "data/settings/game_settings.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -35,17 +34,12 @@
 #include "sound/services/sound_services.h"
 
 void WireSubsystems() {
-    SubsystemHooks& h = Hooks();
     // The variable store reaches the current map's characters.
     ConnectCharacterAccess(&MapCharacterAttributes());
-    // Screen presentation.
-    h.SetMaskEnabled = SetMaskEnabled;
     // The images are made again after a device reset or a change of screen mode.
     kit::DeviceEvents().ReloadImages = ReloadImagesAfterDeviceChange;
     // A game that ends on running out of memory writes its pending saves first.
     PendingSaves().Write = [] { FlushSaveSlots(); };
-    // The core's input.
-    InstallInputHooks();
     // The error screen's box and its wait.
     ConnectErrorBox();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Connects the core's start-up and frame loop to the subsystems above it (the hook table of
-// core/startup/subsystem_hooks.h), the current map to the system database and the interpreter,
-// and plugs the archive reader into the file layer. Called once before RunGame.
+// Fills the few named reports upward that the runtime answers (the device events' image reload,
+// the pending saves, the error box) and gives the variable store its view of the map's
+// characters. Called once before RunGame.
 void WireSubsystems();
