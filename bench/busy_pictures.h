@@ -47,7 +47,7 @@ inline void ShowBusyPictures(int width, int height, int count = 300) {
         a.origin = 1;
         if (i % 3 == 0) {
             a.angle = (i * 131) % 3600;
-            a.zoomX = a.zoomY = 80 + (i * 7) % 70;
+            a.zoom_x = a.zoom_y = 80 + (i * 7) % 70;
         }
         if (i % 15 == 7) {
             a.name = "Score " + std::to_string(i * 1234) + "\nHP 120/150";

@@ -59,7 +59,7 @@ class EffectsGoldenTest : public PictureFixture {
     void ShowArrow(int32_t number, int x, int y, int zoom = 200) {
         ShowArgs a = Image("Picture/arrow.png", x, y);
         a.origin = 1;
-        a.zoomX = a.zoomY = zoom;
+        a.zoom_x = a.zoom_y = zoom;
         Show(number, a);
     }
 
@@ -175,7 +175,7 @@ TEST_F(EffectsGoldenTest, APictureAtTheKeyFramesOfAMove) {
         m.x = 140;
         m.y = 12 + i * 24;
         m.frames = 8;
-        m.zoomX = m.zoomY = 100;
+        m.zoom_x = m.zoom_y = 100;
         m.angle = 900;
         m.opacity = 128;
         MovePicture(At(i + 1), m);
@@ -199,7 +199,7 @@ TEST_F(EffectsGoldenTest, AMapCapturePictureTakesTheNextFramesMap) {
     };
     frame(kit::MakeColour(200, 0, 0));  // the first frame always captures
     ShowArgs a = Image("<MAP_SCREENSHOT>", 0, 0);
-    a.zoomX = a.zoomY = 25;
+    a.zoom_x = a.zoom_y = 25;
     Show(1, a);
     EXPECT_EQ(At(1).sourceKind, 1);
     ASSERT_EQ(At(1).cells.size(), 1u);

@@ -76,8 +76,8 @@ TEST_F(PictureDrawTest, GoldenOriginsAndZoom) {
     for (int i = 0; i < 4; ++i) {
         ShowArgs a = Image("Picture/arrow.png", 40 + i * 76, 150);
         a.origin = 1;
-        a.zoomX = zooms[i][0];
-        a.zoomY = zooms[i][1];
+        a.zoom_x = zooms[i][0];
+        a.zoom_y = zooms[i][1];
         Show(10 + i, a);
     }
     DrawLayer0();
@@ -99,8 +99,8 @@ TEST_F(PictureDrawTest, GoldenTurnsNearestAndBilinear) {
         Show(i + 1, a);
         ShowArgs zoomed = a;
         zoomed.y = 170;
-        zoomed.zoomX = 150;
-        zoomed.zoomY = 150;
+        zoomed.zoom_x = 150;
+        zoomed.zoom_y = 150;
         Show(20 + i, zoomed);
     }
     // The lower row draws smoothly.
@@ -217,8 +217,8 @@ TEST_F(PictureDrawTest, GoldenStringPictureWithDisplayCodes) {
     turned.y = 150;
     turned.origin = 1;
     turned.angle = 300;
-    turned.zoomX = 120;
-    turned.zoomY = 120;
+    turned.zoom_x = 120;
+    turned.zoom_y = 120;
     ShowStringPictureRange(LivePictures(), 2, 2, turned);
     // Reveal the texts whole before drawing.
     for (Picture& p : LivePictures().pictures) {
@@ -321,7 +321,7 @@ TEST_F(PictureDrawTest, GoldenMoviePictureOnItsFirstAndALaterFrame) {
     std::filesystem::create_directories(data_.path() / "Movie");
     ASSERT_TRUE(test_support::WriteTestMovie((data_.path() / "Movie/clip.avi").string(), 10));
     ShowArgs a = Image("Movie/clip.avi", 20, 20);
-    a.zoomX = a.zoomY = 200;
+    a.zoom_x = a.zoom_y = 200;
     Show(1, a);
     ASSERT_EQ(At(1).isMovie, 1);
     EXPECT_EQ(At(1).moviePlaying, 1);

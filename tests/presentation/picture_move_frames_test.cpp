@@ -33,7 +33,7 @@ class PictureMoveFramesTest : public PictureFixture {
         m.frames = frames;
         m.opacity = 55;
         m.angle = 1000;
-        m.zoomX = m.zoomY = 300;
+        m.zoom_x = m.zoom_y = 300;
         return m;
     }
     // x, y, opacity, angle and zoom as the picture queries show them, after each of `frames`
@@ -85,7 +85,7 @@ TEST_F(PictureMoveFramesTest, ASecondMoveStartsFromWhatIsShownAndNoFramesIsAtOnc
     MoveArgs back = To(0, 4);
     back.opacity = 255;
     back.angle = 0;
-    back.zoomX = back.zoomY = 100;
+    back.zoom_x = back.zoom_y = 100;
     MovePictureRange(LivePictures(), 1, 1, back);
     // The refresh first counts the running move one tick on (to 50, as the next frame would
     // show), which becomes the start; the frame's step then counts the new move's first tick.

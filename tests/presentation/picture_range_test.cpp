@@ -262,8 +262,8 @@ class PicturePropertyTest : public PictureRangeTest,
 
 TEST_P(PicturePropertyTest, ByNumber) {
     ShowArgs a = Image("Picture/arrow.png", 40, 50);
-    a.zoomX = 100;
-    a.zoomY = 150;
+    a.zoom_x = 100;
+    a.zoom_y = 150;
     a.opacity = 200;
     a.angle = 300;
     a.width = 2;
@@ -299,7 +299,7 @@ TEST_F(PictureRangeTest, QueriesOfMissingAndErasedPictures) {
 TEST_F(PictureRangeTest, MouseOverFollowsTheTurnedRectangle) {
     ShowArgs a = Image("Picture/arrow.png", 100, 100);
     a.origin = 1;
-    a.zoomX = a.zoomY = 300;  // 96 x 72, centred on (100, 100)
+    a.zoom_x = a.zoom_y = 300;  // 96 x 72, centred on (100, 100)
     ShowRange(1, 1, a);
     auto over = [&](int x, int y) {
         Input().mouse_x = x;

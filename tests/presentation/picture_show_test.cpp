@@ -92,7 +92,7 @@ TEST_F(PictureShowTest, FourCornerShowsIgnoreTurnAndZoomFromDataVersion312) {
     a.show = Image("Picture/arrow.png", 0, 0);
     a.show.kind = ShowKind::kCorners;
     a.show.angle = 450;
-    a.show.zoomX = a.show.zoomY = 50;
+    a.show.zoom_x = a.show.zoom_y = 50;
     a.corners = {0, 0, 10, 0, 0, 10, 10, 10};
     Game().globals.DataVersion = 311;
     ShowFilePictureRange(LivePictures(), 1, 1, a);

@@ -113,8 +113,8 @@ class PictureInspectorTest : public picture_test::PictureFixture {
         ShowArgs turned = Image("Picture/arrow.png", 150, 120);
         turned.origin = 1;
         turned.angle = 450;
-        turned.zoomX = 200;
-        turned.zoomY = 150;
+        turned.zoom_x = 200;
+        turned.zoom_y = 150;
         turned.opacity = 200;
         Show(1, turned);
         ShowCornerArgs corners;

@@ -90,9 +90,9 @@ void SetMoveTargets(Picture& p, const MoveArgs& a) {
     if (a.pattern != kKeepValue) p.pattern = a.pattern;
     if (a.opacity != kKeepValue) p.opacity = a.opacity;
     if (a.blend != kKeepBlend) p.blend = a.blend;
-    if (a.zoomX != kKeepValue && a.zoomY != kKeepValue) {
-        p.zoomX = a.zoomX;
-        p.zoomY = a.zoomY;
+    if (a.zoom_x != kKeepValue && a.zoom_y != kKeepValue) {
+        p.zoomX = a.zoom_x;
+        p.zoomY = a.zoom_y;
     }
     if (a.angle != kKeepValue) p.angle = a.angle;
     if ((a.colour & kKeepColour) == 0) {
@@ -114,8 +114,8 @@ bool MovePatternFits(Picture& p) {
 }
 
 std::vector<int32_t> MoveQueueEntry(int32_t kind, const MoveArgs& a) {
-    return {a.delay, kind,    a.pattern, a.opacity, a.blend,           a.frames,
-            a.zoomX, a.zoomY, a.angle,   a.colour,  a.relative ? 1 : 0};
+    return {a.delay,  kind,     a.pattern, a.opacity, a.blend,           a.frames,
+            a.zoom_x, a.zoom_y, a.angle,   a.colour,  a.relative ? 1 : 0};
 }
 
 MoveArgs MoveFromQueue(const std::vector<int32_t>& q, size_t at) {
@@ -124,8 +124,8 @@ MoveArgs MoveFromQueue(const std::vector<int32_t>& q, size_t at) {
     a.opacity = q[at + 1];
     a.blend = q[at + 2];
     a.frames = q[at + 3];
-    a.zoomX = q[at + 4];
-    a.zoomY = q[at + 5];
+    a.zoom_x = q[at + 4];
+    a.zoom_y = q[at + 5];
     a.angle = q[at + 6];
     a.colour = q[at + 7];
     a.relative = q[at + 8] != 0;
@@ -147,8 +147,8 @@ ShowArgs ShowFromQueue(const std::vector<int32_t>& q, size_t& at, bool with_size
     a.opacity = q[at++];
     a.options = q[at++];
     a.frames = q[at++];
-    a.zoomX = q[at++];
-    a.zoomY = q[at++];
+    a.zoom_x = q[at++];
+    a.zoom_y = q[at++];
     a.angle = q[at++];
     a.origin = q[at++];
     a.colour = q[at++];

@@ -29,7 +29,7 @@ struct ShowArgs {
     int32_t width = 1, height = 1;  // cells; in shape mode the size in pixels
     int32_t x = 0, y = 0;
     int32_t pattern = 1, opacity = 255, options = 0, frames = 0;
-    int32_t zoomX = 100, zoomY = 100, angle = 0, origin = 0;
+    int32_t zoom_x = 100, zoom_y = 100, angle = 0, origin = 0;
     int32_t colour = 0x646464, delay = 0;
     bool relative = false;
     ShowKind kind = ShowKind::kImage;
@@ -48,7 +48,7 @@ void ShowStringPicture(Picture& picture, const ShowArgs& args);
 
 struct MoveArgs {
     int32_t x = 0, y = 0, pattern = kKeepValue, opacity = kKeepValue, blend = kKeepBlend;
-    int32_t frames = 0, zoomX = kKeepValue, zoomY = kKeepValue, angle = kKeepValue;
+    int32_t frames = 0, zoom_x = kKeepValue, zoom_y = kKeepValue, angle = kKeepValue;
     int32_t colour = kKeepColour, delay = 0;
     bool relative = false;
 };

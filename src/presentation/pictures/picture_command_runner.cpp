@@ -17,8 +17,8 @@ void RunPictureCommand(const PictureCommandRequest& r) {
             a.opacity = r.opacity;
             a.options = r.placement;
             a.frames = r.frames;
-            a.zoomX = r.zoom_x;
-            a.zoomY = r.zoom_y;
+            a.zoom_x = r.zoom_x;
+            a.zoom_y = r.zoom_y;
             a.angle = r.angle;
             a.origin = r.origin;
             a.colour = r.colour;
@@ -44,8 +44,8 @@ void RunPictureCommand(const PictureCommandRequest& r) {
             a.opacity = r.opacity;
             a.blend = r.placement;
             a.frames = r.frames;
-            a.zoomX = r.zoom_x;
-            a.zoomY = r.zoom_y;
+            a.zoom_x = r.zoom_x;
+            a.zoom_y = r.zoom_y;
             a.angle = r.angle;
             a.colour = r.colour;
             a.delay = r.delay;

@@ -152,8 +152,8 @@ void CopyColourStarts(Picture& p, int32_t colour) {
 void SetShowTargets(Picture& p, const ShowArgs& a) {
     if (a.pattern != kKeepValue) p.pattern = a.pattern;
     if (a.opacity != kKeepValue) p.opacity = a.opacity;
-    if (a.zoomX != kKeepValue) p.zoomX = a.zoomX;
-    if (a.zoomY != kKeepValue) p.zoomY = a.zoomY;
+    if (a.zoom_x != kKeepValue) p.zoomX = a.zoom_x;
+    if (a.zoom_y != kKeepValue) p.zoomY = a.zoom_y;
     if (a.angle != kKeepValue) p.angle = a.angle;
     if ((a.options & 15) != kKeepBlend) p.blend = a.options & 15;
     p.origin = int16_t(a.origin);
@@ -339,8 +339,8 @@ void TakeName(Picture& p, const std::string& name, bool leave_corner_mode) {
 }
 
 std::vector<int32_t> QueueEntry(const ShowArgs& a) {
-    return {a.delay,   int32_t(a.kind), a.width,   a.height,          a.x,     a.y,
-            a.pattern, a.opacity,       a.options, a.frames,          a.zoomX, a.zoomY,
+    return {a.delay,   int32_t(a.kind), a.width,   a.height,          a.x,      a.y,
+            a.pattern, a.opacity,       a.options, a.frames,          a.zoom_x, a.zoom_y,
             a.angle,   a.origin,        a.colour,  a.relative ? 1 : 0};
 }
 
@@ -439,7 +439,7 @@ void ShowFilePicture(Picture& p, const ShowCornerArgs& c) {
     if (a.delay >= 1) {
         std::vector<int32_t> entry{a.delay, int32_t(ShowKind::kCorners), a.width, a.height};
         entry.insert(entry.end(), c.corners.begin(), c.corners.end());
-        entry.insert(entry.end(), {a.pattern, a.opacity, a.options, a.frames, a.zoomX, a.zoomY,
+        entry.insert(entry.end(), {a.pattern, a.opacity, a.options, a.frames, a.zoom_x, a.zoom_y,
                                    a.angle, a.origin, a.colour, a.relative ? 1 : 0});
         QueueShow(p, std::move(entry), a.name);
         return;
@@ -487,8 +487,8 @@ void ShowFilePicture(Picture& p, const ShowCornerArgs& c) {
         p.zoomX = p.zoomY = 100.0;
     } else {
         if (a.angle != kKeepValue) p.angle = a.angle;
-        if (a.zoomX != kKeepValue) p.zoomX = a.zoomX;
-        if (a.zoomY != kKeepValue) p.zoomY = a.zoomY;
+        if (a.zoom_x != kKeepValue) p.zoomX = a.zoom_x;
+        if (a.zoom_y != kKeepValue) p.zoomY = a.zoom_y;
     }
     p.origin = int16_t(a.origin);
     SetColourTargets(p, a.colour);
@@ -517,8 +517,8 @@ void ShowFilePicture(Picture& p, const ShowCornerArgs& c) {
 void ShowStringPicture(Picture& p, const ShowArgs& a) {
     if (a.delay >= 1) {
         QueueShow(p,
-                  {a.delay, 1, a.x, a.y, a.pattern, a.opacity, a.options, a.frames, a.zoomX,
-                   a.zoomY, a.angle, a.origin, a.colour, a.relative ? 1 : 0},
+                  {a.delay, 1, a.x, a.y, a.pattern, a.opacity, a.options, a.frames, a.zoom_x,
+                   a.zoom_y, a.angle, a.origin, a.colour, a.relative ? 1 : 0},
                   a.name);
         return;
     }
