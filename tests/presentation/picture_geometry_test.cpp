@@ -29,7 +29,7 @@ Picture Still() {
 
 PictureView Screen() {
     PictureView view;
-    view.dataVersion = 300;
+    view.data_version = 300;
     return view;
 }
 
@@ -71,8 +71,8 @@ TEST(PictureGeometry, BoxesFollowTheRecord) {
         {"map scrolled 10 pixels",
          [](Picture& p, PictureView& v) {
              p.followsScroll = 1;
-             v.mapScrollX = 40;
-             v.mapWidth = v.mapHeight = 2000;
+             v.map_scroll_x = 40;
+             v.map_width = v.map_height = 2000;
          },
          kStatic, 0, 20, 32, 44, true},
         {"off the screen", [](Picture& p, PictureView&) { p.x = p.startX = 700; }, kStatic, 700, 20,

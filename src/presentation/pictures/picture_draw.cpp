@@ -23,18 +23,18 @@ PictureView ViewOf(const Picture& p) {
     const RuntimeGlobals& g = Game().globals;
     PictureView view;
     view.scale = g.WindowScale;
-    view.screenWidth = g.ScreenWidth;
-    view.screenHeight = g.ScreenHeight;
-    view.dataVersion = g.DataVersion;
-    view.softwareMode = g.SoftwareModeFlag == 1;
+    view.screen_width = g.ScreenWidth;
+    view.screen_height = g.ScreenHeight;
+    view.data_version = g.DataVersion;
+    view.software_mode = g.SoftwareModeFlag == 1;
     if (p.followsScroll) {
         const Game_CurrentMap& map = CurrentMap();
-        view.mapScrollX = map.MapScrollX;
-        view.mapScrollY = map.MapScrollY;
-        view.mapWidth = map.MapWidth() * g.ChipSize;
-        view.mapHeight = map.MapFile.Head.Height * g.ChipSize;
-        view.loopsHorizontally = map.LoopHorizontal != 0;
-        view.loopsVertically = map.LoopVertical != 0;
+        view.map_scroll_x = map.MapScrollX;
+        view.map_scroll_y = map.MapScrollY;
+        view.map_width = map.MapWidth() * g.ChipSize;
+        view.map_height = map.MapFile.Head.Height * g.ChipSize;
+        view.loops_horizontally = map.LoopHorizontal != 0;
+        view.loops_vertically = map.LoopVertical != 0;
     }
     return view;
 }
@@ -146,11 +146,11 @@ void DrawPicture(Picture& p, bool draw) {
     // A picture below 0 is drawn inside the map scene, and the screen tone's pass over the
     // finished scene darkens it with the rest: a factor of its own here would darken it twice.
     gfx.SetBrightness(geo.brightness[0], geo.brightness[1], geo.brightness[2]);
-    DrawPass(p, geo, view.scale, view.dataVersion);
+    DrawPass(p, geo, view.scale, view.data_version);
     if (geo.additive) {
         gfx.SetBrightness(geo.additiveBrightness[0], geo.additiveBrightness[1],
                           geo.additiveBrightness[2]);
         gfx.SetBlendMode(kit::BlendMode::kAdd, geo.additiveOpacity);
-        DrawPass(p, geo, view.scale, view.dataVersion);
+        DrawPass(p, geo, view.scale, view.data_version);
     }
 }

@@ -320,7 +320,7 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
             const auto [scx2, scy2] = centre(start);
             l = std::trunc(LerpD(tcx, scx2, left, total)) - kBias;
             t = std::trunc(LerpD(tcy, scy2, left, total)) - kBias;
-            if (view.dataVersion < 230 && (target.origin == 5 || target.origin == 6)) {
+            if (view.data_version < 230 && (target.origin == 5 || target.origin == 6)) {
                 l += target.cell_w * target.zoom_x / 100 / 2;
                 t -= target.cell_h * target.zoom_y / 100 / 2;
             }
@@ -329,16 +329,16 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
     }
 
     geo.followsScroll = p.followsScroll != 0;
-    const int32_t map_w = view.mapWidth, map_h = view.mapHeight;
+    const int32_t map_w = view.map_width, map_h = view.map_height;
     if (p.followsScroll) {
-        const int32_t sx = view.mapScrollX / 4, sy = view.mapScrollY / 4;
+        const int32_t sx = view.map_scroll_x / 4, sy = view.map_scroll_y / 4;
         if (kind == kText) {
-            origin_x -= float(view.mapScrollX * scale / 4);
-            origin_y -= float(view.mapScrollY * scale / 4);
+            origin_x -= float(view.map_scroll_x * scale / 4);
+            origin_y -= float(view.map_scroll_y * scale / 4);
             double ox = origin_x, oy = origin_y;
-            Wrap(ox, double(map_w) * scale, map_w, view.screenWidth, view.loopsHorizontally,
+            Wrap(ox, double(map_w) * scale, map_w, view.screen_width, view.loops_horizontally,
                  geo.loopShiftX, {});
-            Wrap(oy, double(map_h) * scale, map_h, view.screenHeight, view.loopsVertically,
+            Wrap(oy, double(map_h) * scale, map_h, view.screen_height, view.loops_vertically,
                  geo.loopShiftY, {});
             origin_x = float(ox);
             origin_y = float(oy);
@@ -352,8 +352,8 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
             r -= sx;
             t -= sy;
             b -= sy;
-            Wrap(l, map_w, map_w, view.screenWidth, view.loopsHorizontally, geo.loopShiftX, {&r});
-            Wrap(t, map_h, map_h, view.screenHeight, view.loopsVertically, geo.loopShiftY, {&b});
+            Wrap(l, map_w, map_w, view.screen_width, view.loops_horizontally, geo.loopShiftX, {&r});
+            Wrap(t, map_h, map_h, view.screen_height, view.loops_vertically, geo.loopShiftY, {&b});
         }
     }
     // Point zoom and offset.
@@ -386,9 +386,9 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
     if (kind == kCorners && p.followsScroll) {
         double mean_x = std::trunc((qx[0] + qx[1] + qx[2] + qx[3]) / 4);
         double mean_y = std::trunc((qy[0] + qy[1] + qy[2] + qy[3]) / 4);
-        Wrap(mean_x, map_w, map_w, view.screenWidth, view.loopsHorizontally, geo.loopShiftX,
+        Wrap(mean_x, map_w, map_w, view.screen_width, view.loops_horizontally, geo.loopShiftX,
              {&qx[0], &qx[1], &qx[2], &qx[3]});
-        Wrap(mean_y, map_h, map_h, view.screenHeight, view.loopsVertically, geo.loopShiftY,
+        Wrap(mean_y, map_h, map_h, view.screen_height, view.loops_vertically, geo.loopShiftY,
              {&qy[0], &qy[1], &qy[2], &qy[3]});
     }
 
@@ -430,15 +430,15 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
     if (opacity_now < 1)
         return Placed(geo, kind, l, t, r, b, qx, qy, origin_x, origin_y, theta, zoom_x_now,
                       zoom_y_now);
-    if (view.softwareMode) {
+    if (view.software_mode) {
         l = std::clamp(l, -20000.0, 20000.0);
         r = std::clamp(r, -20000.0, 20000.0);
         t = std::clamp(t, -16000.0, 16000.0);
         b = std::clamp(b, -16000.0, 16000.0);
     }
     if (kind == kStatic) {
-        if (std::min(l, r) > view.screenWidth / scale ||
-            std::min(t, b) > view.screenHeight / scale || std::max(l, r) < 0 ||
+        if (std::min(l, r) > view.screen_width / scale ||
+            std::min(t, b) > view.screen_height / scale || std::max(l, r) < 0 ||
             std::max(t, b) < -10)
             return Placed(geo, kind, l, t, r, b, qx, qy, origin_x, origin_y, theta, zoom_x_now,
                           zoom_y_now);

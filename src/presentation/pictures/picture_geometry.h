@@ -13,13 +13,13 @@
 // The screen and map the picture is drawn over.
 struct PictureView {
     int32_t scale = 1;  // window pixels per game pixel
-    int32_t screenWidth = 640, screenHeight = 480;
-    int32_t dataVersion = 0;
-    bool softwareMode = false;  // edges clamped to what the software renderer takes
+    int32_t screen_width = 640, screen_height = 480;
+    int32_t data_version = 0;
+    bool software_mode = false;  // edges clamped to what the software renderer takes
     // Read only for a picture that follows the map scroll.
-    int32_t mapScrollX = 0, mapScrollY = 0;  // in quarter pixels
-    int32_t mapWidth = 0, mapHeight = 0;     // in pixels
-    bool loopsHorizontally = false, loopsVertically = false;
+    int32_t map_scroll_x = 0, map_scroll_y = 0;  // in quarter pixels
+    int32_t map_width = 0, map_height = 0;       // in pixels
+    bool loops_horizontally = false, loops_vertically = false;
 };
 
 // How the picture is placed.
