@@ -91,8 +91,8 @@ TEST(PictureGeometry, BoxesFollowTheRecord) {
         if (c.placement == kStatic) {
             EXPECT_EQ(geo.right, c.right) << c.name;
             EXPECT_EQ(geo.bottom, c.bottom) << c.name;
-            EXPECT_EQ(geo.screenLeft, c.left) << c.name << ": the hit box";
-            EXPECT_EQ(geo.screenBottom, c.bottom) << c.name << ": the hit box";
+            EXPECT_EQ(geo.screen_left, c.left) << c.name << ": the hit box";
+            EXPECT_EQ(geo.screen_bottom, c.bottom) << c.name << ": the hit box";
         }
         EXPECT_EQ(geo.visible, c.visible) << c.name;
     }
@@ -110,9 +110,9 @@ TEST(PictureGeometry, TurnZoomAndOpacityShownNow) {
     const PictureGeometry geo = ComputePictureGeometry(p, Screen());
     EXPECT_EQ(geo.placement, PicturePlacement::kRotated);
     EXPECT_NEAR(geo.angle, 3.1415926535 / 2, 1e-9);
-    EXPECT_EQ(geo.zoomX, 200);
-    EXPECT_EQ(geo.zoomScaleX, 2);
-    EXPECT_EQ(geo.centreX, 16);
+    EXPECT_EQ(geo.zoom_x, 200);
+    EXPECT_EQ(geo.zoom_scale_x, 2);
+    EXPECT_EQ(geo.centre_x, 16);
     EXPECT_EQ(geo.opacity, 155);
     EXPECT_EQ(geo.pattern, 1);
 }
@@ -128,8 +128,8 @@ TEST(PictureGeometry, ColourOffsetsAddALighteningPass) {
     const PictureGeometry geo = ComputePictureGeometry(p, Screen());
     EXPECT_EQ(geo.brightness, (std::array<int32_t, 3>{255, 255, 255}));
     EXPECT_TRUE(geo.additive);
-    EXPECT_EQ(geo.additiveBrightness, (std::array<int32_t, 3>{154, 0, 0}));
-    EXPECT_EQ(geo.additiveOpacity, 255);
+    EXPECT_EQ(geo.additive_brightness, (std::array<int32_t, 3>{154, 0, 0}));
+    EXPECT_EQ(geo.additive_opacity, 255);
 }
 
 }  // namespace

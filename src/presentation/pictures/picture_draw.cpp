@@ -44,9 +44,9 @@ void DrawPass(Picture& p, const PictureGeometry& geo, int32_t scale, int32_t dat
     kit::Graphics& gfx = kit::Gfx();
     switch (geo.placement) {
         case PicturePlacement::kText:
-            p.textRenderer.OriginX = geo.textX;
-            p.textRenderer.OriginY = geo.textY;
-            DrawText(p.textRenderer, true, geo.textAngle, geo.textScaleX, geo.textScaleY);
+            p.textRenderer.OriginX = geo.text_x;
+            p.textRenderer.OriginY = geo.text_y;
+            DrawText(p.textRenderer, true, geo.text_angle, geo.text_scale_x, geo.text_scale_y);
             return;
         case PicturePlacement::kShape:
             DrawPictureShape(p, geo.left, geo.top, geo.right, geo.bottom, geo.angle);
@@ -61,8 +61,8 @@ void DrawPass(Picture& p, const PictureGeometry& geo, int32_t scale, int32_t dat
         cropped.Reset(gfx.DeriveImage(cell, p.cropX, p.cropY, p.cropWidth, p.cropHeight));
         if (cropped.has_image()) cell = cropped.get();
     }
-    const std::array<double, 4>& qx = geo.quadX;
-    const std::array<double, 4>& qy = geo.quadY;
+    const std::array<double, 4>& qx = geo.quad_x;
+    const std::array<double, 4>& qy = geo.quad_y;
     switch (geo.placement) {
         case PicturePlacement::kCorners:
             gfx.DrawImageQuad(qx[0] * scale, qy[0] * scale, qx[1] * scale, qy[1] * scale,
@@ -75,11 +75,11 @@ void DrawPass(Picture& p, const PictureGeometry& geo, int32_t scale, int32_t dat
             break;
         default:
             if (data_version >= 230) {
-                gfx.DrawImageRotatedAbout(geo.left * scale, geo.top * scale, geo.centreX,
-                                          geo.centreY, geo.zoomScaleX, geo.zoomScaleY, geo.angle,
-                                          cell, true);
+                gfx.DrawImageRotatedAbout(geo.left * scale, geo.top * scale, geo.centre_x,
+                                          geo.centre_y, geo.zoom_scale_x, geo.zoom_scale_y,
+                                          geo.angle, cell, true);
             } else {
-                gfx.DrawImageRotated(geo.left * scale, geo.top * scale, geo.oldZoom * 0.01 * scale,
+                gfx.DrawImageRotated(geo.left * scale, geo.top * scale, geo.old_zoom * 0.01 * scale,
                                      geo.angle, cell, true);
             }
             break;
@@ -115,18 +115,18 @@ void DrawPicture(Picture& p, bool draw) {
     }
     const PictureView view = ViewOf(p);
     const PictureGeometry geo = ComputePictureGeometry(p, view);
-    if (geo.followsScroll) {
-        p.loopShiftX = geo.loopShiftX;
-        p.loopShiftY = geo.loopShiftY;
+    if (geo.follows_scroll) {
+        p.loopShiftX = geo.loop_shift_x;
+        p.loopShiftY = geo.loop_shift_y;
     }
-    if (geo.hasScreenCorners) {
-        p.screenCornerX = geo.screenCornerX;
-        p.screenCornerY = geo.screenCornerY;
+    if (geo.has_screen_corners) {
+        p.screenCornerX = geo.screen_corner_x;
+        p.screenCornerY = geo.screen_corner_y;
     }
-    p.screenLeft = geo.screenLeft;
-    p.screenRight = geo.screenRight;
-    p.screenTop = geo.screenTop;
-    p.screenBottom = geo.screenBottom;
+    p.screenLeft = geo.screen_left;
+    p.screenRight = geo.screen_right;
+    p.screenTop = geo.screen_top;
+    p.screenBottom = geo.screen_bottom;
     if (!geo.visible || !draw) return;
 
     kit::Graphics& gfx = kit::Gfx();
@@ -148,9 +148,9 @@ void DrawPicture(Picture& p, bool draw) {
     gfx.SetBrightness(geo.brightness[0], geo.brightness[1], geo.brightness[2]);
     DrawPass(p, geo, view.scale, view.data_version);
     if (geo.additive) {
-        gfx.SetBrightness(geo.additiveBrightness[0], geo.additiveBrightness[1],
-                          geo.additiveBrightness[2]);
-        gfx.SetBlendMode(kit::BlendMode::kAdd, geo.additiveOpacity);
+        gfx.SetBrightness(geo.additive_brightness[0], geo.additive_brightness[1],
+                          geo.additive_brightness[2]);
+        gfx.SetBlendMode(kit::BlendMode::kAdd, geo.additive_opacity);
         DrawPass(p, geo, view.scale, view.data_version);
     }
 }

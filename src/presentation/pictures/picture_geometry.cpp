@@ -133,11 +133,11 @@ PictureGeometry& Placed(PictureGeometry& geo, PicturePlacement kind, double l, d
                         float origin_y, double theta, double zoom_x, double zoom_y) {
     geo.placement = kind;
     geo.left = l, geo.top = t, geo.right = r, geo.bottom = b;
-    std::copy(qx, qx + 4, geo.quadX.begin());
-    std::copy(qy, qy + 4, geo.quadY.begin());
-    geo.textX = origin_x, geo.textY = origin_y;
+    std::copy(qx, qx + 4, geo.quad_x.begin());
+    std::copy(qy, qy + 4, geo.quad_y.begin());
+    geo.text_x = origin_x, geo.text_y = origin_y;
     geo.angle = theta;
-    geo.zoomX = zoom_x, geo.zoomY = zoom_y;
+    geo.zoom_x = zoom_x, geo.zoom_y = zoom_y;
     return geo;
 }
 
@@ -328,7 +328,7 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
         }
     }
 
-    geo.followsScroll = p.followsScroll != 0;
+    geo.follows_scroll = p.followsScroll != 0;
     const int32_t map_w = view.map_width, map_h = view.map_height;
     if (p.followsScroll) {
         const int32_t sx = view.map_scroll_x / 4, sy = view.map_scroll_y / 4;
@@ -337,9 +337,9 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
             origin_y -= float(view.map_scroll_y * scale / 4);
             double ox = origin_x, oy = origin_y;
             Wrap(ox, double(map_w) * scale, map_w, view.screen_width, view.loops_horizontally,
-                 geo.loopShiftX, {});
+                 geo.loop_shift_x, {});
             Wrap(oy, double(map_h) * scale, map_h, view.screen_height, view.loops_vertically,
-                 geo.loopShiftY, {});
+                 geo.loop_shift_y, {});
             origin_x = float(ox);
             origin_y = float(oy);
         } else if (kind == kCorners) {
@@ -352,8 +352,10 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
             r -= sx;
             t -= sy;
             b -= sy;
-            Wrap(l, map_w, map_w, view.screen_width, view.loops_horizontally, geo.loopShiftX, {&r});
-            Wrap(t, map_h, map_h, view.screen_height, view.loops_vertically, geo.loopShiftY, {&b});
+            Wrap(l, map_w, map_w, view.screen_width, view.loops_horizontally, geo.loop_shift_x,
+                 {&r});
+            Wrap(t, map_h, map_h, view.screen_height, view.loops_vertically, geo.loop_shift_y,
+                 {&b});
         }
     }
     // Point zoom and offset.
@@ -386,17 +388,17 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
     if (kind == kCorners && p.followsScroll) {
         double mean_x = std::trunc((qx[0] + qx[1] + qx[2] + qx[3]) / 4);
         double mean_y = std::trunc((qy[0] + qy[1] + qy[2] + qy[3]) / 4);
-        Wrap(mean_x, map_w, map_w, view.screen_width, view.loops_horizontally, geo.loopShiftX,
+        Wrap(mean_x, map_w, map_w, view.screen_width, view.loops_horizontally, geo.loop_shift_x,
              {&qx[0], &qx[1], &qx[2], &qx[3]});
-        Wrap(mean_y, map_h, map_h, view.screen_height, view.loops_vertically, geo.loopShiftY,
+        Wrap(mean_y, map_h, map_h, view.screen_height, view.loops_vertically, geo.loop_shift_y,
              {&qy[0], &qy[1], &qy[2], &qy[3]});
     }
 
     // Hit values.
     if (kind == kCorners) {
-        geo.hasScreenCorners = true;
-        geo.screenCornerX = {qx[0], qx[2], qx[1], qx[3]};
-        geo.screenCornerY = {qy[0], qy[1], qy[2], qy[3]};
+        geo.has_screen_corners = true;
+        geo.screen_corner_x = {qx[0], qx[2], qx[1], qx[3]};
+        geo.screen_corner_y = {qy[0], qy[1], qy[2], qy[3]};
     }
     if (kind == kText || kind == kRotated || (kind == kCorners && !static_angle)) {
         const BoxCorner tb =
@@ -405,17 +407,17 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
         const BoxCorner sb =
             OriginBox(start.origin, start.x, start.y, start.cell_w * start.zoom_x / 100,
                       start.cell_h * start.zoom_y / 100);
-        geo.screenLeft = LerpD(tb.left, sb.left, left, total) + e.dx;
-        geo.screenTop = LerpD(tb.top, sb.top, left, total) + e.dy;
-        geo.screenRight = geo.screenLeft + zoom_x_now * target.cell_w / 100;
-        geo.screenBottom = geo.screenTop + zoom_y_now * target.cell_h / 100;
+        geo.screen_left = LerpD(tb.left, sb.left, left, total) + e.dx;
+        geo.screen_top = LerpD(tb.top, sb.top, left, total) + e.dy;
+        geo.screen_right = geo.screen_left + zoom_x_now * target.cell_w / 100;
+        geo.screen_bottom = geo.screen_top + zoom_y_now * target.cell_h / 100;
     } else if (kind == kCorners) {
-        geo.screenLeft = geo.screenRight = geo.screenTop = geo.screenBottom = -10000;
+        geo.screen_left = geo.screen_right = geo.screen_top = geo.screen_bottom = -10000;
     } else {
-        geo.screenLeft = l;
-        geo.screenRight = r;
-        geo.screenTop = t;
-        geo.screenBottom = b;
+        geo.screen_left = l;
+        geo.screen_right = r;
+        geo.screen_top = t;
+        geo.screen_bottom = b;
     }
 
     int32_t pattern = 0;
@@ -455,26 +457,27 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
     const int32_t starts[3] = {p.startRed, p.startGreen, p.startBlue};
     for (int c = 0; c < 3; ++c) {
         geo.brightness[size_t(c)] = std::min(255, colour_now[c] + 255 + e.colour[c]);
-        geo.additiveBrightness[size_t(c)] = std::max(0, colour_now[c] + e.colour[c]);
+        geo.additive_brightness[size_t(c)] = std::max(0, colour_now[c] + e.colour[c]);
         if (targets[c] + e.colour[c] > 0 || starts[c] + e.colour[c] > 0) geo.additive = true;
     }
-    geo.additiveOpacity = fading_out ? int32_t(double(left) * target.opacity / total) : opacity_now;
+    geo.additive_opacity =
+        fading_out ? int32_t(double(left) * target.opacity / total) : opacity_now;
 
-    geo.zoomScaleX = zoom_x_now * 0.01 * scale * e.point / 100;
-    geo.zoomScaleY = zoom_y_now * 0.01 * scale * e.point / 100;
-    geo.centreX = target.cell_w / 2;
-    geo.centreY = target.cell_h / 2;
+    geo.zoom_scale_x = zoom_x_now * 0.01 * scale * e.point / 100;
+    geo.zoom_scale_y = zoom_y_now * 0.01 * scale * e.point / 100;
+    geo.centre_x = target.cell_w / 2;
+    geo.centre_y = target.cell_h / 2;
     const double tz = (target.zoom_x != 100 ? target.zoom_x : target.zoom_y);
     const double sz = (start.zoom_x != 100 ? start.zoom_x : start.zoom_y);
-    geo.oldZoom = LerpD(tz * e.point / 100, sz * e.point / 100, left, total);
+    geo.old_zoom = LerpD(tz * e.point / 100, sz * e.point / 100, left, total);
     double text_zx = zoom_x_now, text_zy = zoom_y_now;
-    geo.textAngle = theta;
+    geo.text_angle = theta;
     if (fading_out) {
         text_zx = target.zoom_x;
         text_zy = target.zoom_y;
-        geo.textAngle = target.angle * kPi / 1800;
+        geo.text_angle = target.angle * kPi / 1800;
     }
-    geo.textScaleX = text_zx * 0.01 * e.point / 100;
-    geo.textScaleY = text_zy * 0.01 * e.point / 100;
+    geo.text_scale_x = text_zx * 0.01 * e.point / 100;
+    geo.text_scale_y = text_zy * 0.01 * e.point / 100;
     return geo;
 }

@@ -35,31 +35,31 @@ struct PictureGeometry {
     PicturePlacement placement = PicturePlacement::kStatic;
     // Game pixels: box edges, or the centre in left and top for a turned image.
     double left = 0, top = 0, right = 0, bottom = 0;
-    std::array<double, 4> quadX{}, quadY{};  // four corners: top-left, top-right, bottom-left,
-                                             // bottom-right
-    float textX = 0, textY = 0;              // a text's top-left in window pixels
-    double angle = 0;                        // radians, shown now
-    double zoomX = 100, zoomY = 100;         // percent, shown now
-    double zoomScaleX = 0, zoomScaleY = 0;   // a turned image's scale, point zoom included
-    double oldZoom = 0;  // the one zoom percent of a turned image at data versions below 230
-    int32_t centreX = 0, centreY = 0;  // a turned image's centre within its cell
+    std::array<double, 4> quad_x{}, quad_y{};   // four corners: top-left, top-right, bottom-left,
+                                                // bottom-right
+    float text_x = 0, text_y = 0;               // a text's top-left in window pixels
+    double angle = 0;                           // radians, shown now
+    double zoom_x = 100, zoom_y = 100;          // percent, shown now
+    double zoom_scale_x = 0, zoom_scale_y = 0;  // a turned image's scale, point zoom included
+    double old_zoom = 0;  // the one zoom percent of a turned image at data versions below 230
+    int32_t centre_x = 0, centre_y = 0;  // a turned image's centre within its cell
     // A text's turn (radians) and scale: a fading-out text keeps its target's.
-    double textAngle = 0, textScaleX = 0, textScaleY = 0;
+    double text_angle = 0, text_scale_x = 0, text_scale_y = 0;
 
     // Hit values, as the record keeps them.
-    double screenLeft = 0, screenRight = 0, screenTop = 0, screenBottom = 0;
-    bool hasScreenCorners = false;
-    std::array<double, 4> screenCornerX{}, screenCornerY{};
-    bool followsScroll = false;  // loop shifts below were worked out
-    int32_t loopShiftX = 0, loopShiftY = 0;
+    double screen_left = 0, screen_right = 0, screen_top = 0, screen_bottom = 0;
+    bool has_screen_corners = false;
+    std::array<double, 4> screen_corner_x{}, screen_corner_y{};
+    bool follows_scroll = false;  // loop shifts below were worked out
+    int32_t loop_shift_x = 0, loop_shift_y = 0;
 
     bool visible = false;                 // anything to draw; the values below hold only then
     int32_t pattern = 0;                  // the cell drawn (from 1); 0 for a text or a shape
     int32_t opacity = 0;                  // the first pass's blend opacity
     std::array<int32_t, 3> brightness{};  // the first pass's
     bool additive = false;                // a second, additive pass lightens it
-    int32_t additiveOpacity = 0;
-    std::array<int32_t, 3> additiveBrightness{};
+    int32_t additive_opacity = 0;
+    std::array<int32_t, 3> additive_brightness{};
 };
 
 // The record must be shown, its frames at least 1, and a fading-out record's starts already
