@@ -28,9 +28,9 @@ using bench_support::ShowBusyPictures;
 // Turns every turned picture by a tenth of a degree, so that no sampled row can be reused.
 void TurnTurnedPictures() {
     for (Picture& p : LivePictures().pictures) {
-        if (p.angle % 3600 == 0) continue;
-        p.angle += p.angle % 3600 == 3599 ? 2 : 1;
-        p.startAngle = p.angle;
+        if (p.Angle % 3600 == 0) continue;
+        p.Angle += p.Angle % 3600 == 3599 ? 2 : 1;
+        p.StartAngle = p.Angle;
     }
 }
 
@@ -214,7 +214,7 @@ void BM_FindPicture(benchmark::State& state) {
     const int count = int(state.range(0));
     for (int i = 0; i < count; ++i) {
         Picture p;
-        p.number = i * 3;
+        p.Number = i * 3;
         list.pictures.push_back(std::move(p));
     }
     list.RebuildPictureIndex();

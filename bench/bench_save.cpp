@@ -113,9 +113,9 @@ size_t BuildLargeState(const fs::path& folder, double scale = 1.0) {
     PictureList& pictures = LivePictures();
     pictures.pictures.assign(scaled(1000), Picture());
     for (size_t i = 0; i < pictures.pictures.size(); ++i) {
-        pictures.pictures[i].number = int32_t(i + 1);
-        pictures.pictures[i].fileName = "Picture/p" + std::to_string(i) + ".png";
-        pictures.pictures[i].x = double(i);
+        pictures.pictures[i].Number = int32_t(i + 1);
+        pictures.pictures[i].FileName = "Picture/p" + std::to_string(i) + ".png";
+        pictures.pictures[i].X = double(i);
     }
     pictures.RebuildPictureIndex();
     // The pictures' fields as their section holds them.

@@ -75,7 +75,7 @@ std::vector<Step> TalkToTheGreeter() {
 bool PictureShown(int32_t number) {
     const PictureList& list = LivePictures();
     for (const Picture& picture : list.pictures) {
-        if (picture.number == number) return !picture.notShown && !picture.erasing;
+        if (picture.Number == number) return !picture.NotShown && !picture.Erasing;
     }
     return false;
 }
@@ -83,8 +83,8 @@ bool PictureShown(int32_t number) {
 // Some picture on screen shows a text that contains `text`.
 bool TextShown(const std::string& text) {
     for (const Picture& picture : LivePictures().pictures) {
-        if (picture.number >= 0 && !picture.notShown && picture.isStringPicture &&
-            GetPictureText(LivePictures(), picture.number).find(text) != std::string::npos)
+        if (picture.Number >= 0 && !picture.NotShown && picture.IsStringPicture &&
+            GetPictureText(LivePictures(), picture.Number).find(text) != std::string::npos)
             return true;
     }
     return false;
@@ -225,8 +225,8 @@ TEST(DemoMenu, SlotListDrawsItsCursorOnTopAndHidesTheMenuBelow) {
          WaitUntil("top picture",
                    [&] {
                        for (const Picture& picture : LivePictures().pictures) {
-                           if (picture.number >= 0 && !picture.notShown)
-                               top_number = picture.number;
+                           if (picture.Number >= 0 && !picture.NotShown)
+                               top_number = picture.Number;
                        }
                        top_text = GetPictureText(LivePictures(), top_number);
                        return true;

@@ -66,14 +66,14 @@ json GameWith(json commands) {
 
 Picture* PictureNumbered(int32_t n) {
     for (Picture& p : LivePictures().pictures)
-        if (p.number == n) return &p;
+        if (p.Number == n) return &p;
     return nullptr;
 }
 
 std::vector<int32_t> PicturesWith(const std::function<bool(const Picture&)>& test) {
     std::vector<int32_t> numbers;
     for (const Picture& p : LivePictures().pictures)
-        if (test(p)) numbers.push_back(p.number);
+        if (test(p)) numbers.push_back(p.Number);
     return numbers;
 }
 
@@ -108,32 +108,32 @@ const Case kCases[] = {
     {"a picture flash over a range given backwards, frames from a variable",
      {Effect(0, 0, kVariable, 9, 6, 255, -255, 0)},
      [] {
-         EXPECT_EQ(PicturesWith([](const Picture& p) { return p.flashFrames == 30; }),
+         EXPECT_EQ(PicturesWith([](const Picture& p) { return p.FlashFrames == 30; }),
                    (std::vector<int32_t>{6, 7, 8, 9}));
-         EXPECT_EQ(PictureNumbered(6)->flashColor, 13107300);
-         EXPECT_EQ(PictureNumbered(6)->flashLeft, 29);  // the frame's step counted one
+         EXPECT_EQ(PictureNumbered(6)->FlashColor, 13107300);
+         EXPECT_EQ(PictureNumbered(6)->FlashLeft, 29);  // the frame's step counted one
      }},
     {"a picture shake",
      {Effect(0, 3, 4, 5, 5, 7, 8, 2)},
      [] {
          const Picture& p = *PictureNumbered(5);
-         EXPECT_EQ(p.shakeAmplitudeX, 7);
-         EXPECT_EQ(p.shakeAmplitudeY, 8);
-         EXPECT_EQ(p.shakeCount, 2);
-         EXPECT_EQ(p.shakePeriod, 4);
-         EXPECT_EQ(p.shakeCounter, 7);
+         EXPECT_EQ(p.ShakeAmplitudeX, 7);
+         EXPECT_EQ(p.ShakeAmplitudeY, 8);
+         EXPECT_EQ(p.ShakeCount, 2);
+         EXPECT_EQ(p.ShakePeriod, 4);
+         EXPECT_EQ(p.ShakeCounter, 7);
      }},
     {"pictures enter and leave the mask",
      {Effect(3, 1, 0, 10, 7, 0, 0, 0), Effect(3, 2, 0, 8, 8, 0, 0, 0)},
      [] {
-         EXPECT_EQ(PicturesWith([](const Picture& p) { return p.useMask == 1; }),
+         EXPECT_EQ(PicturesWith([](const Picture& p) { return p.UseMask == 1; }),
                    (std::vector<int32_t>{7, 9, 10}));
      }},
     {"mask effect 0 takes every picture out and clears the mask",
      {Effect(3, 1, 0, 5, 10, 0, 0, 0), Effect(3, 4, 0, 0, 0, 0, 0, 0),
       Effect(3, 0, 0, 0, 0, 0, 0, 0)},
      [] {
-         EXPECT_TRUE(PicturesWith([](const Picture& p) { return p.useMask == 1; }).empty());
+         EXPECT_TRUE(PicturesWith([](const Picture& p) { return p.UseMask == 1; }).empty());
          const ScreenMask& mask = TheScreenMask();
          ASSERT_EQ(mask.MaskOpLog.size(), 1u);
          EXPECT_EQ(mask.MaskOpLog[0], (std::array<int32_t, 3>{-9999, -1, 0}));

@@ -251,9 +251,9 @@ TEST(FileOperationCommand, SavesTheScreenAsPngAndJpegAndRefreshesTheCachedImage)
     const size_t index = size_t(pictures.FindPicture(1));
     ASSERT_LT(index, pictures.pictures.size());
     const Picture& picture = pictures.pictures[index];
-    ASSERT_EQ(picture.number, 1);
-    EXPECT_EQ(picture.cellWidth, Game().globals.ScreenWidth);
-    EXPECT_EQ(picture.cellHeight, Game().globals.ScreenHeight);
+    ASSERT_EQ(picture.Number, 1);
+    EXPECT_EQ(picture.CellWidth, Game().globals.ScreenWidth);
+    EXPECT_EQ(picture.CellHeight, Game().globals.ScreenHeight);
     EXPECT_EQ(FindCachedImage("Data/Picture/shot.jpg", 1, 1), -1);
     EXPECT_NE(FindCachedImage("../Missing/shot.jpg", 1, 1), -1);
     ASSERT_EQ(game.Errors().size(), 1u);

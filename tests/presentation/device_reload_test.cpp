@@ -116,7 +116,7 @@ class DeviceReloadTest : public WindowFixture {
         ShowPictureRange(LivePictures(), 2, 2, picture);
         picture.name = "Picture/arrow.png";
         ShowPictureRange(LivePictures(), 3, 3, picture);
-        At(3).isMovie = 1;
+        At(3).IsMovie = 1;
         ASSERT_TRUE(errors_.empty()) << errors_[0];
 
         Game().control.TileSetChanged = 0;
@@ -182,11 +182,11 @@ TEST_F(DeviceReloadTest, EveryImageComesBackFromItsFile) {
             GetImageCache().Entries[size_t(FindCachedImage("Picture/arrow.png", 1, 1))];
         EXPECT_EQ(arrow.Image.get() == cached_arrow_, !c.made_anew);
         for (int32_t n : {1, 3}) {
-            ASSERT_EQ(At(n).cells.size(), 1u) << n;
-            EXPECT_EQ(PixelOf(At(n).cells[0], 0, 0), kArrowChanged) << "picture " << n;
+            ASSERT_EQ(At(n).Cells.size(), 1u) << n;
+            EXPECT_EQ(PixelOf(At(n).Cells[0], 0, 0), kArrowChanged) << "picture " << n;
         }
-        EXPECT_EQ(At(3).movieStateSaved, 1) << "the movie starts again";
-        EXPECT_EQ(At(1).movieStateSaved, 0);
+        EXPECT_EQ(At(3).MovieStateSaved, 1) << "the movie starts again";
+        EXPECT_EQ(At(1).MovieStateSaved, 0);
 
         // The map capture is made anew from its kept copy. After a change of screen mode the
         // picture of it takes the new capture: a mark painted into that capture shows through.
@@ -194,8 +194,8 @@ TEST_F(DeviceReloadTest, EveryImageComesBackFromItsFile) {
         EXPECT_NE(capture, map_capture_);
         EXPECT_FALSE(IsImage(map_capture_));
         kit::Gfx().EditPixels(capture).pixels[0] = kMark;
-        ASSERT_EQ(At(2).cells.size(), 1u);
-        EXPECT_EQ(PixelOf(At(2).cells[0], 0, 0), c.made_anew ? kMark : kMapColour);
+        ASSERT_EQ(At(2).Cells.size(), 1u);
+        EXPECT_EQ(PixelOf(At(2).Cells[0], 0, 0), c.made_anew ? kMark : kMapColour);
 
         // The mask is rebuilt from its log, closed again; drawing through it is off until the
         // game switches it on.

@@ -158,7 +158,7 @@ TEST_F(EffectsGoldenTest, TheMaskWithAnImage) {
     });
     ShowArrow(1, 80, 60, 500);   // through the mask
     ShowArrow(2, 30, 100, 100);  // not through it
-    At(1).useMask = 1;
+    At(1).UseMask = 1;
     FillScreenMask(1);
     DrawMaskImage(90, 50, 0, 1, "Mask/disc.png");
     DrawFrame();
@@ -201,14 +201,14 @@ TEST_F(EffectsGoldenTest, AMapCapturePictureTakesTheNextFramesMap) {
     ShowArgs a = Image("<MAP_SCREENSHOT>", 0, 0);
     a.zoom_x = a.zoom_y = 25;
     Show(1, a);
-    EXPECT_EQ(At(1).sourceKind, 1);
-    ASSERT_EQ(At(1).cells.size(), 1u);
-    EXPECT_EQ(gfx.Pixels(At(1).cells[0]).pixels[0] & 0xFFFFFF, 0xC80000u);
+    EXPECT_EQ(At(1).SourceKind, 1);
+    ASSERT_EQ(At(1).Cells.size(), 1u);
+    EXPECT_EQ(gfx.Pixels(At(1).Cells[0]).pixels[0] & 0xFFFFFF, 0xC80000u);
     frame(kit::MakeColour(0, 0, 200));
-    EXPECT_EQ(gfx.Pixels(At(1).cells[0]).pixels[0] & 0xFFFFFF, 0x0000C8u);
+    EXPECT_EQ(gfx.Pixels(At(1).Cells[0]).pixels[0] & 0xFFFFFF, 0x0000C8u);
     // Without a new show no further capture is taken.
     frame(kit::MakeColour(0, 200, 0));
-    EXPECT_EQ(gfx.Pixels(At(1).cells[0]).pixels[0] & 0xFFFFFF, 0x0000C8u);
+    EXPECT_EQ(gfx.Pixels(At(1).Cells[0]).pixels[0] & 0xFFFFFF, 0x0000C8u);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(PictureCommand, ShowsNamesMovesAndErasesOverRanges) {
     EXPECT_TRUE(game.Errors().empty());
     PictureList& list = LivePictures();
     std::vector<int32_t> numbers;
-    for (const Picture& p : list.pictures) numbers.push_back(p.number);
+    for (const Picture& p : list.pictures) numbers.push_back(p.Number);
     EXPECT_EQ(numbers, (std::vector<int32_t>{2, 3, 100000}));
     EXPECT_EQ(GetPictureText(list, 100000), "name=Picture/red.png");
     EXPECT_EQ(GetPicturePropertyByNumber(list, 2, 0), 300);
@@ -87,9 +87,9 @@ TEST(PictureCommand, AMoveThatKeepsZoomAndAngleLeavesThem) {
         ASSERT_EQ(game.Run(2), 0) << c.name;
         ASSERT_EQ(LivePictures().pictures.size(), 1u) << c.name;
         const Picture& p = LivePictures().pictures[0];
-        EXPECT_EQ(p.zoomX, c.zoom) << c.name;
-        EXPECT_EQ(p.zoomY, c.zoom) << c.name;
-        EXPECT_EQ(p.angle, c.angle) << c.name;
+        EXPECT_EQ(p.ZoomX, c.zoom) << c.name;
+        EXPECT_EQ(p.ZoomY, c.zoom) << c.name;
+        EXPECT_EQ(p.Angle, c.angle) << c.name;
     }
 }
 

@@ -85,9 +85,9 @@ TEST_F(PictureDrawTest, GoldenOriginsAndZoom) {
     for (int i = 0; i < 4; ++i) Mark(40 + i * 76, 150);
     ExpectGolden("origins_zoom.png");
     // The stored box of a plain picture at origin 4 (bottom-right) ends at its position.
-    EXPECT_EQ(At(5).screenRight, 24 + 4 * 44);
-    EXPECT_EQ(At(5).screenBottom, 50);
-    EXPECT_EQ(At(5).screenLeft, 24 + 4 * 44 - 32);
+    EXPECT_EQ(At(5).ScreenRight, 24 + 4 * 44);
+    EXPECT_EQ(At(5).ScreenBottom, 50);
+    EXPECT_EQ(At(5).ScreenLeft, 24 + 4 * 44 - 32);
 }
 
 TEST_F(PictureDrawTest, GoldenTurnsNearestAndBilinear) {
@@ -104,7 +104,7 @@ TEST_F(PictureDrawTest, GoldenTurnsNearestAndBilinear) {
         Show(20 + i, zoomed);
     }
     // The lower row draws smoothly.
-    for (int i = 0; i < 6; ++i) At(20 + i).nearestSampling = 0;
+    for (int i = 0; i < 6; ++i) At(20 + i).NearestSampling = 0;
     kit::Gfx().SetSampling(kit::Sampling::kBilinear);
     PaintStripes();
     DrawPictureLayer(0);
@@ -184,9 +184,9 @@ TEST_F(PictureDrawTest, GoldenEveryShapeKeyword) {
     }
     DrawLayer0();
     ExpectGolden("shapes.png");
-    EXPECT_EQ(At(2).shapeFilled, 0);
-    EXPECT_EQ(At(4).shapeFilled, 1) << "a line stays filled";
-    EXPECT_EQ(At(12).shapeParam, 900009);
+    EXPECT_EQ(At(2).ShapeFilled, 0);
+    EXPECT_EQ(At(4).ShapeFilled, 1) << "a line stays filled";
+    EXPECT_EQ(At(12).ShapeParam, 900009);
 }
 
 TEST_F(PictureDrawTest, AnUnknownShapeKeywordRefusesTheShow) {
@@ -196,9 +196,9 @@ TEST_F(PictureDrawTest, AnUnknownShapeKeywordRefusesTheShow) {
         a.width = a.height = 10;
         ShowPictureRange(LivePictures(), 1, 1, a);
         const bool refused = std::string(name) != "<TRI-SIDEWAYS>";
-        EXPECT_EQ(At(1).erased, refused ? 1 : 0) << name;
+        EXPECT_EQ(At(1).Erased, refused ? 1 : 0) << name;
         if (!refused) {
-            EXPECT_EQ(At(1).shapeType, 3);
+            EXPECT_EQ(At(1).ShapeType, 3);
         }
         LivePictures().ClearPictures(false);
     }
@@ -222,13 +222,13 @@ TEST_F(PictureDrawTest, GoldenStringPictureWithDisplayCodes) {
     ShowStringPictureRange(LivePictures(), 2, 2, turned);
     // Reveal the texts whole before drawing.
     for (Picture& p : LivePictures().pictures) {
-        p.textRenderer.InstantReveal = true;
-        p.textRenderer.PreparedText.clear();
+        p.Text.InstantReveal = true;
+        p.Text.PreparedText.clear();
     }
     DrawLayer0();
     ExpectGolden("string_picture.png");
-    EXPECT_GT(At(1).cellWidth, 0);
-    EXPECT_GT(At(1).cellHeight, 40);
+    EXPECT_GT(At(1).CellWidth, 0);
+    EXPECT_GT(At(1).CellHeight, 40);
 }
 
 TEST_F(PictureDrawTest, GoldenFourCornerPicture) {
@@ -240,11 +240,11 @@ TEST_F(PictureDrawTest, GoldenFourCornerPicture) {
     DrawLayer0();
     ExpectGolden("four_corners.png");
     const Picture& p = At(1);
-    EXPECT_EQ(p.cornerMode, 1);
+    EXPECT_EQ(p.CornerMode, 1);
     // Slots: X top-left, bottom-left, top-right, bottom-right; Y top-left, top-right,
     // bottom-left, bottom-right.
-    EXPECT_EQ(p.screenCornerX, (std::array<double, 4>{40, 60, 200, 280}));
-    EXPECT_EQ(p.screenCornerY, (std::array<double, 4>{30, 10, 200, 220}));
+    EXPECT_EQ(p.ScreenCornerX, (std::array<double, 4>{40, 60, 200, 280}));
+    EXPECT_EQ(p.ScreenCornerY, (std::array<double, 4>{30, 10, 200, 220}));
     EXPECT_EQ(GetPictureProperty(At(1), 0), (40 + 200 + 60 + 280) / 4);
 }
 
@@ -259,8 +259,8 @@ TEST_F(PictureDrawTest, GoldenPictureFollowingTheMapScroll) {
     CurrentMap().MapScrollY = 20 * 4;
     DrawLayer0();
     ExpectGolden("scroll_follow.png");
-    EXPECT_EQ(At(2).screenLeft, 100 - 36);
-    EXPECT_EQ(At(2).screenTop, 140 - 20);
+    EXPECT_EQ(At(2).ScreenLeft, 100 - 36);
+    EXPECT_EQ(At(2).ScreenTop, 140 - 20);
     EXPECT_EQ(GetPictureProperty(At(2), 0), 100 - 36);
 }
 
@@ -281,13 +281,13 @@ TEST_F(PictureDrawTest, ADrawnPictureLeavesThePlainStateBehind) {
         {1, 0, kit::Sampling::kBilinear, kit::Sampling::kNearest},
     };
     Show(1, Image("Picture/arrow.png", 40, 40));
-    At(1).blend = 1;  // added, with a brightness of its own
-    At(1).red = -50;
+    At(1).Blend = 1;  // added, with a brightness of its own
+    At(1).Red = -50;
     kit::Graphics& gfx = kit::Gfx();
     for (const Case& c : cases) {
         const std::string what = "nearest " + std::to_string(c.nearest_sampling) + ", filter " +
                                  std::to_string(c.filter_mode);
-        At(1).nearestSampling = c.nearest_sampling;
+        At(1).NearestSampling = c.nearest_sampling;
         Game().globals.DrawFilterMode = c.filter_mode;
         gfx.SetBlendMode(kit::BlendMode::kSubtract, 77);
         gfx.SetBrightness(10, 20, 30);
@@ -306,15 +306,15 @@ TEST_F(PictureDrawTest, CullingAndTheHitBoxWithoutDrawing) {
     Picture& p = At(1);
     const kit::DrawState before = kit::Gfx().State();
     DrawPicture(p, false);
-    EXPECT_EQ(p.screenLeft, -40);
-    EXPECT_EQ(p.screenRight, -8);
+    EXPECT_EQ(p.ScreenLeft, -40);
+    EXPECT_EQ(p.ScreenRight, -8);
     EXPECT_EQ(kit::Gfx().State().blend, before.blend);
     // Opacity 0 and pattern 0 draw nothing but keep the box for the mouse.
-    p.opacity = 0;
-    p.x = 50;
+    p.Opacity = 0;
+    p.X = 50;
     DrawPicture(p, true);
-    EXPECT_EQ(p.screenLeft, 50);
-    EXPECT_EQ(p.lastOpacity, -1);
+    EXPECT_EQ(p.ScreenLeft, 50);
+    EXPECT_EQ(p.LastOpacity, -1);
 }
 
 TEST_F(PictureDrawTest, GoldenMoviePictureOnItsFirstAndALaterFrame) {
@@ -323,8 +323,8 @@ TEST_F(PictureDrawTest, GoldenMoviePictureOnItsFirstAndALaterFrame) {
     ShowArgs a = Image("Movie/clip.avi", 20, 20);
     a.zoom_x = a.zoom_y = 200;
     Show(1, a);
-    ASSERT_EQ(At(1).isMovie, 1);
-    EXPECT_EQ(At(1).moviePlaying, 1);
+    ASSERT_EQ(At(1).IsMovie, 1);
+    EXPECT_EQ(At(1).MoviePlaying, 1);
     EXPECT_EQ(GetPictureProperty(At(1), 22), 1000);
     DrawLayer0();
     ExpectGolden("movie_first_frame.png");
@@ -335,14 +335,14 @@ TEST_F(PictureDrawTest, GoldenMoviePictureOnItsFirstAndALaterFrame) {
     ExpectGolden("movie_later_frame.png");
     // At its end the movie stops; a "_loop." movie starts again.
     for (int frame = 0; frame < 40; ++frame) UpdatePictures();
-    EXPECT_EQ(At(1).moviePlaying, 0);
+    EXPECT_EQ(At(1).MoviePlaying, 0);
     EXPECT_EQ(GetPictureProperty(At(1), 21), 1000);
     std::filesystem::copy_file(data_.path() / "Movie/clip.avi",
                                data_.path() / "Movie/clip_loop.avi");
     Show(2, Image("Movie/clip_loop.avi", 0, 0));
-    EXPECT_EQ(At(2).movieLoop, 1);
+    EXPECT_EQ(At(2).MovieLoop, 1);
     for (int frame = 0; frame < 70; ++frame) UpdatePictures();
-    EXPECT_EQ(At(2).moviePlaying, 1);
+    EXPECT_EQ(At(2).MoviePlaying, 1);
     EXPECT_LT(GetPictureProperty(At(2), 21), 200);
     kit::Movies().CloseAll();
 }

@@ -43,9 +43,9 @@ TEST_F(PictureEffectsTest, ColourArgumentsPackIntoZeroToTwoHundred) {
     for (auto [argument, packed] : cases) EXPECT_EQ(PackedEffectChannel(argument), packed);
     Picture p;
     SetPictureEffect(p, 0, 200, -200, 0, 5);
-    EXPECT_EQ(p.flashColor, 200 << 16 | 0 << 8 | 100);
+    EXPECT_EQ(p.FlashColor, 200 << 16 | 0 << 8 | 100);
     SetPictureEffect(p, 17, 0, 0, 40, 5);
-    EXPECT_EQ(p.pulseColor, 100 << 16 | 100 << 8 | 120);
+    EXPECT_EQ(p.PulseColor, 100 << 16 | 100 << 8 | 120);
 }
 
 TEST_F(PictureEffectsTest, FramesAreDividedByTheTicksPerFrameFromTwoOn) {
@@ -57,8 +57,8 @@ TEST_F(PictureEffectsTest, FramesAreDividedByTheTicksPerFrameFromTwoOn) {
         Game().globals.TicksPerFrame = c.ticks;
         Picture p;
         SetPictureEffect(p, 0, 0, 0, 0, c.frames);
-        EXPECT_EQ(p.flashFrames, c.stored) << c.ticks << " " << c.frames;
-        EXPECT_EQ(p.flashLeft, c.stored);
+        EXPECT_EQ(p.FlashFrames, c.stored) << c.ticks << " " << c.frames;
+        EXPECT_EQ(p.FlashLeft, c.stored);
     }
 }
 
@@ -71,7 +71,7 @@ TEST_F(PictureEffectsTest, CountdownsOfFlashPulseTintAndOffsetStopAtZero) {
     std::vector<std::vector<int32_t>> seen;
     for (int i = 0; i < 5; ++i) {
         StepPictureEffects(p);
-        seen.push_back({p.flashLeft, p.pulseLeft, p.tint.left, p.offset.left});
+        seen.push_back({p.FlashLeft, p.PulseLeft, p.Tint.left, p.Offset.left});
     }
     const std::vector<std::vector<int32_t>> expected = {
         {2, 1, 3, 0}, {1, 0, 2, 0}, {0, 0, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
@@ -85,31 +85,31 @@ TEST_F(PictureEffectsTest, TwoValuedEffectsStartFromTheValueShownNow) {
     SetPictureEffect(p, 1, 200, 0, 0, 4);
     StepPictureEffects(p);
     SetPictureEffect(p, 1, 0, 0, 0, 2);
-    EXPECT_EQ(p.tint.start[0], 125 << 16 | 100 << 8 | 100);
-    EXPECT_EQ(p.tint.value[0], 0x646464);
+    EXPECT_EQ(p.Tint.start[0], 125 << 16 | 100 << 8 | 100);
+    EXPECT_EQ(p.Tint.value[0], 0x646464);
     // Offset: 0 -> (40, -20) over 4; half-way a new offset starts from (20, -10).
     SetPictureEffect(p, 2, 40, -20, 0, 4);
     StepPictureEffects(p);
     StepPictureEffects(p);
     SetPictureEffect(p, 2, 0, 0, 0, 4);
-    EXPECT_EQ(p.offset.start[0], 20);
-    EXPECT_EQ(p.offset.start[1], -10);
+    EXPECT_EQ(p.Offset.start[0], 20);
+    EXPECT_EQ(p.Offset.start[1], -10);
     // Angle and opacity offsets, pivot and zoom factor keep their ended values as starts.
     SetPictureEffect(p, 13, 90, 0, 0, 1);
     SetPictureEffect(p, 14, -50, 0, 0, 2);
     SetPictureEffect(p, 11, 8, 6, 0, 2);
     SetPictureEffect(p, 12, 150, 50, 0, 2);
     StepPictureEffects(p);
-    EXPECT_EQ(p.angleOffset.start[0], 90);  // ended this frame
-    EXPECT_EQ(p.opacityOffset.start[0], 0);
+    EXPECT_EQ(p.AngleOffset.start[0], 90);  // ended this frame
+    EXPECT_EQ(p.OpacityOffset.start[0], 0);
     SetPictureEffect(p, 14, 0, 0, 0, 2);
-    EXPECT_EQ(p.opacityOffset.start[0], -25);
+    EXPECT_EQ(p.OpacityOffset.start[0], -25);
     SetPictureEffect(p, 11, 0, 0, 0, 2);
-    EXPECT_EQ(p.pivot.start[0], 4);
-    EXPECT_EQ(p.pivot.start[1], 3);
+    EXPECT_EQ(p.Pivot.start[0], 4);
+    EXPECT_EQ(p.Pivot.start[1], 3);
     SetPictureEffect(p, 12, 100, 100, 0, 2);
-    EXPECT_EQ(p.zoomFactor.start[0], 125);
-    EXPECT_EQ(p.zoomFactor.start[1], 75);
+    EXPECT_EQ(p.ZoomFactor.start[0], 125);
+    EXPECT_EQ(p.ZoomFactor.start[1], 75);
 }
 
 // A change given a negative length never runs: it shows its target, and the next change begins
@@ -121,37 +121,37 @@ TEST_F(PictureEffectsTest, AChangeAfterANegativeLengthBeginsFromTheTargetShown) 
     StepPictureEffects(p);
     SetPictureEffect(p, 2, 20, 0, 0, 10);
     SetPictureEffect(p, 13, 0, 0, 0, 10);
-    EXPECT_EQ(p.offset.start[0], 10);
-    EXPECT_EQ(p.angleOffset.start[0], 90);
+    EXPECT_EQ(p.Offset.start[0], 10);
+    EXPECT_EQ(p.AngleOffset.start[0], 90);
 }
 
 // A save can hold a running tint with no length; it is drawn as its last frame, not divided by 0.
 TEST_F(PictureEffectsTest, ARunningTintWithNoLengthDrawsItsStart) {
     Picture p;
-    p.number = 1;
-    p.notShown = 0;
-    p.tint.value[0] = 0x646464;
-    p.tint.start[0] = 200 << 16 | 100 << 8 | 100;
-    p.tint.left = 1;
-    p.tint.frames = 0;
+    p.Number = 1;
+    p.NotShown = 0;
+    p.Tint.value[0] = 0x646464;
+    p.Tint.start[0] = 200 << 16 | 100 << 8 | 100;
+    p.Tint.left = 1;
+    p.Tint.frames = 0;
     DrawPicture(p, false);
-    EXPECT_EQ(p.screenLeft, 0);
+    EXPECT_EQ(p.ScreenLeft, 0);
 }
 
 TEST_F(PictureEffectsTest, ShakeRunsItsCountOfPeriodsOrForEver) {
     Picture p;
     SetPictureEffect(p, 3, 6, 2, 3, 2);
-    EXPECT_EQ(p.shakePeriod, 2);
-    EXPECT_EQ(p.shakeCounter, 4);
+    EXPECT_EQ(p.ShakePeriod, 2);
+    EXPECT_EQ(p.ShakeCounter, 4);
     const std::vector<int32_t> counters =
-        Steps(p, 13, [](const Picture& q) { return q.shakeCount * 10 + q.shakeCounter; });
+        Steps(p, 13, [](const Picture& q) { return q.ShakeCount * 10 + q.ShakeCounter; });
     EXPECT_EQ(counters, (std::vector<int32_t>{33, 32, 31, 24, 23, 22, 21, 14, 13, 12, 11, 4, 4}));
     // Period 0 counts as 1.
     SetPictureEffect(p, 3, 6, 2, 1, 0);
-    EXPECT_EQ(p.shakePeriod, 1);
+    EXPECT_EQ(p.ShakePeriod, 1);
     // Endless: the count alternates between odd and even without falling.
     SetPictureEffect(p, 3, 6, 2, 100000, 1);
-    const std::vector<int32_t> counts = Steps(p, 8, [](const Picture& q) { return q.shakeCount; });
+    const std::vector<int32_t> counts = Steps(p, 8, [](const Picture& q) { return q.ShakeCount; });
     EXPECT_EQ(counts, (std::vector<int32_t>{100000, 100001, 100001, 100000, 100000, 100001, 100001,
                                             100000}));
 }
@@ -159,7 +159,7 @@ TEST_F(PictureEffectsTest, ShakeRunsItsCountOfPeriodsOrForEver) {
 TEST_F(PictureEffectsTest, PatternAnimationOnceLoopAndBackAndForth) {
     struct Case {
         int code;
-        std::vector<int32_t> patterns;  // animPattern after each 10th frame
+        std::vector<int32_t> patterns;  // AnimPattern after each 10th frame
     };
     const Case cases[] = {
         {8, {2, 3, 4, 4, 4}},
@@ -169,67 +169,67 @@ TEST_F(PictureEffectsTest, PatternAnimationOnceLoopAndBackAndForth) {
     for (const Case& c : cases) {
         Picture p;
         SetPictureEffect(p, c.code, 1, 4, 0, 10);
-        EXPECT_EQ(p.animPattern, 1);
+        EXPECT_EQ(p.AnimPattern, 1);
         std::vector<int32_t> seen;
         for (size_t step = 0; step < c.patterns.size(); ++step) {
             for (int f = 0; f < 10; ++f) StepPictureEffects(p);
-            seen.push_back(p.animPattern);
+            seen.push_back(p.AnimPattern);
         }
         EXPECT_EQ(seen, c.patterns) << c.code;
         if (c.code == 8) {
-            EXPECT_EQ(p.animStepFrames, 0);  // stopped at the 40th frame
-            EXPECT_EQ(p.pattern, 4);
+            EXPECT_EQ(p.AnimStepFrames, 0);  // stopped at the 40th frame
+            EXPECT_EQ(p.Pattern, 4);
         }
     }
     // Counting down: from 5 to 3 once.
     Picture down;
     SetPictureEffect(down, 8, 5, 3, 0, 1);
-    EXPECT_EQ(Steps(down, 3, [](const Picture& q) { return q.animPattern; }),
+    EXPECT_EQ(Steps(down, 3, [](const Picture& q) { return q.AnimPattern; }),
               (std::vector<int32_t>{4, 3, 3}));
 }
 
 TEST_F(PictureEffectsTest, CyclesPulsesAndPointZoomCountFrames) {
     Picture p;
     SetPictureEffect(p, 5, 0, 0, 0, 3);  // back and forth: counter mod 6
-    EXPECT_EQ(Steps(p, 7, [](const Picture& q) { return q.cycleCounter; }),
+    EXPECT_EQ(Steps(p, 7, [](const Picture& q) { return q.CycleCounter; }),
               (std::vector<int32_t>{1, 2, 3, 4, 5, 0, 1}));
     SetPictureEffect(p, 6, 0, 0, 0, 3);  // saw-tooth: mod 3
-    EXPECT_EQ(Steps(p, 4, [](const Picture& q) { return q.cycleCounter; }),
+    EXPECT_EQ(Steps(p, 4, [](const Picture& q) { return q.CycleCounter; }),
               (std::vector<int32_t>{1, 2, 0, 1}));
     // Zoom pulse of period 2 with a pause of 2: 4, 3, ... down to -2, then 4 again.
     SetPictureEffect(p, 7, 20, 20, 2, 2);
-    EXPECT_EQ(p.zoomPulseCounter, 4);
-    EXPECT_EQ(Steps(p, 8, [](const Picture& q) { return q.zoomPulseCounter; }),
+    EXPECT_EQ(p.ZoomPulseCounter, 4);
+    EXPECT_EQ(Steps(p, 8, [](const Picture& q) { return q.ZoomPulseCounter; }),
               (std::vector<int32_t>{3, 2, 1, 0, -1, 4, 3, 2}));
     // Zoom about a point: the start takes the end value when the change ends.
     SetPictureEffect(p, 4, 30, 40, 200, 2);
-    EXPECT_EQ(p.pointZoom.start[0], 30);  // from 100 percent the point starts where it ends
-    EXPECT_EQ(p.pointZoom.start[2], 100);
+    EXPECT_EQ(p.PointZoom.start[0], 30);  // from 100 percent the point starts where it ends
+    EXPECT_EQ(p.PointZoom.start[2], 100);
     StepPictureEffects(p);
-    EXPECT_EQ(p.pointZoom.start[2], 100);
+    EXPECT_EQ(p.PointZoom.start[2], 100);
     StepPictureEffects(p);
-    EXPECT_EQ(p.pointZoom.start[2], 200);
-    EXPECT_EQ(p.pointZoom.left, 0);
+    EXPECT_EQ(p.PointZoom.start[2], 200);
+    EXPECT_EQ(p.PointZoom.left, 0);
     // From 200 percent the point starts from where it is now.
     SetPictureEffect(p, 4, 90, 10, 100, 4);
-    EXPECT_EQ(p.pointZoom.start[2], 200);
-    EXPECT_EQ(p.pointZoom.start[0], 30);
-    EXPECT_EQ(p.pointZoom.start[1], 40);
+    EXPECT_EQ(p.PointZoom.start[2], 200);
+    EXPECT_EQ(p.PointZoom.start[0], 30);
+    EXPECT_EQ(p.PointZoom.start[1], 40);
 }
 
 TEST_F(PictureEffectsTest, OffsetFlagsGoOffOnlyOnceAtRestAndNeutral) {
     Picture p;
     StepPictureEffects(p);
-    EXPECT_EQ(p.pivotActive, 0);
-    EXPECT_EQ(p.zoomFactorActive, 0);
-    EXPECT_EQ(p.offsetsActive, 0);
+    EXPECT_EQ(p.PivotActive, 0);
+    EXPECT_EQ(p.ZoomFactorActive, 0);
+    EXPECT_EQ(p.OffsetsActive, 0);
     SetPictureEffect(p, 11, 5, 0, 0, 1);
     SetPictureEffect(p, 12, 100, 100, 0, 1);
     SetPictureEffect(p, 13, 0, 0, 0, 2);
     std::vector<std::vector<int32_t>> seen;
     for (int i = 0; i < 3; ++i) {
         StepPictureEffects(p);
-        seen.push_back({p.pivotActive, p.zoomFactorActive, p.offsetsActive});
+        seen.push_back({p.PivotActive, p.ZoomFactorActive, p.OffsetsActive});
     }
     // The pivot stays on (its target is not 0); the zoom factor goes off the frame after its
     // change ended; the angle offset once its counter reached 0.
@@ -244,42 +244,42 @@ TEST_F(PictureEffectsTest, ResetKeepsMovieFiltersAndMask) {
     SetPictureEffect(p, 9, 1, 3, 0, 9);
     SetPictureEffect(p, 12, 50, 50, 0, 9);
     StepPictureEffects(p);
-    p.filters = {{3, 0, 0, 0, 0}};
-    p.useMask = 1;
-    p.movieSpeed = 150;
+    p.Filters = {{3, 0, 0, 0, 0}};
+    p.UseMask = 1;
+    p.MovieSpeed = 150;
     SetPictureEffect(p, 25, 0, 0, 0, 0);
     const Picture fresh;
-    EXPECT_EQ(p.flashLeft, 0);
-    EXPECT_EQ(p.tint.value[0], fresh.tint.value[0]);
-    EXPECT_EQ(p.tint.start[0], fresh.tint.start[0]);
-    EXPECT_EQ(p.shakeCount, 0);
-    EXPECT_EQ(p.animStepFrames, 0);
-    EXPECT_EQ(p.zoomFactor.value[0], 100);
-    EXPECT_EQ(p.zoomFactor.start[1], 100);
-    EXPECT_EQ(p.zoomFactorActive, 0);
-    EXPECT_EQ(p.filters.size(), 1u);
-    EXPECT_EQ(p.useMask, 1);
-    EXPECT_EQ(p.movieSpeed, 150);
+    EXPECT_EQ(p.FlashLeft, 0);
+    EXPECT_EQ(p.Tint.value[0], fresh.Tint.value[0]);
+    EXPECT_EQ(p.Tint.start[0], fresh.Tint.start[0]);
+    EXPECT_EQ(p.ShakeCount, 0);
+    EXPECT_EQ(p.AnimStepFrames, 0);
+    EXPECT_EQ(p.ZoomFactor.value[0], 100);
+    EXPECT_EQ(p.ZoomFactor.start[1], 100);
+    EXPECT_EQ(p.ZoomFactorActive, 0);
+    EXPECT_EQ(p.Filters.size(), 1u);
+    EXPECT_EQ(p.UseMask, 1);
+    EXPECT_EQ(p.MovieSpeed, 150);
     // Codes outside the table change nothing.
     for (int code : {15, 16, 28, 1001, -1}) SetPictureEffect(p, code, 9, 9, 9, 9);
-    EXPECT_EQ(p.flashLeft, 0);
-    EXPECT_EQ(p.filters.size(), 1u);
+    EXPECT_EQ(p.FlashLeft, 0);
+    EXPECT_EQ(p.Filters.size(), 1u);
 }
 
 TEST_F(PictureEffectsTest, MovieCodesSetTheMovieFieldsWithoutAMovie) {
     Picture p;
     SetPictureEffect(p, 18, 150, 0, 0, 0);
-    EXPECT_EQ(p.movieSpeed, 150);
-    EXPECT_EQ(p.moviePlaying, 1);
+    EXPECT_EQ(p.MovieSpeed, 150);
+    EXPECT_EQ(p.MoviePlaying, 1);
     SetPictureEffect(p, 18, 0, 0, 0, 0);
-    EXPECT_EQ(p.movieSpeed, 0);
-    EXPECT_EQ(p.moviePlaying, 0);
+    EXPECT_EQ(p.MovieSpeed, 0);
+    EXPECT_EQ(p.MoviePlaying, 0);
     SetPictureEffect(p, 19, 2500, 0, 0, 0);
-    EXPECT_EQ(p.movieSeek, 2500);
+    EXPECT_EQ(p.MovieSeek, 2500);
     SetPictureEffect(p, 20, 70, 0, 0, 0);
-    EXPECT_EQ(p.movieVolume, 70);
+    EXPECT_EQ(p.MovieVolume, 70);
     SetPictureEffect(p, 20, 2'000'000'000, 0, 0, 0);  // far out of range: no overflow
-    EXPECT_EQ(p.movieVolume, 2'000'000'000);
+    EXPECT_EQ(p.MovieVolume, 2'000'000'000);
 }
 
 TEST_F(PictureEffectsTest, FiltersApplyToImagesOnlyAndCodeTwentySevenDropsThem) {
@@ -289,29 +289,29 @@ TEST_F(PictureEffectsTest, FiltersApplyToImagesOnlyAndCodeTwentySevenDropsThem) 
     args.width = 2;
     Show(1, args);
     Picture& p = At(1);
-    const int cached = p.image;
+    const int cached = p.Image;
     SetPictureEffect(p, 24, 0, 0, 0, 60);  // invert
-    ASSERT_NE(p.filteredImage, -1);
-    EXPECT_EQ(p.filters, (std::vector<std::vector<int32_t>>{{3, 0, 0, 0, 60}}));
-    const kit::PixelRows rows = kit::Gfx().Pixels(p.cells[0]);
+    ASSERT_NE(p.FilteredImage, -1);
+    EXPECT_EQ(p.Filters, (std::vector<std::vector<int32_t>>{{3, 0, 0, 0, 60}}));
+    const kit::PixelRows rows = kit::Gfx().Pixels(p.Cells[0]);
     EXPECT_EQ(rows.pixels[0], Rgba(55, 255, 255));
     SetPictureEffect(p, 27, 0, 0, 0, 0);
-    EXPECT_EQ(p.filteredImage, -1);
-    EXPECT_EQ(p.image, cached);
-    EXPECT_TRUE(p.filters.empty());
-    EXPECT_EQ(p.cells.size(), 2u);
+    EXPECT_EQ(p.FilteredImage, -1);
+    EXPECT_EQ(p.Image, cached);
+    EXPECT_TRUE(p.Filters.empty());
+    EXPECT_EQ(p.Cells.size(), 2u);
     SetPictureEffect(p, 27, 0, 0, 0, 0);  // without a copy: nothing
-    EXPECT_EQ(p.image, cached);
+    EXPECT_EQ(p.Image, cached);
 
     // String, shape and movie pictures take no filter.
     for (int kind = 0; kind < 3; ++kind) {
         Picture other;
-        other.isStringPicture = kind == 0;
-        other.shapeType = kind == 1 ? 2 : -1;
-        other.isMovie = kind == 2;
+        other.IsStringPicture = kind == 0;
+        other.ShapeType = kind == 1 ? 2 : -1;
+        other.IsMovie = kind == 2;
         SetPictureEffect(other, 21, 40, 0, 0, 0);
-        EXPECT_TRUE(other.filters.empty()) << kind;
-        EXPECT_EQ(other.filteredImage, -1);
+        EXPECT_TRUE(other.Filters.empty()) << kind;
+        EXPECT_EQ(other.FilteredImage, -1);
     }
 }
 

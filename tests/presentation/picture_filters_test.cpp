@@ -27,29 +27,29 @@ TEST_F(PictureFiltersTest, ACopyIsFilteredAndClearingGivesTheCachedImageBack) {
     args.width = 2;
     Show(1, args);
     Picture& p = At(1);
-    const int cached = p.image;
-    const std::vector<int32_t> own_cells = p.cells;
+    const int cached = p.Image;
+    const std::vector<int32_t> own_cells = p.Cells;
     ApplyPictureFilter(p, {3, 0, 0, 0, 0});  // invert
-    EXPECT_NE(p.image, cached);
-    EXPECT_EQ(p.filteredImage, p.image);
-    EXPECT_EQ(p.cells.size(), 2u);
-    EXPECT_EQ(PixelOf(p.cells[0], 0, 0), Rgba(55, 255, 255));
-    EXPECT_EQ(PixelOf(p.cells[1], 0, 0), Rgba(255, 255, 55));
+    EXPECT_NE(p.Image, cached);
+    EXPECT_EQ(p.FilteredImage, p.Image);
+    EXPECT_EQ(p.Cells.size(), 2u);
+    EXPECT_EQ(PixelOf(p.Cells[0], 0, 0), Rgba(55, 255, 255));
+    EXPECT_EQ(PixelOf(p.Cells[1], 0, 0), Rgba(255, 255, 55));
     EXPECT_EQ(PixelOf(cached, 0, 0), Rgba(200, 0, 0));  // the cache's image is untouched
     // A second filter works on the copy: inverting again gives the original colours.
     ApplyPictureFilter(p, {3, 0, 0, 0, 0});
-    EXPECT_EQ(PixelOf(p.cells[0], 0, 0), Rgba(200, 0, 0));
-    p.filters = {{3, 0, 0, 0, 0}};
+    EXPECT_EQ(PixelOf(p.Cells[0], 0, 0), Rgba(200, 0, 0));
+    p.Filters = {{3, 0, 0, 0, 0}};
     ClearPictureFilterCopy(p);
-    EXPECT_EQ(p.image, cached);
-    EXPECT_EQ(p.cells, own_cells);
-    EXPECT_EQ(p.filteredImage, -1);
-    EXPECT_TRUE(p.filters.empty());
+    EXPECT_EQ(p.Image, cached);
+    EXPECT_EQ(p.Cells, own_cells);
+    EXPECT_EQ(p.FilteredImage, -1);
+    EXPECT_TRUE(p.Filters.empty());
     // Kind 4 makes the copy but changes no pixel; kinds out of range neither.
     ApplyPictureFilter(p, {4, 9, 9, 9, 9});
-    EXPECT_NE(p.filteredImage, -1);
+    EXPECT_NE(p.FilteredImage, -1);
     ApplyPictureFilter(p, {77, 9, 9, 9, 9});
-    EXPECT_EQ(PixelOf(p.image, 0, 0), Rgba(200, 0, 0));
+    EXPECT_EQ(PixelOf(p.Image, 0, 0), Rgba(200, 0, 0));
     ClearPictureFilterCopy(p);
 }
 
@@ -63,20 +63,20 @@ TEST_F(PictureFiltersTest, ASoftwareCopyOfAScreenshotLeavesTheSharedCellsAlone) 
     gfx.DrawBox(0, 0, gfx.ScreenWidth(), gfx.ScreenHeight(), kit::MakeColour(10, 200, 30), true);
     Show(1, Image("<SCREENSHOT>", 0, 0));
     Show(2, Image("<SCREENSHOT>", 0, 0));
-    const std::vector<int32_t> shared = At(2).cells;
-    ASSERT_EQ(At(1).cells, shared);
+    const std::vector<int32_t> shared = At(2).Cells;
+    ASSERT_EQ(At(1).Cells, shared);
     ASSERT_FALSE(shared.empty());
     ApplyPictureFilter(At(1), {3, 0, 0, 0, 0});  // invert
-    EXPECT_NE(At(1).cells, shared);
-    EXPECT_EQ(PixelOf(At(1).cells[0], 0, 0) & 0xFFFFFFu, 0xF537E1u);
-    EXPECT_EQ(At(2).cells, shared);
+    EXPECT_NE(At(1).Cells, shared);
+    EXPECT_EQ(PixelOf(At(1).Cells[0], 0, 0) & 0xFFFFFFu, 0xF537E1u);
+    EXPECT_EQ(At(2).Cells, shared);
     for (int32_t cell : shared) {
         ASSERT_TRUE(gfx.GetImageSize(cell, nullptr, nullptr));
         EXPECT_EQ(PixelOf(cell, 0, 0) & 0xFFFFFFu, 0x0AC81Eu);
     }
     // Cleared, the filtered picture has no cells of its own until they are cut again.
     ClearPictureFilterCopy(At(1));
-    EXPECT_TRUE(At(1).cells.empty());
+    EXPECT_TRUE(At(1).Cells.empty());
     EXPECT_TRUE(gfx.GetImageSize(shared[0], nullptr, nullptr));
 }
 

@@ -14,16 +14,16 @@ namespace {
 // An unturned 32 x 24 image cell at (10, 20), fully opaque, at rest.
 Picture Still() {
     Picture p;
-    p.number = 1;
-    p.notShown = 0;
-    p.x = p.startX = 10;
-    p.y = p.startY = 20;
-    p.cellWidth = p.startCellWidth = 32;
-    p.cellHeight = p.startCellHeight = 24;
-    p.opacity = p.startOpacity = 255;
-    p.cells = {7};
-    p.frames = 1;
-    p.framesLeft = -1;
+    p.Number = 1;
+    p.NotShown = 0;
+    p.X = p.StartX = 10;
+    p.Y = p.StartY = 20;
+    p.CellWidth = p.StartCellWidth = 32;
+    p.CellHeight = p.StartCellHeight = 24;
+    p.Opacity = p.StartOpacity = 255;
+    p.Cells = {7};
+    p.Frames = 1;
+    p.FramesLeft = -1;
     return p;
 }
 
@@ -44,40 +44,40 @@ TEST(PictureGeometry, BoxesFollowTheRecord) {
     using enum PicturePlacement;
     const Case cases[] = {
         {"still", [](Picture&, PictureView&) {}, kStatic, 10, 20, 42, 44, true},
-        {"centred", [](Picture& p, PictureView&) { p.origin = p.startOrigin = 1; }, kStatic, -6, 8,
+        {"centred", [](Picture& p, PictureView&) { p.Origin = p.StartOrigin = 1; }, kStatic, -6, 8,
          26, 32, true},
         {"bottom-right at 200 %",
          [](Picture& p, PictureView&) {
-             p.origin = p.startOrigin = 4;
-             p.zoomX = p.startZoomX = p.zoomY = p.startZoomY = 200;
+             p.Origin = p.StartOrigin = 4;
+             p.ZoomX = p.StartZoomX = p.ZoomY = p.StartZoomY = 200;
          },
          kStatic, -54, -28, 10, 20, true},
         {"half-way from x 0 to 100",
          [](Picture& p, PictureView&) {
-             p.startX = 0;
-             p.x = 100;
-             p.frames = 4;
-             p.framesLeft = 2;
+             p.StartX = 0;
+             p.X = 100;
+             p.Frames = 4;
+             p.FramesLeft = 2;
          },
          kStatic, 50, 20, 82, 44, true},
         {"offset (10, -5)",
          [](Picture& p, PictureView&) {
-             p.offset.value = {10, -5};
+             p.Offset.value = {10, -5};
          },
          kStatic, 20, 15, 52, 39, true},
         {"turned a quarter: the centre",
-         [](Picture& p, PictureView&) { p.angle = p.startAngle = 900; }, kRotated, 26, 32, 0, 0,
+         [](Picture& p, PictureView&) { p.Angle = p.StartAngle = 900; }, kRotated, 26, 32, 0, 0,
          true},
         {"map scrolled 10 pixels",
          [](Picture& p, PictureView& v) {
-             p.followsScroll = 1;
+             p.FollowsScroll = 1;
              v.map_scroll_x = 40;
              v.map_width = v.map_height = 2000;
          },
          kStatic, 0, 20, 32, 44, true},
-        {"off the screen", [](Picture& p, PictureView&) { p.x = p.startX = 700; }, kStatic, 700, 20,
+        {"off the screen", [](Picture& p, PictureView&) { p.X = p.StartX = 700; }, kStatic, 700, 20,
          732, 44, false},
-        {"transparent", [](Picture& p, PictureView&) { p.opacity = p.startOpacity = 0; }, kStatic,
+        {"transparent", [](Picture& p, PictureView&) { p.Opacity = p.StartOpacity = 0; }, kStatic,
          10, 20, 42, 44, false},
     };
     for (const Case& c : cases) {
@@ -100,13 +100,13 @@ TEST(PictureGeometry, BoxesFollowTheRecord) {
 
 TEST(PictureGeometry, TurnZoomAndOpacityShownNow) {
     Picture p = Still();
-    p.startAngle = 0;
-    p.angle = 1800;
-    p.startZoomX = p.startZoomY = 100;
-    p.zoomX = p.zoomY = 300;
-    p.startOpacity = 55;
-    p.frames = 4;
-    p.framesLeft = 2;
+    p.StartAngle = 0;
+    p.Angle = 1800;
+    p.StartZoomX = p.StartZoomY = 100;
+    p.ZoomX = p.ZoomY = 300;
+    p.StartOpacity = 55;
+    p.Frames = 4;
+    p.FramesLeft = 2;
     const PictureGeometry geo = ComputePictureGeometry(p, Screen());
     EXPECT_EQ(geo.placement, PicturePlacement::kRotated);
     EXPECT_NEAR(geo.angle, 3.1415926535 / 2, 1e-9);
@@ -122,9 +122,9 @@ TEST(PictureGeometry, ColourOffsetsAddALighteningPass) {
     EXPECT_EQ(ComputePictureGeometry(p, Screen()).brightness,
               (std::array<int32_t, 3>{255, 255, 255}));
     EXPECT_FALSE(ComputePictureGeometry(p, Screen()).additive);
-    p.red = p.startRed = -100;
+    p.Red = p.StartRed = -100;
     // Red + 254: 2.55 * 50 * 2 falls just short of 255 and is truncated.
-    p.tint.value[0] = p.tint.start[0] = 150 << 16 | 100 << 8 | 100;
+    p.Tint.value[0] = p.Tint.start[0] = 150 << 16 | 100 << 8 | 100;
     const PictureGeometry geo = ComputePictureGeometry(p, Screen());
     EXPECT_EQ(geo.brightness, (std::array<int32_t, 3>{255, 255, 255}));
     EXPECT_TRUE(geo.additive);

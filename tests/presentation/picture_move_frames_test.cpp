@@ -63,7 +63,7 @@ TEST_F(PictureMoveFramesTest, ALinearMoveTakesTheSameShareEveryFrame) {
         {100, 50, 55, 1000, 300}, {100, 50, 55, 1000, 300},
     };
     EXPECT_EQ(Frames(11), expected);
-    EXPECT_EQ(At(1).framesLeft, -1);
+    EXPECT_EQ(At(1).FramesLeft, -1);
 }
 
 TEST_F(PictureMoveFramesTest, TwoTicksAFrameRunAMoveInHalfTheFrames) {
@@ -95,7 +95,7 @@ TEST_F(PictureMoveFramesTest, ASecondMoveStartsFromWhatIsShownAndNoFramesIsAtOnc
     // No frames: the targets at once, the change over in the same step.
     MovePictureRange(LivePictures(), 1, 1, To(60, 0));
     EXPECT_EQ(Frames(1), (std::vector<std::vector<int32_t>>{{60, 30, 55, 1000, 300}}));
-    EXPECT_EQ(At(1).framesLeft, -1);
+    EXPECT_EQ(At(1).FramesLeft, -1);
 }
 
 TEST_F(PictureMoveFramesTest, ADelayedMoveStartsInTheStepOfTheFrameItComesDue) {

@@ -67,7 +67,7 @@ TEST_F(PictureMovieSoundTest, LevelFollowsTheBgmMasterAndTheVolumeEffect) {
         const std::string name = "Movie/talk" + std::to_string(i) + ".avi";
         std::filesystem::copy_file(data_.path() / "Movie/talk.avi", data_.path() / name);
         Show(1, Image(name, 0, 0));
-        ASSERT_EQ(At(1).isMovie, 1);
+        ASSERT_EQ(At(1).IsMovie, 1);
         if (c.effect_percent != 0) SetPictureEffect(At(1), 20, c.effect_percent, 0, 0, 0);
         const int percent = c.effect_percent != 0 ? c.effect_percent : 100;
         const double expected = c.master == 0 ? 0.0 : 0.5 * gain(c.master, percent);
@@ -79,7 +79,7 @@ TEST_F(PictureMovieSoundTest, SpeedEffectPausesAndErasingEnds) {
     Show(1, Image("Movie/talk.avi", 0, 0));
     EXPECT_NEAR(PeakOver(10), 0.5, 0.02);
     SetPictureEffect(At(1), 18, 0, 0, 0, 0);
-    EXPECT_EQ(At(1).moviePlaying, 0);
+    EXPECT_EQ(At(1).MoviePlaying, 0);
     EXPECT_EQ(PeakOver(10), 0.0);
     SetPictureEffect(At(1), 18, 100, 0, 0, 0);
     EXPECT_NEAR(PeakOver(10), 0.5, 0.02);

@@ -15,7 +15,7 @@ using namespace picture_test;
 
 std::vector<int32_t> Numbers() {
     std::vector<int32_t> numbers;
-    for (const Picture& p : LivePictures().pictures) numbers.push_back(p.number);
+    for (const Picture& p : LivePictures().pictures) numbers.push_back(p.Number);
     return numbers;
 }
 
@@ -40,10 +40,10 @@ TEST_F(PictureRangeTest, ShowsFillTheHolesOfARangeInOrder) {
     ShowRange(1, 3);
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{1, 2, 3}));
     for (const Picture& p : LivePictures().pictures) {
-        EXPECT_EQ(p.notShown, 0);
-        EXPECT_EQ(p.shownMapId, 4);
-        EXPECT_EQ(p.shownMapEventId, 3);
-        EXPECT_EQ(p.shownLine, 16);
+        EXPECT_EQ(p.NotShown, 0);
+        EXPECT_EQ(p.ShownMapId, 4);
+        EXPECT_EQ(p.ShownMapEventId, 3);
+        EXPECT_EQ(p.ShownLine, 16);
     }
     ShowRange(-5, -4);
     ShowRange(100000, 100000);
@@ -61,13 +61,13 @@ TEST_F(PictureRangeTest, MovesAndErasesWalkOnlyThePicturesThatExist) {
     MovePictureRange(LivePictures(), 10, 20, move);
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{12, 15}));
     for (const Picture& p : LivePictures().pictures) {
-        EXPECT_EQ(p.x, 50);
-        EXPECT_EQ(p.movedLine, 30);
-        EXPECT_EQ(p.movedMapId, 4);
+        EXPECT_EQ(p.X, 50);
+        EXPECT_EQ(p.MovedLine, 30);
+        EXPECT_EQ(p.MovedMapId, 4);
     }
     ErasePictureRange(LivePictures(), 13, 20, 0, 0, kKeepColour);
-    EXPECT_EQ(At(15).erased, 1);
-    EXPECT_EQ(At(12).erased, 0);
+    EXPECT_EQ(At(15).Erased, 1);
+    EXPECT_EQ(At(12).Erased, 0);
     UpdatePictures();
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{12}));
 }
@@ -95,7 +95,7 @@ TEST_F(PictureRangeTest, AFadingEraseEndsInTheListStep) {
     EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 1, 9), 1) << "one tick left";
     // A second erase while the fade runs changes nothing.
     ErasePictureRange(LivePictures(), 1, 1, 50, 0, kKeepColour);
-    EXPECT_EQ(At(1).framesLeft, 1);
+    EXPECT_EQ(At(1).FramesLeft, 1);
     UpdatePictures();
     EXPECT_TRUE(LivePictures().pictures.empty());
     EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 1, 9), 0);
@@ -117,21 +117,21 @@ TEST_P(PictureDelayTest, ADelayedShowWaitsInTheQueue) {
     a.delay = c.delay;
     ShowRange(1, 1, a);
     Picture& p = At(1);
-    EXPECT_EQ(p.notShown, 1) << "a queued show changes nothing but the queue";
-    ASSERT_EQ(p.queuedArgs.size(), 1u);
-    EXPECT_EQ(p.queuedArgs[0].size(), 16u);
-    EXPECT_EQ(p.queuedArgs[0][0], c.delay);
-    EXPECT_EQ(p.queuedArgs[0][4], 7);
-    EXPECT_EQ(p.queuedTexts[0][0], "Picture/arrow.png");
+    EXPECT_EQ(p.NotShown, 1) << "a queued show changes nothing but the queue";
+    ASSERT_EQ(p.QueuedArgs.size(), 1u);
+    EXPECT_EQ(p.QueuedArgs[0].size(), 16u);
+    EXPECT_EQ(p.QueuedArgs[0][0], c.delay);
+    EXPECT_EQ(p.QueuedArgs[0][4], 7);
+    EXPECT_EQ(p.QueuedTexts[0][0], "Picture/arrow.png");
     UpdatePictures();  // the step of the command's own frame
     for (int frame = 1; frame < c.frames_until_shown; ++frame) {
         UpdatePictures();
-        EXPECT_EQ(At(1).notShown, 1) << "frame " << frame;
+        EXPECT_EQ(At(1).NotShown, 1) << "frame " << frame;
     }
     UpdatePictures();
-    EXPECT_EQ(At(1).notShown, 0);
-    EXPECT_TRUE(At(1).queuedArgs.empty());
-    EXPECT_EQ(At(1).x, 7);
+    EXPECT_EQ(At(1).NotShown, 0);
+    EXPECT_TRUE(At(1).QueuedArgs.empty());
+    EXPECT_EQ(At(1).X, 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, PictureDelayTest,
@@ -146,12 +146,12 @@ TEST_F(PictureRangeTest, QueuedCommandsRunInOrderAndSurviveAnErase) {
     MovePictureRange(LivePictures(), 1, 1, move);
     ErasePictureRange(LivePictures(), 1, 1, 0, 2, kKeepColour);
     ErasePictureRange(LivePictures(), 1, 1, 0, 0, kKeepColour);
-    EXPECT_EQ(At(1).erased, 1);
+    EXPECT_EQ(At(1).Erased, 1);
     UpdatePictures();
     UpdatePictures();
     EXPECT_EQ(LivePictures().pictures.size(), 1u) << "kept while commands wait";
     UpdatePictures();
-    EXPECT_EQ(At(1).x, 90);
+    EXPECT_EQ(At(1).X, 90);
     UpdatePictures();
     EXPECT_TRUE(LivePictures().pictures.empty());
     // Clearing the queue lets an erased picture go at the next step.
@@ -170,10 +170,10 @@ TEST_F(PictureRangeTest, TheListStepRemovesRunsOfErasedRecordsAndUpdatesEachOnce
     ShowArgs a = Image("Picture/arrow.png", 0, 0);
     a.frames = 100;
     ShowRange(0, 6, a);
-    for (int i : {2, 3, 5}) LivePictures().pictures[size_t(i)].erased = 1;
+    for (int i : {2, 3, 5}) LivePictures().pictures[size_t(i)].Erased = 1;
     UpdatePictures();
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{0, 1, 4, 6}));
-    for (const Picture& p : LivePictures().pictures) EXPECT_EQ(p.framesLeft, 99);
+    for (const Picture& p : LivePictures().pictures) EXPECT_EQ(p.FramesLeft, 99);
     EXPECT_EQ(LivePictures().indexedCount, 4);
 }
 
@@ -182,12 +182,12 @@ TEST_F(PictureRangeTest, ARangeOfTenThousandCellsIsRefused) {
     a.width = 9999;
     a.height = 1;
     ShowRange(1, 1, a);
-    EXPECT_EQ(At(1).erased, 0);
-    EXPECT_EQ(At(1).divisionsX, 1) << "more divisions than pixels: shown as one cell";
+    EXPECT_EQ(At(1).Erased, 0);
+    EXPECT_EQ(At(1).DivisionsX, 1) << "more divisions than pixels: shown as one cell";
     a.width = 100;
     a.height = 100;
     ShowRange(2, 2, a);
-    EXPECT_EQ(At(2).erased, 1);
+    EXPECT_EQ(At(2).Erased, 1);
     UpdatePictures();
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{1}));
 }
@@ -197,24 +197,24 @@ TEST_F(PictureRangeTest, PicturesShareTheCachedImageOfANameAndDivision) {
     a.width = 2;
     a.height = 2;
     ShowRange(1, 2, a);
-    EXPECT_EQ(At(1).image, At(2).image);
-    EXPECT_EQ(At(1).cells, At(2).cells);
-    EXPECT_EQ(At(1).cells.size(), 4u);
-    EXPECT_EQ(At(1).cellWidth, 16);
+    EXPECT_EQ(At(1).Image, At(2).Image);
+    EXPECT_EQ(At(1).Cells, At(2).Cells);
+    EXPECT_EQ(At(1).Cells.size(), 4u);
+    EXPECT_EQ(At(1).CellWidth, 16);
     a.width = a.height = 1;
     ShowRange(3, 3, a);
-    EXPECT_NE(At(3).image, At(1).image);
+    EXPECT_NE(At(3).Image, At(1).Image);
     EXPECT_EQ(GetImageCache().Entries.size(), 2u);
     // A pattern equal to the cells is shown; one more keeps the old change.
     a.width = a.height = 2;
     a.pattern = 4;
     a.frames = 10;
     ShowRange(4, 4, a);
-    EXPECT_EQ(At(4).framesLeft, 10);
+    EXPECT_EQ(At(4).FramesLeft, 10);
     a.pattern = 5;
     a.frames = 20;
     ShowRange(4, 4, a);
-    EXPECT_EQ(At(4).framesLeft, 9) << "the pattern error stops before the new change";
+    EXPECT_EQ(At(4).FramesLeft, 9) << "the pattern error stops before the new change";
     // The list step gives an image up only once no picture shows its name any more.
     DiscardPicture(At(3));
     UpdatePictures();
@@ -228,7 +228,7 @@ TEST_F(PictureRangeTest, AMissingFileRefusesTheShow) {
     ShowRange(1, 1, Image("Picture/none.png", 0, 0));
     ShowRange(2, 2, Image("", 0, 0));
     ShowRange(3, 3, Image("<NOTHING>", 0, 0));
-    for (int n = 1; n <= 3; ++n) EXPECT_EQ(At(n).erased, 1) << n;
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(At(n).Erased, 1) << n;
     UpdatePictures();
     EXPECT_TRUE(LivePictures().pictures.empty());
 }
@@ -237,13 +237,13 @@ TEST_F(PictureRangeTest, CopiesOntoARange) {
     ShowRange(5, 5, Image("Picture/arrow.png", 33, 44));
     CopyPictureToRange(LivePictures(), 5, 7, 5, true);
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{5, 6, 7}));
-    for (const Picture& p : LivePictures().pictures) EXPECT_EQ(p.x, 33);
+    for (const Picture& p : LivePictures().pictures) EXPECT_EQ(p.X, 33);
     ShowRange(9, 9, Image("Picture/arrow.png", 1, 2));
     CopyPictureToRange(LivePictures(), 6, 8, 9, false);
     UpdatePictures();
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{5, 6, 7, 8, 9}));
-    EXPECT_EQ(At(7).x, 1);
-    EXPECT_EQ(At(5).x, 33);
+    EXPECT_EQ(At(7).X, 1);
+    EXPECT_EQ(At(5).X, 33);
     // Nothing happens for a missing source or a copy onto itself alone.
     CopyPictureToRange(LivePictures(), 20, 21, 99, false);
     CopyPictureToRange(LivePictures(), 5, 5, 5, true);
@@ -341,15 +341,15 @@ TEST_F(PictureRangeTest, AScreenshotPictureShowsTheLastDrawnFrame) {
     gfx.DrawBox(0, 0, 640, 480, kit::MakeColour(10, 200, 30), true);
     ShowRange(1, 1, Image("<SCREENSHOT>", 0, 0));
     const Picture& p = At(1);
-    EXPECT_EQ(p.sourceKind, 2);
-    ASSERT_EQ(p.cells.size(), 1u);
-    EXPECT_EQ(p.cellWidth, 640);
-    EXPECT_EQ(gfx.Pixels(p.cells[0]).pixels[100] & 0xFFFFFF, 0x0AC81Eu);
+    EXPECT_EQ(p.SourceKind, 2);
+    ASSERT_EQ(p.Cells.size(), 1u);
+    EXPECT_EQ(p.CellWidth, 640);
+    EXPECT_EQ(gfx.Pixels(p.Cells[0]).pixels[100] & 0xFFFFFF, 0x0AC81Eu);
     // A second show in a later frame takes the screen again.
     gfx.DrawBox(0, 0, 640, 480, kit::MakeColour(255, 0, 0), true);
     UpdatePictures();
     ShowRange(2, 2, Image("<SCREENSHOT>", 0, 0));
-    EXPECT_EQ(gfx.Pixels(At(2).cells[0]).pixels[100] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(gfx.Pixels(At(2).Cells[0]).pixels[100] & 0xFFFFFF, 0xFF0000u);
     // The picture keeps the name it was shown with.
     EXPECT_EQ(GetPictureText(LivePictures(), 2), "<SCREENSHOT>");
 }
@@ -387,7 +387,7 @@ TEST_F(PictureRangeTest, ARestartDeletesTheKeptCaptureCopies) {
     gfx.DrawBox(0, 0, 640, 480, kit::MakeColour(255, 0, 0), true);
     UpdatePictures();
     ShowRange(3, 3, Image("<SCREENSHOT>", 0, 0));
-    EXPECT_EQ(gfx.Pixels(At(3).cells[0]).pixels[100] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(gfx.Pixels(At(3).Cells[0]).pixels[100] & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(gfx.Pixels(unrelated).pixels[100] & 0xFFFFFF, 0x010203u);
 }
 

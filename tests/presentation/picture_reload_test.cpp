@@ -51,14 +51,14 @@ class PictureReloadTest : public PictureFixture {
 TEST_F(PictureReloadTest, ACutOutOfTheMapCaptureKeepsItsSizeAfterTheNewCapture) {
     Frame();
     Show(1, Image("<CUT/X100-110/Y100-110><MAP_SCREENSHOT>", 20, 20));
-    ASSERT_EQ(At(1).cellWidth, 10);
+    ASSERT_EQ(At(1).CellWidth, 10);
     for (int frame = 1; frame <= 2; ++frame) {
         Frame();
         const Picture& p = At(1);
-        EXPECT_EQ(p.cellWidth, 10) << "frame " << frame;
-        EXPECT_EQ(p.cellHeight, 10) << "frame " << frame;
-        EXPECT_EQ(p.screenRight, 30) << "frame " << frame;
-        EXPECT_EQ(p.screenBottom, 30) << "frame " << frame;
+        EXPECT_EQ(p.CellWidth, 10) << "frame " << frame;
+        EXPECT_EQ(p.CellHeight, 10) << "frame " << frame;
+        EXPECT_EQ(p.ScreenRight, 30) << "frame " << frame;
+        EXPECT_EQ(p.ScreenBottom, 30) << "frame " << frame;
         EXPECT_EQ(ScreenPixel(25, 25), 0xC80000u) << "frame " << frame << ": the cut-out";
         EXPECT_EQ(ScreenPixel(40, 40), 0x0000C8u) << "frame " << frame << ": the map beside it";
     }
@@ -80,21 +80,21 @@ TEST_F(PictureReloadTest, ReloadsKeepTheCutOutAndApplyTheFiltersToANewCopy) {
         LivePictures().ClearPictures(true);
         Show(1, Image("<CUT/X0-8/Y0-6>Picture/arrow.png", 0, 0));
         const std::vector<int32_t> invert = {3, 0, 0, 0, 0};
-        At(1).filters = {invert};
+        At(1).Filters = {invert};
         ApplyPictureFilter(At(1), invert);
         const int images = kit::Gfx().ImageCount();
         for (int round = 1; round <= 2; ++round) {
             c.reload();
             const Picture& p = At(1);
             const std::string what = std::string(c.what) + ", round " + std::to_string(round);
-            EXPECT_EQ(p.cellWidth, 8) << what;
-            EXPECT_EQ(p.cellHeight, 6) << what;
-            ASSERT_EQ(p.filters.size(), 1u) << what;
-            ASSERT_NE(p.filteredImage, -1) << what;
-            EXPECT_EQ(p.image, p.filteredImage) << what;
-            ASSERT_EQ(p.cells.size(), 1u) << what;
-            EXPECT_EQ(PixelOf(p.cells[0], 0, 0), 0x0023FFu) << what << ": the yellow inverted";
-            EXPECT_EQ(PixelOf(p.unfilteredImage, 0, 0), 0xFFDC00u) << what << ": the cache's";
+            EXPECT_EQ(p.CellWidth, 8) << what;
+            EXPECT_EQ(p.CellHeight, 6) << what;
+            ASSERT_EQ(p.Filters.size(), 1u) << what;
+            ASSERT_NE(p.FilteredImage, -1) << what;
+            EXPECT_EQ(p.Image, p.FilteredImage) << what;
+            ASSERT_EQ(p.Cells.size(), 1u) << what;
+            EXPECT_EQ(PixelOf(p.Cells[0], 0, 0), 0x0023FFu) << what << ": the yellow inverted";
+            EXPECT_EQ(PixelOf(p.UnfilteredImage, 0, 0), 0xFFDC00u) << what << ": the cache's";
             EXPECT_EQ(kit::Gfx().ImageCount(), images) << what;
         }
     }
@@ -113,7 +113,7 @@ TEST_F(PictureReloadTest, CapturePicturesTakeTheCapturesMadeAnew) {
     Show(4, Image("<CUT/X100-110/Y100-110><MAP_SCREENSHOT>", 0, 0));
     Show(5, Image("<MAP_SCREENSHOT>", 0, 0));
     const std::vector<int32_t> invert = {3, 0, 0, 0, 0};
-    At(5).filters = {invert};
+    At(5).Filters = {invert};
     ApplyPictureFilter(At(5), invert);
     Show(6, Image("Picture/arrow.png", 0, 0));
     Frame();
@@ -139,21 +139,21 @@ TEST_F(PictureReloadTest, CapturePicturesTakeTheCapturesMadeAnew) {
                 Rgba(0, 250, 0) + uint32_t(round);
         }
         const uint32_t mark = 0x00FA00u + uint32_t(round);
-        ASSERT_EQ(At(1).cells.size(), 1u) << what;
-        EXPECT_EQ(PixelOf(At(1).cells[0], 100, 100), mark) << what << ": the screen capture";
+        ASSERT_EQ(At(1).Cells.size(), 1u) << what;
+        EXPECT_EQ(PixelOf(At(1).Cells[0], 100, 100), mark) << what << ": the screen capture";
         for (int32_t n : {2, 3}) {
-            ASSERT_EQ(At(n).cells.size(), 2u) << what;
-            EXPECT_EQ(At(n).cellWidth, 80) << what;
-            EXPECT_EQ(PixelOf(At(n).cells[1], 20, 100), mark) << what << ": picture " << n;
+            ASSERT_EQ(At(n).Cells.size(), 2u) << what;
+            EXPECT_EQ(At(n).CellWidth, 80) << what;
+            EXPECT_EQ(PixelOf(At(n).Cells[1], 20, 100), mark) << what << ": picture " << n;
         }
-        EXPECT_EQ(At(4).cellWidth, 10) << what << ": the cut-out keeps its size";
-        EXPECT_EQ(PixelOf(At(4).cells[0], 100, 100), mark) << what;
-        ASSERT_EQ(At(5).filters.size(), 1u) << what;
-        EXPECT_EQ(At(5).image, At(5).filteredImage) << what;
-        EXPECT_EQ(PixelOf(At(5).cells[0], 0, 0), 0xFFFF37u) << what << ": the blue inverted";
+        EXPECT_EQ(At(4).CellWidth, 10) << what << ": the cut-out keeps its size";
+        EXPECT_EQ(PixelOf(At(4).Cells[0], 100, 100), mark) << what;
+        ASSERT_EQ(At(5).Filters.size(), 1u) << what;
+        EXPECT_EQ(At(5).Image, At(5).FilteredImage) << what;
+        EXPECT_EQ(PixelOf(At(5).Cells[0], 0, 0), 0xFFFF37u) << what << ": the blue inverted";
         // The file picture was loaded again from its file.
-        ASSERT_EQ(At(6).cells.size(), 1u) << what;
-        EXPECT_EQ(PixelOf(At(6).cells[0], 0, 0), 0xFFDC00u) << what;
+        ASSERT_EQ(At(6).Cells.size(), 1u) << what;
+        EXPECT_EQ(PixelOf(At(6).Cells[0], 0, 0), 0xFFDC00u) << what;
     }
 }
 

@@ -45,63 +45,63 @@ bool Load(PictureList& list, std::vector<uint8_t> bytes, int16_t version,
 // A record with every group away from its defaults.
 Picture Busy(int32_t number) {
     Picture p;
-    p.number = number;
-    p.origin = 4;
-    p.fileName = "Picture/face.png";
-    p.x = -12.9;
-    p.y = 40.5;
-    p.divisionsX = 3;
-    p.divisionsY = 2;
-    p.pattern = 5;
-    p.opacity = 200;
-    p.blend = 2;
-    p.framesLeft = 7;
-    p.frames = 20;
-    p.zoomX = 150.7;
-    p.zoomY = 80;
-    p.angle = 900;
-    p.red = -40;
-    p.green = 25;
-    p.blue = 255;
-    p.startRed = 1;
-    p.startGreen = 2;
-    p.startBlue = 3;
-    p.tint.value[0] = 0x102030;
-    p.offset.value[0] = 6;
-    p.pointZoom.value[2] = 120;
-    p.followsScroll = 1;
-    p.tiledWindow = 1;
-    p.cornerMode = 1;
-    p.cornerX = {1.5, 2, 3, 4};
-    p.cornerY = {-5.5, 6, 7, 8};
-    p.cycleColor = 0x646464;
-    p.cyclePeriod = 9;
-    p.zoomPulsePeriod = 11;
-    p.animLastPattern = 4;
-    p.shownMapEventId = 3;
-    p.movedLine = 15;
-    p.shapeType = 2;
-    p.shapeParam = 4;
-    p.shapeFilled = 0;
-    p.pivot.value[0] = 13;
-    p.zoomFactor.value[1] = 90;
-    p.angleOffset.left = 2;
-    p.nearestSampling = 1;
-    p.opacityOffset.value[0] = -30;
-    p.movieSeek = 500;
-    p.moviePlaying = 1;
-    p.movieLoop = 1;
-    p.movieVolume = 80;
-    p.movieSpeed = 50;
-    p.filters = {{1, 10, 20, 30, 40}, {3}};
-    p.useMask = 1;
-    p.cropped = 1;
-    p.cropX = 2;
-    p.cropWidth = 10;
-    p.cropY = 3;
-    p.cropHeight = 12;
-    p.cellWidth = 30;
-    p.cellHeight = 8;
+    p.Number = number;
+    p.Origin = 4;
+    p.FileName = "Picture/face.png";
+    p.X = -12.9;
+    p.Y = 40.5;
+    p.DivisionsX = 3;
+    p.DivisionsY = 2;
+    p.Pattern = 5;
+    p.Opacity = 200;
+    p.Blend = 2;
+    p.FramesLeft = 7;
+    p.Frames = 20;
+    p.ZoomX = 150.7;
+    p.ZoomY = 80;
+    p.Angle = 900;
+    p.Red = -40;
+    p.Green = 25;
+    p.Blue = 255;
+    p.StartRed = 1;
+    p.StartGreen = 2;
+    p.StartBlue = 3;
+    p.Tint.value[0] = 0x102030;
+    p.Offset.value[0] = 6;
+    p.PointZoom.value[2] = 120;
+    p.FollowsScroll = 1;
+    p.TiledWindow = 1;
+    p.CornerMode = 1;
+    p.CornerX = {1.5, 2, 3, 4};
+    p.CornerY = {-5.5, 6, 7, 8};
+    p.CycleColor = 0x646464;
+    p.CyclePeriod = 9;
+    p.ZoomPulsePeriod = 11;
+    p.AnimLastPattern = 4;
+    p.ShownMapEventId = 3;
+    p.MovedLine = 15;
+    p.ShapeType = 2;
+    p.ShapeParam = 4;
+    p.ShapeFilled = 0;
+    p.Pivot.value[0] = 13;
+    p.ZoomFactor.value[1] = 90;
+    p.AngleOffset.left = 2;
+    p.NearestSampling = 1;
+    p.OpacityOffset.value[0] = -30;
+    p.MovieSeek = 500;
+    p.MoviePlaying = 1;
+    p.MovieLoop = 1;
+    p.MovieVolume = 80;
+    p.MovieSpeed = 50;
+    p.Filters = {{1, 10, 20, 30, 40}, {3}};
+    p.UseMask = 1;
+    p.Cropped = 1;
+    p.CropX = 2;
+    p.CropWidth = 10;
+    p.CropY = 3;
+    p.CropHeight = 12;
+    p.CellWidth = 30;
+    p.CellHeight = 8;
     return p;
 }
 
@@ -148,20 +148,20 @@ TEST_F(PictureSaveTest, TheRecordLayoutHasItsFieldsWhereTheFormatPutsThem) {
     EXPECT_EQ(Int32At(bytes, T + 379), 2);    // two filters
     EXPECT_EQ(Int32At(bytes, T + 383), 5);    // the first has five values
     EXPECT_EQ(Int32At(bytes, T + 407), 1);    // the second has one
-    EXPECT_EQ(Int32At(bytes, T + 415), 1);    // useMask, after the filters
+    EXPECT_EQ(Int32At(bytes, T + 415), 1);    // UseMask, after the filters
 }
 
 // Each effect's target, start, length and countdown land in the slots of the format.
 TEST_F(PictureSaveTest, EveryEffectFieldHasItsSlot) {
     PictureList list;
     Picture& p = list.pictures.emplace_back(Busy(12));
-    p.tint = {{101}, {102}, 103, 104};
-    p.offset = {{201, 202}, {203, 204}, 205, 206};
-    p.pointZoom = {{301, 302, 303}, {304, 305, 306}, 307, 308};
-    p.pivot = {{401, 402}, {403, 404}, 405, 406};
-    p.zoomFactor = {{501, 502}, {503, 504}, 505, 506};
-    p.angleOffset = {{601}, {602}, 603, 604};
-    p.opacityOffset = {{701}, {702}, 703, 704};
+    p.Tint = {{101}, {102}, 103, 104};
+    p.Offset = {{201, 202}, {203, 204}, 205, 206};
+    p.PointZoom = {{301, 302, 303}, {304, 305, 306}, 307, 308};
+    p.Pivot = {{401, 402}, {403, 404}, 405, 406};
+    p.ZoomFactor = {{501, 502}, {503, 504}, 505, 506};
+    p.AngleOffset = {{601}, {602}, 603, 604};
+    p.OpacityOffset = {{701}, {702}, 703, 704};
     const std::vector<uint8_t> bytes = Save(list);
     const size_t T = 2 + 12 + std::string("Picture/face.png").size() + 1;
     const auto ints = [&](size_t at, size_t n) {
@@ -182,41 +182,41 @@ TEST_F(PictureSaveTest, EveryEffectFieldHasItsSlot) {
     ASSERT_TRUE(Load(back, bytes, kCurrentVersion));
     ASSERT_EQ(back.pictures.size(), 1u);
     const Picture& q = back.pictures[0];
-    EXPECT_EQ(q.pointZoom.value, p.pointZoom.value);
-    EXPECT_EQ(q.pointZoom.start, p.pointZoom.start);
-    EXPECT_EQ(q.tint.left, 104);
-    EXPECT_EQ(q.pivot.frames, 405);
+    EXPECT_EQ(q.PointZoom.value, p.PointZoom.value);
+    EXPECT_EQ(q.PointZoom.start, p.PointZoom.start);
+    EXPECT_EQ(q.Tint.left, 104);
+    EXPECT_EQ(q.Pivot.frames, 405);
     EXPECT_EQ(Save(back), bytes);
 }
 
 TEST_F(PictureSaveTest, WrittenAndReadBackByteForByte) {
     PictureList list;
     Picture text;
-    text.number = -3;
-    text.isStringPicture = 1;
-    text.textRenderer.SourceText = "Hello \x01\x03\x09\x0e";
+    text.Number = -3;
+    text.IsStringPicture = 1;
+    text.Text.SourceText = "Hello \x01\x03\x09\x0e";
     list.pictures = {text, Busy(5), Busy(100001)};
-    list.pictures[2].isShapePicture = 1;
-    list.pictures[2].fileName = "<SQUARE>";
+    list.pictures[2].IsShapePicture = 1;
+    list.pictures[2].FileName = "<SQUARE>";
     const std::vector<uint8_t> first = Save(list);
     PictureList back;
     ASSERT_TRUE(Load(back, first, kCurrentVersion));
     ASSERT_EQ(back.pictures.size(), 3u);
-    EXPECT_EQ(back.pictures[0].textRenderer.SourceText, text.textRenderer.SourceText);
-    EXPECT_EQ(back.pictures[0].fileName, "");
+    EXPECT_EQ(back.pictures[0].Text.SourceText, text.Text.SourceText);
+    EXPECT_EQ(back.pictures[0].FileName, "");
     const Picture& busy = back.pictures[1];
-    EXPECT_EQ(busy.x, -12);
-    EXPECT_EQ(busy.zoomX, 150);
-    EXPECT_EQ(busy.filters, (std::vector<std::vector<int32_t>>{{1, 10, 20, 30, 40}, {3}}));
-    EXPECT_EQ(busy.movieStateSaved, 1);
+    EXPECT_EQ(busy.X, -12);
+    EXPECT_EQ(busy.ZoomX, 150);
+    EXPECT_EQ(busy.Filters, (std::vector<std::vector<int32_t>>{{1, 10, 20, 30, 40}, {3}}));
+    EXPECT_EQ(busy.MovieStateSaved, 1);
     // The cut-out caps the cell size; the starts follow.
-    EXPECT_EQ(busy.cellWidth, 0);
-    EXPECT_EQ(busy.startOrigin, 4);
+    EXPECT_EQ(busy.CellWidth, 0);
+    EXPECT_EQ(busy.StartOrigin, 4);
     // Start values are not stored: a running change continues from the defaults.
-    EXPECT_EQ(busy.startX, 0);
-    EXPECT_EQ(busy.startZoomX, 100);
-    EXPECT_EQ(busy.startOpacity, 0);
-    EXPECT_EQ(busy.startRed, 1);
+    EXPECT_EQ(busy.StartX, 0);
+    EXPECT_EQ(busy.StartZoomX, 100);
+    EXPECT_EQ(busy.StartOpacity, 0);
+    EXPECT_EQ(busy.StartRed, 1);
     EXPECT_EQ(Save(back), first);
     EXPECT_EQ(back.FindPicture(6), 2);
 }
@@ -224,8 +224,8 @@ TEST_F(PictureSaveTest, WrittenAndReadBackByteForByte) {
 TEST_F(PictureSaveTest, AStringPictureWithNoTextIsStoredWithLengthOne) {
     PictureList list;
     Picture text;
-    text.number = 1;
-    text.isStringPicture = 1;
+    text.Number = 1;
+    text.IsStringPicture = 1;
     list.pictures = {text};
     const std::vector<uint8_t> bytes = Save(list);
     EXPECT_EQ(bytes[12] | (bytes[13] << 8), 1);
@@ -255,7 +255,7 @@ std::vector<uint8_t> OldRecord(int16_t version) {
     i16(6);
     for (char c : std::string("a.png")) b.push_back(uint8_t(c));
     b.push_back(0);
-    i32s(18, 9);  // x .. startBlue: every value 9
+    i32s(18, 9);  // X .. StartBlue: every value 9
     if (version >= 105) i32s(18, 33);
     if (version >= 107) b.push_back(1);
     if (version >= 114) {
@@ -293,20 +293,20 @@ TEST_P(OldPictureSaveTest, GroupsAfterTheVersionKeepTheirDefaults) {
     EXPECT_EQ(s.position, s.end) << "the whole record was read, and nothing more";
     ASSERT_EQ(list.pictures.size(), 1u);
     const Picture& p = list.pictures[0];
-    EXPECT_EQ(p.number, 7);
-    EXPECT_EQ(p.angle, 9);
-    EXPECT_EQ(p.tint.value[0], c.tint);
-    EXPECT_EQ(p.followsScroll, c.follows);
-    EXPECT_EQ(p.cornerX[2], c.corner);
-    EXPECT_EQ(p.cycleColor, c.cycle);
-    EXPECT_EQ(p.zoomPulseX, c.zoom_pulse);
-    EXPECT_EQ(p.animFirstPattern, c.anim);
-    EXPECT_EQ(p.shownMapEventId, c.shown_event);
-    EXPECT_EQ(p.shapeType, c.shape);
-    EXPECT_EQ(p.pivot.value[0], c.pivot);
-    EXPECT_EQ(p.movieSeek, c.movie);
-    EXPECT_EQ(p.movieStateSaved, c.movie_state_saved);
-    EXPECT_EQ(p.startOrigin, c.version >= 137 ? 3 : 0);
+    EXPECT_EQ(p.Number, 7);
+    EXPECT_EQ(p.Angle, 9);
+    EXPECT_EQ(p.Tint.value[0], c.tint);
+    EXPECT_EQ(p.FollowsScroll, c.follows);
+    EXPECT_EQ(p.CornerX[2], c.corner);
+    EXPECT_EQ(p.CycleColor, c.cycle);
+    EXPECT_EQ(p.ZoomPulseX, c.zoom_pulse);
+    EXPECT_EQ(p.AnimFirstPattern, c.anim);
+    EXPECT_EQ(p.ShownMapEventId, c.shown_event);
+    EXPECT_EQ(p.ShapeType, c.shape);
+    EXPECT_EQ(p.Pivot.value[0], c.pivot);
+    EXPECT_EQ(p.MovieSeek, c.movie);
+    EXPECT_EQ(p.MovieStateSaved, c.movie_state_saved);
+    EXPECT_EQ(p.StartOrigin, c.version >= 137 ? 3 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, OldPictureSaveTest,
@@ -326,12 +326,12 @@ INSTANTIATE_TEST_SUITE_P(Versions, OldPictureSaveTest,
 TEST_F(PictureSaveTest, ErasedRecordsAreReadThenRemovedKeepingTheOrder) {
     PictureList list;
     list.pictures = {Busy(1), Busy(2), Busy(3)};
-    list.pictures[1].erased = 1;
+    list.pictures[1].Erased = 1;
     PictureList back;
     ASSERT_TRUE(Load(back, Save(list), kCurrentVersion));
     ASSERT_EQ(back.pictures.size(), 2u);
-    EXPECT_EQ(back.pictures[0].number, 1);
-    EXPECT_EQ(back.pictures[1].number, 3);
+    EXPECT_EQ(back.pictures[0].Number, 1);
+    EXPECT_EQ(back.pictures[1].Number, 3);
     EXPECT_EQ(back.FindPicture(2), 1);
 }
 
@@ -432,7 +432,7 @@ TEST_F(PictureSaveTest, ADamagedSectionKeepsOnlyTheRecordsReadInFull) {
         EXPECT_FALSE(Load(back, bytes, kCurrentVersion, &read)) << c.what;
         EXPECT_TRUE(read.overrun) << c.what;
         std::vector<int32_t> numbers;
-        for (const Picture& p : back.pictures) numbers.push_back(p.number);
+        for (const Picture& p : back.pictures) numbers.push_back(p.Number);
         EXPECT_EQ(numbers, c.kept) << c.what << ": no blank or half-read record stays";
         EXPECT_LT(back.pictures.capacity(), 100u)
             << c.what << ": nothing made for records the bytes cannot hold";
@@ -442,25 +442,25 @@ TEST_F(PictureSaveTest, ADamagedSectionKeepsOnlyTheRecordsReadInFull) {
 TEST_F(PictureSaveTest, ALoadWithImagesDropsWhatASaveCannotRestore) {
     PictureList list;
     Picture nameless = Busy(1);
-    nameless.fileName.clear();
-    nameless.filters.clear();
+    nameless.FileName.clear();
+    nameless.Filters.clear();
     Picture screenshot = Busy(2);
-    screenshot.fileName.clear();
-    screenshot.isShapePicture = 1;
-    screenshot.fileName = "<SQUARE>";
-    screenshot.sourceKind = 2;
-    screenshot.filters.clear();
+    screenshot.FileName.clear();
+    screenshot.IsShapePicture = 1;
+    screenshot.FileName = "<SQUARE>";
+    screenshot.SourceKind = 2;
+    screenshot.Filters.clear();
     Picture shape = screenshot;
-    shape.number = 3;
-    shape.sourceKind = 0;
+    shape.Number = 3;
+    shape.SourceKind = 0;
     list.pictures = {nameless, screenshot, shape};
     SaveStream s;
     s.BeginRead(Save(list), kCurrentVersion, true);
     PictureList back;
     ASSERT_TRUE(LoadPictures(back, s, true));
     ASSERT_EQ(back.pictures.size(), 1u);
-    EXPECT_EQ(back.pictures[0].number, 3);
-    EXPECT_EQ(back.pictures[0].notShown, 0) << "a shape keyword needs no image";
+    EXPECT_EQ(back.pictures[0].Number, 3);
+    EXPECT_EQ(back.pictures[0].NotShown, 0) << "a shape keyword needs no image";
 }
 
 // Loads that restore images, from a data folder with real image files; errors are recorded.
@@ -501,11 +501,11 @@ TEST_F(PictureSaveImageTest, DivisionsPastTheShowsBoundLoadUncut) {
         errors_.clear();
         PictureList list;
         Picture p;
-        p.number = 7;
-        p.fileName = "Picture/grid.png";
-        p.divisionsX = c.across;
-        p.divisionsY = c.down;
-        p.opacity = 255;
+        p.Number = 7;
+        p.FileName = "Picture/grid.png";
+        p.DivisionsX = c.across;
+        p.DivisionsY = c.down;
+        p.Opacity = 255;
         list.pictures = {p};
         SaveStream s;
         s.BeginRead(Save(list), kCurrentVersion, true);
@@ -514,18 +514,18 @@ TEST_F(PictureSaveImageTest, DivisionsPastTheShowsBoundLoadUncut) {
         ASSERT_EQ(back.pictures.size(), 1u);
         const Picture& loaded = back.pictures[0];
         const std::string what = std::to_string(c.across) + " x " + std::to_string(c.down);
-        EXPECT_EQ(loaded.notShown, 0) << what;
-        EXPECT_EQ(loaded.cells.size(), c.cells) << what;
-        EXPECT_EQ(loaded.cellWidth, c.cell_width) << what;
+        EXPECT_EQ(loaded.NotShown, 0) << what;
+        EXPECT_EQ(loaded.Cells.size(), c.cells) << what;
+        EXPECT_EQ(loaded.CellWidth, c.cell_width) << what;
         ASSERT_EQ(GetImageCache().Entries.size(), 1u) << what;
         EXPECT_EQ(GetImageCache().Entries[0].Cells.size(), c.cells) << what;
         if (c.reported) {
-            EXPECT_EQ(loaded.divisionsX, 1) << what;
-            EXPECT_EQ(loaded.divisionsY, 1) << what;
+            EXPECT_EQ(loaded.DivisionsX, 1) << what;
+            EXPECT_EQ(loaded.DivisionsY, 1) << what;
             ASSERT_EQ(errors_.size(), 1u) << what;
             EXPECT_NE(errors_[0].find("7"), std::string::npos) << what;
         } else {
-            EXPECT_EQ(loaded.divisionsX, c.across) << what;
+            EXPECT_EQ(loaded.DivisionsX, c.across) << what;
             EXPECT_TRUE(errors_.empty()) << what;
         }
     }
@@ -540,18 +540,18 @@ TEST_F(PictureSaveImageTest, DivisionsLargerThanTheImageAreCutOnce) {
     args.width = 9;
     args.height = 2;
     ShowPictureRange(LivePictures(), 1, 1, args);
-    ASSERT_EQ(LivePictures().pictures[0].cells.size(), 1u);
-    EXPECT_EQ(LivePictures().pictures[0].divisionsX, 1);
+    ASSERT_EQ(LivePictures().pictures[0].Cells.size(), 1u);
+    EXPECT_EQ(LivePictures().pictures[0].DivisionsX, 1);
     EXPECT_EQ(kit::Gfx().ImageCount(), before + 2) << "the image and its one cell";
     ReloadImageCache(1);
     ShowPictureRange(LivePictures(), 2, 2, args);
     const Picture& p = LivePictures().pictures[1];
-    ASSERT_EQ(p.cells.size(), 1u);
-    EXPECT_TRUE(kit::Gfx().GetImageSize(p.cells[0], nullptr, nullptr));
-    EXPECT_EQ(p.cellWidth, 8);
-    EXPECT_EQ(p.cellHeight, 6);
-    EXPECT_EQ(p.divisionsX, 1);
-    EXPECT_EQ(p.divisionsY, 1);
+    ASSERT_EQ(p.Cells.size(), 1u);
+    EXPECT_TRUE(kit::Gfx().GetImageSize(p.Cells[0], nullptr, nullptr));
+    EXPECT_EQ(p.CellWidth, 8);
+    EXPECT_EQ(p.CellHeight, 6);
+    EXPECT_EQ(p.DivisionsX, 1);
+    EXPECT_EQ(p.DivisionsY, 1);
 }
 
 TEST(PictureList, FindPictureThroughTheSampledIndex) {
@@ -559,7 +559,7 @@ TEST(PictureList, FindPictureThroughTheSampledIndex) {
     EXPECT_EQ(list.FindPicture(5), 0);
     for (int32_t n = 0; n < 100; ++n) {
         Picture p;
-        p.number = n * 3;
+        p.Number = n * 3;
         list.pictures.push_back(p);
     }
     list.RebuildPictureIndex();

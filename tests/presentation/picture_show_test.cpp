@@ -24,18 +24,18 @@ TEST_F(PictureShowTest, ABlankPictureFadesInAndAShownOneChangesFromWhatItShows) 
     a.opacity = 200;
     Show(1, a);
     Picture& p = At(1);
-    EXPECT_EQ(p.startOpacity, 0);
-    EXPECT_EQ(p.startX, 40) << "only the opacity changes";
-    EXPECT_EQ(p.framesLeft, 10);
+    EXPECT_EQ(p.StartOpacity, 0);
+    EXPECT_EQ(p.StartX, 40) << "only the opacity changes";
+    EXPECT_EQ(p.FramesLeft, 10);
     for (int i = 0; i < 5; ++i) UpdatePictures();
     EXPECT_EQ(GetPictureProperty(At(1), 5), 100);
     // A second show half-way starts from the position shown now; the opacity keeps its start
     // (a show refreshes position, zoom, angle and colour only).
     a.x = 140;
     Show(1, a);
-    EXPECT_EQ(At(1).startOpacity, 0);
-    EXPECT_EQ(At(1).startX, 40);
-    EXPECT_EQ(At(1).x, 140);
+    EXPECT_EQ(At(1).StartOpacity, 0);
+    EXPECT_EQ(At(1).StartX, 40);
+    EXPECT_EQ(At(1).X, 140);
 }
 
 // Cut-out numbers at the ends of 32 bits: the cut-out is the part of the 32 x 24 cell that
@@ -54,8 +54,8 @@ TEST_F(PictureShowTest, ACutOutWithExtremeNumbersKeepsToTheCell) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         Show(1, Image(std::string(c.tag) + "Picture/arrow.png", 0, 0));
-        EXPECT_EQ(At(1).cellWidth, c.width);
-        EXPECT_EQ(At(1).cellHeight, c.height);
+        EXPECT_EQ(At(1).CellWidth, c.width);
+        EXPECT_EQ(At(1).CellHeight, c.height);
     }
 }
 
@@ -66,11 +66,11 @@ TEST_F(PictureShowTest, AnOriginChangeKeepsThePictureInPlace) {
     centred.frames = 10;
     Show(1, centred);
     // The start moves by the origin's offset (16, 12), so nothing jumps.
-    EXPECT_EQ(At(1).startX, 56);
-    EXPECT_EQ(At(1).startY, 62);
+    EXPECT_EQ(At(1).StartX, 56);
+    EXPECT_EQ(At(1).StartY, 62);
     DrawPicture(At(1), false);
-    EXPECT_EQ(At(1).screenLeft, 40);
-    EXPECT_EQ(At(1).screenTop, 50);
+    EXPECT_EQ(At(1).ScreenLeft, 40);
+    EXPECT_EQ(At(1).ScreenTop, 50);
 }
 
 TEST_F(PictureShowTest, AStringPictureShownRelativeMovesFromTheArgument) {
@@ -82,9 +82,9 @@ TEST_F(PictureShowTest, AStringPictureShownRelativeMovesFromTheArgument) {
     text.relative = true;
     text.frames = 10;
     ShowStringPictureRange(LivePictures(), 1, 1, text);
-    EXPECT_EQ(At(1).startX, 10);
-    EXPECT_EQ(At(1).x, 110);
-    EXPECT_EQ(At(1).startOpacity, 0) << "a string picture always fades in";
+    EXPECT_EQ(At(1).StartX, 10);
+    EXPECT_EQ(At(1).X, 110);
+    EXPECT_EQ(At(1).StartOpacity, 0) << "a string picture always fades in";
 }
 
 TEST_F(PictureShowTest, FourCornerShowsIgnoreTurnAndZoomFromDataVersion312) {
@@ -96,11 +96,11 @@ TEST_F(PictureShowTest, FourCornerShowsIgnoreTurnAndZoomFromDataVersion312) {
     a.corners = {0, 0, 10, 0, 0, 10, 10, 10};
     Game().globals.DataVersion = 311;
     ShowFilePictureRange(LivePictures(), 1, 1, a);
-    EXPECT_EQ(At(1).angle, 450);
+    EXPECT_EQ(At(1).Angle, 450);
     Game().globals.DataVersion = 312;
     ShowFilePictureRange(LivePictures(), 2, 2, a);
-    EXPECT_EQ(At(2).angle, 0);
-    EXPECT_EQ(At(2).zoomX, 100);
+    EXPECT_EQ(At(2).Angle, 0);
+    EXPECT_EQ(At(2).ZoomX, 100);
 }
 
 TEST_F(PictureShowTest, MovesOfFourCornerPictures) {
@@ -109,22 +109,22 @@ TEST_F(PictureShowTest, MovesOfFourCornerPictures) {
     MoveArgs move;
     std::array<int32_t, 8> corners = {10, 10, 50, 10, 10, 40, 50, 40};
     MovePictureCornersRange(LivePictures(), 1, 1, corners, move);
-    EXPECT_EQ(At(1).cornerMode, 1);
-    EXPECT_EQ(At(1).startCornerX, (std::array<double, 4>{0, 32, 0, 32}));
-    EXPECT_EQ(At(1).cornerX, (std::array<double, 4>{10, 50, 10, 50}));
+    EXPECT_EQ(At(1).CornerMode, 1);
+    EXPECT_EQ(At(1).StartCornerX, (std::array<double, 4>{0, 32, 0, 32}));
+    EXPECT_EQ(At(1).CornerX, (std::array<double, 4>{10, 50, 10, 50}));
     UpdatePictures();
     // A relative move shifts every corner; a plain one centres them on the point.
     move.x = 10;
     move.relative = true;
     MovePictureRange(LivePictures(), 1, 1, move);
-    EXPECT_EQ(At(1).cornerX, (std::array<double, 4>{20, 60, 20, 60}));
+    EXPECT_EQ(At(1).CornerX, (std::array<double, 4>{20, 60, 20, 60}));
     UpdatePictures();
     move.relative = false;
     move.x = 100;
     move.y = 100;
     MovePictureRange(LivePictures(), 1, 1, move);
-    EXPECT_EQ(At(1).cornerX, (std::array<double, 4>{80, 120, 80, 120}));
-    EXPECT_EQ(At(1).cornerY, (std::array<double, 4>{85, 85, 115, 115}));
+    EXPECT_EQ(At(1).CornerX, (std::array<double, 4>{80, 120, 80, 120}));
+    EXPECT_EQ(At(1).CornerY, (std::array<double, 4>{85, 85, 115, 115}));
     EXPECT_EQ(GetPictureProperty(At(1), 0), 100);
     EXPECT_EQ(GetPictureProperty(At(1), 13), 80);
 }

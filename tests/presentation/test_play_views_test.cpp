@@ -128,7 +128,7 @@ class PictureInspectorTest : public picture_test::PictureFixture {
         text.y = 300;
         ShowStringPictureRange(LivePictures(), 3, 3, text);
         for (int n = 10; n < 20; ++n) Show(n, Image("Picture/arrow.png", 20 * n, 440));
-        for (Picture& p : LivePictures().pictures) p.textRenderer.InstantReveal = true;
+        for (Picture& p : LivePictures().pictures) p.Text.InstantReveal = true;
         PaintStripes();
         DrawPictureLayer(0);
     }

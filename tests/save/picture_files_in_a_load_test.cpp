@@ -39,7 +39,7 @@ struct Shown {
 std::vector<Shown> PicturesNow() {
     std::vector<Shown> now;
     for (const Picture& p : LivePictures().pictures)
-        now.push_back({p.number, p.image != 0 && p.notShown == 0, p.imageWidth});
+        now.push_back({p.Number, p.Image != 0 && p.NotShown == 0, p.ImageWidth});
     return now;
 }
 
@@ -62,8 +62,8 @@ TEST(PictureFilesInALoad, FoundFilesAreShownAndMissingOnesReportedEveryLoad) {
         list.ClearPictures(false);
         for (const auto& picture : pictures) {
             Picture& p = list.pictures.emplace_back();
-            p.number = picture.number;
-            p.fileName = picture.name;
+            p.Number = picture.number;
+            p.FileName = picture.name;
         }
         list.RebuildPictureIndex();
         ASSERT_TRUE(SaveToSlot(1, kDefaultSavePrefix));

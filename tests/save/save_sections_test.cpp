@@ -39,8 +39,8 @@ void Fill(SaveSnapshot& snapshot) {
     snapshot.player.Direction = 6;
     snapshot.player.Followers.resize(1);
     Picture picture;
-    picture.number = 2;
-    picture.fileName = "Picture/a.png";
+    picture.Number = 2;
+    picture.FileName = "Picture/a.png";
     snapshot.pictures.pictures.push_back(picture);
 }
 

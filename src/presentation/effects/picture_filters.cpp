@@ -26,60 +26,60 @@ namespace {
 
 void CutCells(Picture& p) {
     kit::Graphics& gfx = kit::Gfx();
-    p.cells.clear();
-    if (p.cropped) {
-        p.cells.push_back(gfx.DeriveImage(p.image, 0, 0, p.imageWidth, p.imageHeight));
-        KeepPictureImage(p.cells.back());
+    p.Cells.clear();
+    if (p.Cropped) {
+        p.Cells.push_back(gfx.DeriveImage(p.Image, 0, 0, p.ImageWidth, p.ImageHeight));
+        KeepPictureImage(p.Cells.back());
         return;
     }
-    const int across = p.isShapePicture ? 3 : p.divisionsX,
-              down = p.isShapePicture ? 3 : p.divisionsY;
+    const int across = p.IsShapePicture ? 3 : p.DivisionsX,
+              down = p.IsShapePicture ? 3 : p.DivisionsY;
     for (int y = 0; y < down; ++y)
         for (int x = 0; x < across; ++x) {
-            p.cells.push_back(gfx.DeriveImage(p.image, x * p.cellWidth, y * p.cellHeight,
-                                              p.cellWidth, p.cellHeight));
-            KeepPictureImage(p.cells.back());
+            p.Cells.push_back(gfx.DeriveImage(p.Image, x * p.CellWidth, y * p.CellHeight,
+                                              p.CellWidth, p.CellHeight));
+            KeepPictureImage(p.Cells.back());
         }
 }
 
 // A copy of the picture's image drawn into a screen of its own.
 int CopyOfImage(const Picture& p, bool with_alpha) {
     kit::Graphics& gfx = kit::Gfx();
-    const int copy = gfx.CreateScreen(p.imageWidth, p.imageHeight, with_alpha);
+    const int copy = gfx.CreateScreen(p.ImageWidth, p.ImageHeight, with_alpha);
     KeepPictureImage(copy);
     const kit::ScopedDrawState keep;
     if (gfx.SetDrawTarget(copy)) {
         gfx.SetBlendMode(kit::BlendMode::kNone, 255);
         gfx.SetBrightness(255, 255, 255);
-        gfx.DrawImage(0, 0, p.image, true);
+        gfx.DrawImage(0, 0, p.Image, true);
     }
     return copy;
 }
 
 void MakeFilteredCopy(Picture& p) {
-    if (p.filteredImage != -1) return;
+    if (p.FilteredImage != -1) return;
     const bool software = Game().globals.SoftwareModeFlag != 0;
-    if (software && p.sourceKind < 1 && p.shapeType < 0) {
-        p.unfilteredImage = p.image;
-        p.unfilteredCells = p.cells;
-        const int across = p.isShapePicture ? 3 : p.divisionsX;
-        const int down = p.isShapePicture ? 3 : p.divisionsY;
-        LoadPictureImageUncached(p, across, down, p.fileName);
-        p.filteredImage = p.image;
+    if (software && p.SourceKind < 1 && p.ShapeType < 0) {
+        p.UnfilteredImage = p.Image;
+        p.UnfilteredCells = p.Cells;
+        const int across = p.IsShapePicture ? 3 : p.DivisionsX;
+        const int down = p.IsShapePicture ? 3 : p.DivisionsY;
+        LoadPictureImageUncached(p, across, down, p.FileName);
+        p.FilteredImage = p.Image;
         return;
     }
-    p.filteredImage = CopyOfImage(p, !software);
-    p.unfilteredImage = p.image;
-    p.image = p.filteredImage;
+    p.FilteredImage = CopyOfImage(p, !software);
+    p.UnfilteredImage = p.Image;
+    p.Image = p.FilteredImage;
     if (software) {
         // A screenshot copy: its cells are given up (those of the image cache stay with it for
         // the other pictures that show them); clearing leaves it without cells until they are
         // cut again.
-        for (int cell : p.cells) DropPictureImage(cell);
-        p.cells.clear();
-        p.unfilteredCells.clear();
+        for (int cell : p.Cells) DropPictureImage(cell);
+        p.Cells.clear();
+        p.UnfilteredCells.clear();
     } else {
-        p.unfilteredCells = p.cells;
+        p.UnfilteredCells = p.Cells;
     }
     CutCells(p);
 }
@@ -87,14 +87,14 @@ void MakeFilteredCopy(Picture& p) {
 }  // namespace
 
 void ApplyPictureFilter(Picture& p, const std::vector<int32_t>& request) {
-    if (p.shapeType >= 0 || p.isStringPicture) return;
-    if (p.sourceKind == 1 && p.reloadPending == 1) {
-        p.pendingFilters.push_back(request);
+    if (p.ShapeType >= 0 || p.IsStringPicture) return;
+    if (p.SourceKind == 1 && p.ReloadPending == 1) {
+        p.PendingFilters.push_back(request);
         return;
     }
     MakeFilteredCopy(p);
     const auto value = [&](size_t i) { return i < request.size() ? request[i] : 0; };
-    const kit::WritablePixelRows rows = kit::Gfx().EditPixels(p.image);
+    const kit::WritablePixelRows rows = kit::Gfx().EditPixels(p.Image);
     switch (value(0)) {
         case 0:
             FilterHsb(rows, HueType::kRelative, RelativePictureHue(value(1)), value(2), value(3));
@@ -117,13 +117,13 @@ void ApplyPictureFilter(Picture& p, const std::vector<int32_t>& request) {
 }
 
 void ClearPictureFilterCopy(Picture& p) {
-    if (p.filteredImage == -1) return;
-    for (int cell : p.cells) DropPictureImage(cell);
-    DropPictureImage(p.filteredImage);
-    p.image = p.unfilteredImage;
-    p.cells = p.unfilteredCells;
-    p.filteredImage = -1;
-    p.unfilteredImage = -1;
-    p.unfilteredCells.clear();
-    p.filters.clear();
+    if (p.FilteredImage == -1) return;
+    for (int cell : p.Cells) DropPictureImage(cell);
+    DropPictureImage(p.FilteredImage);
+    p.Image = p.UnfilteredImage;
+    p.Cells = p.UnfilteredCells;
+    p.FilteredImage = -1;
+    p.UnfilteredImage = -1;
+    p.UnfilteredCells.clear();
+    p.Filters.clear();
 }

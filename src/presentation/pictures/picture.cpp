@@ -12,8 +12,8 @@ void Picture::ResetPicture() {
 }
 
 void Picture::TickPictureFrames() {
-    framesLeft -= Game().globals.TicksPerFrame;
-    if (framesLeft < 0) framesLeft = -1;
+    FramesLeft -= Game().globals.TicksPerFrame;
+    if (FramesLeft < 0) FramesLeft = -1;
 }
 
 PictureList::PictureList() {
@@ -35,7 +35,7 @@ int32_t PictureList::FindPicture(int32_t n) const {
     // logarithmic time, whatever the sampled index says (it may lag behind the list within a
     // frame); with a current index the sampled walk ends on the same record.
     const auto at = std::lower_bound(pictures.begin(), pictures.end(), n,
-                                     [](const Picture& p, int32_t v) { return p.number < v; });
+                                     [](const Picture& p, int32_t v) { return p.Number < v; });
     return int32_t(at - pictures.begin());
 }
 
@@ -43,7 +43,7 @@ void PictureList::RebuildPictureIndex() {
     indexedCount = int32_t(pictures.size());
     if (indexedCount <= 0) return;
     for (int32_t i = 0; i < 31; ++i)
-        samples[size_t(i)] = pictures[size_t(int64_t(indexedCount) * (i + 1) / 32)].number;
+        samples[size_t(i)] = pictures[size_t(int64_t(indexedCount) * (i + 1) / 32)].Number;
 }
 
 PictureList& LivePictures() {

@@ -13,9 +13,9 @@
 // images and cells of a cached load belong to the image cache, those of filtered copies and
 // uncached loads to the pictures' own images, KeepPictureImage).
 //
-// Conventions: a pair `x` / `startX` is a target and the value shown when the change began; the
-// value shown is target + (start - target) * left / total with left = max(framesLeft, 0) and
-// total = max(frames, 1). framesLeft -1: no change runs. Durations are ticks of 1/60 s; effect
+// Conventions: a pair `X` / `StartX` is a target and the value shown when the change began; the
+// value shown is target + (start - target) * left / total with left = max(FramesLeft, 0) and
+// total = max(Frames, 1). FramesLeft -1: no change runs. Durations are ticks of 1/60 s; effect
 // counters count frames. Positions are game pixels, zooms percent, angles tenths of a degree,
 // opacity 0..255, colours offsets -255..255. Origins: 0 top-left, 1 centre, 2 bottom-left,
 // 3 top-right, 4 bottom-right, 5 top-centre, 6 bottom-centre. Corner arrays: 0 top-left,
@@ -30,105 +30,105 @@
 #include "presentation/text/text_renderer.h"
 
 struct Picture {
-    // A blank record: number -1, notShown, every field at its default.
+    // A blank record: Number -1, NotShown, every field at its default.
     //
     // The fields that the per-frame list step, the range commands and the drawing read for
     // every picture come first, so that a walk over thousands of records touches a few cache
     // lines of each; texts, effects and bookkeeping follow.
 
-    int32_t number = -1;
-    uint8_t erasing = 0;
-    uint8_t erased = 0;    // to be removed by the list step
-    uint8_t notShown = 1;  // nothing to draw
-    uint8_t isStringPicture = 0;
-    uint8_t isShapePicture = 0;  // a shape keyword, or an image drawn as a 3 x 3 frame
-    uint8_t cornerMode = 0;      // drawn from its four corners
-    uint8_t followsScroll = 0;   // position in map pixels, moving with the map scroll
-    uint8_t tiledWindow = 0;     // a frame repeats its edge and centre cells
-    int16_t origin = 0, startOrigin = 0;
-    int32_t framesLeft = 0;
-    int32_t frames = 0;
-    int32_t isMovie = 0;
-    int32_t movieStateSaved = 0;  // a load restored the movie fields; the next step applies them
-    std::vector<std::vector<int32_t>> queuedArgs;       // per delayed command
-    std::vector<std::vector<std::string>> queuedTexts;  // parallel to queuedArgs
-    double x = 0, startX = 0;
-    double y = 0, startY = 0;
-    double zoomX = 100, startZoomX = 100;
-    double zoomY = 100, startZoomY = 100;
-    int32_t pattern = 1, startPattern = 1;
-    int32_t opacity = 0, startOpacity = 0;
-    int32_t blend = 0, startBlend = 0;  // index 0..4 of the picture blend table
-    int32_t angle = 0, startAngle = 0;
-    int32_t red = 0, green = 0, blue = 0;
-    int32_t startRed = 0, startGreen = 0, startBlue = 0;
-    int32_t cellWidth = 0, startCellWidth = 0;  // a string picture: its measured size
-    int32_t cellHeight = 0, startCellHeight = 0;
-    std::vector<int32_t> cells;  // pattern p (from 1) is cells[p - 1]
-    int32_t movedMapId = -1, movedMapEventId = -1, movedCommonEventId = -1, movedLine = -1;
-    int32_t divisionsX = 1, divisionsY = 1;  // in shape mode the size in pixels
+    int32_t Number = -1;
+    uint8_t Erasing = 0;
+    uint8_t Erased = 0;    // to be removed by the list step
+    uint8_t NotShown = 1;  // nothing to draw
+    uint8_t IsStringPicture = 0;
+    uint8_t IsShapePicture = 0;  // a shape keyword, or an image drawn as a 3 x 3 frame
+    uint8_t CornerMode = 0;      // drawn from its four corners
+    uint8_t FollowsScroll = 0;   // position in map pixels, moving with the map scroll
+    uint8_t TiledWindow = 0;     // a frame repeats its edge and centre cells
+    int16_t Origin = 0, StartOrigin = 0;
+    int32_t FramesLeft = 0;
+    int32_t Frames = 0;
+    int32_t IsMovie = 0;
+    int32_t MovieStateSaved = 0;  // a load restored the movie fields; the next step applies them
+    std::vector<std::vector<int32_t>> QueuedArgs;       // per delayed command
+    std::vector<std::vector<std::string>> QueuedTexts;  // parallel to QueuedArgs
+    double X = 0, StartX = 0;
+    double Y = 0, StartY = 0;
+    double ZoomX = 100, StartZoomX = 100;
+    double ZoomY = 100, StartZoomY = 100;
+    int32_t Pattern = 1, StartPattern = 1;
+    int32_t Opacity = 0, StartOpacity = 0;
+    int32_t Blend = 0, StartBlend = 0;  // index 0..4 of the picture blend table
+    int32_t Angle = 0, StartAngle = 0;
+    int32_t Red = 0, Green = 0, Blue = 0;
+    int32_t StartRed = 0, StartGreen = 0, StartBlue = 0;
+    int32_t CellWidth = 0, StartCellWidth = 0;  // a string picture: its measured size
+    int32_t CellHeight = 0, StartCellHeight = 0;
+    std::vector<int32_t> Cells;  // pattern p (from 1) is cells[p - 1]
+    int32_t MovedMapId = -1, MovedMapEventId = -1, MovedCommonEventId = -1, MovedLine = -1;
+    int32_t DivisionsX = 1, DivisionsY = 1;  // in shape mode the size in pixels
 
-    int32_t image = 0;          // whole image; 0 none (a cached load shares the cache's)
-    int32_t previousImage = 0;  // image when the current show began; 0 blank before
-    std::array<double, 4> cornerX{}, startCornerX{};
-    std::array<double, 4> cornerY{}, startCornerY{};
-    int32_t loopShiftX = 0, loopShiftY = 0;  // wrap of a looping map in the last draw
-    double screenLeft = -100, screenRight = -100, screenTop = -100, screenBottom = -100;
-    std::array<double, 4> screenCornerX{}, screenCornerY{};
+    int32_t Image = 0;          // whole image; 0 none (a cached load shares the cache's)
+    int32_t PreviousImage = 0;  // image when the current show began; 0 blank before
+    std::array<double, 4> CornerX{}, StartCornerX{};
+    std::array<double, 4> CornerY{}, StartCornerY{};
+    int32_t LoopShiftX = 0, LoopShiftY = 0;  // wrap of a looping map in the last draw
+    double ScreenLeft = -100, ScreenRight = -100, ScreenTop = -100, ScreenBottom = -100;
+    std::array<double, 4> ScreenCornerX{}, ScreenCornerY{};
 
     // Picture effects (see the effect code).
-    int32_t flashColor = 0, flashFrames = 0, flashLeft = 0;
-    int32_t pulseColor = 0, pulseFrames = 0, pulseLeft = 0;
-    EffectTween<1> tint{{0x646464}, {0x646464}};  // a packed colour, moved channel by channel
-    EffectTween<2> offset;                        // x, y
-    int32_t shakeAmplitudeX = 0, shakeAmplitudeY = 0, shakeCount = 0, shakePeriod = 0,
-            shakeCounter = 0;
-    EffectTween<3> pointZoom{{0, 0, 100}, {0, 0, 100}};  // the point's x, y; the zoom percent
-    int32_t cycleColor = 0, cyclePeriod = 0, cycleCounter = 0, cycleMode = 0;
-    int32_t zoomPulseX = 0, zoomPulseY = 0, zoomPulseCounter = 0, zoomPulsePeriod = 0,
-            zoomPulsePause = 0;
-    int32_t animFirstPattern = 0, animLastPattern = 0, animCountdown = 0, animStepFrames = 0,
-            animMode = 0, animPattern = 0;
-    EffectTween<2> pivot;                               // x, y
-    EffectTween<2> zoomFactor{{100, 100}, {100, 100}};  // x, y percent
-    EffectTween<1> angleOffset;
-    EffectTween<1> opacityOffset;
-    uint8_t zoomFactorActive = 0, offsetsActive = 0, pivotActive = 0;
+    int32_t FlashColor = 0, FlashFrames = 0, FlashLeft = 0;
+    int32_t PulseColor = 0, PulseFrames = 0, PulseLeft = 0;
+    EffectTween<1> Tint{{0x646464}, {0x646464}};  // a packed colour, moved channel by channel
+    EffectTween<2> Offset;                        // x, y
+    int32_t ShakeAmplitudeX = 0, ShakeAmplitudeY = 0, ShakeCount = 0, ShakePeriod = 0,
+            ShakeCounter = 0;
+    EffectTween<3> PointZoom{{0, 0, 100}, {0, 0, 100}};  // the point's x, y; the zoom percent
+    int32_t CycleColor = 0, CyclePeriod = 0, CycleCounter = 0, CycleMode = 0;
+    int32_t ZoomPulseX = 0, ZoomPulseY = 0, ZoomPulseCounter = 0, ZoomPulsePeriod = 0,
+            ZoomPulsePause = 0;
+    int32_t AnimFirstPattern = 0, AnimLastPattern = 0, AnimCountdown = 0, AnimStepFrames = 0,
+            AnimMode = 0, AnimPattern = 0;
+    EffectTween<2> Pivot;                               // x, y
+    EffectTween<2> ZoomFactor{{100, 100}, {100, 100}};  // x, y percent
+    EffectTween<1> AngleOffset;
+    EffectTween<1> OpacityOffset;
+    uint8_t ZoomFactorActive = 0, OffsetsActive = 0, PivotActive = 0;
 
     // Where the last show came from.
-    int32_t shownMapId = -1, shownMapEventId = -1, shownCommonEventId = -1, shownLine = -1;
+    int32_t ShownMapId = -1, ShownMapEventId = -1, ShownCommonEventId = -1, ShownLine = -1;
 
     // -1 an image (a frame in shape mode); 0 square, 1 line, 2 circle, 3 triangle,
     // 4 horizontal gradient, 5 vertical gradient.
-    int32_t shapeType = -1;
-    int32_t shapeParam = -1;  // triangle direction or the gradient's six digits
-    int32_t shapeFilled = 1;
-    int32_t nearestSampling = 0;
-    int32_t movieSeek = -1;
-    int32_t moviePlaying = -1;
-    int32_t movieLoop = 0;
-    int32_t movieVolume = 0;
-    int32_t movieSpeed = 0;
-    std::vector<std::vector<int32_t>> filters;         // code and four values each
-    std::vector<std::vector<int32_t>> pendingFilters;  // waiting for a new map screenshot
-    int32_t filteredImage = -1;
-    int32_t unfilteredImage = -1;
-    std::vector<int32_t> unfilteredCells;
-    int32_t useMask = 0;
-    int32_t sourceKind = 0;  // -1 a file; 1 map screenshot; 2 screenshot
-    int32_t reloadPending = 0;
-    int32_t cropped = 0;
-    int32_t cropX = 0, cropWidth = 0, cropY = 0, cropHeight = 0;
-    int32_t imageWidth = 0, imageHeight = 0;
-    int32_t lastOpacity = -1;
-    std::vector<int32_t> previousCells;  // cells before the latest image load
-    std::string cacheName;               // name registered with the image cache's purge marks
-    std::string fileName;       // name shown with (file, shape keyword, screenshot); "" for text
-    TextRenderer textRenderer;  // a string picture's text (SourceText) and layout
+    int32_t ShapeType = -1;
+    int32_t ShapeParam = -1;  // triangle direction or the gradient's six digits
+    int32_t ShapeFilled = 1;
+    int32_t NearestSampling = 0;
+    int32_t MovieSeek = -1;
+    int32_t MoviePlaying = -1;
+    int32_t MovieLoop = 0;
+    int32_t MovieVolume = 0;
+    int32_t MovieSpeed = 0;
+    std::vector<std::vector<int32_t>> Filters;         // code and four values each
+    std::vector<std::vector<int32_t>> PendingFilters;  // waiting for a new map screenshot
+    int32_t FilteredImage = -1;
+    int32_t UnfilteredImage = -1;
+    std::vector<int32_t> UnfilteredCells;
+    int32_t UseMask = 0;
+    int32_t SourceKind = 0;  // -1 a file; 1 map screenshot; 2 screenshot
+    int32_t ReloadPending = 0;
+    int32_t Cropped = 0;
+    int32_t CropX = 0, CropWidth = 0, CropY = 0, CropHeight = 0;
+    int32_t ImageWidth = 0, ImageHeight = 0;
+    int32_t LastOpacity = -1;
+    std::vector<int32_t> PreviousCells;  // cells before the latest image load
+    std::string CacheName;               // name registered with the image cache's purge marks
+    std::string FileName;  // name shown with (file, shape keyword, screenshot); "" for text
+    TextRenderer Text;     // a string picture's text (SourceText) and layout
 
     // Every field back to the value of a freshly built record (the constructor's only step).
     void ResetPicture();
-    // framesLeft -= TicksPerFrame; below 0 becomes -1.
+    // FramesLeft -= TicksPerFrame; below 0 becomes -1.
     void TickPictureFrames();
 };
 

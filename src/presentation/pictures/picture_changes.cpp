@@ -34,82 +34,82 @@ int32_t Shown(int32_t target, int32_t start, int32_t left, int32_t total) {
 }
 
 void Queue(Picture& p, std::vector<int32_t> args, std::string text, int32_t watch_type) {
-    p.queuedArgs.push_back(std::move(args));
+    p.QueuedArgs.push_back(std::move(args));
     std::vector<std::string> texts{std::move(text)};
     if (Game().globals.TestPlayFlag != 0 && DebugWindowIsOpen())
         texts.push_back(LogPictureWatch(p, watch_type));
-    p.queuedTexts.push_back(std::move(texts));
+    p.QueuedTexts.push_back(std::move(texts));
 }
 
 // Before a move sets new targets, the value shown now becomes the start of the new change.
 void RefreshStartValues(Picture& p) {
     p.TickPictureFrames();
-    if (p.framesLeft <= 0) {
-        if (p.cornerMode) {
-            p.startCornerX = p.cornerX;
-            p.startCornerY = p.cornerY;
+    if (p.FramesLeft <= 0) {
+        if (p.CornerMode) {
+            p.StartCornerX = p.CornerX;
+            p.StartCornerY = p.CornerY;
         } else {
-            p.startX = p.x;
-            p.startY = p.y;
+            p.StartX = p.X;
+            p.StartY = p.Y;
         }
-        p.startPattern = p.pattern;
-        p.startOpacity = p.opacity;
-        p.startBlend = p.blend;
-        p.startAngle = p.angle;
-        p.startZoomX = p.zoomX;
-        p.startZoomY = p.zoomY;
-        p.startRed = p.red;
-        p.startGreen = p.green;
-        p.startBlue = p.blue;
+        p.StartPattern = p.Pattern;
+        p.StartOpacity = p.Opacity;
+        p.StartBlend = p.Blend;
+        p.StartAngle = p.Angle;
+        p.StartZoomX = p.ZoomX;
+        p.StartZoomY = p.ZoomY;
+        p.StartRed = p.Red;
+        p.StartGreen = p.Green;
+        p.StartBlue = p.Blue;
     } else {
-        const int32_t left = p.framesLeft, total = std::max(p.frames, 1);
+        const int32_t left = p.FramesLeft, total = std::max(p.Frames, 1);
         auto now = [&](double target, double start) {
             return std::trunc(target + (start - target) * left / total);
         };
-        if (p.cornerMode) {
+        if (p.CornerMode) {
             for (size_t i = 0; i < 4; ++i) {
-                p.startCornerX[i] = now(p.cornerX[i], p.startCornerX[i]);
-                p.startCornerY[i] = now(p.cornerY[i], p.startCornerY[i]);
+                p.StartCornerX[i] = now(p.CornerX[i], p.StartCornerX[i]);
+                p.StartCornerY[i] = now(p.CornerY[i], p.StartCornerY[i]);
             }
         } else {
-            p.startX = now(p.x, p.startX);
-            p.startY = now(p.y, p.startY);
+            p.StartX = now(p.X, p.StartX);
+            p.StartY = now(p.Y, p.StartY);
         }
-        p.startOpacity = Shown(p.opacity, p.startOpacity, left, total);
-        p.startAngle = Shown(p.angle, p.startAngle, left, total);
-        p.startRed = Shown(p.red, p.startRed, left, total);
-        p.startGreen = Shown(p.green, p.startGreen, left, total);
-        p.startBlue = Shown(p.blue, p.startBlue, left, total);
-        p.startZoomX = p.zoomX + (p.startZoomX - p.zoomX) * left / total;
-        p.startZoomY = p.zoomY + (p.startZoomY - p.zoomY) * left / total;
+        p.StartOpacity = Shown(p.Opacity, p.StartOpacity, left, total);
+        p.StartAngle = Shown(p.Angle, p.StartAngle, left, total);
+        p.StartRed = Shown(p.Red, p.StartRed, left, total);
+        p.StartGreen = Shown(p.Green, p.StartGreen, left, total);
+        p.StartBlue = Shown(p.Blue, p.StartBlue, left, total);
+        p.StartZoomX = p.ZoomX + (p.StartZoomX - p.ZoomX) * left / total;
+        p.StartZoomY = p.ZoomY + (p.StartZoomY - p.ZoomY) * left / total;
     }
-    p.startOrigin = p.origin;
+    p.StartOrigin = p.Origin;
 }
 
 void SetMoveTargets(Picture& p, const MoveArgs& a) {
-    if (a.pattern != kKeepValue) p.pattern = a.pattern;
-    if (a.opacity != kKeepValue) p.opacity = a.opacity;
-    if (a.blend != kKeepBlend) p.blend = a.blend;
+    if (a.pattern != kKeepValue) p.Pattern = a.pattern;
+    if (a.opacity != kKeepValue) p.Opacity = a.opacity;
+    if (a.blend != kKeepBlend) p.Blend = a.blend;
     if (a.zoom_x != kKeepValue && a.zoom_y != kKeepValue) {
-        p.zoomX = a.zoom_x;
-        p.zoomY = a.zoom_y;
+        p.ZoomX = a.zoom_x;
+        p.ZoomY = a.zoom_y;
     }
-    if (a.angle != kKeepValue) p.angle = a.angle;
+    if (a.angle != kKeepValue) p.Angle = a.angle;
     if ((a.colour & kKeepColour) == 0) {
         const std::array<int32_t, 3> c = ColourOffsets(a.colour);
-        p.red = c[0];
-        p.green = c[1];
-        p.blue = c[2];
+        p.Red = c[0];
+        p.Green = c[1];
+        p.Blue = c[2];
     }
 }
 
 // The pattern check of a move; false after the message.
 bool MovePatternFits(Picture& p) {
-    if (p.isStringPicture) {
-        p.textRenderer.MeasureText(&p.cellWidth, &p.cellHeight);
+    if (p.IsStringPicture) {
+        p.Text.MeasureText(&p.CellWidth, &p.CellHeight);
         return true;
     }
-    if (p.isShapePicture) return true;
+    if (p.IsShapePicture) return true;
     return CheckPatternFits(p);
 }
 
@@ -224,21 +224,21 @@ void RunQueued(Picture& p, const std::vector<int32_t>& q, const std::string& tex
 }
 
 void RunDueCommands(Picture& p) {
-    if (p.queuedArgs.empty()) return;
+    if (p.QueuedArgs.empty()) return;
     const int32_t ticks = Game().globals.TicksPerFrame;
-    for (size_t i = 0; i < p.queuedArgs.size();) {
-        if (p.queuedArgs[i].empty() || p.queuedArgs[i][0] > 0) {
-            if (!p.queuedArgs[i].empty()) p.queuedArgs[i][0] -= ticks;
+    for (size_t i = 0; i < p.QueuedArgs.size();) {
+        if (p.QueuedArgs[i].empty() || p.QueuedArgs[i][0] > 0) {
+            if (!p.QueuedArgs[i].empty()) p.QueuedArgs[i][0] -= ticks;
             ++i;
             continue;
         }
         // The entry leaves the queue before it runs: a show it runs may queue again.
-        std::vector<int32_t> args = std::move(p.queuedArgs[i]);
+        std::vector<int32_t> args = std::move(p.QueuedArgs[i]);
         std::vector<std::string> texts =
-            i < p.queuedTexts.size() ? std::move(p.queuedTexts[i]) : std::vector<std::string>();
-        p.queuedArgs.erase(p.queuedArgs.begin() + std::ptrdiff_t(i));
-        if (i < p.queuedTexts.size())
-            p.queuedTexts.erase(p.queuedTexts.begin() + std::ptrdiff_t(i));
+            i < p.QueuedTexts.size() ? std::move(p.QueuedTexts[i]) : std::vector<std::string>();
+        p.QueuedArgs.erase(p.QueuedArgs.begin() + std::ptrdiff_t(i));
+        if (i < p.QueuedTexts.size())
+            p.QueuedTexts.erase(p.QueuedTexts.begin() + std::ptrdiff_t(i));
         RunQueued(p, args, texts.empty() ? std::string() : texts[0]);
         if (Game().globals.TestPlayFlag != 0 && DebugWindowIsOpen() && texts.size() > 1 &&
             !texts[1].empty()) {
@@ -264,29 +264,29 @@ void MovePicture(Picture& p, const MoveArgs& a) {
         return;
     }
     RefreshStartValues(p);
-    if (!p.cornerMode) {
-        p.x = a.relative ? p.startX + a.x : a.x;
-        p.y = a.relative ? p.startY + a.y : a.y;
+    if (!p.CornerMode) {
+        p.X = a.relative ? p.StartX + a.x : a.x;
+        p.Y = a.relative ? p.StartY + a.y : a.y;
     } else if (a.relative) {
         for (size_t i = 0; i < 4; ++i) {
-            p.cornerX[i] = p.startCornerX[i] + a.x;
-            p.cornerY[i] = p.startCornerY[i] + a.y;
+            p.CornerX[i] = p.StartCornerX[i] + a.x;
+            p.CornerY[i] = p.StartCornerY[i] + a.y;
         }
     } else {
         double sx = 0, sy = 0;
         for (size_t i = 0; i < 4; ++i) {
-            sx += p.startCornerX[i];
-            sy += p.startCornerY[i];
+            sx += p.StartCornerX[i];
+            sy += p.StartCornerY[i];
         }
         const double cx = std::trunc(sx * 0.25), cy = std::trunc(sy * 0.25);
         for (size_t i = 0; i < 4; ++i) {
-            p.cornerX[i] = p.startCornerX[i] + (a.x - cx);
-            p.cornerY[i] = p.startCornerY[i] + (a.y - cy);
+            p.CornerX[i] = p.StartCornerX[i] + (a.x - cx);
+            p.CornerY[i] = p.StartCornerY[i] + (a.y - cy);
         }
     }
     SetMoveTargets(p, a);
     if (!MovePatternFits(p)) return;
-    p.framesLeft = p.frames = a.frames;
+    p.FramesLeft = p.Frames = a.frames;
 }
 
 void MovePictureCorners(Picture& p, const std::array<int32_t, 8>& corners, const MoveArgs& a) {
@@ -296,57 +296,57 @@ void MovePictureCorners(Picture& p, const std::array<int32_t, 8>& corners, const
         Queue(p, std::move(entry), "", 1);
         return;
     }
-    if (p.isStringPicture || p.isShapePicture) {
+    if (p.IsStringPicture || p.IsShapePicture) {
         MoveArgs moved = a;
         moved.x = corners[0];
         moved.y = corners[1];
         MovePicture(p, moved);
         return;
     }
-    if (!p.cornerMode) {
+    if (!p.CornerMode) {
         auto h = [](int32_t o, double w) {
             return (o == 1 || o == 5 || o == 6) ? w / 2 : (o == 3 || o == 4) ? w : 0.0;
         };
         auto v = [](int32_t o, double hgt) {
             return o == 1 ? hgt / 2 : (o == 2 || o == 4 || o == 6) ? hgt : 0.0;
         };
-        const double tw = p.cellWidth * p.zoomX / 100, th = p.cellHeight * p.zoomY / 100;
-        const double t_left = p.x - h(p.origin, tw), t_top = p.y - v(p.origin, th);
+        const double tw = p.CellWidth * p.ZoomX / 100, th = p.CellHeight * p.ZoomY / 100;
+        const double t_left = p.X - h(p.Origin, tw), t_top = p.Y - v(p.Origin, th);
         double left = t_left, top = t_top, width = tw, height = th;
-        if (p.framesLeft != -1) {
-            const double sw = p.startCellWidth * p.startZoomX / 100,
-                         sh = p.startCellHeight * p.startZoomY / 100;
-            const double s_left = p.startX - h(p.startOrigin, sw),
-                         s_top = p.startY - v(p.startOrigin, sh);
-            const double k = double(std::max(p.framesLeft, 0)) / std::max(p.frames, 1);
+        if (p.FramesLeft != -1) {
+            const double sw = p.StartCellWidth * p.StartZoomX / 100,
+                         sh = p.StartCellHeight * p.StartZoomY / 100;
+            const double s_left = p.StartX - h(p.StartOrigin, sw),
+                         s_top = p.StartY - v(p.StartOrigin, sh);
+            const double k = double(std::max(p.FramesLeft, 0)) / std::max(p.Frames, 1);
             left = t_left + (s_left - t_left) * k;
             top = t_top + (s_top - t_top) * k;
-            width = (p.zoomX + (p.startZoomX - p.zoomX) * k) * p.cellWidth / 100;
-            height = (p.zoomY + (p.startZoomY - p.zoomY) * k) * p.cellHeight / 100;
+            width = (p.ZoomX + (p.StartZoomX - p.ZoomX) * k) * p.CellWidth / 100;
+            height = (p.ZoomY + (p.StartZoomY - p.ZoomY) * k) * p.CellHeight / 100;
         }
         const double r = Game().globals.WindowScale == 1 ? 0.5 : 0.0;
         const double L = std::trunc(left), T = std::trunc(top), R = std::trunc(left + width + r),
                      B = std::trunc(top + height + r);
-        p.cornerX = p.startCornerX = {L, R, L, R};
-        p.cornerY = p.startCornerY = {T, T, B, B};
-        p.screenLeft = L;
-        p.screenRight = R;
-        p.screenTop = T;
-        p.screenBottom = B;
-        p.cornerMode = 1;
+        p.CornerX = p.StartCornerX = {L, R, L, R};
+        p.CornerY = p.StartCornerY = {T, T, B, B};
+        p.ScreenLeft = L;
+        p.ScreenRight = R;
+        p.ScreenTop = T;
+        p.ScreenBottom = B;
+        p.CornerMode = 1;
     }
     RefreshStartValues(p);
     for (size_t i = 0; i < 4; ++i) {
-        p.cornerX[i] = (a.relative ? p.startCornerX[i] : 0) + corners[2 * i];
-        p.cornerY[i] = (a.relative ? p.startCornerY[i] : 0) + corners[2 * i + 1];
+        p.CornerX[i] = (a.relative ? p.StartCornerX[i] : 0) + corners[2 * i];
+        p.CornerY[i] = (a.relative ? p.StartCornerY[i] : 0) + corners[2 * i + 1];
     }
     SetMoveTargets(p, a);
     if (!MovePatternFits(p)) {
-        p.cornerMode = 0;
+        p.CornerMode = 0;
         return;
     }
-    p.framesLeft = p.frames = a.frames;
-    p.cornerMode = 1;
+    p.FramesLeft = p.Frames = a.frames;
+    p.CornerMode = 1;
 }
 
 void ErasePicture(Picture& p, int32_t frames, int32_t delay, int32_t colour) {
@@ -354,41 +354,41 @@ void ErasePicture(Picture& p, int32_t frames, int32_t delay, int32_t colour) {
         Queue(p, {delay, kQueuedErase, frames, colour}, "", 2);
         return;
     }
-    if (p.erasing) return;
-    p.framesLeft = p.frames = frames;
-    p.startRed = p.red;
-    p.startGreen = p.green;
-    p.startBlue = p.blue;
+    if (p.Erasing) return;
+    p.FramesLeft = p.Frames = frames;
+    p.StartRed = p.Red;
+    p.StartGreen = p.Green;
+    p.StartBlue = p.Blue;
     if ((colour & kKeepColour) == 0) {
         const std::array<int32_t, 3> c = ColourOffsets(colour);
-        p.red = c[0];
-        p.green = c[1];
-        p.blue = c[2];
+        p.Red = c[0];
+        p.Green = c[1];
+        p.Blue = c[2];
     }
-    p.erasing = 1;
+    p.Erasing = 1;
     if (frames <= 0) {
         ClearPictureFilterCopy(p);
-        p.erased = 1;
-        p.image = p.previousImage = 0;
+        p.Erased = 1;
+        p.Image = p.PreviousImage = 0;
     }
 }
 
 void DiscardPicture(Picture& p) {
-    MarkImagePurgeCandidate(0, p.number, p.fileName);
+    MarkImagePurgeCandidate(0, p.Number, p.FileName);
     ClearPictureFilterCopy(p);
-    p.erased = 1;
-    p.notShown = 1;
-    p.image = p.previousImage = 0;
+    p.Erased = 1;
+    p.NotShown = 1;
+    p.Image = p.PreviousImage = 0;
 }
 
 void UpdatePicture(Picture& p) {
     RunDueCommands(p);
-    if (p.isStringPicture) p.textRenderer.AdvanceTextReveal();
+    if (p.IsStringPicture) p.Text.AdvanceTextReveal();
     StepPictureEffects(p);
     StepPictureMovie(p);
-    if (p.erasing) {
-        p.framesLeft -= Game().globals.TicksPerFrame;
-        if (p.framesLeft <= 0) DiscardPicture(p);
+    if (p.Erasing) {
+        p.FramesLeft -= Game().globals.TicksPerFrame;
+        if (p.FramesLeft <= 0) DiscardPicture(p);
     } else {
         p.TickPictureFrames();
     }
@@ -396,10 +396,10 @@ void UpdatePicture(Picture& p) {
 
 std::string LogPictureWatch(const Picture& p, int32_t type) {
     const std::map<int32_t, int32_t>& watched = DebugWatches().PictureWatchSet;
-    if (!DebugWindowIsOpen() || watched.empty() || watched.count(p.number) == 0) return {};
+    if (!DebugWindowIsOpen() || watched.empty() || watched.count(p.Number) == 0) return {};
     static constexpr const char* kKinds[] = {"New", "Move", "Delete"};
     std::string kind = type >= 0 && type <= 2 ? LookupMessageText(kKinds[type]) : std::string();
     kind += "/" + LookupMessageText("D");
-    return FormatMessageText(LookupMessageText("# PictureWatch=> %d <%s>"), {p.number, kind}) +
+    return FormatMessageText(LookupMessageText("# PictureWatch=> %d <%s>"), {p.Number, kind}) +
            "\r\n    " + FormatOriginSuffix();
 }

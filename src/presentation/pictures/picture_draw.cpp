@@ -27,7 +27,7 @@ PictureView ViewOf(const Picture& p) {
     view.screen_height = g.ScreenHeight;
     view.data_version = g.DataVersion;
     view.software_mode = g.SoftwareModeFlag == 1;
-    if (p.followsScroll) {
+    if (p.FollowsScroll) {
         const Game_CurrentMap& map = CurrentMap();
         view.map_scroll_x = map.MapScrollX;
         view.map_scroll_y = map.MapScrollY;
@@ -44,9 +44,9 @@ void DrawPass(Picture& p, const PictureGeometry& geo, int32_t scale, int32_t dat
     kit::Graphics& gfx = kit::Gfx();
     switch (geo.placement) {
         case PicturePlacement::kText:
-            p.textRenderer.OriginX = geo.text_x;
-            p.textRenderer.OriginY = geo.text_y;
-            DrawText(p.textRenderer, true, geo.text_angle, geo.text_scale_x, geo.text_scale_y);
+            p.Text.OriginX = geo.text_x;
+            p.Text.OriginY = geo.text_y;
+            DrawText(p.Text, true, geo.text_angle, geo.text_scale_x, geo.text_scale_y);
             return;
         case PicturePlacement::kShape:
             DrawPictureShape(p, geo.left, geo.top, geo.right, geo.bottom, geo.angle);
@@ -54,11 +54,11 @@ void DrawPass(Picture& p, const PictureGeometry& geo, int32_t scale, int32_t dat
         default:
             break;
     }
-    int32_t cell = p.cells[size_t(geo.pattern - 1)];
+    int32_t cell = p.Cells[size_t(geo.pattern - 1)];
     // A cut-out is a view made for this draw alone.
     kit::OwnedImage cropped;
-    if (p.cropped) {
-        cropped.Reset(gfx.DeriveImage(cell, p.cropX, p.cropY, p.cropWidth, p.cropHeight));
+    if (p.Cropped) {
+        cropped.Reset(gfx.DeriveImage(cell, p.CropX, p.CropY, p.CropWidth, p.CropHeight));
         if (cropped.has_image()) cell = cropped.get();
     }
     const std::array<double, 4>& qx = geo.quad_x;
@@ -89,59 +89,59 @@ void DrawPass(Picture& p, const PictureGeometry& geo, int32_t scale, int32_t dat
 }  // namespace
 
 void DrawPicture(Picture& p, bool draw) {
-    if (p.erased || p.notShown) return;
-    if (p.frames < 1) p.frames = 1;
+    if (p.Erased || p.NotShown) return;
+    if (p.Frames < 1) p.Frames = 1;
 
     // A map screenshot picture takes its image again after a new capture.
-    if (p.sourceKind == 1 && !p.isStringPicture && !p.isShapePicture && p.reloadPending == 1) {
-        p.reloadPending = 0;
-        LoadPictureImage(p, p.divisionsX, p.divisionsY, p.fileName);
-        if (p.cropped) {
-            p.cellWidth = std::min(p.cellWidth, p.cropWidth);
-            p.cellHeight = std::min(p.cellHeight, p.cropHeight);
+    if (p.SourceKind == 1 && !p.IsStringPicture && !p.IsShapePicture && p.ReloadPending == 1) {
+        p.ReloadPending = 0;
+        LoadPictureImage(p, p.DivisionsX, p.DivisionsY, p.FileName);
+        if (p.Cropped) {
+            p.CellWidth = std::min(p.CellWidth, p.CropWidth);
+            p.CellHeight = std::min(p.CellHeight, p.CropHeight);
         }
-        for (const std::vector<int32_t>& filter : p.pendingFilters) ApplyPictureFilter(p, filter);
-        p.pendingFilters.clear();
+        for (const std::vector<int32_t>& filter : p.PendingFilters) ApplyPictureFilter(p, filter);
+        p.PendingFilters.clear();
     }
-    const bool fading_out = p.erasing && !p.erased;
+    const bool fading_out = p.Erasing && !p.Erased;
     if (fading_out) {
-        p.startX = p.x;
-        p.startY = p.y;
-        p.startZoomX = p.zoomX;
-        p.startZoomY = p.zoomY;
-        p.startAngle = p.angle;
-        p.startCornerX = p.cornerX;
-        p.startCornerY = p.cornerY;
+        p.StartX = p.X;
+        p.StartY = p.Y;
+        p.StartZoomX = p.ZoomX;
+        p.StartZoomY = p.ZoomY;
+        p.StartAngle = p.Angle;
+        p.StartCornerX = p.CornerX;
+        p.StartCornerY = p.CornerY;
     }
     const PictureView view = ViewOf(p);
     const PictureGeometry geo = ComputePictureGeometry(p, view);
     if (geo.follows_scroll) {
-        p.loopShiftX = geo.loop_shift_x;
-        p.loopShiftY = geo.loop_shift_y;
+        p.LoopShiftX = geo.loop_shift_x;
+        p.LoopShiftY = geo.loop_shift_y;
     }
     if (geo.has_screen_corners) {
-        p.screenCornerX = geo.screen_corner_x;
-        p.screenCornerY = geo.screen_corner_y;
+        p.ScreenCornerX = geo.screen_corner_x;
+        p.ScreenCornerY = geo.screen_corner_y;
     }
-    p.screenLeft = geo.screen_left;
-    p.screenRight = geo.screen_right;
-    p.screenTop = geo.screen_top;
-    p.screenBottom = geo.screen_bottom;
+    p.ScreenLeft = geo.screen_left;
+    p.ScreenRight = geo.screen_right;
+    p.ScreenTop = geo.screen_top;
+    p.ScreenBottom = geo.screen_bottom;
     if (!geo.visible || !draw) return;
 
     kit::Graphics& gfx = kit::Gfx();
-    SetMaskEnabled(p.useMask);
+    SetMaskEnabled(p.UseMask);
     // A picture leaves the plain blend and full brightness behind, and the game's sampling when
     // it asked for its own.
     kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlendAndBrightness);
-    if (p.nearestSampling == 1) {
+    if (p.NearestSampling == 1) {
         gfx.SetSampling(kit::Sampling::kNearest);
         plain.LeaveSampling(Game().globals.DrawFilterMode == 1 ? kit::Sampling::kBilinear
                                                                : kit::Sampling::kNearest);
     }
     const kit::BlendMode mode =
-        p.blend >= 0 && p.blend <= 4 ? kPictureBlendModes[p.blend] : kit::BlendMode::kAlpha;
-    p.lastOpacity = geo.opacity;
+        p.Blend >= 0 && p.Blend <= 4 ? kPictureBlendModes[p.Blend] : kit::BlendMode::kAlpha;
+    p.LastOpacity = geo.opacity;
     gfx.SetBlendMode(mode, geo.opacity);
     // A picture below 0 is drawn inside the map scene, and the screen tone's pass over the
     // finished scene darkens it with the rest: a factor of its own here would darken it twice.

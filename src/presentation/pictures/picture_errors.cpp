@@ -6,12 +6,12 @@
 #include "messages/message_dictionary.h"
 
 bool CheckPatternFits(const Picture& p) {
-    if (p.cells.empty() || p.pattern <= int32_t(p.cells.size())) return true;
+    if (p.Cells.empty() || p.Pattern <= int32_t(p.Cells.size())) return true;
     ShowErrorScreen(true,
                     FormatMessageText(
                         LookupMessageText(
                             "ｴﾗｰ【ピクチャ】パターン番号が大きすぎます！ >ID%d パターン%d(Max%d)"),
-                        {p.number, p.pattern, int32_t(p.cells.size())}),
+                        {p.Number, p.Pattern, int32_t(p.Cells.size())}),
                     LookupMessageText("※ディレイが設定されていた場合は、↓の位置とは異なります"),
                     FormatProcessingLocation());
     return false;

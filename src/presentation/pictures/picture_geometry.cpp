@@ -56,45 +56,45 @@ int32_t Channel(int32_t packed, int shift) {
 Effects EvaluateEffects(const Picture& p) {
     Effects e;
     const int shifts[3] = {16, 8, 0};
-    if (p.flashLeft >= 1) {
+    if (p.FlashLeft >= 1) {
         for (int c = 0; c < 3; ++c)
-            e.colour[c] = int32_t(2.55 * (Channel(p.flashColor, shifts[c]) - 100) * 2 *
-                                  p.flashLeft / std::max(p.flashFrames, 1));
+            e.colour[c] = int32_t(2.55 * (Channel(p.FlashColor, shifts[c]) - 100) * 2 *
+                                  p.FlashLeft / std::max(p.FlashFrames, 1));
     }
-    if (p.pulseLeft >= 1) {
-        const int32_t half = p.pulseFrames / 2;
+    if (p.PulseLeft >= 1) {
+        const int32_t half = p.PulseFrames / 2;
         if (half > 0) {
-            const double weight = double(half - std::abs(p.pulseLeft - half)) / half;
+            const double weight = double(half - std::abs(p.PulseLeft - half)) / half;
             for (int c = 0; c < 3; ++c)
-                e.colour[c] += int32_t(2.55 * (Channel(p.pulseColor, shifts[c]) - 100) * weight);
+                e.colour[c] += int32_t(2.55 * (Channel(p.PulseColor, shifts[c]) - 100) * weight);
         }
     }
     for (int c = 0; c < 3; ++c)
-        e.colour[c] = int32_t(e.colour[c] + 2.55 * (ShownChannel(p.tint, shifts[c]) - 100) * 2);
-    if (p.cyclePeriod >= 1 && (p.cycleMode == 0 || p.cycleMode == 1)) {
-        const double phase = p.cycleMode == 0 ? std::abs(p.cycleCounter - p.cyclePeriod)
-                                              : double(p.cyclePeriod - p.cycleCounter);
+        e.colour[c] = int32_t(e.colour[c] + 2.55 * (ShownChannel(p.Tint, shifts[c]) - 100) * 2);
+    if (p.CyclePeriod >= 1 && (p.CycleMode == 0 || p.CycleMode == 1)) {
+        const double phase = p.CycleMode == 0 ? std::abs(p.CycleCounter - p.CyclePeriod)
+                                              : double(p.CyclePeriod - p.CycleCounter);
         for (int c = 0; c < 3; ++c)
-            e.colour[c] = int32_t(e.colour[c] + 2.55 * (Channel(p.cycleColor, shifts[c]) - 100) *
-                                                    2 * phase / p.cyclePeriod);
+            e.colour[c] = int32_t(e.colour[c] + 2.55 * (Channel(p.CycleColor, shifts[c]) - 100) *
+                                                    2 * phase / p.CyclePeriod);
     }
-    e.dx = p.offset.Shown(0);
-    e.dy = p.offset.Shown(1);
-    if (p.shakeCount >= 1 && p.shakePeriod != 0) {
-        const int32_t sign = p.shakeCount % 2 == 1 ? 1 : -1;
+    e.dx = p.Offset.Shown(0);
+    e.dy = p.Offset.Shown(1);
+    if (p.ShakeCount >= 1 && p.ShakePeriod != 0) {
+        const int32_t sign = p.ShakeCount % 2 == 1 ? 1 : -1;
         auto shake = [&](int32_t amplitude) {
-            if (p.shakeCounter < p.shakePeriod)
-                return amplitude * p.shakeCounter / p.shakePeriod * sign;
-            return (amplitude - amplitude * (p.shakeCounter - p.shakePeriod) / p.shakePeriod) *
+            if (p.ShakeCounter < p.ShakePeriod)
+                return amplitude * p.ShakeCounter / p.ShakePeriod * sign;
+            return (amplitude - amplitude * (p.ShakeCounter - p.ShakePeriod) / p.ShakePeriod) *
                    sign;
         };
-        e.dx += shake(p.shakeAmplitudeX);
-        e.dy += shake(p.shakeAmplitudeY);
+        e.dx += shake(p.ShakeAmplitudeX);
+        e.dy += shake(p.ShakeAmplitudeY);
     }
-    if (!(p.pointZoom.value[2] == 100 && p.pointZoom.start[2] == 100)) {
-        e.a = p.pointZoom.Shown(0);
-        e.b = p.pointZoom.Shown(1);
-        e.point = p.pointZoom.Shown(2);
+    if (!(p.PointZoom.value[2] == 100 && p.PointZoom.start[2] == 100)) {
+        e.a = p.PointZoom.Shown(0);
+        e.b = p.PointZoom.Shown(1);
+        e.point = p.PointZoom.Shown(2);
     }
     return e;
 }
@@ -144,45 +144,45 @@ PictureGeometry& Placed(PictureGeometry& geo, PicturePlacement kind, double l, d
 }  // namespace
 
 PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view) {
-    const int32_t left = std::max(p.framesLeft, 0), total = p.frames;
+    const int32_t left = std::max(p.FramesLeft, 0), total = p.Frames;
     const int32_t scale = view.scale;
-    const bool fading_out = p.erasing && !p.erased;
+    const bool fading_out = p.Erasing && !p.Erased;
     PictureGeometry geo;
 
-    State target{std::trunc(p.x), std::trunc(p.y), p.zoomX,     p.zoomY,     p.angle,
-                 p.opacity,       p.origin,        p.cellWidth, p.cellHeight};
-    State start{std::trunc(p.startX), std::trunc(p.startY), p.startZoomX,
-                p.startZoomY,         p.startAngle,         p.startOpacity,
-                p.startOrigin,        p.startCellWidth,     p.startCellHeight};
+    State target{std::trunc(p.X), std::trunc(p.Y), p.ZoomX,     p.ZoomY,     p.Angle,
+                 p.Opacity,       p.Origin,        p.CellWidth, p.CellHeight};
+    State start{std::trunc(p.StartX), std::trunc(p.StartY), p.StartZoomX,
+                p.StartZoomY,         p.StartAngle,         p.StartOpacity,
+                p.StartOrigin,        p.StartCellWidth,     p.StartCellHeight};
     std::array<double, 4> cx{}, cy{}, scx{}, scy{};
     for (size_t i = 0; i < 4; ++i) {
-        cx[i] = std::trunc(p.cornerX[i]);
-        cy[i] = std::trunc(p.cornerY[i]);
-        scx[i] = std::trunc(p.startCornerX[i]);
-        scy[i] = std::trunc(p.startCornerY[i]);
+        cx[i] = std::trunc(p.CornerX[i]);
+        cy[i] = std::trunc(p.CornerY[i]);
+        scx[i] = std::trunc(p.StartCornerX[i]);
+        scy[i] = std::trunc(p.StartCornerY[i]);
     }
 
     const Effects e = EvaluateEffects(p);
-    if (p.zoomFactorActive) {
-        const double fx = p.zoomFactor.Shown(0) / 100.0;
-        const double fy = p.zoomFactor.Shown(1) / 100.0;
+    if (p.ZoomFactorActive) {
+        const double fx = p.ZoomFactor.Shown(0) / 100.0;
+        const double fy = p.ZoomFactor.Shown(1) / 100.0;
         target.zoom_x *= fx;
         start.zoom_x *= fx;
         target.zoom_y *= fy;
         start.zoom_y *= fy;
     }
-    if (p.zoomPulsePeriod != 0 && p.zoomPulseCounter >= 0) {
-        const int32_t pulse = p.zoomPulsePeriod - std::abs(p.zoomPulseCounter - p.zoomPulsePeriod);
-        const int32_t ax = p.zoomPulseX * pulse / p.zoomPulsePeriod;
-        const int32_t ay = p.zoomPulseY * pulse / p.zoomPulsePeriod;
+    if (p.ZoomPulsePeriod != 0 && p.ZoomPulseCounter >= 0) {
+        const int32_t pulse = p.ZoomPulsePeriod - std::abs(p.ZoomPulseCounter - p.ZoomPulsePeriod);
+        const int32_t ax = p.ZoomPulseX * pulse / p.ZoomPulsePeriod;
+        const int32_t ay = p.ZoomPulseY * pulse / p.ZoomPulsePeriod;
         target.zoom_x += ax;
         start.zoom_x += ax;
         target.zoom_y += ay;
         start.zoom_y += ay;
     }
-    if (p.offsetsActive) {
-        const int32_t angle_offset = p.angleOffset.Shown(0);
-        const int32_t opacity_offset = p.opacityOffset.Shown(0);
+    if (p.OffsetsActive) {
+        const int32_t angle_offset = p.AngleOffset.Shown(0);
+        const int32_t opacity_offset = p.OpacityOffset.Shown(0);
         target.angle += angle_offset;
         start.angle += angle_offset;
         target.opacity += opacity_offset;
@@ -191,9 +191,9 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
     const int32_t angle_now = Lerp(target.angle, start.angle, left, total);
     const double zoom_x_now = LerpD(target.zoom_x, start.zoom_x, left, total);
     const double zoom_y_now = LerpD(target.zoom_y, start.zoom_y, left, total);
-    if (p.pivotActive) {
+    if (p.PivotActive) {
         const double theta = angle_now * kPi / 1800;
-        const double ox = p.pivot.Shown(0), oy = p.pivot.Shown(1);
+        const double ox = p.Pivot.Shown(0), oy = p.Pivot.Shown(1);
         const double dx = std::trunc(
             (ox * zoom_x_now * std::cos(theta) - oy * zoom_y_now * std::sin(theta)) / 100);
         const double dy = std::trunc(
@@ -213,11 +213,11 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
     const bool static_angle = target.angle == start.angle && target.angle % 3600 == 0;
     using enum PicturePlacement;
     PicturePlacement kind;
-    if (p.isShapePicture)
+    if (p.IsShapePicture)
         kind = kShape;
-    else if (p.isStringPicture)
+    else if (p.IsStringPicture)
         kind = kText;
-    else if (p.cornerMode)
+    else if (p.CornerMode)
         kind = kCorners;
     else if (static_angle)
         kind = kStatic;
@@ -246,12 +246,12 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
         }
         case kShape: {
             const BoxCorner tb =
-                OriginBox(target.origin, target.x, target.y, p.divisionsX * target.zoom_x / 100,
-                          p.divisionsY * target.zoom_y / 100);
+                OriginBox(target.origin, target.x, target.y, p.DivisionsX * target.zoom_x / 100,
+                          p.DivisionsY * target.zoom_y / 100);
             const BoxCorner sb =
-                OriginBox(start.origin, start.x, start.y, p.divisionsX * start.zoom_x / 100,
-                          p.divisionsY * start.zoom_y / 100);
-            const double w = zoom_x_now * p.divisionsX / 100, h = zoom_y_now * p.divisionsY / 100;
+                OriginBox(start.origin, start.x, start.y, p.DivisionsX * start.zoom_x / 100,
+                          p.DivisionsY * start.zoom_y / 100);
+            const double w = zoom_x_now * p.DivisionsX / 100, h = zoom_y_now * p.DivisionsY / 100;
             l = std::trunc(LerpD(tb.left + kBias, sb.left + kBias, left, total)) - kBias;
             t = std::trunc(LerpD(tb.top + kBias, sb.top + kBias, left, total)) - kBias;
             const int32_t o = target.origin;
@@ -267,7 +267,7 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
                 b = y_now;
             else
                 b = std::trunc(t + h + (o == 0 ? 0.5 : 0) + kBias) - kBias;
-            if (p.shapeType < 0) {
+            if (p.ShapeType < 0) {
                 if (l > r) std::swap(l, r);
                 if (t > b) std::swap(t, b);
             }
@@ -328,9 +328,9 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
         }
     }
 
-    geo.follows_scroll = p.followsScroll != 0;
+    geo.follows_scroll = p.FollowsScroll != 0;
     const int32_t map_w = view.map_width, map_h = view.map_height;
-    if (p.followsScroll) {
+    if (p.FollowsScroll) {
         const int32_t sx = view.map_scroll_x / 4, sy = view.map_scroll_y / 4;
         if (kind == kText) {
             origin_x -= float(view.map_scroll_x * scale / 4);
@@ -385,7 +385,7 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
             }
         }
     }
-    if (kind == kCorners && p.followsScroll) {
+    if (kind == kCorners && p.FollowsScroll) {
         double mean_x = std::trunc((qx[0] + qx[1] + qx[2] + qx[3]) / 4);
         double mean_y = std::trunc((qy[0] + qy[1] + qy[2] + qy[3]) / 4);
         Wrap(mean_x, map_w, map_w, view.screen_width, view.loops_horizontally, geo.loop_shift_x,
@@ -421,9 +421,9 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
     }
 
     int32_t pattern = 0;
-    if (!p.isStringPicture && !p.isShapePicture) {
-        pattern = p.animStepFrames > 0 ? p.animPattern : p.pattern;
-        pattern = std::min(pattern, int32_t(p.cells.size()));
+    if (!p.IsStringPicture && !p.IsShapePicture) {
+        pattern = p.AnimStepFrames > 0 ? p.AnimPattern : p.Pattern;
+        pattern = std::min(pattern, int32_t(p.Cells.size()));
         if (pattern < 1)
             return Placed(geo, kind, l, t, r, b, qx, qy, origin_x, origin_y, theta, zoom_x_now,
                           zoom_y_now);
@@ -450,11 +450,11 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
     geo.pattern = pattern;
     geo.opacity = int32_t(target.opacity + double(start.opacity - target.opacity) * left / total);
     if (fading_out) geo.opacity = int32_t(double(left) * target.opacity / total);
-    const int32_t colour_now[3] = {Lerp(p.red, p.startRed, left, total),
-                                   Lerp(p.green, p.startGreen, left, total),
-                                   Lerp(p.blue, p.startBlue, left, total)};
-    const int32_t targets[3] = {p.red, p.green, p.blue};
-    const int32_t starts[3] = {p.startRed, p.startGreen, p.startBlue};
+    const int32_t colour_now[3] = {Lerp(p.Red, p.StartRed, left, total),
+                                   Lerp(p.Green, p.StartGreen, left, total),
+                                   Lerp(p.Blue, p.StartBlue, left, total)};
+    const int32_t targets[3] = {p.Red, p.Green, p.Blue};
+    const int32_t starts[3] = {p.StartRed, p.StartGreen, p.StartBlue};
     for (int c = 0; c < 3; ++c) {
         geo.brightness[size_t(c)] = std::min(255, colour_now[c] + 255 + e.colour[c]);
         geo.additive_brightness[size_t(c)] = std::max(0, colour_now[c] + e.colour[c]);

@@ -138,11 +138,11 @@ bool LoadPictureImage(Picture& p, int32_t across, int32_t down, const std::strin
         const bool loops = movie && (path.find("_loop.") != std::string::npos ||
                                      path.find("_LOOP.") != std::string::npos);
         if (movie) {
-            p.movieLoop = loops ? 1 : 0;
-            p.movieSeek = 0;
-            p.moviePlaying = 1;
-            p.movieVolume = 100;
-            p.movieSpeed = 100;
+            p.MovieLoop = loops ? 1 : 0;
+            p.MovieSeek = 0;
+            p.MoviePlaying = 1;
+            p.MovieVolume = 100;
+            p.MovieSpeed = 100;
             StartMoviePicture(image, Game().state.VolumeCorrections[0]);
         }
         int w = 0, h = 0;
@@ -159,29 +159,29 @@ bool LoadPictureImage(Picture& p, int32_t across, int32_t down, const std::strin
         if (int64_t(entry.Cells.size()) != int64_t(across) * down) used_across = used_down = 1;
     }
     const ImageCacheEntry& entry = GetImageCache().Entries[size_t(entry_index)];
-    p.image = entry.Image.get();
-    p.previousCells = p.cells;
-    p.cells = kit::HandlesOf(entry.Cells);
-    p.startCellWidth = p.cellWidth;
-    p.startCellHeight = p.cellHeight;
-    p.imageWidth = entry.Width;
-    p.imageHeight = entry.Height;
-    p.cellWidth = entry.CellWidth;
-    p.cellHeight = entry.CellHeight;
-    p.isMovie = (entry.Flags & kImageIsMovie) != 0 ? 1 : 0;
-    p.movieLoop = (entry.Flags & kMovieLoops) != 0 ? 1 : 0;
-    p.shapeType = -1;
-    p.shapeFilled = 1;
-    p.divisionsX = used_across;
-    p.divisionsY = used_down;
+    p.Image = entry.Image.get();
+    p.PreviousCells = p.Cells;
+    p.Cells = kit::HandlesOf(entry.Cells);
+    p.StartCellWidth = p.CellWidth;
+    p.StartCellHeight = p.CellHeight;
+    p.ImageWidth = entry.Width;
+    p.ImageHeight = entry.Height;
+    p.CellWidth = entry.CellWidth;
+    p.CellHeight = entry.CellHeight;
+    p.IsMovie = (entry.Flags & kImageIsMovie) != 0 ? 1 : 0;
+    p.MovieLoop = (entry.Flags & kMovieLoops) != 0 ? 1 : 0;
+    p.ShapeType = -1;
+    p.ShapeFilled = 1;
+    p.DivisionsX = used_across;
+    p.DivisionsY = used_down;
     return true;
 }
 
 void CutPictureCells(Picture& p) {
-    if (p.sourceKind < 1) return;
+    if (p.SourceKind < 1) return;
     const SystemState& s = Game().state;
-    const int32_t capture = p.sourceKind == 1   ? s.MapScreenshotImage
-                            : p.sourceKind == 2 ? s.ScreenshotImage
+    const int32_t capture = p.SourceKind == 1   ? s.MapScreenshotImage
+                            : p.SourceKind == 2 ? s.ScreenshotImage
                                                 : -1;
     if (capture < 0) return;
     // Every entry of the name is a view of the same capture: all are renewed, so that no picture
@@ -190,17 +190,17 @@ void CutPictureCells(Picture& p) {
     const ImageCacheEntry* shown = nullptr;
     for (size_t i = 0; i < entries.size(); ++i) {
         const ImageCacheEntry& entry = entries[i];
-        if (entry.Name != p.fileName || !RenewCachedView(int32_t(i), capture)) continue;
+        if (entry.Name != p.FileName || !RenewCachedView(int32_t(i), capture)) continue;
         const bool cut_as_shown =
-            int64_t(entry.Cells.size()) == int64_t(p.divisionsX) * p.divisionsY &&
-            entry.CellWidth == entry.Width / std::max(p.divisionsX, 1) &&
-            entry.CellHeight == entry.Height / std::max(p.divisionsY, 1);
+            int64_t(entry.Cells.size()) == int64_t(p.DivisionsX) * p.DivisionsY &&
+            entry.CellWidth == entry.Width / std::max(p.DivisionsX, 1) &&
+            entry.CellHeight == entry.Height / std::max(p.DivisionsY, 1);
         if (!shown && cut_as_shown) shown = &entry;
     }
     // A picture always keeps its entry in the cache; without one it keeps what it has.
     if (!shown) return;
-    p.image = shown->Image.get();
-    p.cells = kit::HandlesOf(shown->Cells);
+    p.Image = shown->Image.get();
+    p.Cells = kit::HandlesOf(shown->Cells);
 }
 
 bool LoadPictureImageUncached(Picture& p, int32_t across, int32_t down, const std::string& name) {
@@ -212,20 +212,20 @@ bool LoadPictureImageUncached(Picture& p, int32_t across, int32_t down, const st
     int w = 0, h = 0;
     kit::Gfx().GetImageSize(image, &w, &h);
     CheckDivisions(across, down, w, h);
-    p.image = image;
-    p.previousCells = p.cells;
-    p.startCellWidth = p.cellWidth;
-    p.startCellHeight = p.cellHeight;
-    p.imageWidth = w;
-    p.imageHeight = h;
-    p.cellWidth = w / std::max(across, 1);
-    p.cellHeight = h / std::max(down, 1);
-    p.cells = CutOwnCells(image, across, down, p.cellWidth, p.cellHeight);
-    p.isMovie = movie ? 1 : 0;
-    p.shapeType = -1;
-    p.shapeFilled = 1;
-    p.divisionsX = across;
-    p.divisionsY = down;
+    p.Image = image;
+    p.PreviousCells = p.Cells;
+    p.StartCellWidth = p.CellWidth;
+    p.StartCellHeight = p.CellHeight;
+    p.ImageWidth = w;
+    p.ImageHeight = h;
+    p.CellWidth = w / std::max(across, 1);
+    p.CellHeight = h / std::max(down, 1);
+    p.Cells = CutOwnCells(image, across, down, p.CellWidth, p.CellHeight);
+    p.IsMovie = movie ? 1 : 0;
+    p.ShapeType = -1;
+    p.ShapeFilled = 1;
+    p.DivisionsX = across;
+    p.DivisionsY = down;
     return true;
 }
 

@@ -33,9 +33,9 @@ void StartMoviePicture(int32_t image, int32_t bgm_master_volume) {
 
 void RestartPictureMovie(Picture& p) {
     kit::MoviePlayer& movies = kit::Movies();
-    if (!movies.IsMovie(p.image)) return;
-    movies.Seek(p.image, 0);
-    movies.Play(p.image);
+    if (!movies.IsMovie(p.Image)) return;
+    movies.Seek(p.Image, 0);
+    movies.Play(p.Image);
 }
 
 void ChangePictureMovie(Picture& p, int code, int32_t p1) {
@@ -43,23 +43,23 @@ void ChangePictureMovie(Picture& p, int code, int32_t p1) {
     switch (code) {
         case 18:
             if (p1 > 0) {
-                movies.SetRate(p.image, p1 * 0.01);
-                movies.Play(p.image);
-                p.movieSpeed = p1;
-                p.moviePlaying = 1;
+                movies.SetRate(p.Image, p1 * 0.01);
+                movies.Play(p.Image);
+                p.MovieSpeed = p1;
+                p.MoviePlaying = 1;
             } else {
-                movies.Pause(p.image);
-                p.movieSpeed = 0;
-                p.moviePlaying = 0;
+                movies.Pause(p.Image);
+                p.MovieSpeed = 0;
+                p.MoviePlaying = 0;
             }
             return;
         case 19:
-            movies.Seek(p.image, p1);
-            p.movieSeek = p1;
+            movies.Seek(p.Image, p1);
+            p.MovieSeek = p1;
             return;
         case 20:
-            movies.SetVolume(p.image, MovieVolume(p1, Game().state.VolumeCorrections[0]));
-            p.movieVolume = p1;
+            movies.SetVolume(p.Image, MovieVolume(p1, Game().state.VolumeCorrections[0]));
+            p.MovieVolume = p1;
             return;
         default:
             return;
@@ -67,27 +67,27 @@ void ChangePictureMovie(Picture& p, int code, int32_t p1) {
 }
 
 void StepPictureMovie(Picture& p) {
-    if (p.movieStateSaved != 1 && !p.isMovie) return;  // most pictures: nothing to step
+    if (p.MovieStateSaved != 1 && !p.IsMovie) return;  // most pictures: nothing to step
     kit::MoviePlayer& movies = kit::Movies();
-    if (p.movieStateSaved == 1) {
-        p.movieStateSaved = 0;
-        movies.Seek(p.image, p.movieSeek);
-        movies.SetRate(p.image, p.movieSpeed * 0.01);
-        movies.SetVolume(p.image, MovieVolume(p.movieVolume, Game().state.VolumeCorrections[0]));
-        if (p.moviePlaying == 1)
-            movies.Play(p.image);
+    if (p.MovieStateSaved == 1) {
+        p.MovieStateSaved = 0;
+        movies.Seek(p.Image, p.MovieSeek);
+        movies.SetRate(p.Image, p.MovieSpeed * 0.01);
+        movies.SetVolume(p.Image, MovieVolume(p.MovieVolume, Game().state.VolumeCorrections[0]));
+        if (p.MoviePlaying == 1)
+            movies.Play(p.Image);
         else
-            movies.Pause(p.image);
+            movies.Pause(p.Image);
     }
-    if (!p.isMovie) return;
-    const bool was_playing = p.moviePlaying == 1;
-    p.movieSeek = movies.Position(p.image);
-    p.moviePlaying = movies.Playing(p.image) ? 1 : 0;
-    if (p.movieLoop == 1 && was_playing && p.moviePlaying == 0) {
-        movies.Seek(p.image, 0);
-        p.movieSeek = 0;
-        movies.Play(p.image);
-        p.moviePlaying = 1;
+    if (!p.IsMovie) return;
+    const bool was_playing = p.MoviePlaying == 1;
+    p.MovieSeek = movies.Position(p.Image);
+    p.MoviePlaying = movies.Playing(p.Image) ? 1 : 0;
+    if (p.MovieLoop == 1 && was_playing && p.MoviePlaying == 0) {
+        movies.Seek(p.Image, 0);
+        p.MovieSeek = 0;
+        movies.Play(p.Image);
+        p.MoviePlaying = 1;
     }
 }
 
@@ -97,11 +97,11 @@ void AdvancePictureMovies() {
 
 int32_t MoviePicturePosition(const Picture& p) {
     const kit::MoviePlayer& movies = kit::Movies();
-    const int32_t position = movies.Position(p.image), length = movies.Length(p.image);
-    if (p.moviePlaying == 0 && length > 0 && length - position <= 24) return length;
+    const int32_t position = movies.Position(p.Image), length = movies.Length(p.Image);
+    if (p.MoviePlaying == 0 && length > 0 && length - position <= 24) return length;
     return position;
 }
 
 int32_t MoviePictureLength(const Picture& p) {
-    return kit::Movies().Length(p.image);
+    return kit::Movies().Length(p.Image);
 }

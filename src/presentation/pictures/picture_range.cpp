@@ -27,18 +27,18 @@ constexpr int32_t kRangeWarning = 10000;
 
 void RecordShown(Picture& p) {
     const RunControl& run = Game().run;
-    p.shownMapId = CurrentMap().MapId;
-    p.shownMapEventId = run.RunningMapEventId;
-    p.shownCommonEventId = run.RunningCommonEventId;
-    p.shownLine = run.RunningLine;
+    p.ShownMapId = CurrentMap().MapId;
+    p.ShownMapEventId = run.RunningMapEventId;
+    p.ShownCommonEventId = run.RunningCommonEventId;
+    p.ShownLine = run.RunningLine;
 }
 
 void RecordMoved(Picture& p) {
     const RunControl& run = Game().run;
-    p.movedMapId = CurrentMap().MapId;
-    p.movedMapEventId = run.RunningMapEventId;
-    p.movedCommonEventId = run.RunningCommonEventId;
-    p.movedLine = run.RunningLine;
+    p.MovedMapId = CurrentMap().MapId;
+    p.MovedMapEventId = run.RunningMapEventId;
+    p.MovedCommonEventId = run.RunningCommonEventId;
+    p.MovedLine = run.RunningLine;
 }
 
 // Shows on every number of the range, inserting the records that are missing.
@@ -56,9 +56,9 @@ void ShowOverRange(PictureList& list, int32_t first, int32_t last, Show&& show) 
     size_t i = size_t(list.FindPicture(first));
     for (int64_t n = first; n <= last && !stop.Reached(); ++n, ++i) {
         list.indexedCount = int32_t(list.pictures.size());
-        if (i >= list.pictures.size() || list.pictures[i].number != n) {
+        if (i >= list.pictures.size() || list.pictures[i].Number != n) {
             list.pictures.insert(list.pictures.begin() + std::ptrdiff_t(i), Picture());
-            list.pictures[i].number = int32_t(n);
+            list.pictures[i].Number = int32_t(n);
         }
         show(list.pictures[i]);
         RecordShown(list.pictures[i]);
@@ -71,7 +71,7 @@ template <typename Change>
 void WalkRange(PictureList& list, int32_t first, int32_t last, Change&& change) {
     list.scratchIndex = list.FindPicture(first);
     for (size_t i = size_t(list.scratchIndex);
-         i < list.pictures.size() && list.pictures[i].number <= last; ++i)
+         i < list.pictures.size() && list.pictures[i].Number <= last; ++i)
         change(list.pictures[i]);
 }
 
@@ -102,19 +102,19 @@ bool InsideBox(double left, double right, double top, double bottom, double mx, 
 }
 
 int32_t MouseOver(Picture& p, int32_t angle_shown) {
-    if (p.erased) return 0;
+    if (p.Erased) return 0;
     DrawPicture(p, false);
     const double mx = Input().mouse_x, my = Input().mouse_y;
-    const int32_t offset = p.angleOffset.Shown(0);
+    const int32_t offset = p.AngleOffset.Shown(0);
     const double theta = (angle_shown + offset) * 3.1415926535 / 1800;
     // Quadrilateral Q0 top-left, Q1 top-right, Q2 bottom-right, Q3 bottom-left from the slots
     // the drawing fills (X: tl, bl, tr, br; Y: tl, tr, bl, br).
-    const double qx[4] = {p.screenCornerX[0], p.screenCornerX[2], p.screenCornerX[3],
-                          p.screenCornerX[1]};
-    const double qy[4] = {p.screenCornerY[0], p.screenCornerY[1], p.screenCornerY[3],
-                          p.screenCornerY[2]};
-    if (Game().globals.DataVersion >= 230 && !p.isShapePicture && (p.cornerMode || theta != 0)) {
-        if (p.cornerMode) {
+    const double qx[4] = {p.ScreenCornerX[0], p.ScreenCornerX[2], p.ScreenCornerX[3],
+                          p.ScreenCornerX[1]};
+    const double qy[4] = {p.ScreenCornerY[0], p.ScreenCornerY[1], p.ScreenCornerY[3],
+                          p.ScreenCornerY[2]};
+    if (Game().globals.DataVersion >= 230 && !p.IsShapePicture && (p.CornerMode || theta != 0)) {
+        if (p.CornerMode) {
             static constexpr int kTriangles[4][3] = {{0, 2, 3}, {0, 1, 2}, {1, 2, 3}, {3, 0, 1}};
             for (const auto& t : kTriangles) {
                 const double xs[3] = {qx[t[0]], qx[t[1]], qx[t[2]]};
@@ -124,10 +124,10 @@ int32_t MouseOver(Picture& p, int32_t angle_shown) {
             return 0;
         }
         if (theta != 0) {
-            const double cx = std::trunc((p.screenLeft + p.screenRight) * 0.5);
-            const double cy = std::trunc((p.screenTop + p.screenBottom) * 0.5);
-            const double bx[4] = {p.screenLeft, p.screenRight, p.screenRight, p.screenLeft};
-            const double by[4] = {p.screenTop, p.screenTop, p.screenBottom, p.screenBottom};
+            const double cx = std::trunc((p.ScreenLeft + p.ScreenRight) * 0.5);
+            const double cy = std::trunc((p.ScreenTop + p.ScreenBottom) * 0.5);
+            const double bx[4] = {p.ScreenLeft, p.ScreenRight, p.ScreenRight, p.ScreenLeft};
+            const double by[4] = {p.ScreenTop, p.ScreenTop, p.ScreenBottom, p.ScreenBottom};
             double xs[4], ys[4];
             const double c = std::cos(theta), s = std::sin(theta);
             for (int i = 0; i < 4; ++i) {
@@ -138,14 +138,14 @@ int32_t MouseOver(Picture& p, int32_t angle_shown) {
             return AngleSumInside(xs, ys, 4, mx, my) ? 1 : 0;
         }
     }
-    if (p.cornerMode) {
+    if (p.CornerMode) {
         const double l = std::trunc(*std::min_element(qx, qx + 4));
         const double r = std::trunc(*std::max_element(qx, qx + 4));
         const double t = std::trunc(*std::min_element(qy, qy + 4));
         const double b = std::trunc(*std::max_element(qy, qy + 4));
         return InsideBox(l, r, t, b, mx, my) ? 1 : 0;
     }
-    return InsideBox(p.screenLeft, p.screenRight, p.screenTop, p.screenBottom, mx, my) ? 1 : 0;
+    return InsideBox(p.ScreenLeft, p.ScreenRight, p.ScreenTop, p.ScreenBottom, mx, my) ? 1 : 0;
 }
 
 }  // namespace
@@ -185,8 +185,8 @@ void ErasePictureRange(PictureList& list, int32_t first, int32_t last, int32_t f
 
 void ClearPictureQueueRange(PictureList& list, int32_t first, int32_t last) {
     WalkRange(list, first, last, [](Picture& p) {
-        p.queuedArgs.clear();
-        p.queuedTexts.clear();
+        p.QueuedArgs.clear();
+        p.QueuedTexts.clear();
     });
 }
 
@@ -198,9 +198,9 @@ void PictureEffectRange(PictureList& list, int32_t first, int32_t last, int32_t 
     }
     WalkRange(list, first, last, [&](Picture& p) {
         if (code == 1001)
-            p.useMask = 1;
+            p.UseMask = 1;
         else if (code == 1002)
-            p.useMask = 0;
+            p.UseMask = 0;
         else
             SetPictureEffect(p, code, p1, p2, p3, frames);
     });
@@ -211,7 +211,7 @@ void CopyPictureToRange(PictureList& list, int32_t first, int32_t last, int32_t 
     list.scratchIndex = std::min(list.FindPicture(source), int32_t(list.pictures.size()) - 1);
     list.RebuildPictureIndex();
     const size_t at = size_t(list.scratchIndex);
-    if (list.pictures[at].number != source) return;
+    if (list.pictures[at].Number != source) return;
     if (source == first && first == last) return;
     Picture copy = list.pictures[at];
     if (move) {
@@ -225,26 +225,26 @@ void CopyPictureToRange(PictureList& list, int32_t first, int32_t last, int32_t 
     list.RebuildPictureIndex();
     while (n > 0 && i <= list.pictures.size()) {
         const int32_t number = first + k;
-        if (i < list.pictures.size() && list.pictures[i].number == number) {
+        if (i < list.pictures.size() && list.pictures[i].Number == number) {
             ClearPictureFilterCopy(list.pictures[i]);
             list.pictures[i] = copy;
-        } else if (i == list.pictures.size() || list.pictures[i].number > last ||
-                   list.pictures[i].number >= first) {
+        } else if (i == list.pictures.size() || list.pictures[i].Number > last ||
+                   list.pictures[i].Number >= first) {
             list.pictures.insert(list.pictures.begin() + std::ptrdiff_t(i), copy);
         } else {
             ++i;
             continue;
         }
         Picture& placed = list.pictures[i];
-        placed.number = number;
-        if (copy.filteredImage != -1) {
+        placed.Number = number;
+        if (copy.FilteredImage != -1) {
             // The copy gets a filtered copy of its own, made from the unfiltered image.
-            placed.image = copy.unfilteredImage;
-            placed.cells = copy.unfilteredCells;
-            placed.filteredImage = -1;
-            placed.unfilteredImage = -1;
-            placed.unfilteredCells.clear();
-            for (const std::vector<int32_t>& filter : placed.filters)
+            placed.Image = copy.UnfilteredImage;
+            placed.Cells = copy.UnfilteredCells;
+            placed.FilteredImage = -1;
+            placed.UnfilteredImage = -1;
+            placed.UnfilteredCells.clear();
+            for (const std::vector<int32_t>& filter : placed.Filters)
                 ApplyPictureFilter(placed, filter);
         }
         RecordShown(placed);
@@ -255,15 +255,15 @@ void CopyPictureToRange(PictureList& list, int32_t first, int32_t last, int32_t 
 }
 
 int32_t GetPictureProperty(Picture& p, int32_t code) {
-    const int32_t left = std::max(p.framesLeft, 0), total = std::max(p.frames, 1);
+    const int32_t left = std::max(p.FramesLeft, 0), total = std::max(p.Frames, 1);
     int32_t sx = 0, sy = 0;
-    if (p.followsScroll) {
+    if (p.FollowsScroll) {
         sx = CurrentMap().MapScrollX / 4;
         sy = CurrentMap().MapScrollY / 4;
     }
-    const double zoom_x = Shown(p.zoomX, p.startZoomX, left, total);
-    const double zoom_y = Shown(p.zoomY, p.startZoomY, left, total);
-    const int32_t angle = p.angle + (p.startAngle - p.angle) * left / total;
+    const double zoom_x = Shown(p.ZoomX, p.StartZoomX, left, total);
+    const double zoom_y = Shown(p.ZoomY, p.StartZoomY, left, total);
+    const int32_t angle = p.Angle + (p.StartAngle - p.Angle) * left / total;
     auto corner_sum = [&](const std::array<double, 4>& target, const std::array<double, 4>& start) {
         int32_t s = 0;
         for (size_t i = 0; i < 4; ++i) s = int32_t(s + Shown(target[i], start[i], left, total));
@@ -271,19 +271,19 @@ int32_t GetPictureProperty(Picture& p, int32_t code) {
     };
     switch (code) {
         case 0:
-            if (p.cornerMode) return corner_sum(p.cornerX, p.startCornerX) / 4 + p.loopShiftX - sx;
-            return int32_t(Shown(p.x, p.startX, left, total) - sx + p.loopShiftX);
+            if (p.CornerMode) return corner_sum(p.CornerX, p.StartCornerX) / 4 + p.LoopShiftX - sx;
+            return int32_t(Shown(p.X, p.StartX, left, total) - sx + p.LoopShiftX);
         case 1:
-            if (p.cornerMode) return corner_sum(p.cornerY, p.startCornerY) / 4 + p.loopShiftY - sy;
-            return int32_t(Shown(p.y, p.startY, left, total) - sy + p.loopShiftY);
+            if (p.CornerMode) return corner_sum(p.CornerY, p.StartCornerY) / 4 + p.LoopShiftY - sy;
+            return int32_t(Shown(p.Y, p.StartY, left, total) - sy + p.LoopShiftY);
         case 2:
-            return p.isShapePicture ? int32_t(p.divisionsX * p.zoomX / 100) : p.cellWidth;
+            return p.IsShapePicture ? int32_t(p.DivisionsX * p.ZoomX / 100) : p.CellWidth;
         case 3:
-            return p.isShapePicture ? int32_t(p.divisionsY * p.zoomY / 100) : p.cellHeight;
+            return p.IsShapePicture ? int32_t(p.DivisionsY * p.ZoomY / 100) : p.CellHeight;
         case 4:
-            return p.pattern;
+            return p.Pattern;
         case 5:
-            return p.opacity + (p.startOpacity - p.opacity) * left / total;
+            return p.Opacity + (p.StartOpacity - p.Opacity) * left / total;
         case 6:
             return angle;
         case 7:
@@ -291,10 +291,10 @@ int32_t GetPictureProperty(Picture& p, int32_t code) {
         case 8:
             return MouseOver(p, angle);
         case 9:
-            return (p.erased || (p.erasing && p.framesLeft <= 0)) ? 0 : 1;
+            return (p.Erased || (p.Erasing && p.FramesLeft <= 0)) ? 0 : 1;
         case 10:
-            if (!p.isStringPicture) return -1;
-            return p.textRenderer.IsRevealAtEnd() ? 1 : 0;
+            if (!p.IsStringPicture) return -1;
+            return p.Text.IsRevealAtEnd() ? 1 : 0;
         case 11:
             return int32_t(zoom_x);
         case 12:
@@ -307,11 +307,11 @@ int32_t GetPictureProperty(Picture& p, int32_t code) {
             break;
     }
     if (code >= 13 && code <= 20) {
-        if (!p.cornerMode) return -1;
+        if (!p.CornerMode) return -1;
         const size_t corner = size_t(code - 13) / 2;
         if ((code - 13) % 2 == 0)
-            return int32_t(Shown(p.cornerX[corner], p.startCornerX[corner], left, total) - sx);
-        return int32_t(Shown(p.cornerY[corner], p.startCornerY[corner], left, total) - sy);
+            return int32_t(Shown(p.CornerX[corner], p.StartCornerX[corner], left, total) - sx);
+        return int32_t(Shown(p.CornerY[corner], p.StartCornerY[corner], left, total) - sy);
     }
     return -1;
 }
@@ -320,15 +320,15 @@ int32_t GetPicturePropertyByNumber(PictureList& list, int32_t number, int32_t co
     list.scratchIndex = list.FindPicture(number);
     if (list.pictures.empty()) return code == 9 ? 0 : -1;
     const size_t at = size_t(std::min(list.scratchIndex, int32_t(list.pictures.size()) - 1));
-    if (list.pictures[at].number != number) return code == 9 ? 0 : -1;
+    if (list.pictures[at].Number != number) return code == 9 ? 0 : -1;
     return GetPictureProperty(list.pictures[at], code);
 }
 
 std::string GetPictureText(PictureList& list, int32_t number) {
     const size_t at = size_t(list.FindPicture(number));
-    if (at >= list.pictures.size() || list.pictures[at].number != number) return "<<NotFound>>";
+    if (at >= list.pictures.size() || list.pictures[at].Number != number) return "<<NotFound>>";
     const Picture& p = list.pictures[at];
-    return p.isStringPicture ? p.textRenderer.SourceText : p.fileName;
+    return p.IsStringPicture ? p.Text.SourceText : p.FileName;
 }
 
 std::string LivePictureText(int32_t number) {
@@ -337,8 +337,8 @@ std::string LivePictureText(int32_t number) {
 
 std::string PointedPictureText(PictureList& list) {
     for (auto it = list.pictures.rbegin(); it != list.pictures.rend(); ++it) {
-        if (!it->isStringPicture || it->erased) continue;
-        if (GetPictureProperty(*it, 8) == 1) return it->textRenderer.SourceText;
+        if (!it->IsStringPicture || it->Erased) continue;
+        if (GetPictureProperty(*it, 8) == 1) return it->Text.SourceText;
     }
     return {};
 }
@@ -353,7 +353,7 @@ void UpdatePictureList(PictureList& list) {
     bool run_open = false;
     for (size_t i = 0; i < pictures.size(); ++i) {
         UpdatePicture(pictures[i]);
-        if (pictures[i].erased && pictures[i].queuedArgs.empty()) {
+        if (pictures[i].Erased && pictures[i].QueuedArgs.empty()) {
             if (!run_open) run_start = i;
             run_open = true;
         } else if (run_open) {
@@ -367,8 +367,8 @@ void UpdatePictureList(PictureList& list) {
     list.RebuildPictureIndex();
     PurgeImageCache([&list](const std::string& name, int32_t releasing) {
         for (const Picture& p : list.pictures) {
-            if (p.fileName != name) continue;
-            if (p.number == releasing && p.erased) continue;
+            if (p.FileName != name) continue;
+            if (p.Number == releasing && p.Erased) continue;
             return true;
         }
         return false;
@@ -398,6 +398,6 @@ void DrawPictureLayerOf(PictureList& list, int32_t layer) {
             break;
     }
     for (Picture& p : list.pictures)
-        if (p.number >= low && p.number <= high) DrawPicture(p, true);
+        if (p.Number >= low && p.Number <= high) DrawPicture(p, true);
     SetMaskEnabled(-1);
 }

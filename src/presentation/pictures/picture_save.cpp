@@ -112,46 +112,46 @@ bool ReadPictureText(SaveStream& s, std::string& text) {
 
 // The image, the text layout or the shape of a record read back.
 void RestoreImage(Picture& p) {
-    if (p.isStringPicture) {
-        p.notShown = 0;
-        p.textRenderer.RevealSpeed = Game().state.PictureTextSpeed;
+    if (p.IsStringPicture) {
+        p.NotShown = 0;
+        p.Text.RevealSpeed = Game().state.PictureTextSpeed;
         int32_t width = 0, height = 0;
-        p.textRenderer.MeasureText(&width, &height);
-        p.cellWidth = p.startCellWidth = width;
-        p.cellHeight = p.startCellHeight = height;
+        p.Text.MeasureText(&width, &height);
+        p.CellWidth = p.StartCellWidth = width;
+        p.CellHeight = p.StartCellHeight = height;
         return;
     }
-    if (p.fileName.empty()) return;
-    if (p.isShapePicture) {
-        const int32_t width = p.divisionsX, height = p.divisionsY;
-        if (p.fileName.starts_with("<")) {
-            p.notShown = 0;
+    if (p.FileName.empty()) return;
+    if (p.IsShapePicture) {
+        const int32_t width = p.DivisionsX, height = p.DivisionsY;
+        if (p.FileName.starts_with("<")) {
+            p.NotShown = 0;
         } else {
-            LoadPictureImage(p, 3, 3, p.fileName);
-            if (p.image != 0) p.notShown = 0;
+            LoadPictureImage(p, 3, 3, p.FileName);
+            if (p.Image != 0) p.NotShown = 0;
         }
-        p.divisionsX = width;
-        p.divisionsY = height;
+        p.DivisionsX = width;
+        p.DivisionsY = height;
         return;
     }
     // The show never cuts a picture into so many cells, so a save asking for them is damaged
     // (or made by hand): cutting them could take minutes and all memory. Such a picture is
     // reported and loaded uncut.
-    int32_t across = p.divisionsX, down = p.divisionsY;
+    int32_t across = p.DivisionsX, down = p.DivisionsY;
     if (int64_t(std::max(across, 1)) * std::max(down, 1) >= kMaxPictureCells) {
         ShowErrorScreen(
             true,
             FormatMessageText(
                 LookupMessageText("【エラー】ﾋﾟｸﾁｬ %d の分割数が10000個以上です！ > 横%d 縦%d"),
-                {p.number, across, down}),
+                {p.Number, across, down}),
             "", "");
         across = down = 1;
     }
-    LoadPictureImage(p, across, down, p.fileName);
-    if (p.image != 0) {
-        p.notShown = 0;
-        p.startCellWidth = p.imageWidth / std::max(1, p.divisionsX);
-        p.startCellHeight = p.imageHeight / std::max(1, p.divisionsY);
+    LoadPictureImage(p, across, down, p.FileName);
+    if (p.Image != 0) {
+        p.NotShown = 0;
+        p.StartCellWidth = p.ImageWidth / std::max(1, p.DivisionsX);
+        p.StartCellHeight = p.ImageHeight / std::max(1, p.DivisionsY);
     }
 }
 
@@ -163,66 +163,66 @@ namespace {
 // is used only when reading.
 template <typename Io, typename P>
 void DescribePicture(Io& io, P& p, bool reload_images) {
-    Fields(io, kAlwaysSaved, p.number, p.erasing, p.erased, p.origin, p.isStringPicture,
-           p.isShapePicture);
+    Fields(io, kAlwaysSaved, p.Number, p.Erasing, p.Erased, p.Origin, p.IsStringPicture,
+           p.IsShapePicture);
     // A string picture stores its text; any other its file name.
     io.Item(
         kAlwaysSaved, p,
         [](SaveStream& s, const Picture& q) {
-            s.WriteText16(q.isStringPicture ? q.textRenderer.SourceText : q.fileName);
+            s.WriteText16(q.IsStringPicture ? q.Text.SourceText : q.FileName);
         },
         [](SaveStream& s, auto& q) {
             std::string text;
             if (!ReadPictureText(s, text)) return false;
-            if (q.isStringPicture) {
+            if (q.IsStringPicture) {
                 if (s.format_version < kCurrentControlTokens) text = ConvertOldControlTokens(text);
-                q.textRenderer.SourceText = std::move(text);
+                q.Text.SourceText = std::move(text);
             } else {
-                q.fileName = std::move(text);
+                q.FileName = std::move(text);
             }
             return true;
         });
-    Whole(io, kAlwaysSaved, p.x);
-    Whole(io, kAlwaysSaved, p.y);
-    Fields(io, kAlwaysSaved, p.divisionsX, p.divisionsY);
+    Whole(io, kAlwaysSaved, p.X);
+    Whole(io, kAlwaysSaved, p.Y);
+    Fields(io, kAlwaysSaved, p.DivisionsX, p.DivisionsY);
     io.AfterReading(kAlwaysSaved, p, [reload_images](auto& q) {
         if (reload_images) RestoreImage(q);
     });
-    Fields(io, kAlwaysSaved, p.pattern, p.opacity, p.blend, p.framesLeft, p.frames);
-    Whole(io, kAlwaysSaved, p.zoomX);
-    Whole(io, kAlwaysSaved, p.zoomY);
-    Fields(io, kAlwaysSaved, p.angle, p.red, p.green, p.blue, p.startRed, p.startGreen,
-           p.startBlue);
-    TweenFields(io, SavedFrom(kTintGroup), p.tint, kTintOrder);
-    TweenFields(io, SavedFrom(kTintGroup), p.offset, kOffsetOrder);
-    TweenFields(io, SavedFrom(kTintGroup), p.pointZoom, kPointZoomOrder);
-    io.Field(SavedFrom(kScrollGroup), p.followsScroll);
-    Fields(io, SavedFrom(kCornerGroup), p.tiledWindow, p.cornerMode);
-    for (auto& v : p.cornerX) Whole(io, SavedFrom(kCornerGroup), v);
-    for (auto& v : p.cornerY) Whole(io, SavedFrom(kCornerGroup), v);
-    Fields(io, SavedFrom(kCycleGroup), p.cycleColor, p.cyclePeriod, p.cycleCounter, p.cycleMode);
-    Fields(io, SavedFrom(kZoomPulseGroup), p.zoomPulseX, p.zoomPulseY, p.zoomPulseCounter,
-           p.zoomPulsePeriod, p.zoomPulsePause);
-    Fields(io, SavedFrom(kAnimationGroup), p.animFirstPattern, p.animLastPattern, p.animCountdown,
-           p.animStepFrames, p.animMode, p.animPattern);
-    Fields(io, SavedFrom(kOriginGroup), p.shownMapEventId, p.shownCommonEventId, p.shownLine,
-           p.movedMapEventId, p.movedCommonEventId, p.movedLine);
-    Fields(io, SavedFrom(kShapeGroup), p.shapeType, p.shapeParam, p.shapeFilled);
-    TweenFields(io, SavedFrom(kPivotGroup), p.pivot, kPairOrder);
-    TweenFields(io, SavedFrom(kPivotGroup), p.zoomFactor, kPairOrder);
-    TweenFields(io, SavedFrom(kPivotGroup), p.angleOffset, kSingleOrder);
-    io.Field(SavedFrom(kPivotGroup), p.nearestSampling);
-    TweenFields(io, SavedFrom(kPivotGroup), p.opacityOffset, kSingleOrder);
-    Fields(io, SavedFrom(kMovieGroup), p.movieSeek, p.moviePlaying, p.movieLoop, p.movieVolume,
-           p.movieSpeed);
-    io.AfterReading(SavedFrom(kMovieGroup), p, [](auto& q) { q.movieStateSaved = 1; });
+    Fields(io, kAlwaysSaved, p.Pattern, p.Opacity, p.Blend, p.FramesLeft, p.Frames);
+    Whole(io, kAlwaysSaved, p.ZoomX);
+    Whole(io, kAlwaysSaved, p.ZoomY);
+    Fields(io, kAlwaysSaved, p.Angle, p.Red, p.Green, p.Blue, p.StartRed, p.StartGreen,
+           p.StartBlue);
+    TweenFields(io, SavedFrom(kTintGroup), p.Tint, kTintOrder);
+    TweenFields(io, SavedFrom(kTintGroup), p.Offset, kOffsetOrder);
+    TweenFields(io, SavedFrom(kTintGroup), p.PointZoom, kPointZoomOrder);
+    io.Field(SavedFrom(kScrollGroup), p.FollowsScroll);
+    Fields(io, SavedFrom(kCornerGroup), p.TiledWindow, p.CornerMode);
+    for (auto& v : p.CornerX) Whole(io, SavedFrom(kCornerGroup), v);
+    for (auto& v : p.CornerY) Whole(io, SavedFrom(kCornerGroup), v);
+    Fields(io, SavedFrom(kCycleGroup), p.CycleColor, p.CyclePeriod, p.CycleCounter, p.CycleMode);
+    Fields(io, SavedFrom(kZoomPulseGroup), p.ZoomPulseX, p.ZoomPulseY, p.ZoomPulseCounter,
+           p.ZoomPulsePeriod, p.ZoomPulsePause);
+    Fields(io, SavedFrom(kAnimationGroup), p.AnimFirstPattern, p.AnimLastPattern, p.AnimCountdown,
+           p.AnimStepFrames, p.AnimMode, p.AnimPattern);
+    Fields(io, SavedFrom(kOriginGroup), p.ShownMapEventId, p.ShownCommonEventId, p.ShownLine,
+           p.MovedMapEventId, p.MovedCommonEventId, p.MovedLine);
+    Fields(io, SavedFrom(kShapeGroup), p.ShapeType, p.ShapeParam, p.ShapeFilled);
+    TweenFields(io, SavedFrom(kPivotGroup), p.Pivot, kPairOrder);
+    TweenFields(io, SavedFrom(kPivotGroup), p.ZoomFactor, kPairOrder);
+    TweenFields(io, SavedFrom(kPivotGroup), p.AngleOffset, kSingleOrder);
+    io.Field(SavedFrom(kPivotGroup), p.NearestSampling);
+    TweenFields(io, SavedFrom(kPivotGroup), p.OpacityOffset, kSingleOrder);
+    Fields(io, SavedFrom(kMovieGroup), p.MovieSeek, p.MoviePlaying, p.MovieLoop, p.MovieVolume,
+           p.MovieSpeed);
+    io.AfterReading(SavedFrom(kMovieGroup), p, [](auto& q) { q.MovieStateSaved = 1; });
     // The filters: a count, then each entry with its own count of values. An entry read whole
     // is applied to the image at once.
     io.Item(
         SavedFrom(kFilterGroup), p,
         [](SaveStream& s, const Picture& q) {
-            s.WriteInt32(int32_t(q.filters.size()));
-            for (const std::vector<int32_t>& entry : q.filters) {
+            s.WriteInt32(int32_t(q.Filters.size()));
+            for (const std::vector<int32_t>& entry : q.Filters) {
                 s.WriteInt32(int32_t(entry.size()));
                 for (int32_t v : entry) s.WriteInt32(v);
             }
@@ -236,19 +236,19 @@ void DescribePicture(Io& io, P& p, bool reload_images) {
                 std::vector<int32_t> entry(static_cast<size_t>(n));
                 for (int32_t& v : entry)
                     if (!s.ReadInt32(v)) return false;
-                q.filters.push_back(entry);
-                if (q.image != 0 && q.image != -1) ApplyPictureFilter(q, entry);
+                q.Filters.push_back(entry);
+                if (q.Image != 0 && q.Image != -1) ApplyPictureFilter(q, entry);
             }
             return true;
         });
-    Fields(io, SavedFrom(kFilterGroup), p.useMask, p.sourceKind, p.cropped, p.cropX, p.cropWidth,
-           p.cropY, p.cropHeight);
+    Fields(io, SavedFrom(kFilterGroup), p.UseMask, p.SourceKind, p.Cropped, p.CropX, p.CropWidth,
+           p.CropY, p.CropHeight);
     io.AfterReading(SavedFrom(kFilterGroup), p, [](auto& q) {
-        if (q.cropped) {
-            q.cellWidth = q.startCellWidth = std::min(q.cropWidth, q.cellWidth);
-            q.cellHeight = q.startCellHeight = std::min(q.cropHeight, q.cellHeight);
+        if (q.Cropped) {
+            q.CellWidth = q.StartCellWidth = std::min(q.CropWidth, q.CellWidth);
+            q.CellHeight = q.StartCellHeight = std::min(q.CropHeight, q.CellHeight);
         }
-        q.startOrigin = q.origin;
+        q.StartOrigin = q.Origin;
     });
 }
 
@@ -264,12 +264,12 @@ bool LoadPicture(Picture& p, SaveStream& s, bool reload_images) {
     SaveRecordReader reader(s);
     DescribePicture(reader, p, reload_images);
     if (!reader.Succeeded()) return false;
-    if ((!p.isStringPicture && p.fileName.empty()) || p.sourceKind >= 1) {
+    if ((!p.IsStringPicture && p.FileName.empty()) || p.SourceKind >= 1) {
         if (reload_images) {
             DiscardPicture(p);
         } else {
-            p.erased = 1;
-            p.notShown = 1;
+            p.Erased = 1;
+            p.NotShown = 1;
         }
     }
     return true;
@@ -300,7 +300,7 @@ bool LoadPictures(PictureList& list, SaveStream& s, bool reload_images) {
             list.pictures.pop_back();
         }
     }
-    std::erase_if(list.pictures, [](const Picture& p) { return p.erased != 0; });
+    std::erase_if(list.pictures, [](const Picture& p) { return p.Erased != 0; });
     list.RebuildPictureIndex();
     return ok;
 }

@@ -160,29 +160,29 @@ namespace {
 // Drops a picture's filtered copy but keeps its filter list, to be applied again to the image
 // that replaces the one the copy was made from.
 void DropFilteredCopy(Picture& p) {
-    if (p.filteredImage == -1) return;
-    std::vector<std::vector<int32_t>> filters = std::move(p.filters);
+    if (p.FilteredImage == -1) return;
+    std::vector<std::vector<int32_t>> filters = std::move(p.Filters);
     ClearPictureFilterCopy(p);
-    p.filters = std::move(filters);
+    p.Filters = std::move(filters);
 }
 
 // Loads a picture's image again with its cell layout (a shape keeps its own divisions), keeps a
 // cut-out's cell at the cut-out's size, and applies its filters once more to a new copy.
 void ReloadPictureImage(Picture& p) {
     DropFilteredCopy(p);
-    if (p.isShapePicture) {
-        const int32_t w = p.divisionsX, h = p.divisionsY;
-        LoadPictureImage(p, 3, 3, p.fileName);
-        p.divisionsX = w;
-        p.divisionsY = h;
+    if (p.IsShapePicture) {
+        const int32_t w = p.DivisionsX, h = p.DivisionsY;
+        LoadPictureImage(p, 3, 3, p.FileName);
+        p.DivisionsX = w;
+        p.DivisionsY = h;
     } else {
-        LoadPictureImage(p, p.divisionsX, p.divisionsY, p.fileName);
-        if (p.cropped) {
-            p.cellWidth = std::min(p.cellWidth, p.cropWidth);
-            p.cellHeight = std::min(p.cellHeight, p.cropHeight);
+        LoadPictureImage(p, p.DivisionsX, p.DivisionsY, p.FileName);
+        if (p.Cropped) {
+            p.CellWidth = std::min(p.CellWidth, p.CropWidth);
+            p.CellHeight = std::min(p.CellHeight, p.CropHeight);
         }
     }
-    for (const std::vector<int32_t>& filter : p.filters) ApplyPictureFilter(p, filter);
+    for (const std::vector<int32_t>& filter : p.Filters) ApplyPictureFilter(p, filter);
 }
 
 }  // namespace
@@ -191,25 +191,25 @@ void RefreshPictureImagesNamed(const std::string& name) {
     DropCachedImagesNamed(name);
     const std::string key = Upper(name);
     for (Picture& p : LivePictures().pictures) {
-        if (p.isStringPicture || Upper(p.fileName) != key) continue;
+        if (p.IsStringPicture || Upper(p.FileName) != key) continue;
         ReloadPictureImage(p);
     }
 }
 
 void RestartPictureMovies() {
     for (Picture& p : LivePictures().pictures)
-        if (p.isMovie) p.movieStateSaved = 1;
+        if (p.IsMovie) p.MovieStateSaved = 1;
 }
 
 void ReloadPictureImages() {
     for (Picture& p : LivePictures().pictures) {
-        if (p.isStringPicture || p.fileName.empty()) continue;
-        if (p.sourceKind >= 1) {
+        if (p.IsStringPicture || p.FileName.empty()) continue;
+        if (p.SourceKind >= 1) {
             // A capture has no file to read again: the picture takes the capture made anew.
             DropFilteredCopy(p);
             CutPictureCells(p);
-            for (const std::vector<int32_t>& filter : p.filters) ApplyPictureFilter(p, filter);
-        } else if (!p.fileName.starts_with("<")) {
+            for (const std::vector<int32_t>& filter : p.Filters) ApplyPictureFilter(p, filter);
+        } else if (!p.FileName.starts_with("<")) {
             ReloadPictureImage(p);
         }
     }

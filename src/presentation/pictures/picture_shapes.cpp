@@ -44,11 +44,11 @@ void DrawGradient(int x0, int y0, int x1, int y1, int32_t param, bool horizontal
 
 void DrawWindowFrame(const Picture& p, double left, double top, double right, double bottom,
                      double angle, int scale) {
-    if (p.cells.size() < 9) return;
+    if (p.Cells.size() < 9) return;
     kit::Graphics& gfx = kit::Gfx();
-    const double cw = p.cellWidth, ch = p.cellHeight, s = scale;
+    const double cw = p.CellWidth, ch = p.CellHeight, s = scale;
     auto stretch = [&](size_t cell, double x1, double y1, double x2, double y2) {
-        gfx.DrawImageStretchedF(x1 * s, y1 * s, x2 * s, y2 * s, p.cells[cell], true);
+        gfx.DrawImageStretchedF(x1 * s, y1 * s, x2 * s, y2 * s, p.Cells[cell], true);
     };
     stretch(0, left, top, left + cw, top + ch);
     stretch(2, right - cw, top, right, top + ch);
@@ -64,9 +64,9 @@ void DrawWindowFrame(const Picture& p, double left, double top, double right, do
                           {1, left + cw, top, right - cw, top + ch, true, false},
                           {4, left + cw, top + ch, right - cw, bottom - ch, true, true},
                           {7, left + cw, bottom - ch, right - cw, bottom, true, false}};
-    const int icw = p.cellWidth, ich = p.cellHeight;
+    const int icw = p.CellWidth, ich = p.CellHeight;
     for (const Part& part : parts) {
-        if (!p.tiledWindow) {
+        if (!p.TiledWindow) {
             stretch(part.cell, part.x1, part.y1, part.x2, part.y2);
             continue;
         }
@@ -75,7 +75,7 @@ void DrawWindowFrame(const Picture& p, double left, double top, double right, do
         const double ox = part.offset_x ? (int64_t(right - cw - left) % (2 * icw)) / 2 : 0;
         const double oy = part.offset_y ? (int64_t(bottom - ch - top) % (2 * ich)) / 2 : 0;
         gfx.DrawImageTiled(int(part.x1 * s), int(part.y1 * s), int(part.x2 * s), int(part.y2 * s),
-                           ox, oy, s, part.cell == 4 ? angle : 0.0, p.cells[part.cell], true);
+                           ox, oy, s, part.cell == 4 ? angle : 0.0, p.Cells[part.cell], true);
     }
 }
 
@@ -84,15 +84,15 @@ void DrawWindowFrame(const Picture& p, double left, double top, double right, do
 void DrawPictureShape(const Picture& p, double left, double top, double right, double bottom,
                       double angle) {
     const int scale = Game().globals.WindowScale;
-    if (p.shapeType < 0) {
+    if (p.ShapeType < 0) {
         DrawWindowFrame(p, left, top, right, bottom, angle, scale);
         return;
     }
     kit::Graphics& gfx = kit::Gfx();
     const int x0 = int(left) * scale, x1 = int(right) * scale;
     const int y0 = int(top) * scale, y1 = int(bottom) * scale;
-    const bool filled = p.shapeFilled == 1;
-    switch (p.shapeType) {
+    const bool filled = p.ShapeFilled == 1;
+    switch (p.ShapeType) {
         case 0:
             gfx.DrawBox(x0, y0, x1, y1, kWhite, filled);
             break;
@@ -104,7 +104,7 @@ void DrawPictureShape(const Picture& p, double left, double top, double right, d
                             std::abs(y1 - y0) / 2, kWhite, filled);
             break;
         case 3:
-            switch (p.shapeParam) {
+            switch (p.ShapeParam) {
                 case 1:
                     gfx.DrawTriangle(x0, y0, x1, y0, (x0 + x1) / 2, y1, kWhite, filled);
                     break;
@@ -123,7 +123,7 @@ void DrawPictureShape(const Picture& p, double left, double top, double right, d
             break;
         case 4:
         case 5:
-            DrawGradient(x0, y0, x1, y1, p.shapeParam, p.shapeType == 4, scale);
+            DrawGradient(x0, y0, x1, y1, p.ShapeParam, p.ShapeType == 4, scale);
             break;
         default:
             break;

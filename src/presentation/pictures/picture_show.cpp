@@ -33,7 +33,7 @@ std::string Msg(std::string_view japanese) {
 }
 
 void Refuse(Picture& p) {
-    p.erased = 1;
+    p.Erased = 1;
 }
 
 // Divisions of a show that is not in shape mode; false when the show is refused.
@@ -44,7 +44,7 @@ bool CheckDivisions(Picture& p, int32_t& width, int32_t& height) {
                 true,
                 FormatMessageText(
                     Msg("[ﾃｽﾄ時専用ｴﾗｰ] ﾋﾟｸﾁｬ %d が分割数(ｻｲｽﾞ)0以下です！ > 横%d 縦%d"),
-                    {p.number, width, height}),
+                    {p.Number, width, height}),
                 Msg("ディレイを使用していた場合は↓と位置が変わることがあります"),
                 FormatProcessingLocation());
         width = std::max(width, 1);
@@ -55,7 +55,7 @@ bool CheckDivisions(Picture& p, int32_t& width, int32_t& height) {
         ShowErrorScreen(
             true,
             FormatMessageText(Msg("【エラー】ﾋﾟｸﾁｬ %d の分割数が10000個以上です！ > 横%d 縦%d"),
-                              {p.number, width, height}),
+                              {p.Number, width, height}),
             Msg("このピクチャは表示されません。分割数は1万個以内にしてください！"),
             FormatProcessingLocation());
         Refuse(p);
@@ -82,13 +82,13 @@ std::pair<int32_t, int32_t> ScrollPixels() {
 void FollowScroll(Picture& p, int32_t options, bool relative, int32_t& x, int32_t& y) {
     const auto [sx, sy] = ScrollPixels();
     if ((options & kFollowsScroll) != 0) {
-        if (!(relative && p.followsScroll == 1)) {
+        if (!(relative && p.FollowsScroll == 1)) {
             x += sx;
             y += sy;
         }
-        p.followsScroll = 1;
-    } else if (p.followsScroll == 1) {
-        p.followsScroll = 0;
+        p.FollowsScroll = 1;
+    } else if (p.FollowsScroll == 1) {
+        p.FollowsScroll = 0;
         if (relative) {
             x -= sx;
             y -= sy;
@@ -125,79 +125,79 @@ std::pair<int32_t, int32_t> OriginOffset(int32_t origin, int32_t w, int32_t h) {
 }
 
 void CorrectForOriginChange(Picture& p, int32_t new_origin) {
-    const auto [ax, ay] = OriginOffset(p.origin, p.cellWidth, p.cellHeight);
-    const auto [bx, by] = OriginOffset(new_origin, p.cellWidth, p.cellHeight);
-    const float dx = float(ax - bx) * float(p.startZoomX / 100),
-                dy = float(ay - by) * float(p.startZoomY / 100);
-    p.startX -= int32_t(dx);
-    p.startY -= int32_t(dy);
+    const auto [ax, ay] = OriginOffset(p.Origin, p.CellWidth, p.CellHeight);
+    const auto [bx, by] = OriginOffset(new_origin, p.CellWidth, p.CellHeight);
+    const float dx = float(ax - bx) * float(p.StartZoomX / 100),
+                dy = float(ay - by) * float(p.StartZoomY / 100);
+    p.StartX -= int32_t(dx);
+    p.StartY -= int32_t(dy);
 }
 
 void SetColourTargets(Picture& p, int32_t colour) {
     if ((colour & kKeepColour) != 0) return;
     const std::array<int32_t, 3> c = ColourOffsets(colour);
-    p.red = c[0];
-    p.green = c[1];
-    p.blue = c[2];
+    p.Red = c[0];
+    p.Green = c[1];
+    p.Blue = c[2];
 }
 
 void CopyColourStarts(Picture& p, int32_t colour) {
     if ((colour & kKeepColour) != 0) return;
-    p.startRed = p.red;
-    p.startGreen = p.green;
-    p.startBlue = p.blue;
+    p.StartRed = p.Red;
+    p.StartGreen = p.Green;
+    p.StartBlue = p.Blue;
 }
 
 // Step 11 of a show: the new targets.
 void SetShowTargets(Picture& p, const ShowArgs& a) {
-    if (a.pattern != kKeepValue) p.pattern = a.pattern;
-    if (a.opacity != kKeepValue) p.opacity = a.opacity;
-    if (a.zoom_x != kKeepValue) p.zoomX = a.zoom_x;
-    if (a.zoom_y != kKeepValue) p.zoomY = a.zoom_y;
-    if (a.angle != kKeepValue) p.angle = a.angle;
-    if ((a.options & 15) != kKeepBlend) p.blend = a.options & 15;
-    p.origin = int16_t(a.origin);
+    if (a.pattern != kKeepValue) p.Pattern = a.pattern;
+    if (a.opacity != kKeepValue) p.Opacity = a.opacity;
+    if (a.zoom_x != kKeepValue) p.ZoomX = a.zoom_x;
+    if (a.zoom_y != kKeepValue) p.ZoomY = a.zoom_y;
+    if (a.angle != kKeepValue) p.Angle = a.angle;
+    if ((a.options & 15) != kKeepBlend) p.Blend = a.options & 15;
+    p.Origin = int16_t(a.origin);
     SetColourTargets(p, a.colour);
 }
 
 // Starts of the continuous values: the value shown now while a change runs, else the targets.
 void RefreshShowStarts(Picture& p, bool corners) {
-    if (p.framesLeft > 0) {
-        const int32_t left = p.framesLeft, total = std::max(p.frames, 1);
+    if (p.FramesLeft > 0) {
+        const int32_t left = p.FramesLeft, total = std::max(p.Frames, 1);
         if (corners) {
             for (size_t i = 0; i < 4; ++i) {
-                p.startCornerX[i] =
-                    std::trunc(Present(p.cornerX[i], p.startCornerX[i], left, total));
-                p.startCornerY[i] =
-                    std::trunc(Present(p.cornerY[i], p.startCornerY[i], left, total));
+                p.StartCornerX[i] =
+                    std::trunc(Present(p.CornerX[i], p.StartCornerX[i], left, total));
+                p.StartCornerY[i] =
+                    std::trunc(Present(p.CornerY[i], p.StartCornerY[i], left, total));
             }
         } else {
-            p.startX = std::trunc(Present(p.x, p.startX, left, total));
-            p.startY = std::trunc(Present(p.y, p.startY, left, total));
+            p.StartX = std::trunc(Present(p.X, p.StartX, left, total));
+            p.StartY = std::trunc(Present(p.Y, p.StartY, left, total));
         }
-        p.startZoomX = Present(p.zoomX, p.startZoomX, left, total);
-        p.startZoomY = Present(p.zoomY, p.startZoomY, left, total);
-        p.startAngle = p.angle + int32_t((p.startAngle - p.angle) * left / total);
-        p.startRed = PresentInt(p.red, p.startRed, left, total);
-        p.startGreen = PresentInt(p.green, p.startGreen, left, total);
-        p.startBlue = PresentInt(p.blue, p.startBlue, left, total);
+        p.StartZoomX = Present(p.ZoomX, p.StartZoomX, left, total);
+        p.StartZoomY = Present(p.ZoomY, p.StartZoomY, left, total);
+        p.StartAngle = p.Angle + int32_t((p.StartAngle - p.Angle) * left / total);
+        p.StartRed = PresentInt(p.Red, p.StartRed, left, total);
+        p.StartGreen = PresentInt(p.Green, p.StartGreen, left, total);
+        p.StartBlue = PresentInt(p.Blue, p.StartBlue, left, total);
     } else {
         if (corners) {
-            p.startCornerX = p.cornerX;
-            p.startCornerY = p.cornerY;
+            p.StartCornerX = p.CornerX;
+            p.StartCornerY = p.CornerY;
         } else {
-            p.startX = p.x;
-            p.startY = p.y;
+            p.StartX = p.X;
+            p.StartY = p.Y;
         }
-        p.startPattern = p.pattern;
-        p.startOpacity = p.opacity;
-        p.startBlend = p.blend;
-        p.startZoomX = p.zoomX;
-        p.startZoomY = p.zoomY;
-        p.startAngle = p.angle;
-        p.startRed = p.red;
-        p.startGreen = p.green;
-        p.startBlue = p.blue;
+        p.StartPattern = p.Pattern;
+        p.StartOpacity = p.Opacity;
+        p.StartBlend = p.Blend;
+        p.StartZoomX = p.ZoomX;
+        p.StartZoomY = p.ZoomY;
+        p.StartAngle = p.Angle;
+        p.StartRed = p.Red;
+        p.StartGreen = p.Green;
+        p.StartBlue = p.Blue;
     }
 }
 
@@ -220,30 +220,30 @@ std::string ReadCutOut(Picture& p, const std::string& name) {
     const int32_t y1 = at == std::string::npos ? 0 : number_at(at + 2);
     at = at == std::string::npos ? at : name.find('-', at + 3);
     const int32_t y2 = at == std::string::npos ? 0 : number_at(at + 1);
-    p.cropX = x1;
-    p.cropWidth = x2 - x1;
-    p.cropY = y1;
-    p.cropHeight = y2 - y1;
-    p.cropped = 1;
+    p.CropX = x1;
+    p.CropWidth = x2 - x1;
+    p.CropY = y1;
+    p.CropHeight = y2 - y1;
+    p.Cropped = 1;
     const size_t close = name.find('>');
     return close == std::string::npos ? name : name.substr(close + 1);
 }
 
 void ClampCutOut(Picture& p) {
-    if (!p.cropped) return;
-    p.cropX = std::min(p.cropX, p.cellWidth - 1);
-    p.cropY = std::min(p.cropY, p.cellHeight - 1);
-    p.cropWidth = std::min(p.cropWidth, std::max(p.cellWidth - p.cropX, 1));
-    p.cropHeight = std::min(p.cropHeight, std::max(p.cellHeight - p.cropY, 1));
-    p.cellWidth = std::min(p.cropWidth, p.cellWidth);
-    p.cellHeight = std::min(p.cropHeight, p.cellHeight);
+    if (!p.Cropped) return;
+    p.CropX = std::min(p.CropX, p.CellWidth - 1);
+    p.CropY = std::min(p.CropY, p.CellHeight - 1);
+    p.CropWidth = std::min(p.CropWidth, std::max(p.CellWidth - p.CropX, 1));
+    p.CropHeight = std::min(p.CropHeight, std::max(p.CellHeight - p.CropY, 1));
+    p.CellWidth = std::min(p.CropWidth, p.CellWidth);
+    p.CellHeight = std::min(p.CropHeight, p.CellHeight);
 }
 
 // The image of an image-mode show; false when the show is refused.
 bool LoadShownImage(Picture& p, int32_t width, int32_t height, std::string& name) {
     if (name.size() >= 14 && name.starts_with("<CUT/X")) name = ReadCutOut(p, name);
     if (name.starts_with("<SCREENSHOT>")) {
-        p.sourceKind = 2;
+        p.SourceKind = 2;
         RequestScreenshot();
         if (TakeScreenshotCapture(2) == 1) RefreshPictureImagesNamed(name);
         LoadPictureImage(p, width, height, name);
@@ -251,7 +251,7 @@ bool LoadShownImage(Picture& p, int32_t width, int32_t height, std::string& name
         // The map capture the picture shows now is taken again after the next map scene, and
         // the picture then takes the new one.
         if (name.starts_with("<MAP_SCREENSHOT>")) {
-            p.sourceKind = 1;
+            p.SourceKind = 1;
             RequestMapScreenshot();
         }
         if (!LoadPictureImage(p, width, height, name)) {
@@ -267,32 +267,32 @@ bool LoadShownImage(Picture& p, int32_t width, int32_t height, std::string& name
 bool ReadShapeKeyword(Picture& p, const std::string& name) {
     bool outline_allowed = true;
     if (name.starts_with("<SQUARE>")) {
-        p.shapeType = 0;
+        p.ShapeType = 0;
     } else if (name.starts_with("<LINE>")) {
-        p.shapeType = 1;
+        p.ShapeType = 1;
         outline_allowed = false;
     } else if (name.starts_with("<CIRCLE>")) {
-        p.shapeType = 2;
+        p.ShapeType = 2;
     } else if (name.starts_with("<TRI-")) {
-        p.shapeType = 3;
+        p.ShapeType = 3;
         const std::string direction = name.substr(5);
         if (direction.starts_with("DOWN>"))
-            p.shapeParam = 1;
+            p.ShapeParam = 1;
         else if (direction.starts_with("LEFT>"))
-            p.shapeParam = 2;
+            p.ShapeParam = 2;
         else if (direction.starts_with("RIGHT>"))
-            p.shapeParam = 3;
+            p.ShapeParam = 3;
         else if (direction.starts_with("UP>"))
-            p.shapeParam = 4;
+            p.ShapeParam = 4;
         else
             ShowErrorScreen(
                 true,
                 Msg("[ピクチャ表示] <TRI-?\?\?>で入力可能な?\?\?は DOWN,LEFT,RIGHT,UP のみです"),
                 name, FormatProcessingLocation());
     } else if (name.size() == 15 && (name.starts_with("<GRADX-") || name.starts_with("<GRADY-"))) {
-        p.shapeType = name[5] == 'X' ? 4 : 5;
+        p.ShapeType = name[5] == 'X' ? 4 : 5;
         const std::string digits = name.substr(7, 3) + name.substr(11, 3);
-        p.shapeParam = int32_t(std::strtol(digits.c_str(), nullptr, 10));
+        p.ShapeParam = int32_t(std::strtol(digits.c_str(), nullptr, 10));
         outline_allowed = false;
     } else {
         ShowErrorScreen(true, Msg("[ピクチャ表示]対応する図形モードがありません　＞　") + name,
@@ -302,40 +302,40 @@ bool ReadShapeKeyword(Picture& p, const std::string& name) {
         Refuse(p);
         return false;
     }
-    p.shapeFilled = outline_allowed && name.find("FRAME") != std::string::npos ? 0 : 1;
+    p.ShapeFilled = outline_allowed && name.find("FRAME") != std::string::npos ? 0 : 1;
     return true;
 }
 
 // Step 7: the cache bookkeeping of a new name.
 void TakeName(Picture& p, const std::string& name, bool leave_corner_mode) {
-    if (p.fileName != name) {
-        MarkImagePurgeCandidate(0, p.number, p.cacheName);
-        if (leave_corner_mode && p.cornerMode == 1) {
-            p.cornerMode = 0;
+    if (p.FileName != name) {
+        MarkImagePurgeCandidate(0, p.Number, p.CacheName);
+        if (leave_corner_mode && p.CornerMode == 1) {
+            p.CornerMode = 0;
             for (size_t i = 0; i < 4; ++i) {
-                if (p.framesLeft > 0) {
-                    const int32_t left = p.framesLeft, total = std::max(p.frames, 1);
-                    p.startCornerX[i] =
-                        std::trunc(Present(p.cornerX[i], p.startCornerX[i], left, total));
-                    p.startCornerY[i] =
-                        std::trunc(Present(p.cornerY[i], p.startCornerY[i], left, total));
+                if (p.FramesLeft > 0) {
+                    const int32_t left = p.FramesLeft, total = std::max(p.Frames, 1);
+                    p.StartCornerX[i] =
+                        std::trunc(Present(p.CornerX[i], p.StartCornerX[i], left, total));
+                    p.StartCornerY[i] =
+                        std::trunc(Present(p.CornerY[i], p.StartCornerY[i], left, total));
                 } else {
-                    p.startCornerX[i] = p.cornerX[i];
-                    p.startCornerY[i] = p.cornerY[i];
+                    p.StartCornerX[i] = p.CornerX[i];
+                    p.StartCornerY[i] = p.CornerY[i];
                 }
             }
             double sx = 0, sy = 0;
             for (size_t i = 0; i < 4; ++i) {
-                sx += p.startCornerX[i];
-                sy += p.startCornerY[i];
+                sx += p.StartCornerX[i];
+                sy += p.StartCornerY[i];
             }
-            p.x = p.startX = sx / 4;
-            p.y = p.startY = sy / 4;
+            p.X = p.StartX = sx / 4;
+            p.Y = p.StartY = sy / 4;
         }
     }
-    p.fileName = name;
-    p.cacheName = p.fileName;
-    MarkImagePurgeCandidate(-1, p.number, p.cacheName);
+    p.FileName = name;
+    p.CacheName = p.FileName;
+    MarkImagePurgeCandidate(-1, p.Number, p.CacheName);
 }
 
 std::vector<int32_t> QueueEntry(const ShowArgs& a) {
@@ -345,11 +345,11 @@ std::vector<int32_t> QueueEntry(const ShowArgs& a) {
 }
 
 void QueueShow(Picture& p, std::vector<int32_t> entry, const std::string& text) {
-    p.queuedArgs.push_back(std::move(entry));
+    p.QueuedArgs.push_back(std::move(entry));
     std::vector<std::string> texts{text};
     if (Game().globals.TestPlayFlag != 0 && DebugWindowIsOpen())
         texts.push_back(LogPictureWatch(p, 0));
-    p.queuedTexts.push_back(std::move(texts));
+    p.QueuedTexts.push_back(std::move(texts));
 }
 
 }  // namespace
@@ -360,78 +360,78 @@ void ShowPicture(Picture& p, const ShowArgs& a) {
         return;
     }
     const bool shape_mode = a.kind == ShowKind::kShape;
-    p.erased = p.notShown = p.erasing = 0;
-    p.isStringPicture = 0;
-    p.isShapePicture = shape_mode ? 1 : 0;
-    p.shapeFilled = 1;
-    p.sourceKind = -1;
-    p.cropped = 0;
-    p.reloadPending = 0;
+    p.Erased = p.NotShown = p.Erasing = 0;
+    p.IsStringPicture = 0;
+    p.IsShapePicture = shape_mode ? 1 : 0;
+    p.ShapeFilled = 1;
+    p.SourceKind = -1;
+    p.Cropped = 0;
+    p.ReloadPending = 0;
     ClearPictureFilterCopy(p);
-    p.nearestSampling = Game().state.CrispPictureScaling;
+    p.NearestSampling = Game().state.CrispPictureScaling;
     int32_t width = a.width, height = a.height;
     if (!shape_mode && !CheckDivisions(p, width, height)) return;
     int32_t x = a.x, y = a.y;
     FollowScroll(p, a.options, a.relative, x, y);
-    p.tiledWindow = (a.options & kTiledWindow) != 0 ? 1 : 0;
-    p.previousImage = p.image;
+    p.TiledWindow = (a.options & kTiledWindow) != 0 ? 1 : 0;
+    p.PreviousImage = p.Image;
 
     std::string name = a.name;
     if (shape_mode) {
-        p.cornerMode = 0;
+        p.CornerMode = 0;
         if (name.starts_with("<")) {
             if (!ReadShapeKeyword(p, name)) return;
         } else if (!LoadPictureImage(p, 3, 3, name)) {
             Refuse(p);
             return;
         }
-        p.divisionsX = width;
-        p.divisionsY = height;
+        p.DivisionsX = width;
+        p.DivisionsY = height;
     } else if (!LoadShownImage(p, width, height, name)) {
         return;
     }
     RestartPictureMovie(p);
     TakeName(p, name, true);
     p.TickPictureFrames();
-    if (p.cornerMode == 0) {
+    if (p.CornerMode == 0) {
         RefreshShowStarts(p, false);
-        p.startOrigin = p.origin;
-        p.x = x + (a.relative ? p.startX : 0);
-        p.y = y + (a.relative ? p.startY : 0);
-        if (p.previousImage != 0) CorrectForOriginChange(p, a.origin);
+        p.StartOrigin = p.Origin;
+        p.X = x + (a.relative ? p.StartX : 0);
+        p.Y = y + (a.relative ? p.StartY : 0);
+        if (p.PreviousImage != 0) CorrectForOriginChange(p, a.origin);
     } else {
         RefreshShowStarts(p, true);
-        p.startOrigin = p.origin;
+        p.StartOrigin = p.Origin;
         double sx = 0, sy = 0;
         for (size_t i = 0; i < 4; ++i) {
-            sx += p.startCornerX[i];
-            sy += p.startCornerY[i];
+            sx += p.StartCornerX[i];
+            sy += p.StartCornerY[i];
         }
         const double dx = a.relative ? x : x - std::trunc(sx / 4);
         const double dy = a.relative ? y : y - std::trunc(sy / 4);
         for (size_t i = 0; i < 4; ++i) {
-            p.cornerX[i] = p.startCornerX[i] + dx;
-            p.cornerY[i] = p.startCornerY[i] + dy;
+            p.CornerX[i] = p.StartCornerX[i] + dx;
+            p.CornerY[i] = p.StartCornerY[i] + dy;
         }
     }
     SetShowTargets(p, a);
-    if (p.previousImage == 0) {
-        p.startAngle = a.angle == kKeepValue ? 0 : a.angle;
-        p.startX = x;
-        p.startY = y;
-        p.startPattern = a.pattern;
-        p.startOpacity = 0;
-        p.startBlend = a.options & 15;
-        p.startZoomX = p.zoomX;
-        p.startZoomY = p.zoomY;
+    if (p.PreviousImage == 0) {
+        p.StartAngle = a.angle == kKeepValue ? 0 : a.angle;
+        p.StartX = x;
+        p.StartY = y;
+        p.StartPattern = a.pattern;
+        p.StartOpacity = 0;
+        p.StartBlend = a.options & 15;
+        p.StartZoomX = p.ZoomX;
+        p.StartZoomY = p.ZoomY;
         CopyColourStarts(p, a.colour);
     }
-    p.startOrigin = p.origin;
-    p.startCellWidth = p.cellWidth;
-    p.startCellHeight = p.cellHeight;
+    p.StartOrigin = p.Origin;
+    p.StartCellWidth = p.CellWidth;
+    p.StartCellHeight = p.CellHeight;
     if (!shape_mode && !CheckPatternFits(p)) return;
-    p.loopShiftX = p.loopShiftY = 0;
-    p.framesLeft = p.frames = a.frames;
+    p.LoopShiftX = p.LoopShiftY = 0;
+    p.FramesLeft = p.Frames = a.frames;
 }
 
 void ShowFilePicture(Picture& p, const ShowCornerArgs& c) {
@@ -444,74 +444,74 @@ void ShowFilePicture(Picture& p, const ShowCornerArgs& c) {
         QueueShow(p, std::move(entry), a.name);
         return;
     }
-    p.erased = p.notShown = p.erasing = 0;
-    p.isStringPicture = p.isShapePicture = 0;
-    p.shapeType = -1;
-    p.sourceKind = -1;
-    p.cropped = 0;
-    p.reloadPending = 0;
-    p.nearestSampling = Game().state.CrispPictureScaling;
-    if (p.cornerMode == 0) {
-        p.cornerX = p.startCornerX = {p.screenLeft, p.screenRight, p.screenLeft, p.screenRight};
-        p.cornerY = p.startCornerY = {p.screenTop, p.screenTop, p.screenBottom, p.screenBottom};
+    p.Erased = p.NotShown = p.Erasing = 0;
+    p.IsStringPicture = p.IsShapePicture = 0;
+    p.ShapeType = -1;
+    p.SourceKind = -1;
+    p.Cropped = 0;
+    p.ReloadPending = 0;
+    p.NearestSampling = Game().state.CrispPictureScaling;
+    if (p.CornerMode == 0) {
+        p.CornerX = p.StartCornerX = {p.ScreenLeft, p.ScreenRight, p.ScreenLeft, p.ScreenRight};
+        p.CornerY = p.StartCornerY = {p.ScreenTop, p.ScreenTop, p.ScreenBottom, p.ScreenBottom};
     }
     int32_t width = a.width, height = a.height;
     if (!CheckDivisions(p, width, height)) return;
     std::array<int32_t, 8> points = c.corners;
     for (size_t i = 0; i < 4; ++i) {
         int32_t x = points[2 * i], y = points[2 * i + 1];
-        const uint8_t follows = p.followsScroll;
+        const uint8_t follows = p.FollowsScroll;
         FollowScroll(p, a.options, a.relative, x, y);
-        if (i < 3) p.followsScroll = follows;  // every corner sees the same starting state
+        if (i < 3) p.FollowsScroll = follows;  // every corner sees the same starting state
         points[2 * i] = x;
         points[2 * i + 1] = y;
     }
-    p.previousImage = p.image;
+    p.PreviousImage = p.Image;
     ClearPictureFilterCopy(p);
     std::string name = a.name;
     if (!LoadShownImage(p, width, height, name)) return;
     TakeName(p, name, false);
     p.TickPictureFrames();
     RefreshShowStarts(p, true);
-    p.startOrigin = p.origin;
+    p.StartOrigin = p.Origin;
     for (size_t i = 0; i < 4; ++i) {
-        p.cornerX[i] = points[2 * i] + (a.relative ? p.startCornerX[i] : 0);
-        p.cornerY[i] = points[2 * i + 1] + (a.relative ? p.startCornerY[i] : 0);
+        p.CornerX[i] = points[2 * i] + (a.relative ? p.StartCornerX[i] : 0);
+        p.CornerY[i] = points[2 * i + 1] + (a.relative ? p.StartCornerY[i] : 0);
     }
-    if (p.previousImage != 0) CorrectForOriginChange(p, a.origin);
-    if (a.pattern != kKeepValue) p.pattern = a.pattern;
-    if (a.opacity != kKeepValue) p.opacity = a.opacity;
-    if ((a.options & 15) != kKeepBlend) p.blend = a.options & 15;
+    if (p.PreviousImage != 0) CorrectForOriginChange(p, a.origin);
+    if (a.pattern != kKeepValue) p.Pattern = a.pattern;
+    if (a.opacity != kKeepValue) p.Opacity = a.opacity;
+    if ((a.options & 15) != kKeepBlend) p.Blend = a.options & 15;
     if (Game().globals.DataVersion >= 312) {
-        p.angle = 0;
-        p.zoomX = p.zoomY = 100.0;
+        p.Angle = 0;
+        p.ZoomX = p.ZoomY = 100.0;
     } else {
-        if (a.angle != kKeepValue) p.angle = a.angle;
-        if (a.zoom_x != kKeepValue) p.zoomX = a.zoom_x;
-        if (a.zoom_y != kKeepValue) p.zoomY = a.zoom_y;
+        if (a.angle != kKeepValue) p.Angle = a.angle;
+        if (a.zoom_x != kKeepValue) p.ZoomX = a.zoom_x;
+        if (a.zoom_y != kKeepValue) p.ZoomY = a.zoom_y;
     }
-    p.origin = int16_t(a.origin);
+    p.Origin = int16_t(a.origin);
     SetColourTargets(p, a.colour);
-    if (p.previousImage == 0) {
+    if (p.PreviousImage == 0) {
         for (size_t i = 0; i < 4; ++i) {
-            p.cornerX[i] = p.startCornerX[i] = points[2 * i];
-            p.cornerY[i] = p.startCornerY[i] = points[2 * i + 1];
+            p.CornerX[i] = p.StartCornerX[i] = points[2 * i];
+            p.CornerY[i] = p.StartCornerY[i] = points[2 * i + 1];
         }
-        p.startPattern = a.pattern;
-        p.startBlend = a.options & 15;
-        p.startZoomX = p.zoomX;
-        p.startZoomY = p.zoomY;
-        p.startOpacity = 0;
-        p.startAngle = a.angle == kKeepValue ? 0 : a.angle;
+        p.StartPattern = a.pattern;
+        p.StartBlend = a.options & 15;
+        p.StartZoomX = p.ZoomX;
+        p.StartZoomY = p.ZoomY;
+        p.StartOpacity = 0;
+        p.StartAngle = a.angle == kKeepValue ? 0 : a.angle;
         CopyColourStarts(p, a.colour);
     }
-    p.startOrigin = p.origin;
-    p.startCellWidth = p.cellWidth;
-    p.startCellHeight = p.cellHeight;
+    p.StartOrigin = p.Origin;
+    p.StartCellWidth = p.CellWidth;
+    p.StartCellHeight = p.CellHeight;
     if (!CheckPatternFits(p)) return;
-    p.cornerMode = 1;
-    p.loopShiftX = p.loopShiftY = 0;
-    p.framesLeft = p.frames = a.frames;
+    p.CornerMode = 1;
+    p.LoopShiftX = p.LoopShiftY = 0;
+    p.FramesLeft = p.Frames = a.frames;
 }
 
 void ShowStringPicture(Picture& p, const ShowArgs& a) {
@@ -522,54 +522,54 @@ void ShowStringPicture(Picture& p, const ShowArgs& a) {
                   a.name);
         return;
     }
-    p.erased = p.notShown = p.erasing = 0;
-    p.isStringPicture = 1;
-    p.isShapePicture = 0;
-    p.shapeType = -1;
-    p.shapeFilled = 1;
+    p.Erased = p.NotShown = p.Erasing = 0;
+    p.IsStringPicture = 1;
+    p.IsShapePicture = 0;
+    p.ShapeType = -1;
+    p.ShapeFilled = 1;
     ClearPictureFilterCopy(p);
-    p.sourceKind = -1;
-    p.cropped = 0;
-    p.reloadPending = 0;
-    p.nearestSampling = Game().state.CrispPictureScaling;
+    p.SourceKind = -1;
+    p.Cropped = 0;
+    p.ReloadPending = 0;
+    p.NearestSampling = Game().state.CrispPictureScaling;
     int32_t x = a.x, y = a.y;
     FollowScroll(p, a.options, a.relative, x, y);
-    TextRenderer& r = p.textRenderer;
+    TextRenderer& r = p.Text;
     r.InstantReveal = false;
     r.SourceText = a.name;
     r.PreparedText.clear();
-    r.NearestSampling = p.nearestSampling;
+    r.NearestSampling = p.NearestSampling;
     r.SetTextErrorOrigin();
-    if (!p.cacheName.empty()) MarkImagePurgeCandidate(1, -1, p.cacheName);
-    p.cacheName.clear();
-    p.fileName.clear();
-    p.previousImage = p.image = 0;
+    if (!p.CacheName.empty()) MarkImagePurgeCandidate(1, -1, p.CacheName);
+    p.CacheName.clear();
+    p.FileName.clear();
+    p.PreviousImage = p.Image = 0;
     p.TickPictureFrames();
     RefreshShowStarts(p, false);
-    if (p.framesLeft <= 0) p.startOpacity = 0;
-    p.startOrigin = p.origin;
-    p.x = x + (a.relative ? p.startX : 0);
-    p.y = y + (a.relative ? p.startY : 0);
+    if (p.FramesLeft <= 0) p.StartOpacity = 0;
+    p.StartOrigin = p.Origin;
+    p.X = x + (a.relative ? p.StartX : 0);
+    p.Y = y + (a.relative ? p.StartY : 0);
     SetShowTargets(p, a);
-    p.startPattern = a.pattern;
-    p.startBlend = a.options & 15;
-    p.startAngle = p.angle;
-    p.startOpacity = 0;
-    p.startX = x;
-    p.startY = y;
-    p.startZoomX = p.zoomX;
-    p.startZoomY = p.zoomY;
-    p.startOrigin = p.origin;
+    p.StartPattern = a.pattern;
+    p.StartBlend = a.options & 15;
+    p.StartAngle = p.Angle;
+    p.StartOpacity = 0;
+    p.StartX = x;
+    p.StartY = y;
+    p.StartZoomX = p.ZoomX;
+    p.StartZoomY = p.ZoomY;
+    p.StartOrigin = p.Origin;
     CopyColourStarts(p, a.colour);
-    p.framesLeft = p.frames = a.frames;
-    r.OriginX = float(p.startX);
-    r.OriginY = float(p.startY);
-    p.startCellWidth = p.cellWidth;
-    p.startCellHeight = p.cellHeight;
+    p.FramesLeft = p.Frames = a.frames;
+    r.OriginX = float(p.StartX);
+    r.OriginY = float(p.StartY);
+    p.StartCellWidth = p.CellWidth;
+    p.StartCellHeight = p.CellHeight;
     r.RevealSpeed = Game().state.PictureTextSpeed;
     int32_t width = 0, height = 0;
     r.MeasureText(&width, &height);
-    p.cellWidth = p.startCellWidth = width;
-    p.cellHeight = p.startCellHeight = height;
-    p.loopShiftX = p.loopShiftY = 0;
+    p.CellWidth = p.StartCellWidth = width;
+    p.CellHeight = p.StartCellHeight = height;
+    p.LoopShiftX = p.LoopShiftY = 0;
 }

@@ -38,14 +38,14 @@ std::string OriginName(int32_t map, int32_t map_event, int32_t common_event, int
 }
 
 std::string KindLabel(const Picture& p) {
-    if (p.isStringPicture) return LookupMessageText("文字列:");
-    if (p.isShapePicture && p.shapeType == -1) return LookupMessageText("ウィンドウ:");
+    if (p.IsStringPicture) return LookupMessageText("文字列:");
+    if (p.IsShapePicture && p.ShapeType == -1) return LookupMessageText("ウィンドウ:");
     return LookupMessageText("ファイル:");
 }
 
 std::string Source(const Picture& p) {
-    if (!p.isStringPicture) return p.fileName;
-    std::string text = StripMessageText(p.textRenderer.SourceText);
+    if (!p.IsStringPicture) return p.FileName;
+    std::string text = StripMessageText(p.Text.SourceText);
     text = ReplaceAll(text, "\r\n", "\\n");
     return ReplaceAll(text, "\n", "\\n");
 }
@@ -67,7 +67,7 @@ void DrawScreenMap(Picture& p, int y) {
     auto mx = [&](double x) { return x0 + static_cast<int>(x * map_w / screen_w); };
     auto my = [&](double v) { return y + static_cast<int>(v * map_h / screen_h); };
     const kit::Colour edge = kit::MakeColour(255, 105, 105);
-    if (p.cornerMode) {
+    if (p.CornerMode) {
         // The corners as shown (top-left, top-right, bottom-left, bottom-right), drawn around
         // the quadrilateral: top-left, top-right, bottom-right, bottom-left.
         std::array<int, 4> qx{}, qy{};
@@ -84,8 +84,8 @@ void DrawScreenMap(Picture& p, int y) {
             gfx.DrawLine(qx[i], qy[i], qx[(i + 1) % 4], qy[(i + 1) % 4], edge);
         return;
     }
-    const int left = mx(p.screenLeft), right = mx(p.screenRight);
-    const int top = my(p.screenTop), bottom = my(p.screenBottom);
+    const int left = mx(p.ScreenLeft), right = mx(p.ScreenRight);
+    const int top = my(p.ScreenTop), bottom = my(p.ScreenBottom);
     {
         const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
         gfx.SetBlendMode(kit::BlendMode::kAlpha, 120);
@@ -158,34 +158,34 @@ void DrawPage(DebugViewScreen& screen, std::vector<Picture*>& shown, const Layou
 
 InspectorLines PictureInspectorLines(Picture& p) {
     InspectorLines lines;
-    if (p.cornerMode) {
+    if (p.CornerMode) {
         lines.first = FormatMessageText(
             LookupMessageText("■ID: %d / 左上[%d,%d] 右上[%d,%d] 左下[%d,%d] 右下[%d,%d] / %s%s"),
-            {p.number, GetPictureProperty(p, 13), GetPictureProperty(p, 14),
+            {p.Number, GetPictureProperty(p, 13), GetPictureProperty(p, 14),
              GetPictureProperty(p, 15), GetPictureProperty(p, 16), GetPictureProperty(p, 17),
              GetPictureProperty(p, 18), GetPictureProperty(p, 19), GetPictureProperty(p, 20),
-             LookupMessageText("自由変形:"), p.fileName});
+             LookupMessageText("自由変形:"), p.FileName});
     } else {
-        const std::string anchor = p.origin >= 0 && p.origin < int(kAnchorNames.size())
-                                       ? LookupMessageText(kAnchorNames[size_t(p.origin)])
+        const std::string anchor = p.Origin >= 0 && p.Origin < int(kAnchorNames.size())
+                                       ? LookupMessageText(kAnchorNames[size_t(p.Origin)])
                                        : std::string();
         lines.first = FormatMessageText(
             LookupMessageText("■ID: %d / X:%d Y:%d [%s] サイズ=X:%d Y:%d / %s%s"),
-            {p.number, GetPictureProperty(p, 0), GetPictureProperty(p, 1), anchor,
-             static_cast<int32_t>(p.screenRight - p.screenLeft),
-             static_cast<int32_t>(p.screenBottom - p.screenTop), KindLabel(p), Source(p)});
+            {p.Number, GetPictureProperty(p, 0), GetPictureProperty(p, 1), anchor,
+             static_cast<int32_t>(p.ScreenRight - p.ScreenLeft),
+             static_cast<int32_t>(p.ScreenBottom - p.ScreenTop), KindLabel(p), Source(p)});
     }
     const int32_t delay =
-        p.queuedArgs.empty() || p.queuedArgs.front().empty() ? 0 : p.queuedArgs.front().front();
+        p.QueuedArgs.empty() || p.QueuedArgs.front().empty() ? 0 : p.QueuedArgs.front().front();
     lines.second = FormatMessageText(
         LookupMessageText(
             "　不透明度:%d / 角度:%d / 拡大率 横%d％ 縦%d％ /動作フレーム:残%d(ディレイ:%d)"),
         {GetPictureProperty(p, 5), GetPictureProperty(p, 6), GetPictureProperty(p, 11),
-         GetPictureProperty(p, 12), std::max(p.framesLeft, 0), delay});
+         GetPictureProperty(p, 12), std::max(p.FramesLeft, 0), delay});
     lines.third = FormatMessageText(
         LookupMessageText("　最後に[表示]したEv 【%s】 /  最後に[移動]したEv 【%s】"),
-        {OriginName(p.shownMapId, p.shownMapEventId, p.shownCommonEventId, p.shownLine, false),
-         OriginName(p.movedMapId, p.movedMapEventId, p.movedCommonEventId, p.movedLine, true)});
+        {OriginName(p.ShownMapId, p.ShownMapEventId, p.ShownCommonEventId, p.ShownLine, false),
+         OriginName(p.MovedMapId, p.MovedMapEventId, p.MovedCommonEventId, p.MovedLine, true)});
     return lines;
 }
 

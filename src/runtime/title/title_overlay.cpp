@@ -34,7 +34,7 @@ TitleOverlayData GatherTitleOverlayData() {
     for (const ImageCacheEntry& entry : images.Entries)
         data.image_cache_names.push_back(entry.Name);
     for (const Picture& picture : LivePictures().pictures)
-        data.picture_numbers.push_back(picture.number);
+        data.picture_numbers.push_back(picture.Number);
     data.picture_count = static_cast<int32_t>(data.picture_numbers.size());
     data.sound_count = CountLoadedSounds();
     data.sound_names = LoadedSoundNames();
