@@ -121,14 +121,14 @@ TEST(PictureCommand, TheKeepValuesOfTheGamesDataLeaveEachValue) {
         bool by_corners;  // asked of the forms by four corners too
     };
     const Case cases[] = {
-        {"pattern", 5, kKeep, 2, 1, [](const Picture& p) { return p.pattern; }, true},
-        {"opacity", 6, kKeep, 200, 100, [](const Picture& p) { return p.opacity; }, true},
-        {"zoom across", 9, kKeep, 150, 50, [](const Picture& p) { return int32_t(p.zoomX); },
+        {"pattern", 5, kKeep, 2, 1, [](const Picture& p) { return p.Pattern; }, true},
+        {"opacity", 6, kKeep, 200, 100, [](const Picture& p) { return p.Opacity; }, true},
+        {"zoom across", 9, kKeep, 150, 50, [](const Picture& p) { return int32_t(p.ZoomX); },
          false},
-        {"zoom down", 9, kKeep, 150, 50, [](const Picture& p) { return int32_t(p.zoomY); }, false},
-        {"angle", 10, kKeep, 300, 450, [](const Picture& p) { return p.angle; }, false},
-        {"blend", 0, kKeepBlend, 2, 1, [](const Picture& p) { return p.blend; }, true},
-        {"colour", 12, kKeepColour | kNeutral, 127, 0, [](const Picture& p) { return p.red; },
+        {"zoom down", 9, kKeep, 150, 50, [](const Picture& p) { return int32_t(p.ZoomY); }, false},
+        {"angle", 10, kKeep, 300, 450, [](const Picture& p) { return p.Angle; }, false},
+        {"blend", 0, kKeepBlend, 2, 1, [](const Picture& p) { return p.Blend; }, true},
+        {"colour", 12, kKeepColour | kNeutral, 127, 0, [](const Picture& p) { return p.Red; },
          true},
     };
     const struct {
