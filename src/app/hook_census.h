@@ -1,12 +1,12 @@
 #pragma once
 
-// The wiring census. A library reports upward, to the subsystems above it, through a few named
-// reports (the error box, the pending saves, the device events) and the hook tables still in
-// place; their entries start as harmless defaults, and one the player's wiring forgets would
-// quietly do nothing. The census walks every entry of every table and names those still at their
-// default, and the check compares them with the one list of hooks that wait for a subsystem not
-// built yet (waiting_hooks.cpp). The wiring test runs it after the player's real wiring; a debug
-// build of the player runs it at every start.
+// The wiring census. A library reports upward, to the subsystems above it, only through a few
+// named reports (the error box, the pending saves, the device events); their entries start as
+// harmless defaults, and one the player's wiring forgets would quietly do nothing. The census
+// walks every entry of every report and names those still at their default, and the check compares
+// them with the one list of hooks that wait for a subsystem not built yet (waiting_hooks.cpp). The
+// wiring test runs it after the player's real wiring; a debug build of the player runs it at every
+// start.
 //
 // Hooks are named by the function that returns their table and the entry's name, as code
 // reaches them: "PendingSaves.Write" is PendingSaves().Write, "ErrorBox.Draw" is
