@@ -127,7 +127,7 @@ class DeviceReloadTest : public WindowFixture {
         map_capture_ = Game().state.MapScreenshotImage;
         for (int32_t image : {sheet_[0], FontCacheState().IconHandles[1], cached_arrow_,
                               TheMessageWindow().WaitCursorImage, TheChoiceWindow().SkinPieces[0],
-                              Game().control.Transition.NextMask})
+                              Game().control.Transition.NextMaskHandle()})
             Wipe(image);
         TheScreenMask().Pixels.Fill(0);
         // Changed on disk meanwhile: the picture shows the file as it is now.
@@ -213,7 +213,7 @@ TEST_F(DeviceReloadTest, EveryImageComesBackFromItsFile) {
         EXPECT_EQ(width, 320);
         EXPECT_EQ(height, 240);
         EXPECT_TRUE(IsImage(control.Transition.Capture.get()));
-        EXPECT_EQ(PixelOf(control.Transition.NextMask, 15, 0), 0xFFF0F0F0u);
+        EXPECT_EQ(PixelOf(control.Transition.NextMaskHandle(), 15, 0), 0xFFF0F0F0u);
         EXPECT_EQ(control.Transition.NextLength, 30);
         EXPECT_EQ(control.Transition.Blocking, 1);
 

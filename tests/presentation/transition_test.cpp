@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "kit/gfx/device_events.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_codec.h"
+#include "kit/gfx/owned_image.h"
 #include "presentation/services/presentation_services.h"
 #include "presentation/transition/screen_transition.h"
 #include "support/frame_driver.h"
@@ -131,11 +133,11 @@ TEST(ScreenTransition, AMaskNumberChoosesTheMaskTransition) {
         EXPECT_EQ(c.NextLength, 30);
         if (mask == 0) {
             int width = 0, height = 0;
-            ASSERT_TRUE(kit::Gfx().GetImageSize(c.NextMask, &width, &height));
+            ASSERT_TRUE(kit::Gfx().GetImageSize(c.NextMaskHandle(), &width, &height));
             EXPECT_EQ(width, 16);
             EXPECT_EQ(height, 8);
         } else {
-            EXPECT_LE(c.NextMask, 0);
+            EXPECT_EQ(c.NextMask, nullptr);
         }
     }
 }
@@ -145,10 +147,10 @@ TEST(ScreenTransition, ARestoredDeviceLoadsTheMaskAgain) {
     MaskGame play(0);
     ASSERT_EQ(play.game.Run(1), 0);
     ScreenTransitionState& c = Game().control.Transition;
-    kit::Gfx().DeleteImage(c.NextMask);  // lost with the device
+    kit::Gfx().DeleteImage(c.NextMaskHandle());  // lost with the device
     kit::NotifyDeviceRestored();
     int width = 0, height = 0;
-    ASSERT_TRUE(kit::Gfx().GetImageSize(c.NextMask, &width, &height));
+    ASSERT_TRUE(kit::Gfx().GetImageSize(c.NextMaskHandle(), &width, &height));
     EXPECT_EQ(width, 16);
     EXPECT_EQ(height, 8);
     EXPECT_EQ(c.NextType, 0);
@@ -286,7 +288,7 @@ TEST_F(TransitionUnit, CancelEndsTheTransitionAndClearsTheWholeScreenFlag) {
 TEST_F(TransitionUnit, APlainFadeSettingDropsTheMaskUnlessTheRunningTransitionUsesIt) {
     SystemControl& c = Game().control;
     const int mask = kit::Gfx().CreateImage(8, 8);
-    c.Transition.NextMask = mask;
+    c.Transition.NextMask = std::make_shared<const kit::OwnedImage>(mask);
     c.Transition.NextType = 0;
     c.Transition.MaskPath = "Data/mask.png";
     ASSERT_TRUE(ExecuteTransition());  // the running transition takes the mask
@@ -298,7 +300,49 @@ TEST_F(TransitionUnit, APlainFadeSettingDropsTheMaskUnlessTheRunningTransitionUs
     EXPECT_TRUE(c.Transition.MaskPath.empty());
     while (c.Transition.Active != 0) Frame();
     EXPECT_FALSE(kit::Gfx().GetImageSize(mask, nullptr, nullptr));  // freed at the pass end
-    EXPECT_EQ(c.Transition.ActiveMask, -1);
+    EXPECT_EQ(c.Transition.ActiveMask, nullptr);
+}
+
+// A mask image lives while the next passes or the running pass names it, and no longer: once a
+// pass has ended or was cancelled, choosing another transition deletes the mask it used, and so
+// does replacing the control record.
+TEST_F(TransitionUnit, AMaskIsDeletedWhenNothingNamesItAnyMore) {
+    struct Case {
+        const char* what;
+        void (*after_start)();
+        void (*then)();
+        bool kept;
+        // The held screen and the capture go with a replaced record.
+        int screens_deleted = 0;
+    };
+    const auto run_out = [] {
+        while (Game().control.Transition.Active != 0) Frame();
+    };
+    const auto choose_fade = [] { LoadTransitionMask(-1, 20, 0); };
+    const Case cases[] = {
+        {"a fade chosen after the pass ended", run_out, choose_fade, false},
+        {"a fade chosen after the pass was cancelled", CancelTransition, choose_fade, false},
+        {"a fade chosen while the pass runs", [] {}, choose_fade, true},
+        {"the pass ended, the mask still chosen", run_out, [] {}, true},
+        {"the control record replaced", [] {},
+         [] { Game().control = SystemControl(Game().globals.DataVersion); }, false, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        kit::Graphics& gfx = kit::Gfx();
+        const int images = gfx.ImageCount();
+        const int mask = gfx.CreateImage(8, 8);
+        ScreenTransitionState& f = Game().control.Transition;
+        f.NextMask = std::make_shared<const kit::OwnedImage>(mask);
+        f.NextType = 0;
+        ASSERT_TRUE(ExecuteTransition());
+        Frame();
+        k.after_start();
+        k.then();
+        EXPECT_EQ(gfx.GetImageSize(mask, nullptr, nullptr), k.kept);
+        EXPECT_EQ(gfx.ImageCount(), images + (k.kept ? 1 : 0) - k.screens_deleted);
+    }
 }
 
 TEST_F(TransitionUnit, AMaskTransitionUncoversTheDarkPartsOfTheMaskFirst) {
@@ -308,7 +352,7 @@ TEST_F(TransitionUnit, AMaskTransitionUncoversTheDarkPartsOfTheMaskFirst) {
     kit::Gfx().SetDrawTarget(mask);
     kit::Gfx().DrawBox(32, 0, 64, 48, kit::MakeColour(255, 255, 255), true);
     kit::Gfx().SetDrawTarget(kit::Gfx().BackBuffer());
-    c.Transition.NextMask = mask;
+    c.Transition.NextMask = std::make_shared<const kit::OwnedImage>(mask);
     c.Transition.NextType = 0;
     c.Transition.NextLength = 20;
     Paint(255, 255, 255);

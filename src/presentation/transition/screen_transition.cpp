@@ -1,6 +1,7 @@
 #include "presentation/transition/screen_transition.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include "kit/backend/backend.h"
 #include "kit/files/file_layer.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/owned_image.h"
 #include "kit/gfx/scoped_draw_state.h"
 #include "presentation/services/presentation_services.h"
 
@@ -31,19 +33,14 @@ bool IsImage(int32_t handle) {
     return handle >= 0 && kit::Gfx().GetImageSize(handle, nullptr, nullptr);
 }
 
-// Deletes the running transition's mask unless the next transitions still use it.
-void ReleaseActiveMask(ScreenTransitionState& f) {
-    if (f.ActiveMask != f.NextMask) {
-        if (f.ActiveMask > 0) kit::Gfx().DeleteImage(f.ActiveMask);
-        f.ActiveMask = -1;
-    }
-}
-
-int32_t LoadMaskImage(const std::string& path) {
+// None when the file cannot be read as an image.
+SharedMaskImage LoadMaskImage(const std::string& path) {
     const std::optional<std::string> bytes = kit::ReadWholeFile(path);
-    if (!bytes) return -1;
-    return kit::Gfx().LoadImageFromMemory(
+    if (!bytes) return nullptr;
+    const int32_t handle = kit::Gfx().LoadImageFromMemory(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+    if (handle == kit::kNoImage) return nullptr;
+    return std::make_shared<const kit::OwnedImage>(handle);
 }
 
 // Draws the capture through the mask: each pixel keeps the opacity MaskedAlpha gives it.
@@ -61,7 +58,6 @@ void StartPass(ScreenTransitionState& f) {
     f.DrawingSuspended = 0;
     f.Active = 1;
     f.Clock = f.NextLength;
-    ReleaseActiveMask(f);
     f.ActiveType = f.NextType;
     f.ActiveMask = f.NextMask;
     f.Total = f.NextLength;
@@ -139,8 +135,8 @@ void DrawTransition() {
     if (f.Counter >= 0 && f.Total > 0) {
         const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
         const int32_t level = f.Counter * 255 / f.Total;
-        if (f.ActiveType == 0 && IsImage(f.ActiveMask) && IsImage(f.Capture.get())) {
-            DrawMasked(f.Capture.get(), f.ActiveMask, 255 - level);
+        if (f.ActiveType == 0 && IsImage(f.ActiveMaskHandle()) && IsImage(f.Capture.get())) {
+            DrawMasked(f.Capture.get(), f.ActiveMaskHandle(), 255 - level);
         } else {
             // A mask that could not be loaded fades plainly.
             gfx.SetBlendMode(kit::BlendMode::kAlpha, level);
@@ -158,7 +154,7 @@ void DrawTransition() {
     }
     f.Active = 0;
     f.ActiveType = -1;
-    ReleaseActiveMask(f);
+    f.ActiveMask.reset();
 }
 
 void CancelTransition() {
@@ -166,20 +162,20 @@ void CancelTransition() {
     f.CoversWholeScreen = 0;
     f.Active = 0;
     f.ActiveType = -1;
-    ReleaseActiveMask(f);
+    f.ActiveMask.reset();
 }
 
 void LoadTransitionMask(int32_t n, int32_t length, int32_t block) {
     ScreenTransitionState& f = Transition();
-    if (f.NextMask != f.ActiveMask && f.NextMask >= 1) kit::Gfx().DeleteImage(f.NextMask);
-    f.NextMask = 0;
+    // A running pass keeps its share of the mask it took.
+    f.NextMask.reset();
     if (n >= 0) {
         Database& db = SystemDB();
         const std::string name = DbDataCount(db, kMaskType) > n && DbItemCount(db, kMaskType) > 0
                                      ? DbGetString(db, kMaskType, n, 0)
                                      : std::string();
         f.MaskPath = Game().globals.DataFolderPath + name;
-        f.NextMask = name.empty() ? -1 : LoadMaskImage(f.MaskPath);
+        if (!name.empty()) f.NextMask = LoadMaskImage(f.MaskPath);
         f.NextType = 0;
         f.NextLength = length;
         f.Blocking = uint8_t(block);
