@@ -125,9 +125,10 @@ class DeviceReloadTest : public WindowFixture {
         cached_arrow_ =
             GetImageCache().Entries[size_t(FindCachedImage("Picture/arrow.png", 1, 1))].Image.get();
         map_capture_ = Game().state.MapScreenshotImage;
-        for (int32_t image : {sheet_[0], FontCacheState().IconHandles[1], cached_arrow_,
-                              TheMessageWindow().WaitCursorImage, TheChoiceWindow().SkinPieces[0],
-                              Game().control.Transition.NextMaskHandle()})
+        for (int32_t image :
+             {sheet_[0], FontCacheState().IconHandles[1].get(), cached_arrow_,
+              TheMessageWindow().WaitCursorImage.get(), TheChoiceWindow().SkinPieces[0].get(),
+              Game().control.Transition.NextMaskHandle()})
             Wipe(image);
         TheScreenMask().Pixels.Fill(0);
         // Changed on disk meanwhile: the picture shows the file as it is now.
@@ -164,10 +165,10 @@ TEST_F(DeviceReloadTest, EveryImageComesBackFromItsFile) {
         EXPECT_TRUE(errors_.empty()) << errors_[0];
 
         // The window skins and the icons are loaded again.
-        EXPECT_EQ(PixelOf(TheMessageWindow().WaitCursorImage, 4, 4), 0xFFFFFF00u);
+        EXPECT_EQ(PixelOf(TheMessageWindow().WaitCursorImage.get(), 4, 4), 0xFFFFFF00u);
         ASSERT_FALSE(TheChoiceWindow().SkinPieces.empty());
-        EXPECT_EQ(PixelOf(TheChoiceWindow().SkinPieces[0], 0, 0), 0xFFFFFFFFu);
-        EXPECT_EQ(PixelOf(FontCacheState().IconHandles[1], 0, 0), kIcon);
+        EXPECT_EQ(PixelOf(TheChoiceWindow().SkinPieces[0].get(), 0, 0), 0xFFFFFFFFu);
+        EXPECT_EQ(PixelOf(FontCacheState().IconHandles[1].get(), 0, 0), kIcon);
 
         // The sprite sheet: in place, or made anew with the same cells.
         const std::vector<int32_t> sheet = kit::HandlesOf(GetGraphCache().Handles[0]);

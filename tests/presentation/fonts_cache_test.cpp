@@ -186,13 +186,13 @@ TEST_F(IconListTest, WithoutAListFileTheIconFilesAreSearched) {
     LoadIconList();
     const FontCache& cache = FontCacheState();
     ASSERT_EQ(cache.IconHandles.size(), 1235u);
-    EXPECT_GT(cache.IconHandles[5], 0);
+    EXPECT_TRUE(cache.IconHandles[5].has_image());
     EXPECT_EQ(cache.IconWidths[5], 24);
     EXPECT_EQ(cache.IconHeights[5], 16);
-    EXPECT_GT(cache.IconHandles[1234], 0);
-    EXPECT_EQ(cache.IconHandles[999], 0);
-    EXPECT_EQ(cache.IconHandles[6], 0);
-    EXPECT_EQ(cache.IconHandles[1], 0);
+    EXPECT_TRUE(cache.IconHandles[1234].has_image());
+    EXPECT_FALSE(cache.IconHandles[999].has_image());
+    EXPECT_FALSE(cache.IconHandles[6].has_image());
+    EXPECT_FALSE(cache.IconHandles[1].has_image());
 
     // Loading again releases the images of the last load.
     const int before = kit::Gfx().ImageCount();
@@ -212,8 +212,8 @@ TEST_F(IconListTest, AListFileNamesTheIconsAndLaterLinesReplaceEarlierOnes) {
     const FontCache& cache = FontCacheState();
     ASSERT_EQ(cache.IconHandles.size(), 13u);
     EXPECT_EQ(cache.IconWidths[12], 20);
-    EXPECT_EQ(cache.IconHandles[3], 0);
-    EXPECT_EQ(cache.IconHandles[5], 0);
+    EXPECT_FALSE(cache.IconHandles[3].has_image());
+    EXPECT_FALSE(cache.IconHandles[5].has_image());
     // The replaced image was released: one image is held.
     EXPECT_EQ(kit::Gfx().ImageCount(), images_before + 1);
 }

@@ -313,8 +313,9 @@ int MakeCheckerIcon(int size) {
 TEST_F(MessageWindowTest, GoldenMessageWithColoursSizesEdgeShadowRubyIconAndCursor) {
     FontCache& cache = FontCacheState();
     const int icon = MakeCheckerIcon(24);
-    cache.IconHandles.assign(4, 0);
-    cache.IconHandles[3] = icon;
+    cache.IconHandles.clear();
+    cache.IconHandles.resize(4);
+    cache.IconHandles[3].Reset(icon);
     cache.IconWidths[3] = cache.IconHeights[3] = 24;
     Game().state.PauseCursorX = 160;
     Game().state.MessageSpeed = 100000;

@@ -81,8 +81,8 @@ class TextDrawingTest : public TextFixture {
 
     void SetIcon(int number, int handle) {
         FontCache& cache = FontCacheState();
-        if (cache.IconHandles.size() <= size_t(number)) cache.IconHandles.resize(number + 1, 0);
-        cache.IconHandles[number] = handle;
+        if (cache.IconHandles.size() <= size_t(number)) cache.IconHandles.resize(number + 1);
+        cache.IconHandles[number].Reset(handle);
         int w = 0, h = 0;
         kit::Gfx().GetImageSize(handle, &w, &h);
         cache.IconWidths[number] = w;

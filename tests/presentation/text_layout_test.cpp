@@ -162,8 +162,9 @@ TEST_F(TextLayoutTest, TokensCutOffByTheEndAreDroppedAndTheTextStillCompletes) {
 
 TEST_F(TextLayoutTest, IconsAdvanceByTheirScaledWidthAndMissingOnesTakeNoRoom) {
     FontCache& cache = FontCacheState();
-    cache.IconHandles.assign(4, 0);
-    cache.IconHandles[3] = kit::Gfx().CreateImage(32, 32);
+    cache.IconHandles.clear();
+    cache.IconHandles.resize(4);
+    cache.IconHandles[3].Reset(kit::Gfx().CreateImage(32, 32));
     cache.IconWidths[3] = 32;
     cache.IconHeights[3] = 32;
     struct Case {

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 
+#include "kit/gfx/owned_image.h"
+
 struct LoadingScreenState {
-    int32_t Background = -1;
+    // Owned here: loading them again, or replacing the state, deletes the earlier ones.
+    kit::OwnedImage Background;
     int32_t BackgroundWidth = 0;
     int32_t BackgroundHeight = 0;
-    int32_t Gauge = -1;
+    kit::OwnedImage Gauge;
     int32_t GaugeWidth = 0;
     int32_t GaugeHeight = 0;
     bool GaugeAddBlend = false;

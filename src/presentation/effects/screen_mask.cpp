@@ -5,6 +5,7 @@
 #include "core/errors/error_screen.h"
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/owned_image.h"
 #include "map/services/screen_mask_switch.h"
 #include "messages/message_dictionary.h"
 #include "presentation/services/presentation_services.h"
@@ -19,11 +20,11 @@ int32_t MaskImageOf(ScreenMask& mask, const std::string& name) {
     if (auto found = mask.MaskImages.find(name); found != mask.MaskImages.end())
         return found->second;
     kit::Graphics& gfx = kit::Gfx();
-    const int image = gfx.LoadImage(Game().globals.DataFolderPath + name);
     int32_t index = -1;
-    if (image != kit::kNoImage) {
-        mask.Images.push_back(MaskImageFromPixels(gfx.Pixels(image)));
-        gfx.DeleteImage(image);
+    // Only its pixels are kept.
+    if (const kit::OwnedImage image(gfx.LoadImage(Game().globals.DataFolderPath + name));
+        image.has_image()) {
+        mask.Images.push_back(MaskImageFromPixels(gfx.Pixels(image.get())));
         index = int32_t(mask.Images.size() - 1);
     }
     mask.MaskImages[name] = index;

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "kit/gfx/owned_image.h"
+
 constexpr int kFontSlotCount = 5;
 constexpr int kFontHandleVectors = 100;  // slot x 20 + edge width x 2 + anti-alias index
 constexpr int kMaxIconNumber = 9999;
@@ -36,7 +38,9 @@ struct FontCache {
     int32_t AntiAliasIndex = 1;
     std::string DefaultFace;
     std::vector<std::string> SlotFaces = std::vector<std::string>(4);
-    std::vector<int32_t> IconHandles;
+    // The icon images by number; numbers without an icon hold none. Replacing the cache deletes
+    // them.
+    std::vector<kit::OwnedImage> IconHandles;
     std::vector<int32_t> IconWidths = std::vector<int32_t>(kIconTableSize, 0);
     std::vector<int32_t> IconHeights = std::vector<int32_t>(kIconTableSize, 0);
 

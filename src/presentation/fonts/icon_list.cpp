@@ -8,6 +8,7 @@
 #include "core/game_state.h"
 #include "kit/files/file_layer.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/owned_image.h"
 #include "messages/message_dictionary.h"
 #include "presentation/fonts/font_cache.h"
 
@@ -82,8 +83,6 @@ void LoadIconList() {
     ClearFontCache();
     FontCache& cache = FontCacheState();
     kit::Graphics& gfx = kit::Gfx();
-    for (int32_t handle : cache.IconHandles)
-        if (handle > 0) gfx.DeleteImage(handle);
     cache.IconHandles.clear();
     cache.IconWidths.assign(kIconTableSize, 0);
     cache.IconHeights.assign(kIconTableSize, 0);
@@ -109,10 +108,9 @@ void LoadIconList() {
         const int32_t handle = LoadIconImage(name);
         if (handle == -1) continue;
         if (cache.IconHandles.size() < size_t(number) + 1)
-            cache.IconHandles.resize(size_t(number) + 1, 0);
+            cache.IconHandles.resize(size_t(number) + 1);
         // A later file of the same number takes its place; the earlier image is released.
-        if (cache.IconHandles[number] > 0) gfx.DeleteImage(cache.IconHandles[number]);
-        cache.IconHandles[number] = handle;
+        cache.IconHandles[size_t(number)].Reset(handle);
         int width = 0, height = 0;
         gfx.GetImageSize(handle, &width, &height);
         cache.IconWidths[number] = width;

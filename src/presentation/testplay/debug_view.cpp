@@ -19,18 +19,16 @@ DebugViewScreen::DebugViewScreen() {
     const int back = gfx.BackBuffer();
     int width = 0, height = 0;
     if (!gfx.GetImageSize(back, &width, &height)) return;
-    copy_ = gfx.CreateScreen(width, height, false);
-    if (copy_ < 0) return;
-    gfx.CopyImage(copy_, back);
+    copy_.Reset(gfx.CreateScreen(width, height, false));
+    if (!copy_.has_image()) return;
+    gfx.CopyImage(copy_.get(), back);
     SetDebugFont();
 }
 
 DebugViewScreen::~DebugViewScreen() {
+    // The copy itself goes with the view.
     kit::Graphics& gfx = kit::Gfx();
-    if (copy_ >= 0) {
-        gfx.CopyImage(gfx.BackBuffer(), copy_);
-        gfx.DeleteImage(copy_);
-    }
+    if (copy_.has_image()) gfx.CopyImage(gfx.BackBuffer(), copy_.get());
 }
 
 void DebugViewScreen::BeginPage() {
@@ -38,7 +36,7 @@ void DebugViewScreen::BeginPage() {
     gfx.SetDrawTarget(gfx.BackBuffer());
     gfx.SetBrightness(255, 255, 255);
     gfx.SetBlendMode(kit::BlendMode::kNone, 255);
-    if (copy_ >= 0) gfx.DrawImage(0, 0, copy_, false);
+    if (copy_.has_image()) gfx.DrawImage(0, 0, copy_.get(), false);
     const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
     gfx.SetBlendMode(kit::BlendMode::kAlpha, kBoxOpacity);
     gfx.DrawBox(0, 0, gfx.ScreenWidth(), gfx.ScreenHeight(), kit::MakeColour(0, 0, 0), true);

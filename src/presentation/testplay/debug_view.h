@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "kit/gfx/owned_image.h"
 #include "kit/gfx/pixel.h"
 
 class DebugViewScreen {
@@ -30,7 +31,7 @@ class DebugViewScreen {
     bool Poll();
 
   private:
-    int copy_ = -1;
+    kit::OwnedImage copy_;
 };
 
 // Colours the views write in.

@@ -6,6 +6,7 @@
 #include "core/text/debug_font.h"
 #include "kit/backend/backend.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/owned_image.h"
 #include "kit/gfx/scoped_draw_state.h"
 #include "presentation/testplay/debug_window.h"
 #include "presentation/testplay/debug_window_layout.h"
@@ -76,9 +77,9 @@ void DrawScrollBars(kit::Graphics& gfx, const DebugWindowRecord& window) {
 // The lines shown, drawn on a screen of the text's size so that they stop at its edges.
 void DrawText(kit::Graphics& gfx, int window_screen, const DebugWindowRecord& window) {
     using namespace layout;
-    const int text_screen = gfx.CreateScreen(kTextWidth, kTextHeight, false);
-    if (text_screen < 0) return;
-    gfx.SetDrawTarget(text_screen);
+    const kit::OwnedImage text_screen(gfx.CreateScreen(kTextWidth, kTextHeight, false));
+    if (!text_screen.has_image()) return;
+    gfx.SetDrawTarget(text_screen.get());
     gfx.DrawBox(0, 0, kTextWidth, kTextHeight, kTextBack, true);
     const int count = static_cast<int>(window.Lines.size());
     for (int row = 0; row < kVisibleLines + 1 && window.FirstLine + row < count; ++row) {
@@ -86,8 +87,7 @@ void DrawText(kit::Graphics& gfx, int window_screen, const DebugWindowRecord& wi
                               window.Lines[static_cast<size_t>(window.FirstLine + row)], kText);
     }
     gfx.SetDrawTarget(window_screen);
-    gfx.DrawImage(kTextLeft, kTextTop, text_screen, false);
-    gfx.DeleteImage(text_screen);
+    gfx.DrawImage(kTextLeft, kTextTop, text_screen.get(), false);
 }
 
 void DrawPanel(kit::Graphics& gfx) {
@@ -110,21 +110,21 @@ void PresentDebugWindow() {
     if (!window.Open) return;
     kit::Graphics& gfx = kit::Gfx();
     const kit::ScopedDrawState keep;
-    const int screen = gfx.CreateScreen(kWidth, kHeight, false);
-    if (screen < 0) return;
-    gfx.SetDrawTarget(screen);
+    // Deleted before `keep` puts the drawing target back.
+    const kit::OwnedImage screen(gfx.CreateScreen(kWidth, kHeight, false));
+    if (!screen.has_image()) return;
+    gfx.SetDrawTarget(screen.get());
     gfx.SetBlendMode(kit::BlendMode::kNone, 255);
     gfx.SetBrightness(255, 255, 255);
     gfx.SetSampling(kit::Sampling::kNearest);
     gfx.DrawBox(0, 0, kWidth, kHeight, kPanel, true);
     gfx.DrawBox(0, 0, kWidth, kTextAreaHeight, kFrame, true);
-    DrawText(gfx, screen, window);
+    DrawText(gfx, screen.get(), window);
     DrawScrollBars(gfx, window);
     DrawPanel(gfx);
-    const kit::PixelRows rows = gfx.Pixels(screen);
+    const kit::PixelRows rows = gfx.Pixels(screen.get());
     if (rows.pixels != nullptr) {
         kit::CurrentBackend().PresentToolWindow(
             {rows.pixels, rows.width, rows.height, rows.stride_bytes});
     }
-    gfx.DeleteImage(screen);
 }

@@ -7,6 +7,7 @@
 #include "core/errors/error_screen.h"
 #include "interpreter/text/message_text.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/owned_image.h"
 #include "kit/gfx/scoped_draw_state.h"
 #include "kit/text/fonts.h"
 #include "messages/message_dictionary.h"
@@ -120,8 +121,7 @@ void GrowRawWidths(TextRenderer& r) {
 }
 
 // The step that icons and images share: line height, culling, drawing, pen advance, metrics.
-// `derived` is an image made for this draw alone and deleted here.
-void PlaceImage(DrawCall& c, int code, int32_t image, int32_t w, int32_t h, bool derived) {
+void PlaceImage(DrawCall& c, int code, int32_t image, int32_t w, int32_t h) {
     TextRenderer& r = c.r;
     kit::Graphics& gfx = kit::Gfx();
     const bool nearest = code == 31 || code == 34;
@@ -177,7 +177,6 @@ void PlaceImage(DrawCall& c, int code, int32_t image, int32_t w, int32_t h, bool
     r.PenX += r.FontScale2 * w / 2 - r.FontScale2 * c.letter_spacing / 2;
     c.item_count += 1;
     if (!c.draw) r.StoreLineMetrics(c.line_max);
-    if (derived) gfx.DeleteImage(image);
 }
 
 }  // namespace
@@ -282,11 +281,11 @@ void DrawIcon(DrawCall& c, int code) {
     r.TextPos += 3;
     const FontCache& cache = FontCacheState();
     if (number < 0 || number > kMaxIconNumber || size_t(number) >= cache.IconHandles.size()) return;
-    const int32_t handle = cache.IconHandles[size_t(number)];
-    if (handle <= 0) return;
+    const int32_t handle = cache.IconHandles[size_t(number)].get();
+    if (handle < 0) return;
     const int32_t w = cache.IconWidths[size_t(number)] * c.image_scale_percent / 100;
     const int32_t h = cache.IconHeights[size_t(number)] * c.image_scale_percent / 100;
-    PlaceImage(c, code, handle, w, h, false);
+    PlaceImage(c, code, handle, w, h);
 }
 
 void DrawInlineImage(DrawCall& c, int code) {
@@ -316,6 +315,8 @@ void DrawInlineImage(DrawCall& c, int code) {
     int width = 0, height = 0;
     if (!gfx.GetImageSize(handle, &width, &height)) return;
     int32_t image = handle;
+    // The part of the image a tag picks, made for this draw alone.
+    kit::OwnedImage part;
     int32_t w = width, h = height;
     if (name.tag != ImageTag::kNone) {
         int32_t x = 0, y = 0;
@@ -342,10 +343,11 @@ void DrawInlineImage(DrawCall& c, int code) {
             w = cw;
             h = ch;
         }
-        image = gfx.DeriveImage(handle, x, y, w, h);
-        if (image == kit::kNoImage) return;
+        part.Reset(gfx.DeriveImage(handle, x, y, w, h));
+        if (!part.has_image()) return;
+        image = part.get();
     }
     w = w * c.image_scale_percent / 100;
     h = h * c.image_scale_percent / 100;
-    PlaceImage(c, code, image, w, h, image != handle);
+    PlaceImage(c, code, image, w, h);
 }

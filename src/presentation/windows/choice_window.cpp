@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/errors/error_screen.h"
 #include "core/game_state.h"
@@ -11,6 +12,7 @@
 #include "interpreter/commands/message_commands.h"
 #include "interpreter/services/screen_windows.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/owned_image.h"
 #include "kit/gfx/scoped_draw_state.h"
 #include "messages/message_dictionary.h"
 #include "presentation/services/presentation_services.h"
@@ -61,8 +63,19 @@ void StepCursor(ChoiceWindow& w, int32_t step, int32_t count) {
         w.Cursor = ((w.Cursor + step) % count + count) % count;
 }
 
-void DrawNinePieces(const std::vector<int32_t>& pieces, size_t first, int32_t pw, int32_t ph,
-                    const ChoiceRect& r, int32_t scale) {
+// Loads `name` cut into `across` x `down` pieces: `pieces` receives the whole image, then the
+// pieces row by row. False when it cannot be loaded.
+bool LoadPieces(int32_t across, int32_t down, const std::string& name,
+                std::vector<kit::OwnedImage>& pieces) {
+    std::vector<int32_t> handles;
+    const bool loaded = LoadGraphFile(across, down, &handles, false, name) != -1;
+    pieces.clear();
+    for (int32_t handle : handles) pieces.emplace_back(handle);
+    return loaded;
+}
+
+void DrawNinePieces(const std::vector<kit::OwnedImage>& pieces, size_t first, int32_t pw,
+                    int32_t ph, const ChoiceRect& r, int32_t scale) {
     if (pieces.size() < first + 9) return;
     kit::Graphics& gfx = kit::Gfx();
     const int32_t L = r.left, T = r.top, R = r.right, B = r.bottom;
@@ -79,7 +92,7 @@ void DrawNinePieces(const std::vector<int32_t>& pieces, size_t first, int32_t pw
     };
     for (const Place& p : places) {
         gfx.DrawImageStretched(p.x1 * scale, p.y1 * scale, p.x2 * scale, p.y2 * scale,
-                               pieces[first + size_t(p.piece) - 1], true);
+                               pieces[first + size_t(p.piece) - 1].get(), true);
     }
 }
 
@@ -148,11 +161,6 @@ ChoiceRect ChoiceCursorRect(const ChoiceWindow& w, int32_t line) {
 
 void FreeChoiceSkin() {
     ChoiceWindow& w = TheChoiceWindow();
-    kit::Graphics& gfx = kit::Gfx();
-    for (int32_t handle : w.SkinPieces)
-        if (handle > 0) gfx.DeleteImage(handle);
-    for (int32_t handle : w.CursorPieces)
-        if (handle > 0) gfx.DeleteImage(handle);
     w.SkinPieces.clear();
     w.CursorPieces.clear();
 }
@@ -165,11 +173,11 @@ void LoadChoiceSkin() {
     w.CursorFrames = std::max(1, cursor.frames);
     kit::Graphics& gfx = kit::Gfx();
 
-    w.SkinLoaded = LoadGraphFile(3, 3, &w.SkinPieces, false, frame.name) != -1;
+    w.SkinLoaded = LoadPieces(3, 3, frame.name, w.SkinPieces);
     w.SkinPieceWidth = w.SkinPieceHeight = 0;
     if (w.SkinLoaded && !w.SkinPieces.empty()) {
         int32_t width = 0, height = 0;
-        gfx.GetImageSize(w.SkinPieces[0], &width, &height);
+        gfx.GetImageSize(w.SkinPieces[0].get(), &width, &height);
         w.SkinPieceWidth = width / 3;
         w.SkinPieceHeight = height / 3;
     } else {
@@ -177,12 +185,11 @@ void LoadChoiceSkin() {
         w.SkinPieces.clear();
     }
 
-    w.CursorLoaded =
-        LoadGraphFile(3, 3 * w.CursorFrames, &w.CursorPieces, false, cursor.name) != -1;
+    w.CursorLoaded = LoadPieces(3, 3 * w.CursorFrames, cursor.name, w.CursorPieces);
     w.CursorPieceWidth = w.CursorPieceHeight = 0;
     if (w.CursorLoaded && !w.CursorPieces.empty()) {
         int32_t width = 0, height = 0;
-        gfx.GetImageSize(w.CursorPieces[0], &width, &height);
+        gfx.GetImageSize(w.CursorPieces[0].get(), &width, &height);
         w.CursorPieceWidth = width / 3;
         w.CursorPieceHeight = height / (3 * w.CursorFrames);
         if (w.CursorPieceHeight == 0) {

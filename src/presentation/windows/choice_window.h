@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kit/gfx/owned_image.h"
 #include "presentation/text/text_renderer.h"
 
 struct ChoiceWindow {
@@ -20,11 +21,11 @@ struct ChoiceWindow {
     TextRenderer Renderer;  // one line per choice
     int32_t SkinShown = 0;  // 1: the frame fades in when the window is placed
     bool IsOpen = false;
-    // The frame image, then its 9 pieces row by row.
-    std::vector<int32_t> SkinPieces;
+    // The frame image, then its 9 pieces row by row. Replacing the window deletes them.
+    std::vector<kit::OwnedImage> SkinPieces;
     // The cursor image, then its pieces: 3 across, 3 x CursorFrames down; frame f uses
     // 9f + 1 .. 9f + 9.
-    std::vector<int32_t> CursorPieces;
+    std::vector<kit::OwnedImage> CursorPieces;
     int32_t SkinPieceWidth = 0;
     int32_t CursorPieceWidth = 0;
     int32_t SkinPieceHeight = 0;

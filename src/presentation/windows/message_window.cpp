@@ -7,6 +7,7 @@
 #include "interpreter/commands/message_commands.h"
 #include "interpreter/services/screen_windows.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/owned_image.h"
 #include "presentation/services/presentation_services.h"
 #include "presentation/windows/window_input.h"
 #include "presentation/windows/window_skin.h"
@@ -43,26 +44,24 @@ void DrawWaitCursor(MessageWindow& w) {
     if (window_y == -1) {
         top = int32_t(g.ScreenHeight * 14.2 / 15);
         if (scale <= 1) {
-            gfx.DrawImagePart(left, top, 0, f * h, width, h, w.WaitCursorImage, true);
+            gfx.DrawImagePart(left, top, 0, f * h, width, h, w.WaitCursorImage.get(), true);
             return;
         }
         const int32_t bottom = (h + int32_t(g.ChipSize * 14.2)) * scale;
-        const int part = gfx.DeriveImage(w.WaitCursorImage, 0, f * h, width, h);
-        gfx.DrawImageStretched(left * scale, top, (left + width) * scale, bottom, part, true);
-        gfx.DeleteImage(part);
+        const kit::OwnedImage part(gfx.DeriveImage(w.WaitCursorImage.get(), 0, f * h, width, h));
+        gfx.DrawImageStretched(left * scale, top, (left + width) * scale, bottom, part.get(), true);
         return;
     }
     int32_t y = window_y + s.PauseCursorY;
     y = std::min(y, int32_t(g.ScreenHeight * 14.5 / 15));
     y = std::max(y, 0);
     if (scale <= 1) {
-        gfx.DrawImagePart(left, y, 0, f * h, width, h, w.WaitCursorImage, true);
+        gfx.DrawImagePart(left, y, 0, f * h, width, h, w.WaitCursorImage.get(), true);
         return;
     }
-    const int part = gfx.DeriveImage(w.WaitCursorImage, 0, f * h, width, h);
+    const kit::OwnedImage part(gfx.DeriveImage(w.WaitCursorImage.get(), 0, f * h, width, h));
     gfx.DrawImageStretched(left * scale, y * scale, (left + width) * scale,
-                           y * scale + w.WaitCursorHeight * scale / frames, part, true);
-    gfx.DeleteImage(part);
+                           y * scale + w.WaitCursorHeight * scale / frames, part.get(), true);
 }
 
 }  // namespace
@@ -99,8 +98,7 @@ void BeginMessageText() {
 
 void FreeMessageSkin() {
     MessageWindow& w = TheMessageWindow();
-    if (w.WaitCursorImage != -1) kit::Gfx().DeleteImage(w.WaitCursorImage);
-    w.WaitCursorImage = -1;
+    w.WaitCursorImage.Reset();
     w.WaitCursorLoaded = false;
 }
 
@@ -114,14 +112,13 @@ void LoadMessageSkin() {
     w.IsPlaced = 0;
     const WindowSkinEntry cursor = ReadWindowSkinEntry(0);
     w.WaitCursorFrames = std::max(1, cursor.frames);
-    w.WaitCursorImage = LoadGraphFile(1, 1, nullptr, false, cursor.name);
-    if (w.WaitCursorImage < 0) w.WaitCursorImage = -1;
-    w.WaitCursorLoaded = w.WaitCursorImage != -1;
+    w.WaitCursorImage.Reset(LoadGraphFile(1, 1, nullptr, false, cursor.name));
+    w.WaitCursorLoaded = w.WaitCursorImage.has_image();
     w.Renderer.MarkColorTableDirty();
     w.WaitCursorWidth = 0;
     w.WaitCursorHeight = 0;
     if (w.WaitCursorLoaded)
-        gfx.GetImageSize(w.WaitCursorImage, &w.WaitCursorWidth, &w.WaitCursorHeight);
+        gfx.GetImageSize(w.WaitCursorImage.get(), &w.WaitCursorWidth, &w.WaitCursorHeight);
     w.WaitCursorCounter = 0;
 }
 
@@ -191,7 +188,7 @@ void UpdateMessageWindow() {
 
 void DrawMessageWindow() {
     MessageWindow& w = TheMessageWindow();
-    if (w.WaitCursorLoaded && w.ShowWaitCursor && w.WaitCursorImage != -1) DrawWaitCursor(w);
+    if (w.WaitCursorLoaded && w.ShowWaitCursor && w.WaitCursorImage.has_image()) DrawWaitCursor(w);
     if (w.OpenDelay <= 0) {
         kit::Gfx().SetBlendMode(kit::BlendMode::kNone, 255);
         DrawText(w.Renderer, true);

@@ -7,13 +7,15 @@
 
 #include <cstdint>
 
+#include "kit/gfx/owned_image.h"
 #include "presentation/text/text_renderer.h"
 
 struct MessageWindow {
     TextRenderer Renderer;
     bool IsOpen = false;
     bool ShowWaitCursor = false;
-    int32_t WaitCursorImage = -1;
+    // The key-wait cursor's frames, one below the other; replacing the window deletes it.
+    kit::OwnedImage WaitCursorImage;
     int32_t IsPlaced = 0;
     int32_t OpenDelay = 0;
     int32_t WaitCursorCounter = 0;

@@ -30,14 +30,14 @@ std::string ReplaceRandomTags(std::string name, int32_t random_value) {
     return name;
 }
 
-int32_t LoadImageFile(const std::string& path, int32_t& width, int32_t& height) {
+kit::OwnedImage LoadImageFile(const std::string& path, int32_t& width, int32_t& height) {
     std::optional<std::string> bytes = kit::ReadWholeFile(path);
-    if (!bytes) return -1;
+    if (!bytes) return kit::OwnedImage();
     kit::Graphics& gfx = kit::Gfx();
-    const int32_t handle = gfx.LoadImageFromMemory(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
-    if (handle != -1) gfx.GetImageSize(handle, &width, &height);
-    return handle;
+    kit::OwnedImage image(gfx.LoadImageFromMemory(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())));
+    if (image.has_image()) gfx.GetImageSize(image.get(), &width, &height);
+    return image;
 }
 
 void LoadImages(LoadingScreenState& screen) {
@@ -50,7 +50,7 @@ void LoadImages(LoadingScreenState& screen) {
             ReplaceRandomTags(game.settings.LoadingBackground, screen.RandomValue);
         screen.Background = LoadImageFile(game.globals.DataFolderName + name,
                                           screen.BackgroundWidth, screen.BackgroundHeight);
-        if (screen.Background == -1)
+        if (!screen.Background.has_image())
             errors +=
                 FormatMessageText(LookupMessageText("%s が見つかりません"), {name}) + "\r\n\r\n";
     }
@@ -62,7 +62,7 @@ void LoadImages(LoadingScreenState& screen) {
         }
         screen.Gauge = LoadImageFile(game.globals.DataFolderName + name, screen.GaugeWidth,
                                      screen.GaugeHeight);
-        if (screen.Gauge == -1)
+        if (!screen.Gauge.has_image())
             errors +=
                 FormatMessageText(LookupMessageText("%s が見つかりません"), {name}) + "\r\n\r\n";
     }
@@ -74,11 +74,8 @@ void LoadImages(LoadingScreenState& screen) {
 }
 
 void FreeImages(LoadingScreenState& screen) {
-    kit::Graphics& gfx = kit::Gfx();
-    if (screen.Background != -1) gfx.DeleteImage(screen.Background);
-    if (screen.Gauge != -1) gfx.DeleteImage(screen.Gauge);
-    screen.Background = -1;
-    screen.Gauge = -1;
+    screen.Background.Reset();
+    screen.Gauge.Reset();
     screen.GaugeWidth = 0;
     screen.GaugeHeight = 0;
 }
@@ -91,10 +88,10 @@ void DrawStep(const LoadingScreenState& screen, int value) {
     {
         const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
         gfx.SetBlendMode(kit::BlendMode::kAlpha, 255);
-        if (screen.Background != -1)
+        if (screen.Background.has_image())
             gfx.DrawImageStretched(0, 0, screen.BackgroundWidth * s, screen.BackgroundHeight * s,
-                                   screen.Background, true);
-        if (value >= 0 && value <= 100 && screen.Gauge != -1) {
+                                   screen.Background.get(), true);
+        if (value >= 0 && value <= 100 && screen.Gauge.has_image()) {
             gfx.SetBlendMode(screen.GaugeAddBlend ? kit::BlendMode::kAdd : kit::BlendMode::kAlpha,
                              255);
             const int w = screen.GaugeWidth * value / 100;
@@ -102,7 +99,7 @@ void DrawStep(const LoadingScreenState& screen, int value) {
             const int y = game.settings.GaugeY;
             if (w > 0)
                 gfx.DrawImagePartStretched(x * s, y * s, (x + w) * s, (y + screen.GaugeHeight) * s,
-                                           0, 0, w, screen.GaugeHeight, screen.Gauge, true);
+                                           0, 0, w, screen.GaugeHeight, screen.Gauge.get(), true);
         } else if (value < 0 && (game.settings.LoadingFadeBits & 1) != 0) {
             gfx.SetBlendMode(kit::BlendMode::kAlpha, -value * 255 / 100);
             gfx.DrawBox(0, 0, game.globals.ScreenWidth, game.globals.ScreenHeight,
@@ -145,7 +142,7 @@ void DrawLoadingScreen(int value) {
 
 bool LoadingScreenShowsImages() {
     const LoadingScreenState& screen = Game().loading_screen;
-    return screen.Background != -1 || screen.Gauge != -1;
+    return screen.Background.has_image() || screen.Gauge.has_image();
 }
 
 void SetStartupTitle(int stage) {

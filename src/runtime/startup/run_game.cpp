@@ -276,9 +276,9 @@ void Reinitialise(GameScreen& screen, bool first_pass) {
 void ReleaseForReinitialisation() {
     ReleaseGraphCache();
     DeleteCaptureCopies();
+    Game().loading_screen.Background.Reset();
+    Game().loading_screen.Gauge.Reset();
     kit::Gfx().DeleteAllImages();
-    Game().loading_screen.Background = -1;
-    Game().loading_screen.Gauge = -1;
     ClearScreenMask();
 }
 
