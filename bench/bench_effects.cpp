@@ -110,7 +110,7 @@ void BusyFrame(benchmark::State& state, bool effects) {
     if (effects) {
         // One large picture filtered (its copy is made once, as the effect command makes it).
         PictureList& list = LivePictures();
-        SetPictureEffect(list.pictures[size_t(list.FindPicture(49))], 21, 60, -30, 10, 0);
+        SetPictureEffect(list.Pictures[size_t(list.FindPicture(49))], 21, 60, -30, 10, 0);
     }
     kit::Gfx().SetSampling(kit::Sampling::kBilinear);
     Game().globals.DrawFilterMode = 1;

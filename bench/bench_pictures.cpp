@@ -27,7 +27,7 @@ using bench_support::ShowBusyPictures;
 
 // Turns every turned picture by a tenth of a degree, so that no sampled row can be reused.
 void TurnTurnedPictures() {
-    for (Picture& p : LivePictures().pictures) {
+    for (Picture& p : LivePictures().Pictures) {
         if (p.Angle % 3600 == 0) continue;
         p.Angle += p.Angle % 3600 == 3599 ? 2 : 1;
         p.StartAngle = p.Angle;
@@ -215,7 +215,7 @@ void BM_FindPicture(benchmark::State& state) {
     for (int i = 0; i < count; ++i) {
         Picture p;
         p.Number = i * 3;
-        list.pictures.push_back(std::move(p));
+        list.Pictures.push_back(std::move(p));
     }
     list.RebuildPictureIndex();
     int n = 0;

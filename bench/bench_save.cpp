@@ -111,11 +111,11 @@ size_t BuildLargeState(const fs::path& folder, double scale = 1.0) {
     bytes += map.MapEvents.size() * 150;
 
     PictureList& pictures = LivePictures();
-    pictures.pictures.assign(scaled(1000), Picture());
-    for (size_t i = 0; i < pictures.pictures.size(); ++i) {
-        pictures.pictures[i].Number = int32_t(i + 1);
-        pictures.pictures[i].FileName = "Picture/p" + std::to_string(i) + ".png";
-        pictures.pictures[i].X = double(i);
+    pictures.Pictures.assign(scaled(1000), Picture());
+    for (size_t i = 0; i < pictures.Pictures.size(); ++i) {
+        pictures.Pictures[i].Number = int32_t(i + 1);
+        pictures.Pictures[i].FileName = "Picture/p" + std::to_string(i) + ".png";
+        pictures.Pictures[i].X = double(i);
     }
     pictures.RebuildPictureIndex();
     // The pictures' fields as their section holds them.

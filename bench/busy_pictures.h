@@ -52,8 +52,8 @@ inline void ShowBusyPictures(int width, int height, int count = 300) {
         if (i % 15 == 7) {
             a.name = "Score " + std::to_string(i * 1234) + "\nHP 120/150";
             ShowStringPictureRange(list, i, i, a);
-            list.pictures.back().Text.InstantReveal = true;
-            list.pictures.back().Text.PreparedText.clear();
+            list.Pictures.back().Text.InstantReveal = true;
+            list.Pictures.back().Text.PreparedText.clear();
         } else {
             a.name = "Picture/P" + std::to_string(BusyPictureSize(i)) + ".png";
             ShowPictureRange(list, i, i, a);

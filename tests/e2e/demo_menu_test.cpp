@@ -74,7 +74,7 @@ std::vector<Step> TalkToTheGreeter() {
 // The picture of that number is on screen (shown, not being erased).
 bool PictureShown(int32_t number) {
     const PictureList& list = LivePictures();
-    for (const Picture& picture : list.pictures) {
+    for (const Picture& picture : list.Pictures) {
         if (picture.Number == number) return !picture.NotShown && !picture.Erasing;
     }
     return false;
@@ -82,7 +82,7 @@ bool PictureShown(int32_t number) {
 
 // Some picture on screen shows a text that contains `text`.
 bool TextShown(const std::string& text) {
-    for (const Picture& picture : LivePictures().pictures) {
+    for (const Picture& picture : LivePictures().Pictures) {
         if (picture.Number >= 0 && !picture.NotShown && picture.IsStringPicture &&
             GetPictureText(LivePictures(), picture.Number).find(text) != std::string::npos)
             return true;
@@ -224,7 +224,7 @@ TEST(DemoMenu, SlotListDrawsItsCursorOnTopAndHidesTheMenuBelow) {
         {WaitUntil("moved", MenuWaitsForKey), Wait(4),
          WaitUntil("top picture",
                    [&] {
-                       for (const Picture& picture : LivePictures().pictures) {
+                       for (const Picture& picture : LivePictures().Pictures) {
                            if (picture.Number >= 0 && !picture.NotShown)
                                top_number = picture.Number;
                        }

@@ -30,7 +30,7 @@ TEST(DemoWalk, TheTitleThenTheStartOfTheWalk) {
     ASSERT_TRUE(demo.Play(Join({{WaitUntil("title", MenuWaitsForKey),
                                  WaitUntil("counted",
                                            [&] {
-                                               pictures_on_title = LivePictures().pictures.size();
+                                               pictures_on_title = LivePictures().Pictures.size();
                                                return true;
                                            })},
                                 Title()})));
@@ -39,7 +39,7 @@ TEST(DemoWalk, TheTitleThenTheStartOfTheWalk) {
     EXPECT_EQ(demo.Game().Variable(kInPlay), 1);
     EXPECT_EQ(demo.Game().StringVariable(kPlayerName), "Aria");
     EXPECT_EQ(PlayerNow(), (PlayerSpot{1, 9, 8, 2}));
-    EXPECT_TRUE(LivePictures().pictures.empty());
+    EXPECT_TRUE(LivePictures().Pictures.empty());
     EXPECT_EQ(::Game().state.BgmNumber, 1);
 }
 

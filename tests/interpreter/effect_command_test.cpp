@@ -65,14 +65,14 @@ json GameWith(json commands) {
 }
 
 Picture* PictureNumbered(int32_t n) {
-    for (Picture& p : LivePictures().pictures)
+    for (Picture& p : LivePictures().Pictures)
         if (p.Number == n) return &p;
     return nullptr;
 }
 
 std::vector<int32_t> PicturesWith(const std::function<bool(const Picture&)>& test) {
     std::vector<int32_t> numbers;
-    for (const Picture& p : LivePictures().pictures)
+    for (const Picture& p : LivePictures().Pictures)
         if (test(p)) numbers.push_back(p.Number);
     return numbers;
 }

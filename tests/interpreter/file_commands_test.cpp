@@ -249,8 +249,8 @@ TEST(FileOperationCommand, SavesTheScreenAsPngAndJpegAndRefreshesTheCachedImage)
     // The picture shows the screenshot now, not the small green image it showed before.
     const PictureList& pictures = LivePictures();
     const size_t index = size_t(pictures.FindPicture(1));
-    ASSERT_LT(index, pictures.pictures.size());
-    const Picture& picture = pictures.pictures[index];
+    ASSERT_LT(index, pictures.Pictures.size());
+    const Picture& picture = pictures.Pictures[index];
     ASSERT_EQ(picture.Number, 1);
     EXPECT_EQ(picture.CellWidth, Game().globals.ScreenWidth);
     EXPECT_EQ(picture.CellHeight, Game().globals.ScreenHeight);

@@ -137,7 +137,7 @@ class DeviceReloadTest : public WindowFixture {
 
     static Picture& At(int32_t number) {
         PictureList& list = LivePictures();
-        return list.pictures[size_t(list.FindPicture(number))];
+        return list.Pictures[size_t(list.FindPicture(number))];
     }
 
     std::vector<int32_t> sheet_;

@@ -46,7 +46,7 @@ TEST(PictureCommand, ShowsNamesMovesAndErasesOverRanges) {
     EXPECT_TRUE(game.Errors().empty());
     PictureList& list = LivePictures();
     std::vector<int32_t> numbers;
-    for (const Picture& p : list.pictures) numbers.push_back(p.Number);
+    for (const Picture& p : list.Pictures) numbers.push_back(p.Number);
     EXPECT_EQ(numbers, (std::vector<int32_t>{2, 3, 100000}));
     EXPECT_EQ(GetPictureText(list, 100000), "name=Picture/red.png");
     EXPECT_EQ(GetPicturePropertyByNumber(list, 2, 0), 300);
@@ -85,8 +85,8 @@ TEST(PictureCommand, AMoveThatKeepsZoomAndAngleLeavesThem) {
         test_support::FrameDriver game(Game(json::array({RunOnce(json::array({show, move}))})),
                                        options);
         ASSERT_EQ(game.Run(2), 0) << c.name;
-        ASSERT_EQ(LivePictures().pictures.size(), 1u) << c.name;
-        const Picture& p = LivePictures().pictures[0];
+        ASSERT_EQ(LivePictures().Pictures.size(), 1u) << c.name;
+        const Picture& p = LivePictures().Pictures[0];
         EXPECT_EQ(p.ZoomX, c.zoom) << c.name;
         EXPECT_EQ(p.ZoomY, c.zoom) << c.name;
         EXPECT_EQ(p.Angle, c.angle) << c.name;
@@ -156,8 +156,8 @@ TEST(PictureCommand, TheKeepValuesOfTheGamesDataLeaveEachValue) {
                 test_support::FrameDriver game(Game(json::array({RunOnce(commands)})), options);
                 ASSERT_EQ(game.Run(2), 0);
                 EXPECT_TRUE(game.Errors().empty());
-                ASSERT_EQ(LivePictures().pictures.size(), 1u);
-                EXPECT_EQ(c.value(LivePictures().pictures[0]), keeps ? c.kept : c.changed)
+                ASSERT_EQ(LivePictures().Pictures.size(), 1u);
+                EXPECT_EQ(c.value(LivePictures().Pictures[0]), keeps ? c.kept : c.changed)
                     << (keeps ? "kept" : "changed");
             }
         }
@@ -171,7 +171,7 @@ TEST(PictureCommand, AMissingImageIsReportedAndThePictureRefused) {
     ASSERT_EQ(game.Errors().size(), 1u);
     EXPECT_EQ(game.Errors()[0].line1, "[Picture display] File Read Error");
     EXPECT_NE(game.Errors()[0].line2.find("none.png"), std::string::npos);
-    EXPECT_TRUE(LivePictures().pictures.empty());
+    EXPECT_TRUE(LivePictures().Pictures.empty());
 }
 
 }  // namespace

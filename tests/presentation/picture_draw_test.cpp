@@ -221,7 +221,7 @@ TEST_F(PictureDrawTest, GoldenStringPictureWithDisplayCodes) {
     turned.zoom_y = 120;
     ShowStringPictureRange(LivePictures(), 2, 2, turned);
     // Reveal the texts whole before drawing.
-    for (Picture& p : LivePictures().pictures) {
+    for (Picture& p : LivePictures().Pictures) {
         p.Text.InstantReveal = true;
         p.Text.PreparedText.clear();
     }

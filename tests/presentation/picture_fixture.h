@@ -81,7 +81,7 @@ class PictureFixture : public text_test::TextFixture {
     }
     Picture& At(int32_t number) {
         PictureList& list = LivePictures();
-        return list.pictures[size_t(list.FindPicture(number))];
+        return list.Pictures[size_t(list.FindPicture(number))];
     }
 
     // Paints the screen with coloured stripes, the stand-in for a map under the pictures.

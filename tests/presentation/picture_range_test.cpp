@@ -15,7 +15,7 @@ using namespace picture_test;
 
 std::vector<int32_t> Numbers() {
     std::vector<int32_t> numbers;
-    for (const Picture& p : LivePictures().pictures) numbers.push_back(p.Number);
+    for (const Picture& p : LivePictures().Pictures) numbers.push_back(p.Number);
     return numbers;
 }
 
@@ -39,7 +39,7 @@ TEST_F(PictureRangeTest, ShowsFillTheHolesOfARangeInOrder) {
     Game().run.RunningLine = 16;
     ShowRange(1, 3);
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{1, 2, 3}));
-    for (const Picture& p : LivePictures().pictures) {
+    for (const Picture& p : LivePictures().Pictures) {
         EXPECT_EQ(p.NotShown, 0);
         EXPECT_EQ(p.ShownMapId, 4);
         EXPECT_EQ(p.ShownMapEventId, 3);
@@ -60,7 +60,7 @@ TEST_F(PictureRangeTest, MovesAndErasesWalkOnlyThePicturesThatExist) {
     move.y = 60;
     MovePictureRange(LivePictures(), 10, 20, move);
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{12, 15}));
-    for (const Picture& p : LivePictures().pictures) {
+    for (const Picture& p : LivePictures().Pictures) {
         EXPECT_EQ(p.X, 50);
         EXPECT_EQ(p.MovedLine, 30);
         EXPECT_EQ(p.MovedMapId, 4);
@@ -97,7 +97,7 @@ TEST_F(PictureRangeTest, AFadingEraseEndsInTheListStep) {
     ErasePictureRange(LivePictures(), 1, 1, 50, 0, kKeepColour);
     EXPECT_EQ(At(1).FramesLeft, 1);
     UpdatePictures();
-    EXPECT_TRUE(LivePictures().pictures.empty());
+    EXPECT_TRUE(LivePictures().Pictures.empty());
     EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 1, 9), 0);
 }
 
@@ -149,32 +149,32 @@ TEST_F(PictureRangeTest, QueuedCommandsRunInOrderAndSurviveAnErase) {
     EXPECT_EQ(At(1).Erased, 1);
     UpdatePictures();
     UpdatePictures();
-    EXPECT_EQ(LivePictures().pictures.size(), 1u) << "kept while commands wait";
+    EXPECT_EQ(LivePictures().Pictures.size(), 1u) << "kept while commands wait";
     UpdatePictures();
     EXPECT_EQ(At(1).X, 90);
     UpdatePictures();
-    EXPECT_TRUE(LivePictures().pictures.empty());
+    EXPECT_TRUE(LivePictures().Pictures.empty());
     // Clearing the queue lets an erased picture go at the next step.
     ShowRange(2, 2);
     move.delay = 100;
     MovePictureRange(LivePictures(), 2, 2, move);
     ErasePictureRange(LivePictures(), 2, 2, 0, 0, kKeepColour);
     UpdatePictures();
-    EXPECT_EQ(LivePictures().pictures.size(), 1u);
+    EXPECT_EQ(LivePictures().Pictures.size(), 1u);
     ClearPictureQueueRange(LivePictures(), 0, 5);
     UpdatePictures();
-    EXPECT_TRUE(LivePictures().pictures.empty());
+    EXPECT_TRUE(LivePictures().Pictures.empty());
 }
 
 TEST_F(PictureRangeTest, TheListStepRemovesRunsOfErasedRecordsAndUpdatesEachOnce) {
     ShowArgs a = Image("Picture/arrow.png", 0, 0);
     a.frames = 100;
     ShowRange(0, 6, a);
-    for (int i : {2, 3, 5}) LivePictures().pictures[size_t(i)].Erased = 1;
+    for (int i : {2, 3, 5}) LivePictures().Pictures[size_t(i)].Erased = 1;
     UpdatePictures();
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{0, 1, 4, 6}));
-    for (const Picture& p : LivePictures().pictures) EXPECT_EQ(p.FramesLeft, 99);
-    EXPECT_EQ(LivePictures().indexedCount, 4);
+    for (const Picture& p : LivePictures().Pictures) EXPECT_EQ(p.FramesLeft, 99);
+    EXPECT_EQ(LivePictures().IndexedCount, 4);
 }
 
 TEST_F(PictureRangeTest, ARangeOfTenThousandCellsIsRefused) {
@@ -219,7 +219,7 @@ TEST_F(PictureRangeTest, PicturesShareTheCachedImageOfANameAndDivision) {
     DiscardPicture(At(3));
     UpdatePictures();
     EXPECT_EQ(GetImageCache().Entries.size(), 2u);
-    for (Picture& p : LivePictures().pictures) DiscardPicture(p);
+    for (Picture& p : LivePictures().Pictures) DiscardPicture(p);
     UpdatePictures();
     EXPECT_LT(GetImageCache().Entries.size(), 2u);
 }
@@ -230,14 +230,14 @@ TEST_F(PictureRangeTest, AMissingFileRefusesTheShow) {
     ShowRange(3, 3, Image("<NOTHING>", 0, 0));
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(At(n).Erased, 1) << n;
     UpdatePictures();
-    EXPECT_TRUE(LivePictures().pictures.empty());
+    EXPECT_TRUE(LivePictures().Pictures.empty());
 }
 
 TEST_F(PictureRangeTest, CopiesOntoARange) {
     ShowRange(5, 5, Image("Picture/arrow.png", 33, 44));
     CopyPictureToRange(LivePictures(), 5, 7, 5, true);
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{5, 6, 7}));
-    for (const Picture& p : LivePictures().pictures) EXPECT_EQ(p.X, 33);
+    for (const Picture& p : LivePictures().Pictures) EXPECT_EQ(p.X, 33);
     ShowRange(9, 9, Image("Picture/arrow.png", 1, 2));
     CopyPictureToRange(LivePictures(), 6, 8, 9, false);
     UpdatePictures();

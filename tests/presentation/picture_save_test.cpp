@@ -122,7 +122,7 @@ int32_t Int32At(const std::vector<uint8_t>& bytes, size_t at) {
 
 TEST_F(PictureSaveTest, TheRecordLayoutHasItsFieldsWhereTheFormatPutsThem) {
     PictureList list;
-    list.pictures.push_back(Busy(12));
+    list.Pictures.push_back(Busy(12));
     const std::vector<uint8_t> bytes = Save(list);
     const size_t L = std::string("Picture/face.png").size() + 1;
     const size_t T = 2 + 12 + L;  // after the count
@@ -154,7 +154,7 @@ TEST_F(PictureSaveTest, TheRecordLayoutHasItsFieldsWhereTheFormatPutsThem) {
 // Each effect's target, start, length and countdown land in the slots of the format.
 TEST_F(PictureSaveTest, EveryEffectFieldHasItsSlot) {
     PictureList list;
-    Picture& p = list.pictures.emplace_back(Busy(12));
+    Picture& p = list.Pictures.emplace_back(Busy(12));
     p.Tint = {{101}, {102}, 103, 104};
     p.Offset = {{201, 202}, {203, 204}, 205, 206};
     p.PointZoom = {{301, 302, 303}, {304, 305, 306}, 307, 308};
@@ -180,8 +180,8 @@ TEST_F(PictureSaveTest, EveryEffectFieldHasItsSlot) {
     EXPECT_EQ(ints(T + 343, 4), (std::vector<int32_t>{701, 702, 703, 704}));
     PictureList back;
     ASSERT_TRUE(Load(back, bytes, kCurrentVersion));
-    ASSERT_EQ(back.pictures.size(), 1u);
-    const Picture& q = back.pictures[0];
+    ASSERT_EQ(back.Pictures.size(), 1u);
+    const Picture& q = back.Pictures[0];
     EXPECT_EQ(q.PointZoom.value, p.PointZoom.value);
     EXPECT_EQ(q.PointZoom.start, p.PointZoom.start);
     EXPECT_EQ(q.Tint.left, 104);
@@ -195,16 +195,16 @@ TEST_F(PictureSaveTest, WrittenAndReadBackByteForByte) {
     text.Number = -3;
     text.IsStringPicture = 1;
     text.Text.SourceText = "Hello \x01\x03\x09\x0e";
-    list.pictures = {text, Busy(5), Busy(100001)};
-    list.pictures[2].IsShapePicture = 1;
-    list.pictures[2].FileName = "<SQUARE>";
+    list.Pictures = {text, Busy(5), Busy(100001)};
+    list.Pictures[2].IsShapePicture = 1;
+    list.Pictures[2].FileName = "<SQUARE>";
     const std::vector<uint8_t> first = Save(list);
     PictureList back;
     ASSERT_TRUE(Load(back, first, kCurrentVersion));
-    ASSERT_EQ(back.pictures.size(), 3u);
-    EXPECT_EQ(back.pictures[0].Text.SourceText, text.Text.SourceText);
-    EXPECT_EQ(back.pictures[0].FileName, "");
-    const Picture& busy = back.pictures[1];
+    ASSERT_EQ(back.Pictures.size(), 3u);
+    EXPECT_EQ(back.Pictures[0].Text.SourceText, text.Text.SourceText);
+    EXPECT_EQ(back.Pictures[0].FileName, "");
+    const Picture& busy = back.Pictures[1];
     EXPECT_EQ(busy.X, -12);
     EXPECT_EQ(busy.ZoomX, 150);
     EXPECT_EQ(busy.Filters, (std::vector<std::vector<int32_t>>{{1, 10, 20, 30, 40}, {3}}));
@@ -226,7 +226,7 @@ TEST_F(PictureSaveTest, AStringPictureWithNoTextIsStoredWithLengthOne) {
     Picture text;
     text.Number = 1;
     text.IsStringPicture = 1;
-    list.pictures = {text};
+    list.Pictures = {text};
     const std::vector<uint8_t> bytes = Save(list);
     EXPECT_EQ(bytes[12] | (bytes[13] << 8), 1);
 }
@@ -291,8 +291,8 @@ TEST_P(OldPictureSaveTest, GroupsAfterTheVersionKeepTheirDefaults) {
     SaveStream s;
     ASSERT_TRUE(Load(list, OldRecord(c.version), c.version, &s));
     EXPECT_EQ(s.position, s.end) << "the whole record was read, and nothing more";
-    ASSERT_EQ(list.pictures.size(), 1u);
-    const Picture& p = list.pictures[0];
+    ASSERT_EQ(list.Pictures.size(), 1u);
+    const Picture& p = list.Pictures[0];
     EXPECT_EQ(p.Number, 7);
     EXPECT_EQ(p.Angle, 9);
     EXPECT_EQ(p.Tint.value[0], c.tint);
@@ -325,29 +325,29 @@ INSTANTIATE_TEST_SUITE_P(Versions, OldPictureSaveTest,
 
 TEST_F(PictureSaveTest, ErasedRecordsAreReadThenRemovedKeepingTheOrder) {
     PictureList list;
-    list.pictures = {Busy(1), Busy(2), Busy(3)};
-    list.pictures[1].Erased = 1;
+    list.Pictures = {Busy(1), Busy(2), Busy(3)};
+    list.Pictures[1].Erased = 1;
     PictureList back;
     ASSERT_TRUE(Load(back, Save(list), kCurrentVersion));
-    ASSERT_EQ(back.pictures.size(), 2u);
-    EXPECT_EQ(back.pictures[0].Number, 1);
-    EXPECT_EQ(back.pictures[1].Number, 3);
+    ASSERT_EQ(back.Pictures.size(), 2u);
+    EXPECT_EQ(back.Pictures[0].Number, 1);
+    EXPECT_EQ(back.Pictures[1].Number, 3);
     EXPECT_EQ(back.FindPicture(2), 1);
 }
 
 TEST_F(PictureSaveTest, BrokenCountsAndLengthsAreRefused) {
     PictureList list;
-    list.pictures = {Busy(1)};
+    list.Pictures = {Busy(1)};
     const std::vector<uint8_t> good = Save(list);
     PictureList untouched;
-    untouched.pictures = {Busy(9)};
+    untouched.Pictures = {Busy(9)};
 
     std::vector<uint8_t> negative = good;
     negative[0] = 0xFF;
     negative[1] = 0xFF;
     SaveStream s;
     EXPECT_FALSE(Load(untouched, negative, kCurrentVersion, &s));
-    EXPECT_EQ(untouched.pictures.size(), 1u) << "a negative count leaves the list alone";
+    EXPECT_EQ(untouched.Pictures.size(), 1u) << "a negative count leaves the list alone";
     EXPECT_FALSE(s.overrun);
 
     struct Broken {
@@ -393,7 +393,7 @@ TEST_F(PictureSaveTest, BrokenCountsAndLengthsAreRefused) {
 // A filter entry count far beyond the data is refused before anything is made for it.
 TEST_F(PictureSaveTest, ARefusedFilterEntryCountTakesNoMemory) {
     PictureList list;
-    list.pictures = {Busy(1)};
+    list.Pictures = {Busy(1)};
     std::vector<uint8_t> bytes = Save(list);
     const size_t L = std::string("Picture/face.png").size() + 1, T = 14 + L;
     const int32_t count = 1 << 26;  // 256 MiB of ints
@@ -403,7 +403,7 @@ TEST_F(PictureSaveTest, ARefusedFilterEntryCountTakesNoMemory) {
 
 TEST_F(PictureSaveTest, ADamagedSectionKeepsOnlyTheRecordsReadInFull) {
     PictureList list;
-    list.pictures = {Busy(1), Busy(2)};
+    list.Pictures = {Busy(1), Busy(2)};
     const std::vector<uint8_t> good = Save(list);
     const size_t L = std::string("Picture/face.png").size() + 1;
     const size_t second = 2 + (good.size() - 2) / 2;
@@ -427,14 +427,14 @@ TEST_F(PictureSaveTest, ADamagedSectionKeepsOnlyTheRecordsReadInFull) {
         std::vector<uint8_t> bytes = good;
         std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + std::ptrdiff_t(c.at));
         PictureList back;
-        back.pictures = {Busy(9)};
+        back.Pictures = {Busy(9)};
         SaveStream read;
         EXPECT_FALSE(Load(back, bytes, kCurrentVersion, &read)) << c.what;
         EXPECT_TRUE(read.overrun) << c.what;
         std::vector<int32_t> numbers;
-        for (const Picture& p : back.pictures) numbers.push_back(p.Number);
+        for (const Picture& p : back.Pictures) numbers.push_back(p.Number);
         EXPECT_EQ(numbers, c.kept) << c.what << ": no blank or half-read record stays";
-        EXPECT_LT(back.pictures.capacity(), 100u)
+        EXPECT_LT(back.Pictures.capacity(), 100u)
             << c.what << ": nothing made for records the bytes cannot hold";
     }
 }
@@ -453,14 +453,14 @@ TEST_F(PictureSaveTest, ALoadWithImagesDropsWhatASaveCannotRestore) {
     Picture shape = screenshot;
     shape.Number = 3;
     shape.SourceKind = 0;
-    list.pictures = {nameless, screenshot, shape};
+    list.Pictures = {nameless, screenshot, shape};
     SaveStream s;
     s.BeginRead(Save(list), kCurrentVersion, true);
     PictureList back;
     ASSERT_TRUE(LoadPictures(back, s, true));
-    ASSERT_EQ(back.pictures.size(), 1u);
-    EXPECT_EQ(back.pictures[0].Number, 3);
-    EXPECT_EQ(back.pictures[0].NotShown, 0) << "a shape keyword needs no image";
+    ASSERT_EQ(back.Pictures.size(), 1u);
+    EXPECT_EQ(back.Pictures[0].Number, 3);
+    EXPECT_EQ(back.Pictures[0].NotShown, 0) << "a shape keyword needs no image";
 }
 
 // Loads that restore images, from a data folder with real image files; errors are recorded.
@@ -506,13 +506,13 @@ TEST_F(PictureSaveImageTest, DivisionsPastTheShowsBoundLoadUncut) {
         p.DivisionsX = c.across;
         p.DivisionsY = c.down;
         p.Opacity = 255;
-        list.pictures = {p};
+        list.Pictures = {p};
         SaveStream s;
         s.BeginRead(Save(list), kCurrentVersion, true);
         PictureList back;
         ASSERT_TRUE(LoadPictures(back, s, true));
-        ASSERT_EQ(back.pictures.size(), 1u);
-        const Picture& loaded = back.pictures[0];
+        ASSERT_EQ(back.Pictures.size(), 1u);
+        const Picture& loaded = back.Pictures[0];
         const std::string what = std::to_string(c.across) + " x " + std::to_string(c.down);
         EXPECT_EQ(loaded.NotShown, 0) << what;
         EXPECT_EQ(loaded.Cells.size(), c.cells) << what;
@@ -540,12 +540,12 @@ TEST_F(PictureSaveImageTest, DivisionsLargerThanTheImageAreCutOnce) {
     args.width = 9;
     args.height = 2;
     ShowPictureRange(LivePictures(), 1, 1, args);
-    ASSERT_EQ(LivePictures().pictures[0].Cells.size(), 1u);
-    EXPECT_EQ(LivePictures().pictures[0].DivisionsX, 1);
+    ASSERT_EQ(LivePictures().Pictures[0].Cells.size(), 1u);
+    EXPECT_EQ(LivePictures().Pictures[0].DivisionsX, 1);
     EXPECT_EQ(kit::Gfx().ImageCount(), before + 2) << "the image and its one cell";
     ReloadImageCache(1);
     ShowPictureRange(LivePictures(), 2, 2, args);
-    const Picture& p = LivePictures().pictures[1];
+    const Picture& p = LivePictures().Pictures[1];
     ASSERT_EQ(p.Cells.size(), 1u);
     EXPECT_TRUE(kit::Gfx().GetImageSize(p.Cells[0], nullptr, nullptr));
     EXPECT_EQ(p.CellWidth, 8);
@@ -560,7 +560,7 @@ TEST(PictureList, FindPictureThroughTheSampledIndex) {
     for (int32_t n = 0; n < 100; ++n) {
         Picture p;
         p.Number = n * 3;
-        list.pictures.push_back(p);
+        list.Pictures.push_back(p);
     }
     list.RebuildPictureIndex();
     for (int32_t n = -5; n < 310; ++n) {
@@ -568,15 +568,15 @@ TEST(PictureList, FindPictureThroughTheSampledIndex) {
         EXPECT_EQ(list.FindPicture(n), expected) << n;
     }
     // A list of fewer than 32 records samples some records more than once.
-    list.pictures.resize(5);
+    list.Pictures.resize(5);
     list.RebuildPictureIndex();
     EXPECT_EQ(list.FindPicture(4), 2);
     EXPECT_EQ(list.FindPicture(100), 5);
     // Records removed since the last rebuild: the search still lands on the first match.
-    list.pictures.erase(list.pictures.begin());
+    list.Pictures.erase(list.Pictures.begin());
     EXPECT_EQ(list.FindPicture(4), 1);
     list.ClearPictures(false);
-    EXPECT_EQ(list.samples, (std::array<int32_t, 32>{}));
+    EXPECT_EQ(list.Samples, (std::array<int32_t, 32>{}));
     EXPECT_EQ(list.FindPicture(7), 0);
 }
 

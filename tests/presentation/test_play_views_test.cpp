@@ -128,7 +128,7 @@ class PictureInspectorTest : public picture_test::PictureFixture {
         text.y = 300;
         ShowStringPictureRange(LivePictures(), 3, 3, text);
         for (int n = 10; n < 20; ++n) Show(n, Image("Picture/arrow.png", 20 * n, 440));
-        for (Picture& p : LivePictures().pictures) p.Text.InstantReveal = true;
+        for (Picture& p : LivePictures().Pictures) p.Text.InstantReveal = true;
         PaintStripes();
         DrawPictureLayer(0);
     }
@@ -186,17 +186,17 @@ TEST_F(PictureInspectorTest, HeldKeysTurnAfterTwelvePollsAndStopAtTheEnds) {
 TEST_F(PictureInspectorTest, LinesOfOnePicture) {
     ShowPictures();
     PictureList& list = LivePictures();
-    const InspectorLines turned = PictureInspectorLines(list.pictures[size_t(list.FindPicture(1))]);
+    const InspectorLines turned = PictureInspectorLines(list.Pictures[size_t(list.FindPicture(1))]);
     EXPECT_EQ(turned.first.substr(0, turned.first.find(" Size")), "#ID: 1 / X:150 Y:120 [Centre]");
     EXPECT_NE(turned.first.find("File:Picture/arrow.png"), std::string::npos) << turned.first;
     EXPECT_NE(turned.second.find("Opacity:200 / Angle:450 / Zoom W200% H150%"), std::string::npos)
         << turned.second;
     const InspectorLines corners =
-        PictureInspectorLines(list.pictures[size_t(list.FindPicture(2))]);
+        PictureInspectorLines(list.Pictures[size_t(list.FindPicture(2))]);
     EXPECT_EQ(corners.first,
               "#ID: 2 / TopLeft[340,230] TopRight[500,210] BottomLeft[360,400] "
               "BottomRight[580,420] / Free Transform:Picture/arrow.png");
-    const InspectorLines text = PictureInspectorLines(list.pictures[size_t(list.FindPicture(3))]);
+    const InspectorLines text = PictureInspectorLines(list.Pictures[size_t(list.FindPicture(3))]);
     EXPECT_NE(text.first.find("Text:Two\\nlines"), std::string::npos) << text.first;
 }
 

@@ -48,13 +48,13 @@ TEST(ImagesAcrossLoads, ALoadLeavesNoImageOfTheReplacedGameBehind) {
         shown.name = "Picture/red.png";
         ShowPictureRange(list, 1, 1, shown);
         // Inverted: the picture draws from a filtered copy of its own, made again by every load.
-        SetPictureEffect(list.pictures[size_t(list.FindPicture(1))], 24, 0, 0, 0, 0);
-        ASSERT_NE(list.pictures[size_t(list.FindPicture(1))].FilteredImage, -1);
+        SetPictureEffect(list.Pictures[size_t(list.FindPicture(1))], 24, 0, 0, 0, 0);
+        ASSERT_NE(list.Pictures[size_t(list.FindPicture(1))].FilteredImage, -1);
         TakeBothCaptures();
         ASSERT_TRUE(SaveToSlot(1, kDefaultSavePrefix));
         for (int load = 0; load < 4; ++load) {
             ASSERT_TRUE(LoadSlot(1, true, false, kDefaultSavePrefix));
-            ASSERT_NE(list.pictures[size_t(list.FindPicture(1))].FilteredImage, -1);
+            ASSERT_NE(list.Pictures[size_t(list.FindPicture(1))].FilteredImage, -1);
             TakeBothCaptures();
             images_after_load.push_back(kit::Gfx().ImageCount());
         }

@@ -38,7 +38,7 @@ struct Shown {
 
 std::vector<Shown> PicturesNow() {
     std::vector<Shown> now;
-    for (const Picture& p : LivePictures().pictures)
+    for (const Picture& p : LivePictures().Pictures)
         now.push_back({p.Number, p.Image != 0 && p.NotShown == 0, p.ImageWidth});
     return now;
 }
@@ -61,7 +61,7 @@ TEST(PictureFilesInALoad, FoundFilesAreShownAndMissingOnesReportedEveryLoad) {
         PictureList& list = LivePictures();
         list.ClearPictures(false);
         for (const auto& picture : pictures) {
-            Picture& p = list.pictures.emplace_back();
+            Picture& p = list.Pictures.emplace_back();
             p.Number = picture.number;
             p.FileName = picture.name;
         }

@@ -41,7 +41,7 @@ void Fill(SaveSnapshot& snapshot) {
     Picture picture;
     picture.Number = 2;
     picture.FileName = "Picture/a.png";
-    snapshot.pictures.pictures.push_back(picture);
+    snapshot.pictures.Pictures.push_back(picture);
 }
 
 TEST(SaveSections, EachSectionReadsBackTheBytesItsWriteGave) {

@@ -21,9 +21,9 @@ PictureList::PictureList() {
 }
 
 void PictureList::ClearPictures(bool release_images) {
-    pictures.clear();
-    indexedCount = 0;
-    samples.fill(0);
+    Pictures.clear();
+    IndexedCount = 0;
+    Samples.fill(0);
     if (release_images) {
         ReleaseImageCache();
         DropAllPictureImages();
@@ -34,16 +34,16 @@ int32_t PictureList::FindPicture(int32_t n) const {
     // The records are sorted by number, so a binary search finds the first at or above n in
     // logarithmic time, whatever the sampled index says (it may lag behind the list within a
     // frame); with a current index the sampled walk ends on the same record.
-    const auto at = std::lower_bound(pictures.begin(), pictures.end(), n,
+    const auto at = std::lower_bound(Pictures.begin(), Pictures.end(), n,
                                      [](const Picture& p, int32_t v) { return p.Number < v; });
-    return int32_t(at - pictures.begin());
+    return int32_t(at - Pictures.begin());
 }
 
 void PictureList::RebuildPictureIndex() {
-    indexedCount = int32_t(pictures.size());
-    if (indexedCount <= 0) return;
+    IndexedCount = int32_t(Pictures.size());
+    if (IndexedCount <= 0) return;
     for (int32_t i = 0; i < 31; ++i)
-        samples[size_t(i)] = pictures[size_t(int64_t(indexedCount) * (i + 1) / 32)].Number;
+        Samples[size_t(i)] = Pictures[size_t(int64_t(IndexedCount) * (i + 1) / 32)].Number;
 }
 
 PictureList& LivePictures() {

@@ -135,11 +135,11 @@ struct Picture {
 struct PictureList {
     PictureList();
 
-    std::vector<Picture> pictures;  // ascending number, one record per number
-    int32_t indexedCount = 0;       // records when the index was last rebuilt
-    // samples[i] (i < 31): number of the record at indexedCount * (i + 1) / 32; slot 31 stays 0.
-    std::array<int32_t, 32> samples{};
-    int32_t scratchIndex = 0;  // where the range forms' search landed
+    std::vector<Picture> Pictures;  // ascending number, one record per number
+    int32_t IndexedCount = 0;       // records when the index was last rebuilt
+    // Samples[i] (i < 31): Number of the record at IndexedCount * (i + 1) / 32; slot 31 stays 0.
+    std::array<int32_t, 32> Samples{};
+    int32_t ScratchIndex = 0;  // where the range forms' search landed
 
     // Removes every record and clears the index; with `release_images` (the live list only) the
     // image cache is emptied too and the pictures' own images are deleted.

@@ -55,13 +55,13 @@ void ShowOverRange(PictureList& list, int32_t first, int32_t last, Show&& show) 
     const FirstErrorStop stop;
     size_t i = size_t(list.FindPicture(first));
     for (int64_t n = first; n <= last && !stop.Reached(); ++n, ++i) {
-        list.indexedCount = int32_t(list.pictures.size());
-        if (i >= list.pictures.size() || list.pictures[i].Number != n) {
-            list.pictures.insert(list.pictures.begin() + std::ptrdiff_t(i), Picture());
-            list.pictures[i].Number = int32_t(n);
+        list.IndexedCount = int32_t(list.Pictures.size());
+        if (i >= list.Pictures.size() || list.Pictures[i].Number != n) {
+            list.Pictures.insert(list.Pictures.begin() + std::ptrdiff_t(i), Picture());
+            list.Pictures[i].Number = int32_t(n);
         }
-        show(list.pictures[i]);
-        RecordShown(list.pictures[i]);
+        show(list.Pictures[i]);
+        RecordShown(list.Pictures[i]);
     }
     list.RebuildPictureIndex();
 }
@@ -69,10 +69,10 @@ void ShowOverRange(PictureList& list, int32_t first, int32_t last, Show&& show) 
 // Calls `change` on every existing picture of the range, in ascending number.
 template <typename Change>
 void WalkRange(PictureList& list, int32_t first, int32_t last, Change&& change) {
-    list.scratchIndex = list.FindPicture(first);
-    for (size_t i = size_t(list.scratchIndex);
-         i < list.pictures.size() && list.pictures[i].Number <= last; ++i)
-        change(list.pictures[i]);
+    list.ScratchIndex = list.FindPicture(first);
+    for (size_t i = size_t(list.ScratchIndex);
+         i < list.Pictures.size() && list.Pictures[i].Number <= last; ++i)
+        change(list.Pictures[i]);
 }
 
 double Shown(double target, double start, int32_t left, int32_t total) {
@@ -207,35 +207,35 @@ void PictureEffectRange(PictureList& list, int32_t first, int32_t last, int32_t 
 }
 
 void CopyPictureToRange(PictureList& list, int32_t first, int32_t last, int32_t source, bool move) {
-    if (list.pictures.empty()) return;
-    list.scratchIndex = std::min(list.FindPicture(source), int32_t(list.pictures.size()) - 1);
+    if (list.Pictures.empty()) return;
+    list.ScratchIndex = std::min(list.FindPicture(source), int32_t(list.Pictures.size()) - 1);
     list.RebuildPictureIndex();
-    const size_t at = size_t(list.scratchIndex);
-    if (list.pictures[at].Number != source) return;
+    const size_t at = size_t(list.ScratchIndex);
+    if (list.Pictures[at].Number != source) return;
     if (source == first && first == last) return;
-    Picture copy = list.pictures[at];
+    Picture copy = list.Pictures[at];
     if (move) {
-        ClearPictureFilterCopy(list.pictures[at]);
-        list.pictures.erase(list.pictures.begin() + std::ptrdiff_t(at));
+        ClearPictureFilterCopy(list.Pictures[at]);
+        list.Pictures.erase(list.Pictures.begin() + std::ptrdiff_t(at));
         list.RebuildPictureIndex();
     }
     int64_t n = std::llabs(int64_t(last) - first) + 1;
     int32_t k = 0;
     size_t i = size_t(std::max(list.FindPicture(first) - 1, 0));
     list.RebuildPictureIndex();
-    while (n > 0 && i <= list.pictures.size()) {
+    while (n > 0 && i <= list.Pictures.size()) {
         const int32_t number = first + k;
-        if (i < list.pictures.size() && list.pictures[i].Number == number) {
-            ClearPictureFilterCopy(list.pictures[i]);
-            list.pictures[i] = copy;
-        } else if (i == list.pictures.size() || list.pictures[i].Number > last ||
-                   list.pictures[i].Number >= first) {
-            list.pictures.insert(list.pictures.begin() + std::ptrdiff_t(i), copy);
+        if (i < list.Pictures.size() && list.Pictures[i].Number == number) {
+            ClearPictureFilterCopy(list.Pictures[i]);
+            list.Pictures[i] = copy;
+        } else if (i == list.Pictures.size() || list.Pictures[i].Number > last ||
+                   list.Pictures[i].Number >= first) {
+            list.Pictures.insert(list.Pictures.begin() + std::ptrdiff_t(i), copy);
         } else {
             ++i;
             continue;
         }
-        Picture& placed = list.pictures[i];
+        Picture& placed = list.Pictures[i];
         placed.Number = number;
         if (copy.FilteredImage != -1) {
             // The copy gets a filtered copy of its own, made from the unfiltered image.
@@ -317,17 +317,17 @@ int32_t GetPictureProperty(Picture& p, int32_t code) {
 }
 
 int32_t GetPicturePropertyByNumber(PictureList& list, int32_t number, int32_t code) {
-    list.scratchIndex = list.FindPicture(number);
-    if (list.pictures.empty()) return code == 9 ? 0 : -1;
-    const size_t at = size_t(std::min(list.scratchIndex, int32_t(list.pictures.size()) - 1));
-    if (list.pictures[at].Number != number) return code == 9 ? 0 : -1;
-    return GetPictureProperty(list.pictures[at], code);
+    list.ScratchIndex = list.FindPicture(number);
+    if (list.Pictures.empty()) return code == 9 ? 0 : -1;
+    const size_t at = size_t(std::min(list.ScratchIndex, int32_t(list.Pictures.size()) - 1));
+    if (list.Pictures[at].Number != number) return code == 9 ? 0 : -1;
+    return GetPictureProperty(list.Pictures[at], code);
 }
 
 std::string GetPictureText(PictureList& list, int32_t number) {
     const size_t at = size_t(list.FindPicture(number));
-    if (at >= list.pictures.size() || list.pictures[at].Number != number) return "<<NotFound>>";
-    const Picture& p = list.pictures[at];
+    if (at >= list.Pictures.size() || list.Pictures[at].Number != number) return "<<NotFound>>";
+    const Picture& p = list.Pictures[at];
     return p.IsStringPicture ? p.Text.SourceText : p.FileName;
 }
 
@@ -336,7 +336,7 @@ std::string LivePictureText(int32_t number) {
 }
 
 std::string PointedPictureText(PictureList& list) {
-    for (auto it = list.pictures.rbegin(); it != list.pictures.rend(); ++it) {
+    for (auto it = list.Pictures.rbegin(); it != list.Pictures.rend(); ++it) {
         if (!it->IsStringPicture || it->Erased) continue;
         if (GetPictureProperty(*it, 8) == 1) return it->Text.SourceText;
     }
@@ -348,7 +348,7 @@ void UpdatePictureList(PictureList& list) {
     // update, clears them.
     ClearScreenshotTakenMarks();
     AdvancePictureMovies();
-    std::vector<Picture>& pictures = list.pictures;
+    std::vector<Picture>& pictures = list.Pictures;
     size_t run_start = 0;
     bool run_open = false;
     for (size_t i = 0; i < pictures.size(); ++i) {
@@ -366,7 +366,7 @@ void UpdatePictureList(PictureList& list) {
     if (run_open) pictures.erase(pictures.begin() + std::ptrdiff_t(run_start), pictures.end());
     list.RebuildPictureIndex();
     PurgeImageCache([&list](const std::string& name, int32_t releasing) {
-        for (const Picture& p : list.pictures) {
+        for (const Picture& p : list.Pictures) {
             if (p.FileName != name) continue;
             if (p.Number == releasing && p.Erased) continue;
             return true;
@@ -397,7 +397,7 @@ void DrawPictureLayerOf(PictureList& list, int32_t layer) {
         default:
             break;
     }
-    for (Picture& p : list.pictures)
+    for (Picture& p : list.Pictures)
         if (p.Number >= low && p.Number <= high) DrawPicture(p, true);
     SetMaskEnabled(-1);
 }

@@ -277,9 +277,9 @@ bool LoadPicture(Picture& p, SaveStream& s, bool reload_images) {
 
 bool SavePictures(const PictureList& list, SaveStream& s) {
     // The count holds 16 bits: pictures beyond it are left out so the save stays readable.
-    const size_t count = std::min<size_t>(list.pictures.size(), 32767);
+    const size_t count = std::min<size_t>(list.Pictures.size(), 32767);
     s.WriteInt16(int16_t(count));
-    for (size_t i = 0; i < count; ++i) SavePicture(list.pictures[i], s);
+    for (size_t i = 0; i < count; ++i) SavePicture(list.Pictures[i], s);
     return true;
 }
 
@@ -289,18 +289,18 @@ bool LoadPictures(PictureList& list, SaveStream& s, bool reload_images) {
     // Records are read up to the first damaged one, which goes with everything after it: the bytes
     // that follow are no record, and a count the bytes cannot hold leaves no blank records.
     const size_t left = s.end > s.position ? s.end - s.position : 0;
-    list.pictures.clear();
-    list.pictures.reserve(std::min(size_t(count), left / kSmallestRecord));
+    list.Pictures.clear();
+    list.Pictures.reserve(std::min(size_t(count), left / kSmallestRecord));
     bool ok = true;
     for (int16_t i = 0; i < count && ok; ++i) {
-        Picture& p = list.pictures.emplace_back();
+        Picture& p = list.Pictures.emplace_back();
         ok = LoadPicture(p, s, reload_images);
         if (!ok) {
             if (reload_images) DiscardPicture(p);
-            list.pictures.pop_back();
+            list.Pictures.pop_back();
         }
     }
-    std::erase_if(list.pictures, [](const Picture& p) { return p.Erased != 0; });
+    std::erase_if(list.Pictures, [](const Picture& p) { return p.Erased != 0; });
     list.RebuildPictureIndex();
     return ok;
 }

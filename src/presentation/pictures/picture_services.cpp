@@ -190,19 +190,19 @@ void ReloadPictureImage(Picture& p) {
 void RefreshPictureImagesNamed(const std::string& name) {
     DropCachedImagesNamed(name);
     const std::string key = Upper(name);
-    for (Picture& p : LivePictures().pictures) {
+    for (Picture& p : LivePictures().Pictures) {
         if (p.IsStringPicture || Upper(p.FileName) != key) continue;
         ReloadPictureImage(p);
     }
 }
 
 void RestartPictureMovies() {
-    for (Picture& p : LivePictures().pictures)
+    for (Picture& p : LivePictures().Pictures)
         if (p.IsMovie) p.MovieStateSaved = 1;
 }
 
 void ReloadPictureImages() {
-    for (Picture& p : LivePictures().pictures) {
+    for (Picture& p : LivePictures().Pictures) {
         if (p.IsStringPicture || p.FileName.empty()) continue;
         if (p.SourceKind >= 1) {
             // A capture has no file to read again: the picture takes the capture made anew.

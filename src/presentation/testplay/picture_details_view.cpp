@@ -195,7 +195,7 @@ void ShowPictureInspector() {
     // The pointer's pictures only, as the moment of the key sees them.
     const bool pointed_only = in.shift_held != 0 || in.mouse_held[2] != 0;
     std::vector<Picture*> shown;
-    for (Picture& p : LivePictures().pictures) {
+    for (Picture& p : LivePictures().Pictures) {
         if (!pointed_only || GetPictureProperty(p, 8) == 1) shown.push_back(&p);
     }
     Layout layout;

@@ -33,7 +33,7 @@ TitleOverlayData GatherTitleOverlayData() {
     data.image_cache_count = static_cast<int32_t>(images.Entries.size());
     for (const ImageCacheEntry& entry : images.Entries)
         data.image_cache_names.push_back(entry.Name);
-    for (const Picture& picture : LivePictures().pictures)
+    for (const Picture& picture : LivePictures().Pictures)
         data.picture_numbers.push_back(picture.Number);
     data.picture_count = static_cast<int32_t>(data.picture_numbers.size());
     data.sound_count = CountLoadedSounds();
