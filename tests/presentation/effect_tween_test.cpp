@@ -32,24 +32,24 @@ TEST(EffectTween, ShownValueMovesFromTheStartToTheTarget) {
 TEST(EffectTween, AChangeBeginsFromTheValuesShownAndSettlesOnItsLastFrame) {
     EffectTween<2> t;
     t.Begin({40, -20}, 4);
-    EXPECT_EQ(t.start, (std::array<int32_t, 2>{0, 0}));
+    EXPECT_EQ(t.Start, (std::array<int32_t, 2>{0, 0}));
     EXPECT_FALSE(t.Step());
     EXPECT_FALSE(t.Step());
     EXPECT_EQ(t.Shown(0), 20);
     t.Begin({0, 0}, 2);
-    EXPECT_EQ(t.start, (std::array<int32_t, 2>{20, -10}));
-    EXPECT_EQ(t.frames, 2);
+    EXPECT_EQ(t.Start, (std::array<int32_t, 2>{20, -10}));
+    EXPECT_EQ(t.Frames, 2);
     EXPECT_FALSE(t.Step());
     EXPECT_TRUE(t.Step()) << "the frame the change ends";
     EXPECT_FALSE(t.Step()) << "at rest the countdown stays";
-    EXPECT_EQ(t.left, 0);
-    EXPECT_EQ(t.start, (std::array<int32_t, 2>{20, -10})) << "only Settle moves the starts";
+    EXPECT_EQ(t.Left, 0);
+    EXPECT_EQ(t.Start, (std::array<int32_t, 2>{20, -10})) << "only Settle moves the starts";
     t.Settle();
-    EXPECT_EQ(t.start, t.value);
+    EXPECT_EQ(t.Start, t.Value);
     t.Rest({100, 100});
-    EXPECT_EQ(t.value, (std::array<int32_t, 2>{100, 100}));
-    EXPECT_EQ(t.start, t.value);
-    EXPECT_EQ(t.frames + t.left, 0);
+    EXPECT_EQ(t.Value, (std::array<int32_t, 2>{100, 100}));
+    EXPECT_EQ(t.Start, t.Value);
+    EXPECT_EQ(t.Frames + t.Left, 0);
 }
 
 TEST(EffectTween, FieldsAreNamedForTheSave) {
@@ -60,7 +60,7 @@ TEST(EffectTween, FieldsAreNamedForTheSave) {
                                                     {kFrames, 7}, {kLeft, 8}};
     for (const auto& [field, expected] : cases) EXPECT_EQ(t.Field(field), expected);
     t.Field(kStart1) = 50;
-    EXPECT_EQ(t.start[1], 50);
+    EXPECT_EQ(t.Start[1], 50);
     static_assert(IsTweenOrder<1>(std::array{kValue0, kStart0, kFrames, kLeft}));
     static_assert(!IsTweenOrder<1>(std::array{kValue0, kValue1}), "no second value");
     static_assert(!IsTweenOrder<2>(std::array{kLeft, kLeft}), "a field twice");

@@ -71,7 +71,7 @@ TEST_F(PictureEffectsTest, CountdownsOfFlashPulseTintAndOffsetStopAtZero) {
     std::vector<std::vector<int32_t>> seen;
     for (int i = 0; i < 5; ++i) {
         StepPictureEffects(p);
-        seen.push_back({p.FlashLeft, p.PulseLeft, p.Tint.left, p.Offset.left});
+        seen.push_back({p.FlashLeft, p.PulseLeft, p.Tint.Left, p.Offset.Left});
     }
     const std::vector<std::vector<int32_t>> expected = {
         {2, 1, 3, 0}, {1, 0, 2, 0}, {0, 0, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
@@ -85,31 +85,31 @@ TEST_F(PictureEffectsTest, TwoValuedEffectsStartFromTheValueShownNow) {
     SetPictureEffect(p, 1, 200, 0, 0, 4);
     StepPictureEffects(p);
     SetPictureEffect(p, 1, 0, 0, 0, 2);
-    EXPECT_EQ(p.Tint.start[0], 125 << 16 | 100 << 8 | 100);
-    EXPECT_EQ(p.Tint.value[0], 0x646464);
+    EXPECT_EQ(p.Tint.Start[0], 125 << 16 | 100 << 8 | 100);
+    EXPECT_EQ(p.Tint.Value[0], 0x646464);
     // Offset: 0 -> (40, -20) over 4; half-way a new offset starts from (20, -10).
     SetPictureEffect(p, 2, 40, -20, 0, 4);
     StepPictureEffects(p);
     StepPictureEffects(p);
     SetPictureEffect(p, 2, 0, 0, 0, 4);
-    EXPECT_EQ(p.Offset.start[0], 20);
-    EXPECT_EQ(p.Offset.start[1], -10);
+    EXPECT_EQ(p.Offset.Start[0], 20);
+    EXPECT_EQ(p.Offset.Start[1], -10);
     // Angle and opacity offsets, pivot and zoom factor keep their ended values as starts.
     SetPictureEffect(p, 13, 90, 0, 0, 1);
     SetPictureEffect(p, 14, -50, 0, 0, 2);
     SetPictureEffect(p, 11, 8, 6, 0, 2);
     SetPictureEffect(p, 12, 150, 50, 0, 2);
     StepPictureEffects(p);
-    EXPECT_EQ(p.AngleOffset.start[0], 90);  // ended this frame
-    EXPECT_EQ(p.OpacityOffset.start[0], 0);
+    EXPECT_EQ(p.AngleOffset.Start[0], 90);  // ended this frame
+    EXPECT_EQ(p.OpacityOffset.Start[0], 0);
     SetPictureEffect(p, 14, 0, 0, 0, 2);
-    EXPECT_EQ(p.OpacityOffset.start[0], -25);
+    EXPECT_EQ(p.OpacityOffset.Start[0], -25);
     SetPictureEffect(p, 11, 0, 0, 0, 2);
-    EXPECT_EQ(p.Pivot.start[0], 4);
-    EXPECT_EQ(p.Pivot.start[1], 3);
+    EXPECT_EQ(p.Pivot.Start[0], 4);
+    EXPECT_EQ(p.Pivot.Start[1], 3);
     SetPictureEffect(p, 12, 100, 100, 0, 2);
-    EXPECT_EQ(p.ZoomFactor.start[0], 125);
-    EXPECT_EQ(p.ZoomFactor.start[1], 75);
+    EXPECT_EQ(p.ZoomFactor.Start[0], 125);
+    EXPECT_EQ(p.ZoomFactor.Start[1], 75);
 }
 
 // A change given a negative length never runs: it shows its target, and the next change begins
@@ -121,8 +121,8 @@ TEST_F(PictureEffectsTest, AChangeAfterANegativeLengthBeginsFromTheTargetShown) 
     StepPictureEffects(p);
     SetPictureEffect(p, 2, 20, 0, 0, 10);
     SetPictureEffect(p, 13, 0, 0, 0, 10);
-    EXPECT_EQ(p.Offset.start[0], 10);
-    EXPECT_EQ(p.AngleOffset.start[0], 90);
+    EXPECT_EQ(p.Offset.Start[0], 10);
+    EXPECT_EQ(p.AngleOffset.Start[0], 90);
 }
 
 // A save can hold a running tint with no length; it is drawn as its last frame, not divided by 0.
@@ -130,10 +130,10 @@ TEST_F(PictureEffectsTest, ARunningTintWithNoLengthDrawsItsStart) {
     Picture p;
     p.Number = 1;
     p.NotShown = 0;
-    p.Tint.value[0] = 0x646464;
-    p.Tint.start[0] = 200 << 16 | 100 << 8 | 100;
-    p.Tint.left = 1;
-    p.Tint.frames = 0;
+    p.Tint.Value[0] = 0x646464;
+    p.Tint.Start[0] = 200 << 16 | 100 << 8 | 100;
+    p.Tint.Left = 1;
+    p.Tint.Frames = 0;
     DrawPicture(p, false);
     EXPECT_EQ(p.ScreenLeft, 0);
 }
@@ -203,18 +203,18 @@ TEST_F(PictureEffectsTest, CyclesPulsesAndPointZoomCountFrames) {
               (std::vector<int32_t>{3, 2, 1, 0, -1, 4, 3, 2}));
     // Zoom about a point: the start takes the end value when the change ends.
     SetPictureEffect(p, 4, 30, 40, 200, 2);
-    EXPECT_EQ(p.PointZoom.start[0], 30);  // from 100 percent the point starts where it ends
-    EXPECT_EQ(p.PointZoom.start[2], 100);
+    EXPECT_EQ(p.PointZoom.Start[0], 30);  // from 100 percent the point starts where it ends
+    EXPECT_EQ(p.PointZoom.Start[2], 100);
     StepPictureEffects(p);
-    EXPECT_EQ(p.PointZoom.start[2], 100);
+    EXPECT_EQ(p.PointZoom.Start[2], 100);
     StepPictureEffects(p);
-    EXPECT_EQ(p.PointZoom.start[2], 200);
-    EXPECT_EQ(p.PointZoom.left, 0);
+    EXPECT_EQ(p.PointZoom.Start[2], 200);
+    EXPECT_EQ(p.PointZoom.Left, 0);
     // From 200 percent the point starts from where it is now.
     SetPictureEffect(p, 4, 90, 10, 100, 4);
-    EXPECT_EQ(p.PointZoom.start[2], 200);
-    EXPECT_EQ(p.PointZoom.start[0], 30);
-    EXPECT_EQ(p.PointZoom.start[1], 40);
+    EXPECT_EQ(p.PointZoom.Start[2], 200);
+    EXPECT_EQ(p.PointZoom.Start[0], 30);
+    EXPECT_EQ(p.PointZoom.Start[1], 40);
 }
 
 TEST_F(PictureEffectsTest, OffsetFlagsGoOffOnlyOnceAtRestAndNeutral) {
@@ -250,12 +250,12 @@ TEST_F(PictureEffectsTest, ResetKeepsMovieFiltersAndMask) {
     SetPictureEffect(p, 25, 0, 0, 0, 0);
     const Picture fresh;
     EXPECT_EQ(p.FlashLeft, 0);
-    EXPECT_EQ(p.Tint.value[0], fresh.Tint.value[0]);
-    EXPECT_EQ(p.Tint.start[0], fresh.Tint.start[0]);
+    EXPECT_EQ(p.Tint.Value[0], fresh.Tint.Value[0]);
+    EXPECT_EQ(p.Tint.Start[0], fresh.Tint.Start[0]);
     EXPECT_EQ(p.ShakeCount, 0);
     EXPECT_EQ(p.AnimStepFrames, 0);
-    EXPECT_EQ(p.ZoomFactor.value[0], 100);
-    EXPECT_EQ(p.ZoomFactor.start[1], 100);
+    EXPECT_EQ(p.ZoomFactor.Value[0], 100);
+    EXPECT_EQ(p.ZoomFactor.Start[1], 100);
     EXPECT_EQ(p.ZoomFactorActive, 0);
     EXPECT_EQ(p.Filters.size(), 1u);
     EXPECT_EQ(p.UseMask, 1);

@@ -62,7 +62,7 @@ TEST(PictureGeometry, BoxesFollowTheRecord) {
          kStatic, 50, 20, 82, 44, true},
         {"offset (10, -5)",
          [](Picture& p, PictureView&) {
-             p.Offset.value = {10, -5};
+             p.Offset.Value = {10, -5};
          },
          kStatic, 20, 15, 52, 39, true},
         {"turned a quarter: the centre",
@@ -124,7 +124,7 @@ TEST(PictureGeometry, ColourOffsetsAddALighteningPass) {
     EXPECT_FALSE(ComputePictureGeometry(p, Screen()).additive);
     p.Red = p.StartRed = -100;
     // Red + 254: 2.55 * 50 * 2 falls just short of 255 and is truncated.
-    p.Tint.value[0] = p.Tint.start[0] = 150 << 16 | 100 << 8 | 100;
+    p.Tint.Value[0] = p.Tint.Start[0] = 150 << 16 | 100 << 8 | 100;
     const PictureGeometry geo = ComputePictureGeometry(p, Screen());
     EXPECT_EQ(geo.brightness, (std::array<int32_t, 3>{255, 255, 255}));
     EXPECT_TRUE(geo.additive);

@@ -66,9 +66,9 @@ Picture Busy(int32_t number) {
     p.StartRed = 1;
     p.StartGreen = 2;
     p.StartBlue = 3;
-    p.Tint.value[0] = 0x102030;
-    p.Offset.value[0] = 6;
-    p.PointZoom.value[2] = 120;
+    p.Tint.Value[0] = 0x102030;
+    p.Offset.Value[0] = 6;
+    p.PointZoom.Value[2] = 120;
     p.FollowsScroll = 1;
     p.TiledWindow = 1;
     p.CornerMode = 1;
@@ -83,11 +83,11 @@ Picture Busy(int32_t number) {
     p.ShapeType = 2;
     p.ShapeParam = 4;
     p.ShapeFilled = 0;
-    p.Pivot.value[0] = 13;
-    p.ZoomFactor.value[1] = 90;
-    p.AngleOffset.left = 2;
+    p.Pivot.Value[0] = 13;
+    p.ZoomFactor.Value[1] = 90;
+    p.AngleOffset.Left = 2;
     p.NearestSampling = 1;
-    p.OpacityOffset.value[0] = -30;
+    p.OpacityOffset.Value[0] = -30;
     p.MovieSeek = 500;
     p.MoviePlaying = 1;
     p.MovieLoop = 1;
@@ -182,10 +182,10 @@ TEST_F(PictureSaveTest, EveryEffectFieldHasItsSlot) {
     ASSERT_TRUE(Load(back, bytes, kCurrentVersion));
     ASSERT_EQ(back.Pictures.size(), 1u);
     const Picture& q = back.Pictures[0];
-    EXPECT_EQ(q.PointZoom.value, p.PointZoom.value);
-    EXPECT_EQ(q.PointZoom.start, p.PointZoom.start);
-    EXPECT_EQ(q.Tint.left, 104);
-    EXPECT_EQ(q.Pivot.frames, 405);
+    EXPECT_EQ(q.PointZoom.Value, p.PointZoom.Value);
+    EXPECT_EQ(q.PointZoom.Start, p.PointZoom.Start);
+    EXPECT_EQ(q.Tint.Left, 104);
+    EXPECT_EQ(q.Pivot.Frames, 405);
     EXPECT_EQ(Save(back), bytes);
 }
 
@@ -295,7 +295,7 @@ TEST_P(OldPictureSaveTest, GroupsAfterTheVersionKeepTheirDefaults) {
     const Picture& p = list.Pictures[0];
     EXPECT_EQ(p.Number, 7);
     EXPECT_EQ(p.Angle, 9);
-    EXPECT_EQ(p.Tint.value[0], c.tint);
+    EXPECT_EQ(p.Tint.Value[0], c.tint);
     EXPECT_EQ(p.FollowsScroll, c.follows);
     EXPECT_EQ(p.CornerX[2], c.corner);
     EXPECT_EQ(p.CycleColor, c.cycle);
@@ -303,7 +303,7 @@ TEST_P(OldPictureSaveTest, GroupsAfterTheVersionKeepTheirDefaults) {
     EXPECT_EQ(p.AnimFirstPattern, c.anim);
     EXPECT_EQ(p.ShownMapEventId, c.shown_event);
     EXPECT_EQ(p.ShapeType, c.shape);
-    EXPECT_EQ(p.Pivot.value[0], c.pivot);
+    EXPECT_EQ(p.Pivot.Value[0], c.pivot);
     EXPECT_EQ(p.MovieSeek, c.movie);
     EXPECT_EQ(p.MovieStateSaved, c.movie_state_saved);
     EXPECT_EQ(p.StartOrigin, c.version >= 137 ? 3 : 0);

@@ -115,9 +115,9 @@ void SetPictureEffect(Picture& p, int code, int p1, int p2, int p3, int frames) 
             p.FlashFrames = p.FlashLeft = frames;
             return;
         case 1:
-            p.Tint.start[0] = CurrentTint(p);
-            p.Tint.value[0] = Pack(p1, p2, p3);
-            p.Tint.frames = p.Tint.left = frames;
+            p.Tint.Start[0] = CurrentTint(p);
+            p.Tint.Value[0] = Pack(p1, p2, p3);
+            p.Tint.Frames = p.Tint.Left = frames;
             return;
         case 2:
             p.Offset.Begin({p1, p2}, frames);
@@ -132,7 +132,7 @@ void SetPictureEffect(Picture& p, int code, int p1, int p2, int p3, int frames) 
             EffectTween<3>& z = p.PointZoom;
             const int32_t zoom_now = z.Shown(2);
             z.Begin({p1, p2, p3}, frames);
-            if (zoom_now == 100) z.start[0] = p1, z.start[1] = p2;
+            if (zoom_now == 100) z.Start[0] = p1, z.Start[1] = p2;
             return;
         }
         case 5:
@@ -197,7 +197,7 @@ void SetPictureEffect(Picture& p, int code, int p1, int p2, int p3, int frames) 
 }
 
 void StepPictureEffects(Picture& p) {
-    for (int32_t* left : {&p.FlashLeft, &p.PulseLeft, &p.Tint.left, &p.Offset.left})
+    for (int32_t* left : {&p.FlashLeft, &p.PulseLeft, &p.Tint.Left, &p.Offset.Left})
         if (*left > 0) --*left;
     if (p.ShakeCount > 0 && --p.ShakeCounter <= 0) {
         // An endless shake stays odd and even in turn without ever running out.
@@ -206,7 +206,7 @@ void StepPictureEffects(Picture& p) {
         p.ShakeCounter = 2 * p.ShakePeriod;
     }
     // Only the zoom settles: the point's start stays where the change began.
-    if (p.PointZoom.Step()) p.PointZoom.start[2] = p.PointZoom.value[2];
+    if (p.PointZoom.Step()) p.PointZoom.Start[2] = p.PointZoom.Value[2];
     if (p.CyclePeriod > 0) {
         if (p.CycleMode == 0)
             p.CycleCounter = (p.CycleCounter + 1) % (2 * p.CyclePeriod);
@@ -217,21 +217,21 @@ void StepPictureEffects(Picture& p) {
         p.ZoomPulseCounter = 2 * p.ZoomPulsePeriod;
     StepAnimation(p);
 
-    const bool pivot_resting = p.Pivot.left <= 0;
+    const bool pivot_resting = p.Pivot.Left <= 0;
     p.PivotActive = 1;
     if (p.Pivot.Step()) p.Pivot.Settle();
-    if (pivot_resting && p.Pivot.value == std::array<int32_t, 2>{0, 0}) p.PivotActive = 0;
+    if (pivot_resting && p.Pivot.Value == std::array<int32_t, 2>{0, 0}) p.PivotActive = 0;
 
-    const bool zoom_resting = p.ZoomFactor.left <= 0;
+    const bool zoom_resting = p.ZoomFactor.Left <= 0;
     p.ZoomFactorActive = 1;
     if (p.ZoomFactor.Step()) p.ZoomFactor.Settle();
-    if (zoom_resting && p.ZoomFactor.value == std::array<int32_t, 2>{100, 100})
+    if (zoom_resting && p.ZoomFactor.Value == std::array<int32_t, 2>{100, 100})
         p.ZoomFactorActive = 0;
 
     p.OffsetsActive = 1;
     if (p.AngleOffset.Step()) p.AngleOffset.Settle();
     if (p.OpacityOffset.Step()) p.OpacityOffset.Settle();
-    if (p.AngleOffset.left == 0 && p.OpacityOffset.left == 0 && p.AngleOffset.value[0] == 0 &&
-        p.OpacityOffset.value[0] == 0)
+    if (p.AngleOffset.Left == 0 && p.OpacityOffset.Left == 0 && p.AngleOffset.Value[0] == 0 &&
+        p.OpacityOffset.Value[0] == 0)
         p.OffsetsActive = 0;
 }

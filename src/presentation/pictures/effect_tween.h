@@ -32,31 +32,31 @@ enum class TweenField : uint8_t {
 
 template <size_t N>
 struct EffectTween {
-    std::array<int32_t, N> value{};  // the targets
-    std::array<int32_t, N> start{};  // the values shown when the change began
-    int32_t frames = 0;              // the change's length
-    int32_t left = 0;                // frames still to run; 0 or below: at rest on the targets
+    std::array<int32_t, N> Value{};  // the targets
+    std::array<int32_t, N> Start{};  // the values shown when the change began
+    int32_t Frames = 0;              // the change's length
+    int32_t Left = 0;                // frames still to run; 0 or below: at rest on the targets
 
     // The value `i` shown now.
-    constexpr int32_t Shown(size_t i) const { return TweenValue(value[i], start[i], left, frames); }
+    constexpr int32_t Shown(size_t i) const { return TweenValue(Value[i], Start[i], Left, Frames); }
 
     // A change to `targets` over `length` frames, beginning from the values shown now.
     constexpr void Begin(const std::array<int32_t, N>& targets, int32_t length) {
-        for (size_t i = 0; i < N; ++i) start[i] = Shown(i);
-        value = targets;
-        frames = left = length;
+        for (size_t i = 0; i < N; ++i) Start[i] = Shown(i);
+        Value = targets;
+        Frames = Left = length;
     }
 
     // One frame of the countdown; true on the frame the change ends.
-    constexpr bool Step() { return left > 0 && --left == 0; }
+    constexpr bool Step() { return Left > 0 && --Left == 0; }
 
     // The starts take the targets (a change that ended).
-    constexpr void Settle() { start = value; }
+    constexpr void Settle() { Start = Value; }
 
     // Every value at rest on `at`.
     constexpr void Rest(const std::array<int32_t, N>& at) {
-        value = start = at;
-        frames = left = 0;
+        Value = Start = at;
+        Frames = Left = 0;
     }
 
     constexpr int32_t& Field(TweenField f) {
@@ -64,17 +64,17 @@ struct EffectTween {
             case TweenField::kValue0:
             case TweenField::kValue1:
             case TweenField::kValue2:
-                return value[Index(f)];
+                return Value[Index(f)];
             case TweenField::kStart0:
             case TweenField::kStart1:
             case TweenField::kStart2:
-                return start[Index(f)];
+                return Start[Index(f)];
             case TweenField::kFrames:
-                return frames;
+                return Frames;
             case TweenField::kLeft:
                 break;
         }
-        return left;
+        return Left;
     }
     constexpr int32_t Field(TweenField f) const { return const_cast<EffectTween&>(*this).Field(f); }
 
@@ -84,8 +84,8 @@ struct EffectTween {
 
 // Channel `shift` (16 red, 8 green, 0 blue) of a tween of packed colours, shown now.
 constexpr int32_t ShownChannel(const EffectTween<1>& tween, int shift) {
-    return TweenValue((tween.value[0] >> shift) & 0xFF, (tween.start[0] >> shift) & 0xFF,
-                      tween.left, tween.frames);
+    return TweenValue((tween.Value[0] >> shift) & 0xFF, (tween.Start[0] >> shift) & 0xFF,
+                      tween.Left, tween.Frames);
 }
 
 // True when every field of `order` exists in a tween of N values and none comes twice: the

@@ -91,7 +91,7 @@ Effects EvaluateEffects(const Picture& p) {
         e.dx += shake(p.ShakeAmplitudeX);
         e.dy += shake(p.ShakeAmplitudeY);
     }
-    if (!(p.PointZoom.value[2] == 100 && p.PointZoom.start[2] == 100)) {
+    if (!(p.PointZoom.Value[2] == 100 && p.PointZoom.Start[2] == 100)) {
         e.a = p.PointZoom.Shown(0);
         e.b = p.PointZoom.Shown(1);
         e.point = p.PointZoom.Shown(2);
