@@ -265,8 +265,8 @@ std::vector<size_t> LiveSectionSizes() {
         write();
         sizes.push_back(s.position - before);
     };
-    measure([&] { snapshot.map.SaveCurrentMap(s); });
-    measure([&] { snapshot.state.SaveSystemState(s); });
+    measure([&] { snapshot.Map.SaveCurrentMap(s); });
+    measure([&] { snapshot.State.SaveSystemState(s); });
     return sizes;
 }
 
@@ -545,16 +545,16 @@ TEST(SaveFile, ASlotReadOverEarlierRowsGivesWhatAReadIntoANewSnapshotGives) {
         ClearSaveCaches();
         ASSERT_TRUE(LoadSlot(2, false, false, kDefaultSavePrefix));
         SaveSnapshot& read = *TheSaveManager().SnapshotCache[key2];
-        naming_over_spare = read.variable_db.TypeData[0].NamingMode;
-        rows_over_spare = read.variable_db.TypeData[0].Rows.size();
+        naming_over_spare = read.VariableDb.TypeData[0].NamingMode;
+        rows_over_spare = read.VariableDb.TypeData[0].Rows.size();
         over_spare_rows = SnapshotBytes(read);
 
         // The slot's own snapshot holds the rows of the live game when it is read again.
         ResetSaveManager();
         auto& own = TheSaveManager().SnapshotCache[key2];
         own = std::make_unique<SaveSnapshot>();
-        own->variable_db = VariableDB();
-        SetDbDataCount(own->variable_db, 0, 9);
+        own->VariableDb = VariableDB();
+        SetDbDataCount(own->VariableDb, 0, 9);
         ASSERT_TRUE(LoadSlot(2, false, false, kDefaultSavePrefix));
         over_own_rows = SnapshotBytes(*TheSaveManager().SnapshotCache[key2]);
 
@@ -566,7 +566,7 @@ TEST(SaveFile, ASlotReadOverEarlierRowsGivesWhatAReadIntoANewSnapshotGives) {
         ASSERT_TRUE(LoadSlot(1, true, false, kDefaultSavePrefix));
         ASSERT_TRUE(LoadSlot(2, false, false, kDefaultSavePrefix));
         SaveSnapshot& after_load = *TheSaveManager().SnapshotCache[key2];
-        naming_after_load = after_load.variable_db.TypeData[0].NamingMode;
+        naming_after_load = after_load.VariableDb.TypeData[0].NamingMode;
         over_rows_before_load = SnapshotBytes(after_load);
     });
     EXPECT_EQ(naming_over_spare, 0);
@@ -732,7 +732,7 @@ TEST(SaveFile, TablesReadOverAnUsedStoreAreNotTakenByTheGame) {
             SaveHeaderCheck::Accepted);
         const size_t sections_start = stream.position;
         SaveSnapshot snapshot;
-        snapshot.variables.StringVariables.assign(kNormalVariables * 2, "held before");
+        snapshot.Variables.StringVariables.assign(kNormalVariables * 2, "held before");
         ASSERT_TRUE(DeserialiseState(snapshot, stream));
         stream.position = sections_start;
         ChangeLiveGame(7);

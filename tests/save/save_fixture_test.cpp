@@ -33,21 +33,21 @@ json Description() {
 SaveSnapshot DescribedSnapshot() {
     Game().ResetAll();
     SaveSnapshot snapshot;
-    snapshot.map.MapId = 0;
-    snapshot.map.MapScrollX = 64;
-    snapshot.map.MapFile.Head.Width = 4;
-    snapshot.map.MapFile.Head.Height = 3;
-    snapshot.map.MapFile.Layers.assign(3 * 4 * 3, 5);
-    snapshot.state.TextSize = 26;
-    snapshot.state.PlayTime = 90;
-    snapshot.variables.MapSelfTable.clear();
-    snapshot.variables.NumberSets = {{5, -6}, {7}};
-    snapshot.variables.StringVariables = {"abc", "", "\xE3\x81\x82"};
-    snapshot.variables.CommonSelfNumbers.clear();
-    snapshot.variables.CommonSelfStrings.clear();
-    snapshot.player.X = 3;
-    snapshot.player.Y = 4;
-    snapshot.player.Direction = 6;
+    snapshot.Map.MapId = 0;
+    snapshot.Map.MapScrollX = 64;
+    snapshot.Map.MapFile.Head.Width = 4;
+    snapshot.Map.MapFile.Head.Height = 3;
+    snapshot.Map.MapFile.Layers.assign(3 * 4 * 3, 5);
+    snapshot.State.TextSize = 26;
+    snapshot.State.PlayTime = 90;
+    snapshot.Variables.MapSelfTable.clear();
+    snapshot.Variables.NumberSets = {{5, -6}, {7}};
+    snapshot.Variables.StringVariables = {"abc", "", "\xE3\x81\x82"};
+    snapshot.Variables.CommonSelfNumbers.clear();
+    snapshot.Variables.CommonSelfStrings.clear();
+    snapshot.Player.X = 3;
+    snapshot.Player.Y = 4;
+    snapshot.Player.Direction = 6;
     GameRandom(kGameRandomSet, 4321);
     return snapshot;
 }
@@ -93,7 +93,7 @@ TEST(SaveFixture, AFileWrittenOverALargerBufferIsTheSameFile) {
 // blocks it is unscrambled in too, and ignores bytes after its trailer.
 TEST(SaveFixture, TheCheckValueCatchesAChangeAnywhereInTheBody) {
     SaveSnapshot snapshot = DescribedSnapshot();
-    snapshot.variables.StringVariables.assign(3, std::string(30000, 'v'));
+    snapshot.Variables.StringVariables.assign(3, std::string(30000, 'v'));
     MsCrtRandom random(11);
     const std::vector<uint8_t> keyed = AssembleSaveFile(snapshot, "Game", random);
     ASSERT_GT(keyed.size(), kSaveHeadBytes + 64001);
@@ -141,13 +141,13 @@ TEST(SaveFixture, AGamebuildSaveReadsBackIntoTheDescribedState) {
     SaveSnapshot snapshot;
     ASSERT_TRUE(DeserialiseState(snapshot, s));
     EXPECT_EQ(CheckSaveTrailer(s, opened), SaveTrailerCheck::Accepted);
-    EXPECT_EQ(snapshot.map.MapScrollX, 64);
-    EXPECT_EQ(snapshot.state.TextSize, 26);
-    EXPECT_EQ(snapshot.variables.NumberSets[0], (std::vector<int32_t>{5, -6}));
-    EXPECT_EQ(snapshot.variables.StringVariables[2], "\xE3\x81\x82");
-    EXPECT_EQ(snapshot.player.X, 3);
-    EXPECT_EQ(snapshot.player.Direction, 6);
-    EXPECT_EQ(snapshot.recorder.EntryCodes.size(), 1u) << "no recording: the fresh checkpoint";
+    EXPECT_EQ(snapshot.Map.MapScrollX, 64);
+    EXPECT_EQ(snapshot.State.TextSize, 26);
+    EXPECT_EQ(snapshot.Variables.NumberSets[0], (std::vector<int32_t>{5, -6}));
+    EXPECT_EQ(snapshot.Variables.StringVariables[2], "\xE3\x81\x82");
+    EXPECT_EQ(snapshot.Player.X, 3);
+    EXPECT_EQ(snapshot.Player.Direction, 6);
+    EXPECT_EQ(snapshot.Recorder.EntryCodes.size(), 1u) << "no recording: the fresh checkpoint";
     Game().ResetAll();
 }
 

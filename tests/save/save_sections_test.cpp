@@ -28,20 +28,20 @@ std::vector<uint8_t> Written(Write write) {
 
 // A snapshot with something in every section.
 void Fill(SaveSnapshot& snapshot) {
-    snapshot.map.MapId = 3;
-    snapshot.map.MapScrollX = 64;
-    snapshot.map.KeptMapInts = {4, 5};
-    snapshot.state.TextSize = 26;
-    snapshot.state.BgmName = "theme";
-    snapshot.variables.StringVariables = {"one", "two"};
-    snapshot.variables.MapSelfTable = {{{1, 2, 3}}};
-    snapshot.player.X = 7;
-    snapshot.player.Direction = 6;
-    snapshot.player.Followers.resize(1);
+    snapshot.Map.MapId = 3;
+    snapshot.Map.MapScrollX = 64;
+    snapshot.Map.KeptMapInts = {4, 5};
+    snapshot.State.TextSize = 26;
+    snapshot.State.BgmName = "theme";
+    snapshot.Variables.StringVariables = {"one", "two"};
+    snapshot.Variables.MapSelfTable = {{{1, 2, 3}}};
+    snapshot.Player.X = 7;
+    snapshot.Player.Direction = 6;
+    snapshot.Player.Followers.resize(1);
     Picture picture;
     picture.Number = 2;
     picture.FileName = "Picture/a.png";
-    snapshot.pictures.Pictures.push_back(picture);
+    snapshot.Pictures.Pictures.push_back(picture);
 }
 
 TEST(SaveSections, EachSectionReadsBackTheBytesItsWriteGave) {

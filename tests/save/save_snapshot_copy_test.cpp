@@ -11,24 +11,24 @@ namespace {
 TEST(SaveSnapshotCopy, CopiesThePartsAndLinksTheStoreToItsOwnState) {
     Game().ResetAll();
     SaveSnapshot original;
-    original.state.TextSize = 31;
-    original.player.X = 7;
-    original.map_reading.section_start = 12;
+    original.State.TextSize = 31;
+    original.Player.X = 7;
+    original.LastMapRead.section_start = 12;
 
     const SaveSnapshot constructed(original);
     SaveSnapshot assigned;
     assigned = original;
     for (const SaveSnapshot* copy : {&constructed, const_cast<const SaveSnapshot*>(&assigned)}) {
-        EXPECT_EQ(copy->state.TextSize, 31);
-        EXPECT_EQ(copy->player.X, 7);
-        EXPECT_EQ(copy->map_reading.section_start, 12u);
-        EXPECT_EQ(copy->variables.LinkedSystemState, &copy->state);
+        EXPECT_EQ(copy->State.TextSize, 31);
+        EXPECT_EQ(copy->Player.X, 7);
+        EXPECT_EQ(copy->LastMapRead.section_start, 12u);
+        EXPECT_EQ(copy->Variables.LinkedSystemState, &copy->State);
     }
     const SaveSnapshot& itself = assigned;
     assigned = itself;
-    EXPECT_EQ(assigned.state.TextSize, 31);
-    EXPECT_EQ(assigned.variables.LinkedSystemState, &assigned.state);
-    EXPECT_EQ(original.variables.LinkedSystemState, &original.state);
+    EXPECT_EQ(assigned.State.TextSize, 31);
+    EXPECT_EQ(assigned.Variables.LinkedSystemState, &assigned.State);
+    EXPECT_EQ(original.Variables.LinkedSystemState, &original.State);
     Game().ResetAll();
 }
 

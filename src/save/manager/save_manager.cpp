@@ -61,7 +61,7 @@ kit::RegularFileRead ReadSaveBytes(const std::string& key, std::vector<uint8_t>&
 // clear. The reader replaces every row's cells and a type's codes; the marker and naming mode
 // it may leave alone start as a new type's.
 std::vector<DbTypeData> TakeReusableDbTypes(SaveSnapshot& entry) {
-    std::vector<DbTypeData> types = std::move(entry.variable_db.TypeData);
+    std::vector<DbTypeData> types = std::move(entry.VariableDb.TypeData);
     if (types.empty()) types = std::move(TheSaveManager().SpareDbTypes);
     TheSaveManager().SpareDbTypes.clear();
     for (DbTypeData& type : types) {
@@ -159,7 +159,7 @@ void ClearSaveCaches() {
     // The slot read last keeps its database rows for the next read (the one a load reads into).
     auto last = m.SnapshotCache.find(m.LoadingPath);
     if (last != m.SnapshotCache.end() && last->second)
-        m.SpareDbTypes = std::move(last->second->variable_db.TypeData);
+        m.SpareDbTypes = std::move(last->second->VariableDb.TypeData);
     m.SnapshotCache.clear();
     m.LoadedSlots.clear();
     m.MissingSlots.clear();
@@ -259,7 +259,7 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
     SaveSnapshot& entry = CacheEntry(key);
     std::vector<DbTypeData> reusable_db_types = TakeReusableDbTypes(entry);
     entry.ResetParts();
-    entry.state.SaveLoadResult = 0;
+    entry.State.SaveLoadResult = 0;
     m.LoadedSlots[key] = false;
 
     OpenedSave opened;
@@ -289,7 +289,7 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
     // passes every check is then read into the running game.
     const size_t sections_start = stream.position;
     game.control.RunningInterpreter = nullptr;
-    entry.variable_db.TypeData = std::move(reusable_db_types);
+    entry.VariableDb.TypeData = std::move(reusable_db_types);
     if (!DeserialiseState(entry, stream, &m.ProjectMemo)) {
         EndGameWithFailure();
         return false;
@@ -313,20 +313,20 @@ bool LoadSlot(int32_t slot, bool apply, bool replay, const std::string& name) {
             return false;
     }
     entry.LinkStore();
-    entry.state.SaveLoadResult = 1;
+    entry.State.SaveLoadResult = 1;
     m.LoadedSlots[key] = true;
 
     if (replay) {
         game.control.RunState = 0;
         SetReplayMode(true);
         SetReplayFinished(false);
-        LiveInputRecorder() = entry.recorder;
+        LiveInputRecorder() = entry.Recorder;
         LiveInputRecorder().PlaybackIndex = 0;
         LiveInputRecorder().FramesPlayed = 0;
         return true;
     }
     if (!apply) return true;
-    if (DbTypeCount(entry.variable_db) == 0) {
+    if (DbTypeCount(entry.VariableDb) == 0) {
         EndOnEmptySave();
         return false;
     }
@@ -352,7 +352,7 @@ bool ForgetSlot(const std::string& name) {
     if (known) {
         auto entry = m.SnapshotCache.find(key);
         if (entry != m.SnapshotCache.end() && entry->second)
-            entry->second->state.SaveLoadResult = 0;
+            entry->second->State.SaveLoadResult = 0;
     }
     m.MissingSlots[key] = true;
     m.LoadedSlots[key] = false;
@@ -364,7 +364,7 @@ int32_t ReadSlotVariable(int32_t slot, int32_t id, const std::string& name) {
     if (slot < 0 || IsRelativeEventId(id)) return 0;
     if (!LoadSlot(slot, false, false, name)) return 0;
     SaveSnapshot& entry = CacheEntry(SlotKey(FullPath(slot, name)));
-    return entry.variables.ReadVariable(id, &entry.variable_db);
+    return entry.Variables.ReadVariable(id, &entry.VariableDb);
 }
 
 std::string ReadSlotStringVariable(int32_t slot, int32_t id, const std::string& name) {
@@ -372,7 +372,7 @@ std::string ReadSlotStringVariable(int32_t slot, int32_t id, const std::string& 
     if (IsRelativeCommonId(id)) return "";
     if (!LoadSlot(slot, false, false, name)) return "";
     SaveSnapshot& entry = CacheEntry(SlotKey(FullPath(slot, name)));
-    return entry.variables.ReadStringVariable(id, &entry.variable_db);
+    return entry.Variables.ReadStringVariable(id, &entry.VariableDb);
 }
 
 namespace {
@@ -411,7 +411,7 @@ void WriteSlotVariable(int32_t slot, int32_t id, int32_t value, const std::strin
     std::string path;
     SaveSnapshot* entry = SlotForWriting(slot, name, path);
     if (entry == nullptr) return;
-    entry->variables.StoreVariable(id, value, &entry->variable_db);
+    entry->Variables.StoreVariable(id, value, &entry->VariableDb);
     MarkWritten(path);
 }
 
@@ -421,6 +421,6 @@ void WriteSlotStringVariable(int32_t slot, int32_t id, const std::string& text,
     std::string path;
     SaveSnapshot* entry = SlotForWriting(slot, name, path);
     if (entry == nullptr) return;
-    entry->variables.StoreStringVariable(id, &entry->variable_db, text);
+    entry->Variables.StoreStringVariable(id, &entry->VariableDb, text);
     MarkWritten(path);
 }

@@ -36,7 +36,7 @@ DataLoadStatus ReadVariableDb(Database& db, SaveStream& stream,
 // Reads the section into the snapshot and notes what the read depended on.
 DataLoadStatus ReadSnapshotVariableDb(SaveSnapshot& snapshot, SaveStream& stream,
                                       VariableDbProjectMemo* project_memo) {
-    VariableDbReading& reading = snapshot.variable_db_reading;
+    VariableDbReading& reading = snapshot.LastVariableDbRead;
     reading = VariableDbReading{};
     reading.section_start = stream.position;
     const DatabaseState& databases = Databases();
@@ -47,7 +47,7 @@ DataLoadStatus ReadSnapshotVariableDb(SaveSnapshot& snapshot, SaveStream& stream
     reading.project_seed = databases.VariableDbProjectSeed;
     VariableDbReadReport report;
     const DataLoadStatus status =
-        ReadVariableDb(snapshot.variable_db, stream, &report, project_memo);
+        ReadVariableDb(snapshot.VariableDb, stream, &report, project_memo);
     reading.section_end = stream.position;
     reading.reusable = status == DataLoadStatus::Ok && !stream.overrun &&
                        report.every_record_complete && !report.widened;
@@ -61,7 +61,7 @@ DataLoadStatus ReadSnapshotVariableDb(SaveSnapshot& snapshot, SaveStream& stream
 // Whether reading the section at the stream's position into the live database now would give
 // exactly what the snapshot's read gave.
 bool SameReadAsSnapshot(const SaveSnapshot& snapshot, const SaveStream& stream) {
-    const VariableDbReading& reading = snapshot.variable_db_reading;
+    const VariableDbReading& reading = snapshot.LastVariableDbRead;
     const DatabaseState& databases = Databases();
     return reading.reusable && stream.position == reading.section_start && !stream.overrun &&
            reading.data_folder == Game().globals.DataFolderPath &&
@@ -71,7 +71,7 @@ bool SameReadAsSnapshot(const SaveSnapshot& snapshot, const SaveStream& stream) 
            reading.project_seed == databases.VariableDbProjectSeed &&
            reading.item_kinds == databases.VariableDbItemKinds &&
            reading.item_defaults == databases.VariableDbItemDefaults &&
-           snapshot.variable_db.Types == VariableDB().Types;
+           snapshot.VariableDb.Types == VariableDB().Types;
 }
 
 // The live read of the section, or the snapshot's rows when a read would give the same: the
@@ -84,13 +84,13 @@ DataLoadStatus ReadLiveVariableDb(SaveStream& stream, SaveSnapshot* read_already
                                   std::vector<DbTypeData>& earlier_rows) {
     if (read_already == nullptr || !SameReadAsSnapshot(*read_already, stream))
         return ReadVariableDb(VariableDB(), stream);
-    Database& taken = read_already->variable_db;
+    Database& taken = read_already->VariableDb;
     KeepVariableDbFileRows(VariableDB());
     VariableDB().TypeData = std::move(taken.TypeData);
     taken.TypeData = std::move(earlier_rows);
     std::swap(VariableDB().Types, taken.Types);
-    read_already->variable_db_reading.reusable = false;
-    stream.position = read_already->variable_db_reading.section_end;
+    read_already->LastVariableDbRead.reusable = false;
+    stream.position = read_already->LastVariableDbRead.section_end;
     stream.selector = false;
     return DataLoadStatus::Ok;
 }
@@ -127,13 +127,13 @@ bool IsNewStore(const VariableStore& store) {
 
 // Reads the section into the snapshot and notes what the read depended on.
 void ReadSnapshotVariables(SaveSnapshot& snapshot, SaveStream& stream) {
-    VariablesReading& reading = snapshot.variables_reading;
+    VariablesReading& reading = snapshot.LastVariablesRead;
     reading = VariablesReading{};
     reading.section_start = stream.position;
     reading.code_page = CodePageIndex();
-    const bool over_new_store = IsNewStore(snapshot.variables);
-    reading.shape = StoreShape(snapshot.variables);
-    const bool read = LoadVariables(snapshot.variables, stream, false);
+    const bool over_new_store = IsNewStore(snapshot.Variables);
+    reading.shape = StoreShape(snapshot.Variables);
+    const bool read = LoadVariables(snapshot.Variables, stream, false);
     reading.section_end = stream.position;
     reading.reusable = over_new_store && read && !stream.overrun;
 }
@@ -143,9 +143,9 @@ void ReadSnapshotVariables(SaveSnapshot& snapshot, SaveStream& stream) {
 // starts with as that read would. The snapshot is left the game's new tables.
 bool TakeSnapshotVariables(SaveStream& stream, SaveSnapshot* read_already) {
     if (read_already == nullptr) return false;
-    VariablesReading& reading = read_already->variables_reading;
+    VariablesReading& reading = read_already->LastVariablesRead;
     VariableStore& live = GameVariables();
-    VariableStore& taken = read_already->variables;
+    VariableStore& taken = read_already->Variables;
     if (!reading.reusable || stream.position != reading.section_start || stream.overrun ||
         reading.code_page != CodePageIndex() || taken.Host != live.Host || !IsNewStore(live) ||
         StoreShape(live) != reading.shape) {
@@ -167,11 +167,11 @@ bool TakeSnapshotVariables(SaveStream& stream, SaveSnapshot* read_already) {
 // The snapshot's map tiles, when it read the map section starting at the stream's position.
 std::vector<int32_t>* TilesReadAlready(const SaveStream& stream, SaveSnapshot* read_already) {
     if (read_already == nullptr) return nullptr;
-    MapReading& reading = read_already->map_reading;
+    MapReading& reading = read_already->LastMapRead;
     if (!reading.reusable || stream.position != reading.section_start || stream.overrun)
         return nullptr;
     reading.reusable = false;
-    return &read_already->map.MapFile.Layers;
+    return &read_already->Map.MapFile.Layers;
 }
 
 // Everything a load replaces, put back to a new game's state before the sections are read. The
@@ -203,28 +203,28 @@ void ResetLiveGame(std::vector<DbTypeData>& earlier_db_rows) {
 }  // namespace
 
 SaveSnapshotParts::SaveSnapshotParts()
-    : state(CurrentSystemStateBasis()), variables(&LiveVariableHost(), &state) {}
+    : State(CurrentSystemStateBasis()), Variables(&LiveVariableHost(), &State) {}
 
 void SaveSnapshot::LinkStore() {
-    variables.LinkedSystemState = &state;
+    Variables.LinkedSystemState = &State;
 }
 
 void SaveSnapshot::ResetParts() {
-    map.ResetCurrentMap();
-    state = SystemState(CurrentSystemStateBasis());
-    variables = VariableStore(&LiveVariableHost(), &state);
-    player = Game_Player();
-    pictures.ClearPictures(false);
-    variable_db = Database(kVariableDb);
+    Map.ResetCurrentMap();
+    State = SystemState(CurrentSystemStateBasis());
+    Variables = VariableStore(&LiveVariableHost(), &State);
+    Player = Game_Player();
+    Pictures.ClearPictures(false);
+    VariableDb = Database(kVariableDb);
 }
 
 void SaveSnapshot::CopyLiveGame() {
-    variables = GameVariables();
-    state = Game().state;
-    map = CurrentMap();
-    player = Player();
-    pictures = LivePictures();
-    variable_db = VariableDB();
+    Variables = GameVariables();
+    State = Game().state;
+    Map = CurrentMap();
+    Player = ::Player();  // the running game's player, not this member
+    Pictures = LivePictures();
+    VariableDb = VariableDB();
     LinkStore();
 }
 
@@ -250,11 +250,11 @@ void ApplyLoadedGame() {
 constexpr SaveSection kSaveSections[] = {
     {
         "current map",
-        [](SaveSnapshot& snapshot, SaveStream& s) { snapshot.map.SaveCurrentMap(s); },
+        [](SaveSnapshot& snapshot, SaveStream& s) { snapshot.Map.SaveCurrentMap(s); },
         [](SnapshotSectionsRead& read, SaveStream& s) {
             SaveSnapshot& snapshot = read.snapshot;
-            snapshot.map_reading = MapReading{false, s.position};
-            snapshot.map_reading.reusable = snapshot.map.LoadCurrentMap(s, false) && !s.overrun;
+            snapshot.LastMapRead = MapReading{false, s.position};
+            snapshot.LastMapRead.reusable = snapshot.Map.LoadCurrentMap(s, false) && !s.overrun;
         },
         [](LiveSectionsRead& read, SaveStream& s) {
             CurrentMap().LoadCurrentMap(s, true, TilesReadAlready(s, read.read_already));
@@ -262,10 +262,10 @@ constexpr SaveSection kSaveSections[] = {
     },
     {
         "system state",
-        [](SaveSnapshot& snapshot, SaveStream& s) { snapshot.state.SaveSystemState(s); },
+        [](SaveSnapshot& snapshot, SaveStream& s) { snapshot.State.SaveSystemState(s); },
         [](SnapshotSectionsRead& read, SaveStream& s) {
-            read.snapshot.state.LoadSystemState(s);
-            ApplyLoadedSystemState(read.snapshot.state, s.format_version);
+            read.snapshot.State.LoadSystemState(s);
+            ApplyLoadedSystemState(read.snapshot.State, s.format_version);
         },
         [](LiveSectionsRead&, SaveStream& s) {
             Game().state.LoadSystemState(s);
@@ -274,7 +274,7 @@ constexpr SaveSection kSaveSections[] = {
     },
     {
         "variables",
-        [](SaveSnapshot& snapshot, SaveStream& s) { SaveVariables(snapshot.variables, s); },
+        [](SaveSnapshot& snapshot, SaveStream& s) { SaveVariables(snapshot.Variables, s); },
         [](SnapshotSectionsRead& read, SaveStream& s) { ReadSnapshotVariables(read.snapshot, s); },
         [](LiveSectionsRead& read, SaveStream& s) {
             if (!TakeSnapshotVariables(s, read.read_already))
@@ -284,21 +284,21 @@ constexpr SaveSection kSaveSections[] = {
     },
     {
         "player",
-        [](SaveSnapshot& snapshot, SaveStream& s) { snapshot.player.SavePlayer(s); },
-        [](SnapshotSectionsRead& read, SaveStream& s) { read.snapshot.player.LoadPlayer(s); },
+        [](SaveSnapshot& snapshot, SaveStream& s) { snapshot.Player.SavePlayer(s); },
+        [](SnapshotSectionsRead& read, SaveStream& s) { read.snapshot.Player.LoadPlayer(s); },
         [](LiveSectionsRead&, SaveStream& s) { Player().LoadPlayer(s); },
     },
     {
         "pictures",
-        [](SaveSnapshot& snapshot, SaveStream& s) { SavePictures(snapshot.pictures, s); },
+        [](SaveSnapshot& snapshot, SaveStream& s) { SavePictures(snapshot.Pictures, s); },
         [](SnapshotSectionsRead& read, SaveStream& s) {
-            LoadPictures(read.snapshot.pictures, s, false);
+            LoadPictures(read.snapshot.Pictures, s, false);
         },
         [](LiveSectionsRead&, SaveStream& s) { LoadPictures(LivePictures(), s, true); },
     },
     {
         "variable database",
-        [](SaveSnapshot& snapshot, SaveStream& s) { SaveVariableDb(snapshot.variable_db, s); },
+        [](SaveSnapshot& snapshot, SaveStream& s) { SaveVariableDb(snapshot.VariableDb, s); },
         [](SnapshotSectionsRead& read, SaveStream& s) {
             read.variable_db = ReadSnapshotVariableDb(read.snapshot, s, read.project_memo);
         },
@@ -310,7 +310,7 @@ constexpr SaveSection kSaveSections[] = {
         "input recording",
         [](SaveSnapshot&, SaveStream& s) { InputRecorder::WriteInputRecording(s); },
         [](SnapshotSectionsRead& read, SaveStream& s) {
-            read.snapshot.recorder.ReadInputRecording(s);
+            read.snapshot.Recorder.ReadInputRecording(s);
         },
         // The loaded game takes effect before its recording is read.
         [](LiveSectionsRead&, SaveStream& s) {
@@ -328,14 +328,14 @@ std::span<const SaveSection> SaveSections() {
 
 bool SerialiseState(SaveSnapshot& snapshot, SaveStream& stream) {
     for (const SaveSection& section : kSaveSections) section.write(snapshot, stream);
-    snapshot.state.SaveLoadResult = 1;
+    snapshot.State.SaveLoadResult = 1;
     return true;
 }
 
 bool DeserialiseState(SaveSnapshot& snapshot, SaveStream& stream,
                       VariableDbProjectMemo* project_memo) {
-    snapshot.map.ResetCurrentMap();
-    snapshot.pictures.ClearPictures(false);
+    snapshot.Map.ResetCurrentMap();
+    snapshot.Pictures.ClearPictures(false);
     // Reading SystemState takes over the language a save chose; a slot read only for its
     // variables leaves the running game's language as it is.
     const int language = MessageLanguage();

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "core/input/input_recorder.h"
 #include "core/system/system_state.h"
 #include "data/database/database.h"
 #include "data/database/database_save.h"
@@ -16,7 +17,6 @@
 #include "map/current_map/game_current_map.h"
 #include "map/player/game_player.h"
 #include "presentation/pictures/picture.h"
-#include "core/input/input_recorder.h"
 
 class SaveStream;
 
@@ -66,16 +66,16 @@ struct SaveSnapshotParts {
     // the recorder starts with the current random state.
     SaveSnapshotParts();
 
-    Game_CurrentMap map;
-    SystemState state;
-    VariableStore variables;
-    Game_Player player;
-    PictureList pictures;
-    Database variable_db{kVariableDb};
-    InputRecorder recorder;
-    VariableDbReading variable_db_reading;
-    VariablesReading variables_reading;
-    MapReading map_reading;
+    Game_CurrentMap Map;
+    SystemState State;
+    VariableStore Variables;
+    Game_Player Player;
+    PictureList Pictures;
+    Database VariableDb{kVariableDb};
+    InputRecorder Recorder;
+    VariableDbReading LastVariableDbRead;
+    VariablesReading LastVariablesRead;
+    MapReading LastMapRead;
 };
 
 struct SaveSnapshot : SaveSnapshotParts {
