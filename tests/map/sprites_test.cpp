@@ -9,6 +9,8 @@
 #include "kit/gfx/graphics.h"
 #include "map/sprites/character_sprite.h"
 #include "map/tiles/tile_map_renderer.h"
+#include "presentation/effects/screen_mask.h"
+#include "presentation/services/presentation_services.h"
 #include "scene_fixture.h"
 
 namespace map_draw_test {
@@ -84,6 +86,25 @@ TEST_F(SpritesTest, CellChoice) {
     sprite.LoadSpriteGraphics(door, frame_.Map, CurrentDrawSettings(), true);
     EXPECT_EQ(sprite.ChooseCell(door, 3), 1);
     EXPECT_EQ(sprite.SpriteCellCount(0), 1);
+}
+
+// A character set to be masked is drawn through the screen mask, which here holds everything
+// back; one that is not is drawn past it.
+TEST_F(SpritesTest, AMaskedCharacterIsDrawnThroughTheScreenMask) {
+    TheScreenMask() = ScreenMask{};
+    FillScreenMask(1);
+    for (const bool masked : {true, false}) {
+        SCOPED_TRACE(masked);
+        kit::Gfx().ClearTarget();
+        const uint32_t floor = Pixel(100, 90);
+        SceneCharacter ch = Character("Chara/Hero.png", 100, 100);
+        ch.MaskEnabled = masked;
+        CharacterSprite sprite;
+        Draw(sprite, ch);
+        SetMaskEnabled(0);  // as the next unmasked drawing switches it
+        EXPECT_EQ(Pixel(100, 90) == floor, masked);
+    }
+    TheScreenMask() = ScreenMask{};
 }
 
 TEST_F(SpritesTest, SoftwareModeCapsOpacity) {

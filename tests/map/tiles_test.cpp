@@ -8,6 +8,8 @@
 #include "map/scene/map_scene.h"
 #include "map/tiles/tile_map_renderer.h"
 #include "messages/message_dictionary.h"
+#include "presentation/effects/screen_mask.h"
+#include "presentation/services/presentation_services.h"
 #include "scene_fixture.h"
 
 namespace map_draw_test {
@@ -35,6 +37,27 @@ TEST_F(TilesTest, LowerPassLeavesAboveCharacterCellsToTheLastPass) {
     EXPECT_EQ(Pixel(32 + 3, 32 + 1), Rgb(10, 10, 10));
     EXPECT_EQ(Pixel(32 + 5, 32 + 1), Pixel(32 + 10, 32 + 10));
     EXPECT_EQ(tiles.LayerProgress[size_t(1 + 2) * kTileTableSize + (1 + 1)], 1);
+}
+
+// The tile layers of a map set to be masked are drawn through the screen mask, which here holds
+// everything back; otherwise they are drawn past it.
+TEST_F(TilesTest, AMaskedMapIsDrawnThroughTheScreenMask) {
+    MakeMap(10, 8);
+    SetTile(0, 2, 1, 3);
+    TheScreenMask() = ScreenMask{};
+    FillScreenMask(1);
+    for (const int32_t masked : {1, 0}) {
+        SCOPED_TRACE(masked);
+        Game().state.TileMapMasked = masked;
+        kit::Gfx().ClearTarget();
+        TileMapRenderer tiles;
+        Game().control.DrawMarkers[0] = -99999;
+        tiles.SetViewOrigin(0, 0);
+        tiles.DrawTileLayers(frame_.Map, 0, 0);
+        SetMaskEnabled(0);  // as the next unmasked drawing switches it
+        EXPECT_EQ(Pixel(80, 48) == 0xFF000000u, masked == 1);
+    }
+    TheScreenMask() = ScreenMask{};
 }
 
 TEST_F(TilesTest, RowFlagDrawsWithItsTileRow) {
