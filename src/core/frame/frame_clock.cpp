@@ -9,18 +9,18 @@ int32_t CountFrame(bool logic_frame) {
     GameState& game = Game();
     FrameClock& clock = game.frame_clock;
     const int64_t now = NowMilliseconds();
-    if (!clock.started) {
-        clock.started = true;
-        clock.window_start_ms = now;
+    if (!clock.Started) {
+        clock.Started = true;
+        clock.WindowStartMs = now;
         game.control.PlayClockBase = static_cast<int32_t>(now);
     }
     if (logic_frame) {
-        ++clock.counter;
-        if (now - clock.window_start_ms >= 500) {
-            clock.window_results[clock.window_index] = clock.counter;
-            clock.window_index = 1 - clock.window_index;
-            clock.counter = 0;
-            clock.window_start_ms = now;
+        ++clock.Counter;
+        if (now - clock.WindowStartMs >= 500) {
+            clock.WindowResults[clock.WindowIndex] = clock.Counter;
+            clock.WindowIndex = 1 - clock.WindowIndex;
+            clock.Counter = 0;
+            clock.WindowStartMs = now;
         }
     }
     const int64_t since_base = now - game.control.PlayClockBase;
@@ -29,8 +29,8 @@ int32_t CountFrame(bool logic_frame) {
         game.state.PlayTime += static_cast<int32_t>(seconds);
         game.control.PlayClockBase += static_cast<int32_t>(seconds * 1000);
     }
-    clock.ms_since_play_base = static_cast<int32_t>(now - game.control.PlayClockBase);
-    game.state.FrameRate = clock.window_results[0] + clock.window_results[1];
+    clock.MsSincePlayBase = static_cast<int32_t>(now - game.control.PlayClockBase);
+    game.state.FrameRate = clock.WindowResults[0] + clock.WindowResults[1];
     return game.state.FrameRate;
 }
 

@@ -8,12 +8,12 @@
 #include <cstdint>
 
 struct FrameClock {
-    bool started = false;
-    int32_t counter = 0;
-    int64_t window_start_ms = 0;
-    std::array<int32_t, 2> window_results{};
-    int32_t window_index = 0;
-    int32_t ms_since_play_base = 0;
+    bool Started = false;
+    int32_t Counter = 0;
+    int64_t WindowStartMs = 0;
+    std::array<int32_t, 2> WindowResults{};
+    int32_t WindowIndex = 0;
+    int32_t MsSincePlayBase = 0;
 };
 
 // Counts one run frame when `logic_frame` is set; returns the frame rate (also kept in
