@@ -359,7 +359,7 @@ TEST_F(InputUpdate, AButtonHeldAcrossAResetGivesNoNewPress) {
 }
 
 TEST_F(InputUpdate, ReplayPlaybackTakesDirectionsAndButtonsFromTheRecording) {
-    InputReplayFlags().mode = true;
+    InputReplayFlags().Mode = true;
     // After the seed checkpoint, three frames of left and cancel (flags 2 and 5).
     InputRecorder& recorder = LiveInputRecorder();
     recorder.EntryCodes = {kSeedCheckpoint, 3};
@@ -370,7 +370,7 @@ TEST_F(InputUpdate, ReplayPlaybackTakesDirectionsAndButtonsFromTheRecording) {
     EXPECT_EQ(Input().buttons[kButtonCancel], 1);
     EXPECT_EQ(Input().buttons[kButtonDecide], 0);
     EXPECT_EQ(Input().device_buttons[kButtonDecide], 1);  // for the replay's own controls
-    InputReplayFlags().finished = true;
+    InputReplayFlags().Finished = true;
     Frame({});
     EXPECT_EQ(Input().device_buttons[kButtonDecide], 1);  // nothing changes any more
 }

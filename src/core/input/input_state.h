@@ -144,8 +144,8 @@ InputState& Input();
 // being played back. The input update reads it every frame, so it is kept with the input; the
 // save's replay sets it when a replay is loaded and when its recording runs out.
 struct ReplayFlags {
-    bool mode = false;      // a replay is being played
-    bool finished = false;  // its recording ran out
+    bool Mode = false;      // a replay is being played
+    bool Finished = false;  // its recording ran out
 };
 ReplayFlags& InputReplayFlags();
 

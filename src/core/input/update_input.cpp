@@ -470,8 +470,8 @@ struct UpdateUnderWay {
 
 void UpdateInput() {
     const ReplayFlags& flags = InputReplayFlags();
-    const bool replay = flags.mode;
-    const bool replay_finished = replay && flags.finished;
+    const bool replay = flags.Mode;
+    const bool replay_finished = replay && flags.Finished;
     // A finished replay gives no more input until the frame loop has ended it; only the screen
     // that reports its end, shown from inside the update that met the end, reads the real devices
     // (nothing is played or recorded), so that the player can close it.
@@ -535,7 +535,7 @@ void UpdateInput() {
     } else {
         ReadDeviceButtons(in, active, device_keys, true);
         std::array<uint8_t, 8> flags{};
-        LiveInputRecorder().PlayInputFrame(flags, InputReplayFlags().finished);
+        LiveInputRecorder().PlayInputFrame(flags, InputReplayFlags().Finished);
         for (int i = 0; i < 4; ++i) {
             in.direction_held[i] = flags[i] ? 1 : 0;
             in.buttons[i] = flags[4 + i] ? 1 : 0;

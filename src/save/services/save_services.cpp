@@ -7,7 +7,7 @@
 
 void ResetInputRecorder() {
     InputRecorder& recorder = LiveInputRecorder();
-    if (!InputReplayFlags().mode) {
+    if (!InputReplayFlags().Mode) {
         recorder = InputRecorder();
         return;
     }
@@ -16,16 +16,16 @@ void ResetInputRecorder() {
 }
 
 bool ReplayMode() {
-    return InputReplayFlags().mode;
+    return InputReplayFlags().Mode;
 }
 bool ReplayFinished() {
-    return InputReplayFlags().finished;
+    return InputReplayFlags().Finished;
 }
 void SetReplayMode(bool on) {
-    InputReplayFlags().mode = on;
+    InputReplayFlags().Mode = on;
 }
 void SetReplayFinished(bool finished) {
-    InputReplayFlags().finished = finished;
+    InputReplayFlags().Finished = finished;
 }
 
 int32_t PlayedReplayFrames() {
