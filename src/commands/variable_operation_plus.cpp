@@ -116,14 +116,14 @@ int32_t GameFactValue(Game_EventInterpreter& in, int32_t item) {
         case 8:
         case 9: {
             const size_t button = size_t(item - 7);  // left, right, middle
-            return input.mouse_pressed[button] != 0 ? 2 : input.mouse_held[button] != 0 ? 1 : 0;
+            return input.MousePressed[button] != 0 ? 2 : input.MouseHeld[button] != 0 ? 1 : 0;
         }
         case 10:
-            return input.wheel;
+            return input.Wheel;
         case 11:
-            return input.mouse_dx;
+            return input.MouseDx;
         case 12:
-            return input.mouse_dy;
+            return input.MouseDy;
         case 13:
         case 15:
         case 16:
@@ -143,9 +143,9 @@ int32_t GameFactValue(Game_EventInterpreter& in, int32_t item) {
             return it == nullptr ? -1 : it->Line;
         }
         case 20:
-            return input.mouse_x;
+            return input.MouseX;
         case 21:
-            return input.mouse_y;
+            return input.MouseY;
         case 22:
             return Mebibytes(kit::ProcessResidentMemory());
         case 23:

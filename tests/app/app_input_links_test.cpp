@@ -71,7 +71,7 @@ TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
         for (int i = 0; i < kit::kScanCodeCount; ++i) input.backend->SetKey(i, false);
         for (int k : held) input.backend->SetKey(k, true);
         UpdateInput();
-        recorded.push_back({Input().direction_held, Input().buttons});
+        recorded.push_back({Input().DirectionHeld, Input().Buttons});
     }
 
     // The run still being counted goes into the recording, as a recording kept in a save has it.
@@ -88,7 +88,7 @@ TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
     std::vector<Seen> played;
     for (size_t i = 0; i < keys.size(); ++i) {
         input.Frame();
-        played.push_back({Input().direction_held, Input().buttons});
+        played.push_back({Input().DirectionHeld, Input().Buttons});
         EXPECT_EQ(PlayedReplayFrames(), static_cast<int32_t>(kLeadFrames + i + 1));
     }
     EXPECT_EQ(played, recorded);
@@ -96,9 +96,9 @@ TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
 
     input.Frame();  // nothing left: the replay ends with released input
     EXPECT_TRUE(ReplayFinished());
-    EXPECT_EQ(Input().direction_held, (std::array<uint8_t, 4>{}));
+    EXPECT_EQ(Input().DirectionHeld, (std::array<uint8_t, 4>{}));
     input.Frame({kSdlDown});  // an ended replay no longer updates the input
-    EXPECT_EQ(Input().direction_held, (std::array<uint8_t, 4>{}));
+    EXPECT_EQ(Input().DirectionHeld, (std::array<uint8_t, 4>{}));
     SetReplayMode(false);
     SetReplayFinished(false);
     ResetErrorBox();
@@ -139,8 +139,8 @@ TEST(InputRecorderWiring, DecideClosesTheScreenThatReportsTheEndOfAReplay) {
     EXPECT_EQ(Game().control.RunState, 1) << "the window was closed to leave the screen";
     EXPECT_TRUE(ReplayFinished());
     input.Frame({kSdlDown, input_test::kSdlZ});
-    EXPECT_EQ(Input().direction_held, (std::array<uint8_t, 4>{}));
-    EXPECT_EQ(Input().buttons, (std::array<uint8_t, 4>{}));
+    EXPECT_EQ(Input().DirectionHeld, (std::array<uint8_t, 4>{}));
+    EXPECT_EQ(Input().Buttons, (std::array<uint8_t, 4>{}));
     SetReplayMode(false);
     SetReplayFinished(false);
     ResetErrorBox();

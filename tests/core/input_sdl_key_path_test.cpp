@@ -62,43 +62,42 @@ const std::vector<KeyCase>& KeyCases() {
     static const std::vector<KeyCase> cases = {
         {"up", SDL_SCANCODE_UP,
          [](const InputState& in) {
-             return in.direction_pressed[kDirUp] && in.four_way_repeat == 8 &&
-                    in.vertical_pressed == 8 && in.eight_way_entered == 8 &&
-                    !in.direction_held[kDirDown];
+             return in.DirectionPressed[kDirUp] && in.FourWayRepeat == 8 &&
+                    in.VerticalPressed == 8 && in.EightWayEntered == 8 &&
+                    !in.DirectionHeld[kDirDown];
          }},
         {"down", SDL_SCANCODE_DOWN,
          [](const InputState& in) {
-             return in.direction_pressed[kDirDown] && in.four_way_repeat == 2 &&
-                    in.vertical_pressed == 2 && in.eight_way_entered == 2 &&
-                    !in.direction_held[kDirUp];
+             return in.DirectionPressed[kDirDown] && in.FourWayRepeat == 2 &&
+                    in.VerticalPressed == 2 && in.EightWayEntered == 2 && !in.DirectionHeld[kDirUp];
          }},
         {"left", SDL_SCANCODE_LEFT,
          [](const InputState& in) {
-             return in.direction_pressed[kDirLeft] && in.four_way_repeat == 4 &&
-                    in.horizontal_pressed == 4 && in.eight_way_entered == 4;
+             return in.DirectionPressed[kDirLeft] && in.FourWayRepeat == 4 &&
+                    in.HorizontalPressed == 4 && in.EightWayEntered == 4;
          }},
         {"right", SDL_SCANCODE_RIGHT,
          [](const InputState& in) {
-             return in.direction_pressed[kDirRight] && in.four_way_repeat == 6 &&
-                    in.horizontal_pressed == 6 && in.eight_way_entered == 6;
+             return in.DirectionPressed[kDirRight] && in.FourWayRepeat == 6 &&
+                    in.HorizontalPressed == 6 && in.EightWayEntered == 6;
          }},
         {"keypad 8", SDL_SCANCODE_KP_8,
          [](const InputState& in) {
-             return in.direction_pressed[kDirUp] && in.four_way_pressed == 8;
+             return in.DirectionPressed[kDirUp] && in.FourWayPressed == 8;
          }},
         {"keypad 2", SDL_SCANCODE_KP_2,
          [](const InputState& in) {
-             return in.direction_pressed[kDirDown] && in.four_way_pressed == 2;
+             return in.DirectionPressed[kDirDown] && in.FourWayPressed == 2;
          }},
         {"decide (Enter)", SDL_SCANCODE_RETURN,
-         [](const InputState& in) { return in.buttons_pressed[kButtonDecide] != 0; }},
+         [](const InputState& in) { return in.ButtonsPressed[kButtonDecide] != 0; }},
         {"decide (Space)", SDL_SCANCODE_SPACE,
-         [](const InputState& in) { return in.buttons_pressed[kButtonDecide] != 0; }},
+         [](const InputState& in) { return in.ButtonsPressed[kButtonDecide] != 0; }},
         {"cancel (Escape)", SDL_SCANCODE_ESCAPE,
          [](const InputState& in) {
-             return in.buttons_pressed[kButtonCancel] != 0 && in.escape_pressed != 0;
+             return in.ButtonsPressed[kButtonCancel] != 0 && in.EscapePressed != 0;
          }},
-        {"F5", SDL_SCANCODE_F5, [](const InputState& in) { return in.function_pressed[5] != 0; }},
+        {"F5", SDL_SCANCODE_F5, [](const InputState& in) { return in.FunctionPressed[5] != 0; }},
     };
     return cases;
 }
@@ -127,22 +126,22 @@ TEST_F(SdlKeyPath, HeldDirectionStepsOnceAndTheNewestWins) {
     std::vector<int32_t> steps;
     for (int i = 0; i < 8; ++i) {
         Update();
-        steps.push_back(Input().four_way_repeat);
+        steps.push_back(Input().FourWayRepeat);
     }
     EXPECT_EQ(steps, (std::vector<int32_t>{8, 0, 0, 0, 0, 0, 0, 0}));
     Key(SDL_SCANCODE_DOWN, true);
     std::vector<int32_t> held;
     for (int i = 0; i < 4; ++i) {
         Update();
-        held.push_back(Input().four_way_held * 10 + Input().eight_way_held);
+        held.push_back(Input().FourWayHeld * 10 + Input().EightWayHeld);
     }
     EXPECT_EQ(held, (std::vector<int32_t>{22, 22, 22, 22}));
     Key(SDL_SCANCODE_DOWN, false);
     Update();
-    EXPECT_EQ(Input().four_way_held, 8);
+    EXPECT_EQ(Input().FourWayHeld, 8);
     Key(SDL_SCANCODE_UP, false);
     Update();
-    EXPECT_EQ(Input().four_way_held, 0);
+    EXPECT_EQ(Input().FourWayHeld, 0);
 }
 
 // Down and up between two updates: the update still sees the press, once.
@@ -155,7 +154,7 @@ TEST_F(SdlKeyPath, TapBetweenUpdatesCountsOnce) {
         EXPECT_TRUE(c.pressed(Input()));
         Update();
         EXPECT_FALSE(c.pressed(Input()));
-        EXPECT_EQ(Input().four_way_held, 0);
+        EXPECT_EQ(Input().FourWayHeld, 0);
     }
 }
 
@@ -167,7 +166,7 @@ TEST_F(SdlKeyPath, TapSurvivesFurtherPumps) {
     kit::CurrentBackend().PumpEvents();
     kit::CurrentBackend().PumpEvents();
     Update();
-    EXPECT_EQ(Input().four_way_repeat, 8);
+    EXPECT_EQ(Input().FourWayRepeat, 8);
 }
 
 // The mouse buttons latch like keys: a click between two reads is held for one read.
@@ -225,12 +224,12 @@ TEST_F(SdlKeyPath, KeysNeedTheFocus) {
     Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     Key(SDL_SCANCODE_DOWN, true);
     Update();
-    EXPECT_EQ(Input().four_way_held, 0);
+    EXPECT_EQ(Input().FourWayHeld, 0);
     Key(SDL_SCANCODE_DOWN, false);
     Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     Key(SDL_SCANCODE_DOWN, true);
     Update();
-    EXPECT_EQ(Input().four_way_held, 2);
+    EXPECT_EQ(Input().FourWayHeld, 2);
 }
 
 }  // namespace

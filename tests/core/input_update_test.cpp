@@ -35,13 +35,13 @@ TEST_F(InputUpdate, HeldDirectionRepeatsAfterTheFirstDelayThenEveryInterval) {
         for (int i = 0; i < 28; ++i) {
             fresh.Frame({kSdlDown});
             const InputState& in = Input();
-            if (in.four_way_repeat != 0) {
+            if (in.FourWayRepeat != 0) {
                 seen.push_back(i);
-                EXPECT_EQ(in.four_way_repeat, 2);
-                EXPECT_EQ(in.eight_way_repeat, 2);
-                EXPECT_EQ(in.vertical_repeat, 2);
+                EXPECT_EQ(in.FourWayRepeat, 2);
+                EXPECT_EQ(in.EightWayRepeat, 2);
+                EXPECT_EQ(in.VerticalRepeat, 2);
             }
-            EXPECT_EQ(in.four_way_held, 2);
+            EXPECT_EQ(in.FourWayHeld, 2);
         }
         std::vector<int> expected;
         for (int v : c.repeats)
@@ -56,15 +56,15 @@ TEST_F(InputUpdate, HeldDecideGivesItsFirstRepeatPulseInItsSixteenthUpdate) {
     std::vector<int> pulses, presses;
     for (int i = 0; i < 27; ++i) {
         Frame({kSdlZ});
-        if (Input().decide_repeat) pulses.push_back(i);
-        if (Input().buttons_pressed[kButtonDecide]) presses.push_back(i);
-        EXPECT_EQ(Input().decide_frames, i + 1);
+        if (Input().DecideRepeat) pulses.push_back(i);
+        if (Input().ButtonsPressed[kButtonDecide]) presses.push_back(i);
+        EXPECT_EQ(Input().DecideFrames, i + 1);
     }
     EXPECT_EQ(pulses, (std::vector<int>{15, 20, 25}));
     EXPECT_EQ(presses, (std::vector<int>{0}));
     Frame();
-    EXPECT_EQ(Input().decide_frames, 0);
-    EXPECT_EQ(Input().buttons[kButtonDecide], 0);
+    EXPECT_EQ(Input().DecideFrames, 0);
+    EXPECT_EQ(Input().Buttons[kButtonDecide], 0);
 }
 
 TEST_F(InputUpdate, FixedAndConfiguredButtonKeys) {
@@ -88,95 +88,95 @@ TEST_F(InputUpdate, FixedAndConfiguredButtonKeys) {
         Frame();
         Frame({c.sdl});
         for (int b = 0; b < 3; ++b)
-            EXPECT_EQ(Input().buttons[b], b == c.button ? 1 : 0) << c.sdl << " button " << b;
-        EXPECT_EQ(Input().buttons_pressed[c.button], 1) << c.sdl;
+            EXPECT_EQ(Input().Buttons[b], b == c.button ? 1 : 0) << c.sdl << " button " << b;
+        EXPECT_EQ(Input().ButtonsPressed[c.button], 1) << c.sdl;
     }
 }
 
 TEST_F(InputUpdate, LatchesPreferTheLastPressedDirection) {
     Frame({kSdlDown});
-    EXPECT_EQ(Input().eight_way_held, 2);
+    EXPECT_EQ(Input().EightWayHeld, 2);
     Frame({kSdlDown, kSdlUp});
-    EXPECT_EQ(Input().eight_way_held, 8);
-    EXPECT_EQ(Input().four_way_held, 8);
-    EXPECT_EQ(Input().four_way_pressed, 8);
+    EXPECT_EQ(Input().EightWayHeld, 8);
+    EXPECT_EQ(Input().FourWayHeld, 8);
+    EXPECT_EQ(Input().FourWayPressed, 8);
     Frame({kSdlDown});
-    EXPECT_EQ(Input().eight_way_held, 2);
-    EXPECT_EQ(Input().four_way_held, 2);
-    EXPECT_EQ(Input().eight_way_entered, 2);
-    EXPECT_EQ(Input().vertical_pressed, 0);  // down itself was not newly pressed
+    EXPECT_EQ(Input().EightWayHeld, 2);
+    EXPECT_EQ(Input().FourWayHeld, 2);
+    EXPECT_EQ(Input().EightWayEntered, 2);
+    EXPECT_EQ(Input().VerticalPressed, 0);  // down itself was not newly pressed
     Frame({kSdlDown, kSdlLeft});
-    EXPECT_EQ(Input().eight_way_held, 1);
-    EXPECT_EQ(Input().four_way_held, 4);
-    EXPECT_EQ(Input().horizontal_pressed, 4);
+    EXPECT_EQ(Input().EightWayHeld, 1);
+    EXPECT_EQ(Input().FourWayHeld, 4);
+    EXPECT_EQ(Input().HorizontalPressed, 4);
     Frame({kSdlDown});
-    EXPECT_EQ(Input().four_way_held, 2);  // left released: the next held one
+    EXPECT_EQ(Input().FourWayHeld, 2);  // left released: the next held one
     Frame();
-    EXPECT_EQ(Input().eight_way_held, 0);
-    EXPECT_EQ(Input().four_way_held, 0);
+    EXPECT_EQ(Input().EightWayHeld, 0);
+    EXPECT_EQ(Input().FourWayHeld, 0);
 }
 
 TEST_F(InputUpdate, KeyConfigurationChangesWhichKeyDecides) {
     Game().state.KeyConfig[0] = 100 + 0x1E;  // the A key
     Frame({kSdlZ});
-    EXPECT_EQ(Input().buttons[kButtonDecide], 0);
+    EXPECT_EQ(Input().Buttons[kButtonDecide], 0);
     Frame({kSdlA});
-    EXPECT_EQ(Input().buttons[kButtonDecide], 1);
+    EXPECT_EQ(Input().Buttons[kButtonDecide], 1);
     Frame({kSdlEnter});  // fixed keys stay
-    EXPECT_EQ(Input().buttons[kButtonDecide], 1);
+    EXPECT_EQ(Input().Buttons[kButtonDecide], 1);
 }
 
 TEST_F(InputUpdate, DisabledInputsAreIgnoredButSimulatedPressesStillCount) {
     InputState& in = Input();
     in.KeyEnableFlags[scan::kUp] = 0;
     Frame({kSdlUp});
-    EXPECT_EQ(in.direction_held[kDirUp], 0);
-    EXPECT_EQ(in.keys[scan::kUp], 0);
+    EXPECT_EQ(in.DirectionHeld[kDirUp], 0);
+    EXPECT_EQ(in.Keys[scan::kUp], 0);
     Frame({kSdlKeypad8});
-    EXPECT_EQ(in.direction_held[kDirUp], 1);
+    EXPECT_EQ(in.DirectionHeld[kDirUp], 1);
 
     in.ButtonEnableFlags[kEnableDecide] = 0;
     in.ButtonEnableFlags[kEnableLeft] = 0;
     Frame({kSdlZ, kSdlLeft});
-    EXPECT_EQ(in.buttons[kButtonDecide], 0);
-    EXPECT_EQ(in.direction_held[kDirLeft], 0);
-    EXPECT_EQ(in.keys[0x2C], 1);  // the key itself still reads
-    in.simulated.decide = 1;
-    in.simulated.left = 1;
+    EXPECT_EQ(in.Buttons[kButtonDecide], 0);
+    EXPECT_EQ(in.DirectionHeld[kDirLeft], 0);
+    EXPECT_EQ(in.Keys[0x2C], 1);  // the key itself still reads
+    in.Simulated.decide = 1;
+    in.Simulated.left = 1;
     Frame();
-    EXPECT_EQ(in.buttons[kButtonDecide], 1);
-    EXPECT_EQ(in.direction_held[kDirLeft], 1);
+    EXPECT_EQ(in.Buttons[kButtonDecide], 1);
+    EXPECT_EQ(in.DirectionHeld[kDirLeft], 1);
     Frame();  // a simulated press lives for one update
-    EXPECT_EQ(in.buttons[kButtonDecide], 0);
+    EXPECT_EQ(in.Buttons[kButtonDecide], 0);
 
-    in.mouse_enabled = 0;
+    in.MouseEnabled = 0;
     backend->SetMouse(100, 100, kit::kMouseLeft);
     Frame();
-    EXPECT_EQ(in.mouse_held[0], 0);
+    EXPECT_EQ(in.MouseHeld[0], 0);
 
-    in.pad_enabled = 0;
+    in.PadEnabled = 0;
     kit::PadState pad;
     pad.connected = true;
     pad.buttons[0] = 1;  // A: pad button 1, the default decide button
     backend->SetPad(0, pad);
     in.ButtonEnableFlags[kEnableDecide] = 1;
     Frame();
-    EXPECT_EQ(in.pad_mask, 0u);
-    EXPECT_EQ(in.buttons[kButtonDecide], 0);
-    in.pad_enabled = 1;
+    EXPECT_EQ(in.PadMask, 0u);
+    EXPECT_EQ(in.Buttons[kButtonDecide], 0);
+    in.PadEnabled = 1;
     Frame();
-    EXPECT_EQ(in.pad_mask, 0x10u);
-    EXPECT_EQ(in.buttons[kButtonDecide], 1);
+    EXPECT_EQ(in.PadMask, 0x10u);
+    EXPECT_EQ(in.Buttons[kButtonDecide], 1);
 }
 
 TEST_F(InputUpdate, SimulatedKeysAndEnterAreAppliedOnce) {
-    Input().simulated.keys[scan::kEnter] = 1;
+    Input().Simulated.keys[scan::kEnter] = 1;
     Frame();
-    EXPECT_EQ(Input().enter_simulated, 1);
-    EXPECT_EQ(Input().keys[scan::kEnter], 1);
-    EXPECT_EQ(Input().buttons[kButtonDecide], 1);
+    EXPECT_EQ(Input().EnterSimulated, 1);
+    EXPECT_EQ(Input().Keys[scan::kEnter], 1);
+    EXPECT_EQ(Input().Buttons[kButtonDecide], 1);
     Frame();
-    EXPECT_EQ(Input().enter_simulated, 0);
+    EXPECT_EQ(Input().EnterSimulated, 0);
 }
 
 TEST_F(InputUpdate, StickValuesPassThroughTheDeadZone) {
@@ -208,11 +208,11 @@ TEST_F(InputUpdate, StickDirectionsNeedStrengthAndTheirAngle) {
         backend->SetPad(0, pad);
         Frame();
         for (int d = 0; d < 4; ++d)
-            EXPECT_EQ(Input().direction_held[d], c.dirs[d]) << c.x << "," << c.y << " dir " << d;
+            EXPECT_EQ(Input().DirectionHeld[d], c.dirs[d]) << c.x << "," << c.y << " dir " << d;
     }
     Game().state.StickDirectionFlag = 0;
     Frame();
-    EXPECT_EQ(Input().direction_held[kDirDown], 0);
+    EXPECT_EQ(Input().DirectionHeld[kDirDown], 0);
 }
 
 TEST_F(InputUpdate, HatDiagonalsResolveToTheNewlyAddedCardinal) {
@@ -227,21 +227,21 @@ TEST_F(InputUpdate, HatDiagonalsResolveToTheNewlyAddedCardinal) {
         Frame();
     };
     hat(true, false, false, false);
-    EXPECT_EQ(Input().hat_resolved, 0);
+    EXPECT_EQ(Input().HatResolved, 0);
     hat(true, false, false, true);  // up-right after up: right
-    EXPECT_EQ(Input().hat_raw, 4500);
-    EXPECT_EQ(Input().hat_resolved, 9000);
-    EXPECT_EQ(Input().direction_held[kDirUp], 1);
-    EXPECT_EQ(Input().direction_held[kDirRight], 1);
+    EXPECT_EQ(Input().HatRaw, 4500);
+    EXPECT_EQ(Input().HatResolved, 9000);
+    EXPECT_EQ(Input().DirectionHeld[kDirUp], 1);
+    EXPECT_EQ(Input().DirectionHeld[kDirRight], 1);
     hat(false, false, false, true);
     hat(true, false, false, true);  // after right: up
-    EXPECT_EQ(Input().hat_resolved, 0);
+    EXPECT_EQ(Input().HatResolved, 0);
     hat(false, false, false, false);
-    EXPECT_EQ(Input().hat_raw, -1);
-    EXPECT_EQ(Input().hat_resolved, 0);  // centred keeps the last resolution
+    EXPECT_EQ(Input().HatRaw, -1);
+    EXPECT_EQ(Input().HatResolved, 0);  // centred keeps the last resolution
     Game().state.HatDirectionFlag = 0;
     hat(true, false, false, false);
-    EXPECT_EQ(Input().direction_held[kDirUp], 0);
+    EXPECT_EQ(Input().DirectionHeld[kDirUp], 0);
 }
 
 TEST_F(InputUpdate, TriggersBecomeAxesAndMaskBits) {
@@ -251,17 +251,17 @@ TEST_F(InputUpdate, TriggersBecomeAxesAndMaskBits) {
     pad.axes[kit::kPadTriggerRight] = 1000;  // 7 of 255: below the press level
     backend->SetPad(0, pad);
     Frame();
-    EXPECT_EQ(Input().left_trigger, 1000);
-    EXPECT_EQ(Input().right_trigger, 7 * 1000 / 255);
-    EXPECT_EQ(Input().pad_mask, 0x4000u);
-    EXPECT_EQ(Input().buttons[kButtonFourth], 1);
+    EXPECT_EQ(Input().LeftTrigger, 1000);
+    EXPECT_EQ(Input().RightTrigger, 7 * 1000 / 255);
+    EXPECT_EQ(Input().PadMask, 0x4000u);
+    EXPECT_EQ(Input().Buttons[kButtonFourth], 1);
     backend->SetPad(0, kit::PadState{});
     Frame();
     // No pad: the layout rule gives released triggers.
-    EXPECT_EQ(Input().left_trigger, 0);
+    EXPECT_EQ(Input().LeftTrigger, 0);
     Game().state.PadButtonLayout = 0;
     Frame();
-    EXPECT_EQ(Input().left_trigger, -1);
+    EXPECT_EQ(Input().LeftTrigger, -1);
 }
 
 TEST_F(InputUpdate, MousePositionIsClampedAndScaled) {
@@ -276,9 +276,9 @@ TEST_F(InputUpdate, MousePositionIsClampedAndScaled) {
         Game().globals.WindowScale = c.scale;
         backend->SetMouse(c.x, c.y, 0);
         Frame();
-        EXPECT_EQ(Input().mouse_x, c.game_x) << c.scale << " " << c.x;
-        EXPECT_EQ(Input().mouse_y, c.game_y) << c.scale << " " << c.y;
-        EXPECT_EQ(Input().raw_mouse_x, c.x);
+        EXPECT_EQ(Input().MouseX, c.game_x) << c.scale << " " << c.x;
+        EXPECT_EQ(Input().MouseY, c.game_y) << c.scale << " " << c.y;
+        EXPECT_EQ(Input().RawMouseX, c.x);
     }
 }
 
@@ -287,75 +287,75 @@ TEST_F(InputUpdate, MouseDeltasAndSimulatedPosition) {
     Frame();
     backend->SetMouse(15, 10, 0);
     Frame();
-    EXPECT_EQ(Input().mouse_dx, 5);
-    EXPECT_EQ(Input().mouse_dy, -10);
-    Input().simulated.mouse_x = 300;
+    EXPECT_EQ(Input().MouseDx, 5);
+    EXPECT_EQ(Input().MouseDy, -10);
+    Input().Simulated.mouse_x = 300;
     Frame();
-    EXPECT_EQ(Input().mouse_x, 300);
-    EXPECT_EQ(Input().mouse_y, 10);
+    EXPECT_EQ(Input().MouseX, 300);
+    EXPECT_EQ(Input().MouseY, 10);
 }
 
 TEST_F(InputUpdate, APressBegunOutsideIsNotHeldAndOneBegunInsideStaysHeld) {
     backend->SetMouse(-5, 100, kit::kMouseLeft);
     Frame();
-    EXPECT_EQ(Input().mouse_held[0], 0);
+    EXPECT_EQ(Input().MouseHeld[0], 0);
     backend->SetMouse(100, 100, kit::kMouseLeft);
     Frame();  // still the same press, now inside: it counts from here
-    EXPECT_EQ(Input().mouse_held[0], 1);
-    EXPECT_EQ(Input().mouse_pressed[0], 1);
+    EXPECT_EQ(Input().MouseHeld[0], 1);
+    EXPECT_EQ(Input().MousePressed[0], 1);
     backend->SetMouse(-50, 700, kit::kMouseLeft | kit::kMouseRight);
     Frame();
-    EXPECT_EQ(Input().mouse_held[0], 1);
-    EXPECT_EQ(Input().mouse_pressed[0], 0);
-    EXPECT_EQ(Input().mouse_held[1], 0);  // the right button began outside
+    EXPECT_EQ(Input().MouseHeld[0], 1);
+    EXPECT_EQ(Input().MousePressed[0], 0);
+    EXPECT_EQ(Input().MouseHeld[1], 0);  // the right button began outside
 }
 
 TEST_F(InputUpdate, WheelCountsOnlyAfterTwoActiveUpdates) {
     backend->AddWheel(2);
     Frame();
-    EXPECT_EQ(Input().wheel, 0);
+    EXPECT_EQ(Input().Wheel, 0);
     backend->AddWheel(1);
     Frame();
-    EXPECT_EQ(Input().wheel, 0);
+    EXPECT_EQ(Input().Wheel, 0);
     backend->AddWheel(-3);
     Frame();
-    EXPECT_EQ(Input().wheel, -3);
-    Input().simulated.wheel_flag = 1;
-    Input().simulated.wheel = 4;
+    EXPECT_EQ(Input().Wheel, -3);
+    Input().Simulated.wheel_flag = 1;
+    Input().Simulated.wheel = 4;
     Frame();
-    EXPECT_EQ(Input().wheel, 4);
+    EXPECT_EQ(Input().Wheel, 4);
 }
 
 TEST_F(InputUpdate, InactiveWindowReadsNothing) {
     backend->SetActive(false);
     backend->SetMouse(100, 100, kit::kMouseLeft);
     Frame({kSdlZ, kSdlUp, kSdlF5});
-    EXPECT_EQ(Input().buttons[kButtonDecide], 0);
-    EXPECT_EQ(Input().direction_held[kDirUp], 0);
-    EXPECT_EQ(Input().function_held[5], 0);
-    EXPECT_EQ(Input().mouse_held[0], 0);
-    EXPECT_EQ(Input().all_keys[0x2C], 1);
+    EXPECT_EQ(Input().Buttons[kButtonDecide], 0);
+    EXPECT_EQ(Input().DirectionHeld[kDirUp], 0);
+    EXPECT_EQ(Input().FunctionHeld[5], 0);
+    EXPECT_EQ(Input().MouseHeld[0], 0);
+    EXPECT_EQ(Input().AllKeys[0x2C], 1);
 }
 
 TEST_F(InputUpdate, FunctionKeysHaveEdgesAndF10ARelease) {
     Frame({kSdlF5});
-    EXPECT_EQ(Input().function_pressed[5], 1);
+    EXPECT_EQ(Input().FunctionPressed[5], 1);
     Frame({kSdlF5});
-    EXPECT_EQ(Input().function_pressed[5], 0);
-    EXPECT_EQ(Input().function_held[5], 1);
+    EXPECT_EQ(Input().FunctionPressed[5], 0);
+    EXPECT_EQ(Input().FunctionHeld[5], 1);
     Frame({67 /* F10 */});
     Frame();
-    EXPECT_EQ(Input().f10_released, 1);
+    EXPECT_EQ(Input().F10Released, 1);
     Frame();
-    EXPECT_EQ(Input().f10_released, 0);
+    EXPECT_EQ(Input().F10Released, 0);
 }
 
 TEST_F(InputUpdate, AButtonHeldAcrossAResetGivesNoNewPress) {
     Frame({kSdlZ});
     ResetInputState();
     Frame({kSdlZ});
-    EXPECT_EQ(Input().buttons[kButtonDecide], 1);
-    EXPECT_EQ(Input().buttons_pressed[kButtonDecide], 0);
+    EXPECT_EQ(Input().Buttons[kButtonDecide], 1);
+    EXPECT_EQ(Input().ButtonsPressed[kButtonDecide], 0);
 }
 
 TEST_F(InputUpdate, ReplayPlaybackTakesDirectionsAndButtonsFromTheRecording) {
@@ -365,14 +365,14 @@ TEST_F(InputUpdate, ReplayPlaybackTakesDirectionsAndButtonsFromTheRecording) {
     recorder.EntryCodes = {kSeedCheckpoint, 3};
     recorder.EntryValues = {0, (1 << 2) | (1 << 5)};
     Frame({kSdlZ, kSdlUp});
-    EXPECT_EQ(Input().direction_held[kDirLeft], 1);
-    EXPECT_EQ(Input().direction_held[kDirUp], 0);
-    EXPECT_EQ(Input().buttons[kButtonCancel], 1);
-    EXPECT_EQ(Input().buttons[kButtonDecide], 0);
-    EXPECT_EQ(Input().device_buttons[kButtonDecide], 1);  // for the replay's own controls
+    EXPECT_EQ(Input().DirectionHeld[kDirLeft], 1);
+    EXPECT_EQ(Input().DirectionHeld[kDirUp], 0);
+    EXPECT_EQ(Input().Buttons[kButtonCancel], 1);
+    EXPECT_EQ(Input().Buttons[kButtonDecide], 0);
+    EXPECT_EQ(Input().DeviceButtons[kButtonDecide], 1);  // for the replay's own controls
     InputReplayFlags().Finished = true;
     Frame({});
-    EXPECT_EQ(Input().device_buttons[kButtonDecide], 1);  // nothing changes any more
+    EXPECT_EQ(Input().DeviceButtons[kButtonDecide], 1);  // nothing changes any more
 }
 
 TEST_F(InputUpdate, RecordingGetsEveryFrame) {
@@ -409,8 +409,8 @@ TEST(InputKeyTable, JapaneseLayoutMovesTheKeysBesideTheLetters) {
 TEST_F(InputUpdate, JapaneseSystemsReadTheJapaneseLayout) {
     backend->SetSystemLanguageName("Japanese");
     Frame({kSdlLeftBracket});
-    EXPECT_EQ(Input().keys[0x91], 1);
-    EXPECT_EQ(Input().keys[0x1A], 0);
+    EXPECT_EQ(Input().Keys[0x91], 1);
+    EXPECT_EQ(Input().Keys[0x1A], 0);
 }
 
 TEST_F(InputUpdate, EnableFlagsGoToSystemStateAndBackInTheSavedOrder) {
@@ -418,7 +418,7 @@ TEST_F(InputUpdate, EnableFlagsGoToSystemStateAndBackInTheSavedOrder) {
     in.ButtonEnableFlags = {1, 0, 1, 0, 1, 0, 1};  // decide cancel sub up down left right
     in.PlayerButtonFlags = {0, 1, 0, 1, 0, 1, 0};
     in.KeyEnableFlags[7] = 0;
-    in.mouse_enabled = 0;
+    in.MouseEnabled = 0;
     SaveInputFlags();
     const InputEnableFlags& saved = Game().state.InputFlags;
     // Pairs for decide, cancel, sub, down, left, right, up.
@@ -432,7 +432,7 @@ TEST_F(InputUpdate, EnableFlagsGoToSystemStateAndBackInTheSavedOrder) {
     EXPECT_EQ(in.ButtonEnableFlags, (std::array<uint8_t, 7>{1, 0, 1, 0, 1, 0, 1}));
     EXPECT_EQ(in.PlayerButtonFlags, (std::array<uint8_t, 7>{0, 1, 0, 1, 0, 1, 0}));
     EXPECT_EQ(in.KeyEnableFlags[7], 0);
-    EXPECT_EQ(in.mouse_enabled, 0);
+    EXPECT_EQ(in.MouseEnabled, 0);
 }
 
 TEST_F(InputUpdate, CursorFollowsTheWindowEdgeWhenTheGameHidesIt) {

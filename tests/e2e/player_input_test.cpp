@@ -63,7 +63,7 @@ TEST(PlayerInput, HeldKeysMoveThePlayerUnlessItsFlagsSayNo) {
             flags[size_t(c.enable_index)] = 0;
         };
         callbacks.after_frame = [&](int) {
-            held_seen |= Input().direction_held[kDirDown] != 0;
+            held_seen |= Input().DirectionHeld[kDirDown] != 0;
             game.Backend().SetKey(c.key, true);  // read from the next frame on
         };
         ASSERT_EQ(game.Run(40, callbacks), 0);

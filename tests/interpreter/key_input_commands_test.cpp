@@ -337,9 +337,9 @@ TEST(SimulateInputCommand, PressesForExactlyOneUpdate) {
     ASSERT_EQ(game.Run(4,
                        [&](int) {
                            const InputState& in = Input();
-                           seen.push_back({in.buttons[kButtonDecide], in.direction_held[kDirDown],
-                                           in.keys[0x1E], in.keys[0], in.keys[255],
-                                           in.mouse_held[0], in.mouse_x, in.mouse_y, in.wheel});
+                           seen.push_back({in.Buttons[kButtonDecide], in.DirectionHeld[kDirDown],
+                                           in.Keys[0x1E], in.Keys[0], in.Keys[255], in.MouseHeld[0],
+                                           in.MouseX, in.MouseY, in.Wheel});
                        }),
               0);
     ASSERT_EQ(seen.size(), 4u);
@@ -418,8 +418,8 @@ TEST(InputEnableCommand, SwitchesButtonsKeysMouseAndPad) {
         EXPECT_EQ(in.PlayerButtonFlags[kEnableDown], c.player_down);
         EXPECT_EQ(in.KeyEnableFlags[0x1E], c.key_a);
         EXPECT_EQ(in.KeyEnableFlags[0x1F], c.key_s);
-        EXPECT_EQ(in.mouse_enabled, c.mouse);
-        EXPECT_EQ(in.pad_enabled, c.pad);
+        EXPECT_EQ(in.MouseEnabled, c.mouse);
+        EXPECT_EQ(in.PadEnabled, c.pad);
     }
 }
 
@@ -527,8 +527,8 @@ TEST(InputEnableCommand, TheFlagsAreSavedWithTheGame) {
         EXPECT_EQ(in.PlayerButtonFlags[kEnableLeft], 0);
         EXPECT_EQ(in.ButtonEnableFlags[kEnableLeft], 1);
         EXPECT_EQ(in.PlayerButtonFlags[kEnableRight], 1);
-        EXPECT_EQ(in.pad_enabled, 0);
-        EXPECT_EQ(in.mouse_enabled, 1);
+        EXPECT_EQ(in.PadEnabled, 0);
+        EXPECT_EQ(in.MouseEnabled, 1);
     }
 }
 

@@ -183,12 +183,12 @@ TEST(SystemValueRows, EveryValueFreshAfterAWriteAndWithItsEffect) {
         {71, kAny, 100, 100,
          [&] {
              EXPECT_EQ(backend.Mouse().x, 100);
-             EXPECT_EQ(Input().previous_mouse_x, 100);
+             EXPECT_EQ(Input().PreviousMouseX, 100);
          }},
         {72, kAny, 60, 60,
          [&] {
              EXPECT_EQ(backend.Mouse().y, 60);
-             EXPECT_EQ(Input().previous_mouse_y, 60);
+             EXPECT_EQ(Input().PreviousMouseY, 60);
          }},
         {73, 0, 1, 1},
         {74, 1, 5, 1},

@@ -141,9 +141,9 @@ class EventFixture : public MapFixture {
     void ApplyScriptedInput() {
         InputState& input = Input();
         const int32_t d = held_direction_;
-        input.eight_way_held = d;
-        input.four_way_held = (d == 2 || d == 4 || d == 6 || d == 8) ? d : 0;
-        input.buttons_pressed[kButtonDecide] = decide_ ? 1 : 0;
+        input.EightWayHeld = d;
+        input.FourWayHeld = (d == 2 || d == 4 || d == 6 || d == 8) ? d : 0;
+        input.ButtonsPressed[kButtonDecide] = decide_ ? 1 : 0;
     }
 };
 

@@ -68,7 +68,7 @@ TEST_F(ChoiceWindowTest, UpAndDownWrapAndPassOverDisabledChoicesWithTheCursorSou
         OpenAndSettle();
         test_support::TakeQueuedEffects();
         for (const Move& m : c.moves) {
-            NextInput().four_way_repeat = m.direction;
+            NextInput().FourWayRepeat = m.direction;
             UpdateChoiceWindow();
             EXPECT_EQ(TheChoiceWindow().Cursor, m.cursor);
         }
@@ -95,7 +95,7 @@ TEST_F(ChoiceWindowTest, ClosingInputsDeliverTheirResultAndSound) {
         {"decide",
          -1,
          0,
-         [](InputState& in) { in.buttons_pressed[kButtonDecide] = 1; },
+         [](InputState& in) { in.ButtonsPressed[kButtonDecide] = 1; },
          true,
          3,
          1,
@@ -103,7 +103,7 @@ TEST_F(ChoiceWindowTest, ClosingInputsDeliverTheirResultAndSound) {
         {"cancel",
          2,
          0,
-         [](InputState& in) { in.buttons_pressed[kButtonCancel] = 1; },
+         [](InputState& in) { in.ButtonsPressed[kButtonCancel] = 1; },
          true,
          4,
          2,
@@ -111,7 +111,7 @@ TEST_F(ChoiceWindowTest, ClosingInputsDeliverTheirResultAndSound) {
         {"cancel without a cancel case",
          -1,
          0,
-         [](InputState& in) { in.buttons_pressed[kButtonCancel] = 1; },
+         [](InputState& in) { in.ButtonsPressed[kButtonCancel] = 1; },
          false,
          0,
          1,
@@ -120,8 +120,8 @@ TEST_F(ChoiceWindowTest, ClosingInputsDeliverTheirResultAndSound) {
          0,
          0,
          [](InputState& in) {
-             in.buttons_pressed[kButtonDecide] = 1;
-             in.buttons_pressed[kButtonCancel] = 1;
+             in.ButtonsPressed[kButtonDecide] = 1;
+             in.ButtonsPressed[kButtonCancel] = 1;
          },
          true,
          3,
@@ -130,7 +130,7 @@ TEST_F(ChoiceWindowTest, ClosingInputsDeliverTheirResultAndSound) {
         {"left key allowed",
          -1,
          1,
-         [](InputState& in) { in.direction_pressed[kDirLeft] = 1; },
+         [](InputState& in) { in.DirectionPressed[kDirLeft] = 1; },
          true,
          100,
          98,
@@ -138,7 +138,7 @@ TEST_F(ChoiceWindowTest, ClosingInputsDeliverTheirResultAndSound) {
         {"right key allowed",
          -1,
          2,
-         [](InputState& in) { in.direction_pressed[kDirRight] = 1; },
+         [](InputState& in) { in.DirectionPressed[kDirRight] = 1; },
          true,
          101,
          99,
@@ -146,7 +146,7 @@ TEST_F(ChoiceWindowTest, ClosingInputsDeliverTheirResultAndSound) {
         {"left key not allowed",
          -1,
          2,
-         [](InputState& in) { in.direction_pressed[kDirLeft] = 1; },
+         [](InputState& in) { in.DirectionPressed[kDirLeft] = 1; },
          false,
          0,
          1,
@@ -198,39 +198,39 @@ TEST_F(ChoiceWindowTest, TheMouseHighlightsTheLineUnderItAndClicksDecideOrCancel
     const ChoiceWindow& w = TheChoiceWindow();
     const ChoiceRect third = ChoiceCursorRect(w, 2);
     InputState& hover = NextInput();
-    hover.mouse_x = (third.left + third.right) / 2;
-    hover.mouse_y = (third.top + third.bottom) / 2;
+    hover.MouseX = (third.left + third.right) / 2;
+    hover.MouseY = (third.top + third.bottom) / 2;
     UpdateChoiceWindow();
     EXPECT_EQ(w.Cursor, 2);
     // On the rectangle's edge the mouse is not inside: the cursor stays.
-    NextInput().mouse_y = ChoiceCursorRect(w, 0).top;
+    NextInput().MouseY = ChoiceCursorRect(w, 0).top;
     UpdateChoiceWindow();
     EXPECT_EQ(w.Cursor, 2);
     // A click far from every line decides the highlighted choice.
     InputState& click = NextInput();
-    click.mouse_x = 0;
-    click.mouse_y = 0;
-    click.mouse_pressed[0] = 1;
+    click.MouseX = 0;
+    click.MouseY = 0;
+    click.MousePressed[0] = 1;
     UpdateChoiceWindow();
     EXPECT_EQ(waiter_.BranchState[0], 4);
     Step();
 
     ShowChoices({"A", "B", "C"}, 1);
     OpenAndSettle();
-    NextInput().mouse_pressed[1] = 1;
+    NextInput().MousePressed[1] = 1;
     UpdateChoiceWindow();
     EXPECT_EQ(waiter_.BranchState[0], 3);  // the cancel case
 
     Step();
     ShowChoices({"A", "B", "C"}, -1);
     OpenAndSettle();
-    NextInput().mouse_pressed[1] = 1;
+    NextInput().MousePressed[1] = 1;
     UpdateChoiceWindow();
     EXPECT_TRUE(w.IsOpen);  // no cancel case: the right button does nothing
 
     // With mouse operation off a click does nothing either.
     Game().state.MouseInWindows = 0;
-    NextInput().mouse_pressed[0] = 1;
+    NextInput().MousePressed[0] = 1;
     UpdateChoiceWindow();
     EXPECT_TRUE(w.IsOpen);
 }
@@ -324,7 +324,7 @@ TEST_F(ChoiceWindowTest, SkinsThatCannotBeUsedLeaveAWorkingList) {
         EXPECT_EQ(w.CursorPieceHeight, c.cursor_piece_height);
         ShowChoices({"A", "B"});
         OpenAndSettle();
-        NextInput().buttons_pressed[kButtonDecide] = 1;
+        NextInput().ButtonsPressed[kButtonDecide] = 1;
         UpdateChoiceWindow();
         EXPECT_EQ(waiter_.BranchState[0], 2);
         Step();
@@ -361,7 +361,7 @@ TEST_F(ChoiceWindowTest, AReloadOfTheSkinsKeepsAnOpenList) {
     LoadChoiceSkin();
     EXPECT_TRUE(TheChoiceWindow().IsOpen);
     EXPECT_TRUE(TheChoiceWindow().SkinLoaded);
-    NextInput().buttons_pressed[kButtonDecide] = 1;
+    NextInput().ButtonsPressed[kButtonDecide] = 1;
     UpdateChoiceWindow();
     EXPECT_EQ(waiter_.BranchState[0], 2);
 }

@@ -73,12 +73,11 @@ TEST_F(MessageWindowTest, AKeyWaitStopsUntilAConfirmInputAndKeepsTheCursor) {
         bool goes_on;
     };
     const std::vector<Case> cases = {
-        {"decide", 0, [](InputState& in) { in.buttons_pressed[kButtonDecide] = 1; }, true},
-        {"cancel", 0, [](InputState& in) { in.buttons_pressed[kButtonCancel] = 1; }, true},
-        {"click with mouse operation", 1, [](InputState& in) { in.mouse_pressed[0] = 1; }, true},
-        {"click without mouse operation", 0, [](InputState& in) { in.mouse_pressed[0] = 1; },
-         false},
-        {"a direction", 0, [](InputState& in) { in.four_way_repeat = 2; }, false},
+        {"decide", 0, [](InputState& in) { in.ButtonsPressed[kButtonDecide] = 1; }, true},
+        {"cancel", 0, [](InputState& in) { in.ButtonsPressed[kButtonCancel] = 1; }, true},
+        {"click with mouse operation", 1, [](InputState& in) { in.MousePressed[0] = 1; }, true},
+        {"click without mouse operation", 0, [](InputState& in) { in.MousePressed[0] = 1; }, false},
+        {"a direction", 0, [](InputState& in) { in.FourWayRepeat = 2; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,8 +110,8 @@ TEST_F(MessageWindowTest, WaysToClose) {
         bool closed;
     };
     const std::vector<Case> cases = {
-        {"decide", "Hi", false, [] { NextInput().buttons_pressed[kButtonDecide] = 1; }, true},
-        {"cancel", "Hi", false, [] { NextInput().buttons_pressed[kButtonCancel] = 1; }, true},
+        {"decide", "Hi", false, [] { NextInput().ButtonsPressed[kButtonDecide] = 1; }, true},
+        {"cancel", "Hi", false, [] { NextInput().ButtonsPressed[kButtonCancel] = 1; }, true},
         {"nothing pressed", "Hi", false, [] {}, false},
         {"the auto-close code", "Hi" + kAutoClose, false, [] {}, true},
         {"a forced close", "Hi", false, [] { Game().control.Windows.MessageContinueMark = 1; },
@@ -120,7 +119,7 @@ TEST_F(MessageWindowTest, WaysToClose) {
         {"a forced close while choices follow", "Hi", true,
          [] { Game().control.Windows.MessageContinueMark = 1; }, false},
         {"decide while choices follow", "Hi", true,
-         [] { NextInput().buttons_pressed[kButtonDecide] = 1; }, false},
+         [] { NextInput().ButtonsPressed[kButtonDecide] = 1; }, false},
         {"the choices closed", "Hi", true,
          [] { Game().control.Windows.ChoicesClosedAfterMessage = 1; }, true},
     };
@@ -271,7 +270,7 @@ TEST_F(MessageWindowTest, EachCursorFrameStaysForFiveFrames) {
 TEST_F(MessageWindowTest, AListAfterAClosedMessageOpensOnceTheMessageIsNoLongerComplete) {
     Show("Hi");
     Step(3);
-    NextInput().buttons_pressed[kButtonDecide] = 1;
+    NextInput().ButtonsPressed[kButtonDecide] = 1;
     Step();
     ASSERT_FALSE(TheMessageWindow().IsOpen);
     EXPECT_EQ(Game().control.Windows.WindowOpen, 0);

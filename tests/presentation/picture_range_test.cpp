@@ -302,8 +302,8 @@ TEST_F(PictureRangeTest, MouseOverFollowsTheTurnedRectangle) {
     a.zoom_x = a.zoom_y = 300;  // 96 x 72, centred on (100, 100)
     ShowRange(1, 1, a);
     auto over = [&](int x, int y) {
-        Input().mouse_x = x;
-        Input().mouse_y = y;
+        Input().MouseX = x;
+        Input().MouseY = y;
         return GetPicturePropertyByNumber(LivePictures(), 1, 8);
     };
     EXPECT_EQ(over(140, 130), 1);
@@ -326,12 +326,12 @@ TEST_F(PictureRangeTest, F2TakesTheHighestStringPictureUnderTheMouse) {
     text.name = "upper";
     ShowStringPictureRange(LivePictures(), 2, 2, text);
     ShowRange(3, 3, Image("Picture/arrow.png", 0, 0));  // an image above both is no text
-    Input().mouse_x = 14;
-    Input().mouse_y = 14;
+    Input().MouseX = 14;
+    Input().MouseY = 14;
     EXPECT_EQ(PointedPictureText(LivePictures()), "upper");
     ErasePictureRange(LivePictures(), 2, 2, 0, 0, kKeepColour);
     EXPECT_EQ(PointedPictureText(LivePictures()), "lower");
-    Input().mouse_x = 300;
+    Input().MouseX = 300;
     EXPECT_EQ(PointedPictureText(LivePictures()), "");
 }
 

@@ -128,10 +128,10 @@ class WindowFixture : public text_test::TextFixture {
     // One frame's input: everything released, then the given presses.
     static InputState& NextInput() {
         InputState& in = Input();
-        in.buttons_pressed = {};
-        in.direction_pressed = {};
-        in.mouse_pressed = {};
-        in.four_way_repeat = 0;
+        in.ButtonsPressed = {};
+        in.DirectionPressed = {};
+        in.MousePressed = {};
+        in.FourWayRepeat = 0;
         return in;
     }
     static void DrawWindows() {

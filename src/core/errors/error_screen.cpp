@@ -124,10 +124,10 @@ ErrorWaitEnd WaitForErrorConfirmation() {
         }
         UpdateInput();
         const InputState& in = Input();
-        if (in.function_held[11] != 0 || in.function_held[12] != 0) return ErrorWaitEnd::kResetKeys;
-        if (in.buttons_pressed[kButtonDecide] != 0 || in.mouse_pressed[0] != 0)
+        if (in.FunctionHeld[11] != 0 || in.FunctionHeld[12] != 0) return ErrorWaitEnd::kResetKeys;
+        if (in.ButtonsPressed[kButtonDecide] != 0 || in.MousePressed[0] != 0)
             return ErrorWaitEnd::kConfirmed;
-        if (in.buttons[kButtonDecide] != 0 || in.mouse_held[0] != 0) {
+        if (in.Buttons[kButtonDecide] != 0 || in.MouseHeld[0] != 0) {
             if (++held_passes > kHeldPassesToLeave) return ErrorWaitEnd::kConfirmed;
         } else {
             held_passes = 0;

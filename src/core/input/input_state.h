@@ -70,60 +70,60 @@ struct InputEdgeMemory {
 struct InputState {
     InputState();
 
-    std::array<uint8_t, 3> previous_mouse{};  // left, right, middle
-    std::array<uint8_t, 4> direction_held{};
-    uint8_t ctrl_held = 0, shift_held = 0, ctrl_pressed = 0, shift_pressed = 0, alt_held = 0;
-    std::array<uint8_t, 4> direction_pressed{};
-    std::array<uint8_t, 2> vertical_latch{};    // up, down
-    std::array<uint8_t, 2> horizontal_latch{};  // left, right
-    std::array<uint8_t, 4> four_way_latch{};
-    std::array<uint8_t, 3> mouse_held{};  // left, right, middle
-    std::array<uint8_t, 3> mouse_pressed{};
-    int32_t mouse_x = 0, mouse_y = 0;  // game pixels
-    int32_t eight_way_held = 0, four_way_held = 0, four_way_pressed = 0, four_way_repeat = 0;
-    int32_t eight_way_entered = 0, eight_way_repeat = 0;
-    int32_t wheel = 0, mouse_dx = 0, mouse_dy = 0;
-    int32_t vertical_held = 0, vertical_pressed = 0, vertical_repeat = 0;
-    int32_t horizontal_held = 0, horizontal_pressed = 0, horizontal_repeat = 0;
-    std::array<uint8_t, 4> device_buttons{};  // before recording or playback
-    std::array<uint8_t, 4> device_pressed{};
-    std::array<uint8_t, 4> buttons{};
-    std::array<uint8_t, 4> buttons_pressed{};
+    std::array<uint8_t, 3> PreviousMouse{};  // left, right, middle
+    std::array<uint8_t, 4> DirectionHeld{};
+    uint8_t CtrlHeld = 0, ShiftHeld = 0, CtrlPressed = 0, ShiftPressed = 0, AltHeld = 0;
+    std::array<uint8_t, 4> DirectionPressed{};
+    std::array<uint8_t, 2> VerticalLatch{};    // up, down
+    std::array<uint8_t, 2> HorizontalLatch{};  // left, right
+    std::array<uint8_t, 4> FourWayLatch{};
+    std::array<uint8_t, 3> MouseHeld{};  // left, right, middle
+    std::array<uint8_t, 3> MousePressed{};
+    int32_t MouseX = 0, MouseY = 0;  // game pixels
+    int32_t EightWayHeld = 0, FourWayHeld = 0, FourWayPressed = 0, FourWayRepeat = 0;
+    int32_t EightWayEntered = 0, EightWayRepeat = 0;
+    int32_t Wheel = 0, MouseDx = 0, MouseDy = 0;
+    int32_t VerticalHeld = 0, VerticalPressed = 0, VerticalRepeat = 0;
+    int32_t HorizontalHeld = 0, HorizontalPressed = 0, HorizontalRepeat = 0;
+    std::array<uint8_t, 4> DeviceButtons{};  // before recording or playback
+    std::array<uint8_t, 4> DevicePressed{};
+    std::array<uint8_t, 4> Buttons{};
+    std::array<uint8_t, 4> ButtonsPressed{};
     // F2..F12 held and newly pressed, by F number (F1 is not read).
-    std::array<uint8_t, 13> function_held{};
-    std::array<uint8_t, 13> function_pressed{};
-    uint8_t f10_released = 0;
-    uint8_t print_held = 0, print_pressed = 0;
-    int32_t previous_mouse_x = 0, previous_mouse_y = 0;
-    int32_t raw_mouse_x = 0, raw_mouse_y = 0;  // drawing-screen pixels, before clamping
-    std::array<uint8_t, 256> keys{};           // this frame, by game scan code
-    std::array<uint8_t, 256> all_keys{};       // whatever the window's focus
-    std::array<uint8_t, 256> previous_keys{};
-    int32_t decide_repeat = 0, cancel_repeat = 0;
-    int32_t decide_frames = 0, cancel_frames = 0;
-    uint32_t pad_mask = 0;
-    SimulatedInput simulated;
+    std::array<uint8_t, 13> FunctionHeld{};
+    std::array<uint8_t, 13> FunctionPressed{};
+    uint8_t F10Released = 0;
+    uint8_t PrintHeld = 0, PrintPressed = 0;
+    int32_t PreviousMouseX = 0, PreviousMouseY = 0;
+    int32_t RawMouseX = 0, RawMouseY = 0;  // drawing-screen pixels, before clamping
+    std::array<uint8_t, 256> Keys{};       // this frame, by game scan code
+    std::array<uint8_t, 256> AllKeys{};    // whatever the window's focus
+    std::array<uint8_t, 256> PreviousKeys{};
+    int32_t DecideRepeat = 0, CancelRepeat = 0;
+    int32_t DecideFrames = 0, CancelFrames = 0;
+    uint32_t PadMask = 0;
+    SimulatedInput Simulated;
     std::array<uint8_t, 256> KeyEnableFlags{};
     // Decide, cancel, sub, up, down, left, right.
     std::array<uint8_t, 7> ButtonEnableFlags{};
     std::array<uint8_t, 7> PlayerButtonFlags{};
-    uint8_t mouse_enabled = 1, pad_enabled = 1;
-    uint8_t escape_held = 0, escape_pressed = 0;
+    uint8_t MouseEnabled = 1, PadEnabled = 1;
+    uint8_t EscapeHeld = 0, EscapePressed = 0;
     uint8_t PovUsable = 1;
-    uint8_t windows_held = 0, windows_pressed = 0;
-    JoystickRecord joystick;
-    ControllerRecord controller;
-    uint8_t enter_simulated = 0;
-    int32_t hat_raw = -1, hat_last_cardinal = -1, hat_resolved = -1;
-    int32_t left_stick_x = 0, left_stick_y = 0, right_stick_x = 0, right_stick_y = 0;
-    int32_t left_trigger = -1, right_trigger = -1;
-    int32_t z_axis = 0, raw_rx = 0, raw_ry = 0, raw_rz = 0;
+    uint8_t WindowsHeld = 0, WindowsPressed = 0;
+    JoystickRecord Joystick;
+    ControllerRecord Controller;
+    uint8_t EnterSimulated = 0;
+    int32_t HatRaw = -1, HatLastCardinal = -1, HatResolved = -1;
+    int32_t LeftStickX = 0, LeftStickY = 0, RightStickX = 0, RightStickY = 0;
+    int32_t LeftTrigger = -1, RightTrigger = -1;
+    int32_t ZAxis = 0, RawRx = 0, RawRy = 0, RawRz = 0;
 
     // Kept apart from what a reset clears.
-    InputEdgeMemory edges;
-    float pad_dead_zone = 0.0f;
-    KeyboardLayout layout = KeyboardLayout::kPlain;
-    bool layout_chosen = false;
+    InputEdgeMemory Edges;
+    float PadDeadZone = 0.0f;
+    KeyboardLayout Layout = KeyboardLayout::kPlain;
+    bool LayoutChosen = false;
 };
 
 // Indexes into ButtonEnableFlags and PlayerButtonFlags.

@@ -86,7 +86,7 @@ int32_t PressedKeyCode(bool arm, bool new_only, int32_t& state, int32_t code) {
     const InputState& in = Input();
     if (arm) state = 0;
     if (code >= kFirstKeyCode && code <= kLastKeyCode)
-        return in.keys[code - kFirstKeyCode] != 0 ? code : 0;
+        return in.Keys[code - kFirstKeyCode] != 0 ? code : 0;
     for (int sc = 0x02; sc <= 0x92; ++sc) {
         switch (sc) {
             case scan::kEnter:
@@ -101,8 +101,8 @@ int32_t PressedKeyCode(bool arm, bool new_only, int32_t& state, int32_t code) {
             default:
                 break;
         }
-        if (in.keys[sc] == 0) continue;
-        if ((arm || new_only) && (sc == state || in.previous_keys[sc] != 0)) continue;
+        if (in.Keys[sc] == 0) continue;
+        if ((arm || new_only) && (sc == state || in.PreviousKeys[sc] != 0)) continue;
         if (arm)
             state = sc;
         else if (new_only)
@@ -114,7 +114,7 @@ int32_t PressedKeyCode(bool arm, bool new_only, int32_t& state, int32_t code) {
 }
 
 int32_t PressedPadCode(bool arm, bool new_only, int32_t& state, int32_t code) {
-    const uint32_t mask = Input().pad_mask;
+    const uint32_t mask = Input().PadMask;
     if (!arm && !new_only) state = 0;
     // While a wait reads only new presses, a button held since the wait was armed keeps the
     // state until it is let go: it answers only once pressed again, as a held key does.

@@ -32,76 +32,76 @@ bool ConfiguredKeyDown(const std::array<uint8_t, 256>& keys, int32_t key_code) {
 
 // Step 5 and 7: the pad's mask, records, sticks and triggers.
 void ReadPad(InputState& in, bool active, PadReading& reading) {
-    in.pad_mask = 0;
-    if (active && in.pad_enabled != 0) {
-        reading = ReadPadRecords(kit::ReadPad(0), in.pad_dead_zone);
-        in.pad_mask = reading.mask;
-        in.joystick = reading.joystick;
-        in.controller = reading.controller;
+    in.PadMask = 0;
+    if (active && in.PadEnabled != 0) {
+        reading = ReadPadRecords(kit::ReadPad(0), in.PadDeadZone);
+        in.PadMask = reading.mask;
+        in.Joystick = reading.joystick;
+        in.Controller = reading.controller;
         if (reading.controller_read) {
-            if (in.controller.left_trigger >= kTriggerPressLevel) in.pad_mask |= kLeftTriggerBit;
-            if (in.controller.right_trigger >= kTriggerPressLevel) in.pad_mask |= kRightTriggerBit;
+            if (in.Controller.left_trigger >= kTriggerPressLevel) in.PadMask |= kLeftTriggerBit;
+            if (in.Controller.right_trigger >= kTriggerPressLevel) in.PadMask |= kRightTriggerBit;
         }
-        if (in.joystick.pov[0] == -1) in.PovUsable = 1;
+        if (in.Joystick.pov[0] == -1) in.PovUsable = 1;
     } else {
-        in.joystick = JoystickRecord{};
-        in.joystick.pov = {-1, 0, 0, 0};
+        in.Joystick = JoystickRecord{};
+        in.Joystick.pov = {-1, 0, 0, 0};
     }
 }
 
 void ReadAnalog(InputState& in, bool active, const PadReading& reading, int32_t pad_type) {
-    if (!(active && in.pad_enabled != 0)) {
-        in.left_stick_x = in.left_stick_y = in.right_stick_x = in.right_stick_y = 0;
-        in.z_axis = 0;
-        in.left_trigger = in.right_trigger = -1;
+    if (!(active && in.PadEnabled != 0)) {
+        in.LeftStickX = in.LeftStickY = in.RightStickX = in.RightStickY = 0;
+        in.ZAxis = 0;
+        in.LeftTrigger = in.RightTrigger = -1;
         return;
     }
-    const JoystickRecord& j = in.joystick;
-    in.left_stick_x = j.x;
-    in.left_stick_y = j.y;
-    in.right_stick_x = j.rx;
-    in.right_stick_y = j.ry;
-    in.z_axis = j.z;
-    in.raw_rx = j.rx;
-    in.raw_ry = j.ry;
-    in.raw_rz = j.rz;
+    const JoystickRecord& j = in.Joystick;
+    in.LeftStickX = j.x;
+    in.LeftStickY = j.y;
+    in.RightStickX = j.rx;
+    in.RightStickY = j.ry;
+    in.ZAxis = j.z;
+    in.RawRx = j.rx;
+    in.RawRy = j.ry;
+    in.RawRz = j.rz;
     if (reading.controller_read) {
-        in.left_trigger = in.controller.left_trigger * 1000 / 255;
-        in.right_trigger = in.controller.right_trigger * 1000 / 255;
+        in.LeftTrigger = in.Controller.left_trigger * 1000 / 255;
+        in.RightTrigger = in.Controller.right_trigger * 1000 / 255;
         return;
     }
-    in.left_trigger = in.right_trigger = -1;
+    in.LeftTrigger = in.RightTrigger = -1;
     if (Game().state.PadButtonLayout < 1) return;
-    const bool left_button = (in.pad_mask & PadButtonBit(7)) != 0;
-    const bool right_button = (in.pad_mask & PadButtonBit(8)) != 0;
+    const bool left_button = (in.PadMask & PadButtonBit(7)) != 0;
+    const bool right_button = (in.PadMask & PadButtonBit(8)) != 0;
     if (pad_type >= 6 && pad_type <= 9) {
-        in.left_trigger = left_button ? 1000 : 0;
-        in.right_trigger = right_button ? 1000 : 0;
+        in.LeftTrigger = left_button ? 1000 : 0;
+        in.RightTrigger = right_button ? 1000 : 0;
     } else if (pad_type >= 3 && pad_type <= 5) {
-        in.right_stick_x = j.z;
-        in.right_stick_y = j.rz;
-        in.left_trigger = left_button ? (j.rx + 1000) / 2 : 0;
-        in.right_trigger = right_button ? (j.ry + 1000) / 2 : 0;
+        in.RightStickX = j.z;
+        in.RightStickY = j.rz;
+        in.LeftTrigger = left_button ? (j.rx + 1000) / 2 : 0;
+        in.RightTrigger = right_button ? (j.ry + 1000) / 2 : 0;
     } else {
-        in.right_stick_x = j.z;
-        in.right_stick_y = j.rz;
-        in.left_trigger = left_button ? (j.rx == 0 ? 1000 : j.rx) : 0;
-        in.right_trigger = right_button ? (j.ry == 0 ? 1000 : j.ry) : 0;
+        in.RightStickX = j.z;
+        in.RightStickY = j.rz;
+        in.LeftTrigger = left_button ? (j.rx == 0 ? 1000 : j.rx) : 0;
+        in.RightTrigger = right_button ? (j.ry == 0 ? 1000 : j.ry) : 0;
     }
 }
 
 // Step 8: a diagonal hat resolves to the cardinal newly added against the last one.
 void ResolveHat(InputState& in, bool active) {
-    if (!(active && in.pad_enabled != 0)) {
-        in.joystick.pov[0] = -1;
-        in.hat_raw = in.hat_last_cardinal = in.hat_resolved = -1;
+    if (!(active && in.PadEnabled != 0)) {
+        in.Joystick.pov[0] = -1;
+        in.HatRaw = in.HatLastCardinal = in.HatResolved = -1;
         return;
     }
-    const int32_t raw = in.hat_raw = in.joystick.pov[0];
-    const int32_t last = in.hat_last_cardinal;
+    const int32_t raw = in.HatRaw = in.Joystick.pov[0];
+    const int32_t last = in.HatLastCardinal;
     int32_t resolved = -2;
     if (raw >= 0 && raw % 9000 == 0) {
-        in.hat_last_cardinal = in.hat_resolved = raw;
+        in.HatLastCardinal = in.HatResolved = raw;
         return;
     }
     switch (raw) {
@@ -120,7 +120,7 @@ void ResolveHat(InputState& in, bool active) {
         default:
             break;
     }
-    if (resolved != -2) in.hat_resolved = resolved;
+    if (resolved != -2) in.HatResolved = resolved;
 }
 
 bool HatGives(int32_t hat, Direction dir) {
@@ -157,11 +157,11 @@ void ReadDirections(InputState& in, bool active) {
     const SystemState& state = Game().state;
     const bool hat_on = state.HatDirectionFlag != 0;
     const bool stick_on = state.StickDirectionFlag != 0;
-    const double x = in.left_stick_x, y = in.left_stick_y;
+    const double x = in.LeftStickX, y = in.LeftStickY;
     const int strength = static_cast<int>(std::sqrt(x * x + y * y));
     const int angle =
         (2700 + static_cast<int>(std::atan2(x, -y) * 1800.0 / std::numbers::pi)) % 3600;
-    const SimulatedInput& sim = in.simulated;
+    const SimulatedInput& sim = in.Simulated;
     struct Source {
         Direction dir;
         uint8_t simulated;
@@ -178,9 +178,9 @@ void ReadDirections(InputState& in, bool active) {
         const bool by_stick =
             stick_on && strength >= kStickDirectionStrength && StickGives(angle, s.dir);
         const bool by_device = active && in.ButtonEnableFlags[s.enable] != 0 &&
-                               (by_stick || in.keys[s.key1] != 0 || in.keys[s.key2] != 0);
-        const bool by_hat = in.PovUsable != 0 && hat_on && HatGives(in.hat_raw, s.dir);
-        in.direction_held[s.dir] = (s.simulated != 0 || by_device || by_hat) ? 1 : 0;
+                               (by_stick || in.Keys[s.key1] != 0 || in.Keys[s.key2] != 0);
+        const bool by_hat = in.PovUsable != 0 && hat_on && HatGives(in.HatRaw, s.dir);
+        in.DirectionHeld[s.dir] = (s.simulated != 0 || by_device || by_hat) ? 1 : 0;
     }
 }
 
@@ -188,12 +188,12 @@ void ReadDirections(InputState& in, bool active) {
 void ReadMouse(InputState& in, bool active, bool wheel_trusted) {
     GameState& game = Game();
     const RuntimeGlobals& g = game.globals;
-    const SimulatedInput& sim = in.simulated;
-    in.mouse_held = {};
-    in.mouse_pressed = {};
-    const bool reading = active && in.mouse_enabled != 0;
+    const SimulatedInput& sim = in.Simulated;
+    in.MouseHeld = {};
+    in.MousePressed = {};
+    const bool reading = active && in.MouseEnabled != 0;
     kit::MouseState m;
-    int32_t x = in.raw_mouse_x, y = in.raw_mouse_y;
+    int32_t x = in.RawMouseX, y = in.RawMouseY;
     if (reading) {
         m = kit::ReadMouse();
         x = m.x;
@@ -206,21 +206,21 @@ void ReadMouse(InputState& in, bool active, bool wheel_trusted) {
     const uint8_t simulated[3] = {sim.mouse_left, sim.mouse_right, sim.mouse_middle};
     for (int i = 0; i < 3; ++i) {
         const bool device =
-            reading && (m.buttons & bits[i]) != 0 && (inside || in.previous_mouse[i] != 0);
-        in.mouse_held[i] = (simulated[i] != 0 || device) ? 1 : 0;
-        in.mouse_pressed[i] = (in.mouse_held[i] != 0 && in.previous_mouse[i] == 0) ? 1 : 0;
+            reading && (m.buttons & bits[i]) != 0 && (inside || in.PreviousMouse[i] != 0);
+        in.MouseHeld[i] = (simulated[i] != 0 || device) ? 1 : 0;
+        in.MousePressed[i] = (in.MouseHeld[i] != 0 && in.PreviousMouse[i] == 0) ? 1 : 0;
     }
-    in.previous_mouse = in.mouse_held;
+    in.PreviousMouse = in.MouseHeld;
 
     if (sim.wheel_flag != 0) {
-        in.wheel = sim.wheel;
+        in.Wheel = sim.wheel;
     } else if (reading) {
         const int w = kit::TakeMouseWheel();
-        in.wheel = wheel_trusted ? w : 0;
+        in.Wheel = wheel_trusted ? w : 0;
     }
 
-    in.raw_mouse_x = x;
-    in.raw_mouse_y = y;
+    in.RawMouseX = x;
+    in.RawMouseY = y;
     if (game.state.MouseCursorShown == 0) {
         if (!active) {
             kit::SetMouseCursorShown(true);
@@ -236,35 +236,35 @@ void ReadMouse(InputState& in, bool active, bool wheel_trusted) {
         x /= g.WindowScale;
         y /= g.WindowScale;
     }
-    in.mouse_dx = x - in.previous_mouse_x;
-    in.mouse_dy = y - in.previous_mouse_y;
-    in.previous_mouse_x = x;
-    in.previous_mouse_y = y;
-    in.mouse_x = x;
-    in.mouse_y = y;
+    in.MouseDx = x - in.PreviousMouseX;
+    in.MouseDy = y - in.PreviousMouseY;
+    in.PreviousMouseX = x;
+    in.PreviousMouseY = y;
+    in.MouseX = x;
+    in.MouseY = y;
 }
 
 // Step 15.
 void ReadModifiers(InputState& in, bool active) {
-    InputEdgeMemory& e = in.edges;
-    const auto& k = in.keys;
+    InputEdgeMemory& e = in.Edges;
+    const auto& k = in.Keys;
     if (active) {
-        in.ctrl_held = (k[scan::kLeftCtrl] || k[scan::kRightCtrl]) ? 1 : 0;
-        in.shift_held = (k[scan::kLeftShift] || k[scan::kRightShift]) ? 1 : 0;
-        in.print_held = (k[scan::kPrintScreen] || k[scan::kScrollLock] || k[scan::kPause]) ? 1 : 0;
-        in.alt_held = (k[scan::kLeftAlt] || k[scan::kRightAlt]) ? 1 : 0;
+        in.CtrlHeld = (k[scan::kLeftCtrl] || k[scan::kRightCtrl]) ? 1 : 0;
+        in.ShiftHeld = (k[scan::kLeftShift] || k[scan::kRightShift]) ? 1 : 0;
+        in.PrintHeld = (k[scan::kPrintScreen] || k[scan::kScrollLock] || k[scan::kPause]) ? 1 : 0;
+        in.AltHeld = (k[scan::kLeftAlt] || k[scan::kRightAlt]) ? 1 : 0;
     } else {
-        in.ctrl_held = in.shift_held = in.print_held = in.alt_held = 0;
+        in.CtrlHeld = in.ShiftHeld = in.PrintHeld = in.AltHeld = 0;
     }
-    in.ctrl_pressed = (in.ctrl_held && !e.ctrl) ? 1 : 0;
-    in.shift_pressed = (in.shift_held && !e.shift) ? 1 : 0;
-    in.print_pressed = (in.print_held && !e.print) ? 1 : 0;
-    e.ctrl = in.ctrl_held;
-    e.shift = in.shift_held;
-    e.print = in.print_held;
-    in.windows_held = (in.all_keys[scan::kLeftWindows] || in.all_keys[scan::kRightWindows]) ? 1 : 0;
-    in.windows_pressed = (in.windows_held && !e.windows) ? 1 : 0;
-    e.windows = in.windows_held;
+    in.CtrlPressed = (in.CtrlHeld && !e.ctrl) ? 1 : 0;
+    in.ShiftPressed = (in.ShiftHeld && !e.shift) ? 1 : 0;
+    in.PrintPressed = (in.PrintHeld && !e.print) ? 1 : 0;
+    e.ctrl = in.CtrlHeld;
+    e.shift = in.ShiftHeld;
+    e.print = in.PrintHeld;
+    in.WindowsHeld = (in.AllKeys[scan::kLeftWindows] || in.AllKeys[scan::kRightWindows]) ? 1 : 0;
+    in.WindowsPressed = (in.WindowsHeld && !e.windows) ? 1 : 0;
+    e.windows = in.WindowsHeld;
 }
 
 // Steps 16 and 18: the decide, cancel and sub buttons of the devices. `free` reads them
@@ -272,8 +272,8 @@ void ReadModifiers(InputState& in, bool active) {
 void ReadDeviceButtons(InputState& in, bool active, const std::array<uint8_t, 256>& keys,
                        bool free) {
     const std::array<int32_t, 6>& config = Game().state.KeyConfig;
-    const SimulatedInput& sim = in.simulated;
-    const uint32_t mask = in.pad_mask;
+    const SimulatedInput& sim = in.Simulated;
+    const uint32_t mask = in.PadMask;
     const bool decide = (mask & static_cast<uint32_t>(config[3])) != 0 ||
                         ConfiguredKeyDown(keys, config[0]) || keys[scan::kEnter] ||
                         keys[scan::kSpace] || (!free && keys[scan::kNumpadEnter]);
@@ -283,8 +283,8 @@ void ReadDeviceButtons(InputState& in, bool active, const std::array<uint8_t, 25
                         (free && keys[scan::kKanji]);
     const bool sub = (mask & static_cast<uint32_t>(config[5])) != 0 || keys[scan::kLeftShift] ||
                      keys[scan::kRightShift] || ConfiguredKeyDown(keys, config[2]);
-    auto& d = in.device_buttons;
-    static_assert(sizeof(in.edges.device_buttons) == sizeof(in.device_buttons),
+    auto& d = in.DeviceButtons;
+    static_assert(sizeof(in.Edges.device_buttons) == sizeof(in.DeviceButtons),
                   "every device button keeps its edge");
     if (free) {
         d[kButtonDecide] = decide;
@@ -299,8 +299,8 @@ void ReadDeviceButtons(InputState& in, bool active, const std::array<uint8_t, 25
         d[kButtonFourth] = (active && (mask & kLeftTriggerBit) != 0) ? 1 : 0;
     }
     for (int i = 0; i < 4; ++i) {
-        in.device_pressed[i] = (d[i] && !in.edges.device_buttons[i]) ? 1 : 0;
-        in.edges.device_buttons[i] = d[i];
+        in.DevicePressed[i] = (d[i] && !in.Edges.device_buttons[i]) ? 1 : 0;
+        in.Edges.device_buttons[i] = d[i];
     }
 }
 
@@ -310,8 +310,8 @@ bool RepeatPulse(int32_t frames, int32_t first, int32_t interval) {
 
 // Steps 20 and 21: latches and the direction codes built on them.
 void UpdateLatches(InputState& in) {
-    const auto& held = in.direction_held;
-    const auto& pressed = in.direction_pressed;
+    const auto& held = in.DirectionHeld;
+    const auto& pressed = in.DirectionPressed;
     auto pair = [&](std::array<uint8_t, 2>& latch, int a, int b) {
         if (pressed[a]) latch = {1, 0};
         if (pressed[b]) latch = {0, 1};
@@ -324,10 +324,10 @@ void UpdateLatches(InputState& in) {
             if (held[a]) latch[0] = 1;
         }
     };
-    pair(in.vertical_latch, kDirUp, kDirDown);
-    pair(in.horizontal_latch, kDirLeft, kDirRight);
+    pair(in.VerticalLatch, kDirUp, kDirDown);
+    pair(in.HorizontalLatch, kDirLeft, kDirRight);
 
-    auto& four = in.four_way_latch;
+    auto& four = in.FourWayLatch;
     for (int d = 0; d < 4; ++d) {
         if (pressed[d]) {
             four = {};
@@ -351,50 +351,50 @@ void UpdateLatches(InputState& in) {
         }
     }
 
-    const bool up = in.vertical_latch[0], down = in.vertical_latch[1];
-    const bool left = in.horizontal_latch[0], right = in.horizontal_latch[1];
+    const bool up = in.VerticalLatch[0], down = in.VerticalLatch[1];
+    const bool left = in.HorizontalLatch[0], right = in.HorizontalLatch[1];
     if (up)
-        in.eight_way_held = left ? 7 : (right ? 9 : 8);
+        in.EightWayHeld = left ? 7 : (right ? 9 : 8);
     else if (down)
-        in.eight_way_held = left ? 1 : (right ? 3 : 2);
+        in.EightWayHeld = left ? 1 : (right ? 3 : 2);
     else if (left)
-        in.eight_way_held = 4;
+        in.EightWayHeld = 4;
     else if (right)
-        in.eight_way_held = 6;
+        in.EightWayHeld = 6;
     else
-        in.eight_way_held = 0;
+        in.EightWayHeld = 0;
     static constexpr int32_t kCodes[4] = {8, 2, 4, 6};
-    in.four_way_held = 0;
+    in.FourWayHeld = 0;
     for (int d = 0; d < 4; ++d)
-        if (four[d]) in.four_way_held = kCodes[d];
+        if (four[d]) in.FourWayHeld = kCodes[d];
 }
 
 void UpdateDirectionCodes(InputState& in) {
-    InputEdgeMemory& e = in.edges;
+    InputEdgeMemory& e = in.Edges;
     static constexpr int32_t kCodes[4] = {8, 2, 4, 6};
-    in.four_way_pressed = 0;
+    in.FourWayPressed = 0;
     for (int d = 0; d < 4; ++d)
-        if (in.direction_pressed[d]) in.four_way_pressed = kCodes[d];
-    if (in.eight_way_held == 0 || in.eight_way_held != e.eight_way)
+        if (in.DirectionPressed[d]) in.FourWayPressed = kCodes[d];
+    if (in.EightWayHeld == 0 || in.EightWayHeld != e.eight_way)
         e.eight_way_frames = 0;
     else
         ++e.eight_way_frames;
-    in.eight_way_entered = in.eight_way_held != e.eight_way ? in.eight_way_held : 0;
-    e.eight_way = in.eight_way_held;
-    in.four_way_repeat = in.four_way_pressed;
-    in.eight_way_repeat = in.eight_way_entered;
-    in.vertical_held = in.vertical_latch[0] ? 8 : (in.vertical_latch[1] ? 2 : 0);
-    in.horizontal_held = in.horizontal_latch[0] ? 4 : (in.horizontal_latch[1] ? 6 : 0);
-    in.vertical_pressed = (in.vertical_held == 8 && in.direction_pressed[kDirUp]) ||
-                                  (in.vertical_held == 2 && in.direction_pressed[kDirDown])
-                              ? in.vertical_held
-                              : 0;
-    in.horizontal_pressed = (in.horizontal_held == 4 && in.direction_pressed[kDirLeft]) ||
-                                    (in.horizontal_held == 6 && in.direction_pressed[kDirRight])
-                                ? in.horizontal_held
-                                : 0;
-    in.vertical_repeat = in.vertical_pressed;
-    in.horizontal_repeat = in.horizontal_pressed;
+    in.EightWayEntered = in.EightWayHeld != e.eight_way ? in.EightWayHeld : 0;
+    e.eight_way = in.EightWayHeld;
+    in.FourWayRepeat = in.FourWayPressed;
+    in.EightWayRepeat = in.EightWayEntered;
+    in.VerticalHeld = in.VerticalLatch[0] ? 8 : (in.VerticalLatch[1] ? 2 : 0);
+    in.HorizontalHeld = in.HorizontalLatch[0] ? 4 : (in.HorizontalLatch[1] ? 6 : 0);
+    in.VerticalPressed = (in.VerticalHeld == 8 && in.DirectionPressed[kDirUp]) ||
+                                 (in.VerticalHeld == 2 && in.DirectionPressed[kDirDown])
+                             ? in.VerticalHeld
+                             : 0;
+    in.HorizontalPressed = (in.HorizontalHeld == 4 && in.DirectionPressed[kDirLeft]) ||
+                                   (in.HorizontalHeld == 6 && in.DirectionPressed[kDirRight])
+                               ? in.HorizontalHeld
+                               : 0;
+    in.VerticalRepeat = in.VerticalPressed;
+    in.HorizontalRepeat = in.HorizontalPressed;
 }
 
 }  // namespace
@@ -414,42 +414,42 @@ ReplayFlags& InputReplayFlags() {
 }
 
 void ClearSimulatedInput() {
-    Input().simulated = SimulatedInput{};
+    Input().Simulated = SimulatedInput{};
 }
 
 void ResetInputState() {
     InputState& in = Input();
-    in.mouse_x = in.mouse_y = 0;
-    in.raw_mouse_x = in.raw_mouse_y = 0;
-    in.wheel = in.mouse_dx = in.mouse_dy = 0;
-    in.previous_mouse_x = in.previous_mouse_y = 0;
-    in.decide_repeat = in.cancel_repeat = 0;
-    in.decide_frames = in.cancel_frames = 0;
-    in.vertical_latch = {};
-    in.horizontal_latch = {};
-    in.four_way_latch = {};
-    in.keys = {};
-    in.previous_keys = {};
-    in.print_held = in.print_pressed = 0;
-    in.pad_mask = 0;
-    in.left_stick_x = in.left_stick_y = in.right_stick_x = in.right_stick_y = 0;
-    in.left_trigger = in.right_trigger = 0;
-    in.z_axis = 0;
+    in.MouseX = in.MouseY = 0;
+    in.RawMouseX = in.RawMouseY = 0;
+    in.Wheel = in.MouseDx = in.MouseDy = 0;
+    in.PreviousMouseX = in.PreviousMouseY = 0;
+    in.DecideRepeat = in.CancelRepeat = 0;
+    in.DecideFrames = in.CancelFrames = 0;
+    in.VerticalLatch = {};
+    in.HorizontalLatch = {};
+    in.FourWayLatch = {};
+    in.Keys = {};
+    in.PreviousKeys = {};
+    in.PrintHeld = in.PrintPressed = 0;
+    in.PadMask = 0;
+    in.LeftStickX = in.LeftStickY = in.RightStickX = in.RightStickY = 0;
+    in.LeftTrigger = in.RightTrigger = 0;
+    in.ZAxis = 0;
     ClearSimulatedInput();
     in.KeyEnableFlags.fill(1);
     in.ButtonEnableFlags.fill(1);
     in.PlayerButtonFlags.fill(1);
-    in.mouse_enabled = in.pad_enabled = 1;
-    in.escape_held = in.escape_pressed = 0;
+    in.MouseEnabled = in.PadEnabled = 1;
+    in.EscapeHeld = in.EscapePressed = 0;
     in.PovUsable = 1;
-    in.hat_raw = in.hat_last_cardinal = in.hat_resolved = -1;
+    in.HatRaw = in.HatLastCardinal = in.HatResolved = -1;
 }
 
 void DetectJoypad() {
     ProcessWindowMessages();
     InputState& in = Input();
     in.PovUsable = 1;
-    const PadReading reading = ReadPadRecords(kit::ReadPad(0), in.pad_dead_zone);
+    const PadReading reading = ReadPadRecords(kit::ReadPad(0), in.PadDeadZone);
     if (reading.joystick.pov[0] != -1) in.PovUsable = 0;
 }
 
@@ -483,53 +483,53 @@ void UpdateInput() {
     const bool play_back = replay && !replay_finished;
     GameState& game = Game();
     InputState& in = Input();
-    InputEdgeMemory& e = in.edges;
+    InputEdgeMemory& e = in.Edges;
 
-    in.direction_held = {};
-    in.ctrl_held = in.shift_held = 0;
-    in.escape_held = 0;
+    in.DirectionHeld = {};
+    in.CtrlHeld = in.ShiftHeld = 0;
+    in.EscapeHeld = 0;
     const bool active = kit::CurrentBackend().IsWindowActive();
     const bool wheel_trusted = e.active_before[0] && e.active_before[1];
     e.active_before[1] = e.active_before[0];
     e.active_before[0] = active ? 1 : 0;
     if (!e.dead_zone_set) {
         e.dead_zone_set = true;
-        in.pad_dead_zone = kPadDeadZone;
+        in.PadDeadZone = kPadDeadZone;
     }
-    if (!in.layout_chosen) {
-        in.layout_chosen = true;
-        in.layout = LayoutForSystemLanguage(kit::CurrentBackend().SystemLanguageName());
+    if (!in.LayoutChosen) {
+        in.LayoutChosen = true;
+        in.Layout = LayoutForSystemLanguage(kit::CurrentBackend().SystemLanguageName());
     }
 
     PadReading reading;
     ReadPad(in, active, reading);
 
-    in.previous_keys = in.keys;
-    in.keys = {};
-    in.all_keys = TranslateKeyboard(kit::KeyboardSnapshot(), in.layout);
-    if (active) in.keys = in.all_keys;
-    const std::array<uint8_t, 256> device_keys = in.keys;
+    in.PreviousKeys = in.Keys;
+    in.Keys = {};
+    in.AllKeys = TranslateKeyboard(kit::KeyboardSnapshot(), in.Layout);
+    if (active) in.Keys = in.AllKeys;
+    const std::array<uint8_t, 256> device_keys = in.Keys;
 
     ReadAnalog(in, active, reading, GamePadType(kit::ReadPad(0)));
     ResolveHat(in, active);
 
     for (int i = 0; i < 256; ++i)
-        in.keys[i] = ((in.keys[i] && in.KeyEnableFlags[i]) || in.simulated.keys[i]) ? 1 : 0;
-    in.enter_simulated = in.simulated.keys[scan::kEnter] != 0 ? 1 : 0;
+        in.Keys[i] = ((in.Keys[i] && in.KeyEnableFlags[i]) || in.Simulated.keys[i]) ? 1 : 0;
+    in.EnterSimulated = in.Simulated.keys[scan::kEnter] != 0 ? 1 : 0;
 
-    in.eight_way_held = in.four_way_held = 0;
+    in.EightWayHeld = in.FourWayHeld = 0;
 
     if (!play_back) {
         ReadDirections(in, active);
         ReadMouse(in, active, wheel_trusted);
         ReadModifiers(in, active);
-        ReadDeviceButtons(in, active, in.keys, false);
-        in.escape_held = in.keys[scan::kEscape];
-        in.escape_pressed = (in.escape_held && !e.escape) ? 1 : 0;
-        e.escape = in.escape_held;
-        in.buttons = in.device_buttons;
-        const auto& d = in.direction_held;
-        const auto& b = in.buttons;
+        ReadDeviceButtons(in, active, in.Keys, false);
+        in.EscapeHeld = in.Keys[scan::kEscape];
+        in.EscapePressed = (in.EscapeHeld && !e.escape) ? 1 : 0;
+        e.escape = in.EscapeHeld;
+        in.Buttons = in.DeviceButtons;
+        const auto& d = in.DirectionHeld;
+        const auto& b = in.Buttons;
         if (!replay)
             LiveInputRecorder().RecordInputFrame({d[0], d[1], d[2], d[3], b[0], b[1], b[2], b[3]});
     } else {
@@ -537,21 +537,21 @@ void UpdateInput() {
         std::array<uint8_t, 8> flags{};
         LiveInputRecorder().PlayInputFrame(flags, InputReplayFlags().Finished);
         for (int i = 0; i < 4; ++i) {
-            in.direction_held[i] = flags[i] ? 1 : 0;
-            in.buttons[i] = flags[4 + i] ? 1 : 0;
+            in.DirectionHeld[i] = flags[i] ? 1 : 0;
+            in.Buttons[i] = flags[4 + i] ? 1 : 0;
         }
     }
 
     for (int i = 0; i < 4; ++i) {
-        in.buttons_pressed[i] = (in.buttons[i] && !e.buttons[i]) ? 1 : 0;
-        e.buttons[i] = in.buttons[i];
+        in.ButtonsPressed[i] = (in.Buttons[i] && !e.buttons[i]) ? 1 : 0;
+        e.buttons[i] = in.Buttons[i];
     }
-    in.decide_frames = in.buttons[kButtonDecide] ? in.decide_frames + 1 : 0;
-    in.cancel_frames = in.buttons[kButtonCancel] ? in.cancel_frames + 1 : 0;
+    in.DecideFrames = in.Buttons[kButtonDecide] ? in.DecideFrames + 1 : 0;
+    in.CancelFrames = in.Buttons[kButtonCancel] ? in.CancelFrames + 1 : 0;
 
     for (int d = 0; d < 4; ++d) {
-        in.direction_pressed[d] = (in.direction_held[d] && !e.directions[d]) ? 1 : 0;
-        e.directions[d] = in.direction_held[d];
+        in.DirectionPressed[d] = (in.DirectionHeld[d] && !e.directions[d]) ? 1 : 0;
+        e.directions[d] = in.DirectionHeld[d];
     }
     UpdateLatches(in);
     UpdateDirectionCodes(in);
@@ -559,20 +559,20 @@ void UpdateInput() {
     const int32_t ticks = std::max(1, game.globals.TicksPerFrame);
     const int32_t first = std::max(1, game.state.KeyRepeatDelay / ticks);
     const int32_t interval = std::max(1, game.state.KeyRepeatInterval / ticks);
-    in.decide_repeat = RepeatPulse(in.decide_frames, first, interval) ? 1 : 0;
-    in.cancel_repeat = RepeatPulse(in.cancel_frames, first, interval) ? 1 : 0;
+    in.DecideRepeat = RepeatPulse(in.DecideFrames, first, interval) ? 1 : 0;
+    in.CancelRepeat = RepeatPulse(in.CancelFrames, first, interval) ? 1 : 0;
     if (RepeatPulse(e.eight_way_frames, first, interval)) {
-        in.four_way_repeat = in.four_way_held;
-        in.eight_way_repeat = in.eight_way_held;
-        in.vertical_repeat = in.vertical_held;
-        in.horizontal_repeat = in.horizontal_held;
+        in.FourWayRepeat = in.FourWayHeld;
+        in.EightWayRepeat = in.EightWayHeld;
+        in.VerticalRepeat = in.VerticalHeld;
+        in.HorizontalRepeat = in.HorizontalHeld;
     }
 
     for (int n = 2; n <= 12; ++n) {
-        const uint8_t held = active ? in.keys[FunctionKeyScanCode(n)] : 0;
-        in.function_held[n] = held;
-        in.function_pressed[n] = (held && !e.function_keys[n]) ? 1 : 0;
-        if (n == 10) in.f10_released = (!held && e.function_keys[n]) ? 1 : 0;
+        const uint8_t held = active ? in.Keys[FunctionKeyScanCode(n)] : 0;
+        in.FunctionHeld[n] = held;
+        in.FunctionPressed[n] = (held && !e.function_keys[n]) ? 1 : 0;
+        if (n == 10) in.F10Released = (!held && e.function_keys[n]) ? 1 : 0;
         e.function_keys[n] = held;
     }
 
@@ -591,7 +591,7 @@ void SaveInputFlags() {
         out.ButtonPairs[2 * i + 1] = in.PlayerButtonFlags[kOrder[i]];
     }
     out.Keys = in.KeyEnableFlags;
-    out.MouseAndPad = {in.mouse_enabled, in.pad_enabled};
+    out.MouseAndPad = {in.MouseEnabled, in.PadEnabled};
 }
 
 void RestoreInputFlags() {
@@ -604,6 +604,6 @@ void RestoreInputFlags() {
         in.PlayerButtonFlags[kOrder[i]] = src.ButtonPairs[2 * i + 1];
     }
     in.KeyEnableFlags = src.Keys;
-    in.mouse_enabled = src.MouseAndPad[0];
-    in.pad_enabled = src.MouseAndPad[1];
+    in.MouseEnabled = src.MouseAndPad[0];
+    in.PadEnabled = src.MouseAndPad[1];
 }

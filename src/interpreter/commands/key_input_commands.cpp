@@ -56,33 +56,33 @@ int32_t StickStrength(int32_t x, int32_t y) {
 int32_t PadAxisValue(const InputState& in, int32_t item) {
     switch (item) {
         case 1:
-            return in.left_stick_y;
+            return in.LeftStickY;
         case 2:
-            return in.left_stick_x;
+            return in.LeftStickX;
         case 3:
-            return StickDirection(in.left_stick_x, in.left_stick_y);
+            return StickDirection(in.LeftStickX, in.LeftStickY);
         case 4:
-            return StickStrength(in.left_stick_x, in.left_stick_y);
+            return StickStrength(in.LeftStickX, in.LeftStickY);
         case 5:
-            return in.right_stick_y;
+            return in.RightStickY;
         case 6:
-            return in.right_stick_x;
+            return in.RightStickX;
         case 7:
-            return StickDirection(in.right_stick_x, in.right_stick_y);
+            return StickDirection(in.RightStickX, in.RightStickY);
         case 8:
-            return StickStrength(in.right_stick_x, in.right_stick_y);
+            return StickStrength(in.RightStickX, in.RightStickY);
         case 9:
-            return in.left_trigger;
+            return in.LeftTrigger;
         case 10:
-            return in.right_trigger;
+            return in.RightTrigger;
         case 11:
-            return in.z_axis;
+            return in.ZAxis;
         case 12:
-            return in.raw_rx;
+            return in.RawRx;
         case 13:
-            return in.raw_ry;
+            return in.RawRy;
         case 14:
-            return in.raw_rz;
+            return in.RawRz;
         default:
             return 0;
     }
@@ -94,12 +94,12 @@ bool Between(int32_t v, int32_t lo, int32_t hi) {
 
 // Hat values as numpad directions (hundredths of a degree; -1 centred).
 int32_t HatValue(const InputState& in, int32_t item) {
-    const int32_t raw = in.hat_raw;
+    const int32_t raw = in.HatRaw;
     if (raw == -1) return 0;
     const bool up = raw < 4501 || raw > 31499;
     switch (item) {
         case 1:
-            switch (in.hat_resolved) {
+            switch (in.HatResolved) {
                 case 0:
                     return 8;
                 case 9000:
@@ -154,18 +154,18 @@ int32_t HatValue(const InputState& in, int32_t item) {
 int32_t MouseValue(const InputState& in, int32_t item, bool waiting) {
     switch (item) {
         case 0: {
-            const auto& buttons = waiting ? in.mouse_pressed : in.mouse_held;
+            const auto& buttons = waiting ? in.MousePressed : in.MouseHeld;
             static constexpr int32_t kCodes[3] = {20, 21, 22};  // left, right, middle
             for (int i = 0; i < 3; ++i)
                 if (buttons[size_t(i)] != 0) return kCodes[i];
             return 0;
         }
         case 1:
-            return in.mouse_x;
+            return in.MouseX;
         case 2:
-            return in.mouse_y;
+            return in.MouseY;
         case 3:
-            return in.wheel;
+            return in.Wheel;
         default:
             return 0;
     }
@@ -197,42 +197,41 @@ int32_t BasicValue(const InputState& in, int32_t flags, int32_t item, bool waiti
     const std::array<int32_t, 2>& repeat = Game().state.KeyWaitRepeatFlags;
     bool directions_blocked = false;
     auto button = [&](Button b, int32_t repeat_flag, int32_t pulse) {
-        if (!waiting) return in.buttons[b] != 0;
-        if (repeat_flag == 1 && in.buttons[b] != 0) directions_blocked = true;
-        return in.buttons_pressed[b] != 0 || (repeat_flag == 1 && pulse != 0);
+        if (!waiting) return in.Buttons[b] != 0;
+        if (repeat_flag == 1 && in.Buttons[b] != 0) directions_blocked = true;
+        return in.ButtonsPressed[b] != 0 || (repeat_flag == 1 && pulse != 0);
     };
     if ((flags & kTestDecide) != 0) {
-        if (button(kButtonDecide, repeat[0], in.decide_repeat)) return 10;
+        if (button(kButtonDecide, repeat[0], in.DecideRepeat)) return 10;
     }
     if ((flags & kTestCancel) != 0) {
-        if (button(kButtonCancel, repeat[1], in.cancel_repeat)) return 11;
+        if (button(kButtonCancel, repeat[1], in.CancelRepeat)) return 11;
     }
     if ((flags & kTestSub) != 0) {
-        if (waiting ? in.buttons_pressed[kButtonSub] != 0 : in.buttons[kButtonSub] != 0) return 12;
+        if (waiting ? in.ButtonsPressed[kButtonSub] != 0 : in.Buttons[kButtonSub] != 0) return 12;
     }
     if (directions_blocked) return 0;
     static constexpr int32_t kDirectionCodes[4] = {8, 2, 4, 6};
     switch (item) {
         case 1:
-            return waiting ? in.four_way_repeat : in.four_way_held;
+            return waiting ? in.FourWayRepeat : in.FourWayHeld;
         case 2:
-            return waiting ? in.eight_way_repeat : in.eight_way_held;
+            return waiting ? in.EightWayRepeat : in.EightWayHeld;
         case 3:
         case 4:
         case 5:
         case 6: {
             static constexpr Direction kByItem[4] = {kDirUp, kDirDown, kDirLeft, kDirRight};
             const Direction d = kByItem[item - 3];
-            const bool held = in.direction_held[d] != 0;
+            const bool held = in.DirectionHeld[d] != 0;
             const bool answers =
-                waiting ? (in.direction_pressed[d] != 0 || (held && in.four_way_repeat != 0))
-                        : held;
+                waiting ? (in.DirectionPressed[d] != 0 || (held && in.FourWayRepeat != 0)) : held;
             return answers ? kDirectionCodes[d] : 0;
         }
         case 7:
-            return waiting ? in.vertical_repeat : in.vertical_held;
+            return waiting ? in.VerticalRepeat : in.VerticalHeld;
         case 8:
-            return waiting ? in.horizontal_repeat : in.horizontal_held;
+            return waiting ? in.HorizontalRepeat : in.HorizontalHeld;
         default:
             return 0;
     }
@@ -326,7 +325,7 @@ bool KeyInputCommand(Game_EventInterpreter& in) {
 bool SimulateInputCommand(Game_EventInterpreter& in) {
     const EventCommand& command = *in.CurrentCommand;
     const int32_t word = CommandArg(command, 1);
-    SimulatedInput& sim = Input().simulated;
+    SimulatedInput& sim = Input().Simulated;
     sim.used = 1;
     auto bit = [word](int n) { return ((word >> n) & 1) != 0; };
     switch (KindOf(word)) {
@@ -383,13 +382,13 @@ bool InputEnableCommand(Game_EventInterpreter& in) {
                 else
                     input.KeyEnableFlags[KeyIndex(key)] = value;
             } else if (item == 1) {
-                input.mouse_enabled = value;
+                input.MouseEnabled = value;
             } else if (item == 2) {
-                input.pad_enabled = value;
+                input.PadEnabled = value;
             } else if (item == 3) {
                 input.KeyEnableFlags.fill(value);
-                input.mouse_enabled = value;
-                input.pad_enabled = value;
+                input.MouseEnabled = value;
+                input.PadEnabled = value;
             }
             break;
         }

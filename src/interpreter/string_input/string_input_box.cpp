@@ -120,9 +120,9 @@ bool PollStringInput(Game_EventInterpreter& in) {
     kit::TextEntrySet& entries = StringInputEntries();
     // What was typed up to now belongs to the text, however the input ends.
     TakeTyping();
-    const bool escape = input.escape_pressed != 0;
-    const bool ends_at_once = (escape && (DataVersion() <= 202 || in.KeyInputNoCancel == 0)) ||
-                              input.enter_simulated != 0;
+    const bool escape = input.EscapePressed != 0;
+    const bool ends_at_once =
+        (escape && (DataVersion() <= 202 || in.KeyInputNoCancel == 0)) || input.EnterSimulated != 0;
     if (!ends_at_once && entries.Status(in.KeyInputHandle) == kit::kEntryTyping) return false;
     game.control.StringInputOpen = 0;
     const kit::TextEntryStatus status = entries.Status(in.KeyInputHandle);

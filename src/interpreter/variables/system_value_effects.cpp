@@ -150,7 +150,7 @@ void WriteScreenMode(int32_t mode) {
 }
 
 void ApplyMouseCursorSetting() {
-    const bool pointer_on_screen = Input().raw_mouse_y >= 0;
+    const bool pointer_on_screen = Input().RawMouseY >= 0;
     if (pointer_on_screen && kit::CurrentBackend().IsWindowActive())
         ShowCursorByFlag();
     else
@@ -160,13 +160,13 @@ void ApplyMouseCursorSetting() {
 void MoveMouseTo(bool vertical, int32_t value) {
     InputState& input = Input();
     const int32_t scale = Game().globals.WindowScale;
-    const int32_t x = vertical ? input.mouse_x : value;
-    const int32_t y = vertical ? value : input.mouse_y;
+    const int32_t x = vertical ? input.MouseX : value;
+    const int32_t y = vertical ? value : input.MouseY;
     kit::SetMousePosition(x * scale, y * scale);
     if (vertical)
-        input.mouse_y = input.previous_mouse_y = value;
+        input.MouseY = input.PreviousMouseY = value;
     else
-        input.mouse_x = input.previous_mouse_x = value;
+        input.MouseX = input.PreviousMouseX = value;
 }
 
 int32_t ReadClockPart(int part) {

@@ -90,7 +90,7 @@ void Game_Player::StepByInput() {
     auto enabled = [](int32_t d) { return DirectionEnabled(d); };
     int32_t d = 0;
     if (CharacterRulesOfGame().InputDirections == 8) {
-        const int32_t code = input.eight_way_held;
+        const int32_t code = input.EightWayHeld;
         auto diagonal = [&](int32_t vertical, int32_t horizontal, int32_t both) {
             if (enabled(vertical)) return enabled(horizontal) ? both : vertical;
             return enabled(horizontal) ? horizontal : 0;
@@ -118,7 +118,7 @@ void Game_Player::StepByInput() {
                 break;
         }
     } else {
-        const int32_t code = input.four_way_held;
+        const int32_t code = input.FourWayHeld;
         if (IsStraight(code) && enabled(code)) d = code;
     }
     if (d != 0) PlayerMove(d, turn_first);
@@ -185,7 +185,7 @@ bool Game_Player::UpdatePlayer(bool input_pass, bool update_pass) {
 
     if (input_pass && MayTakeInput()) {
         const InputState& input = Input();
-        if (input.buttons_pressed[kButtonDecide] != 0 &&
+        if (input.ButtonsPressed[kButtonDecide] != 0 &&
             input.PlayerButtonFlags[kEnableDecide] != 0) {
             TriggerEventsHere({1, 0, 0, 0, 0});
             return TriggerEventsInFront({1, 0, 0, 0, 0});

@@ -235,9 +235,8 @@ int32_t MapEventUnderMouse() {
         if (sprite.CellWidth <= 0 || sprite.CellHeightFull <= 0) continue;
         const int32_t left = sprite.DrawX - sprite.HalfCellWidth;
         const int32_t bottom = sprite.DrawY + y_offset;
-        const bool holds = input.mouse_x >= left && input.mouse_x < left + sprite.CellWidth &&
-                           input.mouse_y >= bottom - sprite.CellHeightFull &&
-                           input.mouse_y < bottom;
+        const bool holds = input.MouseX >= left && input.MouseX < left + sprite.CellWidth &&
+                           input.MouseY >= bottom - sprite.CellHeightFull && input.MouseY < bottom;
         if (holds && (found == -1 || events[i].Id < found)) found = events[i].Id;
     }
     return found;

@@ -104,7 +104,7 @@ bool InsideBox(double left, double right, double top, double bottom, double mx, 
 int32_t MouseOver(Picture& p, int32_t angle_shown) {
     if (p.Erased) return 0;
     DrawPicture(p, false);
-    const double mx = Input().mouse_x, my = Input().mouse_y;
+    const double mx = Input().MouseX, my = Input().MouseY;
     const int32_t offset = p.AngleOffset.Shown(0);
     const double theta = (angle_shown + offset) * 3.1415926535 / 1800;
     // Quadrilateral Q0 top-left, Q1 top-right, Q2 bottom-right, Q3 bottom-left from the slots

@@ -193,7 +193,7 @@ void ShowPictureInspector() {
     PictureInspectorRecord& record = Game().Part<PictureInspectorRecord>();
     const InputState& in = Input();
     // The pointer's pictures only, as the moment of the key sees them.
-    const bool pointed_only = in.shift_held != 0 || in.mouse_held[2] != 0;
+    const bool pointed_only = in.ShiftHeld != 0 || in.MouseHeld[2] != 0;
     std::vector<Picture*> shown;
     for (Picture& p : LivePictures().Pictures) {
         if (!pointed_only || GetPictureProperty(p, 8) == 1) shown.push_back(&p);
@@ -217,23 +217,22 @@ void ShowPictureInspector() {
                 return;
             }
             const InputState& now = Input();
-            if (now.ctrl_pressed != 0 || now.buttons[kButtonCancel] != 0 ||
-                now.mouse_held[1] != 0) {
+            if (now.CtrlPressed != 0 || now.Buttons[kButtonCancel] != 0 || now.MouseHeld[1] != 0) {
                 record.Page = page;
                 return;
             }
-            const bool forward_held = now.direction_held[kDirDown] != 0 ||
-                                      now.buttons[kButtonDecide] != 0 || now.mouse_held[0] != 0;
+            const bool forward_held = now.DirectionHeld[kDirDown] != 0 ||
+                                      now.Buttons[kButtonDecide] != 0 || now.MouseHeld[0] != 0;
             down_held = forward_held ? down_held + 1 : 0;
-            up_held = now.direction_held[kDirUp] != 0 ? up_held + 1 : 0;
-            const bool confirm = now.buttons_pressed[kButtonDecide] != 0 ||
-                                 now.mouse_pressed[0] != 0 ||
-                                 ((now.buttons[kButtonDecide] != 0 || now.mouse_held[0] != 0) &&
+            up_held = now.DirectionHeld[kDirUp] != 0 ? up_held + 1 : 0;
+            const bool confirm = now.ButtonsPressed[kButtonDecide] != 0 ||
+                                 now.MousePressed[0] != 0 ||
+                                 ((now.Buttons[kButtonDecide] != 0 || now.MouseHeld[0] != 0) &&
                                   down_held > kHeldPollsToRepeat);
-            const bool forward = now.direction_pressed[kDirDown] != 0 || now.wheel <= -1 ||
+            const bool forward = now.DirectionPressed[kDirDown] != 0 || now.Wheel <= -1 ||
                                  confirm || down_held > kHeldPollsToRepeat;
-            const bool back = now.direction_pressed[kDirUp] != 0 || now.wheel >= 1 ||
-                              up_held > kHeldPollsToRepeat;
+            const bool back =
+                now.DirectionPressed[kDirUp] != 0 || now.Wheel >= 1 || up_held > kHeldPollsToRepeat;
             if (page >= layout.last_page && confirm) {
                 // Leaving from the last page: the next opening starts at the first.
                 record.Page = 0;

@@ -57,8 +57,8 @@ bool WaitToTurn(DebugViewScreen& screen) {
     for (;;) {
         if (!screen.Poll()) return false;
         const InputState& in = Input();
-        if (in.buttons_pressed[kButtonDecide] != 0 || in.mouse_pressed[0] != 0) return true;
-        if (in.buttons[kButtonDecide] != 0 || in.mouse_held[0] != 0) {
+        if (in.ButtonsPressed[kButtonDecide] != 0 || in.MousePressed[0] != 0) return true;
+        if (in.Buttons[kButtonDecide] != 0 || in.MouseHeld[0] != 0) {
             if (++held > kHeldPollsToTurn) return true;
         } else {
             held = 0;

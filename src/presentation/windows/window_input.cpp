@@ -5,14 +5,14 @@
 WindowPresses ReadWindowPresses() {
     const InputState& in = Input();
     WindowPresses presses;
-    presses.decide = in.buttons_pressed[kButtonDecide] != 0;
-    presses.cancel = in.buttons_pressed[kButtonCancel] != 0;
-    presses.left = in.direction_pressed[kDirLeft] != 0;
-    presses.right = in.direction_pressed[kDirRight] != 0;
-    presses.mouse_left = in.mouse_pressed[0] != 0;
-    presses.mouse_right = in.mouse_pressed[1] != 0;
-    presses.direction = in.four_way_repeat;
-    presses.mouse_x = in.mouse_x;
-    presses.mouse_y = in.mouse_y;
+    presses.decide = in.ButtonsPressed[kButtonDecide] != 0;
+    presses.cancel = in.ButtonsPressed[kButtonCancel] != 0;
+    presses.left = in.DirectionPressed[kDirLeft] != 0;
+    presses.right = in.DirectionPressed[kDirRight] != 0;
+    presses.mouse_left = in.MousePressed[0] != 0;
+    presses.mouse_right = in.MousePressed[1] != 0;
+    presses.direction = in.FourWayRepeat;
+    presses.mouse_x = in.MouseX;
+    presses.mouse_y = in.MouseY;
     return presses;
 }

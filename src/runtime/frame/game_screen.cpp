@@ -231,9 +231,9 @@ void GameScreen::RunFrameLoop() {
             FrameInterval = NormalFrameInterval;
             // A replay plays fast while the decide button is held (faster still with the sub
             // button), and the cancel button ends it.
-            if (ReplayMode() && input.device_buttons[kButtonDecide] != 0)
-                FrameInterval = input.device_buttons[kButtonSub] != 0 ? 1 : 5;
-            if (ReplayMode() && input.device_buttons[kButtonCancel] != 0) {
+            if (ReplayMode() && input.DeviceButtons[kButtonDecide] != 0)
+                FrameInterval = input.DeviceButtons[kButtonSub] != 0 ? 1 : 5;
+            if (ReplayMode() && input.DeviceButtons[kButtonCancel] != 0) {
                 SetReplayMode(true);
                 SetReplayFinished(true);
             }

@@ -166,7 +166,7 @@ void WindowsKey() {
         ShowCursorBySetting();
         keep.RestoreAfterWindowsKey = 0;
     }
-    if (in.windows_pressed != 0) keep.RestoreAfterWindowsKey = 1;
+    if (in.WindowsPressed != 0) keep.RestoreAfterWindowsKey = 1;
 }
 
 bool ScreenshotWanted() {
@@ -177,7 +177,7 @@ bool ScreenshotWanted() {
         return false;
     // The print key as the system sees it right now (SDL's PrintScreen).
     constexpr int kSdlPrintScreen = 70;
-    return in.print_held != 0 ||
+    return in.PrintHeld != 0 ||
            (kit::IsKeyDown(kSdlPrintScreen) && in.KeyEnableFlags[scan::kPrintScreen] != 0);
 }
 
@@ -186,7 +186,7 @@ bool ScreenshotWanted() {
 void HandleHotKeys() {
     GameState& game = Game();
     InputState& in = Input();
-    const auto& pressed = in.function_pressed;
+    const auto& pressed = in.FunctionPressed;
     const bool test = TestPlay();
 
     if (pressed[2] && game.ini.SelectedText_to_ClipBoard_F2 == 1) CopySelectedTextToClipboard();
@@ -208,9 +208,9 @@ void HandleHotKeys() {
     }
     if (pressed[9] && test) ShowVariableViewer();
     const bool full_screen =
-        test ? (in.shift_held != 0 && pressed[11]) : (pressed[11] && Allowed(kFullScreen));
+        test ? (in.ShiftHeld != 0 && pressed[11]) : (pressed[11] && Allowed(kFullScreen));
     if (full_screen) FullScreenKey();
-    if (pressed[11] && in.shift_held == 0 && test) ReloadDataKey();
+    if (pressed[11] && in.ShiftHeld == 0 && test) ReloadDataKey();
     if (pressed[12] && game.ini.F12_Reset != 0 && Allowed(kReset)) ResetKey();
     WindowsKey();
 

@@ -86,12 +86,12 @@ void TakeScreenshotAndWait() {
         }
         UpdateInput();
         const InputState& in = Input();
-        if (in.function_held[12] != 0 || in.function_held[11] != 0) {
+        if (in.FunctionHeld[12] != 0 || in.FunctionHeld[11] != 0) {
             HandleHotKeys();
             return;
         }
-        if (in.buttons_pressed[kButtonDecide] != 0 || in.escape_pressed != 0 ||
-            in.mouse_pressed[0] != 0 || in.mouse_pressed[1] != 0) {
+        if (in.ButtonsPressed[kButtonDecide] != 0 || in.EscapePressed != 0 ||
+            in.MousePressed[0] != 0 || in.MousePressed[1] != 0) {
             game.control.TitleInfoMode = game.globals.TestPlayFlag == 1 ? -11 : -10;
             return;
         }

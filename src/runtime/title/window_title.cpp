@@ -8,13 +8,13 @@
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
 #include "core/input/input_state.h"
+#include "core/text/debug_font.h"
 #include "core/text/text_encoding.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
 #include "kit/input/input.h"
 #include "messages/message_dictionary.h"
 #include "messages/message_language.h"
-#include "core/text/debug_font.h"
 #include "runtime/title/title_overlay.h"
 #include "save/services/save_services.h"
 
@@ -265,7 +265,7 @@ void UpdateWindowTitle(float) {
         WriteShortLine(t, mode);
     }
 
-    if (test && Input().function_held[8] != 0) DrawOverlay();
+    if (test && Input().FunctionHeld[8] != 0) DrawOverlay();
     game.state.DrawnFrameRate = t.DrawnRate;
     t.PreviousMode = mode;
 }
