@@ -34,8 +34,8 @@ constexpr int32_t kResetByCommand = 2;
 MoveRoute CopyRouteWithOperands(Game_EventInterpreter& in, const MoveRoute& route,
                                 int32_t character) {
     MoveRoute copy = route;
-    const int32_t kept = in.map_event_id;
-    in.map_event_id = character;
+    const int32_t kept = in.ThisMapEventId;
+    in.ThisMapEventId = character;
     for (RouteCommand& step : copy.Commands) {
         for (size_t i = 0; i < step.IntArgs.size(); ++i) {
             // Route commands 28 and 55 write into the variable their first argument names.
@@ -43,7 +43,7 @@ MoveRoute CopyRouteWithOperands(Game_EventInterpreter& in, const MoveRoute& rout
             step.IntArgs[i] = in.GetOperandValue(step.IntArgs[i]);
         }
     }
-    in.map_event_id = kept;
+    in.ThisMapEventId = kept;
     return copy;
 }
 

@@ -49,7 +49,7 @@ void ShowFileError(const char* message, const std::string& what) {
 // Text `index` of the running command, expanded in the interpreter's context.
 std::string ExpandedPath(Game_EventInterpreter& in, size_t index) {
     return NameOfText(ExpandMessageText(std::string(CommandText(*in.CurrentCommand, index)),
-                                        in.map_event_id, in.common_event_id, in.MapId));
+                                        in.ThisMapEventId, in.ThisCommonEventId, in.MapId));
 }
 
 // False (after the message) for a name that may leave the game folder.

@@ -130,7 +130,8 @@ class StringOperation {
         return (flags_ & kIndirectTarget) != 0 ? in_.GetOperandValue(target_) : target_;
     }
     std::string Expand(std::string text) {
-        return ExpandMessageText(std::move(text), in_.map_event_id, in_.common_event_id, in_.MapId);
+        return ExpandMessageText(std::move(text), in_.ThisMapEventId, in_.ThisCommonEventId,
+                                 in_.MapId);
     }
     bool IsNumeric(int32_t id) { return GameVariables().IsNumericVariableId(id); }
 
@@ -176,7 +177,8 @@ bool StringOperation::Run() {
 
 bool StringOperation::AppendInPlace() {
     const int32_t place = Place();
-    const int32_t id = MapRelativeForStringStore(place, in_.map_event_id, in_.common_event_id).id;
+    const int32_t id =
+        MapRelativeForStringStore(place, in_.ThisMapEventId, in_.ThisCommonEventId).id;
     VariableStore& store = GameVariables();
     std::string* text = store.OwnedText(id);
     if (text == nullptr) return false;

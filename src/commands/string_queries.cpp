@@ -32,7 +32,7 @@ constexpr std::string_view kLiteralBackslash = "\x01\x02\x01";
 // and expansion never sees an escape in it.
 std::string WidthText(Game_EventInterpreter& in, std::string text) {
     text = ReplaceAll(ReplaceAll(text, "\\", "X"), kLiteralBackslash, "X");
-    text = ExpandMessageText(std::move(text), in.map_event_id, in.common_event_id, in.MapId);
+    text = ExpandMessageText(std::move(text), in.ThisMapEventId, in.ThisCommonEventId, in.MapId);
     return StripMessageText(text);
 }
 

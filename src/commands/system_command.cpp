@@ -93,7 +93,7 @@ bool RunSystemCommand(Game_EventInterpreter& in) {
     const int32_t sub_code = CommandArg(*in.CurrentCommand, 1);
     const std::string raw(CommandText(*in.CurrentCommand, 0));
     auto expanded = [&] {
-        return ExpandMessageText(raw, in.map_event_id, in.common_event_id, in.MapId);
+        return ExpandMessageText(raw, in.ThisMapEventId, in.ThisCommonEventId, in.MapId);
     };
     switch (sub_code) {
         case kRestart:

@@ -24,7 +24,7 @@ constexpr int32_t kReset = -2;
 constexpr int32_t kAskName = -3;
 
 std::string Expand(Game_EventInterpreter& in, std::string text) {
-    return ExpandMessageText(std::move(text), in.map_event_id, in.common_event_id, in.MapId);
+    return ExpandMessageText(std::move(text), in.ThisMapEventId, in.ThisCommonEventId, in.MapId);
 }
 
 bool IsNumeric(int32_t id) {

@@ -76,7 +76,7 @@ bool DatabaseCsvCommand(Game_EventInterpreter& in) {
     const int32_t rows = in.GetOperandValue(CommandArg(*command, 5));
     if (rows <= 0) return true;
     const std::string name = DecodeMessageText(ExpandMessageText(
-        std::string(CommandText(*command, 0)), in.map_event_id, in.common_event_id, in.MapId));
+        std::string(CommandText(*command, 0)), in.ThisMapEventId, in.ThisCommonEventId, in.MapId));
     if (!IsSafeRelativePath(name) || !StaysInsideFolderOnDisk(Game().globals.ProgramFolder, name)) {
         ShowErrorScreen(
             true,

@@ -89,8 +89,8 @@ void Game_EventInterpreter::InitInterpreter(bool is_main) {
 
 void Game_EventInterpreter::ResetInterpreter() {
     MapId = 0;
-    map_event_id = -1;
-    common_event_id = -1;
+    ThisMapEventId = -1;
+    ThisCommonEventId = -1;
     WaitingForWindow = 0;
     WaitingForRoutes = 0;
     WaitingForKey = 0;
@@ -113,8 +113,8 @@ void Game_EventInterpreter::SetupInterpreter(const std::vector<EventCommand>* co
                                              int32_t map_event, int32_t common_event) {
     ResetInterpreter();
     MapId = CurrentMapNumber();
-    map_event_id = map_event;
-    common_event_id = common_event;
+    ThisMapEventId = map_event;
+    ThisCommonEventId = common_event;
     CommandList = commands;
     Line = 0;
     BranchState.fill(0);
@@ -160,14 +160,14 @@ bool Game_EventInterpreter::SkipToSameIndent() {
 // ------------------------------------------------------------------------------ operands
 
 void Game_EventInterpreter::SetOperandOverride(VariableStore& store) const {
-    if (common_event_id == -1 || Game().globals.DataVersion < kCommonEventMapOverrideVersion) {
+    if (ThisCommonEventId == -1 || Game().globals.DataVersion < kCommonEventMapOverrideVersion) {
         store.MapOverride = MapId;
     }
 }
 
 int32_t Game_EventInterpreter::GetOperandValue(int32_t operand) {
     if (operand < variable_ids::kMapSelfBase) return operand;
-    const VariableId id = MapRelativeForRead(operand, map_event_id, common_event_id).id;
+    const VariableId id = MapRelativeForRead(operand, ThisMapEventId, ThisCommonEventId).id;
     VariableStore& store = GameVariables();
     SetOperandOverride(store);
     return store.ReadVariable(id);
@@ -176,13 +176,13 @@ int32_t Game_EventInterpreter::GetOperandValue(int32_t operand) {
 std::string Game_EventInterpreter::GetOperandString(int32_t operand) {
     VariableStore& store = GameVariables();
     if (operand < variable_ids::kMapSelfBase) return store.ReadStringVariable(operand);
-    const VariableId id = MapRelativeForRead(operand, map_event_id, common_event_id).id;
+    const VariableId id = MapRelativeForRead(operand, ThisMapEventId, ThisCommonEventId).id;
     SetOperandOverride(store);
     return store.ReadStringVariable(id);
 }
 
 void Game_EventInterpreter::SetVariableNumber(int32_t id, int32_t value) {
-    const MappedVariableId mapped = MapRelativeForStore(id, map_event_id, common_event_id);
+    const MappedVariableId mapped = MapRelativeForStore(id, ThisMapEventId, ThisCommonEventId);
     if (mapped.mapping == RelativeMapping::NoMapEvent) {
         ShowErrorScreen(
             true,
@@ -201,7 +201,7 @@ void Game_EventInterpreter::SetVariableNumber(int32_t id, int32_t value) {
 }
 
 void Game_EventInterpreter::SetVariableString(int32_t id, const std::string& text) {
-    const VariableId mapped = MapRelativeForStringStore(id, map_event_id, common_event_id).id;
+    const VariableId mapped = MapRelativeForStringStore(id, ThisMapEventId, ThisCommonEventId).id;
     if (AnyVariableWatched()) WatchTextStore(*this, mapped, text);
     VariableStore& store = GameVariables();
     SetOperandOverride(store);

@@ -37,8 +37,8 @@ struct InterpreterFields {
     uint8_t WaitingForRoutes = 0;
     uint8_t WaitingForKey = 0;
     int32_t MapId = 0;
-    int32_t map_event_id = -1;     // the map event the commands call "this event"; -1 none
-    int32_t common_event_id = -1;  // the running common event; -1 none
+    int32_t ThisMapEventId = -1;     // the map event the commands call "this event"; -1 none
+    int32_t ThisCommonEventId = -1;  // the running common event; -1 none
     int32_t WaitTicks = 0;
     std::vector<Game_EventInterpreter> Children;  // 0 or 1
     Game_EventInterpreter* Parent = nullptr;
@@ -81,8 +81,8 @@ class Game_EventInterpreter : public InterpreterView, public InterpreterFields {
     ~Game_EventInterpreter() override = default;
 
     // --- InterpreterView
-    int32_t MapEventId() const override { return map_event_id; }
-    int32_t CommonEventId() const override { return common_event_id; }
+    int32_t MapEventId() const override { return ThisMapEventId; }
+    int32_t CommonEventId() const override { return ThisCommonEventId; }
     int32_t CurrentLine() const override { return Line; }
     const InterpreterView* Caller() const override { return Parent; }
     const InterpreterView* RunningChild() const override {

@@ -209,7 +209,7 @@ bool Game_EventInterpreter::RunPass() {
             true,
             FormatMessageText(LookupMessageText("Ev%d Common%d Line%d "
                                                 "DBの存在しない部分を読みに行こうとしました"),
-                              {map_event_id, common_event_id, Line}),
+                              {ThisMapEventId, ThisCommonEventId, Line}),
             "", "");
         databases.DbMissingReadFlag = 0;
     }
@@ -231,7 +231,7 @@ void Game_EventInterpreter::PickNextEvent() {
         control.RequestedCommonEvent = -1;
         if (size_t(id) < list.Events.size()) {
             OwnCommands = list.Events[size_t(id)].Commands;
-            SetupInterpreter(&OwnCommands, map_event_id, id);
+            SetupInterpreter(&OwnCommands, ThisMapEventId, id);
         }
         return;
     }
@@ -261,8 +261,8 @@ void Game_EventInterpreter::EndCommandList() {
     LoopIndents.clear();
     LoopCounts.clear();
     if (Game().control.ResetFlag != 0) return;
-    if (IsMain != 0 && CallDepth == 0 && map_event_id != -1 && MapEventExists(map_event_id)) {
-        RestoreEventDirection(map_event_id);
-        map_event_id = -1;
+    if (IsMain != 0 && CallDepth == 0 && ThisMapEventId != -1 && MapEventExists(ThisMapEventId)) {
+        RestoreEventDirection(ThisMapEventId);
+        ThisMapEventId = -1;
     }
 }

@@ -49,7 +49,7 @@ void RestoreEventDirection(int32_t id) {
 
 bool CharacterHasForcedRoute(Game_EventInterpreter& interpreter, int32_t operand) {
     int32_t id = interpreter.GetOperandValue(operand);
-    if (id == -1) id = interpreter.map_event_id;
+    if (id == -1) id = interpreter.ThisMapEventId;
     const Game_Character* c = FindCharacter(id);
     return c != nullptr && c->ForcedRoute != 0;
 }
