@@ -45,7 +45,7 @@ int FrameDriver::Run(int frames, FrameCallbacks callbacks) {
     kit::SetProgramFolder(folder_.path().string() + "/");
     if (previous_folder_.empty()) previous_folder_ = kit::CurrentFolder();
     WireSubsystems();
-    if (options_.plain_common_events) CommonEventPrecompiler().on = false;
+    if (options_.plain_common_events) CommonEventPrecompiler().On = false;
     ErrorBox().Draw = [this](const std::string& l1, const std::string& l2, const std::string& l3) {
         errors_.push_back({l1, l2, l3});
     };

@@ -601,6 +601,6 @@ CommonEventPrecompiling& CommonEventPrecompiler() {
 }
 
 void PrecompileCommonEvents(VariableStore& store) {
-    if (!CommonEventPrecompiler().on) return;
+    if (!CommonEventPrecompiler().On) return;
     PrecompileCommonEvents(GameCommonEvents(), store, Game().globals.TestPlayFlag != 0);
 }

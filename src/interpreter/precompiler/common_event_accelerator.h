@@ -27,7 +27,7 @@ void PrecompileCommonEvents(VariableStore& store);
 // Whether the game's common events are precompiled when they are loaded: always in the player;
 // tests that compare a precompiled run with a plain one switch it off. Kept with the game state.
 struct CommonEventPrecompiling {
-    bool on = true;
+    bool On = true;
 };
 CommonEventPrecompiling& CommonEventPrecompiler();
 
