@@ -11,20 +11,20 @@ namespace {
 constexpr int kDebugFontSize = 11;
 
 struct DebugFontState {
-    int handle = kit::kNoFont;
+    int Handle = kit::kNoFont;
 };
 
 int DebugFont() {
     DebugFontState& state = Game().Part<DebugFontState>();
-    if (!kit::Fonts().IsFontUsable(state.handle)) {
+    if (!kit::Fonts().IsFontUsable(state.Handle)) {
         kit::FontSpec spec;
         spec.face = LookupMessageText("Meiryo");
         spec.size = kDebugFontSize;
         spec.thickness = 5;
         spec.type = kit::kFontAntiAliased;
-        state.handle = kit::Fonts().CreateFont(spec);
+        state.Handle = kit::Fonts().CreateFont(spec);
     }
-    return state.handle;
+    return state.Handle;
 }
 
 }  // namespace
