@@ -35,7 +35,7 @@ constexpr size_t kUnshownErrorsKept = 3;
 // Errors reported while the error screen stays quiet (during the start-up, a re-initialisation
 // or a reset), each as its lines joined by CR LF, newest last.
 struct UnshownErrors {
-    std::vector<std::string> texts;
+    std::vector<std::string> Texts;
 };
 
 struct ErrorCount {
@@ -43,7 +43,7 @@ struct ErrorCount {
 };
 
 std::vector<std::string>& KeptErrors() {
-    return Game().Part<UnshownErrors>().texts;
+    return Game().Part<UnshownErrors>().Texts;
 }
 
 void KeepUnshownError(const std::string& l1, const std::string& l2, const std::string& l3) {
