@@ -39,7 +39,7 @@ struct UnshownErrors {
 };
 
 struct ErrorCount {
-    uint64_t reported = 0;
+    uint64_t Reported = 0;
 };
 
 std::vector<std::string>& KeptErrors() {
@@ -102,7 +102,7 @@ size_t ErrorLineSplitPoint(const std::string& line) {
 }
 
 uint64_t ReportedErrorCount() {
-    return Game().Part<ErrorCount>().reported;
+    return Game().Part<ErrorCount>().Reported;
 }
 
 ErrorBoxReport& ErrorBox() {
@@ -138,7 +138,7 @@ ErrorWaitEnd WaitForErrorConfirmation() {
 
 void ShowErrorScreen(bool flush, std::string line1, std::string line2, std::string line3) {
     GameState& game = Game();
-    ++game.Part<ErrorCount>().reported;
+    ++game.Part<ErrorCount>().Reported;
     if (game.control.ResetFlag != 0 || game.control.RunState <= 0) {
         KeepUnshownError(line1, line2, line3);
         return;
