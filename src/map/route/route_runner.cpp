@@ -35,9 +35,9 @@ bool IsPartyMember(const Game_Character& c) {
 // Whether the one-time follower-speed report was shown in this run.
 bool& FollowerSpeedReported() {
     struct Flag {
-        bool shown = false;
+        bool Shown = false;
     };
-    return Game().Part<Flag>().shown;
+    return Game().Part<Flag>().Shown;
 }
 
 void ShowRouteError(const char* message) {
