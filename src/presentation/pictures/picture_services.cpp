@@ -38,8 +38,8 @@ std::string Upper(std::string text) {
 // game; they are owned here, so that a SystemState replaced by a fresh one (a load) does not
 // leave them behind: what the record no longer names is given up at the next capture.
 struct KeptCaptures {
-    std::array<kit::OwnedImage, 2> copies;
-    std::array<kit::OwnedImage, 2> shown;
+    std::array<kit::OwnedImage, 2> Copies;
+    std::array<kit::OwnedImage, 2> Shown;
 };
 
 KeptCaptures& Kept() {
@@ -56,8 +56,8 @@ void Capture(size_t slot, int32_t& shown_field) {
     kit::Graphics& gfx = kit::Gfx();
     const RuntimeGlobals& g = Game().globals;
     int32_t& copy_field = Game().state.ScreenshotSizes[slot];
-    kit::OwnedImage& copy = Kept().copies[slot];
-    kit::OwnedImage& shown = Kept().shown[slot];
+    kit::OwnedImage& copy = Kept().Copies[slot];
+    kit::OwnedImage& shown = Kept().Shown[slot];
     ForgetUnnamed(copy, copy_field);
     ForgetUnnamed(shown, shown_field);
     if (!copy.has_image() || !gfx.GetImageSize(copy.get(), nullptr, nullptr))
@@ -74,8 +74,8 @@ void Capture(size_t slot, int32_t& shown_field) {
 // views of it keep its pixels until they take the new one (CutPictureCells).
 void Remake(size_t slot, int32_t& shown_field) {
     kit::Graphics& gfx = kit::Gfx();
-    kit::OwnedImage& copy = Kept().copies[slot];
-    kit::OwnedImage& shown = Kept().shown[slot];
+    kit::OwnedImage& copy = Kept().Copies[slot];
+    kit::OwnedImage& shown = Kept().Shown[slot];
     ForgetUnnamed(copy, Game().state.ScreenshotSizes[slot]);
     ForgetUnnamed(shown, shown_field);
     int w = 0, h = 0;
