@@ -14,13 +14,13 @@ namespace {
 constexpr uint32_t kFirstComparedSeedCheck = 10;
 
 struct LiveRecorder {
-    InputRecorder recorder;
+    InputRecorder Recorder;
 };
 
 }  // namespace
 
 InputRecorder& LiveInputRecorder() {
-    return Game().Part<LiveRecorder>().recorder;
+    return Game().Part<LiveRecorder>().Recorder;
 }
 
 InputRecorder::InputRecorder() {
