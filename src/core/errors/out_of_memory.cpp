@@ -9,7 +9,7 @@
 namespace {
 
 struct OutOfMemoryMark {
-    bool ran_out = false;
+    bool RanOut = false;
 };
 
 }  // namespace
@@ -26,7 +26,7 @@ void ResetPendingSaves() {
 
 void EndGameOutOfMemory() {
     GameState& game = Game();
-    game.Part<OutOfMemoryMark>().ran_out = true;
+    game.Part<OutOfMemoryMark>().RanOut = true;
     ShowErrorScreen(true, LookupMessageText("メモリが不足したため、ゲームを続けられません"),
                     FormatProcessingLocation(), "");
     ShowUnshownErrors();
@@ -37,5 +37,5 @@ void EndGameOutOfMemory() {
 }
 
 bool GameRanOutOfMemory() {
-    return Game().Part<OutOfMemoryMark>().ran_out;
+    return Game().Part<OutOfMemoryMark>().RanOut;
 }
