@@ -95,7 +95,7 @@ std::vector<int32_t> CutOwnCells(int32_t image, int32_t across, int32_t down, in
 }
 
 struct PictureOwnedImages {
-    std::unordered_map<int32_t, kit::OwnedImage> images;
+    std::unordered_map<int32_t, kit::OwnedImage> Images;
 };
 
 PictureOwnedImages& OwnedImages() {
@@ -230,13 +230,13 @@ bool LoadPictureImageUncached(Picture& p, int32_t across, int32_t down, const st
 }
 
 void KeepPictureImage(int32_t handle) {
-    if (handle >= 0) OwnedImages().images[handle].Reset(handle);
+    if (handle >= 0) OwnedImages().Images[handle].Reset(handle);
 }
 
 void DropPictureImage(int32_t handle) {
-    OwnedImages().images.erase(handle);
+    OwnedImages().Images.erase(handle);
 }
 
 void DropAllPictureImages() {
-    OwnedImages().images.clear();
+    OwnedImages().Images.clear();
 }
