@@ -21,7 +21,7 @@ void RowGeometry(const MapDrawSettings& s, int32_t* row_height, int32_t* rows_pe
 }
 
 struct SceneHolder {
-    std::unique_ptr<MapScene> scene;
+    std::unique_ptr<MapScene> Scene;
 };
 
 }  // namespace
@@ -270,13 +270,13 @@ SceneHolder& Holder() {
 }  // namespace
 
 MapScene* CurrentMapScene() {
-    return Holder().scene.get();
+    return Holder().Scene.get();
 }
 
 void CreateMapScene() {
-    Holder().scene = std::make_unique<MapScene>();
+    Holder().Scene = std::make_unique<MapScene>();
 }
 
 void DestroyMapScene() {
-    Holder().scene.reset();
+    Holder().Scene.reset();
 }
