@@ -37,20 +37,20 @@ constexpr int64_t kMiB = 1024 * 1024;
 
 // What the command remembers for the whole run: the position error of test play is shown once.
 struct VariablePlusRecord {
-    bool position_error_shown = false;
+    bool PositionErrorShown = false;
 };
 
 // The map limits in the units of the position: the largest valid x and y.
 void ReportPositionOutsideMap(int32_t x, int32_t y, bool half_tiles) {
     GameState& game = Game();
     VariablePlusRecord& record = game.Part<VariablePlusRecord>();
-    if (game.globals.TestPlayFlag != 1 || record.position_error_shown) return;
+    if (game.globals.TestPlayFlag != 1 || record.PositionErrorShown) return;
     if (game.globals.DataVersion <= 229 || (game.globals.TestOptionFlags & 1) != 0) return;
     const int32_t unit = half_tiles ? 2 : 1;
     const int32_t last_x = MapGameFact(15) * unit - 1;
     const int32_t last_y = MapGameFact(16) * unit - 1;
     if (x >= 0 && y >= 0 && x <= last_x && y <= last_y) return;
-    record.position_error_shown = true;
+    record.PositionErrorShown = true;
     ShowErrorScreen(true,
                     LookupMessageText("【変数操作+】ﾃｽﾄﾌﾟﾚｲ専用ｴﾗｰ：指定した「位置」は画面外です "
                                       "(動作は可、このｴﾗｰは1度だけ表示されます)"),
