@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <string_view>
 
 #include "core/errors/error_box.h"
@@ -123,26 +122,10 @@ void ResetAllHookTables() {
 }
 
 WiringReport CheckWiring() {
-    std::set<std::string> waiting;
-    for (const WaitingHook& hook : WaitingHooks()) waiting.insert(hook.name);
-    WiringReport report;
-    std::set<std::string> known;
-    WalkAll([&](const std::string& name, bool at_default) {
-        known.insert(name);
-        const bool listed = waiting.count(name) != 0;
-        if (at_default && !listed) report.unexpected_defaults.push_back(name);
-        if (!at_default && listed) report.wired_while_waiting.push_back(name);
-    });
-    for (const std::string& name : waiting)
-        if (known.count(name) == 0) report.unknown_waiting.push_back(name);
-    return report;
+    return {HooksAtDefault()};
 }
 
 void PrintWiringReport(const WiringReport& report, std::FILE* out) {
-    for (const std::string& name : report.unexpected_defaults)
-        std::fprintf(out, "pelta: hook %s is not wired (and waits for nothing)\n", name.c_str());
-    for (const std::string& name : report.wired_while_waiting)
-        std::fprintf(out, "pelta: hook %s is wired but still on the waiting list\n", name.c_str());
-    for (const std::string& name : report.unknown_waiting)
-        std::fprintf(out, "pelta: the waiting list names %s, which is no hook\n", name.c_str());
+    for (const std::string& name : report.unwired)
+        std::fprintf(out, "pelta: hook %s is not wired\n", name.c_str());
 }

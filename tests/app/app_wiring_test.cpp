@@ -1,17 +1,6 @@
-// The player's wiring, made visible: after the same wiring that main() runs, every hook of every
-// hook table is either wired or on the waiting list of hooks that wait for a subsystem not built
-// yet (src/app/waiting_hooks.cpp).
-//
-// Taking a hook off the waiting list, when its subsystem is built:
-//   1. wire it in the player's wiring (src/runtime/wiring/runtime_wiring.cpp, or the wiring
-//   function of the
-//      subsystem that runtime_wiring calls);
-//   2. delete its line from src/app/waiting_hooks.cpp (one hook per line, grouped by the
-//      subsystem it waits for; a group that empties goes too).
-// WiringTest.EveryHookIsWiredOrWaits fails for a hook that is wired but still listed, and for
-// one that is neither wired nor listed, naming each.
-// A hook that stays a deliberate no-op is not left at its default: it is wired to a named
-// function that says why it does nothing.
+// The player's wiring, made visible: after the same wiring that main() runs, every named report
+// upward is wired. A report that stays a deliberate no-op is not left at its default: it is wired
+// to a named function that says why it does nothing.
 
 #include <gtest/gtest.h>
 
@@ -48,34 +37,11 @@ class WiringTest : public ::testing::Test {
     void TearDown() override { ResetAllHookTables(); }
 };
 
-TEST_F(WiringTest, EveryHookIsWiredOrWaits) {
+TEST_F(WiringTest, EveryReportIsWired) {
     const WiringReport report = CheckWiring();
-    EXPECT_TRUE(report.unexpected_defaults.empty())
-        << "hooks left at their default that wait for nothing (wire them, or list them in "
-           "src/app/waiting_hooks.cpp under the subsystem they wait for):\n"
-        << Lines(report.unexpected_defaults);
-    EXPECT_TRUE(report.wired_while_waiting.empty())
-        << "hooks wired but still on the waiting list (delete their lines):\n"
-        << Lines(report.wired_while_waiting);
-    EXPECT_TRUE(report.unknown_waiting.empty()) << "names on the waiting list that are no hook:\n"
-                                                << Lines(report.unknown_waiting);
-}
-
-// The list holds each hook once, and only for the subsystems that are not built yet.
-TEST_F(WiringTest, WaitingListNamesEachHookOnceUnderAnUnbuiltSubsystem) {
-    const std::set<std::string> unbuilt = {"pictures",
-                                           "effects",
-                                           "sound",
-                                           "saves",
-                                           "downloads",
-                                           "debug window",
-                                           "string and key input",
-                                           "being mended"};
-    std::set<std::string> seen;
-    for (const WaitingHook& hook : WaitingHooks()) {
-        EXPECT_TRUE(seen.insert(hook.name).second) << hook.name << " is listed twice";
-        EXPECT_TRUE(unbuilt.count(hook.subsystem)) << hook.name << " waits for " << hook.subsystem;
-    }
+    EXPECT_TRUE(report.unwired.empty())
+        << "reports left at their default (wire them in runtime/wiring/runtime_wiring.cpp):\n"
+        << Lines(report.unwired);
 }
 
 // Every table is walked, and every name is unique (a table prefix keeps the entries of two tables
@@ -135,9 +101,7 @@ TEST_F(WiringTest, CensusKeepsTheWiring) {
 // A report names each finding on a line of its own.
 TEST(WiringReportTest, PrintsOneLinePerFinding) {
     WiringReport report;
-    report.unexpected_defaults = {"Hooks.A", "Hooks.B"};
-    report.wired_while_waiting = {"Links.C"};
-    report.unknown_waiting = {"Nowhere.D"};
+    report.unwired = {"ErrorBox.Draw", "PendingSaves.Write"};
     char* text = nullptr;
     size_t size = 0;
     std::FILE* out = open_memstream(&text, &size);
@@ -145,11 +109,17 @@ TEST(WiringReportTest, PrintsOneLinePerFinding) {
     std::fclose(out);
     const std::string printed(text, size);
     std::free(text);
-    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 4);
-    for (const char* name : {"Hooks.A", "Hooks.B", "Links.C", "Nowhere.D"})
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2);
+    for (const char* name : {"ErrorBox.Draw", "PendingSaves.Write"})
         EXPECT_NE(printed.find(name), std::string::npos) << name;
     EXPECT_FALSE(report.Clean());
     EXPECT_TRUE(WiringReport{}.Clean());
+}
+
+// A report the wiring forgets is named.
+TEST_F(WiringTest, AForgottenReportIsNamed) {
+    ResetPendingSaves();
+    EXPECT_EQ(CheckWiring().unwired, std::vector<std::string>{"PendingSaves.Write"});
 }
 
 }  // namespace
