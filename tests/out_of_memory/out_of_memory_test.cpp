@@ -12,7 +12,7 @@
 #include <new>
 #include <string>
 
-#include "interpreter_script_support.h"
+#include "interpreter/interpreter_script_support.h"
 #include "messages/message_dictionary.h"
 #include "runtime/startup/run_game.h"
 #include "save/save_test_game.h"
