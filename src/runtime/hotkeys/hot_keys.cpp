@@ -22,7 +22,7 @@
 #include "presentation/testplay/variable_viewer.h"
 #include "runtime/hotkeys/notice_text.h"
 #include "runtime/hotkeys/screenshot.h"
-#include "runtime/wiring/input_wiring.h"
+#include "runtime/hotkeys/reload_game_data.h"
 
 namespace {
 

@@ -1,26 +1,12 @@
-#include "runtime/wiring/input_wiring.h"
-
-#include <algorithm>
-#include <utility>
+#include "runtime/hotkeys/reload_game_data.h"
 
 #include "core/game_state.h"
-#include "core/imagecache/graph_cache.h"
-#include "core/imagecache/image_cache.h"
-#include "core/input/input_state.h"
 #include "data/database/database.h"
 #include "data/database/database_file.h"
 #include "data/tileset/tileset.h"
-#include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/precompiler/common_event_accelerator.h"
-#include "interpreter/text/message_text.h"
-#include "kit/text/fonts.h"
 #include "map/current_map/game_current_map.h"
-#include "presentation/fonts/font_cache.h"
-#include "presentation/pictures/picture.h"
-#include "presentation/pictures/picture_range.h"
-#include "presentation/services/presentation_services.h"
-#include "save/services/save_services.h"
 #include "sound/manager/sound_manager.h"
 
 // The test-play reload: the map, tile sets, databases (but the variable database) and common
