@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DeserialiseState(snapshot, stream);
     CheckSaveTrailer(stream, opened);
     // Whatever was read must be usable.
-    snapshot.variables.ReadVariable(2'000'000);
-    snapshot.variables.ReadStringVariable(3'000'000);
-    snapshot.map.IsTilePassable(1, 1, 2, 1, false);
+    snapshot.Variables.ReadVariable(2'000'000);
+    snapshot.Variables.ReadStringVariable(3'000'000);
+    snapshot.Map.IsTilePassable(1, 1, 2, 1, false);
     return 0;
 }
