@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "common_writer.h"
-#include "core/datafile/error_report.h"
 #include "data/common/common_event.h"
 #include "data/database/database.h"
 #include "data/database/database_file.h"
@@ -118,8 +117,6 @@ size_t WriteLargeDatabases(const std::filesystem::path& folder, bool keyed) {
 }
 
 void BM_LoadAllDatabases(benchmark::State& state) {
-    ConnectErrorScreen(
-        {[](bool, std::string, std::string, std::string) {}, [] { return std::string(); }});
     kit::UseHeadlessBackend();
     BenchFolder dir;
     const bool keyed = state.range(0) != 0;

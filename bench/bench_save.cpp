@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 
-#include "core/datafile/error_report.h"
 #include "core/game_state.h"
 #include "core/stream/save_stream.h"
 #include "data/database/database.h"
@@ -79,8 +78,6 @@ size_t BuildVariableDatabase(const fs::path& data_folder, int rows = kRows) {
 // the bytes of the values it holds (numbers 4 bytes, texts their length).
 size_t BuildLargeState(const fs::path& folder, double scale = 1.0) {
     const auto scaled = [scale](int count) { return int(count * scale); };
-    ConnectErrorScreen(
-        {[](bool, std::string, std::string, std::string) {}, [] { return std::string(); }});
     kit::UseHeadlessBackend();
     Game().ResetAll();
     GameState& game = Game();
@@ -383,8 +380,6 @@ BENCHMARK(BM_ReadLargeVariableDbRows)->Unit(benchmark::kMillisecond);
 
 void BM_ReadOneVariableOfEachOf100Slots(benchmark::State& state) {
     BenchFolder dir;
-    ConnectErrorScreen(
-        {[](bool, std::string, std::string, std::string) {}, [] { return std::string(); }});
     kit::UseHeadlessBackend();
     Game().ResetAll();
     Game().globals.ProgramFolder = dir.path.string() + "/";

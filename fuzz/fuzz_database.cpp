@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/datafile/data_file.h"
-#include "core/datafile/error_report.h"
 #include "core/stream/data_stream.h"
 #include "core/stream/save_stream.h"
 #include "data/database/database.h"
@@ -72,8 +71,6 @@ void ParseCsv(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {
-        ConnectErrorScreen(
-            {[](bool, std::string, std::string, std::string) {}, [] { return std::string(); }});
         kit::UseHeadlessBackend();
         return true;
     }();

@@ -7,15 +7,12 @@
 #include <cstdio>
 #include <string>
 
-#include "core/datafile/error_report.h"
 #include "data/settings/game_settings.h"
 #include "kit/backend/headless_backend.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = "/tmp/fuzz_game_settings_" + std::to_string(getpid()) + ".dat";
     static bool quiet = [] {
-        ConnectErrorScreen(
-            {[](bool, std::string, std::string, std::string) {}, [] { return std::string(); }});
         kit::UseHeadlessBackend();
         return true;
     }();

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/datafile/error_report.h"
 #include "core/game_state.h"
 #include "core/stream/save_stream.h"
 #include "kit/backend/headless_backend.h"
@@ -17,8 +16,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {
-        ConnectErrorScreen(
-            {[](bool, std::string, std::string, std::string) {}, [] { return std::string(); }});
         kit::UseHeadlessBackend();
         return true;
     }();

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/datafile/data_file.h"
-#include "core/datafile/error_report.h"
 #include "core/random/ms_crt_random.h"
 #include "scramble_writer.h"
 #include "support/error_screen_recorder.h"

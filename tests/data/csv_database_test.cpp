@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/errors/processing_location.h"
 #include "data/database/database.h"
 #include "data/database/database_csv.h"
 #include "database_test_helpers.h"
@@ -132,7 +133,7 @@ TEST_F(CsvTest, MissingFileIsReportedAndGivesZero) {
     EXPECT_EQ(ImportDbCsv(db, DataFolder() + "none.csv", 0, 0, 1, true), 0);
     ASSERT_EQ(errors_.reports.size(), 1u);
     EXPECT_NE(errors_.reports[0].line2.find("none.csv"), std::string::npos);
-    EXPECT_EQ(errors_.reports[0].line3, "LOCATION");
+    EXPECT_EQ(errors_.reports[0].line3, FormatProcessingLocation());
 }
 
 }  // namespace

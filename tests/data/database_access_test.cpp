@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/errors/processing_location.h"
 #include "data/database/database.h"
 #include "database_test_helpers.h"
 
@@ -118,7 +119,7 @@ TEST_F(DatabaseAccessTest, VariableDatabaseMissingFromASave) {
     EXPECT_TRUE(DbSetString(db, 0, 0, 0, "x"));
     ASSERT_EQ(errors_.reports.size(), 4u);
     EXPECT_TRUE(errors_.reports[0].flush);
-    EXPECT_EQ(errors_.reports[0].line3, "LOCATION");
+    EXPECT_EQ(errors_.reports[0].line3, FormatProcessingLocation());
     EXPECT_EQ(Databases().DbMissingReadFlag, 1);
     EXPECT_EQ(DbTypeCount(db), 0);
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/datafile/error_report.h"
 #include "database_writer.h"
 #include "kit/backend/headless_backend.h"
 #include "messages/message_dictionary.h"

@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/datafile/error_report.h"
+#include "core/errors/processing_location.h"
 #include "core/text/text_encoding.h"
 #include "event_test_support.h"
 #include "messages/message_dictionary.h"
+#include "support/error_screen_recorder.h"
 #include "tileset_writer.h"
 
 namespace {
@@ -170,23 +171,21 @@ TEST_F(TilesetTest, AFailedCheckValueIsFatal) {
 }
 
 TEST(ChipNumber, ConvertsTheThreeRanges) {
-    std::vector<std::string> shown;
-    ConnectErrorScreen({[&](bool, std::string line1, std::string line2, std::string line3) {
-                            shown.push_back(line1 + "|" + line2 + "|" + line3);
-                        },
-                        [] { return std::string("where"); }});
+    test_support::ErrorScreenRecorder errors;
     const std::pair<int32_t, int32_t> cases[] = {{0, 0},   {7, 7},    {8, 32},  {100, 124},
                                                  {-11, 8}, {-34, 31}, {-20, 17}};
     for (const auto& [chip, tile] : cases) EXPECT_EQ(ConvertChipNumber(chip), tile) << chip;
-    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(errors.reports.empty());
     EXPECT_EQ(ConvertChipNumber(-5), 0);
     EXPECT_EQ(ConvertChipNumber(-35), 0);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1],
-              LookupMessageText("チップ番号変換に失敗しました、開発者に連絡してください") + "|" +
-                  ReplaceAll(LookupMessageText("変換しようとしたチップ番号 [%d]"), "%d", "-35") +
-                  "|where");
-    ConnectErrorScreen({});
+    ASSERT_EQ(errors.reports.size(), 2u);
+    const auto& shown = errors.reports[1];
+    EXPECT_TRUE(shown.flush);
+    EXPECT_EQ(shown.line1,
+              LookupMessageText("チップ番号変換に失敗しました、開発者に連絡してください"));
+    EXPECT_EQ(shown.line2,
+              ReplaceAll(LookupMessageText("変換しようとしたチップ番号 [%d]"), "%d", "-35"));
+    EXPECT_EQ(shown.line3, FormatProcessingLocation());
 }
 
 }  // namespace

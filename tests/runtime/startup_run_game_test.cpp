@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/datafile/error_report.h"
+#include "core/errors/error_screen.h"
 #include "core/errors/runtime_log.h"
 #include "core/game_state.h"
 #include "data/common/common_event.h"
@@ -242,7 +242,7 @@ TEST(StartUp, FatalLoadsShowTheErrorTheStartKeptQuiet) {
         bool replaced = false;
         game.Backend().OnPresent([&](uint64_t count) {
             // A quiet error of a load that went on, reported while the loading screen fades in.
-            if (count == 1) ReportOnErrorScreen(false, "an earlier error", "", "");
+            if (count == 1) ShowErrorScreen(false, "an earlier error", "", "");
             if (c.damaged_after_first_read && !replaced && UserCell() == 1234) {
                 for (const char* ending : {".project", ".dat"}) {
                     const std::string name = std::string("Data/BasicData/CDataBase") + ending;
@@ -278,7 +278,7 @@ TEST(StartUp, FatalLoadsShowTheErrorTheStartKeptQuiet) {
 TEST(StartUp, AStartThatGoesOnShowsNoKeptErrors) {
     test_support::FrameDriver game(json::object());
     game.Backend().OnPresent([](uint64_t count) {
-        if (count == 1) ReportOnErrorScreen(true, "quiet", "", "");
+        if (count == 1) ShowErrorScreen(true, "quiet", "", "");
     });
     EXPECT_EQ(game.Run(3), 0);
     game.Backend().OnPresent(nullptr);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/errors/processing_location.h"
 #include "core/game_state.h"
 #include "data/database/database.h"
 #include "kit/audio/audio.h"
@@ -329,7 +330,7 @@ TEST_F(SoundManagerTest, LoadingErrorsAreReported) {
     EXPECT_NE(game_.errors.reports[0].line2.find("missing.wav"), std::string::npos);
     EXPECT_NE(game_.errors.reports[0].line2.find("1-3"), std::string::npos)
         << game_.errors.reports[0].line2;
-    EXPECT_EQ(game_.errors.reports[0].line3, "LOCATION");
+    EXPECT_EQ(game_.errors.reports[0].line3, FormatProcessingLocation());
     // A failed BGM keeps the one that plays.
     PlaySound(kSoundBgm, 0, 0, 0, -1);
     const int32_t a = manager().Bgm.Handle;

@@ -27,6 +27,7 @@ SoundTestGame::SoundTestGame(const std::vector<SoundEntry>& bgm, const std::vect
     kit::UseHeadlessBackend();
     kit::ResetAudio();
     Game().ResetAll();
+    errors.Arm();
     ResetDatabaseState();
     Database& db = SystemDB();
     db.TypeData = {DbTypeData{}, SoundList(bgm), SoundList(bgs), SoundList(se)};

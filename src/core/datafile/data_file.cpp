@@ -11,9 +11,9 @@
 #define PELTA_SCRAMBLE_AVX2 1
 #endif
 
-#include "core/datafile/error_report.h"
 #include "core/datafile/message_format.h"
 #include "core/datafile/scramble_constants.h"
+#include "core/errors/error_screen.h"
 #include "kit/files/host_files.h"
 #include "messages/message_dictionary.h"
 
@@ -394,5 +394,5 @@ void BreakDataFile(std::string_view file_name) {
         LookupMessageText("ファイル %s が改竄されたか、破損している可能性があります。\n"
                           "ファイル名を変更しました。"),
         {std::string(file_name)});
-    ReportOnErrorScreen(true, text, "", "");
+    ShowErrorScreen(true, text, "", "");
 }

@@ -1,7 +1,8 @@
 #include "data/database/database.h"
 
-#include "core/datafile/error_report.h"
 #include "core/datafile/message_format.h"
+#include "core/errors/error_screen.h"
+#include "core/errors/processing_location.h"
 #include "core/game_state.h"
 #include "messages/message_dictionary.h"
 
@@ -21,43 +22,43 @@ bool TypeExists(const Database& db, int32_t type) {
 // True (after reporting) when `db` is the variable database of a save that did not keep it.
 bool ReportMissingVariableDb(const Database& db) {
     if (db.Kind != kVariableDb || !db.TypeData.empty()) return false;
-    ReportOnErrorScreen(
+    ShowErrorScreen(
         true,
         LookupMessageText("【DBアクセスエラー】 対象のセーブデータ内に可変DBが存在しません！"),
         LookupMessageText("※Tips:「セーブデータへの書き込み」機能で無から作成したセーブデータには"
                           "可変DBが保存されません"),
-        CurrentProcessingLocation());
+        FormatProcessingLocation());
     Databases().DbMissingReadFlag = 1;
     return true;
 }
 
 void ReportMissingType(const Database& db, int32_t type) {
-    ReportOnErrorScreen(
+    ShowErrorScreen(
         false,
         FormatMessageText(
             LookupMessageText("【%s】エラー：存在しないタイプ番号 %d を読みに行っています"),
             {DbDisplayName(db), type}),
-        CurrentProcessingLocation(), "");
+        FormatProcessingLocation(), "");
     Databases().DbMissingReadFlag = 1;
 }
 
 void ReportMissingData(const Database& db, int32_t type, int32_t data) {
-    ReportOnErrorScreen(
+    ShowErrorScreen(
         false,
         FormatMessageText(
             LookupMessageText(
                 "【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています"),
             {DbDisplayName(db), type, data}),
-        CurrentProcessingLocation(), "");
+        FormatProcessingLocation(), "");
     Databases().DbMissingReadFlag = 1;
 }
 
 void ReportMissingItem(const Database& db, int32_t type, int32_t data, int32_t item) {
-    ReportOnErrorScreen(
+    ShowErrorScreen(
         false, LookupMessageText("エラー：存在しない内容番号を読みに行っています"),
         FormatMessageText(LookupMessageText("【%s】タイプ %d データ番号%d 項目%d(Max%d種)"),
                           {DbDisplayName(db), type, data, item, DbItemCount(db, type)}),
-        CurrentProcessingLocation());
+        FormatProcessingLocation());
     Databases().DbMissingReadFlag = 1;
 }
 

@@ -5,10 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/datafile/error_report.h"
 #include "core/datafile/file_bytes.h"
 #include "core/datafile/message_format.h"
+#include "core/errors/error_screen.h"
 #include "core/errors/first_error_stop.h"
+#include "core/errors/processing_location.h"
 #include "core/text/text_encoding.h"
 #include "kit/files/host_files.h"
 #include "messages/message_dictionary.h"
@@ -265,22 +266,22 @@ int32_t ImportDbCsv(Database& db, std::string_view path, int32_t type, int32_t f
                     bool store) {
     std::optional<std::vector<uint8_t>> bytes = ReadDataFileBytes(path);
     if (!bytes) {
-        ReportOnErrorScreen(
+        ShowErrorScreen(
             false, LookupMessageText("読み込みエラー"),
             FormatMessageText(LookupMessageText("データファイル %s がありません"), {path}),
-            CurrentProcessingLocation());
+            FormatProcessingLocation());
         return 0;
     }
     const std::string text(bytes->begin(), bytes->end());
     bool ended_in_quotes = false;
     const int32_t records = ParseDbCsv(db, text, type, first, count, store, &ended_in_quotes);
     if (store && ended_in_quotes) {
-        ReportOnErrorScreen(
+        ShowErrorScreen(
             false,
             FormatMessageText(LookupMessageText("CSV読込：ファイル %s の最後のデータは「\"」が閉じ"
                                                 "ていないため、読み込みませんでした"),
                               {path}),
-            CurrentProcessingLocation(), "");
+            FormatProcessingLocation(), "");
     }
     return records;
 }

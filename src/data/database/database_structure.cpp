@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "core/datafile/error_report.h"
 #include "core/datafile/message_format.h"
+#include "core/errors/error_screen.h"
+#include "core/errors/processing_location.h"
 #include "data/database/database.h"
 #include "messages/message_dictionary.h"
 
@@ -152,12 +153,12 @@ std::string DbDataName(const Database& db, int32_t type, int32_t data, int depth
 void SetDbDataCount(Database& db, int32_t type, int32_t count) {
     if (type < 0 || type >= DbTypeCount(db)) {
         if (type >= 0) {
-            ReportOnErrorScreen(
+            ShowErrorScreen(
                 false,
                 FormatMessageText(LookupMessageText("このDBにタイプ%dは存在しません、"
                                                     "対象DBを間違えていないかご確認下さい"),
                                   {type}),
-                CurrentProcessingLocation(), "");
+                FormatProcessingLocation(), "");
         }
         return;
     }
@@ -216,19 +217,19 @@ void ResetVariableDbRow(int32_t type, int32_t data) {
         return;
     }
     if (type >= DbTypeCount(db)) {
-        ReportOnErrorScreen(
+        ShowErrorScreen(
             false,
             FormatMessageText(
                 LookupMessageText("DB初期化:初期化しようとしたタイプ番号%dがありません"), {type}),
-            CurrentProcessingLocation(), "");
+            FormatProcessingLocation(), "");
     }
     if (data < 0) {
-        ReportOnErrorScreen(
+        ShowErrorScreen(
             false,
             FormatMessageText(
                 LookupMessageText("DB初期化:初期化しようとしたデータ番号 %d はマイナスです"),
                 {data}),
-            CurrentProcessingLocation(), "");
+            FormatProcessingLocation(), "");
     }
 }
 

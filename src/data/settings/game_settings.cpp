@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "core/datafile/data_file.h"
-#include "core/datafile/error_report.h"
 #include "core/datafile/file_bytes.h"
 #include "core/datafile/message_format.h"
+#include "core/errors/error_screen.h"
 #include "core/errors/message_box.h"
 #include "core/game_state.h"
 #include "core/stream/data_stream.h"
@@ -203,10 +203,10 @@ bool LoadGameSettings(GameSettingsRecord& settings, std::string_view path, bool 
                             (stream.buffer[static_cast<size_t>(version_offset)] == 0xC2 ||
                              stream.buffer[static_cast<size_t>(version_offset)] == 0xC3);
     if (!version_ok) {
-        ReportOnErrorScreen(false,
-                            LookupMessageText("基本情報データ Game.dat が破損しているか、"
-                                              "この実行ファイルが古くて読み込めません"),
-                            "", "");
+        ShowErrorScreen(false,
+                        LookupMessageText("基本情報データ Game.dat が破損しているか、"
+                                          "この実行ファイルが古くて読み込めません"),
+                        "", "");
         return false;
     }
 

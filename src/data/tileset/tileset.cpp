@@ -1,7 +1,8 @@
 #include "data/tileset/tileset.h"
 
-#include "core/datafile/error_report.h"
 #include "core/datafile/message_format.h"
+#include "core/errors/error_screen.h"
+#include "core/errors/processing_location.h"
 #include "messages/message_dictionary.h"
 
 Tileset::Tileset() : Tags(kTilesetImageCount), Flags(kTilesetImageCount, 0) {
@@ -18,9 +19,9 @@ int32_t ConvertChipNumber(int32_t chip) {
     if (chip >= 0 && chip <= 7) return chip;
     if (chip >= 8) return int32_t(int64_t(chip) + 24);
     if (chip >= -34 && chip <= -11) return -3 - chip;
-    ReportOnErrorScreen(
-        true, LookupMessageText("チップ番号変換に失敗しました、開発者に連絡してください"),
-        FormatMessageText(LookupMessageText("変換しようとしたチップ番号 [%d]"), {chip}),
-        CurrentProcessingLocation());
+    ShowErrorScreen(true,
+                    LookupMessageText("チップ番号変換に失敗しました、開発者に連絡してください"),
+                    FormatMessageText(LookupMessageText("変換しようとしたチップ番号 [%d]"), {chip}),
+                    FormatProcessingLocation());
     return 0;
 }

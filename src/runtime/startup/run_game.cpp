@@ -9,13 +9,11 @@
 
 #include "core/config/command_line.h"
 #include "core/config/game_ini.h"
-#include "core/datafile/error_report.h"
 #include "core/datafile/message_format.h"
 #include "core/errors/error_log.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/message_box.h"
 #include "core/errors/out_of_memory.h"
-#include "core/errors/processing_location.h"
 #include "core/errors/runtime_log.h"
 #include "core/files/file_utils.h"
 #include "core/frame/frame_clock.h"
@@ -360,7 +358,6 @@ int StartUpBeforeKit(const std::vector<std::string>& arguments) {
 int RunGame(const std::vector<std::string>& arguments) {
     GameState& game = Game();
     RuntimeGlobals& g = game.globals;
-    ConnectErrorScreen(ErrorScreenRoute{ShowErrorScreen, FormatProcessingLocation});
 
     if (StartUpBeforeKit(arguments) != 0) {
         g.StartupFailed = true;

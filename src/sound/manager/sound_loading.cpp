@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "core/datafile/error_report.h"
+#include "core/errors/error_screen.h"
+#include "core/errors/processing_location.h"
 #include "core/game_state.h"
 #include "data/database/database.h"
 #include "kit/audio/audio.h"
@@ -85,17 +86,17 @@ bool LoadSoundByNumber(int kind, int number) {
                          : FormatSoundMessage("ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません",
                                               {kind + 1, number, path});
         ShowSoundError(LookupMessageText("音声ファイル読み込みエラー"), message,
-                       CurrentProcessingLocation());
+                       FormatProcessingLocation());
         return false;
     }
     if (kind == kSoundBgs && ContainsMidi(file)) {
         ShowSoundError(LookupMessageText("音声ファイル読み込みエラー  BGSにMIDIが設定されています"),
-                       file, CurrentProcessingLocation());
+                       file, FormatProcessingLocation());
         return false;
     }
     if (kind == kSoundSe && ContainsMidi(file)) {
         ShowSoundError(LookupMessageText("音声ファイル読み込みエラー　SEにMIDIが設定されています"),
-                       file, CurrentProcessingLocation());
+                       file, FormatProcessingLocation());
         return false;
     }
     const int32_t handle = CreateHandle(kind, *image);
@@ -145,7 +146,7 @@ void LoadSoundByName(int kind, int slot, const std::string& name) {
         ShowSoundError(
             LookupMessageText("音声ファイル読み込みエラー　強制終了の可能性があります"),
             FormatSoundMessage("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」は画像ファイルの可能性があります", {path}),
-            CurrentProcessingLocation());
+            FormatProcessingLocation());
         break;
     }
     std::optional<std::vector<uint8_t>> image = ReadSoundFile(path);

@@ -1,6 +1,6 @@
 #include "sound/manager/sound_messages.h"
 
-#include "core/datafile/error_report.h"
+#include "core/errors/error_screen.h"
 #include "messages/message_dictionary.h"
 
 std::string FormatSoundMessage(const char* japanese, const std::vector<MessageArg>& args) {
@@ -23,5 +23,5 @@ std::string FormatSoundMessage(const char* japanese, const std::vector<MessageAr
 }
 
 void ShowSoundError(const std::string& title, const std::string& line2, const std::string& line3) {
-    ReportOnErrorScreen(true, title, line2, line3);
+    ShowErrorScreen(true, title, line2, line3);
 }
