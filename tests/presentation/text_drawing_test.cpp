@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "kit/gfx/image_codec.h"
+#include "support/error_screen_recorder.h"
 #include "support/golden_image.h"
 #include "support/temp_dir.h"
 #include "text_fixture.h"
@@ -269,12 +270,13 @@ TEST_F(TextImageTest, ScaledAndNearestImages) {
 }
 
 TEST_F(TextImageTest, AMissingImageIsReportedOnceAndSkipped) {
-    int loads = 0;
-    std::vector<std::string> names;
-    TextImages().Load = [&](const std::string& name) {
-        ++loads;
-        names.push_back(name);
-        return int32_t{-1};
+    // The data folder holds cells.png alone: the two names below are loaded from it and found
+    // missing, and every such load is reported on the error screen with the name it tried.
+    test_support::ErrorScreenRecorder errors;
+    const auto names = [&] {
+        std::vector<std::string> tried;
+        for (const auto& report : errors.reports) tried.push_back(report.line2);
+        return tried;
     };
     TextRenderer r;
     r.InstantReveal = true;
@@ -283,12 +285,12 @@ TEST_F(TextImageTest, AMissingImageIsReportedOnceAndSkipped) {
     for (int frame = 0; frame < 5; ++frame) DrawText(r, true);
     EXPECT_EQ(r.PenX, 20);  // the images take no room
     EXPECT_EQ(r.FailedImages.size(), 2u);
-    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(errors.reports.size(), 2u);
     // A name shorter than its tag is loaded under its whole text.
-    EXPECT_EQ(names, (std::vector<std::string>{"nothing.png", "<CUT/X1>a.png"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"nothing.png", "<CUT/X1>a.png"}));
     r.PreparedText.clear();  // a restart tries again
     DrawText(r, true);
-    EXPECT_EQ(loads, 4);
+    EXPECT_EQ(errors.reports.size(), 4u);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include "kit/gfx/graphics.h"
 #include "kit/text/fonts.h"
 #include "presentation/fonts/font_cache.h"
-#include "presentation/text/text_images.h"
 #include "presentation/text/text_renderer.h"
 
 namespace text_test {
@@ -63,7 +62,6 @@ class TextFixture : public ::testing::Test {
         kit::ResetGfx(640, 480);
         ClearFontCache();
         ReleaseGraphCache();
-        ResetTextImageLoader();
         Game().ResetAll();
         ResetGameSettings(GameSettings(), 300);
         GameSettingsRecord& settings = GameSettings();

@@ -4,34 +4,13 @@
 #include "core/imagecache/graph_cache.h"
 #include "kit/files/file_layer.h"
 
-namespace {
-
-TextImageLoader DefaultLoader() {
-    TextImageLoader loader;
-    loader.Load = [](const std::string& name) -> int32_t {
-        if (name.empty()) return kTextImageMissing;
-        // A missing file is the text's own error (with the text's origin); only a file that
-        // exists goes to the cache, whose loader reports what else can go wrong.
-        if (FindGraph(name) == -1 && !kit::FileExists(Game().globals.DataFolderPath + name))
-            return kTextImageMissing;
-        if (!LoadDividedGraph(1, 1, 0, name)) return kTextImageReported;
-        const int32_t handle = GraphHandle(FindGraph(name), 1);
-        return handle > 0 ? handle : 0;
-    };
-    return loader;
-}
-
-TextImageLoader& LoaderSlot() {
-    static TextImageLoader loader = DefaultLoader();
-    return loader;
-}
-
-}  // namespace
-
-TextImageLoader& TextImages() {
-    return LoaderSlot();
-}
-
-void ResetTextImageLoader() {
-    LoaderSlot() = DefaultLoader();
+int32_t LoadTextImage(const std::string& name) {
+    if (name.empty()) return kTextImageMissing;
+    // A missing file is the text's own error (with the text's origin); only a file that exists
+    // goes to the cache, whose loader reports what else can go wrong.
+    if (FindGraph(name) == -1 && !kit::FileExists(Game().globals.DataFolderPath + name))
+        return kTextImageMissing;
+    if (!LoadDividedGraph(1, 1, 0, name)) return kTextImageReported;
+    const int32_t handle = GraphHandle(FindGraph(name), 1);
+    return handle > 0 ? handle : 0;
 }

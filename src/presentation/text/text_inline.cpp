@@ -303,7 +303,7 @@ void DrawInlineImage(DrawCall& c, int code) {
     if (raw.empty()) return;
     const ImageName name = ParseImageName(DecodeMessageText(raw));
     if (r.FailedImages.count(name.file)) return;
-    const int32_t handle = TextImages().Load(name.file);
+    const int32_t handle = LoadTextImage(name.file);
     if (handle < 0) {
         // Shown once per text: every frame walks the text again and would show it again.
         r.FailedImages.insert(name.file);
