@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kRate = HeadlessMixTest::kRate;
-
 using AudioLoadConversionTest = HeadlessMixTest;
 
 // The amplitude of `hz` in the left side of interleaved stereo over `count` frames from

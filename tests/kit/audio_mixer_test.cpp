@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kRate = HeadlessMixTest::kRate;
-
 using AudioMixerTest = HeadlessMixTest;
 
 TEST_F(AudioMixerTest, FullVolumePlaysTheFileSamplesExactly) {

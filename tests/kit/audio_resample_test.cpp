@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kRate = HeadlessMixTest::kRate;
-
 // Catmull-Rom in double, the reading the kernels must give.
 double ReferenceCubic(const std::vector<float>& lane, size_t frame, double t) {
     auto x = [&](ptrdiff_t i) { return double(lane[size_t(ptrdiff_t(frame) + i)]); };
