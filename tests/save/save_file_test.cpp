@@ -600,13 +600,22 @@ LiveDatabase LiveDatabaseNow() {
     return live;
 }
 
+// The save file opened and checked, its stream at the first section.
+struct OpenedSaveFile {
+    SaveStream stream;
+    OpenedSave opened;
+};
+OpenedSaveFile OpenToSections(const fs::path& file) {
+    OpenedSaveFile save;
+    EXPECT_EQ(OpenSaveFile(ReadBytes(file), save.stream, Game().settings.GameTitle, save.opened),
+              SaveHeaderCheck::Accepted);
+    return save;
+}
+
 // Every section of the file read into the running game, the variable database included, as a
 // load did before it took the rows its checked read had read.
 LiveDatabase ReadIntoTheGameAgain(const fs::path& file) {
-    SaveStream stream;
-    OpenedSave opened;
-    EXPECT_EQ(OpenSaveFile(ReadBytes(file), stream, Game().settings.GameTitle, opened),
-              SaveHeaderCheck::Accepted);
+    auto [stream, opened] = OpenToSections(file);
     EXPECT_TRUE(DeserialiseIntoLiveGame(stream));
     EXPECT_EQ(CheckSaveTrailer(stream, opened), SaveTrailerCheck::Accepted);
     return LiveDatabaseNow();
@@ -725,11 +734,8 @@ TEST(SaveFile, TablesReadOverAnUsedStoreAreNotTakenByTheGame) {
     PlayFrames(game, 1, [&](int) {
         ChangeLiveGame(2);
         ASSERT_TRUE(SaveToSlot(6, kDefaultSavePrefix));
-        SaveStream stream;
-        OpenedSave opened;
-        ASSERT_EQ(
-            OpenSaveFile(ReadBytes(SlotPath(game, 6)), stream, Game().settings.GameTitle, opened),
-            SaveHeaderCheck::Accepted);
+        SaveStream stream = OpenToSections(SlotPath(game, 6)).stream;
+        ASSERT_FALSE(::testing::Test::HasFailure());
         const size_t sections_start = stream.position;
         SaveSnapshot snapshot;
         snapshot.Variables.StringVariables.assign(kNormalVariables * 2, "held before");
@@ -755,11 +761,8 @@ TEST(SaveFile, AGameStoreLargerThanTheSlotReadsTakesTheSavedSets) {
     PlayFrames(game, 1, [&](int) {
         ChangeLiveGame(4);
         ASSERT_TRUE(SaveToSlot(6, kDefaultSavePrefix));
-        SaveStream stream;
-        OpenedSave opened;
-        ASSERT_EQ(
-            OpenSaveFile(ReadBytes(SlotPath(game, 6)), stream, Game().settings.GameTitle, opened),
-            SaveHeaderCheck::Accepted);
+        SaveStream stream = OpenToSections(SlotPath(game, 6)).stream;
+        ASSERT_FALSE(::testing::Test::HasFailure());
         const size_t sections_start = stream.position;
         SaveSnapshot snapshot;
         ASSERT_TRUE(DeserialiseState(snapshot, stream));
