@@ -29,7 +29,8 @@ void ReadDat(std::vector<uint8_t> bytes) {
         if (count < 0) return;
         stream.RequireItems(count, 8);
         db.TypeData.resize(static_cast<size_t>(count));
-        for (DbTypeData& type_data : db.TypeData) ReadDbTypeData(stream, type_data);
+        DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.buffer.size());
+        for (DbTypeData& type_data : db.TypeData) ReadDbTypeData(stream, type_data, empty_rows);
     } catch (const DataStreamError&) {
     }
 }
@@ -50,7 +51,8 @@ void ReadSaveRecords(const uint8_t* data, size_t size) {
     SaveStream stream;
     stream.BeginRead(std::vector<uint8_t>(data, data + size), 142, true);
     DbTypeData type_data;
-    while (ReadDbTypeData(stream, type_data)) {
+    DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.end);
+    while (ReadDbTypeData(stream, type_data, empty_rows)) {
         if (stream.position >= stream.end) break;
     }
 }

@@ -226,6 +226,69 @@ TEST_F(DatabaseLoadTest, OversizedCountsAreRefused) {
     EXPECT_EQ(Boxes().size(), 1u);
 }
 
+// Rows of types without items take no bytes: all types of one file together may have 1,000,000
+// of them plus one per byte of the file, so that a small file cannot hold the process at
+// hundreds of megabytes; one type past 100,000 still needs as many bytes left.
+TEST_F(DatabaseLoadTest, RowsWithoutCellsAreBoundedOverTheWholeFile) {
+    std::vector<int32_t> ten_full(10, 100000);
+    ten_full.push_back(0);
+    struct Case {
+        const char* what;
+        std::vector<int32_t> counts;
+        // When set, the last type gets as many rows more as the file has bytes, and this.
+        bool last_by_file_size;
+        int32_t beyond_file_size;
+        bool accepted;
+    } cases[] = {
+        {"100 types of 100,000 rows in 816 bytes", std::vector<int32_t>(100, 100000), false, 0,
+         false},
+        {"11 types of 100,000 rows", std::vector<int32_t>(11, 100000), false, 0, false},
+        {"1,000,000 rows and one per byte of the file", ten_full, true, 0, true},
+        {"one row more", ten_full, true, 1, false},
+        {"one type past 100,000 without the bytes", {100001}, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend_ = &kit::UseHeadlessBackend();
+        WriteDb(SmallDatabase());
+        // The file's size does not depend on the counts, so it is known before they are.
+        auto build = [](const std::vector<int32_t>& counts) {
+            std::vector<uint8_t> body = {0xC1};
+            auto put = [&](int32_t value) {
+                for (int i = 0; i < 4; ++i) body.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+            };
+            put(int32_t(counts.size()));
+            for (int32_t count : counts) {
+                put(0);  // no items
+                put(count);
+            }
+            body.push_back(0xC1);
+            return gamebuild::BuildDataFile(gamebuild::DatabaseHeader(), body,
+                                            gamebuild::ContainerOptions{});
+        };
+        std::vector<int32_t> counts = c.counts;
+        if (c.last_by_file_size)
+            counts.back() += int32_t(build(counts).size()) + c.beyond_file_size;
+        const auto file = build(counts);
+        if (counts.size() == 100) {
+            EXPECT_EQ(file.size(), 816u);
+        }
+        dir_.Write("BasicData/DataBase.dat", std::string(file.begin(), file.end()));
+        Database db(kUserDb);
+        const DataLoadStatus status = Load(db);
+        if (c.accepted) {
+            EXPECT_EQ(status, DataLoadStatus::Ok);
+            EXPECT_EQ(DbDataCount(db, int32_t(counts.size()) - 1), counts.back());
+            EXPECT_TRUE(Boxes().empty());
+        } else {
+            EXPECT_EQ(status, DataLoadStatus::Failed);
+            ASSERT_EQ(Boxes().size(), 1u);
+            EXPECT_EQ(Boxes()[0].caption, "MsgBox");
+            EXPECT_NE(Boxes()[0].text.find("BasicData/DataBase"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(DatabaseLoadTest, LoadAllDatabasesAddsSoundRowsAndRecordsTheVariableLists) {
     DatabaseFileSpec system;
     for (int t = 0; t < 4; ++t) {

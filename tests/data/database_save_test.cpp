@@ -90,6 +90,52 @@ TEST_F(VariableDbSaveTest, TruncatedSectionsOverrunAtEveryLength) {
     EXPECT_TRUE(stream.overrun);
 }
 
+// A save's section is held to the same bound as a database file: rows of types without items,
+// 1,000,000 over all types plus one per byte of the save.
+TEST_F(VariableDbSaveTest, RowsWithoutCellsAreBoundedOverTheWholeSection) {
+    InstallGame(TwoTypes());
+    // Each type record: marker, naming mode, no items, its rows (16 bytes).
+    auto section = [](const std::vector<int32_t>& row_counts) {
+        std::vector<uint8_t> bytes = {111};
+        auto put = [&](int32_t value) {
+            for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+        };
+        put(int32_t(row_counts.size()));
+        for (int32_t count : row_counts) {
+            put(-2);
+            put(0);
+            put(0);
+            put(count);
+        }
+        return bytes;
+    };
+    std::vector<int32_t> ten_full(10, 100000);
+    const int32_t section_size = 1 + 4 + 11 * 16;
+    struct Case {
+        std::vector<int32_t> row_counts;
+        bool accepted;
+    } cases[] = {
+        {std::vector<int32_t>(100, 100000), false},
+        {std::vector<int32_t>(11, 100000), false},
+        {ten_full, true},
+        {ten_full, false},
+    };
+    cases[2].row_counts.push_back(section_size);
+    cases[3].row_counts.push_back(section_size + 1);
+    for (const auto& c : cases) {
+        Database loaded(kVariableDb);
+        SaveStream stream;
+        stream.BeginRead(section(c.row_counts), 142, true);
+        const DataLoadStatus status = LoadVariableDb(loaded, stream, DataFolder());
+        EXPECT_EQ(status, c.accepted ? DataLoadStatus::Ok : DataLoadStatus::Failed)
+            << c.row_counts.size() << " " << c.row_counts.back();
+        EXPECT_EQ(stream.overrun, !c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(DbDataCount(loaded, 10), c.row_counts.back());
+        }
+    }
+}
+
 TEST_F(VariableDbSaveTest, OldSavesAreWidenedToTheCurrentItems) {
     // The save was written when type A had (int, text); the game now has (int, text, int, text).
     InstallGame(TwoTypes());

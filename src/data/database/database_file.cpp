@@ -46,6 +46,7 @@ struct DataSource {
         stream.RequireItems(count, item_size);
         return true;
     }
+    bool Refuse() { throw DataStreamError("more rows without cells than the file allows"); }
 };
 
 // Reads items from the bounded save stream.
@@ -83,11 +84,18 @@ struct SaveSource {
         }
         return true;
     }
+    bool Refuse() {
+        stream.overrun = true;
+        return false;
+    }
 };
 
-// Rows of a type with no cells take no bytes; their number is still bounded so that a damaged
-// count cannot ask for an unbounded allocation.
-constexpr int32_t kMaxEmptyRows = 100000;
+// Rows without cells that one type may hold without as many bytes left in the file: the numbers
+// of a variable set, sized by such a type, reach 100,000.
+constexpr int32_t kFreeEmptyRowsPerType = 100000;
+// Rows without cells that all types of a file may hold together, whatever its size: the ten
+// variable sets at their largest.
+constexpr uint64_t kFreeEmptyRows = 10 * uint64_t{kFreeEmptyRowsPerType};
 
 template <class Source>
 bool ReadRow(Source& source, DbRow& row, int32_t int_count, int32_t text_count) {
@@ -98,7 +106,7 @@ bool ReadRow(Source& source, DbRow& row, int32_t int_count, int32_t text_count) 
 }
 
 template <class Source>
-bool ReadTypeData(Source& source, DbTypeData& type_data) {
+bool ReadTypeData(Source& source, DbTypeData& type_data, DbEmptyRowBudget& empty_rows) {
     int32_t first = 0;
     if (!source.Int32(first)) return false;
     int32_t item_count = first;
@@ -117,8 +125,10 @@ bool ReadTypeData(Source& source, DbTypeData& type_data) {
     const DbCellCounts cells = CountDbCells(type_data.ItemCodes);
     const size_t row_size = static_cast<size_t>(cells.ints + cells.texts) * 4;
     if (row_size == 0) {
-        if (row_count > kMaxEmptyRows && !source.Count(row_count, 1)) return false;
+        if (row_count > kFreeEmptyRowsPerType && !source.Count(row_count, 1)) return false;
         if (!source.Count(row_count, 0)) return false;
+        if (static_cast<uint64_t>(row_count) > empty_rows.rows_left) return source.Refuse();
+        empty_rows.rows_left -= static_cast<uint64_t>(row_count);
     } else if (!source.Count(row_count, row_size)) {
         return false;
     }
@@ -176,14 +186,18 @@ void ShowDamagedDatabase(std::string_view base_name) {
 
 }  // namespace
 
-bool ReadDbTypeData(DataStream& stream, DbTypeData& type_data) {
-    DataSource source{stream};
-    return ReadTypeData(source, type_data);
+DbEmptyRowBudget EmptyRowBudgetForFile(size_t file_size) {
+    return DbEmptyRowBudget{kFreeEmptyRows + file_size};
 }
 
-bool ReadDbTypeData(SaveStream& stream, DbTypeData& type_data) {
+bool ReadDbTypeData(DataStream& stream, DbTypeData& type_data, DbEmptyRowBudget& empty_rows) {
+    DataSource source{stream};
+    return ReadTypeData(source, type_data, empty_rows);
+}
+
+bool ReadDbTypeData(SaveStream& stream, DbTypeData& type_data, DbEmptyRowBudget& empty_rows) {
     SaveSource source{stream};
-    return ReadTypeData(source, type_data);
+    return ReadTypeData(source, type_data, empty_rows);
 }
 
 bool ReadDbRow(DataStream& stream, DbRow& row, int32_t int_count, int32_t text_count) {
@@ -303,7 +317,8 @@ DataLoadStatus LoadDatabaseFrom(Database& db, std::string_view data_folder,
         if (type_count < 0) throw DataStreamError("negative type count");
         stream.RequireItems(type_count, 8);
         db.TypeData.resize(static_cast<size_t>(type_count));
-        for (DbTypeData& type_data : db.TypeData) ReadDbTypeData(stream, type_data);
+        DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.buffer.size());
+        for (DbTypeData& type_data : db.TypeData) ReadDbTypeData(stream, type_data, empty_rows);
         const uint8_t trailer = stream.ReadByte();
         if (!ValidVersion(trailer)) {
             ShowDamagedDatabase(base_name);

@@ -41,11 +41,20 @@ void SetVariableDbAsideForLoad();
 // Does nothing unless that LoadAllDatabases followed SetVariableDbAsideForLoad.
 void KeepVariableDbFileRows(Database& db);
 
+// What the rows without cells of one file (or one save's section) may still ask for. Such rows
+// take no bytes, so a count of them could ask for any amount of memory: all types of one file
+// together may have 1,000,000 of them plus one per byte of the file.
+struct DbEmptyRowBudget {
+    uint64_t rows_left = 0;
+};
+DbEmptyRowBudget EmptyRowBudgetForFile(size_t file_size);
+
 // The records. The DataStream forms throw DataStreamError when the file ends inside a record;
 // the SaveStream forms set the stream's overrun flag and return false. A count that the
-// remaining bytes cannot hold is refused the same way before anything is allocated.
-bool ReadDbTypeData(DataStream& stream, DbTypeData& type_data);
-bool ReadDbTypeData(SaveStream& stream, DbTypeData& type_data);
+// remaining bytes cannot hold, or rows without cells beyond `empty_rows`, are refused the same
+// way before anything is allocated; the rows read are taken from `empty_rows`.
+bool ReadDbTypeData(DataStream& stream, DbTypeData& type_data, DbEmptyRowBudget& empty_rows);
+bool ReadDbTypeData(SaveStream& stream, DbTypeData& type_data, DbEmptyRowBudget& empty_rows);
 bool ReadDbRow(DataStream& stream, DbRow& row, int32_t int_count, int32_t text_count);
 bool ReadDbRow(SaveStream& stream, DbRow& row, int32_t int_count, int32_t text_count);
 // The ".project" type record; the layout follows `db_file_version` (0xC0: ends after

@@ -132,12 +132,13 @@ DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view
         return DataLoadStatus::Failed;
     }
     db.TypeData.resize(static_cast<size_t>(type_count));
+    DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.end);
     for (DbTypeData& type_data : db.TypeData) {
         // Only a negative marker is ever read, so a marker still 0 afterwards shows a record that
         // carried none; the type keeps what it had.
         const int32_t marker = type_data.Marker;
         type_data.Marker = 0;
-        const bool read = ReadDbTypeData(stream, type_data);
+        const bool read = ReadDbTypeData(stream, type_data, empty_rows);
         if (type_data.Marker >= 0) {
             type_data.Marker = marker;
             found.every_record_complete = false;
