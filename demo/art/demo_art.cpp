@@ -1,7 +1,7 @@
-// Draws the demo game's images: the town tile set, the water autotile, the character sheets
-// and the window images (the choice frame, the cursors and the message box). Everything is
-// drawn here from simple shapes, so the demo carries no image made elsewhere; the build runs
-// this once per build tree.
+// Draws the demo game's images: the tile set (the town and the inside of the house), the water
+// autotile, the character sheets, the fire's sheet and the window images (the choice frame, the
+// cursors and the message box). Everything is drawn here from simple shapes, so the demo carries no
+// image made elsewhere; the build runs this once per build tree.
 //
 //   demo_art <data folder>      writes MapChip/, CharaChip/ and SystemFile/ images below it
 
@@ -39,7 +39,8 @@ void Textured(Canvas& c, int x0, int y0, Rgb base, int spread, int seed) {
 
 const Rgb kGrass{88, 164, 72}, kPath{196, 168, 112}, kWall{226, 214, 188}, kRoof{178, 64, 52},
     kWood{150, 98, 56}, kLeaf{48, 128, 56}, kFloor{186, 140, 92}, kStone{140, 140, 150},
-    kWater{64, 120, 200};
+    kWater{64, 120, 200}, kHearthStone{150, 136, 128}, kSoot{34, 26, 24}, kLinen{236, 232, 220},
+    kQuilt{70, 110, 170};
 
 // Chips in the order of the tile set's chip numbers (8 across).
 enum Chip {
@@ -59,8 +60,29 @@ enum Chip {
     kSignChip,
     kRoofEdgeChip,
     kRugChip,
+    kHearthStoneChip,
+    kHearthChip,
+    kBedHeadChip,
+    kBedFootChip,
+    kShelfChip,
+    kChairChip,
+    kPlantChip,
     kChipCount
 };
+
+// Rough stones in courses of two sizes, as the fireplace is built.
+void Stones(Canvas& c, int x, int y) {
+    c.Rect(x, y, kChip, kChip, Shade(kHearthStone, -50));
+    for (int row = 0; row < 4; ++row) {
+        const int offset = row % 2 ? 6 : 0;
+        for (int col = -offset; col < kChip; col += 12) {
+            const int left = std::max(col, 0), right = std::min(col + 11, kChip);
+            const int tint = Noise(col + 40, row, 9) % 30 - 15;
+            c.Rect(x + left, y + row * 8 + 1, right - left, 6, Shade(kHearthStone, tint));
+            c.Rect(x + left, y + row * 8 + 1, right - left, 1, Shade(kHearthStone, tint + 25));
+        }
+    }
+}
 
 void DrawChip(Canvas& c, int chip, int x, int y) {
     switch (chip) {
@@ -173,6 +195,73 @@ void DrawChip(Canvas& c, int chip, int x, int y) {
             c.Rect(x + 5, y, 2, kChip, {220, 190, 90});
             c.Rect(x + 25, y, 2, kChip, {220, 190, 90});
             break;
+        case kHearthStoneChip:
+            Stones(c, x, y);
+            break;
+        case kHearthChip:
+            // The opening of the fireplace under a wooden mantel: soot inside, a pair of logs
+            // on the hearth; the fire itself is an event drawn over it.
+            Stones(c, x, y);
+            c.Rect(x, y, kChip, 5, Shade(kWood, -20));
+            c.Rect(x, y + 4, kChip, 1, Shade(kWood, -60));
+            c.Rect(x + 4, y + 9, 24, 23, kSoot);
+            c.Disc(x + 16, y + 12, 12, kSoot);
+            c.Rect(x + 6, y + 26, 20, 4, Shade(kWood, -40));
+            c.Rect(x + 8, y + 23, 16, 4, Shade(kWood, -10));
+            c.Rect(x, y + 30, kChip, 2, Shade(kHearthStone, -20));
+            break;
+        case kBedHeadChip:
+            c.Rect(x, y, kChip, kChip, kFloor);
+            c.Rect(x + 2, y + 2, 28, 6, Shade(kWood, -20));
+            c.Rect(x + 3, y + 8, 26, 24, kLinen);
+            c.Rect(x + 6, y + 10, 20, 9, {250, 250, 246});
+            c.Rect(x + 6, y + 18, 20, 1, Shade(kLinen, -40));
+            c.Rect(x + 3, y + 24, 26, 8, kQuilt);
+            c.Rect(x + 3, y + 24, 26, 2, Shade(kQuilt, 40));
+            break;
+        case kBedFootChip:
+            c.Rect(x, y, kChip, kChip, kFloor);
+            c.Rect(x + 3, y, 26, 26, kQuilt);
+            for (int i = 0; i < 3; ++i) c.Rect(x + 3, y + 6 + i * 8, 26, 1, Shade(kQuilt, -30));
+            c.Rect(x + 2, y + 26, 28, 5, Shade(kWood, -20));
+            c.Rect(x + 2, y + 31, 28, 1, Shade(kWood, -60));
+            break;
+        case kShelfChip: {
+            const Rgb spines[] = {
+                {170, 50, 50}, {60, 90, 160}, {70, 130, 70}, {200, 170, 80}, {120, 70, 130}};
+            c.Rect(x, y, kChip, kChip, Shade(kWood, -35));
+            c.Rect(x + 2, y + 2, 28, 28, Shade(kWood, -70));
+            for (int shelf = 0; shelf < 3; ++shelf) {
+                const int base = y + 10 + shelf * 10;
+                c.Rect(x + 2, base, 28, 2, Shade(kWood, -25));
+                for (int book = 0, bx = x + 3; bx < x + 28; ++book) {
+                    const int w = 2 + Noise(book, shelf, 11) % 3;
+                    const int h = 5 + Noise(book, shelf, 12) % 3;
+                    c.Rect(bx, base - h, w, h, spines[(book + shelf * 2) % 5]);
+                    bx += w + (Noise(book, shelf, 13) % 4 == 0 ? 2 : 0);
+                }
+            }
+            break;
+        }
+        case kChairChip:
+            c.Rect(x, y, kChip, kChip, kFloor);
+            c.Rect(x + 8, y + 4, 16, 5, Shade(kWood, -10));
+            c.Rect(x + 8, y + 4, 3, 18, Shade(kWood, -20));
+            c.Rect(x + 21, y + 4, 3, 18, Shade(kWood, -20));
+            c.Rect(x + 7, y + 15, 18, 8, Shade(kWood, 15));
+            c.Rect(x + 8, y + 23, 3, 8, Shade(kWood, -40));
+            c.Rect(x + 21, y + 23, 3, 8, Shade(kWood, -40));
+            break;
+        case kPlantChip:
+            c.Rect(x, y, kChip, kChip, kFloor);
+            c.Disc(x + 16, y + 29, 9, {0, 0, 0}, 50);
+            c.Rect(x + 10, y + 20, 12, 10, {176, 92, 60});
+            c.Rect(x + 9, y + 19, 14, 3, {196, 112, 76});
+            c.Disc(x + 16, y + 12, 8, kLeaf);
+            c.Disc(x + 10, y + 15, 6, Shade(kLeaf, 20));
+            c.Disc(x + 22, y + 14, 6, Shade(kLeaf, -15));
+            c.Disc(x + 15, y + 7, 5, Shade(kLeaf, 30));
+            break;
         default:
             break;
     }
@@ -264,6 +353,46 @@ bool DrawCharacter(const std::filesystem::path& file, Rgb clothes, Rgb hair) {
     return c.Save(file);
 }
 
+// The fire in the fireplace, an event's sheet of 32-pixel cells: three flames (the patterns
+// the standing animation steps through), the same in every direction, each of three tongues
+// of discs with a yellow core and red tips that sway and flicker from one pattern to the next.
+bool DrawFire(const std::filesystem::path& file) {
+    constexpr int kCell = 32;
+    Canvas c(3 * kCell, 4 * kCell);
+    const Rgb red{220, 70, 30}, orange{250, 150, 40}, yellow{255, 226, 110};
+    struct Tongue {
+        double x, height, sway;
+    };
+    const Tongue tongues[3][3] = {
+        {{11, 13, -1.5}, {16, 18, 1.0}, {21, 12, 2.0}},
+        {{10, 11, 1.0}, {16, 15, -1.5}, {22, 14, 1.0}},
+        {{11, 15, 1.5}, {16, 20, -1.0}, {21, 10, -2.0}},
+    };
+    for (int dir = 0; dir < 4; ++dir) {
+        for (int pattern = 0; pattern < 3; ++pattern) {
+            const int x0 = pattern * kCell, base = dir * kCell + 26;
+            c.Disc(x0 + 16, base + 1, 9, orange, 70);  // the glow on the logs
+            for (const Tongue& t : tongues[pattern]) {
+                // The outside of the tongue first, red towards its tip; then its hot core.
+                for (int layer = 0; layer < 2; ++layer) {
+                    for (int step = 0; step <= 10; ++step) {
+                        const double f = step / 10.0;
+                        if (layer == 1 && f > 0.55) break;
+                        const double cx = x0 + t.x + t.sway * f * f;
+                        const double cy = base - t.height * f;
+                        const double radius = 4.5 * (1.0 - f) + 0.8;
+                        if (layer == 0)
+                            c.Disc(cx, cy, radius, f > 0.6 ? red : orange);
+                        else
+                            c.Disc(cx, cy, radius * 0.5, yellow);
+                    }
+                }
+            }
+        }
+    }
+    return c.Save(file);
+}
+
 // A nine-piece frame: a 3 x 3 grid of `piece`-pixel squares, corners, edges and a centre that
 // the windows stretch.
 void DrawNinePieces(Canvas& c, int y0, int piece, Rgb fill, int fill_alpha, Rgb border) {
@@ -347,6 +476,7 @@ int main(int argc, char** argv) {
         DrawCharacter(data / "CharaChip" / "villager_green.png", {60, 150, 70}, {40, 30, 30}) && ok;
     ok = DrawCharacter(data / "CharaChip" / "villager_blue.png", {80, 120, 220}, {160, 160, 170}) &&
          ok;
+    ok = DrawFire(data / "CharaChip" / "fire.png") && ok;
     ok = DrawWindowImages(data / "SystemFile") && ok;
     ok = DrawMessageBox(data / "SystemFile" / "message_box.png") && ok;
     ok = demo_art::DrawPictures(data / "Picture") && ok;

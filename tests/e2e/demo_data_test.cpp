@@ -118,7 +118,7 @@ TEST_F(DemoData, MapsHoldTheirLayersAndEvents) {
     };
     const Case cases[] = {
         {"MapData/Town.mps", 20, 15, {"Greeter", "Gardener", "Asker", "Door"}},
-        {"MapData/House.mps", 10, 9, {"Exit", "Reader"}},
+        {"MapData/House.mps", 20, 15, {"Exit", "Reader", "Fire"}},
         {"MapData/Title.mps", 20, 15, {"Title"}},
     };
     for (const Case& c : cases) {
@@ -163,6 +163,9 @@ TEST_F(DemoData, TilesetNamesItsImagesAndBlocksWallsAndWater) {
     EXPECT_EQ(town.Flags[32 + 3] & 0x0F, 0x0F);  // wall chip
     EXPECT_EQ(town.Flags[32 + 0], 0);            // grass chip
     EXPECT_EQ(town.Flags[32 + 7], 0x10);         // tree top, above characters
+    // The house's furniture, from the fireplace's stones (chip 16) to the plants (chip 22).
+    ASSERT_GE(town.Flags.size(), 32u + 23u);
+    for (int chip = 16; chip <= 22; ++chip) EXPECT_EQ(town.Flags[32 + chip] & 0x0F, 0x0F) << chip;
 }
 
 }  // namespace

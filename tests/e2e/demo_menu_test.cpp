@@ -166,10 +166,53 @@ TEST(DemoMenu, SlotsDescribeTheirSavesAndLoadFromTheMenuRestoresOne) {
     ASSERT_EQ(slot_texts.size(), 3u);
     EXPECT_NE(slot_texts[0].find("Slot 1   (empty)"), std::string::npos) << slot_texts[0];
     EXPECT_NE(slot_texts[1].find("Slot 2   (empty)"), std::string::npos) << slot_texts[1];
-    EXPECT_NE(slot_texts[2].find("Slot 3   Aria   talks 1"), std::string::npos) << slot_texts[2];
+    EXPECT_NE(slot_texts[2].find("Slot 3   Aria  ·  1 talk"), std::string::npos) << slot_texts[2];
     EXPECT_EQ(at_save.variables[kThunder - kFirstVariable], 0);
     EXPECT_EQ(after_load, at_save);
     EXPECT_TRUE(demo.Game().Errors().empty());
+}
+
+// The menu's head and a slot's row count the conversations in words, as a game says them: none
+// yet, one talk, or the number of talks.
+TEST(DemoMenu, TheMenuAndTheSlotsCountTheTalksInWords) {
+    struct Case {
+        int talks;
+        const char* said;
+    };
+    const Case cases[] = {{0, "no talks yet"}, {1, "1 talk"}, {2, "2 talks"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.talks);
+        DemoPlay demo;
+        std::string head, slot_row;
+        std::vector<Step> steps = Title();
+        if (c.talks > 0) steps = Join({steps, TalkToTheGreeter()});
+        for (int i = 1; i < c.talks; ++i)
+            steps = Join({steps, Press(kKeyEnter, "talk again"), ReadMessage("greeting again")});
+        ASSERT_TRUE(demo.Play(Join({
+            steps,
+            OpenMenu(),
+            {WaitUntil("head read",
+                       [&] {
+                           head = GetPictureText(LivePictures(), 25);
+                           return true;
+                       })},
+            PickRow(0, "save"),
+            PickRow(0, "slot 1"),
+            {WaitUntil("saved", [] { return ::Game().state.CurrentSaveNumber != 0; })},
+            OpenMenu(),
+            PickRow(0, "save"),
+            {WaitUntil("slots", [] { return MenuWaitsForKey() && PictureShown(kSlotWindow); }),
+             WaitUntil("slot read",
+                       [&] {
+                           slot_row = GetPictureText(LivePictures(), 31);
+                           return true;
+                       })},
+        })));
+        EXPECT_EQ(demo.Game().Variable(kTalks), c.talks);
+        EXPECT_NE(head.find("Aria  ·  " + std::string(c.said)), std::string::npos) << head;
+        EXPECT_NE(slot_row.find("Slot 1   Aria  ·  " + std::string(c.said)), std::string::npos)
+            << slot_row;
+    }
 }
 
 // Continue with no save on disk: the cancel sound and a note that says so, and the title stays.

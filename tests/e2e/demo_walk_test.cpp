@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/game_state.h"
 #include "data/database/database.h"
 #include "e2e/demo_game.h"
 #include "e2e/demo_play.h"
 #include "map/current_map/game_current_map.h"
 #include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_range.h"
+#include "presentation/windows/choice_window.h"
 
 namespace e2e {
 namespace {
@@ -23,18 +27,24 @@ std::vector<Step> ToTheAsker() {
 }
 
 // "New game" on the title leads into the town with the town's tune, the title's pictures gone
-// and the cancel key's menu armed.
+// and the cancel key's menu armed. The title tells a new player the keys, Escape's menu too:
+// nothing else in the game does.
 TEST(DemoWalk, TheTitleThenTheStartOfTheWalk) {
     DemoPlay demo;
     size_t pictures_on_title = 0;
+    std::string keys_hint;
     ASSERT_TRUE(demo.Play(Join({{WaitUntil("title", MenuWaitsForKey),
                                  WaitUntil("counted",
                                            [&] {
                                                pictures_on_title = LivePictures().Pictures.size();
+                                               keys_hint = GetPictureText(LivePictures(), 15);
                                                return true;
                                            })},
                                 Title()})));
-    EXPECT_EQ(pictures_on_title, 6u);  // background, logo, three rows, cursor
+    EXPECT_EQ(pictures_on_title, 7u);  // background, logo, three rows, the keys, cursor
+    EXPECT_NE(keys_hint.find("Arrow keys: walk"), std::string::npos) << keys_hint;
+    EXPECT_NE(keys_hint.find("Enter: talk, choose"), std::string::npos) << keys_hint;
+    EXPECT_NE(keys_hint.find("Esc: menu"), std::string::npos) << keys_hint;
     EXPECT_EQ(demo.Game().Variable(kTitleChoice), 0);
     EXPECT_EQ(demo.Game().Variable(kInPlay), 1);
     EXPECT_EQ(demo.Game().StringVariable(kPlayerName), "Aria");
@@ -87,11 +97,11 @@ TEST(DemoWalk, ThroughTheHouseDoorAndBackOut) {
         int bgm;
     };
     const Case cases[] = {
-        // Inside: the fire (BGS 0), the town's tune stopped.
-        {"inside", {WaitUntil("inside", PlayerStandsStill)}, {2, 4, 6, 8}, 1, 0, -1},
+        // Inside, on the runner above the door: the fire (BGS 0), the town's tune stopped.
+        {"inside", {WaitUntil("inside", PlayerStandsStill)}, {2, 9, 12, 8}, 1, 0, -1},
         // The exit puts the player on the path below the door, still facing down.
         {"out again",
-         {WalkTo(kKeyDown, 4, 8), WaitUntil("out again", [] { return PlayerNow().map == 1; }),
+         {WalkTo(kKeyDown, 9, 14), WaitUntil("out again", [] { return PlayerNow().map == 1; }),
           WaitUntil("outside", PlayerStandsStill)},
          {1, 9, 5, 2},
          2,
@@ -114,33 +124,86 @@ TEST(DemoWalk, ThroughTheHouseDoorAndBackOut) {
     }
 }
 
-// The asker keeps every answer as a row of the variable database and says how many there are
-// and what the first one was.
+// The asker keeps every answer as a row of the variable database and says, in words, how many
+// there are and what the first one was.
 TEST(DemoWalk, TheAskerKeepsTheAnswersInTheDatabase) {
     DemoPlay demo;
-    std::string told;
-    auto ask = [](int answer) {
-        return Join({Press(kKeyEnter, "talk to the asker"), Choose(answer, "answer"),
-                     ReadMessageBeforeAnother("reply")});
+    std::vector<std::string> told;
+    auto ask = [&told](int answer) {
+        return Join({Press(kKeyEnter, "talk to the asker"),
+                     Choose(answer, "answer"),
+                     ReadMessageBeforeAnother("reply"),
+                     {WaitUntil("told",
+                                [&told] {
+                                    if (!MessageWaitsForKey()) return false;
+                                    told.push_back(::Game().control.Windows.MessageText);
+                                    return true;
+                                })},
+                     ReadMessage("what was told")});
     };
-    ASSERT_TRUE(demo.Play(Join({
-        Title(),
-        ToTheAsker(),
-        ask(1),
-        ReadMessage("what was told"),
-        ask(0),
-        {WaitUntil("told again",
-                   [&] {
-                       told = ::Game().control.Windows.MessageText;
-                       return MessageWaitsForKey();
-                   })},
-    })));
-    EXPECT_EQ(demo.Game().Variable(kToldCount), 2);
-    ASSERT_EQ(DbDataCount(VariableDB(), 0), 2);
+    ASSERT_TRUE(demo.Play(Join({Title(), ToTheAsker(), ask(1), ask(0), ask(0)})));
+    EXPECT_EQ(demo.Game().Variable(kToldCount), 3);
+    ASSERT_EQ(DbDataCount(VariableDB(), 0), 3);
     EXPECT_EQ(DbGetString(VariableDB(), 0, 0, 0), "Not yet");
     EXPECT_EQ(DbGetString(VariableDB(), 0, 1, 0), "Yes");
-    EXPECT_NE(told.find("You have answered me 2 time(s)."), std::string::npos) << told;
-    EXPECT_NE(told.find("The first time you said: Not yet"), std::string::npos) << told;
+    EXPECT_EQ(DbGetString(VariableDB(), 0, 2, 0), "Yes");
+    const std::vector<std::string> expected = {
+        "You have answered me once so far.",
+        "You have answered me twice now.\nThe first time, you said \"Not yet\".",
+        "You have answered me 3 times now.\nThe first time, you said \"Not yet\".",
+    };
+    EXPECT_EQ(told, expected);
+}
+
+// The question's choices show inside the message box, below the question's line and level with
+// its text, not in a box of their own away from it. The box is the demo's own art: its panel
+// lies from 6 to 634 across and from 290 to 474 down, its text starts at 16, 304.
+TEST(DemoWalk, TheChoicesShowInTheMessageBoxBelowTheQuestion) {
+    DemoPlay demo;
+    ChoiceRect first, last;
+    bool framed = true;
+    ASSERT_TRUE(demo.Play(Join(
+        {Title(), ToTheAsker(), Press(kKeyEnter, "talk to the asker"), {WaitUntil("question", [&] {
+             if (!ChoicesShown()) return false;
+             const ChoiceWindow& w = TheChoiceWindow();
+             first = ChoiceCursorRect(w, 0);
+             last = ChoiceCursorRect(w, 1);
+             framed = w.SkinShown != 0;
+             return true;
+         })}})));
+    EXPECT_GE(first.left, 16);
+    EXPECT_LE(first.left, 80);  // under the question, not across the screen from it
+    EXPECT_LE(first.right, 634);
+    EXPECT_GE(first.top, 304 + 24);  // below the question's line
+    EXPECT_LE(last.bottom, 474);
+    EXPECT_FALSE(framed);  // the message box is its frame
+}
+
+// The inside of the house fills the screen (a map of the screen's size, so nothing of the
+// screen lies outside it), and the fire in its fireplace is drawn and burns: an event with the
+// fire's sheet that steps through its flames while it stands, over the crackle (BGS 0).
+TEST(DemoWalk, TheHouseFillsTheScreenAndItsFireBurns) {
+    DemoPlay demo;
+    std::set<int> flames;
+    std::string fire_sheet;
+    int frames_seen = 0;
+    ASSERT_TRUE(demo.Play(
+        Join({Title(),
+              {WalkTo(kKeyUp, 9, 4),
+               WaitUntil("inside", [] { return PlayerNow().map == 2 && PlayerStandsStill(); }),
+               WaitUntil("the fire watched", [&] {
+                   for (const Game_Event& event : CurrentMap().MapEvents) {
+                       if (event.Definition.Name != "Fire") continue;
+                       fire_sheet = event.GraphicFile;
+                       flames.insert(event.Pattern);
+                   }
+                   return ++frames_seen >= 120;
+               })}})));
+    EXPECT_GE(CurrentMap().MapWidth() * MapChipSize(), ViewWidth());
+    EXPECT_GE(CurrentMap().MapHeight() * MapChipSize(), ViewHeight());
+    EXPECT_EQ(fire_sheet, "CharaChip/fire.png");
+    EXPECT_EQ(flames, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(::Game().state.BgsNumber, 0);
 }
 
 // A new game asks for the name in the string-input box, offering "Aria"; the name typed over
