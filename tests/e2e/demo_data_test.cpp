@@ -117,7 +117,7 @@ TEST_F(DemoData, MapsHoldTheirLayersAndEvents) {
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"MapData/Town.mps", 20, 15, {"Greeter", "Gardener", "Asker", "Door"}},
+        {"MapData/Town.mps", 20, 15, {"Greeter", "Gardener", "Asker", "Door", "Sign"}},
         {"MapData/House.mps", 20, 15, {"Exit", "Reader", "Fire"}},
         {"MapData/Title.mps", 20, 15, {"Title"}},
     };

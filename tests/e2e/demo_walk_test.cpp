@@ -53,6 +53,25 @@ TEST(DemoWalk, TheTitleThenTheStartOfTheWalk) {
     EXPECT_EQ(::Game().state.BgmNumber, 1);
 }
 
+// The sign by the path reads when faced with Enter and tells of the menu on Escape; reading it
+// is not a conversation.
+TEST(DemoWalk, TheSignByThePathTellsOfTheMenu) {
+    DemoPlay demo;
+    std::string read;
+    ASSERT_TRUE(demo.Play(Join({Title(),
+                                {WalkTo(kKeyLeft, 6, 8), WalkTo(kKeyUp, 6, 6),
+                                 WaitUntil("at the sign", PlayerStandsStill)},
+                                Press(kKeyEnter, "read the sign"),
+                                {WaitUntil("sign read",
+                                           [&] {
+                                               read = ::Game().control.Windows.MessageText;
+                                               return MessageWaitsForKey();
+                                           })},
+                                ReadMessage("sign")})));
+    EXPECT_NE(read.find("Esc opens your menu"), std::string::npos) << read;
+    EXPECT_EQ(demo.Game().Variable(kTalks), 0);
+}
+
 TEST(DemoWalk, ArrowKeysWalkThePlayerAlongThePaths) {
     DemoPlay demo;
     ASSERT_TRUE(demo.Play(Join({Title(),
