@@ -1,32 +1,59 @@
-// From the start of the player's process to its first drawn game frame on the screen, for the
-// demo game (budget: under 0.3 s). Starts the real executable on SDL's dummy video and audio
-// drivers in a copy of the demo game's folder, asks it for the time of its first flipped game
-// frame (PELTA_FIRST_FRAME_STAMP) and closes its window after that.
+// From the start of a fresh player process to its first game frame on the screen, for the demo
+// game, beside a reference started alternately in the same run: bench_minimal_window
+// (bench/minimal_window), the least a player must do before a frame shows (open the window with
+// the renderer the player takes, present one frame). Both run pinned to one core, so their
+// processor time and their wall time say the same thing as on a player's single busy core.
 //
-// Run by hand after a build: build/bench/bench_startup [--benchmark_repetitions=5]
-// The executable and the game are found next to this program's build folder (build/src/app/pelta,
-// build/demo-game); PELTA_PLAYER and PELTA_DEMO_GAME name others.
+//   BM_StartBesideMinimalWindow/0  SDL's dummy video and audio drivers
+//   BM_StartBesideMinimalWindow/1  a window on the X display; without one (no DISPLAY) on a
+//                                  virtual display (Xvfb) started for the run
+//
+// Each iteration starts both, in turns (the reference first in every other iteration), and the
+// counters give medians over the iterations: wall and processor time of each to its first frame
+// ("pelta: first frame <us> cpu <us>", which the player writes when PELTA_FIRST_FRAME_STAMP is
+// set), their ratios, and the shared objects each has mapped by then. A start that shows no frame
+// within 30 s fails the benchmark. With PELTA_PLAYER_BEFORE naming another player (the build of
+// an earlier version), that one is started in the same turns too and its figures are given
+// beside (before_*), so a change is judged within one run.
+//
+// Sound is on in the demo's settings and goes to SDL's dummy audio driver in both modes: a
+// machine without a sound device would otherwise measure how long its audio stack takes to fail.
+//
+// Run by hand after a build: build/bench/bench_startup [--benchmark_filter=...]
+// The programs and the game are found in this program's build folder (build/src/app/pelta,
+// build/bench/bench_minimal_window, build/demo-game); PELTA_PLAYER and PELTA_DEMO_GAME name
+// others, PELTA_BENCH_CPU the core to run on (the last one this program may use otherwise).
 
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/frame/first_frame_stamp.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int kStartTimeoutMs = 30'000;
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
 
 int64_t MonotonicMicros() {
     timespec now{};
@@ -63,22 +90,86 @@ struct GameCopy {
     }
 };
 
-// The processor time the process `pid` has used so far (user and system), in microseconds.
-int64_t ProcessorMicros(pid_t pid) {
-    FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (file == nullptr) return -1;
-    char text[1024] = {};
-    const size_t size = std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
-    text[size] = '\0';
-    // The fields after the command name (which may hold blanks) start after its ")".
-    const char* rest = std::strrchr(text, ')');
-    unsigned long long user = 0, system = 0;
-    if (rest == nullptr ||
-        std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
-                    &system) != 2)
-        return -1;
-    return static_cast<int64_t>((user + system) * 1'000'000 / sysconf(_SC_CLK_TCK));
+// The core the started programs run on.
+int BenchCore() {
+    if (const char* chosen = std::getenv("PELTA_BENCH_CPU")) return std::atoi(chosen);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
+    int last = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) last = cpu;
+    return last;
+}
+
+// The X display the window runs take: the one of the environment, or a virtual display started
+// at the first need and ended with this program. Empty when there is neither.
+class Display {
+  public:
+    ~Display() {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+    }
+
+    const std::string& Name() {
+        if (!tried_) {
+            tried_ = true;
+            const char* own = std::getenv("DISPLAY");
+            name_ = own != nullptr && *own != '\0' ? own : StartVirtual();
+        }
+        return name_;
+    }
+
+  private:
+    // Xvfb on a display number far above the ones people and tools take, the next one tried
+    // while a number is taken; it writes the number to the pipe once it takes connections.
+    std::string StartVirtual() {
+        for (int number = 150; number < 250; ++number) {
+            if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+            int ends[2];
+            if (pipe(ends) != 0) return {};
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(ends[0]);
+                const std::string fd = std::to_string(ends[1]);
+                const std::string display = ":" + std::to_string(number);
+                execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                       "1024x768x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            close(ends[1]);
+            if (pid < 0) {
+                close(ends[0]);
+                return {};
+            }
+            pollfd ready{ends[0], POLLIN, 0};
+            char text[32] = {};
+            ssize_t size = 0;
+            if (poll(&ready, 1, 30'000) == 1) size = read(ends[0], text, sizeof text - 1);
+            close(ends[0]);
+            if (size > 0 && std::atoi(text) == number) {
+                server_ = pid;
+                return ":" + std::to_string(number);
+            }
+            kill(pid, SIGTERM);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            // Xvfb missing: no further number will do better.
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return {};
+        }
+        return {};
+    }
+
+    bool tried_ = false;
+    std::string name_;
+    pid_t server_ = 0;
+};
+
+Display& TheDisplay() {
+    static Display display;
+    return display;
 }
 
 // The shared objects the process `pid` has mapped (each file once).
@@ -94,27 +185,71 @@ int MappedLibraries(pid_t pid) {
     return static_cast<int>(files.size());
 }
 
-struct StartTimes {
-    int64_t wall = -1;       // from just before the process was made to its first game frame
-    int64_t processor = -1;  // the processor time it used until then
-    int libraries = -1;      // the shared objects mapped at its first game frame
+struct Program {
+    fs::path executable;
+    std::vector<std::string> arguments;
 };
 
-// One start; -1 when it never showed a game frame. With `until_exit` the time runs to the end of
-// the process instead (a start that only shows an error and ends).
-StartTimes TimeOneStart(const fs::path& player, const fs::path& folder, bool until_exit = false) {
+struct StartTimes {
+    double wall_ms = 0;       // from just before the process was made to its first frame
+    double processor_ms = 0;  // the processor time it had used by then (all its threads)
+    int libraries = 0;        // the shared objects mapped at its first frame
+};
+
+// The first line of `output` that is a first-frame stamp, waiting at most until `deadline`.
+std::optional<std::pair<int64_t, int64_t>> ReadStamp(FILE* output, int64_t deadline) {
+    const int fd = fileno(output);
+    std::string pending;
+    char chunk[512];
+    for (;;) {
+        const int64_t left_ms = (deadline - MonotonicMicros()) / 1000;
+        pollfd readable{fd, POLLIN, 0};
+        if (left_ms <= 0 || poll(&readable, 1, static_cast<int>(left_ms)) != 1) return {};
+        const ssize_t size = read(fd, chunk, sizeof chunk);
+        if (size <= 0) return {};
+        pending.append(chunk, size_t(size));
+        size_t end;
+        while ((end = pending.find('\n')) != std::string::npos) {
+            long long wall = 0, processor = 0;
+            if (std::sscanf(pending.c_str(), "pelta: first frame %lld cpu %lld", &wall,
+                            &processor) == 2)
+                return std::make_pair(int64_t(wall), int64_t(processor));
+            pending.erase(0, end + 1);
+        }
+    }
+}
+
+// One start of `program` in `folder`, on the dummy drivers or in a window on `display`, until
+// its first frame; nothing when it showed none. It is asked to close after that (SDL turns the
+// termination signal into a request to close the window) and waited for.
+std::optional<StartTimes> TimeOneStart(const Program& program, const fs::path& folder,
+                                       const std::string& display) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) return {};
+    const int core = BenchCore();
     const int64_t started = MonotonicMicros();
     const pid_t pid = fork();
     if (pid == 0) {
         close(pipe_ends[0]);
         dup2(pipe_ends[1], STDERR_FILENO);
         if (chdir(folder.c_str()) != 0) _exit(99);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        sched_setaffinity(0, sizeof one, &one);
+        if (display.empty()) {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+        } else {
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("DISPLAY", display.c_str(), 1);
+        }
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv(kFirstFrameStampVariable, "1", 1);
-        execl(player.c_str(), player.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(program.executable.c_str())};
+        for (const std::string& argument : program.arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(program.executable.c_str(), argv.data());
         _exit(98);
     }
     close(pipe_ends[1]);
@@ -122,73 +257,120 @@ StartTimes TimeOneStart(const fs::path& player, const fs::path& folder, bool unt
         close(pipe_ends[0]);
         return {};
     }
-    StartTimes times;
     FILE* output = fdopen(pipe_ends[0], "r");
-    char line[512];
-    while (!until_exit && output != nullptr && std::fgets(line, sizeof line, output) != nullptr) {
-        long long stamp = 0;
-        if (std::sscanf(line, "pelta: first frame %lld", &stamp) == 1) {
-            times.processor = ProcessorMicros(pid);
-            times.wall = stamp - started;
-            times.libraries = MappedLibraries(pid);
+    const auto stamp = ReadStamp(output, started + int64_t(kStartTimeoutMs) * 1000);
+    std::optional<StartTimes> times;
+    if (stamp) {
+        times = StartTimes{double(stamp->first - started) / 1e3, double(stamp->second) / 1e3,
+                           MappedLibraries(pid)};
+    }
+    kill(pid, stamp ? SIGTERM : SIGKILL);
+    // The closing words are read away, so that the program never waits on a full pipe; one
+    // that has not closed within the time limit is killed.
+    const int64_t closing_deadline = MonotonicMicros() + int64_t(kStartTimeoutMs) * 1000;
+    char drain[512];
+    for (;;) {
+        pollfd readable{pipe_ends[0], POLLIN, 0};
+        const int64_t left_ms = (closing_deadline - MonotonicMicros()) / 1000;
+        if (left_ms <= 0 || poll(&readable, 1, static_cast<int>(left_ms)) != 1) {
+            kill(pid, SIGKILL);
             break;
         }
+        if (read(pipe_ends[0], drain, sizeof drain) <= 0) break;
     }
-    if (until_exit) {
-        while (output != nullptr && std::fgets(line, sizeof line, output) != nullptr) {
-        }
-        times.processor = ProcessorMicros(pid);
-    } else {
-        // SDL turns the termination signal into a request to close the window.
-        kill(pid, SIGTERM);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (until_exit) times.wall = MonotonicMicros() - started;
-    if (output != nullptr) std::fclose(output);
+    waitpid(pid, nullptr, 0);
+    std::fclose(output);
     return times;
 }
 
-// The argument is the "Game.ini" sound setting written into the copy: 3 sound and music, 0 none.
-void BM_StartToFirstFrame(benchmark::State& state) {
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The figures of one program over the iterations.
+struct Series {
+    std::vector<double> wall_ms, processor_ms;
+    int libraries = 0;
+    void Add(const StartTimes& times) {
+        wall_ms.push_back(times.wall_ms);
+        processor_ms.push_back(times.processor_ms);
+        libraries = times.libraries;
+    }
+};
+
+void Report(benchmark::State& state, const std::string& prefix, const Series& series,
+            const Series& reference) {
+    const double wall = Median(series.wall_ms);
+    const double processor = Median(series.processor_ms);
+    state.counters[prefix + "ms"] = wall;
+    state.counters[prefix + "cpu_ms"] = processor;
+    state.counters[prefix + "libraries"] = series.libraries;
+    state.counters[prefix + "wall_ratio"] = wall / std::max(1e-3, Median(reference.wall_ms));
+    state.counters[prefix + "cpu_ratio"] =
+        processor / std::max(1e-3, Median(reference.processor_ms));
+}
+
+// The argument: 0 the dummy drivers, 1 a window.
+void BM_StartBesideMinimalWindow(benchmark::State& state) {
     const fs::path build = BuildFolder();
-    const fs::path player = FromEnvironment("PELTA_PLAYER", build / "src/app/pelta");
+    const Program player{FromEnvironment("PELTA_PLAYER", build / "src/app/pelta"), {}};
+    const fs::path before_path = FromEnvironment("PELTA_PLAYER_BEFORE", fs::path());
+    const Program before{before_path, {}};
+    const Program minimal{build / "bench/bench_minimal_window",
+                          {std::to_string(kScreenWidth), std::to_string(kScreenHeight),
+                           std::to_string(kScreenWidth), std::to_string(kScreenHeight)}};
     const fs::path game = FromEnvironment("PELTA_DEMO_GAME", build / "demo-game");
-    if (!fs::exists(player) || !fs::exists(game / "Data")) {
-        state.SkipWithError("the player or the demo game is not built");
+    if (!fs::exists(player.executable) || !fs::exists(minimal.executable) ||
+        !fs::exists(game / "Data")) {
+        state.SkipWithError("the player, the minimal window or the demo game is not built");
+        return;
+    }
+    const std::string display = state.range(0) == 1 ? TheDisplay().Name() : std::string();
+    if (state.range(0) == 1 && display.empty()) {
+        state.SkipWithError("no X display, and no virtual one could be started (Xvfb)");
         return;
     }
     GameCopy copy(game);
-    std::ofstream(copy.path / "Game.ini", std::ios::binary)
-        << "[DEFAULT]\r\nSEandBGM=" << state.range(0) << "\r\n";
-    // One start first, so that the disk cache holds the program, its libraries and the fonts
-    // as it does for a player who has started anything before.
-    TimeOneStart(player, copy.path);
-    double processor_ms = 0;
-    int libraries = 0;
+    std::ofstream(copy.path / "Game.ini", std::ios::binary) << "[DEFAULT]\r\nSEandBGM=3\r\n";
+    std::vector<const Program*> programs{&minimal, &player};
+    if (!before_path.empty()) programs.push_back(&before);
+    // One start of each first, so that the disk cache holds the programs, their libraries and
+    // the fonts as it does for a player who has started anything before.
+    for (const Program* program : programs) TimeOneStart(*program, copy.path, display);
+    std::vector<Series> series(programs.size());
+    size_t turn = 0;
     for (auto _ : state) {
-        const StartTimes times = TimeOneStart(player, copy.path);
-        if (times.wall < 0) {
-            state.SkipWithError("the player showed no frame");
-            return;
+        for (size_t i = 0; i < programs.size(); ++i) {
+            // Every iteration starts with the next program in turn.
+            const size_t which = (turn + i) % programs.size();
+            const auto times = TimeOneStart(*programs[which], copy.path, display);
+            if (!times) {
+                static std::string error;
+                error = programs[which]->executable.string() + " showed no frame";
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            series[which].Add(*times);
+            if (which == 1) state.SetIterationTime(times->wall_ms / 1e3);
         }
-        state.SetIterationTime(static_cast<double>(times.wall) / 1e6);
-        processor_ms += static_cast<double>(times.processor) / 1e3;
-        libraries = times.libraries;
+        ++turn;
     }
-    // What the dynamic linker loaded and mapped before the first frame.
-    state.counters["libraries"] = benchmark::Counter(libraries);
-    // Processor time says how much of the wall time is work rather than waiting (the loading
-    // screen's fades and the frame pacing sleep) or a busy machine.
-    state.counters["processor_ms"] =
-        benchmark::Counter(processor_ms / static_cast<double>(state.iterations()));
+    state.counters["minimal_ms"] = Median(series[0].wall_ms);
+    state.counters["minimal_cpu_ms"] = Median(series[0].processor_ms);
+    state.counters["minimal_libraries"] = series[0].libraries;
+    Report(state, "player_", series[1], series[0]);
+    if (programs.size() > 2) Report(state, "before_", series[2], series[0]);
 }
-BENCHMARK(BM_StartToFirstFrame)
-    ->Arg(3)
+BENCHMARK(BM_StartBesideMinimalWindow)
+    ->ArgName("window")
     ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(11);
 
 // A start in an empty folder: the player finds no game data, says so and ends (budget: under
 // 0.2 s to its end).
@@ -199,15 +381,28 @@ void BM_EmptyFolderStart(benchmark::State& state) {
         return;
     }
     GameCopy folder{fs::path()};
-    TimeOneStart(player, folder.path, true);
     double processor_ms = 0;
-    for (auto _ : state) {
-        const StartTimes times = TimeOneStart(player, folder.path, true);
-        state.SetIterationTime(static_cast<double>(times.wall) / 1e6);
-        processor_ms += static_cast<double>(times.processor) / 1e3;
-    }
-    state.counters["processor_ms"] =
-        benchmark::Counter(processor_ms / static_cast<double>(state.iterations()));
+    auto run = [&] {
+        const int64_t started = MonotonicMicros();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(folder.path.c_str()) != 0) _exit(99);
+            std::freopen("/dev/null", "w", stderr);
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            execl(player.c_str(), player.c_str(), static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        rusage usage{};
+        wait4(pid, nullptr, 0, &usage);
+        processor_ms += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        return double(MonotonicMicros() - started) / 1e6;
+    };
+    run();
+    processor_ms = 0;
+    for (auto _ : state) state.SetIterationTime(run());
+    state.counters["processor_ms"] = processor_ms / double(state.iterations());
 }
 BENCHMARK(BM_EmptyFolderStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -68,9 +69,10 @@ TEST(Player, StartsRunsAndEndsAsAPlayerSeesIt) {
              return ini.find("Start=0") != std::string::npos;
          },
          0},
-        {"asked for it, the player reports its first drawn frame", true, true,
+        {"asked for it, the player reports its first drawn frame and its processor time", true,
+         true,
          [](const std::string&, const std::string& log) {
-             return log.find("pelta: first frame ") != std::string::npos;
+             return std::regex_search(log, std::regex("pelta: first frame [0-9]+ cpu [0-9]+\n"));
          },
          0},
         {"a missing data folder ends the start with failure", false, false, nullptr, 1},

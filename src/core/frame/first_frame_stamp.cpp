@@ -5,16 +5,24 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+long long Micros(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000 +
+           static_cast<long long>(now.tv_nsec / 1000);
+}
+
+}  // namespace
+
 void NoteGameFrameShown() {
     // Process-wide and written once: a measurement of the process, not game state.
     static bool written = false;
     if (written) return;
     written = true;
     if (std::getenv(kFirstFrameStampVariable) == nullptr) return;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long long micros =
-        static_cast<long long>(now.tv_sec) * 1'000'000 + static_cast<long long>(now.tv_nsec / 1000);
-    std::fprintf(stderr, "pelta: first frame %lld\n", micros);
+    std::fprintf(stderr, "pelta: first frame %lld cpu %lld\n", Micros(CLOCK_MONOTONIC),
+                 Micros(CLOCK_PROCESS_CPUTIME_ID));
     std::fflush(stderr);
 }

@@ -1,0 +1,78 @@
+// The least a player must do before its first frame is on the screen, as the reference of the
+// start benchmark (bench_startup): start SDL's video, open a window, take the renderer the
+// player takes (accelerated, software on the screenless drivers), upload one frame of the game
+// screen's size into a streaming texture and present it. Then it writes the same line the
+// player writes for its first game frame and keeps its window until it is asked to close.
+//   bench_minimal_window <window width> <window height> <screen width> <screen height>
+
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+long long Micros(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
+int Argument(int argc, char** argv, int index, int fallback) {
+    return index < argc ? std::max(1, std::atoi(argv[index])) : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int window_width = Argument(argc, argv, 1, 640);
+    const int window_height = Argument(argc, argv, 2, 480);
+    const int screen_width = Argument(argc, argv, 3, window_width);
+    const int screen_height = Argument(argc, argv, 4, window_height);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "minimal window: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Window* window =
+        SDL_CreateWindow("minimal window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         window_width, window_height, SDL_WINDOW_SHOWN);
+    if (window == nullptr) {
+        std::fprintf(stderr, "minimal window: %s\n", SDL_GetError());
+        return 1;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool screenless = driver != nullptr && (std::strcmp(driver, "dummy") == 0 ||
+                                                  std::strcmp(driver, "offscreen") == 0);
+    SDL_Renderer* renderer =
+        screenless ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Texture* texture =
+        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height)
+                 : nullptr;
+    if (texture == nullptr) {
+        std::fprintf(stderr, "minimal window: %s\n", SDL_GetError());
+        return 1;
+    }
+    const std::vector<uint32_t> frame(size_t(screen_width) * size_t(screen_height), 0xFF204060u);
+    SDL_UpdateTexture(texture, nullptr, frame.data(), screen_width * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    std::fprintf(stderr, "pelta: first frame %lld cpu %lld\n", Micros(CLOCK_MONOTONIC),
+                 Micros(CLOCK_PROCESS_CPUTIME_ID));
+    std::fflush(stderr);
+    SDL_Event event;
+    while (SDL_WaitEvent(&event) != 0 && event.type != SDL_QUIT) {
+    }
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
