@@ -34,11 +34,41 @@ function(pelta_library name)
     endif()
 endfunction()
 
-# pelta_finds_movie_module(<executable>): the executable, run in the build tree, finds the movie
-# module (kit/movie/movie_module.h) through its run path, and building it builds the module.
-function(pelta_finds_movie_module target)
-    set_property(TARGET ${target} APPEND PROPERTY BUILD_RPATH $<TARGET_FILE_DIR:pelta_movie>)
-    add_dependencies(${target} pelta_movie)
+# pelta_module(<target> <file name> SOURCES <sources>... DEPS <libraries>...): one of the
+# player's own shared modules (kit/system/module_loader.h), the only code that links DEPS, so
+# that a start maps none of them until the kit loads the module at its first use. Its file
+# (<file name>.so) goes next to the player, where the kit looks first; only its entry point is
+# exported.
+set(PELTA_MODULE_FOLDER ${PROJECT_BINARY_DIR}/src/app)
+function(pelta_module target file_name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${target} MODULE ${ARG_SOURCES})
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${file_name} SUFFIX .so
+                          LIBRARY_OUTPUT_DIRECTORY ${PELTA_MODULE_FOLDER}
+                          CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+    if(NOT PELTA_SANITIZE AND NOT PELTA_FUZZ)
+        # Everything it uses comes from its own libraries, never from the program that loads it
+        # (the sanitizers' runtimes, though, live in the program).
+        target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY PELTA_MODULES ${target})
+endfunction()
+
+# pelta_builds_modules(<target>): building the target builds every module (they are made in
+# src/, before any program that needs them is declared).
+function(pelta_builds_modules target)
+    get_property(modules GLOBAL PROPERTY PELTA_MODULES)
+    add_dependencies(${target} ${modules})
+endfunction()
+
+# pelta_finds_modules(<executable>): the executable, run in the build tree, finds the modules
+# through its run path, and building it builds them. Not for the player: it looks next to itself,
+# and a run path would make the dynamic linker search one more folder for each of its libraries.
+function(pelta_finds_modules target)
+    set_property(TARGET ${target} APPEND PROPERTY BUILD_RPATH ${PELTA_MODULE_FOLDER})
+    pelta_builds_modules(${target})
 endfunction()
 
 # pelta_test(<folder> [DEPS ...]): one GoogleTest executable from tests/<folder>/*.cpp.
@@ -60,7 +90,7 @@ function(pelta_test folder)
     # which keep the build's optimisation, and the tests' tables of cases take most of the
     # build's time to optimise (about half of it went there) for no gain when they run once.
     target_compile_options(${target} PRIVATE -O0)
-    pelta_finds_movie_module(${target})
+    pelta_finds_modules(${target})
     # The headers every test parses come precompiled, once per executable. ccache cannot cache
     # through a precompiled header without extra settings, so builds through a compiler launcher
     # parse them as before.

@@ -1,5 +1,6 @@
-// The libraries the real player maps while it plays the demo, which shows no movie: the video
-// libraries come only with the movie module, at the first movie a game opens.
+// The libraries the real player maps while it plays the demo, which shows no movie and downloads
+// nothing: the video libraries come only with the movie module, at the first movie a game opens,
+// and the HTTP library only with the HTTP module, at its first download.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -30,7 +31,7 @@ std::set<std::string> MappedLibraries(pid_t pid) {
     return names;
 }
 
-TEST(DemoPlayer, MapsNoVideoLibraryWhileNoMovieIsShown) {
+TEST(DemoPlayer, MapsNoVideoOrHttpLibraryWhileNoneIsUsed) {
     const std::filesystem::path demo = PELTA_BINARY_DIR "/demo-game";
     ASSERT_TRUE(std::filesystem::exists(demo / "Data"))
         << "the demo game is written by the demo_game target";
@@ -52,10 +53,10 @@ TEST(DemoPlayer, MapsNoVideoLibraryWhileNoMovieIsShown) {
     EXPECT_EQ(test_support::WaitForExit(pid), 0);
     ASSERT_TRUE(started);
     EXPECT_FALSE(libraries.empty()) << "the maps were read";
-    const std::regex video(
-        "lib(avcodec|avformat|avutil|swscale|swresample)\\.so.*|pelta-movie\\.so");
+    const std::regex unused(
+        "lib(avcodec|avformat|avutil|swscale|swresample|curl)\\.so.*|pelta-(movie|http)\\.so");
     for (const std::string& library : libraries)
-        EXPECT_FALSE(std::regex_match(library, video)) << library << " is mapped";
+        EXPECT_FALSE(std::regex_match(library, unused)) << library << " is mapped";
 }
 
 }  // namespace

@@ -159,6 +159,20 @@ TEST(HttpTransfer, CancelEndsAWaitingTransfer) {
     EXPECT_EQ(result.outcome, kit::HttpOutcome::Cancelled);
 }
 
+// The transfer is made on the performing thread at the first Perform: a Cancel that comes before
+// still ends it at once, before any request is sent.
+TEST(HttpTransfer, CancelBeforePerformEndsItAtOnce) {
+    HttpTestServer server;
+    server.Route("/a.txt", HttpTestResponse::Body("hello"));
+    kit::HttpTransfer transfer;
+    transfer.Cancel();
+    CollectingSink sink;
+    EXPECT_EQ(transfer.Perform(Get(server.Url("/a.txt")), sink).outcome,
+              kit::HttpOutcome::Cancelled);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(sink.responses, 0);
+}
+
 TEST(HttpTransfer, ASilentServerTimesOut) {
     HttpTestServer server;
     server.Route("/silent", HttpTestResponse::Body(std::string(100, 'x')).PauseAfter(10));
