@@ -11,10 +11,10 @@
 // Each iteration starts both, in turns (the reference first in every other iteration), and the
 // counters give medians over the iterations: wall and processor time of each to its first frame
 // ("pelta: first frame <us> cpu <us>", which the player writes when PELTA_FIRST_FRAME_STAMP is
-// set), their ratios, and the shared objects each has mapped by then. A start that shows no frame
-// within 30 s fails the benchmark. With PELTA_PLAYER_BEFORE naming another player (the build of
-// an earlier version), that one is started in the same turns too and its figures are given
-// beside (before_*), so a change is judged within one run.
+// set), their ratios, the shared objects each has mapped by then and its minor page faults. A start
+// that shows no frame within 30 s fails the benchmark. With PELTA_PLAYER_BEFORE naming another
+// player (the build of an earlier version), that one is started in the same turns too and its
+// figures are given beside (before_*), so a change is judged within one run.
 //
 // Sound is on in the demo's settings and goes to SDL's dummy audio driver in both modes: a
 // machine without a sound device would otherwise measure how long its audio stack takes to fail.
@@ -185,6 +185,23 @@ int MappedLibraries(pid_t pid) {
     return static_cast<int>(files.size());
 }
 
+// The minor page faults of the process `pid` so far: each is a first touch of a fresh page, which
+// costs far more on some machines than on others.
+double MinorFaults(pid_t pid) {
+    FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (file == nullptr) return 0;
+    char text[1024] = {};
+    const size_t size = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[size] = '\0';
+    // The fields after the command name (which may hold blanks) start after its ")".
+    const char* rest = std::strrchr(text, ')');
+    unsigned long long faults = 0;
+    if (rest == nullptr || std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %llu", &faults) != 1)
+        return 0;
+    return double(faults);
+}
+
 struct Program {
     fs::path executable;
     std::vector<std::string> arguments;
@@ -194,6 +211,7 @@ struct StartTimes {
     double wall_ms = 0;       // from just before the process was made to its first frame
     double processor_ms = 0;  // the processor time it had used by then (all its threads)
     int libraries = 0;        // the shared objects mapped at its first frame
+    double faults = 0;        // the minor page faults until then (read just after)
 };
 
 // The first line of `output` that is a first-frame stamp, waiting at most until `deadline`.
@@ -262,7 +280,7 @@ std::optional<StartTimes> TimeOneStart(const Program& program, const fs::path& f
     std::optional<StartTimes> times;
     if (stamp) {
         times = StartTimes{double(stamp->first - started) / 1e3, double(stamp->second) / 1e3,
-                           MappedLibraries(pid)};
+                           MappedLibraries(pid), MinorFaults(pid)};
     }
     kill(pid, stamp ? SIGTERM : SIGKILL);
     // The closing words are read away, so that the program never waits on a full pipe; one
@@ -292,11 +310,12 @@ double Median(std::vector<double> values) {
 
 // The figures of one program over the iterations.
 struct Series {
-    std::vector<double> wall_ms, processor_ms;
+    std::vector<double> wall_ms, processor_ms, faults;
     int libraries = 0;
     void Add(const StartTimes& times) {
         wall_ms.push_back(times.wall_ms);
         processor_ms.push_back(times.processor_ms);
+        faults.push_back(times.faults);
         libraries = times.libraries;
     }
 };
@@ -308,6 +327,7 @@ void Report(benchmark::State& state, const std::string& prefix, const Series& se
     state.counters[prefix + "ms"] = wall;
     state.counters[prefix + "cpu_ms"] = processor;
     state.counters[prefix + "libraries"] = series.libraries;
+    state.counters[prefix + "faults"] = Median(series.faults);
     state.counters[prefix + "wall_ratio"] = wall / std::max(1e-3, Median(reference.wall_ms));
     state.counters[prefix + "cpu_ratio"] =
         processor / std::max(1e-3, Median(reference.processor_ms));
@@ -361,6 +381,7 @@ void BM_StartBesideMinimalWindow(benchmark::State& state) {
     state.counters["minimal_ms"] = Median(series[0].wall_ms);
     state.counters["minimal_cpu_ms"] = Median(series[0].processor_ms);
     state.counters["minimal_libraries"] = series[0].libraries;
+    state.counters["minimal_faults"] = Median(series[0].faults);
     Report(state, "player_", series[1], series[0]);
     if (programs.size() > 2) Report(state, "before_", series[2], series[0]);
 }

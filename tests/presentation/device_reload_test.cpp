@@ -21,6 +21,7 @@
 #include "presentation/fonts/font_cache.h"
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_range.h"
+#include "presentation/transition/screen_transition.h"
 #include "support/frame_driver.h"
 #include "support/game_fixture.h"
 #include "window_fixture.h"
@@ -205,15 +206,17 @@ TEST_F(DeviceReloadTest, EveryImageComesBackFromItsFile) {
         EXPECT_EQ(mask.Pixels.levels.back(), 255);
         EXPECT_FALSE(mask.Enabled);
 
-        // The transition buffers are made anew (no common event waits for one any more) and the
-        // current transition mask is read from its file again, its settings unchanged.
-        const SystemControl& control = Game().control;
+        // The transition buffers are renewed, to be made at their next use (no common event
+        // waits for one any more), and the current transition mask is read from its file again,
+        // its settings unchanged.
+        SystemControl& control = Game().control;
         EXPECT_EQ(control.RequestedCommonEvent, -1);
+        EXPECT_EQ(control.HeldScreen.get(), -1);
+        EXPECT_EQ(control.Transition.Capture.get(), -1);
         int width = 0, height = 0;
-        ASSERT_TRUE(kit::Gfx().GetImageSize(control.HeldScreen.get(), &width, &height));
+        ASSERT_TRUE(kit::Gfx().GetImageSize(TransitionScreen(control.HeldScreen), &width, &height));
         EXPECT_EQ(width, 320);
         EXPECT_EQ(height, 240);
-        EXPECT_TRUE(IsImage(control.Transition.Capture.get()));
         EXPECT_EQ(PixelOf(control.Transition.NextMaskHandle(), 15, 0), 0xFFF0F0F0u);
         EXPECT_EQ(control.Transition.NextLength, 30);
         EXPECT_EQ(control.Transition.Blocking, 1);

@@ -14,6 +14,7 @@
 #include "kit/gfx/image_codec.h"
 #include "kit/gfx/owned_image.h"
 #include "presentation/services/presentation_services.h"
+#include "presentation/transition/held_screen.h"
 #include "presentation/transition/screen_transition.h"
 #include "support/frame_driver.h"
 #include "support/game_fixture.h"
@@ -312,7 +313,8 @@ TEST_F(TransitionUnit, AMaskIsDeletedWhenNothingNamesItAnyMore) {
         void (*after_start)();
         void (*then)();
         bool kept;
-        // The held screen and the capture go with a replaced record.
+        // The capture the pass made goes with a replaced record (the held screen was never
+        // made: nothing was held).
         int screens_deleted = 0;
     };
     const auto run_out = [] {
@@ -325,7 +327,7 @@ TEST_F(TransitionUnit, AMaskIsDeletedWhenNothingNamesItAnyMore) {
         {"a fade chosen while the pass runs", [] {}, choose_fade, true},
         {"the pass ended, the mask still chosen", run_out, [] {}, true},
         {"the control record replaced", [] {},
-         [] { Game().control = SystemControl(Game().globals.DataVersion); }, false, 2},
+         [] { Game().control = SystemControl(Game().globals.DataVersion); }, false, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -341,7 +343,7 @@ TEST_F(TransitionUnit, AMaskIsDeletedWhenNothingNamesItAnyMore) {
         k.after_start();
         k.then();
         EXPECT_EQ(gfx.GetImageSize(mask, nullptr, nullptr), k.kept);
-        EXPECT_EQ(gfx.ImageCount(), images + (k.kept ? 1 : 0) - k.screens_deleted);
+        EXPECT_EQ(gfx.ImageCount(), images + 1 + (k.kept ? 1 : 0) - k.screens_deleted);
     }
 }
 
@@ -382,27 +384,49 @@ TEST_F(TransitionUnit, ConfinementFollowsBothSwitchesAndTheWindowMode) {
     }
 }
 
-// The held screen and the transition's capture belong to the control record: making the buffers
-// again, or replacing the record (as every start does after making them), deletes the old ones.
-TEST_F(TransitionUnit, TheControlRecordOwnsItsScreens) {
+// The held screen and the transition's capture are made at their first use, not with the
+// buffers (a start renews the buffers three times), and belong to the control record: renewing
+// the buffers, or replacing the record (as every start does), deletes them.
+TEST_F(TransitionUnit, TheControlRecordOwnsItsScreensMadeAtFirstUse) {
     kit::Graphics& gfx = kit::Gfx();
+    SystemControl& control = Game().control;
     const int images = gfx.ImageCount();
-    const int held = Game().control.HeldScreen.get();
-    const int capture = Game().control.Transition.Capture.get();
-    ASSERT_TRUE(gfx.GetImageSize(held, nullptr, nullptr));
-    ASSERT_TRUE(gfx.GetImageSize(capture, nullptr, nullptr));
+    EXPECT_EQ(control.HeldScreen.get(), -1);
+    EXPECT_EQ(control.Transition.Capture.get(), -1);
+
+    Paint(255, 255, 255);
+    HoldScreen();
+    ASSERT_TRUE(ExecuteTransition());
+    const int held = control.HeldScreen.get();
+    const int capture = control.Transition.Capture.get();
+    int width = 0, height = 0;
+    ASSERT_TRUE(gfx.GetImageSize(held, &width, &height));
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+    ASSERT_TRUE(gfx.GetImageSize(capture, &width, &height));
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+    EXPECT_EQ(gfx.ImageCount(), images + 2);
+    EXPECT_EQ(TransitionScreen(control.HeldScreen), held) << "a screen made stays in use";
+
     CreateTransitionBuffers(1);
     EXPECT_EQ(gfx.ImageCount(), images);
     EXPECT_FALSE(gfx.GetImageSize(held, nullptr, nullptr));
     EXPECT_FALSE(gfx.GetImageSize(capture, nullptr, nullptr));
+    HoldScreen();
+    EXPECT_EQ(gfx.ImageCount(), images + 1);
     Game().control = SystemControl(Game().globals.DataVersion);
-    EXPECT_EQ(gfx.ImageCount(), images - 2);
+    EXPECT_EQ(gfx.ImageCount(), images);
     EXPECT_EQ(Game().control.HeldScreen.get(), -1);
 }
 
+// The held screen shows what was held; while nothing was, it is black.
 TEST_F(TransitionUnit, TheHeldScreenShowsTheCapturedScreen) {
     Paint(255, 255, 255);
-    CaptureDrawScreen(Game().control.HeldScreen.get());
+    DrawHeldScreen();
+    EXPECT_EQ(ScreenGrey(10, 10), 0u);
+    Paint(255, 255, 255);
+    HoldScreen();
     Paint(0, 0, 0);
     DrawHeldScreen();
     EXPECT_EQ(ScreenGrey(10, 10), 255u);

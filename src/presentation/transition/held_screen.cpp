@@ -3,10 +3,11 @@
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
+#include "presentation/transition/screen_transition.h"
 
 void HoldScreen() {
     kit::Graphics& g = kit::Gfx();
-    const int held = Game().control.HeldScreen.get();
+    const int held = TransitionScreen(Game().control.HeldScreen);
     const int source = g.DrawTarget();
     if (held < 0 || source < 0 || held == source) return;
     // The draw state of the frame (blend, brightness, sampling) must not tint the copy, and is

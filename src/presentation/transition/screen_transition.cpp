@@ -81,24 +81,27 @@ void CaptureDrawScreen(int32_t image) {
 
 void CreateTransitionBuffers(int) {
     SystemControl& control = Game().control;
-    ScreenTransitionState& f = control.Transition;
-    kit::Graphics& gfx = kit::Gfx();
-    f.Capture.Reset();
+    control.Transition.Capture.Reset();
     control.HeldScreen.Reset();
     control.RequestedCommonEvent = -1;
+}
+
+int32_t TransitionScreen(kit::OwnedImage& buffer) {
+    kit::Graphics& gfx = kit::Gfx();
+    if (buffer.has_image() && gfx.GetImageSize(buffer.get(), nullptr, nullptr)) return buffer.get();
     const RuntimeGlobals& g = Game().globals;
     const int32_t scale = std::max(1, g.WindowScale);
     const int32_t width = g.ScreenWidth / scale * scale;
     const int32_t height = g.ScreenHeight / scale * scale;
-    f.Capture.Reset(gfx.CreateScreen(width, height, false));
-    control.HeldScreen.Reset(gfx.CreateScreen(width, height, false));
+    buffer.Reset(gfx.CreateScreen(width, height, false));
+    return buffer.get();
 }
 
 bool PrepareTransition() {
     ScreenTransitionState& f = Transition();
     if (Game().control.Windows.AnyOpen() || f.Running()) return false;
     f.DrawingSuspended = 1;
-    CaptureDrawScreen(f.Capture.get());
+    CaptureDrawScreen(TransitionScreen(f.Capture));
     return true;
 }
 
@@ -115,7 +118,7 @@ void StartTransferTransition(int32_t kind) {
     ScreenTransitionState& f = Transition();
     if (kind == 2) f.CoversWholeScreen = 1;
     if (Game().control.Windows.AnyOpen() || f.Running()) return;
-    CaptureDrawScreen(f.Capture.get());
+    CaptureDrawScreen(TransitionScreen(f.Capture));
     StartPass(f);
 }
 
@@ -135,18 +138,20 @@ void DrawTransition() {
     if (f.Counter >= 0 && f.Total > 0) {
         const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
         const int32_t level = f.Counter * 255 / f.Total;
-        if (f.ActiveType == 0 && IsImage(f.ActiveMaskHandle()) && IsImage(f.Capture.get())) {
-            DrawMasked(f.Capture.get(), f.ActiveMaskHandle(), 255 - level);
+        // A capture the buffers' renewal took from a running pass fades as a black screen.
+        const int32_t capture = TransitionScreen(f.Capture);
+        if (f.ActiveType == 0 && IsImage(f.ActiveMaskHandle()) && IsImage(capture)) {
+            DrawMasked(capture, f.ActiveMaskHandle(), 255 - level);
         } else {
             // A mask that could not be loaded fades plainly.
             gfx.SetBlendMode(kit::BlendMode::kAlpha, level);
-            gfx.DrawImage(0, 0, f.Capture.get(), false);
+            gfx.DrawImage(0, 0, capture, false);
         }
         return;
     }
     if (f.CoversWholeScreen != 0) {
         f.CoversWholeScreen = 0;
-        CaptureDrawScreen(f.Capture.get());
+        CaptureDrawScreen(TransitionScreen(f.Capture));
         f.DrawingSuspended = 0;
         f.Active = 1;
         f.Clock = f.Counter = f.Total;
@@ -192,7 +197,8 @@ void LoadTransitionMask(int32_t n, int32_t length, int32_t block) {
 void DrawHeldScreen() {
     kit::Graphics& gfx = kit::Gfx();
     gfx.SetBlendMode(kit::BlendMode::kNone, 255);
-    gfx.DrawImage(0, 0, Game().control.HeldScreen.get(), false);
+    // Black while nothing was held.
+    gfx.DrawImage(0, 0, TransitionScreen(Game().control.HeldScreen), false);
 }
 
 void ConfineMouse(int mode) {

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "kit/gfx/owned_image.h"
+
 // Command 161: freezes the screen and captures it, unless a window is open or a transition
 // runs. False when it could not (the command waits).
 bool PrepareTransition();
@@ -33,6 +35,13 @@ void CancelTransition();
 
 // Copies the drawing screen into `image` (a screen of the drawing-screen size).
 void CaptureDrawScreen(int32_t image);
+
+// The screen `buffer` holds (the transition's capture, the held screen): made black at the
+// drawing-screen size (rounded down to the window scale) at its first use, since most games run
+// for long without a transition or a hidden map, and a start would fill them for nothing.
+// CreateTransitionBuffers deletes both, so their next use makes them anew. -1 when no screen
+// can be made.
+int32_t TransitionScreen(kit::OwnedImage& buffer);
 
 // The opacity a mask transition gives a pixel of the capture whose mask value is `mask`, at
 // border 0..255 (0: all of the capture shows; 255: none) with a soft edge `range` wide.
