@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -292,6 +293,40 @@ TEST(StartupThroughTheWiring, NewerEditorWarningComparesWithTheProgramsVersion) 
             EXPECT_NE(texts[0].find("3.20"), std::string::npos) << texts[0];
         }
         ShutdownGame(0);
+    }
+}
+
+// The message language is chosen before the start writes or shows anything: under a system
+// language other than Japanese a game set to Japanese starts with English messages and an
+// English "Game.ini", as it ends; under Japanese both stay Japanese. The start's boxes here: data
+// of a newer editor, a damaged database, and "Game.ini" that cannot be written (a folder stands
+// in its place).
+TEST(StartupThroughTheWiring, TheStartWritesAndShowsInTheLanguageItEndsWith) {
+    const auto ascii = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    };
+    for (const char* system : {"English", "Japanese"}) {
+        const bool english = std::string(system) == "English";
+        for (const bool ini_is_folder : {false, true}) {
+            SCOPED_TRACE(std::string(system) + (ini_is_folder ? ", Game.ini a folder" : ""));
+            json description = json::object(
+                {{"settings", json::object({{"set_bytes", json::object({{"17", 1}, {"20", 0}})},
+                                            {"set_shorts", json::object({{"18", 321}})}})},
+                 {"user_database", json::object({{"types", json::array()}, {"trailer", 0}})}});
+            test_support::FrameDriver game(description);
+            game.Backend().SetSystemLanguageName(system);
+            if (ini_is_folder) fs::create_directories(game.PathOf("Game.ini"));
+            EXPECT_EQ(game.Run(1), 0);
+            // What the start wrote, before the shut-down writes it again.
+            const std::string ini = game.ReadFile("Game.ini");
+            const auto boxes = game.Backend().MessageBoxes();
+            EXPECT_EQ(ShutdownGame(0), 0);
+            ASSERT_EQ(boxes.size(), ini_is_folder ? 4u : 2u);
+            for (const auto& box : boxes) EXPECT_EQ(ascii(box.text), english) << box.text;
+            if (!ini_is_folder) {
+                EXPECT_NE(ini.find(english ? "No Sound" : "BGMなし"), std::string::npos) << ini;
+            }
+        }
     }
 }
 

@@ -99,4 +99,41 @@ TEST(OutOfMemory, AFrameThatRunsOutEndsTheGameAfterItsMessage) {
     EXPECT_GT(fs::file_size(game.PathOf("Save/SaveData08.sav")), 100u) << "the pending save";
 }
 
+// Memory running out before the first frame, while the start reads the game's files: the same
+// message, the run ends as a failure and the process with status 1, instead of an exception that
+// no one catches. Each file is made large enough that the start's request for its bytes has a
+// size of its own, and that request is refused.
+TEST(OutOfMemory, ARunOutWhileTheStartReadsTheGameEndsAfterItsMessage) {
+    const std::string long_text(6000, 'x');
+    json database_type = {{"name", "Big"},
+                          {"items", json::array({{{"name", "Text"}, {"kind", "text"}}})},
+                          {"rows", json::array({{{"cells", json::array({long_text})}}})}};
+    json game = GameWith({Cmd(CommandCode::kComment, {}, 0, {std::string(7000, 'c')})});
+    game["user_database"] = {{"types", json::array({database_type})}};
+    game["maps"][0]["events"] = json::array(
+        {{{"id", 0}, {"name", std::string(9000, 'm')}, {"pages", json::array({json::object()})}}});
+    // The start map is read in the first frame, under the frame loop's handler; the others
+    // before it.
+    const char* files[] = {"Data/BasicData/DataBase.dat", "Data/BasicData/CommonEvent.dat",
+                           "Data/MapData/Start.mps"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        test_support::FrameDriver driver(game);
+        refused_size = fs::file_size(driver.PathOf(file));
+        const int result = driver.Run(3);
+        const bool refused = refused_size == 0;
+        refused_size = 0;
+        EXPECT_TRUE(refused) << "the file was read with a request of its own size";
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(ShutdownGame(result), 1);
+        EXPECT_EQ(driver.FramesRun(), 0);
+        bool shown = false;
+        for (const auto& box : driver.Backend().MessageBoxes())
+            shown = shown || box.text.find(LookupMessageText(kOutOfMemory)) != std::string::npos;
+        for (const auto& error : driver.Errors())
+            shown = shown || error.line1 == LookupMessageText(kOutOfMemory);
+        EXPECT_TRUE(shown);
+    }
+}
+
 }  // namespace

@@ -144,7 +144,7 @@ void ResetGameSettings(GameSettingsRecord& settings, int program_version) {
 }
 
 bool LoadGameSettings(GameSettingsRecord& settings, std::string_view path, bool warn,
-                      int program_version) {
+                      int program_version, std::string_view system_language_name) {
     std::optional<std::vector<uint8_t>> bytes = ReadDataFileBytes(path);
     std::optional<OpenedDataFile> file;
     if (bytes) file = OpenDataFileBody(*bytes, kGameSettingsFileLayout);
@@ -166,6 +166,8 @@ bool LoadGameSettings(GameSettingsRecord& settings, std::string_view path, bool 
 
         ApplyGameLanguageSettings(settings.Byte(kCodePageSetting),
                                   settings.Byte(kMessageLanguageSetting));
+        // The rest of the start shows its messages in the language it ends with.
+        SetMessageLanguage(LanguageAfterReinitialisation(MessageLanguage(), system_language_name));
 
         const int32_t text_count = CheckedCount(stream, stream.ReadInt32(), 4);
         GrowTo(settings.Texts, text_count);

@@ -94,10 +94,12 @@ inline void ResetGameSettings(int program_version) {
 }
 
 // Reads "Game.dat" at `path` into `settings`; sets the message dictionary's code-page index and
-// message language. `warn` shows the message boxes for a file that cannot be read and for data
-// of a newer editor than `program_version`. False when the file cannot be read or is damaged.
+// message language: the game's choice, or English under a system language other than Japanese
+// (LanguageAfterReinitialisation with `system_language_name`; an empty name leaves the game's
+// choice). `warn` shows the message boxes for a file that cannot be read and for data of a newer
+// editor than `program_version`. False when the file cannot be read or is damaged.
 bool LoadGameSettings(GameSettingsRecord& settings, std::string_view path, bool warn,
-                      int program_version);
+                      int program_version, std::string_view system_language_name = {});
 inline bool LoadGameSettings(std::string_view path, bool warn, int program_version) {
     return LoadGameSettings(GameSettings(), path, warn, program_version);
 }

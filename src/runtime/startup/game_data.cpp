@@ -24,7 +24,8 @@ bool LoadGameSettingsInto(const std::string& path, bool warn, GameSettingsView& 
     const int version = Game().globals.ProgramVersion;
     // The record gets its defaults once; later reads keep what a file does not hold.
     if (settings.Bytes.empty()) ResetGameSettings(settings, version);
-    const bool read = LoadGameSettings(settings, path, warn, version);
+    const bool read =
+        LoadGameSettings(settings, path, warn, version, Game().globals.SystemLanguageName);
     FillGameSettingsView(settings, view);
     return read;
 }

@@ -293,7 +293,10 @@ int StartUpBeforeKit(const std::vector<std::string>& arguments) {
     const CommandLineOptions options = ExamineCommandLine(g.CommandLineTokens);
     if (options.test_play) g.TestPlayFlag = 1;
     if (options.data_folder_given) g.DataFolderName = options.data_folder_name;
-    SetMessageLanguage(LanguageForSystem(backend.SystemLanguageName()));
+    // Every message and "Game.ini" of the start is in the language the start ends with: the
+    // system's language takes part in the choice from the first read of the game's settings on.
+    g.SystemLanguageName = backend.SystemLanguageName();
+    SetMessageLanguage(LanguageForSystem(g.SystemLanguageName));
     const int display_depth = backend.DisplayColorDepth();
 
     g.ProgramFolder = ReplaceAll(GetProgramDirectory(), "\\", "/");
@@ -310,7 +313,6 @@ int StartUpBeforeKit(const std::vector<std::string>& arguments) {
     if (SetUpArchives() != 0) return -1;
     ReadGameSettings(g.ProgramFolder + g.DataFolderName + "BasicData/Game.dat", true);
     kit::SetVolumeCurve(g.DataVersion <= 210);
-    g.SystemLanguageName = backend.SystemLanguageName();
     g.MidiAvailable = 1;
     LogTestPlay("ゲーム基本情報ファイル読み込み完了\n");
     SetGraphicsMode();
@@ -353,15 +355,15 @@ int StartUpBeforeKit(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-}  // namespace
-
-int RunGame(const std::vector<std::string>& arguments) {
+// The start up to the first frame: the settings, the window, the databases and the first
+// re-initialisation. False when it failed (after its message). `screen` is made on the way.
+bool StartGame(const std::vector<std::string>& arguments, std::unique_ptr<GameScreen>& screen) {
     GameState& game = Game();
     RuntimeGlobals& g = game.globals;
 
     if (StartUpBeforeKit(arguments) != 0) {
         g.StartupFailed = true;
-        return -1;
+        return false;
     }
     SetStartupTitle(0);
     DrawLoadingScreen(-1000);
@@ -392,16 +394,37 @@ int RunGame(const std::vector<std::string>& arguments) {
     WriteGameIni(0, 0);
     g.StartupClipboardText = kit::CurrentBackend().GetClipboardText();
     DrawLoadingScreen(12);
-    if (!GoesOn(LoadAllDatabases(g.DataFolderPath, false))) return -1;
+    if (!GoesOn(LoadAllDatabases(g.DataFolderPath, false))) return false;
     BuildDbNameMaps();
 
-    auto screen = std::make_unique<GameScreen>();
+    screen = std::make_unique<GameScreen>();
     DrawLoadingScreen(17);
     LogTestPlay("タイトル処理開始\n");
     ReleaseForReinitialisation();
     DrawLoadingScreen(-1000);
     Reinitialise(*screen, true);
-    if (g.StartupFailed) {
+    return !g.StartupFailed;
+}
+
+}  // namespace
+
+int RunGame(const std::vector<std::string>& arguments) {
+    GameState& game = Game();
+    RuntimeGlobals& g = game.globals;
+
+    std::unique_ptr<GameScreen> screen;
+    bool started = false;
+    try {
+        started = StartGame(arguments, screen);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out before the first frame (reading the databases, the common events or
+        // the tile sets): the game ends as when a frame runs out.
+        EndGameOutOfMemory();
+        screen.reset();
+        FlushSaveSlots();
+        return -1;
+    }
+    if (!started) {
         screen.reset();
         return -1;
     }

@@ -1,0 +1,122 @@
+// The real player's start: memory that runs out while the start reads the game, and the language
+// of what the start shows and writes under an English system.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "game_description.h"
+#include "messages/message_dictionary.h"
+#include "messages/message_language.h"
+#include "support/game_fixture.h"
+#include "support/player_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELTA_PLAYER_HAS_ITS_OWN_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PELTA_PLAYER_HAS_ITS_OWN_ALLOCATOR 1
+#endif
+
+std::string ReadIfThere(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the player in `folder` under the locale `lang` until it ends by itself; its standard error
+// (where every message box is copied) goes to `log`. With `refused_size`, the allocator refuses
+// one request of that size. The exit status, or -1 when the process did not exit by itself.
+int RunPlayer(const fs::path& folder, const fs::path& log, const char* lang,
+              size_t refused_size = 0) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(97);
+        if (chdir(folder.c_str()) != 0) _exit(99);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        setenv("LANG", lang, 1);
+        if (refused_size != 0) {
+            setenv("LD_PRELOAD", PELTA_REFUSE_ALLOCATION_LIBRARY, 1);
+            setenv("PELTA_REFUSE_ALLOCATION_SIZE", std::to_string(refused_size).c_str(), 1);
+        }
+        execl(test_support::PlayerExecutable(), test_support::PlayerExecutable(),
+              static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    return test_support::WaitForExit(pid);
+}
+
+std::string EnglishText(const char* key) {
+    const int language = MessageLanguage();
+    SetMessageLanguage(1);
+    std::string text = LookupMessageText(key);
+    SetMessageLanguage(language);
+    return text;
+}
+
+// The start reads the user database with one request of the file's size, refused here: the
+// player shows the out-of-memory message and ends with status 1, instead of being aborted by an
+// exception that nothing caught.
+TEST(PlayerStart, MemoryThatRunsOutWhileTheStartReadsTheGameEndsWithItsMessage) {
+#ifdef PELTA_PLAYER_HAS_ITS_OWN_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator in the player cannot be replaced by a preload";
+#endif
+    test_support::TempDir game;
+    test_support::TempDir logs;
+    json description = test_support::SmallGame();
+    // A text cell long enough that the file's size is asked for by nothing else.
+    description["user_database"] = {
+        {"types", json::array({{{"name", "Big"},
+                                {"items", json::array({{{"name", "Text"}, {"kind", "text"}}})},
+                                {"rows", json::array({{{"cells", {std::string(6000, 'x')}}}})}}})}};
+    gamebuild::WriteGame(description, game.path(), game.path());
+    const size_t size = fs::file_size(game.path() / "Data/BasicData/DataBase.dat");
+    const fs::path log = logs.path() / "stderr.txt";
+    EXPECT_EQ(RunPlayer(game.path(), log, "en_US.UTF-8", size), 1);
+    EXPECT_NE(ReadIfThere(log).find(EnglishText("メモリが不足したため、ゲームを続けられません")),
+              std::string::npos)
+        << ReadIfThere(log);
+}
+
+// Under an English system a game set to Japanese shows the start's messages in English and
+// writes an English "Game.ini", as it does at the end of a run: here data of a newer editor and a
+// missing database file, which ends the start.
+TEST(PlayerStart, AStartUnderAnEnglishSystemShowsAndWritesEnglish) {
+    test_support::TempDir game;
+    test_support::TempDir logs;
+    json description = test_support::SmallGame();
+    description["settings"] = {{"set_bytes", {{"17", 1}, {"20", 0}}},
+                               {"set_shorts", {{"18", 321}}}};
+    gamebuild::WriteGame(description, game.path(), game.path());
+    fs::remove(game.path() / "Data/BasicData/DataBase.project");
+    const fs::path log = logs.path() / "stderr.txt";
+    EXPECT_EQ(RunPlayer(game.path(), log, "en_US.UTF-8"), 1);
+    const std::string shown = ReadIfThere(log);
+    EXPECT_NE(shown.find("DataBase.project"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("3.21"), std::string::npos) << shown;
+    EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](char c) { return (c & 0x80) == 0; }))
+        << shown;
+    const std::string ini = ReadIfThere(game.path() / "Game.ini");
+    EXPECT_NE(ini.find("No Sound"), std::string::npos) << ini;
+}
+
+}  // namespace
