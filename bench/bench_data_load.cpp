@@ -239,6 +239,35 @@ void BM_LoadLargeMap(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLargeMap)->Unit(benchmark::kMillisecond);
 
+// A small map of 20,000 events of one empty page, stored in ascending id order (argument 0) or
+// descending (1): the order of the file should not change the time of the load.
+void BM_LoadMapEventOrder(benchmark::State& state) {
+    kit::UseHeadlessBackend();
+    BenchFolder dir;
+    constexpr int kEvents = 20000;
+    const bool descending = state.range(0) == 1;
+    nlohmann::json events = nlohmann::json::array();
+    for (int i = 0; i < kEvents; ++i) {
+        const int id = descending ? kEvents - 1 - i : i;
+        events.push_back({{"id", id},
+                          {"x", id % 20},
+                          {"y", id / 20 % 20},
+                          {"pages", nlohmann::json::array({nlohmann::json::object()})}});
+    }
+    const size_t file_bytes =
+        WriteBytes(dir.path / "MapData/events.mps",
+                   gamebuild::WriteMapFile({{"width", 20}, {"height", 20}, {"events", events}}));
+    const std::string folder = dir.path.string() + "/";
+    MeasureRecordLoad<MapData>(
+        state, file_bytes,
+        [&](MapData& map) {
+            return LoadMapFile(map, folder, "MapData/events.mps") == DataLoadStatus::Ok &&
+                   map.Events.front().Id == 0;
+        },
+        "the map did not load");
+}
+BENCHMARK(BM_LoadMapEventOrder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

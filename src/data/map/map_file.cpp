@@ -157,11 +157,12 @@ bool ReadMapBody(DataStream& stream, MapData& map) {
     for (int32_t i = 0; i < map.Head.EventCount; ++i) {
         map.Events.emplace_back();
         ReadMapEvent(stream, map.Events.back());
-        // Keep the events sorted by id; equal ids keep their file order.
-        const auto place =
-            std::upper_bound(map.Events.begin(), map.Events.end() - 1, map.Events.back().Id,
-                             [](int32_t id, const MapEventData& event) { return id < event.Id; });
-        std::rotate(place, map.Events.end() - 1, map.Events.end());
+    }
+    // Sorted by id once all are read, equal ids in file order: placing each event as it came
+    // took time quadratic in their number for a file in descending order.
+    const auto by_id = [](const MapEventData& a, const MapEventData& b) { return a.Id < b.Id; };
+    if (!std::is_sorted(map.Events.begin(), map.Events.end(), by_id)) {
+        std::stable_sort(map.Events.begin(), map.Events.end(), by_id);
     }
     stream.ReadByte();  // end, not used
     return true;
