@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "game_description.h"
 #include "interpreter/interpreter_script_support.h"
@@ -69,6 +71,40 @@ TEST(PlayerSaves, AChangedSaveEndsThePlayerWithAFailureStatus) {
     kill(pid, SIGTERM);
     EXPECT_EQ(test_support::WaitForExit(pid), 1);
     EXPECT_TRUE(std::filesystem::exists(renamed));
+}
+
+// A player killed between making a save's temporary file and renaming it leaves the temporary
+// behind, a whole save each. The next write of that slot removes the ones beside it (left here
+// before the player started, as a killed player leaves them) and no other file.
+TEST(PlayerSaves, AWrittenSlotTakesTheTemporariesOfKilledPlayersAway) {
+    test_support::TempDir folder;
+    json game = save_test::SaveGame();
+    game["common_events"] = {
+        {"events", json::array({RunOnce({Cmd(CommandCode::kSaveOrLoadSlot, {0, 2})})})}};
+    gamebuild::WriteGame(game, folder.path(), folder.path());
+    const std::filesystem::path saves = folder.path() / "Save";
+    const std::vector<std::string> left = {"SaveData02.sav.tmp0aZ9kQ", "SaveData02.sav.tmpXYZ123"};
+    const std::vector<std::string> others = {"SaveData02.sav.tmp12345", "SaveData03.sav.tmpXYZ123",
+                                             "SaveData02.sav.bak", "notes.txt"};
+    std::filesystem::create_directories(saves);
+    for (const auto& names : {left, others}) {
+        for (const std::string& name : names)
+            save_test::WriteBytes(saves / name, std::vector<uint8_t>(1000, 7));
+    }
+    const pid_t pid = test_support::StartPlayer(folder.path());
+    ASSERT_GT(pid, 0);
+    const std::filesystem::path saved = saves / "SaveData02.sav";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline && !std::filesystem::exists(saved))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(test_support::WaitForExit(pid), 0);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    for (const std::string& name : left)
+        EXPECT_FALSE(std::filesystem::exists(saves / name)) << name;
+    for (const std::string& name : others)
+        EXPECT_TRUE(std::filesystem::exists(saves / name)) << name;
 }
 
 }  // namespace

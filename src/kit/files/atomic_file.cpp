@@ -1,12 +1,16 @@
 #include "kit/files/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <string_view>
 
 #include "kit/files/path.h"
 #include "kit/files/path_resolver.h"
@@ -30,6 +34,55 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
     return true;
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp";
+// mkstemp replaces these by letters and digits.
+constexpr std::string_view kTemporaryPattern = "XXXXXX";
+
+// When this process started, near enough: its static data are made before main runs.
+const timespec kProcessStart = [] {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}();
+
+bool Earlier(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+bool IsAsciiLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// `name` is a temporary file name that ReplaceFileAtomically makes for `target_name`.
+bool IsTemporaryName(std::string_view name, std::string_view target_name) {
+    if (name.size() != target_name.size() + kTemporaryMark.size() + kTemporaryPattern.size())
+        return false;
+    if (!name.starts_with(target_name)) return false;
+    name.remove_prefix(target_name.size());
+    if (!name.starts_with(kTemporaryMark)) return false;
+    name.remove_prefix(kTemporaryMark.size());
+    return std::all_of(name.begin(), name.end(), IsAsciiLetterOrDigit);
+}
+
+// Removes the temporary file `path` when it was left by a writer that is gone: a regular file,
+// last changed before this process started, whose lock no one holds (a writer's lock ends with
+// its process). The lock is held while the name is removed, and the name must still lead to the
+// file that was checked.
+bool RemoveIfAbandoned(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat opened {};
+    struct stat named {};
+    const bool abandoned = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                           Earlier(opened.st_mtim, kProcessStart) &&
+                           ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                           ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+                           named.st_ino == opened.st_ino;
+    const bool removed = abandoned && ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
 // Makes the rename itself durable; a folder that cannot be synced does not undo the write.
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -43,9 +96,14 @@ void SyncFolder(const std::string& folder) {
 bool ReplaceFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
     const std::string target = ResolvePath(path);
     const std::string folder = ParentPath(target);
-    std::string temporary = target + ".tmpXXXXXX";
+    std::string temporary = target;
+    temporary += kTemporaryMark;
+    temporary += kTemporaryPattern;
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return false;
+    // Tells RemoveAbandonedTemporaries of another process that this file is being written. A file
+    // system without locks only loses that protection, for files younger than that process.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     // mkstemp makes the file readable by its owner only; a replaced file keeps the usual mode.
     ::fchmod(fd, 0644);
@@ -55,6 +113,24 @@ bool ReplaceFileAtomically(const std::string& path, std::span<const uint8_t> byt
     ForgetFolderListings(folder);
     if (ok) SyncFolder(folder);
     return ok;
+}
+
+int RemoveAbandonedTemporaries(const std::string& path) {
+    const std::string target = ResolvePath(path);
+    const std::string folder = ParentPath(target);
+    const std::string target_name = LastPathPart(target);
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!IsTemporaryName(entry->d_name, target_name)) continue;
+        const std::string candidate =
+            folder == "/" ? "/" + std::string(entry->d_name) : folder + "/" + entry->d_name;
+        if (RemoveIfAbandoned(candidate)) ++removed;
+    }
+    ::closedir(listing);
+    if (removed > 0) ForgetFolderListings(folder);
+    return removed;
 }
 
 }  // namespace kit

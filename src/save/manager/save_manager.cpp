@@ -189,6 +189,8 @@ bool WriteSaveFile(bool show_errors, const std::string& full_path) {
         if (show_errors) ShowWriteError(full_path);
         return false;
     }
+    // Each player killed while it wrote this slot left a whole save behind in a temporary file.
+    kit::RemoveAbandonedTemporaries(full_path);
     m.LoadedSlots[key] = true;
     m.MissingSlots[key] = false;
     ClearSlotDirty(full_path);
