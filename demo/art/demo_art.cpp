@@ -1,7 +1,7 @@
 // Draws the demo game's images: the tile set (the town and the inside of the house), the water
-// autotile, the character sheets, the fire's sheet and the window images (the choice frame, the
-// cursors and the message box). Everything is drawn here from simple shapes, so the demo carries no
-// image made elsewhere; the build runs this once per build tree.
+// and carpet autotiles, the character sheets, the fire's sheet and the window images (the choice
+// frame, the cursors and the message box). Everything is drawn here from simple shapes, so the demo
+// carries no image made elsewhere; the build runs this once per build tree.
 //
 //   demo_art <data folder>      writes MapChip/, CharaChip/ and SystemFile/ images below it
 
@@ -151,7 +151,6 @@ void DrawChip(Canvas& c, int chip, int x, int y) {
             }
             break;
         case kTableChip:
-            c.Rect(x, y, kChip, kChip, kFloor);
             c.Rect(x + 2, y + 6, 28, 16, Shade(kWood, 20));
             c.Rect(x + 2, y + 22, 28, 4, Shade(kWood, -30));
             c.Rect(x + 4, y + 26, 3, 6, Shade(kWood, -40));
@@ -211,7 +210,6 @@ void DrawChip(Canvas& c, int chip, int x, int y) {
             c.Rect(x, y + 30, kChip, 2, Shade(kHearthStone, -20));
             break;
         case kBedHeadChip:
-            c.Rect(x, y, kChip, kChip, kFloor);
             c.Rect(x + 2, y + 2, 28, 6, Shade(kWood, -20));
             c.Rect(x + 3, y + 8, 26, 24, kLinen);
             c.Rect(x + 6, y + 10, 20, 9, {250, 250, 246});
@@ -220,7 +218,6 @@ void DrawChip(Canvas& c, int chip, int x, int y) {
             c.Rect(x + 3, y + 24, 26, 2, Shade(kQuilt, 40));
             break;
         case kBedFootChip:
-            c.Rect(x, y, kChip, kChip, kFloor);
             c.Rect(x + 3, y, 26, 26, kQuilt);
             for (int i = 0; i < 3; ++i) c.Rect(x + 3, y + 6 + i * 8, 26, 1, Shade(kQuilt, -30));
             c.Rect(x + 2, y + 26, 28, 5, Shade(kWood, -20));
@@ -244,7 +241,6 @@ void DrawChip(Canvas& c, int chip, int x, int y) {
             break;
         }
         case kChairChip:
-            c.Rect(x, y, kChip, kChip, kFloor);
             c.Rect(x + 8, y + 4, 16, 5, Shade(kWood, -10));
             c.Rect(x + 8, y + 4, 3, 18, Shade(kWood, -20));
             c.Rect(x + 21, y + 4, 3, 18, Shade(kWood, -20));
@@ -253,7 +249,6 @@ void DrawChip(Canvas& c, int chip, int x, int y) {
             c.Rect(x + 21, y + 23, 3, 8, Shade(kWood, -40));
             break;
         case kPlantChip:
-            c.Rect(x, y, kChip, kChip, kFloor);
             c.Disc(x + 16, y + 29, 9, {0, 0, 0}, 50);
             c.Rect(x + 10, y + 20, 12, 10, {176, 92, 60});
             c.Rect(x + 9, y + 19, 14, 3, {196, 112, 76});
@@ -300,6 +295,37 @@ bool DrawWater(const std::filesystem::path& file) {
                         colour = kPath;
                     else if (shore < 5)
                         colour = Shade(kWater, 60);
+                    c.Set(x0 + x, y0 + y, colour);
+                }
+            }
+        }
+    }
+    return c.Save(file);
+}
+
+// The house's carpet, an autotile of the water's layout (five pieces stacked, three frames
+// alike side by side): a red field with a lattice of gold diamonds, edged by a gold band
+// between dark lines wherever the piece has an edge.
+bool DrawCarpet(const std::filesystem::path& file) {
+    constexpr int kFrames = 3;
+    const Rgb field{150, 44, 52}, gold{214, 170, 80}, dark{80, 24, 30};
+    Canvas c(kFrames * kChip, 5 * kChip);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        for (int piece = 0; piece < 5; ++piece) {
+            const int x0 = frame * kChip, y0 = piece * kChip;
+            for (int y = 0; y < kChip; ++y) {
+                for (int x = 0; x < kChip; ++x) {
+                    const int dx = std::min(x, kChip - 1 - x), dy = std::min(y, kChip - 1 - y);
+                    int edge = 99;
+                    if (piece == 0) edge = std::min(dx, dy);
+                    if (piece == 1) edge = dx;
+                    if (piece == 2) edge = dy;
+                    if (piece == 3) edge = (dx < 6 && dy < 6) ? std::max(dx, dy) : 99;
+                    // The lattice repeats every 16 pixels, so neighbouring cells join up.
+                    const int u = x % 16 - 8, v = y % 16 - 8;
+                    Rgb colour = std::abs(u) + std::abs(v) == 6 ? Shade(field, 40) : field;
+                    if (std::abs(u) + std::abs(v) <= 1) colour = gold;
+                    if (edge < 6) colour = (edge == 0 || edge == 5) ? dark : gold;
                     c.Set(x0 + x, y0 + y, colour);
                 }
             }
@@ -469,6 +495,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path data = argv[1];
     bool ok = DrawTileSet(data / "MapChip" / "town.png");
     ok = DrawWater(data / "MapChip" / "water.png") && ok;
+    ok = DrawCarpet(data / "MapChip" / "carpet.png") && ok;
     ok = DrawCharacter(data / "CharaChip" / "hero.png", {60, 90, 200}, {90, 60, 30}) && ok;
     ok =
         DrawCharacter(data / "CharaChip" / "villager_red.png", {200, 60, 60}, {230, 190, 90}) && ok;
