@@ -21,10 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     kit::DecodedSound whole;
     kit::DecodeWholeSound(bytes, whole, 1 << 16);
-    kit::MidiTempoMap map;
-    if (kit::ReadMidiTempoMap(bytes->data(), bytes->size(), map)) {
-        map.MsToTick(map.LengthMs());
-        map.TickToMs(map.last_tick);
+    kit::MidiSongFile song;
+    if (kit::ReadMidiFile(bytes->data(), bytes->size(), song)) {
+        song.tempo_map.MsToTick(song.tempo_map.LengthMs());
+        song.tempo_map.TickToMs(song.tempo_map.last_tick);
+        // The strict form reads back as itself.
+        kit::MidiSongFile again;
+        if (!kit::ReadMidiFile(song.image.data(), song.image.size(), again) ||
+            again.image != song.image) {
+            __builtin_trap();
+        }
     }
     return 0;
 }

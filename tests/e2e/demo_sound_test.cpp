@@ -48,9 +48,9 @@ TEST_F(DemoSound, EveryListedSoundIsWrittenAndDecodes) {
             ASSERT_FALSE(bytes.empty());
             ++listed;
             if (name.ends_with(".mid")) {
-                kit::MidiTempoMap map;
-                ASSERT_TRUE(kit::ReadMidiTempoMap(bytes.data(), bytes.size(), map));
-                EXPECT_GT(map.LengthMs(), 10000);  // eight bars at 100 beats a minute
+                kit::MidiSongFile song;
+                ASSERT_TRUE(kit::ReadMidiFile(bytes.data(), bytes.size(), song));
+                EXPECT_GT(song.tempo_map.LengthMs(), 10000);  // eight bars at 100 beats a minute
                 continue;
             }
             const int32_t handle =

@@ -1,5 +1,6 @@
 // MIDI through FluidSynth into the headless mix: a small song written here plays as sound and
-// stops; key shift raises its pitch; tempo shortens it. Without a sound font nothing starts.
+// stops; key shift raises its pitch; tempo shortens it; a start position goes through the tempo
+// map; files in the loose forms players accept play. Without a sound font nothing starts.
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,8 @@ TEST(MidiSynthStartTest, MissingFontStartsNothing) {
 }
 
 // The font read on a thread of its own: a song asked for before it is ready counts as playing
-// at 0 and starts from its beginning once the font is taken, with the key shift asked for.
+// at the position asked for and starts there once the font is taken, with the key shift asked
+// for.
 TEST(MidiSynthStartTest, ASongAskedForWhileTheFontLoadsStartsOnceItIsReady) {
     kit::UseHeadlessBackend();
     kit::ResetAudio();
@@ -131,17 +133,137 @@ TEST(MidiSynthStartTest, ASongAskedForWhileTheFontLoadsStartsOnceItIsReady) {
     EXPECT_TRUE(kit::MidiSynthStarted());
     const auto song = test_sounds::MidiNotes(69, 4, 500000, 80);
     ASSERT_TRUE(kit::AddMidiSong(1, song.data(), song.size()));
-    ASSERT_TRUE(kit::PlayMidiSong(1, 1500, 12));
+    ASSERT_TRUE(kit::PlayMidiSong(1, 500, 12));
     EXPECT_TRUE(kit::MidiSongPlaying());
-    EXPECT_EQ(kit::MidiSongPositionMs(), 0);
+    EXPECT_EQ(kit::MidiSongPositionMs(), 500);
     kit::WaitForMidiSynth();
     ASSERT_TRUE(kit::MidiSynthStarted());
     const std::vector<float> out = kit::RenderAudioFrames(kRate / 2);
     EXPECT_GT(test_sounds::Rms(out, kRate / 10), 0.005);
     EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, kRate / 10), 880, 30);
     EXPECT_TRUE(kit::MidiSongPlaying());
-    EXPECT_LT(kit::MidiSongPositionMs(), 1000);
+    EXPECT_NEAR(double(kit::MidiSongPositionMs()), 1000, 30);
     kit::ResetAudio();
+}
+
+// A song of three tempos, a square lead throughout: 8 quarters at 120 beats a minute on A3
+// (0-4 s), 10 at 200 on A5 (4-7 s), 8 at 80 on A4 (7-13 s). Played from 6 s, its first notes
+// are the second part's, and its position moves through the tempo map from there, whether the
+// font was ready or still loading when the song was asked for.
+TEST(MidiStartPositionTest, ASongStartsAtItsPositionThroughTheTempoMap) {
+    for (const bool font_loading : {false, true}) {
+        SCOPED_TRACE(font_loading ? "font loading" : "font ready");
+        kit::UseHeadlessBackend();
+        kit::ResetAudio();
+        ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
+        if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
+        ASSERT_TRUE(font_loading ? kit::StartMidiSynthInBackground("") : kit::StartMidiSynth(""));
+        const auto song =
+            test_sounds::MidiSections({{500000, 57, 8}, {300000, 81, 10}, {750000, 69, 8}}, 80);
+        ASSERT_TRUE(kit::AddMidiSong(1, song.data(), song.size()));
+        EXPECT_EQ(kit::MidiSongLengthMs(1), 13000);
+        ASSERT_TRUE(kit::PlayMidiSong(1, 6000, 0));
+        EXPECT_EQ(kit::MidiSongPositionMs(), 6000);
+        kit::WaitForMidiSynth();
+        const std::vector<float> first = kit::RenderAudioFrames(kRate);
+        EXPECT_NEAR(test_sounds::FundamentalHz(first, kRate, kRate / 20, kRate / 2), 880, 30);
+        EXPECT_NEAR(double(kit::MidiSongPositionMs()), 7000, 30);
+        kit::RenderAudioFrames(kRate);
+        EXPECT_NEAR(double(kit::MidiSongPositionMs()), 8000, 30);
+        kit::RenderAudioFrames(2 * kRate);
+        EXPECT_NEAR(double(kit::MidiSongPositionMs()), 10000, 30);
+        kit::ResetAudio();
+    }
+}
+
+// Files written byte by byte in forms the common players read, and forms no player can.
+std::vector<uint8_t> MidiFile(const std::vector<uint8_t>& track, int division = 96,
+                              int format = 0) {
+    std::vector<uint8_t> file = {'M',
+                                 'T',
+                                 'h',
+                                 'd',
+                                 0,
+                                 0,
+                                 0,
+                                 6,
+                                 0,
+                                 uint8_t(format),
+                                 0,
+                                 1,
+                                 uint8_t(division >> 8),
+                                 uint8_t(division)};
+    const uint32_t n = uint32_t(track.size());
+    file.insert(file.end(), {'M', 'T', 'r', 'k', uint8_t(n >> 24), uint8_t(n >> 16),
+                             uint8_t(n >> 8), uint8_t(n)});
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+// Program 80, then four quarter notes of A4 (division 96, 120 beats a minute) that carry the
+// note-on status of the first across `between`, an event put before each later note.
+std::vector<uint8_t> RunningStatusTrack(const std::vector<uint8_t>& between) {
+    std::vector<uint8_t> track = {0, 0xC0, 80, 0, 0x90, 69, 100};
+    for (int note = 1; note < 4; ++note) {
+        track.push_back(96);  // the quarter note's length
+        track.insert(track.end(), between.begin(), between.end());
+        track.insert(track.end(), {69, 0, 0, 69, 100});  // note off (velocity 0), note on
+    }
+    track.insert(track.end(), {96, 69, 0, 0, 0xFF, 0x2F, 0});
+    return track;
+}
+
+const std::vector<uint8_t> kTextMeta = {0xFF, 0x01, 0x01, 'x', 0};
+const std::vector<uint8_t> kSysex = {0xF0, 0x03, 0x7E, 0x7F, 0xF7, 0};
+
+TEST_F(AudioMidiTest, FormsThePlayersAcceptPlayWhatCanBeRead) {
+    std::vector<uint8_t> cut = MidiFile(RunningStatusTrack(kTextMeta));
+    cut.resize(cut.size() - 16);  // inside the text event before the last note
+    std::vector<uint8_t> other_chunk = MidiFile(RunningStatusTrack({}));
+    other_chunk.insert(other_chunk.begin() + 14, {'X', 'Y', 'Z', 'W', 0, 0, 0, 2, 1, 2});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        int64_t length_ms;
+    };
+    const Case cases[] = {
+        {"running status across a meta event", MidiFile(RunningStatusTrack(kTextMeta)), 2000},
+        {"running status across system exclusive", MidiFile(RunningStatusTrack(kSysex)), 2000},
+        {"a chunk of another kind", other_chunk, 2000},
+        {"a track cut short by the file's end", cut, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(kit::AddMidiSong(1, c.file.data(), c.file.size()));
+        EXPECT_EQ(kit::MidiSongLengthMs(1), c.length_ms);
+        ASSERT_TRUE(kit::PlayMidiSong(1, 0, 0));
+        const std::vector<float> out = kit::RenderAudioFrames(kRate);
+        EXPECT_GT(test_sounds::Rms(out, kRate / 10), 0.005);
+        EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, kRate / 10), 440, 16);
+        kit::StopMidiSong();
+    }
+}
+
+TEST(MidiFileReaderTest, WritesTheStrictFormAndRefusesWhatCannotBeRead) {
+    kit::MidiSongFile song;
+    const std::vector<uint8_t> running = MidiFile(RunningStatusTrack(kTextMeta));
+    ASSERT_TRUE(kit::ReadMidiFile(running.data(), running.size(), song));
+    // Every note carries its status again; read back, the strict form is itself.
+    EXPECT_EQ(song.image.size(), running.size() + 7);
+    EXPECT_EQ(song.tempo_map.last_tick, 4 * 96);
+    kit::MidiSongFile again;
+    ASSERT_TRUE(kit::ReadMidiFile(song.image.data(), song.image.size(), again));
+    EXPECT_EQ(again.image, song.image);
+
+    const std::vector<uint8_t> refused[] = {
+        MidiFile({96, 69, 100, 0, 0xFF, 0x2F, 0}),  // a data byte before any status
+        MidiFile({0, 0xF4, 0, 0xFF, 0x2F, 0}),      // no status a file may hold
+        MidiFile(RunningStatusTrack({}), 0xE728),   // time-code division
+        MidiFile(RunningStatusTrack({}), 96, 2),    // format 2
+    };
+    for (const std::vector<uint8_t>& file : refused) {
+        EXPECT_FALSE(kit::ReadMidiFile(file.data(), file.size(), song));
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/errors/processing_location.h"
+#include "core/errors/runtime_log.h"
 #include "core/game_state.h"
 #include "data/database/database.h"
 #include "kit/audio/audio.h"
@@ -465,6 +466,55 @@ TEST_F(SoundManagerTest, MidiBgmLevelKeepsTheMasterVolume) {
     EXPECT_EQ(manager().Bgm.Level, 40);
     EXPECT_EQ(Game().state.BgmValues[0], 80);
     Game().state.VolumeCorrections[0] = 100;
+}
+
+// A BGM started at a position plays from there, a MIDI one as a sampled one, and its position
+// reads on from there (through the song's tempo map: 4 s at 120 beats a minute, 3 s at 200,
+// 6 s at 80). The first MIDI play comes while the sound font still loads.
+TEST_F(SoundManagerTest, MusicStartedAtAPositionPlaysFromThere) {
+    const bool have_font = !kit::FindDefaultSoundFont().empty();
+    if (have_font) {
+        ASSERT_EQ(LoadMidiPlayer(), 0);
+    }
+    game_.WriteFile("song.mid", test_sounds::MidiSections(
+                                    {{500000, 57, 8}, {300000, 81, 10}, {750000, 69, 8}}, 80));
+    game_.WriteFile("long.wav", ToneWav(440, 12));
+    DbSetString(SystemDB(), 1, 1, 0, "song.mid");
+    DbSetString(SystemDB(), 1, 2, 0, "long.wav");
+    struct Case {
+        const char* name;
+        int number;
+    };
+    const Case cases[] = {{"first MIDI play", 1}, {"WAV", 2}, {"MIDI again", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.number == 1 && !have_font) continue;
+        PlaySound(kSoundBgm, -1, 0, 0, -1);
+        PlaySound(kSoundBgm, c.number, 0, 6000, -1);
+        EXPECT_EQ(CurrentSoundPositionMs(kSoundBgm), 6000);
+        game_.Step();
+        kit::WaitForMidiSynth();
+        kit::RenderAudioFrames(kRate);
+        EXPECT_NEAR(double(CurrentSoundPositionMs(kSoundBgm)), 7000, 30);
+        kit::RenderAudioFrames(kRate);
+        EXPECT_NEAR(double(CurrentSoundPositionMs(kSoundBgm)), 8000, 30);
+    }
+}
+
+// A MIDI file the player cannot read plays nothing, and the runtime log names it.
+TEST_F(SoundManagerTest, UnreadableMidiIsNamedInTheRuntimeLog) {
+    if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
+    ASSERT_EQ(LoadMidiPlayer(), 0);
+    // A header, then a track whose first event has no status.
+    const std::vector<uint8_t> song = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,  1,   0,
+                                       96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 60, 100, 0};
+    game_.WriteFile("broken.mid", song);
+    DbSetString(SystemDB(), 1, 1, 0, "broken.mid");
+    SwitchRuntimeLog(true, game_.dir.path().string() + "/");
+    PlaySound(kSoundBgm, 1, 0, 0, -1);
+    SwitchRuntimeLog(false, "");
+    EXPECT_FALSE(kit::MidiSongPlaying());
+    EXPECT_NE(game_.dir.Read(kRuntimeLogName).find("Data/broken.mid"), std::string::npos);
 }
 
 TEST(LoopTagsTest, TagsInTheFirstThousandBytes) {

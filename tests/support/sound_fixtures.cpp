@@ -58,18 +58,24 @@ std::vector<uint8_t> SilentMp3(int count) {
 }
 
 std::vector<uint8_t> MidiNotes(int key, int notes, int tempo_us, int program) {
+    return MidiSections({{tempo_us, key, notes}}, program);
+}
+
+std::vector<uint8_t> MidiSections(const std::vector<MidiSection>& sections, int program) {
     std::vector<uint8_t> track;
-    // Tempo.
-    PutVarLen(track, 0);
-    track.insert(track.end(), {0xFF, 0x51, 0x03, uint8_t(tempo_us >> 16), uint8_t(tempo_us >> 8),
-                               uint8_t(tempo_us)});
     PutVarLen(track, 0);
     track.insert(track.end(), {0xC0, uint8_t(program)});
-    for (int i = 0; i < notes; ++i) {
+    for (const MidiSection& section : sections) {
+        const int tempo = section.tempo_us;
         PutVarLen(track, 0);
-        track.insert(track.end(), {0x90, uint8_t(key), 100});
-        PutVarLen(track, 96);
-        track.insert(track.end(), {0x80, uint8_t(key), 0});
+        track.insert(track.end(),
+                     {0xFF, 0x51, 0x03, uint8_t(tempo >> 16), uint8_t(tempo >> 8), uint8_t(tempo)});
+        for (int i = 0; i < section.notes; ++i) {
+            PutVarLen(track, 0);
+            track.insert(track.end(), {0x90, uint8_t(section.key), 100});
+            PutVarLen(track, 96);
+            track.insert(track.end(), {0x80, uint8_t(section.key), 0});
+        }
     }
     PutVarLen(track, 0);
     track.insert(track.end(), {0xFF, 0x2F, 0x00});

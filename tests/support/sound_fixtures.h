@@ -26,6 +26,14 @@ std::vector<uint8_t> SilentMp3(int count);
 // one after another (division 96 ticks, tempo `tempo_us` per quarter).
 std::vector<uint8_t> MidiNotes(int key, int notes, int tempo_us = 500000, int program = 0);
 
+// The same with sections of their own tempo and key, one after another.
+struct MidiSection {
+    int tempo_us;
+    int key;
+    int notes;
+};
+std::vector<uint8_t> MidiSections(const std::vector<MidiSection>& sections, int program = 0);
+
 // Measurements over interleaved stereo: the left channel's sign changes, its peak and RMS.
 int ZeroCrossings(const std::vector<float>& stereo, size_t from = 0, size_t to = SIZE_MAX);
 double Peak(const std::vector<float>& stereo, size_t from = 0, size_t to = SIZE_MAX);

@@ -57,11 +57,12 @@ struct FontLoading {
 };
 
 // What the game asked of the synthesizer while its font was still loading, applied once it is
-// ready: the song asked for then starts from its beginning.
+// ready: the song asked for then starts where it was asked to.
 struct HeldRequests {
     std::optional<double> tempo;
     std::optional<double> gain;
     bool play = false;
+    int64_t tick = 0;
     int key_shift = 0;
     bool paused = false;
 };
@@ -196,8 +197,10 @@ void MidiEngineApply(MidiEngine& engine, const AudioCommand& command) {
             fluid_player_add_mem(engine.player, command.bytes->data(), command.bytes->size());
             fluid_player_set_loop(engine.player, -1);
             fluid_player_set_tempo(engine.player, FLUID_PLAYER_TEMPO_INTERNAL, engine.tempo);
-            fluid_player_play(engine.player);
+            // Before the player starts: once it plays, it refuses a seek until it has read the
+            // file in its first rendering, where the song's opening would already sound.
             if (command.a > 0) fluid_player_seek(engine.player, int(command.a));
+            fluid_player_play(engine.player);
             engine.shared->tick.store(command.a);
             engine.shared->playing.store(true);
             break;
@@ -311,7 +314,8 @@ void TakeLoadedFont(bool wait) {
     if (held.gain) SendMidi(kMidiVolume, 0, 0, *held.gain);
     auto song = side.songs.find(side.playing_song);
     if (held.play && song != side.songs.end()) {
-        SendMidi(kMidiPlay, 0, held.key_shift, 0, new std::vector<uint8_t>(*song->second.bytes));
+        SendMidi(kMidiPlay, held.tick, held.key_shift, 0,
+                 new std::vector<uint8_t>(*song->second.bytes));
         if (held.paused) SendMidi(kMidiPause);
     }
 }
@@ -368,9 +372,11 @@ std::string MidiSoundFontPath() {
 }
 
 bool AddMidiSong(int32_t song_id, const uint8_t* data, size_t size) {
+    MidiSongFile file;
+    if (!ReadMidiFile(data, size, file)) return false;
     Song song;
-    if (!ReadMidiTempoMap(data, size, song.tempo_map)) return false;
-    song.bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);
+    song.tempo_map = std::move(file.tempo_map);
+    song.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(file.image));
     Side().songs[song_id] = std::move(song);
     return true;
 }
@@ -390,18 +396,18 @@ bool PlayMidiSong(int32_t song_id, int64_t position_ms, int key_shift) {
     if (!side.started || it == side.songs.end()) return false;
     side.playing_song = song_id;
     side.playing_map = it->second.tempo_map;
+    const int64_t tick = std::min(side.playing_map.MsToTick(std::max<int64_t>(position_ms, 0)),
+                                  side.playing_map.last_tick);
+    side.shared->tick.store(tick);
+    side.shared->playing.store(true);
     if (side.loading) {
         side.held.play = true;
+        side.held.tick = tick;
         side.held.key_shift = key_shift;
         side.held.paused = false;
-        side.shared->tick.store(0);
-        side.shared->playing.store(true);
         return true;
     }
-    const int64_t tick = it->second.tempo_map.MsToTick(std::max<int64_t>(position_ms, 0));
-    side.shared->playing.store(true);
-    SendMidi(kMidiPlay, std::min(tick, it->second.tempo_map.last_tick), key_shift, 0,
-             new std::vector<uint8_t>(*it->second.bytes));
+    SendMidi(kMidiPlay, tick, key_shift, 0, new std::vector<uint8_t>(*it->second.bytes));
     return true;
 }
 

@@ -22,8 +22,9 @@ bool StartMidiSynth(const std::string& font_path);
 // The same start with the font read on a thread of its own, so that the caller does not wait for
 // it: false at once when there is no font file, otherwise true, and the synthesizer counts as
 // started. Songs may be added and played meanwhile; a song asked for before the font is ready
-// starts from its beginning once it is (with the tempo, volume and pause asked for meanwhile). A
-// font that then fails to load leaves MIDI off, as if it had never started.
+// starts at the position asked for once it is (with the tempo, volume and pause asked for
+// meanwhile), and its position reads that start until then. A font that then fails to load
+// leaves MIDI off, as if it had never started.
 bool StartMidiSynthInBackground(const std::string& font_path);
 // Takes a font that finished loading (the game thread calls this every frame; every MIDI call
 // does it too). WaitForMidiSynth waits for it first.
@@ -35,7 +36,7 @@ std::string MidiSoundFontPath();
 // The first default font present, or empty.
 std::string FindDefaultSoundFont();
 
-// False when the image is no well-formed MIDI file (nothing is registered).
+// False when the image is no MIDI file that can be read (smf.h; nothing is registered).
 bool AddMidiSong(int32_t song_id, const uint8_t* data, size_t size);
 void DeleteMidiSong(int32_t song_id);
 void ClearMidiSongs();

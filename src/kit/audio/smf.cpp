@@ -9,7 +9,13 @@ namespace {
 constexpr int64_t kDefaultTempo = 500000;  // 120 beats a minute
 // More events than this in one file is taken as damage.
 constexpr size_t kMaxEvents = 4'000'000;
+constexpr uint32_t kHeaderId = 0x4D546864;  // "MThd"
+constexpr uint32_t kTrackId = 0x4D54726B;   // "MTrk"
+constexpr uint8_t kMeta = 0xFF;
+constexpr uint8_t kEndOfTrack = 0x2F;
+constexpr uint8_t kSetTempo = 0x51;
 
+// Reads up to `size`, the end of the file or of the track being read.
 struct Cursor {
     const uint8_t* data;
     size_t size;
@@ -37,80 +43,153 @@ struct Cursor {
         ok = false;
         return 0;
     }
-    void Skip(size_t n) {
-        if (n > size - at) {
+    // The next `n` bytes, or null (and not ok) when fewer are left.
+    const uint8_t* Take(size_t n) {
+        if (!ok || n > size - at) {
             ok = false;
             at = size;
-        } else {
-            at += n;
+            return nullptr;
         }
+        at += n;
+        return data + at - n;
     }
 };
 
-// Reads one track's events, adding its tempo changes; false when damaged.
-bool ReadTrack(Cursor& c, size_t end, MidiTempoMap& map, size_t& events) {
+void PutBig(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+void PatchBig(std::vector<uint8_t>& out, size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out[at + size_t(i)] = uint8_t(value >> (8 * (bytes - 1 - i)));
+}
+
+void PutVarLen(std::vector<uint8_t>& out, uint32_t value) {
+    uint8_t groups[5];
+    int n = 0;
+    do {
+        groups[n++] = uint8_t(value & 0x7F);
+        value >>= 7;
+    } while (value != 0);
+    while (n > 1) out.push_back(groups[--n] | 0x80);
+    out.push_back(groups[0]);
+}
+
+// Copies one track's events from `c` (which ends with the track) to `out` in the strict form
+// and adds its tempo changes to `map`. The track ends at its end-of-track event, at its last
+// byte, or before the first event that cannot be read. The events read, or -1 when the file
+// holds more events than any song does.
+int64_t CopyTrack(Cursor c, MidiTempoMap& map, std::vector<uint8_t>& out, size_t& events) {
+    int64_t copied = 0;
     int64_t tick = 0;
     uint8_t running = 0;
-    while (c.ok && c.at < end) {
-        tick += c.VarLen();
-        if (++events > kMaxEvents) return false;
+    bool ended = false;
+    while (!ended && c.at < c.size) {
+        const size_t start = out.size();
+        const int64_t at = tick + c.VarLen();
         uint8_t status = c.Byte();
+        if (!c.ok) break;
+        if (++events > kMaxEvents) return -1;
         if (status < 0x80) {
-            if (running == 0) return false;
+            // Running status, which meta and system-exclusive events leave as it was.
+            if (running == 0) break;
             status = running;
-            --c.at;  // the byte was data
+            --c.at;
         }
-        if (status == 0xFF) {
+        PutVarLen(out, uint32_t(at - tick));
+        out.push_back(status);
+        if (status == kMeta) {
             const uint8_t type = c.Byte();
             const uint32_t length = c.VarLen();
-            if (type == 0x51 && length == 3) {
-                const int64_t tempo = c.Big(3);
-                if (tempo > 0) map.tempos.emplace_back(tick, tempo);
-            } else {
-                c.Skip(length);
+            const uint8_t* body = c.Take(length);
+            if (body == nullptr) {
+                out.resize(start);
+                break;
             }
-            if (type == 0x2F) break;
-            running = 0;
+            out.push_back(type);
+            PutVarLen(out, length);
+            out.insert(out.end(), body, body + length);
+            if (type == kSetTempo && length == 3) {
+                const int64_t tempo = (int64_t(body[0]) << 16) | (body[1] << 8) | body[2];
+                if (tempo > 0) map.tempos.emplace_back(at, tempo);
+            }
+            ended = type == kEndOfTrack;
         } else if (status == 0xF0 || status == 0xF7) {
-            c.Skip(c.VarLen());
-            running = 0;
-        } else if (status >= 0xF0) {
-            return false;
+            const uint32_t length = c.VarLen();
+            const uint8_t* body = c.Take(length);
+            if (body == nullptr) {
+                out.resize(start);
+                break;
+            }
+            PutVarLen(out, length);
+            out.insert(out.end(), body, body + length);
+        } else if (status > 0xF0) {
+            out.resize(start);  // no event of a file
+            break;
         } else {
             running = status;
             const uint8_t kind = status & 0xF0;
-            c.Skip(kind == 0xC0 || kind == 0xD0 ? 1 : 2);
+            const size_t length = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+            const uint8_t* body = c.Take(length);
+            if (body == nullptr) {
+                out.resize(start);
+                break;
+            }
+            out.insert(out.end(), body, body + length);
         }
-        map.last_tick = std::max(map.last_tick, tick);
+        tick = at;
+        ++copied;
     }
-    return c.ok;
+    if (!ended) out.insert(out.end(), {0, kMeta, kEndOfTrack, 0});
+    map.last_tick = std::max(map.last_tick, tick);
+    return copied;
 }
 
 }  // namespace
 
-bool ReadMidiTempoMap(const uint8_t* data, size_t size, MidiTempoMap& map) {
-    map = MidiTempoMap{};
+bool ReadMidiFile(const uint8_t* data, size_t size, MidiSongFile& song) {
+    song = MidiSongFile{};
+    MidiTempoMap& map = song.tempo_map;
+    std::vector<uint8_t>& out = song.image;
     if (data == nullptr || size < 14) return false;
     Cursor c{data, size};
-    if (c.Big(4) != 0x4D546864) return false;  // "MThd"
+    if (c.Big(4) != kHeaderId) return false;
     const uint32_t header = c.Big(4);
-    if (header < 6 || header > size) return false;
+    if (header < 6 || header > size - 8) return false;
     const uint32_t format = c.Big(2);
     const uint32_t tracks = c.Big(2);
     const uint32_t division = c.Big(2);
     if (!c.ok || format > 1 || tracks == 0 || division == 0 || (division & 0x8000) != 0)
         return false;
-    c.Skip(header - 6);
+    c.Take(header - 6);
     map.division = int(division);
+    PutBig(out, kHeaderId, 4);
+    PutBig(out, 6, 4);
+    PutBig(out, format, 2);
+    const size_t track_count_at = out.size();
+    PutBig(out, 0, 2);
+    PutBig(out, division, 2);
     size_t events = 0;
-    for (uint32_t t = 0; t < tracks; ++t) {
-        if (c.Big(4) != 0x4D54726B) return false;  // "MTrk"
+    int64_t events_copied = 0;
+    uint32_t copied = 0;
+    while (copied < tracks && c.ok && c.at < c.size) {
+        const uint32_t id = c.Big(4);
         const uint32_t length = c.Big(4);
-        if (!c.ok || length > c.size - c.at) return false;
-        const size_t end = c.at + length;
-        if (!ReadTrack(c, end, map, events)) return false;
+        if (!c.ok) break;
+        const size_t end = c.at + std::min<size_t>(length, c.size - c.at);
+        if (id == kTrackId) {
+            PutBig(out, kTrackId, 4);
+            const size_t length_at = out.size();
+            PutBig(out, 0, 4);
+            const int64_t track_events = CopyTrack(Cursor{c.data, end, c.at}, map, out, events);
+            if (track_events < 0) return false;
+            events_copied += track_events;
+            PatchBig(out, length_at, uint32_t(out.size() - length_at - 4), 4);
+            ++copied;
+        }
         c.at = end;
     }
+    if (events_copied == 0) return false;
+    PatchBig(out, track_count_at, copied, 2);
     std::stable_sort(map.tempos.begin(), map.tempos.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     if (map.tempos.empty() || map.tempos.front().first != 0)

@@ -1,8 +1,8 @@
 #pragma once
 
-// A reader of Standard MIDI Files that checks the structure and builds the tempo map, so that
-// positions can be given in milliseconds and a damaged file is refused before the synthesizer
-// sees it.
+// A reader of Standard MIDI Files that builds the tempo map, so that positions can be given in
+// milliseconds, and writes the file anew in the strict form every reader takes, so that the
+// synthesizer plays what the common players play.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +21,18 @@ struct MidiTempoMap {
     int64_t LengthMs() const { return TickToMs(last_tick); }
 };
 
-// False when the image is no well-formed Standard MIDI File of format 0 or 1 with a
-// ticks-per-quarter division (time-code divisions are refused).
-bool ReadMidiTempoMap(const uint8_t* data, size_t size, MidiTempoMap& map);
+struct MidiSongFile {
+    MidiTempoMap tempo_map;
+    // The file in the strict form: every channel event with its own status byte, every track
+    // closed by an end-of-track event, chunks of other kinds left out.
+    std::vector<uint8_t> image;
+};
+
+// Reads a Standard MIDI File of format 0 or 1 with a ticks-per-quarter division (time-code
+// divisions are refused). Forms the common players accept are read as they read them: running
+// status carried across meta and system-exclusive events, chunks of other kinds between the
+// tracks skipped, and a track cut short (by the file's end, or at an event that cannot be read)
+// kept up to the cut. False when the header is no such file's or no event can be read.
+bool ReadMidiFile(const uint8_t* data, size_t size, MidiSongFile& song);
 
 }  // namespace kit

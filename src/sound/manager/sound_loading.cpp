@@ -6,6 +6,7 @@
 
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
+#include "core/errors/runtime_log.h"
 #include "core/game_state.h"
 #include "data/database/database.h"
 #include "kit/audio/audio.h"
@@ -26,6 +27,15 @@ kit::SoundStorage StorageFor(int kind) {
 int32_t CreateHandle(int kind, const std::vector<uint8_t>& image) {
     const int32_t handle = kit::CreateSoundFromMemory(image.data(), image.size(), StorageFor(kind));
     return handle > 0 ? handle : -1;
+}
+
+// A MIDI file the player cannot read plays nothing; the runtime log says which. The line is the
+// runtime's own, not one of the game messages, so it is written as it is.
+void RegisterMidiSong(const std::vector<uint8_t>& image, int32_t song_id, const std::string& path) {
+    if (AddMidiFromMemory(image.data(), image.size(), song_id) == kMidiFileUnreadable) {
+        AppendRuntimeLog("MIDI file " + path +
+                         " is not played: it cannot be read as a MIDI file\n");
+    }
 }
 
 bool HeldBySeQueue(const SoundManager& m, int32_t handle) {
@@ -126,7 +136,7 @@ void PreloadSounds() {
             }
             continue;
         }
-        if (MidiEnabled()) AddMidiFromMemory(image->data(), image->size(), i + 1);
+        if (MidiEnabled()) RegisterMidiSong(*image, i + 1, path);
         m.SetMidiMark(i, 1);
     }
     m.Preloaded = 1;
@@ -156,7 +166,7 @@ void LoadSoundByName(int kind, int slot, const std::string& name) {
         return;
     }
     if (kind == kSoundBgm && midi) {
-        AddMidiFromMemory(image->data(), image->size(), slot + 1);
+        RegisterMidiSong(*image, slot + 1, path);
         return;
     }
     if (kind == kSoundBgm) DeleteMidiListItem(slot + 1);

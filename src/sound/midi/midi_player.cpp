@@ -69,7 +69,7 @@ void GetMidiStatus(std::array<uint8_t, 20>& block) {
 
 int AddMidiFromMemory(const uint8_t* image, size_t size, int32_t song_id) {
     if (!Loaded()) return kMidiCallMissing;
-    return kit::AddMidiSong(song_id, image, size) ? 0 : 1;
+    return kit::AddMidiSong(song_id, image, size) ? 0 : kMidiFileUnreadable;
 }
 
 void DeleteMidiListItem(int32_t song_id) {

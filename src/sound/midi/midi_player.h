@@ -37,3 +37,5 @@ int GetMidiSongInfo(std::array<uint8_t, 36>& block, int32_t song_id);
 
 // The result of a call that could not be made.
 constexpr int kMidiCallMissing = 15;
+// AddMidiFromMemory's result for an image that is no MIDI file the player can read.
+constexpr int kMidiFileUnreadable = 1;

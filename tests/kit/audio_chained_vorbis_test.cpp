@@ -1,0 +1,95 @@
+// Chained Ogg Vorbis files (two files joined end to end, as authors make them with cat; see
+// data/sound/README.md) play every link at its own speed: a link of another rate than the first
+// is converted to the first link's rate, so the file lasts as long as its links together and
+// keeps its pitch, whether it is decoded whole (an effect) or while it plays (music), from its
+// start or from a position inside the second link.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "headless_mix_fixture.h"
+#include "kit/audio/audio.h"
+#include "kit/audio/decoder.h"
+#include "support/sound_fixtures.h"
+
+namespace {
+
+using AudioChainedVorbisTest = HeadlessMixTest;
+
+std::vector<uint8_t> ReadFixture(const std::string& name) {
+    std::ifstream in(std::string(PELTA_TEST_DATA_DIR) + "/sound/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Chain {
+    const char* file;
+    int channels;  // the first link's
+    double second_hz;
+};
+
+// Each link is two seconds of one tone: 440 Hz first, then `second_hz`.
+constexpr Chain kChains[] = {
+    {"rates_44100_22050.ogg", 1, 440},
+    {"one_rate.ogg", 1, 660},
+    {"stereo_then_mono.ogg", 2, 660},
+};
+
+constexpr int kFileRate = 44100;
+constexpr size_t kSecond = size_t(AudioChainedVorbisTest::kRate);
+
+TEST_F(AudioChainedVorbisTest, EveryLinkPlaysAtItsOwnSpeed) {
+    for (const Chain& chain : kChains) {
+        for (const auto storage : {kit::SoundStorage::kDecoded, kit::SoundStorage::kCompressed}) {
+            SCOPED_TRACE(std::string(chain.file) +
+                         (storage == kit::SoundStorage::kDecoded ? " decoded" : " compressed"));
+            const std::vector<uint8_t> file = ReadFixture(chain.file);
+            ASSERT_FALSE(file.empty());
+            const int32_t handle = Create(file, storage);
+            ASSERT_NE(handle, kit::kNoSound);
+            EXPECT_EQ(kit::GetSoundFrequency(handle), kFileRate);
+            EXPECT_EQ(kit::GetSoundLengthSamples(handle), 4 * kFileRate);
+            EXPECT_EQ(kit::GetSoundLengthMs(handle), 4000);
+
+            kit::PlaySound(handle, kit::PlayMode::kOnce);
+            const std::vector<float> out = kit::RenderAudioFrames(kSecond * 39 / 10);
+            EXPECT_EQ(kit::IsSoundPlaying(handle), 1);
+            EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, kSecond / 2, kSecond * 3 / 2), 440,
+                        8);
+            EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, kSecond * 5 / 2, kSecond * 7 / 2),
+                        chain.second_hz, 10);
+            EXPECT_GT(test_sounds::Rms(out, kSecond * 37 / 10), 0.1);
+            kit::RenderAudioFrames(kSecond / 5);
+            EXPECT_EQ(kit::IsSoundPlaying(handle), 0);
+
+            // From inside the second link.
+            kit::SetPlayPositionMs(handle, 3000);
+            kit::PlaySound(handle, kit::PlayMode::kOnce, false);
+            const std::vector<float> late = kit::RenderAudioFrames(kSecond / 2);
+            EXPECT_NEAR(test_sounds::FundamentalHz(late, kRate, kSecond / 10), chain.second_hz, 10);
+            EXPECT_NEAR(double(kit::GetPlayPositionMs(handle)), 3500, 25);
+            kit::DeleteSound(handle);
+        }
+    }
+}
+
+TEST(ChainedVorbisDecoderTest, HandsOutTheFirstLinksRateAndChannels) {
+    for (const Chain& chain : kChains) {
+        SCOPED_TRACE(chain.file);
+        auto bytes = std::make_shared<const std::vector<uint8_t>>(ReadFixture(chain.file));
+        std::unique_ptr<kit::Decoder> decoder = kit::OpenDecoder(bytes);
+        ASSERT_TRUE(decoder);
+        EXPECT_EQ(decoder->rate(), kFileRate);
+        EXPECT_EQ(decoder->channels(), chain.channels);
+        EXPECT_EQ(decoder->length(), 4 * kFileRate);
+        // Read in odd pieces, the frames handed out are as many as the length says.
+        std::vector<float> piece(999 * size_t(chain.channels));
+        int64_t total = 0;
+        while (const size_t got = decoder->Read(piece.data(), 999)) total += int64_t(got);
+        EXPECT_EQ(total, decoder->length());
+    }
+}
+
+}  // namespace
