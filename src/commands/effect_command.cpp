@@ -14,6 +14,7 @@
 #include "interpreter/text/message_text.h"
 #include "map/current_map/game_current_map.h"
 #include "map/current_map/map_characters.h"
+#include "map/scene/scene_feed.h"
 #include "messages/message_dictionary.h"
 #include "presentation/effects/screen_effects.h"
 #include "presentation/effects/screen_mask.h"
@@ -75,7 +76,9 @@ void ApplyCharacterEffect(const CharacterEffect& e) {
                 c->SetCharacterGraphic(e.text);
             else
                 c->SetExtraGraphic(e.text, e.a);
-            Game().control.GraphicsChanged = 1;
+            // The sprite takes the graphic now, so that a file that cannot be read is reported
+            // by this command even when a later one names another.
+            LoadCharacterSpriteGraphics(*c);
             return;
         default:
             return;

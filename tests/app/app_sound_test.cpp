@@ -103,6 +103,11 @@ TEST_F(AppSoundTest, SoundCommandLoadsUnloadsAndPlaysByName) {
          {Cmd(CommandCode::kSound, {kPlayBgmByName, 0, 0, 0, 0, 0, 0}, 0, {"tone.wav"})},
          false,
          true},
+        // The name read from the system database's BGM list by a value code.
+        {"play by a name from the database",
+         {Cmd(CommandCode::kSound, {kPlayBgmByName, 0, 0, 0, 0, 0, 0}, 0, {"\\sdb[1:0:0]"})},
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

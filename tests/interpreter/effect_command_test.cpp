@@ -247,6 +247,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, EffectCommandTest, testing::ValuesIn(kCases),
                              return "Case" + std::to_string(info.index);
                          });
 
+// A graphic the effect names is loaded at once: a sheet or an overlay that cannot be read is
+// reported by its command even when a later command of the same frame names none.
+TEST(EffectCommand, TheNamedGraphicIsLoadedAtOnce) {
+    struct Row {
+        const char* what;
+        int32_t effect;
+        int32_t character;
+    };
+    const Row rows[] = {
+        {"the player's sheet", 50, -2},
+        {"a map event's sheet", 50, 5},
+        {"the player's overlay", 51, -2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        test_support::FrameDriver game(GameWith(
+            json::array({Effect(1, row.effect, 0, row.character, 0, 1, 0, 0, "Missing.png"),
+                         Effect(1, row.effect, 0, row.character, 0, 1, 0, 0)})));
+        ASSERT_EQ(game.Run(1), 0);
+        int reports = 0;
+        for (const auto& e : game.Errors())
+            if (e.line2.find("Missing.png") != std::string::npos) ++reports;
+        EXPECT_EQ(reports, 1);
+    }
+}
+
 TEST(EffectCommand, WatchLinesOnlyForWatchedPicturesInTheRange) {
     json commands = json::array();
     for (int n : {4, 6, 9, 11})

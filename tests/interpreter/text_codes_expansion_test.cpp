@@ -91,6 +91,26 @@ std::string RowName(const ::testing::TestParamInfo<ExpansionRow>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Expansion, ::testing::ValuesIn(kRows), RowName);
 
+// A text expanded for its values only (a file name, an address) still reads every value code:
+// the variables, the system values and the cells and names of all three databases.
+TEST(ValueCodesOnly, EveryValueCodeIsStillExpanded) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"\\v[1]|\\v1[2]", "42|-8"},
+        {"\\s[0]|\\self[2]|\\cself[1]", "zero|55|21"},
+        {"\\sys[5]|\\sysS[3]", "500|sys three"},
+        {"\\udb[0:2:0]|\\udb[0:1]", "31|Bat 7"},
+        {"\\cdb[0:1:0]", "0"},
+        {"\\sdb[0]", "SystemType0"},
+    };
+    ExpandOptions only_values;
+    only_values.value_codes_only = true;
+    for (const auto& [text, expected] : rows) {
+        World world;
+        EXPECT_EQ(ExpandMessageText(world.store, text, 3, 2, 5, only_values), expected) << text;
+        EXPECT_TRUE(world.host.errors.empty()) << text;
+    }
+}
+
 ExpandOptions AtRule() {
     ExpandOptions options;
     options.leading_at_rule = true;

@@ -107,6 +107,22 @@ TEST(TransferCommand, MovesThePlayerWhereItsArgumentsSay) {
     }
 }
 
+// The transfer leaves the player's direction as it stands, on another map as on the same one.
+TEST(TransferCommand, ThePlayerArrivesFacingAsItFaced) {
+    for (const int32_t map : {1, -1}) {
+        SCOPED_TRACE(map);
+        const json commands = json::array({Cmd(CommandCode::kTransfer, {-1, 3, 4, map, 0})});
+        test_support::FrameDriver game(TwoMaps(json::array(), json::array({RunOnce(commands)})));
+        test_support::FrameCallbacks callbacks;
+        callbacks.before_frame = [](int frame) {
+            if (frame == 1) Player().Direction = 4;
+        };
+        ASSERT_EQ(game.Run(3, callbacks), 0);
+        EXPECT_EQ(PlayerWhere(), (Where{map == 1 ? 1 : 0, 6, 8}));
+        EXPECT_EQ(Player().Direction, 4);
+    }
+}
+
 // Tiles far past the map, doubled into half tiles past 32 bits: the player lands at the map's
 // edge with the message that says so.
 TEST(TransferCommand, APlayerSentPastThirtyTwoBitsLandsInsideTheMap) {

@@ -160,6 +160,54 @@ TEST_F(DownloadCommand, FailedTransfersLeaveNothingAndKeepTheOldFile) {
     }
 }
 
+// A body of exactly the bound arrives whole, one byte more fails, whether its length is
+// announced or only counted as it comes, into a file or into a string variable.
+TEST_F(DownloadCommand, ABodyOfExactlyTheBoundArrivesAndOneByteMoreFails) {
+    constexpr size_t kBound = 16;
+    struct Case {
+        const char* name;
+        bool to_text;
+        bool length_announced;
+        size_t size;
+        bool arrives;
+    };
+    const Case cases[] = {
+        {"file at the bound", false, true, kBound, true},
+        {"file at the bound, no length", false, false, kBound, true},
+        {"file over the bound", false, true, kBound + 1, false},
+        {"file over the bound, no length", false, false, kBound + 1, false},
+        {"text at the bound", true, true, kBound, true},
+        {"text at the bound, no length", true, false, kBound, true},
+        {"text over the bound", true, true, kBound + 1, false},
+        {"text over the bound, no length", true, false, kBound + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body(c.size, 'b');
+        server.Route("/b", c.length_announced ? HttpTestResponse::Body(body)
+                                              : HttpTestResponse::Body(body).WithoutLength());
+        game.reset();
+        const json command = c.to_text ? Download(server.Url("/b"), "", kToText | kWait, Self(5))
+                                       : Download(server.Url("/b"), "b.txt");
+        game = std::make_unique<test_support::FrameDriver>(
+            Game(json::array({RunOnce(json::array({command, Set(Self(1), 1)}))})));
+        test_support::FrameCallbacks callbacks = EndEachTransferBeforeTheNextFrame();
+        callbacks.before_frame = [inner = callbacks.before_frame](int frame) {
+            if (frame == 1) {
+                GameDownloadSettings().Limits.file_bytes = int64_t(kBound);
+                GameDownloadSettings().Limits.text_bytes = kBound;
+            }
+            inner(frame);
+        };
+        ASSERT_EQ(game->Run(3, callbacks), 0);
+        EXPECT_EQ(game->Variable(kValue + 48), c.arrives ? 1 : -1);
+        if (c.to_text)
+            EXPECT_EQ(game->StringVariable(SelfOf(0, 5)), c.arrives ? body : "");
+        else
+            EXPECT_EQ(game->ReadFile("b.txt"), c.arrives ? body : "");
+    }
+}
+
 TEST_F(DownloadCommand, RedirectsAreFollowed) {
     server.Route("/old.txt", HttpTestResponse::Redirect("/new.txt"));
     server.Route("/new.txt", HttpTestResponse::Body("moved"));

@@ -29,6 +29,7 @@ TEST_F(ChoiceWindowTest, TheFirstCursorComesFromTheSettingAndSkipsDisabledChoice
         int32_t cursor;
     } cases[] = {
         {"setting beyond the list", {"A", "B", "C"}, 7, 2},
+        {"setting equal to the number of choices", {"A", "B", "C"}, 3, 2},
         {"negative setting", {"A", "B", "C"}, -5, 0},
         {"disabled first choice", {"", "B", "C"}, 0, 1},
         {"disabled choice under the setting", {"A", "", "C"}, 1, 2},

@@ -264,6 +264,27 @@ TEST_F(PictureDrawTest, GoldenPictureFollowingTheMapScroll) {
     EXPECT_EQ(GetPictureProperty(At(2), 0), 100 - 36);
 }
 
+// A picture that starts to follow the scroll on a map already scrolled (36 pixels right, 20
+// down: the two axes apart) appears where it was put and from then on moves with the map.
+TEST_F(PictureDrawTest, APictureStartingToFollowOnAScrolledMapAppearsWhereItWasPut) {
+    CurrentMap().MapScrollX = 36 * 4;
+    CurrentMap().MapScrollY = 20 * 4;
+    ShowArgs follows = Image("Picture/arrow.png", 100, 140);
+    follows.options = 0x100;
+    Show(1, follows);
+    DrawLayer0();
+    EXPECT_EQ(At(1).ScreenLeft, 100);
+    EXPECT_EQ(At(1).ScreenTop, 140);
+    EXPECT_EQ(GetPictureProperty(At(1), 0), 100);
+    EXPECT_EQ(GetPictureProperty(At(1), 1), 140);
+
+    CurrentMap().MapScrollX = 44 * 4;
+    CurrentMap().MapScrollY = 24 * 4;
+    DrawLayer0();
+    EXPECT_EQ(At(1).ScreenLeft, 100 - 8);
+    EXPECT_EQ(At(1).ScreenTop, 140 - 4);
+}
+
 // A drawn picture leaves the plain blend and full brightness behind whatever it found; the
 // sampling stays as found unless the picture asked for nearest sampling, which hands the game's
 // own sampling back.

@@ -8,10 +8,15 @@
 
 #include "core/frame/kit_link.h"
 #include "core/game_state.h"
+#include "core/imagecache/graph_cache.h"
+#include "data/database/database.h"
 #include "kit/audio/audio.h"
 #include "kit/audio/midi.h"
 #include "kit/backend/headless_backend.h"
+#include "kit/gfx/image_codec.h"
 #include "map/current_map/game_current_map.h"
+#include "map/player/game_player.h"
+#include "map/scene/map_scene.h"
 #include "presentation/windows/choice_window.h"
 #include "presentation/windows/message_window.h"
 #include "runtime/frame/frame_watch.h"
@@ -212,6 +217,49 @@ TEST(FrameLoopInAGame, ATransferToAMapThatCannotBeLoadedEndsTheGameAsAFailure) {
     EXPECT_EQ(game.FramesRun(), 0);
     EXPECT_EQ(Game().control.RunState, -1);
     EXPECT_TRUE(Game().globals.StartupFailed);
+}
+
+// A transfer has the player's shadow taken afresh, even on the same map: a game that gave the
+// player's shadow number another file sees the new shadow in the frame of the transfer.
+TEST(FrameLoopInAGame, ATransferOnTheSameMapTakesThePlayersShadowAfresh) {
+    nlohmann::json description = test_support::CompleteGame(nlohmann::json::object());
+    nlohmann::json& types = description["system_database"]["types"];
+    types.push_back({{"name", "Type8"}});
+    types.push_back({{"name", "Shadows"},
+                     {"items", nlohmann::json::array({{{"name", "File"}, {"kind", "text"}}})},
+                     {"rows", nlohmann::json::array({{{"cells", {"shadow_a.png"}}}})}});
+    description["settings"] = {{"set_bytes", {{"5", 1}}}};  // shadows are drawn
+    test_support::FrameDriverOptions options;
+    const std::vector<uint32_t> pixels(48 * 32, 0x80000000u);
+    const std::vector<uint8_t> png = kit::EncodePng({pixels.data(), 48, 32, 48 * 4, false});
+    for (const char* name : {"Data/shadow_a.png", "Data/shadow_b.png"})
+        options.files[name] = std::string(png.begin(), png.end());
+    for (const bool transfer : {false, true}) {
+        SCOPED_TRACE(transfer ? "with a transfer" : "without a transfer");
+        test_support::FrameDriver game(description, options);
+        int32_t before = -1, after = -1;
+        test_support::FrameCallbacks callbacks;
+        callbacks.before_frame = [&](int frame) {
+            // The transfer's own map update calls in again within the frame.
+            if (frame != 3 || before != -1) return;
+            before = CurrentMapScene()->PlayerSprite.ShadowImage;
+            DbSetString(SystemDB(), 9, 0, 0, "shadow_b.png");
+            if (!transfer) return;
+            SystemControl& control = Game().control;
+            control.TransferPending = 1;
+            control.TargetMap = CurrentMap().MapId;
+            control.TargetX = Player().X;
+            control.TargetY = Player().Y;
+        };
+        callbacks.after_frame = [&](int frame) {
+            if (frame == 4) after = CurrentMapScene()->PlayerSprite.ShadowImage;
+        };
+        ASSERT_EQ(game.Run(4, callbacks), 0);
+        EXPECT_TRUE(game.Errors().empty());
+        EXPECT_EQ(before, FindGraph("shadow_a.png"));
+        EXPECT_NE(before, -1);
+        EXPECT_EQ(after, FindGraph(transfer ? "shadow_b.png" : "shadow_a.png"));
+    }
 }
 
 }  // namespace

@@ -193,6 +193,27 @@ TEST_F(HotKeys, F2CopiesTheChosenEntryWhenTheSettingsAllowIt) {
     EXPECT_EQ(backend->GetClipboardText(), "Third");
 }
 
+// F11 in test play drops the panorama a game had set: the reloaded map shows its own, and a map
+// that keeps what shows (as the start map here does) shows none.
+TEST(HotKeysInGame, F11InTestPlayDropsThePanoramaTheMapDoesNotSet) {
+    test_support::FrameDriverOptions options;
+    options.arguments = {"Test_Of_Main"};
+    test_support::FrameDriver game(nlohmann::json::object(), options);
+    int32_t before_key = 0;
+    int32_t after_reload = 0;
+    test_support::FrameCallbacks callbacks;
+    callbacks.before_frame = [&](int frame) {
+        if (frame == 2) Game().state.PanoramaValues[0] = 4;
+        game.Backend().SetKey(kSdlF11, frame == 3);
+        if (frame == 3) before_key = Game().state.PanoramaValues[0];
+        // The key is read by frame 4's input update and reloads at that frame's end.
+        if (frame == 5) after_reload = Game().state.PanoramaValues[0];
+    };
+    ASSERT_EQ(game.Run(5, callbacks), 0);
+    EXPECT_EQ(before_key, 4);
+    EXPECT_EQ(after_reload, -1);
+}
+
 // F12 in a whole game: the frame loop leaves, and the start-up's reinitialisation builds the game
 // afresh (the player moved away from the start stands on it again), unless the game forbids it.
 TEST(HotKeysInGame, F12ReturnsToTheTitleThroughTheReinitialisation) {

@@ -5,6 +5,8 @@
 #include "core/game_state.h"
 #include "map/current_map/game_current_map.h"
 #include "map/current_map/map_characters.h"
+#include "map/player/game_player.h"
+#include "map/scene/draw_context.h"
 #include "map/scene/map_scene.h"
 #include "map/scene/scene_frame.h"
 
@@ -129,6 +131,27 @@ void RebuildSceneSprites() {
 
 void LoadSceneSpriteGraphics() {
     WithScene([](MapScene& scene, SceneFrame& frame) { scene.LoadSpriteGraphics(frame); });
+}
+
+void LoadCharacterSpriteGraphics(Game_Character& character) {
+    MapScene* scene = CurrentMapScene();
+    if (!scene) return;
+    Game_Player& player = Player();
+    CharacterSprite* sprite = nullptr;
+    if (&character == &player) sprite = &scene->PlayerSprite;
+    for (size_t i = 0; i < player.Followers.size() && i < scene->FollowerSprites.size(); ++i)
+        if (&character == &player.Followers[i]) sprite = &scene->FollowerSprites[i];
+    std::vector<Game_Event>& events = CurrentMap().MapEvents;
+    for (size_t i = 0; i < events.size() && i < scene->EventSprites.size(); ++i)
+        if (&character == &events[i]) sprite = &scene->EventSprites[i];
+    if (!sprite) return;
+    SceneCharacter seen;
+    FillCharacter(character, seen);
+    SceneMap map;
+    FillSceneMap(map);
+    sprite->LoadSpriteGraphics(seen, map, CurrentDrawSettings(),
+                               Game().control.GraphicsChanged != 0);
+    WriteBack(seen, character);
 }
 
 void UpdateSceneMapLayers() {

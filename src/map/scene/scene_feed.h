@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class Game_Character;
 struct SceneFrame;
 struct SceneMap;
 
@@ -18,6 +19,10 @@ void WriteBackSceneFrame(const SceneFrame& frame);
 // the map and its characters and written back afterwards. Nothing happens while no scene exists.
 void RebuildSceneSprites();
 void LoadSceneSpriteGraphics();
+// Loads one character's sprite images now rather than at its next draw (a graphic an event
+// command has just named, so that a file that cannot be read is reported by that command).
+// Nothing for a character the scene has no sprite for yet: its first draw loads them.
+void LoadCharacterSpriteGraphics(Game_Character& character);
 void UpdateSceneMapLayers();
 void RefreshSceneTileRenderer();
 void LoadSceneTileImages();

@@ -433,6 +433,9 @@ void GameScreen::TransferToTargetMap() {
     Player().PlacePlayerAndCenter(control.TargetX, control.TargetY);
     Player().ResetWalkPattern();
     CurrentMap().EventRefreshRequested = 1;
+    // The player's shadow is taken afresh: the next update sets it from its system value and the
+    // next draw loads its image again.
+    Player().LoadedShadow = -1;
     UpdateMap(false);
     if (map_changed) {
         ReleaseGraphCache();

@@ -18,6 +18,8 @@ void ReloadGameData() {
     ClearCommonEvents();
     LoadGameCommonEvents();
     RebuildCommonEventNameIndex();
+    // The panorama a game set goes; the map set up below shows its own, if it names one.
+    Game().state.PanoramaValues[0] = -1;
     LoadAllDatabases(Game().globals.DataFolderPath, true);
     BuildDbNameMaps();
     PrecompileCommonEvents(GameVariables());
