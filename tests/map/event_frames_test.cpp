@@ -325,5 +325,41 @@ TEST_F(EventFrames, ThePlayerIsBlockedUntilTheEventFadesOut) {
     EXPECT_EQ(records.back().player_x, 22);
 }
 
+// A parallel page runs its own commands at every restart; when another page comes, the new
+// page's commands run from the next restart on, never the old ones again.
+TEST_F(EventFrames, AParallelPageRunsThePageItsEventShows) {
+    // Page 1 counts into self variable 0 until it reaches 3; page 2, which holds from then on,
+    // counts into self variable 1.
+    json second = Page(2, {AddVariable(kOwnSelf + 1, 1)}, "");
+    second["conditions"] = {{"start_type", 2},
+                            {"operators", {0x11, 0, 0, 0}},
+                            {"left", {kOwnSelf, 0, 0, 0}},
+                            {"right", {3, 0, 0, 0}}};
+    const json events =
+        json::array({Event(0, 3, 3, {Page(2, {AddVariable(kOwnSelf, 1)}, ""), second})});
+    const json map = {{"file", test_support::kStartMapFile},
+                      {"name", "Start"},
+                      {"width", 20},
+                      {"height", 15},
+                      {"tileset", 0},
+                      {"events", events}};
+    test_support::FrameDriver game(json{{"maps", json::array({map})}});
+    std::vector<std::pair<int32_t, int32_t>> counts;
+    game.Run(
+        8, [&](int) { counts.emplace_back(game.Variable(Self(0, 0)), game.Variable(Self(0, 1))); });
+    ASSERT_TRUE(game.Errors().empty());
+    ASSERT_EQ(counts.size(), 8u);
+    // The first page ran until its count reached 3, and never after.
+    for (const auto& [first, second_count] : counts) EXPECT_LE(first, 3);
+    EXPECT_EQ(counts.back().first, 3);
+    // The second page ran in every later frame.
+    EXPECT_GE(counts.back().second, 4);
+    for (size_t i = 1; i < counts.size(); ++i) {
+        if (counts[i - 1].first == 3) {
+            EXPECT_EQ(counts[i].second, counts[i - 1].second + 1) << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace map_test

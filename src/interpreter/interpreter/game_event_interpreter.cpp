@@ -117,7 +117,6 @@ void Game_EventInterpreter::SetupInterpreter(const std::vector<EventCommand>* co
     ThisCommonEventId = common_event;
     CommandList = commands;
     Line = 0;
-    BranchState.fill(0);
 }
 
 void Game_EventInterpreter::AbortStringInput() {

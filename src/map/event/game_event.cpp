@@ -376,7 +376,9 @@ void Game_Event::UpdateEvent() {
     if (!ParallelInterpreters.empty() && EraseFadeTotal == -1) {
         Game_EventInterpreter& interpreter = ParallelInterpreters.front();
         if (!interpreter.IsInterpreterRunning()) {
-            interpreter.OwnCommands = Commands;
+            // The page's commands are copied once: a page change drops this interpreter, so
+            // the copy it keeps is still the page's list at every restart.
+            if (interpreter.OwnCommands.empty()) interpreter.OwnCommands = Commands;
             interpreter.SetupInterpreter(&interpreter.OwnCommands, Id, -1);
         }
         interpreter.RunInterpreter();

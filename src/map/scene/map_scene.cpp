@@ -6,6 +6,7 @@
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
 #include "map/scene/draw_context.h"
+#include "map/scene/scene_feed.h"
 
 namespace {
 
@@ -191,9 +192,11 @@ int32_t MapScene::NextRowSprite(int32_t start_y) {
 
 void MapScene::DrawCode(int32_t code, SceneFrame& frame, bool graphics_changed) {
     if (code >= 0) {
-        if (size_t(code) < frame.Events.size() && size_t(code) < EventSprites.size())
-            EventSprites[size_t(code)].DrawCharacterSprite(frame.Events[size_t(code)], frame.Map,
-                                                           graphics_changed);
+        if (size_t(code) < frame.Events.size() && size_t(code) < EventSprites.size()) {
+            SceneCharacter& event = frame.Events[size_t(code)];
+            if (event.PlacementOnly) CompleteSceneEvent(size_t(code), event);
+            EventSprites[size_t(code)].DrawCharacterSprite(event, frame.Map, graphics_changed);
+        }
     } else if (code == kPlayerCode) {
         PlayerSprite.DrawCharacterSprite(frame.Player, frame.Map, graphics_changed);
     } else if (code <= kFirstFollowerCode && code >= kFirstFollowerCode - 4) {

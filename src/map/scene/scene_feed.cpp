@@ -12,9 +12,21 @@
 
 namespace {
 
-void FillCharacter(const Game_Character& c, SceneCharacter& out) {
+// What sorts the character into the rows. The screen position is taken here, before the frame
+// draws: drawing the lower tiles moves the view's markers that the position reads.
+void FillPlacement(const Game_Character& c, SceneCharacter& out) {
+    out.ScreenX = c.CharacterScreenX(true);
+    out.ScreenY = c.CharacterScreenY(true);
+    out.BaseScreenY = c.CharacterBaseScreenY();
+    out.PassThrough = c.PassThrough != 0;
+    out.AlwaysOnTop = c.AlwaysOnTop != 0;
+    out.CellHeight = c.CellHeight;
+}
+
+// Everything else the sprite reads.
+void FillAppearance(const Game_Character& c, SceneCharacter& out) {
     const Game_CurrentMap& map = CurrentMap();
-    out.Present = true;
+    out.PlacementOnly = false;
     out.GraphicFile = c.GraphicFile;
     out.TileGraphic = c.TileGraphic;
     out.GraphicKind = c.GraphicKind;
@@ -27,9 +39,6 @@ void FillCharacter(const Game_Character& c, SceneCharacter& out) {
     out.FadeOffsetNow =
         c.FadeTarget - (c.FadeTarget - c.FadeOffset) * c.FadeRemaining / std::max(1, c.FadeTotal);
     out.BlendMode = c.BlendMode;
-    out.ScreenX = c.CharacterScreenX(true);
-    out.ScreenY = c.CharacterScreenY(true);
-    out.BaseScreenY = c.CharacterBaseScreenY();
     out.FootTranslucent = map.IsFootTranslucent(c.X, c.Y) && !c.IsJumping() && c.Height <= 0;
     out.Height = c.Height;
     out.ShadowNumber = c.AttributeBytes.empty() ? 0 : c.AttributeBytes[0];
@@ -44,13 +53,17 @@ void FillCharacter(const Game_Character& c, SceneCharacter& out) {
     out.ExtraGraphics = c.ExtraGraphics;
     out.ExtraGraphicsChanged = c.ExtraGraphicsChanged;
     out.MaskEnabled = c.MaskEnabled != 0;
-    out.PassThrough = c.PassThrough != 0;
-    out.AlwaysOnTop = c.AlwaysOnTop != 0;
     out.CellWidth = c.CellWidth;
-    out.CellHeight = c.CellHeight;
+}
+
+void FillCharacter(const Game_Character& c, SceneCharacter& out) {
+    out.Present = true;
+    FillPlacement(c, out);
+    FillAppearance(c, out);
 }
 
 void WriteBack(const SceneCharacter& in, Game_Character& c) {
+    if (in.PlacementOnly) return;  // the sprite saw none of it
     c.CellWidth = in.CellWidth;
     c.CellHeight = in.CellHeight;
     c.LoadedShadow = static_cast<int16_t>(in.LoadedShadow);
@@ -60,6 +73,30 @@ void WriteBack(const SceneCharacter& in, Game_Character& c) {
 // The frame record the scene draws from; rebuilt at every use.
 SceneFrame& Frame() {
     return Game().Part<SceneFrame>();
+}
+
+// The player and the followers, whole.
+void FillPartyCharacters(SceneFrame& frame) {
+    Game_Player& player = Player();
+    FillCharacter(player, frame.Player);
+    for (size_t i = 0; i < frame.Followers.size(); ++i) {
+        if (i < player.Followers.size())
+            FillCharacter(player.Followers[i], frame.Followers[i]);
+        else {
+            frame.Followers[i] = SceneCharacter{};
+            frame.Followers[i].Present = false;
+        }
+    }
+}
+
+// Steps that read the map alone fill the map alone; the characters' records stay as they were.
+template <typename Action>
+void WithSceneMap(Action action) {
+    MapScene* scene = CurrentMapScene();
+    if (!scene) return;
+    SceneFrame& frame = Frame();
+    FillSceneMap(frame.Map);
+    action(*scene, frame);
 }
 
 template <typename Action>
@@ -98,21 +135,31 @@ void FillSceneMap(SceneMap& m) {
 void FillSceneFrame(SceneFrame& frame) {
     Game_CurrentMap& map = CurrentMap();
     FillSceneMap(frame.Map);
-    Game_Player& player = Player();
-    FillCharacter(player, frame.Player);
-    for (size_t i = 0; i < frame.Followers.size(); ++i) {
-        if (i < player.Followers.size())
-            FillCharacter(player.Followers[i], frame.Followers[i]);
-        else {
-            frame.Followers[i] = SceneCharacter{};
-            frame.Followers[i].Present = false;
-        }
-    }
+    FillPartyCharacters(frame);
     frame.Events.resize(map.MapEvents.size());
     for (size_t i = 0; i < map.MapEvents.size(); ++i) {
         FillCharacter(map.MapEvents[i], frame.Events[i]);
         frame.Events[i].Present = map.MapEvents[i].Erased == 0;
     }
+}
+
+void FillSceneFrameToDraw(SceneFrame& frame) {
+    Game_CurrentMap& map = CurrentMap();
+    FillSceneMap(frame.Map);
+    FillPartyCharacters(frame);
+    frame.Events.resize(map.MapEvents.size());
+    for (size_t i = 0; i < map.MapEvents.size(); ++i) {
+        const Game_Event& event = map.MapEvents[i];
+        SceneCharacter& out = frame.Events[i];
+        out.Present = event.Erased == 0;
+        out.PlacementOnly = true;
+        FillPlacement(event, out);
+    }
+}
+
+void CompleteSceneEvent(size_t index, SceneCharacter& event) {
+    const std::vector<Game_Event>& events = CurrentMap().MapEvents;
+    if (index < events.size()) FillAppearance(events[index], event);
 }
 
 void WriteBackSceneFrame(const SceneFrame& frame) {
@@ -155,16 +202,16 @@ void LoadCharacterSpriteGraphics(Game_Character& character) {
 }
 
 void UpdateSceneMapLayers() {
-    WithScene([](MapScene& scene, SceneFrame& frame) { scene.UpdateMapLayers(frame); });
+    WithSceneMap([](MapScene& scene, SceneFrame& frame) { scene.UpdateMapLayers(frame); });
 }
 
 void RefreshSceneTileRenderer() {
-    WithScene(
+    WithSceneMap(
         [](MapScene& scene, SceneFrame& frame) { scene.Tiles.RefreshTileRenderer(frame.Map); });
 }
 
 void LoadSceneTileImages() {
-    WithScene([](MapScene& scene, SceneFrame& frame) { scene.Tiles.LoadTileImages(frame.Map); });
+    WithSceneMap([](MapScene& scene, SceneFrame& frame) { scene.Tiles.LoadTileImages(frame.Map); });
 }
 
 void UpdateSceneTileViewOrigin() {

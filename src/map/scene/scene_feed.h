@@ -4,15 +4,23 @@
 // map events, and writes back what the sprites decided (cell sizes, the loaded shadow, the
 // overlays seen).
 
+#include <cstddef>
 #include <cstdint>
 
 class Game_Character;
+struct SceneCharacter;
 struct SceneFrame;
 struct SceneMap;
 
 // The map part alone (what the tile renderer reads).
 void FillSceneMap(SceneMap& map);
 void FillSceneFrame(SceneFrame& frame);
+// The same for a drawn frame: of the map events only what sorts them into the rows
+// (PlacementOnly); the scene completes those it draws.
+void FillSceneFrameToDraw(SceneFrame& frame);
+// Fills the rest of the record of map event `index` from the current map.
+void CompleteSceneEvent(size_t index, SceneCharacter& event);
+// Writes back what the sprites decided; records left PlacementOnly are skipped.
 void WriteBackSceneFrame(const SceneFrame& frame);
 
 // The frame loop's steps on the current map scene, each over a frame record filled afresh from

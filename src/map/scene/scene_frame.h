@@ -37,6 +37,11 @@ struct SceneMap {
 // One character as its sprite sees it. Fields marked "out" are written back by the sprite.
 struct SceneCharacter {
     bool Present = true;  // false: a follower slot without a character
+    // Only what sorts the character into the rows is filled (Present, the screen position,
+    // PassThrough, AlwaysOnTop, CellHeight): the scene has the rest filled from the current
+    // map's event of the same index when it draws the character. A crowded map draws few of
+    // its events; the others need not be copied every frame.
+    bool PlacementOnly = false;
     std::string GraphicFile;
     int32_t TileGraphic = -1;
     int32_t GraphicKind = 0;  // 0, 1 ("T.png"), 2 ("TX.png"), -1 ("$.png")

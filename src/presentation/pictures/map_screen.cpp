@@ -22,7 +22,7 @@ void DrawCurrentMapScreen() {
     MapScene* scene = CurrentMapScene();
     if (scene == nullptr) return;
     SceneFrame& frame = Game().Part<SceneFrame>();
-    FillSceneFrame(frame);
+    FillSceneFrameToDraw(frame);
     DrawMapScreen(*scene, frame);
     WriteBackSceneFrame(frame);
 }
