@@ -162,6 +162,8 @@ TEST_F(DeviceReloadTest, EveryImageComesBackFromItsFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PlayUntilTheDeviceIsLost();
+        ASSERT_EQ(At(2).Cells.size(), 1u);
+        const int32_t map_capture_cell = At(2).Cells[0];
         c.report();
         EXPECT_TRUE(errors_.empty()) << errors_[0];
 
@@ -191,13 +193,16 @@ TEST_F(DeviceReloadTest, EveryImageComesBackFromItsFile) {
         EXPECT_EQ(At(1).MovieStateSaved, 0);
 
         // The map capture is made anew from its kept copy. After a change of screen mode the
-        // picture of it takes the new capture: a mark painted into that capture shows through.
+        // picture of it takes the new capture; after a restore it keeps its cells. Either way it
+        // shows the kept copy's pixels: a mark painted into the new capture shows through.
         const int32_t capture = Game().state.MapScreenshotImage;
         EXPECT_NE(capture, map_capture_);
         EXPECT_FALSE(IsImage(map_capture_));
-        kit::Gfx().EditPixels(capture).pixels[0] = kMark;
         ASSERT_EQ(At(2).Cells.size(), 1u);
-        EXPECT_EQ(PixelOf(At(2).Cells[0], 0, 0), c.made_anew ? kMark : kMapColour);
+        EXPECT_EQ(At(2).Cells[0] != map_capture_cell, c.made_anew);
+        kit::Gfx().EditPixels(capture).pixels[0] = kMark;
+        EXPECT_EQ(PixelOf(At(2).Cells[0], 0, 0), kMark);
+        EXPECT_EQ(PixelOf(At(2).Cells[0], 1, 0), kMapColour);
 
         // The mask is rebuilt from its log, closed again; drawing through it is off until the
         // game switches it on.

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/errors/error_screen.h"
+#include "kit/gfx/owned_image.h"
 #include "picture_fixture.h"
+#include "presentation/pictures/picture_screenshots.h"
 
 namespace {
 
@@ -352,6 +354,27 @@ TEST_F(PictureRangeTest, AScreenshotPictureShowsTheLastDrawnFrame) {
     EXPECT_EQ(gfx.Pixels(At(2).Cells[0]).pixels[100] & 0xFFFFFF, 0xFF0000u);
     // The picture keeps the name it was shown with.
     EXPECT_EQ(GetPictureText(LivePictures(), 2), "<SCREENSHOT>");
+}
+
+// A capture is one screen-size buffer: the image pictures show views the pixels of the kept copy.
+// Every capture makes a new copy, so what still shows the last capture (a picture's cells, until
+// it takes the new one) keeps the last capture's pixels.
+TEST_F(PictureRangeTest, ACaptureIsOneScreenAndLeavesTheLastCaptureItsPixels) {
+    kit::Graphics& gfx = kit::Gfx();
+    gfx.SetDrawTarget(gfx.BackBuffer());
+    gfx.DrawBox(0, 0, 640, 480, kit::MakeColour(10, 200, 30), true);
+    ASSERT_EQ(TakeScreenshotCapture(2), 1);
+    const int32_t shown = Game().state.ScreenshotImage;
+    EXPECT_EQ(gfx.Pixels(shown).pixels, gfx.Pixels(Game().state.ScreenshotSizes[1]).pixels);
+    const kit::OwnedImage cell(gfx.DeriveImage(shown, 0, 0, 640, 480));
+
+    gfx.DrawBox(0, 0, 640, 480, kit::MakeColour(255, 0, 0), true);
+    ClearScreenshotTakenMarks();
+    RequestScreenshot();
+    ASSERT_EQ(TakeScreenshotCapture(2), 1);
+    EXPECT_EQ(gfx.Pixels(Game().state.ScreenshotImage).pixels[100] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(gfx.Pixels(cell.get()).pixels[100] & 0xFFFFFF, 0x0AC81Eu);
+    EXPECT_FALSE(gfx.GetImageSize(shown, nullptr, nullptr)) << "the last shown image is deleted";
 }
 
 // A restart deletes every image: the kept screen copy and the shown capture go first and the

@@ -50,8 +50,11 @@ void ForgetUnnamed(kit::OwnedImage& image, int32_t named) {
     if (image.get() != named) image.Reset();
 }
 
-// Copies the drawing screen into the slot's kept copy (made on first use) and makes the shown
-// image `shown_field` names anew from it.
+// Copies the drawing screen into a new kept copy for the slot and makes the shown image
+// `shown_field` names anew as a view of the copy's pixels. A capture is one screen-size buffer
+// (the first frame of every start takes the map's): the copy is new at every capture, so the
+// pictures that still show the last one keep its pixels (their image holds them) until they
+// take the new one, as a separate shown image would.
 void Capture(size_t slot, int32_t& shown_field) {
     kit::Graphics& gfx = kit::Gfx();
     const RuntimeGlobals& g = Game().globals;
@@ -60,14 +63,13 @@ void Capture(size_t slot, int32_t& shown_field) {
     kit::OwnedImage& shown = Kept().Shown[slot];
     ForgetUnnamed(copy, copy_field);
     ForgetUnnamed(shown, shown_field);
-    if (!copy.has_image() || !gfx.GetImageSize(copy.get(), nullptr, nullptr))
-        copy.Reset(gfx.CreateScreen(g.ScreenWidth, g.ScreenHeight, false));
+    copy.Reset();
+    copy.Reset(gfx.CreateScreen(g.ScreenWidth, g.ScreenHeight, false));
     copy_field = copy.get();
     CaptureDrawScreen(copy.get());
     shown.Reset();
-    shown.Reset(gfx.CreateScreen(g.ScreenWidth, g.ScreenHeight, false));
+    shown.Reset(gfx.DeriveImage(copy.get(), 0, 0, g.ScreenWidth, g.ScreenHeight));
     shown_field = shown.get();
-    gfx.CopyImage(shown.get(), copy.get());
 }
 
 // Makes the slot's shown image anew from its kept copy. The old one is deleted: the pictures'
