@@ -1,0 +1,257 @@
+// The start of a big game against the demo's: the processor time of the real player from the
+// start of its process to its first drawn game frame, on SDL's dummy video and audio drivers, in
+// fresh processes, the big game and the demo started alternately (budget: the big game within
+// 1.5 x of the demo).
+//
+// The big game is the demo grown to the sizes authors ship, written here at every run (never kept
+// in the repository): 300 maps, 100,000 database rows (user and variable databases, five number
+// and three text cells each) and 5,000 common events of 30 commands each, called from nothing, so
+// it plays exactly as the demo does and only its data are larger.
+//
+// "big_hugepages_ms" is the big game's start with the allocator asked to back the heap by
+// transparent huge pages (GLIBC_TUNABLES=glibc.malloc.hugetlb=1): most of what the big game adds
+// is the first touch of fresh memory, a page fault per 4 KiB page, which costs tens of
+// microseconds on virtual machines; the figure shows what fewer, larger pages would save.
+//
+// Run by hand after a build: build/bench/bench_big_game. The player and the demo game are found
+// next to this program's build folder (build/src/app/pelta, build/demo-game); PELTA_PLAYER,
+// PELTA_DEMO_GAME and PELTA_DEMO_JSON (the demo's description) name others.
+
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <system_error>
+
+#include "core/frame/first_frame_stamp.h"
+#include "game_description.h"
+
+#ifndef PELTA_DEMO_JSON_PATH
+#define PELTA_DEMO_JSON_PATH ""
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr int kMaps = 300;
+constexpr int kRowsPerType = 5000;
+constexpr int kUserTypes = 16;
+constexpr int kVariableTypes = 4;  // 20 types of 5,000 rows: 100,000 rows
+constexpr int kCommonEvents = 5000;
+constexpr int kCommandsPerEvent = 30;
+
+fs::path BuildFolder() {
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
+}
+
+fs::path FromEnvironment(const char* name, const fs::path& fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? fs::path(value) : fallback;
+}
+
+// A folder of this process, removed afterwards.
+struct TempFolder {
+    fs::path path;
+    explicit TempFolder(const std::string& name)
+        : path(fs::temp_directory_path() /
+               ("pelta-bench-" + name + "-" + std::to_string(getpid()))) {
+        fs::remove_all(path);
+    }
+    ~TempFolder() {
+        std::error_code error;
+        fs::remove_all(path, error);
+    }
+};
+
+json DatabaseType(const std::string& name, int rows, int seed) {
+    json items = json::array();
+    for (int i = 0; i < 5; ++i) items.push_back({{"name", "Number " + std::to_string(i)}});
+    for (int i = 0; i < 3; ++i)
+        items.push_back({{"name", "Text " + std::to_string(i)}, {"kind", "text"}});
+    json data = json::array();
+    for (int r = 0; r < rows; ++r) {
+        const int v = r * 7 + seed;
+        data.push_back(
+            {{"name", name + " " + std::to_string(r)},
+             {"cells",
+              {v, v % 100, v % 7, -v, r, "Name of " + std::to_string(v),
+               r % 3 == 0 ? "" : "A longer description of row " + std::to_string(r), "x"}}});
+    }
+    return {{"name", name}, {"layout", "named"}, {"items", items}, {"rows", data}};
+}
+
+// Variable operations, branches and messages, as a common event of a shipped game holds them.
+json CommonEventCommands(int event) {
+    json commands = json::array();
+    for (int c = 0; c < kCommandsPerEvent - 1; ++c) {
+        const int v = 2000000 + (event + c) % 100;
+        switch (c % 5) {
+            case 0:
+                commands.push_back({{"code", 121}, {"args", {v, c, 0, 4}}, {"indent", 0}});
+                break;
+            case 1:
+                commands.push_back({{"code", 111}, {"args", {1, v, c, 18}}, {"indent", 0}});
+                break;
+            case 2:
+                commands.push_back({{"code", 401}, {"args", {1}}, {"indent", 0}});
+                break;
+            case 3:
+                commands.push_back(
+                    {{"code", 101},
+                     {"args", json::array()},
+                     {"strings",
+                      {"Event " + std::to_string(event) + " says something to the player here."}},
+                     {"indent", 1}});
+                break;
+            default:
+                commands.push_back({{"code", 499}, {"args", json::array()}, {"indent", 0}});
+                break;
+        }
+    }
+    return commands;
+}
+
+// The demo's description grown to the big game.
+json BigGame(json game) {
+    json& map_rows = game["system_database"]["types"][0]["rows"];
+    const json town = game["maps"][0];
+    const json town_row = map_rows[1];
+    for (int m = int(game["maps"].size()); m < kMaps; ++m) {
+        json map = town;
+        map["file"] = "MapData/Big" + std::to_string(m) + ".mps";
+        map["name"] = "Big " + std::to_string(m);
+        game["maps"].push_back(map);
+        json row = town_row;
+        row["name"] = map["name"];
+        row["cells"][0] = map["file"];
+        map_rows.push_back(row);
+    }
+    for (int t = 0; t < kUserTypes; ++t)
+        game["user_database"]["types"].push_back(
+            DatabaseType("User " + std::to_string(t), kRowsPerType, t));
+    for (int t = 0; t < kVariableTypes; ++t)
+        game["variable_database"]["types"].push_back(
+            DatabaseType("Variable " + std::to_string(t), kRowsPerType, 100 + t));
+    json& events = game["common_events"]["events"];
+    for (int e = int(events.size()); e < kCommonEvents; ++e)
+        events.push_back({{"id", e},
+                          {"name", "Common " + std::to_string(e)},
+                          {"trigger", 0},
+                          {"condition_variable", 2000000},
+                          {"condition_value", 0},
+                          {"commands", CommonEventCommands(e)}});
+    return game;
+}
+
+int64_t ProcessorMicros(pid_t pid) {
+    FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (file == nullptr) return -1;
+    char text[1024] = {};
+    const size_t size = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[size] = '\0';
+    const char* rest = std::strrchr(text, ')');
+    unsigned long long user = 0, system = 0;
+    if (rest == nullptr ||
+        std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+                    &system) != 2)
+        return -1;
+    return static_cast<int64_t>((user + system) * 1'000'000 / sysconf(_SC_CLK_TCK));
+}
+
+// The processor time of one start up to its first game frame; -1 when it showed none.
+int64_t ProcessorToFirstFrame(const fs::path& player, const fs::path& folder,
+                              bool huge_pages = false) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipe_ends[0]);
+        dup2(pipe_ends[1], STDERR_FILENO);
+        if (chdir(folder.c_str()) != 0) _exit(99);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv(kFirstFrameStampVariable, "1", 1);
+        if (huge_pages) setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
+        execl(player.c_str(), player.c_str(), static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    close(pipe_ends[1]);
+    if (pid < 0) {
+        close(pipe_ends[0]);
+        return -1;
+    }
+    int64_t processor = -1;
+    FILE* output = fdopen(pipe_ends[0], "r");
+    char line[512];
+    while (output != nullptr && std::fgets(line, sizeof line, output) != nullptr) {
+        long long stamp = 0;
+        if (std::sscanf(line, "pelta: first frame %lld", &stamp) == 1) {
+            processor = ProcessorMicros(pid);
+            break;
+        }
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (output != nullptr) std::fclose(output);
+    return processor;
+}
+
+// "big_ms" and "demo_ms": the mean processor time to the first frame; "ratio" the first over
+// the second; "big_hugepages_ms" the big game with a heap of huge pages.
+void BM_BigGameStart(benchmark::State& state) {
+    const fs::path build = BuildFolder();
+    const fs::path player = FromEnvironment("PELTA_PLAYER", build / "src/app/pelta");
+    const fs::path demo = FromEnvironment("PELTA_DEMO_GAME", build / "demo-game");
+    const fs::path description = FromEnvironment("PELTA_DEMO_JSON", PELTA_DEMO_JSON_PATH);
+    std::ifstream in(description);
+    if (!fs::exists(player) || !fs::exists(demo / "Data") || !in) {
+        state.SkipWithError("the player, the demo game or its description is missing");
+        return;
+    }
+    TempFolder big("big-game");
+    TempFolder demo_copy("big-game-demo");
+    fs::copy(demo, demo_copy.path, fs::copy_options::recursive);
+    fs::copy(demo, big.path, fs::copy_options::recursive);
+    gamebuild::WriteGame(BigGame(json::parse(in)), description.parent_path(), big.path);
+    for (const fs::path& folder : {big.path, demo_copy.path})
+        std::ofstream(folder / "Game.ini", std::ios::binary) << "[DEFAULT]\r\nSEandBGM=3\r\n";
+    // One start of each first, so that the disk cache holds the program and the files.
+    ProcessorToFirstFrame(player, big.path);
+    ProcessorToFirstFrame(player, demo_copy.path);
+    double big_ms = 0, demo_ms = 0, huge_ms = 0;
+    for (auto _ : state) {
+        const int64_t b = ProcessorToFirstFrame(player, big.path);
+        const int64_t d = ProcessorToFirstFrame(player, demo_copy.path);
+        const int64_t h = ProcessorToFirstFrame(player, big.path, true);
+        if (b < 0 || d < 0 || h < 0) {
+            state.SkipWithError("a start showed no frame");
+            return;
+        }
+        big_ms += double(b) / 1e3;
+        demo_ms += double(d) / 1e3;
+        huge_ms += double(h) / 1e3;
+    }
+    const double n = double(state.iterations());
+    state.counters["big_ms"] = big_ms / n;
+    state.counters["demo_ms"] = demo_ms / n;
+    state.counters["ratio"] = big_ms / std::max(1e-9, demo_ms);
+    state.counters["big_hugepages_ms"] = huge_ms / n;
+}
+BENCHMARK(BM_BigGameStart)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
