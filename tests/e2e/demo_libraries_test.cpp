@@ -1,6 +1,7 @@
-// The libraries the real player maps while it plays the demo, which shows no movie and downloads
-// nothing: the video libraries come only with the movie module, at the first movie a game opens,
-// and the HTTP library only with the HTTP module, at its first download.
+// The libraries the real player maps while it plays the demo, which shows no movie, downloads
+// nothing and has no TIFF image: the video libraries come only with the movie module, at the
+// first movie a game opens, the HTTP library only with the HTTP module, at its first download,
+// and the TIFF library only with the TIFF module, at the first TIFF image.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -31,7 +32,7 @@ std::set<std::string> MappedLibraries(pid_t pid) {
     return names;
 }
 
-TEST(DemoPlayer, MapsNoVideoOrHttpLibraryWhileNoneIsUsed) {
+TEST(DemoPlayer, MapsNoVideoHttpOrTiffLibraryWhileNoneIsUsed) {
     const std::filesystem::path demo = PELTA_BINARY_DIR "/demo-game";
     ASSERT_TRUE(std::filesystem::exists(demo / "Data"))
         << "the demo game is written by the demo_game target";
@@ -54,7 +55,8 @@ TEST(DemoPlayer, MapsNoVideoOrHttpLibraryWhileNoneIsUsed) {
     ASSERT_TRUE(started);
     EXPECT_FALSE(libraries.empty()) << "the maps were read";
     const std::regex unused(
-        "lib(avcodec|avformat|avutil|swscale|swresample|curl)\\.so.*|pelta-(movie|http)\\.so");
+        "lib(avcodec|avformat|avutil|swscale|swresample|curl|tiff)\\.so.*|"
+        "pelta-(movie|http|tiff)\\.so");
     for (const std::string& library : libraries)
         EXPECT_FALSE(std::regex_match(library, unused)) << library << " is mapped";
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+// Finding and loading the TIFF module (kit/gfx/tiff_module_api.h), once per process and only
+// when a TIFF image is first read: a game without TIFF images never maps the TIFF library.
+// Where it is looked for: kit/system/module_loader.h.
+
+#include <string>
+
+#include "kit/gfx/tiff_module_api.h"
+#include "kit/system/module_loader.h"
+
+namespace kit {
+
+inline constexpr const char* kTiffModuleFileName = "pelta-tiff.so";
+
+using TiffModule = LoadedModule<PeltaTiffModuleFunctions>;
+
+// Loads the module from `file` (a path, or a bare name for the dynamic linker to search) and
+// checks that it offers this version of the interface. A module loaded stays loaded.
+TiffModule LoadTiffModule(const std::string& file);
+
+// The module of this process, loaded at the first call (the reason it could not be, written to
+// the error output once); null when there is none, and then no TIFF image can be read.
+const PeltaTiffModuleFunctions* TheTiffModule();
+
+}  // namespace kit
