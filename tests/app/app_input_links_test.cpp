@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/errors/error_box.h"
+#include "core/errors/error_screen.h"
 #include "core/game_state.h"
 #include "core/input/input_recorder.h"
 #include "core/input_test_support.h"
@@ -50,8 +51,8 @@ using input_test::kSdlRight;
 using input_test::kSdlZ;
 
 // Frames recorded while keys are held play back as the same directions and buttons, without
-// the keys; the window shows the replay's time; a recording used up ends the replay and the
-// input stops changing.
+// the keys; the window shows the replay's time; a recording used up ends the replay, and the
+// updates until the frame loop ends it read the devices and record nothing.
 TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
     input_test::InputFixture input;
     WireSubsystems();
@@ -97,15 +98,19 @@ TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
     input.Frame();  // nothing left: the replay ends with released input
     EXPECT_TRUE(ReplayFinished());
     EXPECT_EQ(Input().DirectionHeld, (std::array<uint8_t, 4>{}));
-    input.Frame({kSdlDown});  // an ended replay no longer updates the input
-    EXPECT_EQ(Input().DirectionHeld, (std::array<uint8_t, 4>{}));
+    const size_t entries = LiveInputRecorder().EntryCodes.size();
+    input.Frame({kSdlDown});
+    EXPECT_EQ(Input().DirectionHeld, (std::array<uint8_t, 4>{0, 1, 0, 0}));
+    input.Frame({});
+    EXPECT_EQ(LiveInputRecorder().EntryCodes.size(), entries);
+    EXPECT_EQ(LiveInputRecorder().RunCount, 0);
     SetReplayMode(false);
     SetReplayFinished(false);
     ResetErrorBox();
 }
 
 // The end of a replay is shown on the error screen from inside the update that met it. The
-// screen reads the real buttons, so decide closes it; the finished replay then gives no input
+// screen reads the real buttons, so decide closes it; the finished replay then reads the devices
 // until the frame loop ends it.
 TEST(InputRecorderWiring, DecideClosesTheScreenThatReportsTheEndOfAReplay) {
     input_test::InputFixture input;
@@ -139,8 +144,55 @@ TEST(InputRecorderWiring, DecideClosesTheScreenThatReportsTheEndOfAReplay) {
     EXPECT_EQ(Game().control.RunState, 1) << "the window was closed to leave the screen";
     EXPECT_TRUE(ReplayFinished());
     input.Frame({kSdlDown, input_test::kSdlZ});
-    EXPECT_EQ(Input().DirectionHeld, (std::array<uint8_t, 4>{}));
-    EXPECT_EQ(Input().Buttons, (std::array<uint8_t, 4>{}));
+    EXPECT_EQ(Input().DirectionHeld, (std::array<uint8_t, 4>{0, 1, 0, 0}));
+    EXPECT_EQ(Input().Buttons, (std::array<uint8_t, 4>{1, 0, 0, 0}));
+    SetReplayMode(false);
+    SetReplayFinished(false);
+    ResetErrorBox();
+}
+
+// A game's error screen waits while a replay plays, and its own reads play the rest of the
+// recording: the end is met inside it and reported on a second screen over it. Both read the
+// real buttons: a press closes the report, and the next press (not the same one, still held)
+// closes the game's screen.
+TEST(InputRecorderWiring, EachScreenWaitingWhenAReplayEndsClosesOnAPressOfItsOwn) {
+    input_test::InputFixture input;
+    test_support::TempDir folder;
+    WireSubsystems();
+    Game().globals.ProgramFolder = folder.path().string() + "/";
+    Game().control.RunState = 1;
+    std::vector<std::string> shown;
+    ErrorBox().Draw = [&](const std::string& line1, const std::string&, const std::string&) {
+        shown.push_back(line1);
+    };
+    // Once the report shows, Z is held for three passes of the screens' waits (two pumps a
+    // pass), let go for three and held again. A screen that never takes the key would wait for
+    // ever: the window closes after a while, so that the test ends and tells.
+    constexpr uint64_t kPumpsBeforeClosing = 100;
+    uint64_t report_pump = 0;
+    int presses = 0;
+    input.backend->OnPump([&](uint64_t count) {
+        if (shown.size() < 2) return;
+        if (report_pump == 0) report_pump = count;
+        const uint64_t since = count - report_pump;
+        const bool held = since < 6 || since >= 12;
+        if (held && !input.backend->Keyboard().down[input_test::kSdlZ]) ++presses;
+        input.backend->SetKey(input_test::kSdlZ, held);
+        if (since == kPumpsBeforeClosing) input.backend->RequestClose();
+    });
+    ResetInputRecorder();
+    InputRecorder& recording = LiveInputRecorder();
+    recording.EntryCodes.push_back(3);  // three frames of nothing after the seed
+    recording.EntryValues.push_back(0);
+    SetReplayMode(true);
+    ResetInputRecorder();
+
+    ShowErrorScreen(true, "the game's error", "", "");
+    ASSERT_EQ(shown, (std::vector<std::string>{"the game's error",
+                                               LookupMessageText("リプレイデータが終了しました")}));
+    EXPECT_EQ(Game().control.RunState, 1) << "the window was closed to leave the game's screen";
+    EXPECT_EQ(presses, 2) << "the game's screen closed on the press that closed the report";
+    EXPECT_TRUE(ReplayFinished());
     SetReplayMode(false);
     SetReplayFinished(false);
     ResetErrorBox();

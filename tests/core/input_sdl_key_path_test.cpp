@@ -158,6 +158,121 @@ TEST_F(SdlKeyPath, TapBetweenUpdatesCountsOnce) {
     }
 }
 
+// A key held at one update, let go and pressed again before the next: up at that update and
+// pressed at the one after, so the second press is not lost; whether the release and the press
+// reach the same pump or not.
+TEST_F(SdlKeyPath, KeyPressedAgainBetweenUpdatesIsPressedAtTheNextButOne) {
+    for (const KeyCase& c : KeyCases()) {
+        for (bool pump_between : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (pump_between ? ", pumped between" : ""));
+            Key(c.key, true);
+            Update();
+            ASSERT_TRUE(c.pressed(Input()));
+            Key(c.key, false);
+            if (pump_between) kit::CurrentBackend().PumpEvents();
+            Key(c.key, true);
+            Update();
+            EXPECT_FALSE(c.pressed(Input()));
+            Update();
+            EXPECT_TRUE(c.pressed(Input())) << "the second press was lost";
+            Key(c.key, false);
+            Update();
+            EXPECT_FALSE(c.pressed(Input()));
+        }
+    }
+}
+
+// Taps between two updates wait for later updates: each shows as one press.
+TEST_F(SdlKeyPath, TapsBetweenTwoUpdatesAreOnePressEach) {
+    for (int i = 0; i < 2; ++i) {
+        Key(SDL_SCANCODE_RETURN, true);
+        Key(SDL_SCANCODE_RETURN, false);
+    }
+    std::vector<int> pressed;
+    for (int i = 0; i < 5; ++i) {
+        Update();
+        pressed.push_back(Input().ButtonsPressed[kButtonDecide]);
+    }
+    EXPECT_EQ(pressed, (std::vector<int>{1, 0, 1, 0, 0}));
+}
+
+// Reads of one key as the backend gives them, a change per read, for bursts of presses and
+// releases between two reads: the changes that wait are bounded (two taps, besides the release
+// of a key down at the last read), and what is dropped never leaves the key reading otherwise
+// than as it is.
+TEST_F(SdlKeyPath, KeyReadsShowOneChangeEachInOrderUpToABound) {
+    struct Case {
+        const char* name;
+        bool held_before;
+        std::vector<bool> changes;  // downs and ups between two reads
+        std::vector<int> reads;     // the key at the reads after them
+    };
+    const Case cases[] = {
+        {"a tap", false, {true, false}, {1, 0, 0}},
+        {"a press", false, {true}, {1, 1, 1}},
+        {"let go and pressed again", true, {false, true}, {0, 1, 1}},
+        {"two taps", false, {true, false, true, false}, {1, 0, 1, 0, 0}},
+        {"three taps: the last is dropped",
+         false,
+         {true, false, true, false, true, false},
+         {1, 0, 1, 0, 0}},
+        {"three taps and a press",
+         false,
+         {true, false, true, false, true, false, true},
+         {1, 0, 1, 0, 1, 1}},
+        {"held, let go and tapped twice", true, {false, true, false, true, false}, {0, 1, 0, 1, 0}},
+        {"pressed again and again without a release", false, {true, true, true}, {1, 1, 1}},
+    };
+    kit::Backend& kit_backend = kit::CurrentBackend();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.held_before) {
+            Key(SDL_SCANCODE_A, true);
+            kit_backend.PumpEvents();
+            kit_backend.EndInputRead();
+        }
+        for (bool down : c.changes) Key(SDL_SCANCODE_A, down);
+        std::vector<int> reads;
+        for (size_t i = 0; i < c.reads.size(); ++i) {
+            kit_backend.PumpEvents();
+            reads.push_back(kit_backend.Keyboard().down[SDL_SCANCODE_A]);
+            kit_backend.EndInputRead();
+        }
+        EXPECT_EQ(reads, c.reads);
+        Key(SDL_SCANCODE_A, false);
+        for (int i = 0; i < 4; ++i) {
+            kit_backend.PumpEvents();
+            kit_backend.EndInputRead();
+        }
+    }
+}
+
+// The system's auto-repeat (a press with its repeat mark) is never a press, also after a
+// release that no read has shown yet.
+TEST_F(SdlKeyPath, AutoRepeatIsNoPress) {
+    auto repeat = [] {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.repeat = 1;
+        event.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        Push(event);
+    };
+    Key(SDL_SCANCODE_RETURN, true);
+    Update();
+    EXPECT_EQ(Input().ButtonsPressed[kButtonDecide], 1);
+    repeat();
+    Update();
+    EXPECT_EQ(Input().ButtonsPressed[kButtonDecide], 0);
+    EXPECT_EQ(Input().Buttons[kButtonDecide], 1);
+    Key(SDL_SCANCODE_RETURN, false);
+    repeat();
+    Update();
+    Update();
+    EXPECT_EQ(Input().Buttons[kButtonDecide], 0);
+    EXPECT_EQ(Input().ButtonsPressed[kButtonDecide], 0);
+}
+
 // More than one pump between two updates (the frame loop pumps while it waits): a tap seen by
 // an earlier pump still counts in the update.
 TEST_F(SdlKeyPath, TapSurvivesFurtherPumps) {
@@ -169,7 +284,7 @@ TEST_F(SdlKeyPath, TapSurvivesFurtherPumps) {
     EXPECT_EQ(Input().FourWayRepeat, 8);
 }
 
-// The mouse buttons latch like keys: a click between two reads is held for one read.
+// The mouse buttons read like keys: a click between two reads is held for one read.
 TEST_F(SdlKeyPath, MouseClickBetweenReadsIsHeldForOneRead) {
     for (Uint8 state : {SDL_PRESSED, SDL_RELEASED}) {
         SDL_Event event{};
@@ -183,8 +298,37 @@ TEST_F(SdlKeyPath, MouseClickBetweenReadsIsHeldForOneRead) {
     EXPECT_EQ(kit::CurrentBackend().Mouse().buttons, kit::kMouseRight);
     kit::CurrentBackend().PumpEvents();
     EXPECT_EQ(kit::CurrentBackend().Mouse().buttons, kit::kMouseRight);
-    kit::CurrentBackend().ClearInputLatches();
+    kit::CurrentBackend().EndInputRead();
     EXPECT_EQ(kit::CurrentBackend().Mouse().buttons, 0u);
+}
+
+// A mouse button held at one read, let go and pressed again before the next: up at that read
+// and held at the one after. (SDL's own state of the buttons, which a pushed event does not
+// change, has them up: each pushed press is let go at once.)
+TEST_F(SdlKeyPath, MouseButtonPressedAgainBetweenReadsIsHeldAtTheNextButOne) {
+    auto button = [](bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.windowID = 1;
+        Push(event);
+    };
+    kit::Backend& kit_backend = kit::CurrentBackend();
+    std::vector<uint32_t> reads;
+    auto read = [&] {
+        kit_backend.PumpEvents();
+        reads.push_back(kit_backend.Mouse().buttons);
+        kit_backend.EndInputRead();
+    };
+    button(true);
+    read();
+    button(false);
+    button(true);
+    read();
+    read();
+    read();
+    EXPECT_EQ(reads, (std::vector<uint32_t>{kit::kMouseLeft, 0, kit::kMouseLeft, 0}));
 }
 
 // A pad button latches like keys (a virtual pad stands in for a real one).
@@ -213,10 +357,55 @@ TEST_F(SdlKeyPath, PadButtonBetweenReadsIsHeldForOneRead) {
     Push(event);
     kit::CurrentBackend().PumpEvents();
     EXPECT_EQ(kit::CurrentBackend().Pad(0).buttons[SDL_CONTROLLER_BUTTON_A], 1);
-    kit::CurrentBackend().ClearInputLatches();
+    kit::CurrentBackend().EndInputRead();
     EXPECT_EQ(kit::CurrentBackend().Pad(0).buttons[SDL_CONTROLLER_BUTTON_A], 0);
     SDL_JoystickDetachVirtual(device);
     kit::CurrentBackend().PumpEvents();
+}
+
+// A pad button held at one read, let go and pressed again before the next, each change in a
+// pump of its own (a virtual pad stands in for a real one): up at that read and held at the one
+// after.
+TEST_F(SdlKeyPath, PadButtonPressedAgainBetweenReadsIsHeldAtTheNextButOne) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    if (device < 0) GTEST_SKIP() << "no virtual pad: " << SDL_GetError();
+    kit::Backend& kit_backend = kit::CurrentBackend();
+    kit_backend.PumpEvents();
+    SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    if (!kit_backend.Pad(0).connected || stick == nullptr) {
+        SDL_JoystickDetachVirtual(device);
+        GTEST_SKIP() << "the virtual pad is no game controller here";
+    }
+    // SDL takes pad presses only for a program with the keyboard focus, which the dummy video
+    // driver never gives.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    auto set = [&](bool down) {
+        SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, down ? 1 : 0);
+        kit_backend.PumpEvents();
+    };
+    std::vector<int> reads;
+    auto read = [&] {
+        kit_backend.PumpEvents();
+        reads.push_back(kit_backend.Pad(0).buttons[SDL_CONTROLLER_BUTTON_A]);
+        kit_backend.EndInputRead();
+    };
+    set(true);
+    read();
+    set(false);
+    set(true);
+    read();
+    read();
+    set(false);
+    read();
+    EXPECT_EQ(reads, (std::vector<int>{1, 0, 1, 0}));
+    SDL_JoystickDetachVirtual(device);
+    kit_backend.PumpEvents();
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, nullptr);
 }
 
 // Without the focus the keys do not reach the game; the focus back, they do.
@@ -226,6 +415,7 @@ TEST_F(SdlKeyPath, KeysNeedTheFocus) {
     Update();
     EXPECT_EQ(Input().FourWayHeld, 0);
     Key(SDL_SCANCODE_DOWN, false);
+    Update();
     Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     Key(SDL_SCANCODE_DOWN, true);
     Update();

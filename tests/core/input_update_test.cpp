@@ -370,9 +370,15 @@ TEST_F(InputUpdate, ReplayPlaybackTakesDirectionsAndButtonsFromTheRecording) {
     EXPECT_EQ(Input().Buttons[kButtonCancel], 1);
     EXPECT_EQ(Input().Buttons[kButtonDecide], 0);
     EXPECT_EQ(Input().DeviceButtons[kButtonDecide], 1);  // for the replay's own controls
+    // Finished (used up or cancelled), the replay gives way to the devices, unrecorded, until
+    // the frame loop ends it.
     InputReplayFlags().Finished = true;
-    Frame({});
-    EXPECT_EQ(Input().DeviceButtons[kButtonDecide], 1);  // nothing changes any more
+    Frame({kSdlUp});
+    EXPECT_EQ(Input().DirectionHeld[kDirUp], 1);
+    EXPECT_EQ(Input().DirectionHeld[kDirLeft], 0);
+    EXPECT_EQ(Input().Buttons[kButtonCancel], 0);
+    EXPECT_EQ(recorder.EntryCodes, (std::vector<uint8_t>{kSeedCheckpoint, 2}));
+    EXPECT_EQ(recorder.RunCount, 0);
 }
 
 TEST_F(InputUpdate, RecordingGetsEveryFrame) {

@@ -131,11 +131,11 @@ TEST(SdlToolWindow, ShowsItsPictureAndKeepsItsEventsFromTheGame) {
     // A key held in the game is released even when the release reaches the tool window.
     PushKey(0, SDL_SCANCODE_A, true);
     ASSERT_TRUE(backend->PumpEvents());
-    backend->ClearInputLatches();
+    backend->EndInputRead();
     EXPECT_EQ(backend->Keyboard().down[SDL_SCANCODE_A], 1);
     PushKey(tool, SDL_SCANCODE_A, false);
     ASSERT_TRUE(backend->PumpEvents());
-    backend->ClearInputLatches();
+    backend->EndInputRead();
     EXPECT_EQ(backend->Keyboard().down[SDL_SCANCODE_A], 0);
 
     // Its close box closes nothing of the game: the program decides.

@@ -455,32 +455,18 @@ void DetectJoypad() {
 
 namespace {
 
-// Updates under way: more than one while a screen shown from inside an update (the end of a
-// replay, met while its last frame is played) waits for the player.
-int updates_under_way = 0;
-
-struct UpdateUnderWay {
-    UpdateUnderWay() { ++updates_under_way; }
-    ~UpdateUnderWay() { --updates_under_way; }
-    UpdateUnderWay(const UpdateUnderWay&) = delete;
-    UpdateUnderWay& operator=(const UpdateUnderWay&) = delete;
+// Where an update takes the directions and buttons that game logic reads.
+enum class InputSource {
+    kDevicesRecorded,  // the devices, recorded for a replay: a game played
+    kRecording,        // the recording of the replay being played
+    kDevicesOnly,      // the devices, unrecorded: a replay whose recording has finished
 };
 
-}  // namespace
-
-void UpdateInput() {
-    const ReplayFlags& flags = InputReplayFlags();
-    const bool replay = flags.Mode;
-    const bool replay_finished = replay && flags.Finished;
-    // A finished replay gives no more input until the frame loop has ended it; only the screen
-    // that reports its end, shown from inside the update that met the end, reads the real devices
-    // (nothing is played or recorded), so that the player can close it.
-    if (replay_finished && updates_under_way == 0) {
-        kit::ClearInputLatches();
-        return;
-    }
-    const UpdateUnderWay under_way;
-    const bool play_back = replay && !replay_finished;
+// One update of the input state. False when the recording ran out during it: the screen that
+// reported the end has waited, reading the devices after this update began, so what this update
+// read is out of date and it stops there, leaving the state that screen's reads left.
+bool ReadInput(InputSource source) {
+    const bool play_back = source == InputSource::kRecording;
     GameState& game = Game();
     InputState& in = Input();
     InputEdgeMemory& e = in.Edges;
@@ -530,12 +516,14 @@ void UpdateInput() {
         in.Buttons = in.DeviceButtons;
         const auto& d = in.DirectionHeld;
         const auto& b = in.Buttons;
-        if (!replay)
+        if (source == InputSource::kDevicesRecorded)
             LiveInputRecorder().RecordInputFrame({d[0], d[1], d[2], d[3], b[0], b[1], b[2], b[3]});
     } else {
         ReadDeviceButtons(in, active, device_keys, true);
         std::array<uint8_t, 8> flags{};
-        LiveInputRecorder().PlayInputFrame(flags, InputReplayFlags().Finished);
+        bool& finished = InputReplayFlags().Finished;
+        LiveInputRecorder().PlayInputFrame(flags, finished);
+        if (finished) return false;
         for (int i = 0; i < 4; ++i) {
             in.DirectionHeld[i] = flags[i] ? 1 : 0;
             in.Buttons[i] = flags[4 + i] ? 1 : 0;
@@ -576,9 +564,22 @@ void UpdateInput() {
         e.function_keys[n] = held;
     }
 
-    // Everything of this update is read: a tap since the last update has counted once.
-    kit::ClearInputLatches();
+    // Everything of this update is read: the next shows the next change of each key.
+    kit::EndInputRead();
     ClearSimulatedInput();
+    return true;
+}
+
+}  // namespace
+
+void UpdateInput() {
+    const ReplayFlags& flags = InputReplayFlags();
+    if (flags.Mode && !flags.Finished && ReadInput(InputSource::kRecording)) return;
+    // Once a replay has finished, the devices are read until the frame loop ends it: every
+    // screen that waits meanwhile (the one reporting the end, and any screen it was shown over)
+    // answers the player. An update that met the end reads them again now, so the press that
+    // closed the report is not a new press for the screen below it.
+    ReadInput(flags.Mode ? InputSource::kDevicesOnly : InputSource::kDevicesRecorded);
 }
 
 void SaveInputFlags() {

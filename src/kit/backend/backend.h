@@ -196,10 +196,12 @@ class Backend {
 
     // Fingers on a touch screen now.
     virtual std::vector<TouchPoint> Touches() const { return {}; }
-    // A key, mouse button or pad button that went down since the input was last read counts as
-    // held until then, even when it is up again (a quick tap between two reads is not lost).
-    // The reader calls this once it has read everything of one update.
-    virtual void ClearInputLatches() {}
+    // Ends one read of the input; the reader calls it once it has read everything of one
+    // update. Keys, mouse buttons and pad buttons show each read at most one change against
+    // the read before, in the order the changes came: a tap between two reads shows as held
+    // at one read (it is not lost), and a key held at one read, let go and pressed again before
+    // the next shows as up at that read and as held at the one after (the press is not lost).
+    virtual void EndInputRead() {}
 
     // --- Text input ---------------------------------------------------------------------
     // Starts or stops text entry (and the system's input method). While it runs, typed text,

@@ -24,17 +24,16 @@ bool IsScreenlessDriver(const char* driver) {
            (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
 }
 
-uint32_t MouseBit(int sdl_button) {
-    switch (sdl_button) {
-        case SDL_BUTTON_LEFT:
-            return kMouseLeft;
-        case SDL_BUTTON_RIGHT:
-            return kMouseRight;
-        case SDL_BUTTON_MIDDLE:
-            return kMouseMiddle;
-        default:
-            return 0;
-    }
+// The mouse buttons read, in the order of the backend's queues and bits (kMouseLeft, kMouseRight,
+// kMouseMiddle are 1 << index).
+constexpr int kMouseButtons[3] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+static_assert(kMouseLeft == 1 && kMouseRight == 2 && kMouseMiddle == 4);
+
+// The queue index of an SDL mouse button; -1 for a button not read.
+int MouseButtonIndex(int sdl_button) {
+    for (int i = 0; i < 3; ++i)
+        if (kMouseButtons[i] == sdl_button) return i;
+    return -1;
 }
 
 void WriteBoxToStderr(const std::string& caption, const std::string& text) {
@@ -241,9 +240,10 @@ void SdlBackend::OpenPad(int device_index) {
     for (auto* pad : pads_) {
         if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) return;
     }
-    for (auto*& pad : pads_) {
-        if (pad == nullptr) {
-            pad = SDL_GameControllerOpen(device_index);
+    for (int i = 0; i < kMaxPads; ++i) {
+        if (pads_[i] == nullptr) {
+            pads_[i] = SDL_GameControllerOpen(device_index);
+            for (PressQueue& button : pad_queues_[i]) button.Clear();
             return;
         }
     }
@@ -259,10 +259,23 @@ int SdlBackend::PadIndex(int instance_id) const {
 }
 
 void SdlBackend::ClosePad(int instance_id) {
-    for (auto*& pad : pads_) {
+    for (int i = 0; i < kMaxPads; ++i) {
+        SDL_GameController* pad = pads_[i];
         if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == instance_id) {
             SDL_GameControllerClose(pad);
-            pad = nullptr;
+            pads_[i] = nullptr;
+            for (PressQueue& button : pad_queues_[i]) button.Clear();
+        }
+    }
+}
+
+void SdlBackend::UpdatePadButtons() {
+    for (int i = 0; i < kMaxPads; ++i) {
+        SDL_GameController* pad = pads_[i];
+        if (pad == nullptr || !SDL_GameControllerGetAttached(pad)) continue;
+        for (int b = 0; b < kPadButtonCount && b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+            pad_queues_[i][b].Set(
+                SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b)) != 0);
         }
     }
 }
@@ -282,15 +295,14 @@ void SdlBackend::UpdateMouse() {
         wx = gx - px;
         wy = gy - py;
         // A press that starts outside the window is no click in the game.
-        buttons &= mouse_held_ == 0 ? 0u : ~0u;
+        bool any_held = false;
+        for (const PressQueue& button : mouse_queues_) any_held |= button.Newest();
+        if (!any_held) buttons = 0;
     }
     WindowToScreen(wx, wy, &mouse_.x, &mouse_.y);
     int sw = 0, sh = 0;
     ScreenSize(&sw, &sh);
-    uint32_t mask = 0;
-    for (int button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE})
-        if (buttons & SDL_BUTTON(button)) mask |= MouseBit(button);
-    mouse_held_ = mask;
+    for (int i = 0; i < 3; ++i) mouse_queues_[i].Set((buttons & SDL_BUTTON(kMouseButtons[i])) != 0);
     mouse_.inside = inside && mouse_.x >= 0 && mouse_.y >= 0 && mouse_.x < sw && mouse_.y < sh;
 }
 
@@ -336,8 +348,8 @@ bool SdlBackend::PumpEvents() {
                 // Keys typed into the tool window are not the game's; a release always is, so
                 // that no key stays held when the focus moved while it was down.
                 if (down && IsToolWindowEvent(event.key.windowID)) break;
-                keys_held_.down[code] = down ? 1 : 0;
-                if (down) keys_latched_.down[code] = 1;
+                // The system's auto-repeat is no new press.
+                if (event.key.repeat == 0) key_queues_[code].Set(down);
                 if (down && text_input_on_) {
                     const TextInputEvent::Key key = EditingKeyOfScanCode(event.key.keysym.scancode);
                     if (key != TextInputEvent::Key::kNone) {
@@ -371,17 +383,23 @@ bool SdlBackend::PumpEvents() {
                 SDL_free(event.editExt.text);
                 break;
             case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                const bool down = event.type == SDL_MOUSEBUTTONDOWN;
                 if (IsToolWindowEvent(event.button.windowID)) {
-                    if (event.button.button == SDL_BUTTON_LEFT)
+                    if (down && event.button.button == SDL_BUTTON_LEFT)
                         tool_input_.clicks.push_back({event.button.x, event.button.y});
                     break;
                 }
-                mouse_latched_ |= MouseBit(event.button.button);
+                const int index = MouseButtonIndex(event.button.button);
+                if (index >= 0) mouse_queues_[index].Set(down);
                 break;
-            case SDL_CONTROLLERBUTTONDOWN: {
+            }
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
                 const int index = PadIndex(event.cbutton.which);
                 if (index >= 0 && event.cbutton.button < kPadButtonCount)
-                    pad_latched_[index][event.cbutton.button] = 1;
+                    pad_queues_[index][event.cbutton.button].Set(event.type ==
+                                                                 SDL_CONTROLLERBUTTONDOWN);
                 break;
             }
             case SDL_MOUSEWHEEL:
@@ -406,14 +424,16 @@ bool SdlBackend::PumpEvents() {
     }
     if (redraw && DrawLastFrame()) SDL_RenderPresent(renderer_);
     UpdateMouse();
+    UpdatePadButtons();
     ComposeInput();
     return !closed_;
 }
 
 void SdlBackend::ComposeInput() {
-    for (int i = 0; i < kScanCodeCount; ++i)
-        keys_.down[i] = keys_held_.down[i] | keys_latched_.down[i];
-    mouse_.buttons = mouse_held_ | mouse_latched_;
+    for (int i = 0; i < kScanCodeCount; ++i) keys_.down[i] = key_queues_[i].Shown() ? 1 : 0;
+    mouse_.buttons = 0;
+    for (int i = 0; i < 3; ++i)
+        if (mouse_queues_[i].Shown()) mouse_.buttons |= 1u << i;
 }
 
 void SdlBackend::SetTextInput(bool on) {
@@ -445,10 +465,11 @@ std::vector<TextInputEvent> SdlBackend::TakeTextInput() {
     return taken;
 }
 
-void SdlBackend::ClearInputLatches() {
-    keys_latched_ = KeyboardState{};
-    mouse_latched_ = 0;
-    for (auto& buttons : pad_latched_) buttons = {};
+void SdlBackend::EndInputRead() {
+    for (PressQueue& key : key_queues_) key.Read();
+    for (PressQueue& button : mouse_queues_) button.Read();
+    for (auto& pad : pad_queues_)
+        for (PressQueue& button : pad) button.Read();
     ComposeInput();
 }
 
@@ -627,11 +648,8 @@ PadState SdlBackend::Pad(int index) const {
     const char* name = SDL_GameControllerName(pad);
     out.name = name ? name : "";
     out.type = static_cast<int>(SDL_GameControllerGetType(pad));
-    for (int b = 0; b < kPadButtonCount && b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
-        out.buttons[b] =
-            SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b)) |
-            pad_latched_[index][b];
-    }
+    for (int b = 0; b < kPadButtonCount; ++b)
+        out.buttons[b] = pad_queues_[index][b].Shown() ? 1 : 0;
     for (int a = 0; a < kPadAxisCount && a < SDL_CONTROLLER_AXIS_MAX; ++a) {
         out.axes[a] = SDL_GameControllerGetAxis(pad, static_cast<SDL_GameControllerAxis>(a));
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/backend/backend.h"
+#include "kit/backend/press_queue.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -69,7 +70,7 @@ class SdlBackend : public Backend {
     bool IsCursorShown() const override;
     PadState Pad(int index) const override;
     std::vector<TouchPoint> Touches() const override;
-    void ClearInputLatches() override;
+    void EndInputRead() override;
     void SetTextInput(bool on) override;
     void SetTextInputArea(int x, int y, int width, int height) override;
     std::vector<TextInputEvent> TakeTextInput() override;
@@ -107,6 +108,8 @@ class SdlBackend : public Backend {
     void OpenPad(int device_index);
     void ClosePad(int instance_id);
     int PadIndex(int instance_id) const;
+    // Matches the pads' button queues to SDL's state of the buttons.
+    void UpdatePadButtons();
     void ComposeInput();
     bool DrawLastFrame();
     // The message box drawn by the kit in a window of its own (sdl_box_window.cpp): the index
@@ -129,18 +132,18 @@ class SdlBackend : public Backend {
     std::vector<TextInputEvent> typed_;
     bool active_ = false;
 
-    // Keys are followed through their events (which also carry synthetic events that a test
-    // pushes): held as the events leave them, and latched when they went down since the last
-    // read. keys_ is what readers see: held or latched.
-    KeyboardState keys_held_;
-    KeyboardState keys_latched_;
+    // Keys, mouse buttons and pad buttons are followed through their events (which also carry
+    // synthetic events that a test pushes), each in a queue that gives every read its state
+    // (press_queue.h). The mouse buttons and the pad buttons are then matched to SDL's own state
+    // of them, which also holds changes whose events reached no window of this program (a
+    // button let go outside the window). keys_, mouse_ and Pad() show what the next read sees.
+    std::array<PressQueue, kScanCodeCount> key_queues_;
     KeyboardState keys_;
+    std::array<PressQueue, 3> mouse_queues_;  // left, right, middle
     MouseState mouse_;
-    uint32_t mouse_held_ = 0;
-    uint32_t mouse_latched_ = 0;
     int wheel_ = 0;
     _SDL_GameController* pads_[kMaxPads] = {};
-    std::array<uint8_t, kPadButtonCount> pad_latched_[kMaxPads] = {};
+    std::array<std::array<PressQueue, kPadButtonCount>, kMaxPads> pad_queues_;
     uint64_t clock_origin_ = 0;
     // The tool window: its own renderer and the last picture shown in it.
     SDL_Window* tool_window_ = nullptr;

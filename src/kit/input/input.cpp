@@ -31,8 +31,8 @@ bool IsMouseCursorShown() {
     return CurrentBackend().IsCursorShown();
 }
 
-void ClearInputLatches() {
-    CurrentBackend().ClearInputLatches();
+void EndInputRead() {
+    CurrentBackend().EndInputRead();
 }
 
 PadState ReadPad(int index) {

@@ -23,9 +23,9 @@ void SetMousePosition(int x, int y);
 void SetMouseCursorShown(bool shown);
 bool IsMouseCursorShown();
 
-// Ends one read of the input: keys and buttons that were pressed and released since the last
-// read stop counting as held (Backend::ClearInputLatches).
-void ClearInputLatches();
+// Ends one read of the input: the next read shows the next change of each key and button
+// (Backend::EndInputRead).
+void EndInputRead();
 
 // Pad `index` (0-based, below kMaxPads); disconnected pads read as all zero.
 PadState ReadPad(int index);
