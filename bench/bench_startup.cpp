@@ -4,9 +4,11 @@
 // the renderer the player takes, present one frame). Both run pinned to one core, so their
 // processor time and their wall time say the same thing as on a player's single busy core.
 //
-//   BM_StartBesideMinimalWindow/0  SDL's dummy video and audio drivers
-//   BM_StartBesideMinimalWindow/1  a window on the X display; without one (no DISPLAY) on a
-//                                  virtual display (Xvfb) started for the run
+//   BM_StartBesideMinimalWindow/window:0  SDL's dummy video and audio drivers
+//   BM_StartBesideMinimalWindow/window:1  a window on the X display; without one (no DISPLAY)
+//                                         on a virtual display (Xvfb) started for the run
+// each with the demo's sound on (sound:3, its "Game.ini" setting) and off (sound:0: no sound
+// device, no MIDI sound font), the reference being the same for both.
 //
 // Each iteration starts both, in turns (the reference first in every other iteration), and the
 // counters give medians over the iterations: wall and processor time of each to its first frame
@@ -16,8 +18,8 @@
 // player (the build of an earlier version), that one is started in the same turns too and its
 // figures are given beside (before_*), so a change is judged within one run.
 //
-// Sound is on in the demo's settings and goes to SDL's dummy audio driver in both modes: a
-// machine without a sound device would otherwise measure how long its audio stack takes to fail.
+// Sound goes to SDL's dummy audio driver in both modes: a machine without a sound device would
+// otherwise measure how long its audio stack takes to fail.
 //
 // Run by hand after a build: build/bench/bench_startup [--benchmark_filter=...]
 // The programs and the game are found in this program's build folder (build/src/app/pelta,
@@ -333,7 +335,7 @@ void Report(benchmark::State& state, const std::string& prefix, const Series& se
         processor / std::max(1e-3, Median(reference.processor_ms));
 }
 
-// The argument: 0 the dummy drivers, 1 a window.
+// The arguments: 0 the dummy drivers, 1 a window; the "Game.ini" sound setting.
 void BM_StartBesideMinimalWindow(benchmark::State& state) {
     const fs::path build = BuildFolder();
     const Program player{FromEnvironment("PELTA_PLAYER", build / "src/app/pelta"), {}};
@@ -354,7 +356,8 @@ void BM_StartBesideMinimalWindow(benchmark::State& state) {
         return;
     }
     GameCopy copy(game);
-    std::ofstream(copy.path / "Game.ini", std::ios::binary) << "[DEFAULT]\r\nSEandBGM=3\r\n";
+    std::ofstream(copy.path / "Game.ini", std::ios::binary)
+        << "[DEFAULT]\r\nSEandBGM=" << state.range(1) << "\r\n";
     std::vector<const Program*> programs{&minimal, &player};
     if (!before_path.empty()) programs.push_back(&before);
     // One start of each first, so that the disk cache holds the programs, their libraries and
@@ -386,9 +389,8 @@ void BM_StartBesideMinimalWindow(benchmark::State& state) {
     if (programs.size() > 2) Report(state, "before_", series[2], series[0]);
 }
 BENCHMARK(BM_StartBesideMinimalWindow)
-    ->ArgName("window")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"window", "sound"})
+    ->ArgsProduct({{0, 1}, {3, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(11);
