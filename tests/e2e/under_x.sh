@@ -150,8 +150,8 @@ find_window() {
 # Presses and releases the key $1 in one xdotool call, held for a short fixed time: the player
 # latches a press until a frame reads it, so a slow frame still sees it, and the key is let go
 # long before the display's own key repeat could start. The tap comes a tenth of a second after
-# the answer a step waited for: a key tapped at once, in the frames where the screen has just
-# changed, is now and then not answered by the demo's menus (the cause is not found yet).
+# the answer a step waited for, so a slow frame on a loaded machine has read the previous key's
+# release before this press (a press after an unread release is answered one read later).
 tap() {
     xdotool sleep 0.1 keydown "$1" sleep 0.05 keyup "$1"
 }
