@@ -42,12 +42,12 @@ TEST(DataFileScramble, StoringThenCheckingGivesTheBodyBackWithItsSum) {
         const std::vector<uint8_t> body = Ramp(1000);
         file.insert(file.end(), body.begin(), body.end());
         const std::vector<uint8_t> plain = file;
-        ASSERT_TRUE(UnscrambleAndVerify(file, 10, file.size(), c.seed_count, c.seeds.data(), -1, 2,
-                                        "unused"));
+        ASSERT_TRUE(XorScrambleWithCheck(file, 10, file.size(), c.seed_count, c.seeds.data(), -1, 2,
+                                         "unused"));
         EXPECT_EQ(file[2], DataFileCheckSum(body));
         EXPECT_NE(std::vector<uint8_t>(file.begin() + 10, file.end()), body);
-        ASSERT_TRUE(UnscrambleAndVerify(file, 10, file.size(), c.seed_count, c.seeds.data(), 3, 2,
-                                        "unused"));
+        ASSERT_TRUE(XorScrambleWithCheck(file, 10, file.size(), c.seed_count, c.seeds.data(), 3, 2,
+                                         "unused"));
         file[2] = plain[2];
         EXPECT_EQ(file, plain);
     }
@@ -59,13 +59,13 @@ TEST(DataFileScramble, MatchesTheGameWriterAndRunsPassesWithZeroSeeds) {
     const std::array<uint8_t, 3> seeds{0, 5, 0};
     std::vector<uint8_t> ours = Ramp(300);
     std::vector<uint8_t> theirs = ours;
-    UnscrambleAndVerify(ours, 0, ours.size(), 3, seeds.data(), 0, 0, "");
+    XorScrambleWithCheck(ours, 0, ours.size(), 3, seeds.data(), 0, 0, "");
     gamebuild::ScrambleRange(theirs, 0, theirs.size(), seeds);
     EXPECT_EQ(ours, theirs);
     // Pass 2 alone with seed 5 differs from all three, so the zero-seed passes did something.
     std::vector<uint8_t> only_pass_two = Ramp(300);
     const uint8_t second[] = {0, 5};
-    UnscrambleAndVerify(only_pass_two, 0, only_pass_two.size(), 2, second, 0, 0, "");
+    XorScrambleWithCheck(only_pass_two, 0, only_pass_two.size(), 2, second, 0, 0, "");
     EXPECT_NE(ours, only_pass_two);
 }
 
@@ -81,7 +81,7 @@ TEST(DataFileScramble, MatchesTheGameWriterAtLengthsAroundTheLaneBlocks) {
                               191, 192, 193, 255, 256, 257, 319, 320, 321, 479, 480, 481}) {
             std::vector<uint8_t> ours = Ramp(start + length);
             std::vector<uint8_t> theirs = ours;
-            UnscrambleAndVerify(ours, start, start + length, 3, seeds.data(), 0, 0, "");
+            XorScrambleWithCheck(ours, start, start + length, 3, seeds.data(), 0, 0, "");
             gamebuild::ScrambleRange(theirs, start, start + length, seeds);
             EXPECT_EQ(ours, theirs) << "start " << start << ", length " << length;
         }
@@ -97,7 +97,7 @@ TEST(DataFileScramble, MatchesTheGameWriterAcrossTheBlocksOfLargeBodies) {
         for (size_t length : {31999, 32000, 32001, 64017, 100003}) {
             std::vector<uint8_t> ours = Ramp(start + length);
             std::vector<uint8_t> theirs = ours;
-            UnscrambleAndVerify(ours, start, start + length, 3, seeds.data(), 0, 0, "");
+            XorScrambleWithCheck(ours, start, start + length, 3, seeds.data(), 0, 0, "");
             gamebuild::ScrambleRange(theirs, start, start + length, seeds);
             EXPECT_EQ(ours, theirs) << "start " << start << ", length " << length;
         }
@@ -120,8 +120,8 @@ TEST(DataFileScramble, SumWhileUnscramblingIsThatOfTheUnscrambledBytes) {
                     std::vector<uint8_t> theirs = ours;
                     const uint8_t sum = UnscrambleAndSum(ours, start, start + length,
                                                          key.seed_count, key.seeds.data());
-                    UnscrambleAndVerify(theirs, start, start + length, key.seed_count,
-                                        key.seeds.data(), 0, 0, "");
+                    XorScrambleWithCheck(theirs, start, start + length, key.seed_count,
+                                         key.seeds.data(), 0, 0, "");
                     unsigned plain = 0;
                     for (size_t i = start; i < theirs.size(); ++i) plain += theirs[i];
                     const std::string where = "start " + std::to_string(start) + ", length " +
@@ -133,7 +133,7 @@ TEST(DataFileScramble, SumWhileUnscramblingIsThatOfTheUnscrambledBytes) {
             }
         }
     }
-    // An end past the buffer is cut to it, as for UnscrambleAndVerify.
+    // An end past the buffer is cut to it, as for XorScrambleWithCheck.
     std::vector<uint8_t> bytes = Ramp(100);
     const std::array<uint8_t, 3> seeds{1, 2, 3};
     const uint8_t sum = UnscrambleAndSum(bytes, 10, 500, 3, seeds.data());
@@ -157,17 +157,17 @@ TEST(DataFileScramble, AllZeroSeedsChangeNothingAndCheckNothing) {
     std::vector<uint8_t> file = Ramp(50);
     file[2] = 0x55;  // not the sum
     const std::vector<uint8_t> before = file;
-    EXPECT_TRUE(UnscrambleAndVerify(file, 10, file.size(), 3, zeros, 3, 2, "x"));
-    EXPECT_TRUE(UnscrambleAndVerify(file, 10, file.size(), 3, zeros, -1, 2, "x"));
+    EXPECT_TRUE(XorScrambleWithCheck(file, 10, file.size(), 3, zeros, 3, 2, "x"));
+    EXPECT_TRUE(XorScrambleWithCheck(file, 10, file.size(), 3, zeros, -1, 2, "x"));
     EXPECT_EQ(file, before);
 }
 
 TEST(DataFileScramble, EmptyBodyHasSumZero) {
     std::vector<uint8_t> file(10, 0);
     file[2] = 9;
-    ASSERT_TRUE(UnscrambleAndVerify(file, 10, 10, 0, nullptr, -1, 2, ""));
+    ASSERT_TRUE(XorScrambleWithCheck(file, 10, 10, 0, nullptr, -1, 2, ""));
     EXPECT_EQ(file[2], 0);
-    EXPECT_TRUE(UnscrambleAndVerify(file, 10, 10, 0, nullptr, 3, 2, ""));
+    EXPECT_TRUE(XorScrambleWithCheck(file, 10, 10, 0, nullptr, 3, 2, ""));
 }
 
 TEST(DataFileScramble, FailedCheckRenamesTheFileAndReports) {
@@ -184,7 +184,7 @@ TEST(DataFileScramble, FailedCheckRenamesTheFileAndReports) {
         ErrorScreenRecorder recorder;
         std::vector<uint8_t> file = Ramp(40);
         file[2] = static_cast<uint8_t>(DataFileCheckSum(std::span(file).subspan(10)) + 1);
-        EXPECT_FALSE(UnscrambleAndVerify(file, 10, file.size(), 0, nullptr, 3, 2, name));
+        EXPECT_FALSE(XorScrambleWithCheck(file, 10, file.size(), 0, nullptr, 3, 2, name));
         EXPECT_FALSE(std::filesystem::exists(name));
         EXPECT_EQ(dir.Read("Data.dat" + c.expected_suffix), "data");
         ASSERT_EQ(recorder.reports.size(), 1u);

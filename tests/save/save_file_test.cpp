@@ -225,7 +225,7 @@ TEST(SaveFile, SavedFileHoldsTheKeyedBodyAndItsCheckValue) {
     EXPECT_EQ(bytes[6], 'U');
     EXPECT_EQ(bytes[8], 0);
     const uint8_t keys[3] = {bytes[0], bytes[3], bytes[9]};
-    UnscrambleAndVerify(bytes, 20, bytes.size(), 3, keys, 0, 0, {});
+    XorScrambleWithCheck(bytes, 20, bytes.size(), 3, keys, 0, 0, {});
     EXPECT_EQ(bytes[20], kSaveMarker);
     EXPECT_EQ(bytes.back(), kSaveMarker);
     EXPECT_EQ(DataFileCheckSum(std::span<const uint8_t>(bytes).subspan(20)), bytes[2]);
@@ -235,7 +235,7 @@ TEST(SaveFile, SavedFileHoldsTheKeyedBodyAndItsCheckValue) {
 // change single bytes.
 std::vector<uint8_t> PlainCopy(std::vector<uint8_t> bytes) {
     const uint8_t keys[3] = {bytes[0], bytes[3], bytes[9]};
-    UnscrambleAndVerify(bytes, 20, bytes.size(), 3, keys, 0, 0, {});
+    XorScrambleWithCheck(bytes, 20, bytes.size(), 3, keys, 0, 0, {});
     bytes[0] = bytes[3] = bytes[9] = 0;
     return bytes;
 }

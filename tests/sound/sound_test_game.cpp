@@ -15,7 +15,7 @@ DbTypeData SoundList(const std::vector<SoundEntry>& entries) {
     list.ItemCodes = {2000, 1000, 1001, 1002};
     list.Rows.clear();
     for (const SoundEntry& e : entries)
-        list.Rows.push_back({{e.volume, e.pitch, e.item3}, {e.file}});
+        list.Rows.push_back({{e.volume, e.pitch, e.loop_ms_or_key_shift}, {e.file}});
     for (int i = 0; i < 10; ++i) list.Rows.push_back({{0, 0, 0}, {""}});
     return list;
 }

@@ -18,7 +18,7 @@ struct SoundEntry {
     std::string file;
     int volume = 0;
     int pitch = 0;
-    int item3 = 0;
+    int loop_ms_or_key_shift = 0;
 };
 
 class SoundTestGame {

@@ -300,9 +300,9 @@ uint8_t UnscrambleAndSum(std::span<uint8_t> buffer, size_t start, size_t end, in
     return static_cast<uint8_t>(sum);
 }
 
-bool UnscrambleAndVerify(std::span<uint8_t> buffer, size_t start, size_t end, int seed_count,
-                         const uint8_t* seeds, int check_count, size_t check_offset,
-                         std::string_view file_name) {
+bool XorScrambleWithCheck(std::span<uint8_t> buffer, size_t start, size_t end, int seed_count,
+                          const uint8_t* seeds, int check_count, size_t check_offset,
+                          std::string_view file_name) {
     if (end > buffer.size()) end = buffer.size();
     if (start > end) start = end;
     if (seed_count > 3) seed_count = 3;
@@ -355,8 +355,8 @@ std::optional<OpenedDataFile> OpenDataFileBody(std::vector<uint8_t>& buffer,
     file.utf8 = buffer[layout.utf8_offset] == 'U';
     file.body_start = layout.header_size;
     if (file.form != DataFileForm::Plain) {
-        UnscrambleAndVerify(buffer, layout.header_size, buffer.size(), 3, file.seeds.data(), 0, 0,
-                            {});
+        XorScrambleWithCheck(buffer, layout.header_size, buffer.size(), 3, file.seeds.data(), 0, 0,
+                             {});
     }
     if (file.form == DataFileForm::Keyed) {
         // Key block: 5 bytes, int32 n, n bytes.
@@ -378,8 +378,8 @@ bool VerifyDataFileBody(std::vector<uint8_t>& buffer, const DataFileLayout& layo
                         const OpenedDataFile& file, size_t end, std::string_view file_name) {
     if (layout.check_offset < 0) return true;
     if (file.seeds[0] == 0 && file.seeds[1] == 0 && file.seeds[2] == 0) return true;
-    return UnscrambleAndVerify(buffer, layout.header_size, end, 0, nullptr, 3,
-                               static_cast<size_t>(layout.check_offset), file_name);
+    return XorScrambleWithCheck(buffer, layout.header_size, end, 0, nullptr, 3,
+                                static_cast<size_t>(layout.check_offset), file_name);
 }
 
 void BreakDataFile(std::string_view file_name) {

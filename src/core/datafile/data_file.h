@@ -6,7 +6,7 @@
 // three passes with sequences of the C runtime's generator seeded by three header bytes; a
 // one-byte sum of the plain body, kept in the header, catches damage. Loaders read the whole
 // file, call OpenDataFileBody (unscramble, skip a key block), parse, then VerifyDataFileBody
-// over what they parsed. The save writer uses UnscrambleAndVerify the other way round.
+// over what they parsed. The save writer scrambles with the same XOR passes (XorScrambleWithCheck).
 //
 // A failed check renames the file to "<name>.broken", reports it on the error screen and makes
 // the caller's load fatal: the loader returns DataLoadStatus::Fatal and the start-up (or the
@@ -70,20 +70,22 @@ std::optional<OpenedDataFile> OpenDataFileBody(std::vector<uint8_t>& buffer,
 bool VerifyDataFileBody(std::vector<uint8_t>& buffer, const DataFileLayout& layout,
                         const OpenedDataFile& file, size_t end, std::string_view file_name);
 
-// The scrambling routine itself. `buffer` is changed in place over [start, end).
+// The scrambling routine itself: its XOR passes are their own inverse, so the same call
+// scrambles (the save writer) and unscrambles (the loaders). `buffer` is changed in place over
+// [start, end).
 //  - seed_count 0..3 with `seeds`; when it is 1 or more and every seed is 0 nothing happens.
 //  - check_count > 0: after the passes, the 8-bit sum of [start, end) must equal
 //    buffer[check_offset]; check_count < 0: the sum of [start, end) before the passes is stored
 //    there (the save writer); 0: no check.
 // Returns false only when a check failed; the file has then been renamed and reported.
-bool UnscrambleAndVerify(std::span<uint8_t> buffer, size_t start, size_t end, int seed_count,
-                         const uint8_t* seeds, int check_count, size_t check_offset,
-                         std::string_view file_name);
+bool XorScrambleWithCheck(std::span<uint8_t> buffer, size_t start, size_t end, int seed_count,
+                          const uint8_t* seeds, int check_count, size_t check_offset,
+                          std::string_view file_name);
 
 // The 8-bit wrapping sum of a range.
 uint8_t DataFileCheckSum(std::span<const uint8_t> bytes);
 
-// Unscrambles [start, end) as UnscrambleAndVerify does without a check, and gives the 8-bit sum
+// Unscrambles [start, end) as XorScrambleWithCheck does without a check, and gives the 8-bit sum
 // of [start, end) afterwards: each block is added up while the passes have it in the cache,
 // which saves reading a large body from memory a second time.
 uint8_t UnscrambleAndSum(std::span<uint8_t> buffer, size_t start, size_t end, int seed_count,

@@ -15,17 +15,17 @@ class Game_EventInterpreter;
 
 enum class HandlerKind : uint8_t {
     // The dispatch goes straight on with the next command.
-    Continuing,
+    kRunsOn,
     // The handler's result ends the dispatch: true goes on after the waits are checked again,
     // false ends the interpreter's turn for this frame.
-    Ending,
+    kMayEndTurn,
 };
 
 using CommandHandler = bool (*)(Game_EventInterpreter& interpreter);
 
 struct CommandHandlerEntry {
     CommandCode code = CommandCode::kBlank;
-    HandlerKind kind = HandlerKind::Continuing;
+    HandlerKind kind = HandlerKind::kRunsOn;
     CommandHandler handler = nullptr;
 };
 

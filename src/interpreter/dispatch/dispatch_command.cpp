@@ -225,7 +225,7 @@ bool DispatchCommand(Game_EventInterpreter& in) {
                 if (code >= ToInt(CommandCode::kFirstPrecompiled)) {
                     RunOptimisedCode(in, command, code);
                 } else if (const CommandHandlerEntry* entry = FindCommandHandler(code)) {
-                    if (entry->kind == HandlerKind::Ending) return entry->handler(in);
+                    if (entry->kind == HandlerKind::kMayEndTurn) return entry->handler(in);
                     entry->handler(in);
                 }
                 break;

@@ -47,8 +47,8 @@ size_t AssembleSaveFile(SaveSnapshot& snapshot, std::string_view title, MsCrtRan
         for (uint8_t& key : keys) key = RandomByte(random);
     std::array<uint8_t, kSaveHeadBytes> head{};
     for (uint8_t& b : head) b = RandomByte(random);
-    UnscrambleAndVerify(bytes, kSaveHeadBytes, bytes.size(), 3, keys.data(), -1, kSaveCheckOffset,
-                        {});
+    XorScrambleWithCheck(bytes, kSaveHeadBytes, bytes.size(), 3, keys.data(), -1, kSaveCheckOffset,
+                         {});
     // A plain body carries no check value: its byte stays 0.
     head[kSaveCheckOffset] = bytes[kSaveCheckOffset];
     for (size_t i = 0; i < keys.size(); ++i) head[kSaveKeyOffsets[i]] = keys[i];

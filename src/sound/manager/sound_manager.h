@@ -99,8 +99,8 @@ std::map<std::string, int32_t>& SoundNameMap(int kind);
 // --- Playback (sound_playback.cpp) --------------------------------------------------------
 // (The windows play their sound effects through PlaySeIfSet of presentation/windows.)
 void PlaySound(int kind, int number, int fade, int position, int tag);
-int PlaySoundByName(int kind, int fade, int item3, int volume, int pitch, int position,
-                    const std::string& name);
+int PlaySoundByName(int kind, int fade, int loop_ms_or_key_shift, int volume, int pitch,
+                    int position, const std::string& name);
 void StopSe(int tag);
 void UpdateSound();
 bool ClearSeQueue();

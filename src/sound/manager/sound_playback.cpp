@@ -76,10 +76,11 @@ void SetFrequencyPercent(const SoundManager& m, int32_t handle, int32_t percent)
                            static_cast<int>(int64_t(m.DefaultFrequency(handle)) * percent / 100));
 }
 
-// Loop points of a sampled BGM or BGS at its start.
-void SetLoopPoints(const SoundManager& m, int32_t handle, int32_t item3, bool bgm) {
-    if (item3 != 0) {
-        kit::SetLoopPositionMs(handle, item3);
+// Loop points of a sampled BGM or BGS at its start: the list's loop position in ms, or else the
+// file's own loop start.
+void SetLoopPoints(const SoundManager& m, int32_t handle, int32_t loop_ms, bool bgm) {
+    if (loop_ms != 0) {
+        kit::SetLoopPositionMs(handle, loop_ms);
     } else {
         auto start = m.LoopStarts.find(handle);
         if (start != m.LoopStarts.end() && start->second != 0) {
@@ -143,10 +144,10 @@ void StopChannel(SoundManager& m, int kind, int fade) {
 
 // A sound that could not be loaded: the fade and the played values go on as if it played.
 void KeepUnloadedSound(MusicChannel& channel, int kind, int fade, int32_t volume_item,
-                       int32_t item3) {
+                       int32_t loop_ms_or_key_shift) {
     RestartFade(channel, fade);
     channel.Level = volume_item;
-    PlayedValues(kind) = {volume_item, channel.PitchPercent, item3};
+    PlayedValues(kind) = {volume_item, channel.PitchPercent, loop_ms_or_key_shift};
 }
 
 // The pitch a sampled sound starts with: `percent` of its own frequency, 0 for its own.
@@ -193,7 +194,7 @@ void PlayBgm(SoundManager& m, int n, int fade, int position) {
     if (n < -1) return;
     const int32_t volume_item = SoundItem(kSoundBgm, n, 1);
     const int32_t pitch_item = SoundItem(kSoundBgm, n, 2);
-    const int32_t item3 = SoundItem(kSoundBgm, n, 3);
+    const int32_t loop_ms_or_key_shift = SoundItem(kSoundBgm, n, 3);
     if (m.MidiMark(n) == 1) {
         if (!MidiEnabled()) return;
         m.BgmIsMidi = 1;
@@ -204,7 +205,7 @@ void PlayBgm(SoundManager& m, int n, int fade, int position) {
         SetMidiTempo(static_cast<float>(bgm.PitchPercent * 0.01));
         control.BgmValue = p;
         m.MidiSongId = n + 1;
-        PlayMidi(n + 1, position, std::clamp(item3, -24, 24));
+        PlayMidi(n + 1, position, std::clamp(loop_ms_or_key_shift, -24, 24));
         if (bgm.Level == 0) {
             PauseMidi();
             control.MidiPaused = 1;
@@ -227,7 +228,7 @@ void PlayBgm(SoundManager& m, int n, int fade, int position) {
         }
     }
     if (!LoadSoundByNumber(kSoundBgm, n)) {
-        KeepUnloadedSound(bgm, kSoundBgm, fade, volume_item, item3);
+        KeepUnloadedSound(bgm, kSoundBgm, fade, volume_item, loop_ms_or_key_shift);
         return;
     }
     const int32_t h = m.Handle(kSoundBgm, n);
@@ -239,13 +240,13 @@ void PlayBgm(SoundManager& m, int n, int fade, int position) {
     const int32_t p = PercentOr100(volume_item);
     FadeInChannel(bgm, h, p * BgmMaster() / 100, fade);
     control.BgmValue = p;
-    SetLoopPoints(m, h, item3, true);
+    SetLoopPoints(m, h, loop_ms_or_key_shift, true);
     // A BGM's negative pitch plays at its own frequency.
     StartPitch(m, bgm, h, std::max(pitch_item, 0));
     if (h != bgm.OldHandle) kit::SetSoundVolume(h, 0);
     StartLooping(h, position, h != bgm.OldHandle);
     state.BgmName = SoundItemName(kSoundBgm, n);
-    state.BgmValues = {p, bgm.PitchPercent, item3};
+    state.BgmValues = {p, bgm.PitchPercent, loop_ms_or_key_shift};
 }
 
 void PlayBgs(SoundManager& m, int n, int fade, int position) {
@@ -271,9 +272,9 @@ void PlayBgs(SoundManager& m, int n, int fade, int position) {
     }
     const int32_t volume_item = SoundItem(kSoundBgs, n, 1);
     const int32_t pitch_item = SoundItem(kSoundBgs, n, 2);
-    const int32_t item3 = SoundItem(kSoundBgs, n, 3);
+    const int32_t loop_ms = SoundItem(kSoundBgs, n, 3);
     if (!loaded) {
-        KeepUnloadedSound(bgs, kSoundBgs, fade, volume_item, item3);
+        KeepUnloadedSound(bgs, kSoundBgs, fade, volume_item, loop_ms);
         return;
     }
     const int32_t h = m.Handle(kSoundBgs, n);
@@ -281,12 +282,12 @@ void PlayBgs(SoundManager& m, int n, int fade, int position) {
     const int32_t p = PercentOr100(volume_item);
     FadeInChannel(bgs, h, std::max(1, p * BgsMaster() / 100), fade);
     control.BgsValue = p;
-    SetLoopPoints(m, h, item3, false);
+    SetLoopPoints(m, h, loop_ms, false);
     StartPitch(m, bgs, h, pitch_item);
     StartLooping(h, position, true);
     kit::SetSoundVolume(h, 0);
     state.BgsName = SoundItemName(kSoundBgs, n);
-    state.BgsValues = {volume_item, bgs.PitchPercent, item3};
+    state.BgsValues = {volume_item, bgs.PitchPercent, loop_ms};
 }
 
 void PlaySe(SoundManager& m, int n, int delay, int tag) {
@@ -521,8 +522,8 @@ void ReplaceSoundManager() {
     ResizeSoundTables();
 }
 
-int PlaySoundByName(int kind, int fade, int item3, int volume, int pitch, int position,
-                    const std::string& name_given) {
+int PlaySoundByName(int kind, int fade, int loop_ms_or_key_shift, int volume, int pitch,
+                    int position, const std::string& name_given) {
     SoundManager& m = TheSoundManager();
     if (kind < kSoundBgm || kind > kSoundSe) return -1;
     if (name_given == "INITIALIZE") {
@@ -540,7 +541,7 @@ int PlaySoundByName(int kind, int fade, int item3, int volume, int pitch, int po
     name.erase(std::remove(name.begin(), name.end(), '\r'), name.end());
     const size_t first_feed = name.find('\n');
     if (name.empty() || first_feed == 0 || first_feed == 1) return -1;
-    // Further lines: volume, pitch, item 3 (the rest of the name).
+    // Further lines: volume, pitch, loop position or key shift (the rest of the name).
     std::string file = name.substr(0, first_feed);
     if (first_feed != std::string::npos) {
         std::vector<std::string> lines;
@@ -566,7 +567,7 @@ int PlaySoundByName(int kind, int fade, int item3, int volume, int pitch, int po
         };
         if (lines.size() > 0) volume = number(lines[0]);
         if (lines.size() > 1) pitch = number(lines[1]);
-        if (lines.size() > 2) item3 = number(lines[2]);
+        if (lines.size() > 2) loop_ms_or_key_shift = number(lines[2]);
         control.LastByNameVolume = volume;
     }
     const std::string path = DataFolderName() + file;
@@ -615,7 +616,7 @@ int PlaySoundByName(int kind, int fade, int item3, int volume, int pitch, int po
     DbSetString(db, kind + 1, slot, 0, file);
     DbSetInt(db, kind + 1, slot, 1, volume);
     DbSetInt(db, kind + 1, slot, 2, pitch);
-    if (kind != kSoundSe) DbSetInt(db, kind + 1, slot, 3, item3);
+    if (kind != kSoundSe) DbSetInt(db, kind + 1, slot, 3, loop_ms_or_key_shift);
     int32_t& counter = SoundAppendCounter(kind);
     const int32_t previous_slot =
         SoundListCount(kind) + ((counter % kByNameSlots) + kByNameSlots - 1) % kByNameSlots;
