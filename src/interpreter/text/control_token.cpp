@@ -3,22 +3,14 @@
 namespace control_token {
 
 void AppendTwoByte(std::string& out, int32_t v) {
-    out += static_cast<char>(static_cast<uint8_t>(v / 64 + 14));
-    out += static_cast<char>(static_cast<uint8_t>(v % 64 + 14));
+    out += static_cast<char>(static_cast<uint8_t>(v / kDigitBase + kDigitOffset));
+    out += static_cast<char>(static_cast<uint8_t>(v % kDigitBase + kDigitOffset));
 }
 
 void AppendThreeByte(std::string& out, int32_t v) {
-    out += static_cast<char>(static_cast<uint8_t>(v / 4096 + 14));
-    out += static_cast<char>(static_cast<uint8_t>((v / 64) % 64 + 14));
-    out += static_cast<char>(static_cast<uint8_t>(v % 64 + 14));
-}
-
-int32_t ReadTwoByte(uint8_t b0, uint8_t b1) {
-    return b0 * 64 + b1 - 910;
-}
-
-int32_t ReadThreeByte(uint8_t b0, uint8_t b1, uint8_t b2) {
-    return b0 * 4096 + b1 * 64 + b2 - 58254;
+    out += static_cast<char>(static_cast<uint8_t>(v / (kDigitBase * kDigitBase) + kDigitOffset));
+    out += static_cast<char>(static_cast<uint8_t>((v / kDigitBase) % kDigitBase + kDigitOffset));
+    out += static_cast<char>(static_cast<uint8_t>(v % kDigitBase + kDigitOffset));
 }
 
 std::string SimpleToken(uint8_t code) {

@@ -3,7 +3,7 @@
 // The encoded form of display codes inside texts. A ControlToken is
 //   0x01, L (bytes after the lead byte, L included), code, L - 2 parameter bytes.
 // Numbers inside tokens are packed so that no byte is 0x00, 0x01, 0x0A or 0x0D while the
-// number is in its range: each 6-bit digit is stored + 14.
+// number is in its range: each 6-bit digit is stored + kDigitOffset.
 //
 // Encoded text comes from files, saves, downloads and the clipboard and is not trusted: the
 // walkers here never step past the end of the text, whatever L says.
@@ -23,15 +23,15 @@ enum Code : uint8_t {
     kColor = 2,          // \c[
     kFontSize = 3,       // \f[
     kMaxWidth = 4,       // \m[
-    kEnd = 5,            // \E
-    kNoWait = 6,         // \N
+    kEdgeOn = 5,         // \E
+    kEdgeOff = 6,        // \N
     kLetterSpacing = 7,  // \-[
     kRuby = 9,           // \r[
-    kRightEdge = 11,     // \<
+    kInstantEnd = 11,    // \<
     kSpeed = 12,         // \sp[
     kQuarterWait = 14,   // \.
     kKeyWait = 15,       // \!
-    kNoKeyWait = 16,     // \^
+    kAutoClose = 16,     // \^
     kFontSlot = 17,      // \font[
     kLineSpacing = 18,   // \space[
     kAlignLeft = 19,     // <L>
@@ -46,7 +46,7 @@ enum Code : uint8_t {
     kAbsoluteX = 29,     // \ax[
     kAbsoluteY = 30,     // \ay[
     kIconSmall = 31,     // \iS[
-    kWaitMark = 32,      // \>
+    kInstantStart = 32,  // \>
     kEdgeColor = 33,     // \cE[
     kImageSmall = 34,    // \imgS[
     kEdgeWidth = 35,     // \wE[
@@ -71,12 +71,38 @@ inline int TokenCode(std::string_view text, size_t pos) {
     return pos + 2 < text.size() ? static_cast<uint8_t>(text[pos + 2]) : -1;
 }
 
-// Packing of numbers (v must lie in the form's range: 0..4095 for two bytes, 0..262143 for
-// three; the one-byte form is the value plus its offset, cut to a byte).
+// Whether the text renderer interprets a token of `code`. The others (8, 10 and 13 would be a
+// backspace, a line feed and a carriage return) are drawn as characters.
+inline bool IsInterpretedCode(int code) {
+    return code >= kBackslash && code <= kShadowOff && code != 8 && code != 10 && code != 13;
+}
+
+// Packing of numbers: 6-bit digits, most significant first, each stored + kDigitOffset.
+inline constexpr int32_t kDigitOffset = 14;
+inline constexpr int32_t kDigitBase = 64;
+// What a value that may be negative is stored with added, so that it packs as a positive one.
+inline constexpr int32_t kSignedOffset = 5000;        // pen moves, base x, font size step
+inline constexpr int32_t kLineSpacingOffset = 1000;   // \space[
+inline constexpr int32_t kLetterSpacingOffset = 120;  // \-[, one byte
+
+// v must lie in the form's range: 0..4095 for two bytes, 0..262143 for three; the one-byte
+// form is the value plus its offset, cut to a byte.
 void AppendTwoByte(std::string& out, int32_t v);
 void AppendThreeByte(std::string& out, int32_t v);
-int32_t ReadTwoByte(uint8_t b0, uint8_t b1);
-int32_t ReadThreeByte(uint8_t b0, uint8_t b1, uint8_t b2);
+
+// Reading is done for every token drawn, so it is inline.
+inline int32_t ReadOneByte(uint8_t b0) {
+    return b0 - kDigitOffset;
+}
+inline int32_t ReadTwoByte(uint8_t b0, uint8_t b1) {
+    return ReadOneByte(b0) * kDigitBase + ReadOneByte(b1);
+}
+inline int32_t ReadThreeByte(uint8_t b0, uint8_t b1, uint8_t b2) {
+    return ReadTwoByte(b0, b1) * kDigitBase + ReadOneByte(b2);
+}
+inline int32_t ReadSignedTwoByte(uint8_t b0, uint8_t b1) {
+    return ReadTwoByte(b0, b1) - kSignedOffset;
+}
 
 // A token without parameters: 01 02 code.
 std::string SimpleToken(uint8_t code);

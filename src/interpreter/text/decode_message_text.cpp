@@ -11,19 +11,19 @@ std::string_view PrintableForm(int code) {
     switch (code) {
         case kBackslash:
             return "\\";
-        case kEnd:
+        case kEdgeOn:
             return "\\E";
-        case kNoWait:
+        case kEdgeOff:
             return "\\N";
         case kRuby:
             return "\\r[";
-        case kRightEdge:
+        case kInstantEnd:
             return "\\<";
         case kQuarterWait:
             return "\\.";
         case kKeyWait:
             return "\\!";
-        case kNoKeyWait:
+        case kAutoClose:
             return "\\^";
         case kAlignLeft:
             return "<L>";
@@ -37,7 +37,7 @@ std::string_view PrintableForm(int code) {
             return "\\A+";
         case kAntiAliasOff:
             return "\\A-";
-        case kWaitMark:
+        case kInstantStart:
             return "\\>";
         case kImageSmall:
             return "\\imgS[";

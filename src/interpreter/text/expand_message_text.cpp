@@ -251,7 +251,7 @@ std::string Expansion::DisplayToken(int number, int32_t n) {
                        std::to_string(n), host_.ProcessingLocation());
             }
             return std::string{kLead, '\x03', static_cast<char>(kLetterSpacing),
-                               static_cast<char>(Clamp(v, -100, 100) + 120)};
+                               static_cast<char>(Clamp(v, -100, 100) + kLetterSpacingOffset)};
         }
         case 114:
             return ThreeByteToken(kSpeed, n <= 0 ? 65535 : Clamp(v, 1, 60000), true);
@@ -260,10 +260,11 @@ std::string Expansion::DisplayToken(int number, int32_t n) {
                 Report(Message("エラー：\\fontの[ ]内の値が0～3の範囲を超えています"), "", "");
             }
             return std::string{kLead, '\x04', static_cast<char>(kFontSlot),
-                               static_cast<char>(static_cast<uint8_t>(n + 14)), kLead};
+                               static_cast<char>(static_cast<uint8_t>(n + kDigitOffset)), kLead};
         }
         case 122:
-            return TwoByteToken(kLineSpacing, Clamp(v + 1000, 0, 2000), false);
+            return TwoByteToken(kLineSpacing,
+                                Clamp(v + kLineSpacingOffset, 0, 2 * kLineSpacingOffset), false);
         case 126:
             return ThreeByteToken(kIcon, Clamp(v, 0, 9999), false);
         case 137:
@@ -275,17 +276,18 @@ std::string Expansion::DisplayToken(int number, int32_t n) {
         case 144:
             return ThreeByteToken(kShadowColor, Clamp(v, -1, 9999) + 1, false);
         case 130:
-            return TwoByteToken(kMoveX, Clamp(v + 5000, 0, 10000), true);
+            return TwoByteToken(kMoveX, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset), true);
         case 131:
-            return TwoByteToken(kMoveY, Clamp(v + 5000, 0, 10000), true);
+            return TwoByteToken(kMoveY, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset), true);
         case 135:
-            return TwoByteToken(kAbsoluteX, Clamp(v + 5000, 0, 10000), true);
+            return TwoByteToken(kAbsoluteX, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset), true);
         case 136:
-            return TwoByteToken(kAbsoluteY, Clamp(v + 5000, 0, 10000), true);
+            return TwoByteToken(kAbsoluteY, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset), true);
         case 146:
-            return TwoByteToken(kBaseX, Clamp(v + 5000, 0, 10000), true);
+            return TwoByteToken(kBaseX, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset), true);
         case 147:
-            return TwoByteToken(kFontSizeStep, Clamp(v + 5000, 0, 10000), true);
+            return TwoByteToken(kFontSizeStep, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset),
+                                true);
         case 143:
             return TwoByteToken(kEdgeWidth, Clamp(v, 1, 5), true);
         default:
@@ -370,13 +372,13 @@ bool Expansion::Handle(std::string& text, int number, size_t pos) {
     uint8_t simple = 0;
     switch (number) {
         case 105:
-            simple = kEnd;
+            simple = kEdgeOn;
             break;
         case 106:
-            simple = kNoWait;
+            simple = kEdgeOff;
             break;
         case 113:
-            simple = kRightEdge;
+            simple = kInstantEnd;
             break;
         case 116:
             simple = kQuarterWait;
@@ -385,7 +387,7 @@ bool Expansion::Handle(std::string& text, int number, size_t pos) {
             simple = kKeyWait;
             break;
         case 120:
-            simple = kNoKeyWait;
+            simple = kAutoClose;
             break;
         case 132:
             simple = kAntiAliasOn;
@@ -394,7 +396,7 @@ bool Expansion::Handle(std::string& text, int number, size_t pos) {
             simple = kAntiAliasOff;
             break;
         case 112:
-            simple = kWaitMark;
+            simple = kInstantStart;
             break;
         case 148:
             simple = kShadowOn;

@@ -11,6 +11,7 @@
 #include "core/game_state.h"
 #include "data/database/database.h"
 #include "data/settings/game_settings.h"
+#include "interpreter/text/control_token.h"
 #include "kit/gfx/graphics.h"
 #include "kit/text/fonts.h"
 #include "messages/message_dictionary.h"
@@ -18,6 +19,8 @@
 #include "presentation/text/draw_text_internal.h"
 
 namespace {
+
+using namespace control_token;
 
 constexpr int kSystemDbColorType = 12;
 
@@ -62,14 +65,15 @@ void RebuildColorTable(TextRenderer& r) {
     }
 }
 
-int32_t N3(const DrawCall& c, int32_t pos) {
-    return c.ByteAt(pos) * 4096 + c.ByteAt(pos + 1) * 64 + c.ByteAt(pos + 2) - 58254;
+// The numbers packed in a token's parameter bytes from `pos` on.
+int32_t ThreeByteAt(const DrawCall& c, int32_t pos) {
+    return ReadThreeByte(c.ByteAt(pos), c.ByteAt(pos + 1), c.ByteAt(pos + 2));
 }
-int32_t N2(const DrawCall& c, int32_t pos) {
-    return c.ByteAt(pos) * 64 + c.ByteAt(pos + 1) - 910;
+int32_t TwoByteAt(const DrawCall& c, int32_t pos) {
+    return ReadTwoByte(c.ByteAt(pos), c.ByteAt(pos + 1));
 }
-int32_t S2(const DrawCall& c, int32_t pos) {
-    return N2(c, pos) - 5000;
+int32_t SignedTwoByteAt(const DrawCall& c, int32_t pos) {
+    return ReadSignedTwoByte(c.ByteAt(pos), c.ByteAt(pos + 1));
 }
 
 std::string FormatCacheError(const std::string& piece, int32_t size) {
@@ -91,30 +95,30 @@ struct CodeBytes {
 };
 CodeBytes BytesOfCode(int code) {
     switch (code) {
-        case 2:
-        case 12:
+        case kColor:
+        case kSpeed:
             return {4, 4};
-        case 3:
-        case 4:
-        case 24:
-        case 25:
-        case 28:
-        case 29:
-        case 30:
-        case 33:
-        case 35:
-        case 36:
-        case 37:
-        case 38:
-        case 39:
+        case kFontSize:
+        case kMaxWidth:
+        case kMoveX:
+        case kMoveY:
+        case 28:  // never written; read as kAbsoluteX
+        case kAbsoluteX:
+        case kAbsoluteY:
+        case kEdgeColor:
+        case kEdgeWidth:
+        case kShadowColor:
+        case kIconSize:
+        case kBaseX:
+        case kFontSizeStep:
             return {3, 3};
-        case 22:
-        case 31:
+        case kIcon:
+        case kIconSmall:
             return {3, 0};
-        case 7:
+        case kLetterSpacing:
             return {1, 1};
-        case 17:
-        case 18:
+        case kFontSlot:
+        case kLineSpacing:
             return {2, 2};
         default:
             return {0, 0};
@@ -141,7 +145,7 @@ class TextWalk {
                 }
             }
             if (r_.KeyWaiting && r_.KeyWaitPos < r_.TextPos) return;
-            if (c_.ByteAt(start) != 0x01) {
+            if (c_.ByteAt(start) != kLead) {
                 Printable(std::string_view(r_.WorkingText).substr(size_t(start), size_t(n)));
                 continue;
             }
@@ -168,7 +172,7 @@ class TextWalk {
         const int code = c_.ByteAt(r_.TextPos + 1);
         r_.TextPos += 2;
         r_.UncountedBytes += 3;
-        if (code < 1 || code > 41 || code == 8 || code == 10 || code == 13) {
+        if (!IsInterpretedCode(code)) {
             // Not interpreted: its length and code bytes are drawn as one piece; its parameter
             // bytes follow as ordinary characters.
             Printable(std::string_view(r_.WorkingText).substr(size_t(head) + 1, 2));
@@ -177,137 +181,137 @@ class TextWalk {
         const CodeBytes bytes = BytesOfCode(code);
         if (r_.TextPos + bytes.read > c_.TextLength()) return CutOff();
         const int32_t p = r_.TextPos;
-        if (code != 22 && code != 31) {
+        if (code != kIcon && code != kIconSmall) {
             r_.TextPos += bytes.read;
             r_.UncountedBytes += bytes.uncounted;
         }
         const int32_t scale_percent = c_.env.font_scale_percent;
         switch (code) {
-            case 1:
+            case kBackslash:
                 Printable("\\");
                 break;
-            case 2: {
+            case kColor: {
                 const int32_t rows = std::max(0, DbDataCount(SystemDB(), kSystemDbColorType));
-                r_.ColorIndex = std::min(N3(c_, p), rows - 1);
+                r_.ColorIndex = std::min(ThreeByteAt(c_, p), rows - 1);
                 break;
             }
-            case 3:
+            case kFontSize:
                 if (length_byte == 5)
-                    r_.FontSize = ClampFontSize(N2(c_, p));
+                    r_.FontSize = ClampFontSize(TwoByteAt(c_, p));
                 else if (length_byte == 4)
-                    r_.FontSize = ClampFontSize(c_.ByteAt(p) - 14);
+                    r_.FontSize = ClampFontSize(ReadOneByte(c_.ByteAt(p)));
                 c_.line_max = std::max(c_.line_max, r_.FontSize);
                 break;
-            case 4:
-                c_.line_max = N2(c_, p);
+            case kMaxWidth:
+                c_.line_max = TwoByteAt(c_, p);
                 break;
-            case 5:
+            case kEdgeOn:
                 r_.EdgeWidth = 1;
                 break;
-            case 6:
+            case kEdgeOff:
                 r_.EdgeWidth = 0;
                 break;
-            case 7:
-                c_.letter_spacing = c_.ByteAt(p) - 120;
+            case kLetterSpacing:
+                c_.letter_spacing = c_.ByteAt(p) - kLetterSpacingOffset;
                 break;
-            case 9:
+            case kRuby:
                 DrawRuby(c_);
                 break;
-            case 11:
+            case kInstantEnd:
                 c_.instant_run = false;
                 break;
-            case 12: {
+            case kSpeed: {
                 if (c_.draw) {
-                    int32_t value = N3(c_, p);
+                    int32_t value = ThreeByteAt(c_, p);
                     if (value == 0 || value == 65535) value = c_.env.default_speed;
                     r_.RevealSpeed = std::max(1, value);
                 }
                 c_.item_count += 1;
                 break;
             }
-            case 14:
+            case kQuarterWait:
                 if (c_.draw && r_.TextPos > r_.WaitPos) {
                     r_.WaitTicks = 16;
                     r_.WaitPos = r_.TextPos + 1;
                 }
                 break;
-            case 15:
+            case kKeyWait:
                 if (c_.draw && r_.TextPos > r_.KeyWaitPos && !r_.ChoiceLayout) {
                     r_.KeyWaitPos = r_.TextPos;
                     r_.KeyWaiting = true;
                 }
                 break;
-            case 16:
+            case kAutoClose:
                 if (c_.draw) r_.AutoClose = true;
                 break;
-            case 17:
-                r_.FontSlot = std::clamp(c_.ByteAt(p) - 14, 0, 3);
+            case kFontSlot:
+                r_.FontSlot = std::clamp(ReadOneByte(c_.ByteAt(p)), 0, 3);
                 break;
-            case 18:
-                c_.line_spacing_override = c_.ByteAt(p) * 64 + c_.ByteAt(p + 1) - 1910;
+            case kLineSpacing:
+                c_.line_spacing_override = TwoByteAt(c_, p) - kLineSpacingOffset;
                 break;
-            case 19:
-            case 20:
-            case 21:
-                c_.alignment = code - 19;
+            case kAlignLeft:
+            case kAlignCenter:
+            case kAlignRight:
+                c_.alignment = code - kAlignLeft;
                 break;
-            case 22:
-            case 31:
+            case kIcon:
+            case kIconSmall:
                 DrawIcon(c_, code);
                 break;
-            case 23:
-            case 34:
+            case kImage:
+            case kImageSmall:
                 DrawInlineImage(c_, code);
                 break;
-            case 24:
-                r_.PenX += S2(c_, p) * 100 / scale_percent;
+            case kMoveX:
+                r_.PenX += SignedTwoByteAt(c_, p) * 100 / scale_percent;
                 PenMoved();
                 break;
-            case 25:
-                r_.PenY += S2(c_, p) * 100 / scale_percent;
+            case kMoveY:
+                r_.PenY += SignedTwoByteAt(c_, p) * 100 / scale_percent;
                 PenMoved();
                 break;
-            case 26:
-            case 27:
-                c_.anti_alias_mode = code == 26 ? 1 : 0;
+            case kAntiAliasOn:
+            case kAntiAliasOff:
+                c_.anti_alias_mode = code == kAntiAliasOn ? 1 : 0;
                 break;
-            case 28:
-            case 29:
-                r_.PenX = S2(c_, p) * 100 / scale_percent;
+            case 28:  // never written; read as kAbsoluteX
+            case kAbsoluteX:
+                r_.PenX = SignedTwoByteAt(c_, p) * 100 / scale_percent;
                 PenMoved();
                 break;
-            case 30:
-                r_.PenY = S2(c_, p) * 100 / scale_percent;
+            case kAbsoluteY:
+                r_.PenY = SignedTwoByteAt(c_, p) * 100 / scale_percent;
                 if (c_.env.data_version >= 220) c_.line_max = 0;
                 PenMoved();
                 break;
-            case 32:
+            case kInstantStart:
                 c_.instant_run = true;
                 break;
-            case 33:
-                r_.EdgeColorIndex = N3(c_, p) - 1;
+            case kEdgeColor:
+                r_.EdgeColorIndex = ThreeByteAt(c_, p) - 1;
                 break;
-            case 35:
-                r_.EdgeWidth = std::clamp(N2(c_, p), 0, 9);
+            case kEdgeWidth:
+                r_.EdgeWidth = std::clamp(TwoByteAt(c_, p), 0, 9);
                 break;
-            case 36:
-                r_.ShadowColorIndex = N3(c_, p) - 1;
+            case kShadowColor:
+                r_.ShadowColorIndex = ThreeByteAt(c_, p) - 1;
                 break;
-            case 37:
+            case kIconSize:
                 // Kept within 0..100000 so that scaled sizes stay far inside 32 bits.
-                c_.image_scale_percent = std::clamp(N3(c_, p), 0, 100000);
+                c_.image_scale_percent = std::clamp(ThreeByteAt(c_, p), 0, 100000);
                 break;
-            case 38:
-                c_.line_start_x = S2(c_, p) * 100 / scale_percent;
+            case kBaseX:
+                c_.line_start_x = SignedTwoByteAt(c_, p) * 100 / scale_percent;
                 break;
-            case 39:
-                r_.FontSize = ClampFontSize(r_.FontSize + S2(c_, p));
+            case kFontSizeStep:
+                r_.FontSize = ClampFontSize(r_.FontSize + SignedTwoByteAt(c_, p));
                 c_.line_max = std::max(c_.line_max, r_.FontSize);
                 break;
-            case 40:
+            case kShadowOn:
                 c_.shadow_offset = std::max(1, c_.env.shadow_offset);
                 break;
-            case 41:
+            case kShadowOff:
                 c_.shadow_offset = 0;
                 break;
             default:

@@ -124,7 +124,7 @@ void GrowRawWidths(TextRenderer& r) {
 void PlaceImage(DrawCall& c, int code, int32_t image, int32_t w, int32_t h) {
     TextRenderer& r = c.r;
     kit::Graphics& gfx = kit::Gfx();
-    const bool nearest = code == 31 || code == 34;
+    const bool nearest = code == control_token::kIconSmall || code == control_token::kImageSmall;
     const bool doubled = c.env.font_scale_percent == 200;
     // An icon drawn with nearest sampling hands the text's own sampling back.
     kit::ScopedDrawState sampling(kit::ScopedDrawState::OnLeave::kNothingElse);
@@ -277,7 +277,8 @@ void DrawIcon(DrawCall& c, int code) {
     TextRenderer& r = c.r;
     GrowRawWidths(r);
     const int32_t p = r.TextPos;
-    const int32_t number = c.ByteAt(p) * 4096 + c.ByteAt(p + 1) * 64 + c.ByteAt(p + 2) - 58254;
+    const int32_t number =
+        control_token::ReadThreeByte(c.ByteAt(p), c.ByteAt(p + 1), c.ByteAt(p + 2));
     r.TextPos += 3;
     const FontCache& cache = FontCacheState();
     if (number < 0 || number > kMaxIconNumber || size_t(number) >= cache.IconHandles.size()) return;
