@@ -140,36 +140,35 @@ bool SaveStream::ReadCount(int32_t& count, size_t min_item_size) {
     return true;
 }
 
-bool SaveStream::ReadTexts(std::vector<std::string>& texts) {
-    int32_t count = 0;
-    if (!ReadCount(count, 4)) {
-        return false;
-    }
-    if (texts.size() < static_cast<size_t>(count)) {
-        texts.resize(count);
+namespace {
+
+// The entries of a list whose count has been read: the list grows to the count when it is
+// shorter, and its entries are overwritten in order.
+template <typename Item, typename ReadItem>
+bool ReadListEntries(std::vector<Item>& items, int32_t count, ReadItem read_item) {
+    if (items.size() < static_cast<size_t>(count)) {
+        items.resize(count);
     }
     for (int32_t i = 0; i < count; ++i) {
-        if (!ReadText32(texts[i])) {
+        if (!read_item(items[i])) {
             return false;
         }
     }
     return true;
 }
 
+}  // namespace
+
+bool SaveStream::ReadTexts(std::vector<std::string>& texts) {
+    int32_t count = 0;
+    return ReadCount(count, 4) &&
+           ReadListEntries(texts, count, [this](std::string& text) { return ReadText32(text); });
+}
+
 bool SaveStream::ReadInts(std::vector<int32_t>& values) {
     int32_t count = 0;
-    if (!ReadCount(count, 4)) {
-        return false;
-    }
-    if (values.size() < static_cast<size_t>(count)) {
-        values.resize(count);
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        if (!ReadInt32(values[i])) {
-            return false;
-        }
-    }
-    return true;
+    return ReadCount(count, 4) &&
+           ReadListEntries(values, count, [this](int32_t& value) { return ReadInt32(value); });
 }
 
 void SaveStream::BeginMeasure() {
