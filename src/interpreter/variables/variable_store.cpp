@@ -369,27 +369,45 @@ bool CellExists(VariableHost& host, Database* db, const CellAddress& cell) {
            cell.item < host.DbItemCount(db, cell.type);
 }
 
+// The database a cell is read from or written to: the one handed in for a cell of the variable
+// database, else the live database of the cell's kind.
+Database* CellDatabase(VariableHost& host, const CellAddress& cell, Database* db) {
+    return cell.kind == VariableDbKind::Variable && db != nullptr ? db
+                                                                  : host.LiveDatabase(cell.kind);
+}
+
+// The database a read looks in. In data before version 319 a read of the live variable database
+// grows the cell's type as a store does.
+Database* ReadTarget(VariableHost& host, const CellAddress& cell, Database* db) {
+    Database* target = CellDatabase(host, cell, db);
+    if (cell.kind == VariableDbKind::Variable && db == nullptr && host.DataVersion() < 319) {
+        GrowForCell(host, target, cell);
+    }
+    return target;
+}
+
+// A store grows the cell's type to hold its row first; `set` then writes the value. False when
+// the cell does not exist or the database refuses the value.
+template <typename Set>
+bool StoreIntoCell(VariableHost& host, const CellAddress& cell, Database* db, Set set) {
+    Database* target = CellDatabase(host, cell, db);
+    GrowForCell(host, target, cell);
+    return CellExists(host, target, cell) && set(target);
+}
+
 }  // namespace
 
 int32_t VariableStore::ReadDatabase(VariableId id, Database* db) {
     CellAddress cell{};
     if (!DecodeCell(id, cell)) return 0;
-    Database* target =
-        cell.kind == VariableDbKind::Variable && db != nullptr ? db : Host->LiveDatabase(cell.kind);
-    if (cell.kind == VariableDbKind::Variable && db == nullptr && Host->DataVersion() < 319) {
-        GrowForCell(*Host, target, cell);
-    }
+    Database* target = ReadTarget(*Host, cell, db);
     return Host->DbGetInt(target, cell.type, cell.data, cell.item);
 }
 
 std::string VariableStore::ReadDatabaseString(VariableId id, Database* db) {
     CellAddress cell{};
     if (!DecodeCell(id, cell)) return kErrorText;
-    Database* target =
-        cell.kind == VariableDbKind::Variable && db != nullptr ? db : Host->LiveDatabase(cell.kind);
-    if (cell.kind == VariableDbKind::Variable && db == nullptr && Host->DataVersion() < 319) {
-        GrowForCell(*Host, target, cell);
-    }
+    Database* target = ReadTarget(*Host, cell, db);
     return Host->DbGetString(target, cell.type, cell.data, cell.item);
 }
 
@@ -402,11 +420,9 @@ void VariableStore::StoreDatabase(VariableId id, int32_t value, Database* db) {
                     Host->ProcessingLocation(), "");
         return;
     }
-    Database* target =
-        cell.kind == VariableDbKind::Variable && db != nullptr ? db : Host->LiveDatabase(cell.kind);
-    GrowForCell(*Host, target, cell);
-    if (CellExists(*Host, target, cell) &&
-        Host->DbSetInt(target, cell.type, cell.data, cell.item, value)) {
+    if (StoreIntoCell(*Host, cell, db, [&](Database* target) {
+            return Host->DbSetInt(target, cell.type, cell.data, cell.item, value);
+        })) {
         return;
     }
     ReportError(Host->LookupMessage(DbNumberRefusal(cell.kind)), Host->ProcessingLocation(),
@@ -424,11 +440,9 @@ void VariableStore::StoreDatabaseString(VariableId id, Database* db, const std::
             Host->ProcessingLocation(), "");
         return;
     }
-    Database* target =
-        cell.kind == VariableDbKind::Variable && db != nullptr ? db : Host->LiveDatabase(cell.kind);
-    GrowForCell(*Host, target, cell);
-    if (CellExists(*Host, target, cell) &&
-        Host->DbSetString(target, cell.type, cell.data, cell.item, text)) {
+    if (StoreIntoCell(*Host, cell, db, [&](Database* target) {
+            return Host->DbSetString(target, cell.type, cell.data, cell.item, text);
+        })) {
         return;
     }
     ReportError(Host->LookupMessage(DbTextRefusal(cell.kind)), Host->ProcessingLocation(),
