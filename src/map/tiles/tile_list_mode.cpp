@@ -15,7 +15,6 @@ namespace {
 constexpr int32_t kAutotileBase = 100000;
 constexpr int32_t kEmptyListValue = 100000;
 constexpr int32_t kEmptyListShape = 104444;
-constexpr int32_t kRangeNotComputed = -99999;
 
 int32_t ListValue(const std::vector<int32_t>& list, size_t index, int32_t fallback) {
     return index < list.size() ? list[index] : fallback;
@@ -103,12 +102,7 @@ bool TileMapRenderer::DrawListLayers(const SceneMap& map, int mode, int row,
     gfx.SetBlendMode(kit::BlendMode::kNone, 255);
     const int32_t x = ViewX, y = ViewY;
 
-    auto& markers = game.control.DrawMarkers;
-    if (markers[0] == kRangeNotComputed) {
-        const ViewRange v = ComputeViewRange(map, s, true);
-        markers = {v.first_col, v.first_row, v.end_col, v.end_row, v.col_offset, v.row_offset};
-    }
-    const ViewRange v{markers[0], markers[1], markers[2], markers[3], markers[4], markers[5]};
+    const ViewRange v = MarkedViewRange(map, s, true);
 
     if (mode == 0) {
         const std::array<int64_t, 8> key{x / chip + v.first_col,
@@ -127,16 +121,9 @@ bool TileMapRenderer::DrawListLayers(const SceneMap& map, int mode, int row,
         }
     }
 
-    int32_t first_row = v.first_row, end_row = v.end_row;
-    if (mode == 1) {
-        int32_t y_prime = y;
-        if (y < 0 && y + map.ShakePixelsY < 0) y_prime += H * chip;
-        const int32_t r = row - y_prime / chip;
-        if (r >= v.end_row) return true;
-        if (!map.LoopVertical && (y / chip + r < 0 || y / chip + r >= H)) return true;
-        first_row = r;
-        end_row = r + 1;
-    }
+    const std::optional<RowSpan> rows = DrawnRows(map, v, mode, row, y, chip);
+    if (!rows) return true;
+    const int32_t first_row = rows->first_row, end_row = rows->end_row;
     const int32_t class_count = static_cast<int32_t>(DrawClasses.size());
     auto class_of = [&](int32_t index) -> int {
         return index >= 0 && index < class_count ? DrawClasses[size_t(index)] : 0;

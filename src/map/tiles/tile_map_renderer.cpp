@@ -211,6 +211,31 @@ TileMapRenderer::ViewRange TileMapRenderer::ComputeViewRange(const SceneMap& map
     return v;
 }
 
+TileMapRenderer::ViewRange TileMapRenderer::MarkedViewRange(const SceneMap& map,
+                                                            const MapDrawSettings& s,
+                                                            bool zoomed_view) const {
+    auto& markers = Game().control.DrawMarkers;
+    if (markers[0] == kRangeNotComputed) {
+        const ViewRange v = ComputeViewRange(map, s, zoomed_view);
+        markers = {v.first_col, v.first_row, v.end_col, v.end_row, v.col_offset, v.row_offset};
+    }
+    return {markers[0], markers[1], markers[2], markers[3], markers[4], markers[5]};
+}
+
+std::optional<TileMapRenderer::RowSpan> TileMapRenderer::DrawnRows(const SceneMap& map,
+                                                                   const ViewRange& v, int mode,
+                                                                   int row, int32_t y,
+                                                                   int32_t chip) const {
+    if (mode != 1) return RowSpan{v.first_row, v.end_row};
+    const int32_t H = map.Height;
+    int32_t y_prime = y;
+    if (y < 0 && y + map.ShakePixelsY < 0) y_prime += H * chip;
+    const int32_t r = row - y_prime / chip;
+    if (r >= v.end_row) return std::nullopt;
+    if (!map.LoopVertical && (y / chip + r < 0 || y / chip + r >= H)) return std::nullopt;
+    return RowSpan{r, r + 1};
+}
+
 void TileMapRenderer::DrawRect(int32_t handle, int32_t x, int32_t y, int32_t w, int32_t h,
                                const SceneMap& map, const MapDrawSettings& s) const {
     kit::Graphics& gfx = kit::Gfx();
@@ -259,23 +284,11 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
     gfx.SetBlendMode(kit::BlendMode::kNone, 255);
     const int32_t x = ViewX, y = ViewY;
 
-    auto& markers = game.control.DrawMarkers;
-    if (markers[0] == kRangeNotComputed) {
-        ViewRange v = ComputeViewRange(map, s, false);
-        markers = {v.first_col, v.first_row, v.end_col, v.end_row, v.col_offset, v.row_offset};
-    }
-    const ViewRange v{markers[0], markers[1], markers[2], markers[3], markers[4], markers[5]};
+    const ViewRange v = MarkedViewRange(map, s, false);
 
-    int32_t first_row = v.first_row, end_row = v.end_row;
-    if (mode == 1) {
-        int32_t y_prime = y;
-        if (y < 0 && y + map.ShakePixelsY < 0) y_prime += map_h_px;
-        const int32_t r = row - y_prime / chip;
-        if (r >= v.end_row) return true;
-        if (!map.LoopVertical && (y / chip + r < 0 || y / chip + r >= H)) return true;
-        first_row = r;
-        end_row = r + 1;
-    }
+    const std::optional<RowSpan> rows = DrawnRows(map, v, mode, row, y, chip);
+    if (!rows) return true;
+    const int32_t first_row = rows->first_row, end_row = rows->end_row;
     const uint8_t* classes = DrawClasses.data();
     const int32_t class_count = static_cast<int32_t>(DrawClasses.size());
     auto class_of = [&](int32_t index) -> int {

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -89,6 +90,18 @@ class TileMapRenderer {
     };
     ViewRange ComputeViewRange(const SceneMap& map, const MapDrawSettings& s,
                                bool zoomed_view) const;
+    // The range of this frame's drawing: computed at the frame's first draw and kept in the draw
+    // markers for its later draws.
+    ViewRange MarkedViewRange(const SceneMap& map, const MapDrawSettings& s,
+                              bool zoomed_view) const;
+    // The view rows a draw covers: the one view row of map row `row` in mode 1, the whole range
+    // in the other modes; nullopt when that row is not drawn (past the range, or off a map that
+    // does not loop).
+    struct RowSpan {
+        int32_t first_row, end_row;
+    };
+    std::optional<RowSpan> DrawnRows(const SceneMap& map, const ViewRange& v, int mode, int row,
+                                     int32_t y, int32_t chip) const;
     // Draws `handle` at (x, y) game pixels, w x h, scaled by the window and the map zoom.
     void DrawRect(int32_t handle, int32_t x, int32_t y, int32_t w, int32_t h, const SceneMap& map,
                   const MapDrawSettings& s) const;
