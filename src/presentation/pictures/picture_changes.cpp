@@ -45,22 +45,7 @@ void Queue(Picture& p, std::vector<int32_t> args, std::string text, int32_t watc
 void RefreshStartValues(Picture& p) {
     p.TickPictureFrames();
     if (p.FramesLeft <= 0) {
-        if (p.CornerMode) {
-            p.StartCornerX = p.CornerX;
-            p.StartCornerY = p.CornerY;
-        } else {
-            p.StartX = p.X;
-            p.StartY = p.Y;
-        }
-        p.StartPattern = p.Pattern;
-        p.StartOpacity = p.Opacity;
-        p.StartBlend = p.Blend;
-        p.StartAngle = p.Angle;
-        p.StartZoomX = p.ZoomX;
-        p.StartZoomY = p.ZoomY;
-        p.StartRed = p.Red;
-        p.StartGreen = p.Green;
-        p.StartBlue = p.Blue;
+        StartFromTargets(p, p.CornerMode);
     } else {
         const int32_t left = p.FramesLeft, total = std::max(p.Frames, 1);
         auto now = [&](double target, double start) {
@@ -392,6 +377,25 @@ void UpdatePicture(Picture& p) {
     } else {
         p.TickPictureFrames();
     }
+}
+
+void StartFromTargets(Picture& p, bool corners) {
+    if (corners) {
+        p.StartCornerX = p.CornerX;
+        p.StartCornerY = p.CornerY;
+    } else {
+        p.StartX = p.X;
+        p.StartY = p.Y;
+    }
+    p.StartPattern = p.Pattern;
+    p.StartOpacity = p.Opacity;
+    p.StartBlend = p.Blend;
+    p.StartAngle = p.Angle;
+    p.StartZoomX = p.ZoomX;
+    p.StartZoomY = p.ZoomY;
+    p.StartRed = p.Red;
+    p.StartGreen = p.Green;
+    p.StartBlue = p.Blue;
 }
 
 std::string LogPictureWatch(const Picture& p, int32_t type) {

@@ -61,6 +61,10 @@ void ErasePicture(Picture& picture, int32_t frames, int32_t delay, int32_t colou
 // Ends the picture at once; the list step removes it.
 void DiscardPicture(Picture& picture);
 
+// With no change running, the next change starts from the targets: every start value takes its
+// target (the corner positions when `corners`, else the position).
+void StartFromTargets(Picture& picture, bool corners);
+
 // The per-frame step: due delayed commands, the text reveal, the effects, the countdown.
 void UpdatePicture(Picture& picture);
 

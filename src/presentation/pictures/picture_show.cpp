@@ -182,22 +182,7 @@ void RefreshShowStarts(Picture& p, bool corners) {
         p.StartGreen = PresentInt(p.Green, p.StartGreen, left, total);
         p.StartBlue = PresentInt(p.Blue, p.StartBlue, left, total);
     } else {
-        if (corners) {
-            p.StartCornerX = p.CornerX;
-            p.StartCornerY = p.CornerY;
-        } else {
-            p.StartX = p.X;
-            p.StartY = p.Y;
-        }
-        p.StartPattern = p.Pattern;
-        p.StartOpacity = p.Opacity;
-        p.StartBlend = p.Blend;
-        p.StartZoomX = p.ZoomX;
-        p.StartZoomY = p.ZoomY;
-        p.StartAngle = p.Angle;
-        p.StartRed = p.Red;
-        p.StartGreen = p.Green;
-        p.StartBlue = p.Blue;
+        StartFromTargets(p, corners);
     }
 }
 
