@@ -25,7 +25,6 @@
 #include "interpreter/interpreter/interpreter_records.h"
 #include "kit/backend/headless_backend.h"
 #include "kit/files/host_files.h"
-#include "kit/system/heap_pages.h"
 #include "map/current_map/game_current_map.h"
 #include "map/event/game_event.h"
 #include "presentation/pictures/picture.h"
@@ -404,21 +403,6 @@ void BM_ReadOneVariableOfEachOf100Slots(benchmark::State& state) {
     Game().ResetAll();
 }
 BENCHMARK(BM_ReadOneVariableOfEachOf100Slots)->Unit(benchmark::kMicrosecond);
-
-// The loads of BM_LoadStateOfSize in the heap the player runs with: its main reserves the heap's
-// top in huge pages (kit::BackHeapWithHugePages) before anything else. Registered last: the heap
-// keeps the setting for the rest of the process. The time per megabyte of a 141 MB save should
-// stay within 1.5 x of an 8.8 MB one's.
-void BM_LoadStateOfSizeInThePlayersHeap(benchmark::State& state) {
-    static const bool prepared = (kit::BackHeapWithHugePages(size_t(512) << 20), true);
-    benchmark::DoNotOptimize(prepared);
-    BM_LoadStateOfSize(state);
-}
-BENCHMARK(BM_LoadStateOfSizeInThePlayersHeap)
-    ->Arg(4)
-    ->Arg(64)
-    ->MinTime(2.0)
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

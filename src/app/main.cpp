@@ -7,20 +7,16 @@
 #include <vector>
 
 #include "app/hook_census.h"
+#include "runtime/startup/restart.h"
+#include "runtime/wiring/runtime_wiring.h"
 #include "core/game_state.h"
+#include "runtime/startup/run_game.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "kit/backend/sdl_backend.h"
-#include "kit/system/heap_pages.h"
 #include "kit/text/face_registry.h"
-#include "runtime/startup/restart.h"
-#include "runtime/startup/run_game.h"
-#include "runtime/wiring/runtime_wiring.h"
 #include "sound/services/sound_services.h"
 
 int main(int argc, char** argv) {
-    // A big game's or save's data grow into the heap's reserve of huge pages, a fault per 2 MiB
-    // instead of per 4 KiB (most of such a load's time on virtual machines).
-    kit::BackHeapWithHugePages(size_t(512) << 20);
     // The font configuration is read while the window opens and the loading screen fades in,
     // instead of holding up the first frame; it is ready (or waited for) when fonts are chosen.
     std::jthread font_config(kit::PrepareFontConfig);
