@@ -49,6 +49,30 @@ TEST(SdlBackendTest, OpensWindowPresentsFrameAndReportsClose) {
     EXPECT_FALSE(backend->IsWindowOpen());
 }
 
+// A frame shown again needs no new pixels while the window keeps the last one; a window opened
+// anew has none to show, and the frame is handed over then.
+TEST(SdlBackendTest, ShowsTheLastFrameAgainOnlyWhileItHasOne) {
+    auto backend = test_support::StartScreenlessSdl();
+    if (!backend) GTEST_SKIP() << "SDL cannot start a screenless video driver here";
+    kit::WindowSettings settings;
+    settings.screen_width = 2;
+    settings.screen_height = 2;
+    if (!backend->OpenWindow(settings)) GTEST_SKIP() << "no window: " << SDL_GetError();
+    EXPECT_FALSE(backend->ShowLastFrameAgain()) << "nothing presented yet";
+    const std::vector<uint32_t> pixels(4, 0xFF336699u);
+    backend->Present({pixels.data(), 2, 2, 8});
+    EXPECT_TRUE(backend->ShowLastFrameAgain());
+    backend->SetScaleFilter(kit::ScaleFilter::kBilinear);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> shown = backend->ReadWindowPixels(&w, &h);
+    if (!shown.empty()) {
+        EXPECT_EQ(shown[0] & 0xFFFFFFu, 0x336699u) << "the frame stays after a filter change";
+    }
+    backend->CloseWindow();
+    ASSERT_TRUE(backend->OpenWindow(settings));
+    EXPECT_FALSE(backend->ShowLastFrameAgain()) << "a new window shows no old frame";
+}
+
 TEST(SdlBackendTest, MousePositionIsMappedToDrawingScreenPixels) {
     auto backend = test_support::StartScreenlessSdl();
     if (!backend) GTEST_SKIP() << "SDL cannot start a screenless video driver here";

@@ -41,6 +41,20 @@ void ClearDrawScreen() {
 #endif
 }
 
+void BeginFrameDrawing() {
+#ifdef PELTA_HAVE_GFX
+    kit::Gfx().BeginRecordedFrame();
+#endif
+}
+
+bool FinishFrameDrawing() {
+#ifdef PELTA_HAVE_GFX
+    return kit::Gfx().FinishRecordedFrame();
+#else
+    return true;
+#endif
+}
+
 void SetWindowTitle(const std::string& title) {
     kit::CurrentBackend().SetTitle(title);
 }

@@ -21,6 +21,11 @@ void SleepMilliseconds(int64_t ms);
 void FlipScreen();
 // Clears the drawing screen.
 void ClearDrawScreen();
+// The frame's drawing is kept as a list of draw calls from the first until the second: a frame
+// whose calls repeat those of the frame before is not drawn again (the second returns false),
+// and the flip shows the window's frame again instead of handing it the same pixels.
+void BeginFrameDrawing();
+bool FinishFrameDrawing();
 void SetWindowTitle(const std::string& title);
 // The kit's sampling of scaled drawing: 0 nearest, 1 bilinear.
 void SetDrawSampling(int mode);

@@ -137,6 +137,10 @@ class Backend {
     virtual bool IsWindowActive() const = 0;
     // Shows a finished frame. Frames smaller or larger than the screen are scaled to the window.
     virtual void Present(const FrameView& frame) = 0;
+    // The next frame is the one last presented, unchanged: a window that still shows it needs
+    // no new copy of its pixels (it shows it again by itself when exposed, resized or switched
+    // to full screen). False when there is no frame to show again; the caller presents it then.
+    virtual bool ShowLastFrameAgain() { return false; }
     // Handles pending window-system events and refreshes the raw input state. Returns false once
     // the window was asked to close (and keeps returning false).
     virtual bool PumpEvents() = 0;

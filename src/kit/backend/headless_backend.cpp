@@ -42,6 +42,14 @@ void HeadlessBackend::Present(const FrameView& frame) {
     if (on_present_) on_present_(present_count_);
 }
 
+bool HeadlessBackend::ShowLastFrameAgain() {
+    if (last_frame_.empty()) return false;
+    ++present_count_;
+    ++repeat_count_;
+    if (on_present_) on_present_(present_count_);
+    return true;
+}
+
 uint32_t HeadlessBackend::LastFramePixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= last_frame_width_ || y >= last_frame_height_) return 0;
     return last_frame_[static_cast<size_t>(y) * last_frame_width_ + x];

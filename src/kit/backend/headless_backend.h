@@ -57,6 +57,8 @@ class HeadlessBackend : public Backend {
     void SetTitle(const std::string& title) override { settings_.title = title; }
     bool IsWindowActive() const override { return active_; }
     void Present(const FrameView& frame) override;
+    // Counts as a presented frame (PresentCount, OnPresent) without copying its pixels again.
+    bool ShowLastFrameAgain() override;
     bool PumpEvents() override;
     void SetBorderless(bool borderless) override { borderless_ = borderless; }
     DesktopRect GetWindowRect() const override;
@@ -157,6 +159,8 @@ class HeadlessBackend : public Backend {
     // --- What happened ------------------------------------------------------------------
     const WindowSettings& Settings() const { return settings_; }
     uint64_t PresentCount() const { return present_count_; }
+    // Of those, the frames shown again unchanged (ShowLastFrameAgain).
+    uint64_t RepeatCount() const { return repeat_count_; }
     uint64_t PumpCount() const { return pump_count_; }
     // The last presented frame, packed (stride = width), alpha as given.
     const std::vector<uint32_t>& LastFrame() const { return last_frame_; }
@@ -206,6 +210,8 @@ class HeadlessBackend : public Backend {
     std::optional<DesktopRect> confinement_;
 
     uint64_t present_count_ = 0;
+
+    uint64_t repeat_count_ = 0;
     uint64_t pump_count_ = 0;
     std::function<void(uint64_t)> on_present_;
     std::function<void(uint64_t)> on_pump_;

@@ -150,14 +150,22 @@ void SdlBackend::SetFullscreen(bool fullscreen) {
     if (!window_) return;
     SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (!fullscreen) ApplyWindowSize();
+    // At once, though no new frame may come while the game stands still.
+    if (has_frame_ && DrawLastFrame()) SDL_RenderPresent(renderer_);
 }
 
 void SdlBackend::SetScaleFilter(ScaleFilter filter) {
     settings_.filter = filter;
-    if (texture_) {
-        SDL_SetTextureScaleMode(texture_, filter == ScaleFilter::kBilinear ? SDL_ScaleModeLinear
-                                                                           : SDL_ScaleModeNearest);
-    }
+    ApplyTextureFilter();
+    // At once, though no new frame may come while the game stands still.
+    if (texture_ && has_frame_ && DrawLastFrame()) SDL_RenderPresent(renderer_);
+}
+
+void SdlBackend::ApplyTextureFilter() {
+    if (!texture_) return;
+    SDL_SetTextureScaleMode(texture_, settings_.filter == ScaleFilter::kBilinear
+                                          ? SDL_ScaleModeLinear
+                                          : SDL_ScaleModeNearest);
 }
 
 void SdlBackend::SetTitle(const std::string& title) {
@@ -209,11 +217,16 @@ void SdlBackend::Present(const FrameView& frame) {
         texture_height_ = frame.height;
         // Frames are shown opaque whatever their alpha byte holds.
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-        SetScaleFilter(settings_.filter);
+        ApplyTextureFilter();
     }
     SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.stride_bytes);
     has_frame_ = true;
     if (DrawLastFrame()) SDL_RenderPresent(renderer_);
+}
+
+bool SdlBackend::ShowLastFrameAgain() {
+    // The window keeps showing the texture; events that spoil it draw it again (PumpEvents).
+    return renderer_ != nullptr && has_frame_ && texture_ != nullptr;
 }
 
 std::vector<uint32_t> SdlBackend::ReadWindowPixels(int* width, int* height) {

@@ -39,6 +39,7 @@ class SdlBackend : public Backend {
     void SetTitle(const std::string& title) override;
     bool IsWindowActive() const override;
     void Present(const FrameView& frame) override;
+    bool ShowLastFrameAgain() override;
     bool PumpEvents() override;
     void SetBorderless(bool borderless) override;
     DesktopRect GetWindowRect() const override;
@@ -112,6 +113,8 @@ class SdlBackend : public Backend {
     void UpdatePadButtons();
     void ComposeInput();
     bool DrawLastFrame();
+    // The texture scales as the settings' filter says.
+    void ApplyTextureFilter();
     // The message box drawn by the kit in a window of its own (sdl_box_window.cpp): the index
     // of the button chosen, or -1 when it could not be shown.
     int ShowOwnMessageBox(const std::string& caption, const std::string& text,

@@ -6,6 +6,7 @@
 
 #include "kit/gfx/blend_row.h"
 #include "kit/gfx/blend_span.h"
+#include "kit/gfx/frame_record.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_table.h"
 #include "kit/gfx/kept_rows.h"
@@ -407,6 +408,12 @@ bool Graphics::CopyImage(int target, int source) {
 bool Graphics::DrawImage(int x, int y, int handle, bool transparent) {
     ImageEntry* source = table_->Find(handle);
     if (!source) return false;
+    if (recording_) {
+        DrawOp& op = Record(DrawKind::kImage, source, handle);
+        op.ints = {x, y};
+        op.flag = transparent;
+        return true;
+    }
     Placement p;
     p.tx = x;
     p.ty = y;
@@ -417,6 +424,12 @@ bool Graphics::DrawImagePart(int x, int y, int src_x, int src_y, int width, int 
                              bool transparent) {
     ImageEntry* source = table_->Find(handle);
     if (!source) return false;
+    if (recording_) {
+        DrawOp& op = Record(DrawKind::kImagePart, source, handle);
+        op.ints = {x, y, src_x, src_y, width, height};
+        op.flag = transparent;
+        return true;
+    }
     // Only the part that lies inside the image is drawn, where it would have been.
     int x1 = std::max(src_x, 0), y1 = std::max(src_y, 0);
     int x2 = std::min<int64_t>(int64_t{src_x} + width, source->width());
@@ -436,6 +449,12 @@ bool Graphics::DrawImageStretchedF(double x1, double y1, double x2, double y2, i
                                    bool transparent) {
     ImageEntry* source = table_->Find(handle);
     if (!source) return false;
+    if (recording_) {
+        DrawOp& op = Record(DrawKind::kStretched, source, handle);
+        op.reals = {x1, y1, x2, y2};
+        op.flag = transparent;
+        return true;
+    }
     Placement p;
     p.m00 = (x2 - x1) / source->width();
     p.m11 = (y2 - y1) / source->height();
@@ -448,6 +467,12 @@ bool Graphics::DrawImagePartStretched(int x1, int y1, int x2, int y2, int src_x,
                                       int src_w, int src_h, int handle, bool transparent) {
     ImageEntry* source = table_->Find(handle);
     if (!source) return false;
+    if (recording_) {
+        DrawOp& op = Record(DrawKind::kPartStretched, source, handle);
+        op.ints = {x1, y1, x2, y2, src_x, src_y, src_w, src_h};
+        op.flag = transparent;
+        return true;
+    }
     if (src_w <= 0 || src_h <= 0 || src_x < 0 || src_y < 0 || src_x > source->width() - src_w ||
         src_y > source->height() - src_h)
         return true;  // a part outside the image shows nothing
@@ -472,6 +497,12 @@ bool Graphics::DrawImageRotatedAbout(double x, double y, double centre_x, double
                                      bool transparent) {
     ImageEntry* source = table_->Find(handle);
     if (!source) return false;
+    if (recording_) {
+        DrawOp& op = Record(DrawKind::kRotatedAbout, source, handle);
+        op.reals = {x, y, centre_x, centre_y, scale_x, scale_y, angle};
+        op.flag = transparent;
+        return true;
+    }
     double c = std::cos(angle), s = std::sin(angle);
     Placement p;
     // dest = (x, y) + R * S * (src - centre); with y pointing down a positive angle turns
@@ -511,6 +542,12 @@ void Graphics::FillRect(ImageEntry& target, int x1, int y1, int x2, int y2, Colo
 }
 
 void Graphics::DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled) {
+    if (recording_) {
+        DrawOp& op = Record(DrawKind::kBox, nullptr, kNoImage);
+        op.ints = {x1, y1, x2, y2, int32_t(colour)};
+        op.flag = filled;
+        return;
+    }
     ImageEntry& target = *table_->Find(target_);
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);

@@ -5,6 +5,7 @@
 
 #include "kit/gfx/blend_row.h"
 #include "kit/gfx/blend_span.h"
+#include "kit/gfx/frame_record.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_table.h"
 
@@ -29,6 +30,12 @@ bool Graphics::DrawImageMasked(int x, int y, int handle, int mask, const MaskLev
     ImageEntry* source = table_->Find(handle);
     ImageEntry* grey = table_->Find(mask);
     if (!source || !grey || grey->width() <= 0 || grey->height() <= 0) return false;
+    if (recording_) {
+        DrawOp& op = Record(DrawKind::kMasked, source, handle, grey, mask);
+        op.ints = {x, y, int32_t(calls_->levels.size())};
+        calls_->levels.push_back(levels);
+        return true;
+    }
     ImageEntry& target = *table_->Find(target_);
     const uint32_t opacity = EffectiveOpacity(state_.blend, state_.blend_param);
     if (opacity == 0) return true;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kit/gfx/frame_record.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_table.h"
 
@@ -21,6 +22,11 @@ int HalfWidth(int rx, int ry, int dy) {
 }  // namespace
 
 void Graphics::DrawLine(int x1, int y1, int x2, int y2, Colour colour) {
+    if (recording_) {
+        DrawOp& op = Record(DrawKind::kLine, nullptr, kNoImage);
+        op.ints = {x1, y1, x2, y2, int32_t(colour)};
+        return;
+    }
     ImageEntry& target = *table_->Find(target_);
     const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
@@ -52,6 +58,12 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2, Colour colour) {
 }
 
 void Graphics::DrawEllipse(int cx, int cy, int rx, int ry, Colour colour, bool filled) {
+    if (recording_) {
+        DrawOp& op = Record(DrawKind::kEllipse, nullptr, kNoImage);
+        op.ints = {cx, cy, rx, ry, int32_t(colour)};
+        op.flag = filled;
+        return;
+    }
     ImageEntry& target = *table_->Find(target_);
     rx = std::abs(rx);
     ry = std::abs(ry);
@@ -81,6 +93,12 @@ void Graphics::DrawEllipse(int cx, int cy, int rx, int ry, Colour colour, bool f
 
 void Graphics::DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, Colour colour,
                             bool filled) {
+    if (recording_) {
+        DrawOp& op = Record(DrawKind::kTriangle, nullptr, kNoImage);
+        op.ints = {x1, y1, x2, y2, x3, y3, int32_t(colour)};
+        op.flag = filled;
+        return;
+    }
     if (!filled) {
         DrawLine(x1, y1, x2, y2, colour);
         DrawLine(x2, y2, x3, y3, colour);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kit/gfx/blend_span.h"
+#include "kit/gfx/frame_record.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_table.h"
 #include "kit/gfx/pixel.h"
@@ -59,6 +60,12 @@ bool Graphics::DrawImageQuad(double x1, double y1, double x2, double y2, double 
                              double x4, double y4, int handle, bool transparent) {
     ImageEntry* source = table_->Find(handle);
     if (!source) return false;
+    if (recording_) {
+        DrawOp& op = Record(DrawKind::kQuad, source, handle);
+        op.reals = {x1, y1, x2, y2, x3, y3, x4, y4};
+        op.flag = transparent;
+        return true;
+    }
     ImageEntry& target = *table_->Find(target_);
     if (EffectiveOpacity(state_.blend, state_.blend_param) == 0) return true;
     const double xs[4] = {x1, x2, x3, x4}, ys[4] = {y1, y2, y3, y4};
@@ -141,6 +148,13 @@ bool Graphics::DrawImageTiled(int x1, int y1, int x2, int y2, double offset_x, d
                               double scale, double angle, int handle, bool transparent) {
     ImageEntry* source = table_->Find(handle);
     if (!source) return false;
+    if (recording_) {
+        DrawOp& op = Record(DrawKind::kTiled, source, handle);
+        op.ints = {x1, y1, x2, y2};
+        op.reals = {offset_x, offset_y, scale, angle};
+        op.flag = transparent;
+        return true;
+    }
     ImageEntry& target = *table_->Find(target_);
     if (EffectiveOpacity(state_.blend, state_.blend_param) == 0) return true;
     if (!std::isfinite(scale) || scale == 0 || !std::isfinite(angle) || !std::isfinite(offset_x) ||

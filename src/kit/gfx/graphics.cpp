@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "kit/files/file_layer.h"
+#include "kit/gfx/frame_record.h"
 #include "kit/gfx/image_table.h"
 #include "kit/gfx/kept_rows.h"
 #include "kit/gfx/present.h"
@@ -50,6 +51,15 @@ int Graphics::AddBitmap(Bitmap bitmap) {
                                                     bitmap.has_alpha, false));
 }
 
+int Graphics::AddKitBitmap(Bitmap bitmap) {
+    const int handle = AddBitmap(std::move(bitmap));
+    if (ImageEntry* entry = table_->Find(handle)) {
+        entry->kit_own = true;
+        ++kit_own_count_;
+    }
+    return handle;
+}
+
 int Graphics::LoadImageFromMemory(std::span<const uint8_t> bytes) {
     std::optional<Bitmap> bitmap = DecodeImage(bytes);
     if (!bitmap) return kNoImage;
@@ -71,6 +81,7 @@ bool Graphics::ReloadImageFromMemory(int handle, std::span<const uint8_t> bytes)
     std::optional<Bitmap> bitmap = DecodeImage(bytes);
     if (!bitmap || bitmap->width != entry->width() || bitmap->height != entry->height())
         return false;
+    BeforePixelAccess(entry, true);
     // Copied into the same buffer: derived images point into it. An image loaded without alpha
     // stays without (a file that gained transparency shows its premultiplied colours opaque).
     std::copy(bitmap->pixels.begin(), bitmap->pixels.end(), entry->store()->pixels.begin());
@@ -89,14 +100,30 @@ int Graphics::DeriveImage(int parent, int x, int y, int width, int height) {
 
 bool Graphics::DeleteImage(int handle) {
     if (handle == back_buffer_) return false;
-    if (!table_->Remove(handle)) return false;
+    ImageEntry* entry = table_->Find(handle);
+    if (!entry) return false;
+    if (recording_ && entry->used_in_frame == frame_serial_) {
+        // A kept call draws with it: it goes once the frame is drawn.
+        if (std::find(deferred_deletes_.begin(), deferred_deletes_.end(), handle) !=
+            deferred_deletes_.end())
+            return false;
+        deferred_deletes_.push_back(handle);
+        // Counted as deleted from now on.
+        if (entry->kit_own) --kit_own_count_;
+        entry->kit_own = false;
+    } else {
+        if (entry->kit_own) --kit_own_count_;
+        table_->Remove(handle);
+    }
     if (handle == target_) target_ = back_buffer_;
     return true;
 }
 
 void Graphics::DeleteAllImages() {
+    DrawKeptCalls();
     for (int handle : table_->Handles())
-        if (handle != back_buffer_) table_->Remove(handle);
+        if (handle != back_buffer_ && !table_->Find(handle)->kit_own) table_->Remove(handle);
+    deferred_deletes_.clear();
     target_ = back_buffer_;
     kept_rows_->Clear();
 }
@@ -110,12 +137,13 @@ bool Graphics::GetImageSize(int handle, int* width, int* height) const {
 }
 
 int Graphics::ImageCount() const {
-    return table_->Count() - 1;
+    return table_->Count() - 1 - kit_own_count_ - int(deferred_deletes_.size());
 }
 
 PixelRows Graphics::Pixels(int handle) const {
     ImageEntry* entry = table_->Find(handle);
     if (!entry) return {};
+    BeforePixelAccess(entry, false);
     return {entry->Pixels(), entry->width(), entry->height(), entry->StrideBytes(),
             entry->has_alpha()};
 }
@@ -123,13 +151,17 @@ PixelRows Graphics::Pixels(int handle) const {
 WritablePixelRows Graphics::EditPixels(int handle) {
     ImageEntry* entry = table_->Find(handle);
     if (!entry) return {};
+    BeforePixelAccess(entry, true);
     entry->MarkChanged();
     return {entry->Pixels(), entry->width(), entry->height(), entry->StrideBytes(),
             entry->has_alpha()};
 }
 
 void Graphics::MarkImageChanged(int handle) {
-    if (ImageEntry* entry = table_->Find(handle)) entry->MarkChanged();
+    ImageEntry* entry = table_->Find(handle);
+    if (!entry) return;
+    BeforePixelAccess(entry, true);
+    entry->MarkChanged();
 }
 
 int Graphics::CreateScreen(int width, int height, bool with_alpha) {
@@ -147,6 +179,10 @@ bool Graphics::SetDrawTarget(int handle) {
 }
 
 void Graphics::ClearTarget() {
+    if (recording_) {
+        Record(DrawKind::kClear, nullptr, kNoImage);
+        return;
+    }
     ImageEntry* target = table_->Find(target_);
     uint32_t value = target->has_alpha() ? 0 : 0xFF000000u;
     uint32_t* row = target->Pixels();
@@ -156,12 +192,20 @@ void Graphics::ClearTarget() {
 }
 
 void Graphics::Flip() {
+    FinishRecordedFrame();
     ImageEntry* back = table_->Find(back_buffer_);
+    const PixelStore& store = *back->store();
+    // Nothing drew on it since it was shown: the window keeps what it shows, and the rows kept
+    // for repeated draws are kept for the next frame that draws.
+    if (shown_store_ == store.serial && shown_version_ == store.version && ShowFrameAgain()) return;
     PresentFrame(back->Pixels(), back->width(), back->height(), back->StrideBytes());
+    shown_store_ = store.serial;
+    shown_version_ = store.version;
     EndFrame();
 }
 
 void Graphics::EndFrame() {
+    FinishRecordedFrame();
     kept_rows_->EndFrame();
 }
 

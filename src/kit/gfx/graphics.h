@@ -28,9 +28,13 @@ constexpr int kNoImage = -1;
 // Opacity 0..255 for each grey level of a mask pixel (the mean of its three colour channels).
 using MaskLevels = std::array<uint8_t, 256>;
 
+enum class DrawKind : uint8_t;
 class ImageTable;
 class ImageEntry;
 class KeptRowStore;
+struct FrameCalls;
+struct DrawOp;
+struct ImageRef;
 struct KeptRows;
 struct KeptRowsKey;
 struct SpanBlend;
@@ -63,16 +67,20 @@ class Graphics {
     // screen) whose size the new file keeps; false otherwise, leaving the image as it was.
     bool ReloadImageFromMemory(int handle, std::span<const uint8_t> bytes);
     int AddBitmap(Bitmap bitmap);
+    // The same for an image the kit keeps for itself (a composed string): ImageCount leaves it
+    // out, DeleteAllImages leaves it to its owner.
+    int AddKitBitmap(Bitmap bitmap);
     // A rectangle of another image as its own handle, sharing the parent's pixels. -1 when the
     // parent does not exist or the rectangle is empty or reaches outside it.
     int DeriveImage(int parent, int x, int y, int width, int height);
     // Deleting an image leaves images derived from it working. The back buffer cannot be
     // deleted; deleting the drawing target makes the back buffer the target again.
     bool DeleteImage(int handle);
-    // Deletes every image and screen except the back buffer.
+    // Deletes every image and screen except the back buffer and the kit's own images.
     void DeleteAllImages();
     bool GetImageSize(int handle, int* width, int* height) const;
-    // Image handles in use, derived images and screens included, the back buffer not.
+    // Image handles in use, derived images and screens included, the back buffer and the kit's
+    // own images not.
     int ImageCount() const;
     // The pixels of an image, for captures, tests and PNG writing. pixels is null for an
     // unknown handle.
@@ -94,7 +102,10 @@ class Graphics {
     int DrawTarget() const { return target_; }
     // Clears the drawing target: transparent for a screen with alpha, black otherwise.
     void ClearTarget();
-    // Shows the back buffer in the window (through the backend) and ends the frame.
+    // Shows the back buffer in the window (through the backend) and ends the frame. A back
+    // buffer whose pixels did not change since it was last shown is not handed over again: the
+    // window is told to show the frame it has (see Backend::ShowLastFrameAgain), and the rows
+    // kept for repeated draws stay as the last drawn frame left them.
     void Flip();
     // Ends a frame: the rows kept for draws this frame did not repeat (the sampled rows of
     // turned draws, the opacity-scaled pixels of plain alpha draws) are dropped. Flip calls it;
@@ -105,6 +116,29 @@ class Graphics {
     // whose draws need more keeps what fits and draws the rest without keeping it.
     size_t KeptRowBytes() const;
     void SetKeptRowLimit(size_t bytes);
+
+    // --- Recorded frames ------------------------------------------------------------------------
+    // Between BeginRecordedFrame and FinishRecordedFrame the draw calls (and pixel passes) are
+    // kept in a list instead of being drawn. Finishing compares the list with that of the
+    // recorded frame before: when both are the same call for call, over images whose pixels did
+    // not change, and nothing else wrote to the screens the calls draw on since, those screens
+    // already hold this frame and nothing is drawn. Otherwise the calls are drawn in order,
+    // exactly as they would have been at once. Whatever needs pixels in the meantime (reading a
+    // screen a kept call draws on, editing or deleting all images) draws the calls kept so far
+    // first, and the rest of that frame is drawn at once. Handles deleted while a kept call
+    // names them stay usable to the frame until it finishes.
+    void BeginRecordedFrame();
+    // True when the frame was drawn, false when it repeated the recorded frame before.
+    bool FinishRecordedFrame();
+    bool IsRecording() const { return recording_; }
+
+    // A pass over the pixels of a screen that no draw call expresses (a tone, a flash, a
+    // filter): `pass` rewrites the rows from `params` alone, and a recorded frame keeps it like
+    // a draw call, by the function and its parameters. The rows are those of the whole image.
+    // False for an unknown handle.
+    using PixelPassParams = std::array<int32_t, 8>;
+    using PixelPass = void (*)(const WritablePixelRows& rows, const PixelPassParams& params);
+    bool RunPixelPass(int handle, PixelPass pass, const PixelPassParams& params);
 
     // --- Draw state -----------------------------------------------------------------------------
     // The parameter is clamped to 0..255.
@@ -179,6 +213,20 @@ class Graphics {
 
   private:
     struct Placement;
+    // Keeps a call of the recorded frame; `source` and `mask` may be kNoImage.
+    DrawOp& Record(DrawKind kind, ImageEntry* source, int source_handle, ImageEntry* mask = nullptr,
+                   int mask_handle = kNoImage);
+    // Names the image for a kept call, and marks it used by this frame.
+    ImageRef RefOf(ImageEntry& entry);
+    // Draws the calls of a recorded frame, each on its target with its draw state.
+    void DrawCalls(const FrameCalls& calls);
+    // Something needs the pixels of the recorded frame: its calls kept so far are drawn, and the
+    // rest of the frame is drawn at once.
+    void DrawKeptCalls();
+    // Before the pixels of `entry` are read or written: the kept calls that draw on it (when
+    // reading) or name it (when writing) are drawn first.
+    void BeforePixelAccess(const ImageEntry* entry, bool writing) const;
+    void DeleteDeferredImages();
     bool DrawTransformed(ImageEntry& source, int src_x, int src_y, int src_w, int src_h,
                          const Placement& placement, bool transparent);
     // A turned or mirrored placement, sampled by the renderer's own span code (nearest or
@@ -239,6 +287,21 @@ class Graphics {
     std::vector<uint32_t> scratch_;
     std::vector<uint8_t> coverage_;
     std::unique_ptr<KeptRowStore> kept_rows_;
+
+    // The recorded frames: this frame's calls, the last drawn-or-repeated frame's, and whether
+    // this frame's calls so far repeat those.
+    bool frame_open_ = false;
+    bool recording_ = false;
+    bool repeating_ = false;
+    bool previous_valid_ = false;
+    uint64_t frame_serial_ = 0;
+    std::unique_ptr<FrameCalls> calls_;
+    std::unique_ptr<FrameCalls> previous_calls_;
+    std::vector<int> deferred_deletes_;
+    int kit_own_count_ = 0;
+    // The back buffer's pixels as last shown: its store's serial and version.
+    uint64_t shown_store_ = 0;
+    uint64_t shown_version_ = 0;
 };
 
 // The process-wide renderer the runtime draws with; made on first use at 640 x 480.

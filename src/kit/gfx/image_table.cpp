@@ -1,9 +1,23 @@
 #include "kit/gfx/image_table.h"
 
+#include <atomic>
+
 namespace kit {
 
+namespace {
+
+uint64_t NextStoreSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 PixelStore::PixelStore(int w, int h)
-    : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0) {}
+    : width(w),
+      height(h),
+      pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0),
+      serial(NextStoreSerial()) {}
 
 ImageEntry::ImageEntry(std::shared_ptr<PixelStore> store, int x, int y, int width, int height,
                        bool has_alpha, bool is_screen)

@@ -23,6 +23,16 @@ struct PixelStore {
     std::vector<uint32_t> pixels;  // premultiplied a8r8g8b8, rows packed
     // Bumped by every change of the pixels, so cached facts about them can be checked.
     uint64_t version = 0;
+    // Different for every store made in the process: with the version it names the pixels.
+    const uint64_t serial;
+
+    // What the recorded frames know of the store (see frame_record.h): the version its pixels
+    // had when the last drawn frame was done drawing on it, and the last recorded frames that
+    // drew with it, drew on it and cleared it whole.
+    uint64_t drawn_version = 0;
+    uint64_t used_in_frame = 0;
+    uint64_t drawn_in_frame = 0;
+    uint64_t cleared_in_frame = 0;
 };
 
 class ImageEntry {
@@ -55,6 +65,12 @@ class ImageEntry {
     PixmanImage MakeView(int x, int y, int width, int height, bool opaque) const;
 
     void MarkChanged() { ++store_->version; }
+
+    // The last recorded frame that kept a draw call naming this image's handle.
+    uint64_t used_in_frame = 0;
+    // An image the renderer keeps for the kit itself (a composed string), not counted as the
+    // program's own.
+    bool kit_own = false;
 
   private:
     std::shared_ptr<PixelStore> store_;

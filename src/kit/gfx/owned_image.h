@@ -39,6 +39,8 @@ class OwnedImage {
     // The handle, kNoImage when none.
     int get() const { return handle_; }
     bool has_image() const { return handle_ >= 0; }
+    // Owns an image of the renderer in use (not of one ResetGfx has replaced since).
+    bool IsCurrent() const { return handle_ >= 0 && Gfx().Serial() == serial_; }
 
     // Deletes the image owned so far and takes over `handle` (below 0: none).
     void Reset(int handle = kNoImage) {

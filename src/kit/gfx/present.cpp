@@ -8,4 +8,8 @@ void PresentFrame(const uint32_t* pixels, int width, int height, int stride_byte
     CurrentBackend().Present(FrameView{pixels, width, height, stride_bytes});
 }
 
+bool ShowFrameAgain() {
+    return CurrentBackend().ShowLastFrameAgain();
+}
+
 }  // namespace kit

@@ -367,14 +367,12 @@ void MoviePlayer::Advance(double milliseconds) {
         const int64_t sound_until = int64_t(m.position_ms) + MovieSound::WantedAheadMs(m.rate);
         std::optional<DecodedFrame> due = m.TakeDue(sound_until);
         if (due && due->ms != m.shown_ms) {
-            PixelRows rows = Gfx().Pixels(m.image);
+            const WritablePixelRows rows = Gfx().EditPixels(m.image);
             if (rows.pixels && rows.width * rows.height == int(due->pixels.size())) {
-                auto* to = const_cast<uint32_t*>(rows.pixels);
                 for (int y = 0; y < rows.height; ++y)
-                    std::memcpy(to + size_t(y) * (rows.stride_bytes / 4),
+                    std::memcpy(rows.pixels + size_t(y) * (rows.stride_bytes / 4),
                                 due->pixels.data() + size_t(y) * rows.width,
                                 size_t(rows.width) * 4);
-                Gfx().MarkImageChanged(m.image);
             }
             m.shown_ms = due->ms;
         }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/owned_image.h"
 #include "kit/system/code_page.h"
 #include "kit/text/face_registry.h"
 
@@ -110,9 +111,14 @@ std::vector<uint8_t> Dilate(const std::vector<uint8_t>& body, int width, int hei
 }  // namespace
 
 struct FontSystem::Run {
-    Bitmap bitmap;     // empty when the string has nothing to draw
+    // Of width 0 when the string has nothing to draw. Its pixels move into `image` when the
+    // string is first drawn.
+    Bitmap bitmap;
     int origin_x = 0;  // where the string's top-left corner lies in the bitmap
     int origin_y = 0;
+    // The renderer's image of the string, kept while the string is: a frame that draws the
+    // same string draws the same image (and a recorded frame sees it unchanged).
+    OwnedImage image;
 };
 
 struct FontSystem::Font {
@@ -438,8 +444,8 @@ bool FontSystem::Compose(Font& font, std::string_view text, Colour colour, Colou
     return true;
 }
 
-const FontSystem::Run* FontSystem::ComposedRun(Font& font, std::string_view text, Colour colour,
-                                               Colour edge_colour) {
+FontSystem::Run* FontSystem::ComposedRun(Font& font, std::string_view text, Colour colour,
+                                         Colour edge_colour) {
     auto found = font.runs.find(RunKeyView(text, colour, edge_colour));
     if (found == font.runs.end()) {
         Run run;
@@ -453,20 +459,30 @@ const FontSystem::Run* FontSystem::ComposedRun(Font& font, std::string_view text
         found =
             font.runs.emplace(RunKey{std::string(text), colour, edge_colour}, std::move(run)).first;
     }
-    return found->second.bitmap.pixels.empty() ? nullptr : &found->second;
+    return found->second.bitmap.width <= 0 ? nullptr : &found->second;
+}
+
+int FontSystem::RunImage(Font& font, std::string_view text, Colour colour, Colour edge_colour,
+                         Run& run) {
+    if (run.image.IsCurrent()) return run.image.get();
+    // Made for a renderer that was replaced since: composed again for this one.
+    if (run.bitmap.pixels.empty() && !Compose(font, text, colour, edge_colour, &run))
+        return kNoImage;
+    run.image.Reset(Gfx().AddKitBitmap(std::move(run.bitmap)));
+    run.bitmap.pixels.clear();
+    run.bitmap.pixels.shrink_to_fit();
+    return run.image.get();
 }
 
 int FontSystem::DrawString(int x, int y, std::string_view text, Colour colour, int handle,
                            Colour edge_colour) {
     Font* font = Find(handle);
     if (!font) return -1;
-    const Run* run = ComposedRun(*font, text, colour, edge_colour);
+    Run* run = ComposedRun(*font, text, colour, edge_colour);
     if (!run) return 0;
-    Graphics& gfx = Gfx();
-    const int image = gfx.AddBitmap(run->bitmap);
+    const int image = RunImage(*font, text, colour, edge_colour, *run);
     if (image == kNoImage) return 0;
-    gfx.DrawImage(x - run->origin_x, y - run->origin_y, image, true);
-    gfx.DeleteImage(image);
+    Gfx().DrawImage(x - run->origin_x, y - run->origin_y, image, true);
     return 0;
 }
 
@@ -475,16 +491,14 @@ int FontSystem::DrawStringScaled(double x, double y, double scale_x, double scal
                                  Colour edge_colour) {
     Font* font = Find(handle);
     if (!font) return -1;
-    const Run* run = ComposedRun(*font, text, colour, edge_colour);
+    Run* run = ComposedRun(*font, text, colour, edge_colour);
     if (!run) return 0;
     const int w = run->bitmap.width, h = run->bitmap.height;
-    Graphics& gfx = Gfx();
-    const int image = gfx.AddBitmap(run->bitmap);
+    const int image = RunImage(*font, text, colour, edge_colour, *run);
     if (image == kNoImage) return 0;
-    gfx.DrawImageStretchedF(x - run->origin_x * scale_x, y - run->origin_y * scale_y,
-                            x + (w - run->origin_x) * scale_x, y + (h - run->origin_y) * scale_y,
-                            image, true);
-    gfx.DeleteImage(image);
+    Gfx().DrawImageStretchedF(x - run->origin_x * scale_x, y - run->origin_y * scale_y,
+                              x + (w - run->origin_x) * scale_x, y + (h - run->origin_y) * scale_y,
+                              image, true);
     return 0;
 }
 
@@ -493,14 +507,12 @@ int FontSystem::DrawStringRotated(double x, double y, double scale_x, double sca
                                   Colour edge_colour) {
     Font* font = Find(handle);
     if (!font) return -1;
-    const Run* run = ComposedRun(*font, text, colour, edge_colour);
+    Run* run = ComposedRun(*font, text, colour, edge_colour);
     if (!run) return 0;
     const double ox = run->origin_x, oy = run->origin_y;
-    Graphics& gfx = Gfx();
-    const int image = gfx.AddBitmap(run->bitmap);
+    const int image = RunImage(*font, text, colour, edge_colour, *run);
     if (image == kNoImage) return 0;
-    gfx.DrawImageRotatedAbout(x, y, ox, oy, scale_x, scale_y, angle, image, true);
-    gfx.DeleteImage(image);
+    Gfx().DrawImageRotatedAbout(x, y, ox, oy, scale_x, scale_y, angle, image, true);
     return 0;
 }
 

@@ -111,7 +111,10 @@ class FontSystem {
     bool Compose(Font& font, std::string_view text, Colour colour, Colour edge_colour, Run* run);
     // The string composed, from the font's cache when it was composed before in these colours;
     // null when it has nothing to draw.
-    const Run* ComposedRun(Font& font, std::string_view text, Colour colour, Colour edge_colour);
+    Run* ComposedRun(Font& font, std::string_view text, Colour colour, Colour edge_colour);
+    // The renderer's image of a composed string, made at its first draw; kNoImage when none can
+    // be made.
+    int RunImage(Font& font, std::string_view text, Colour colour, Colour edge_colour, Run& run);
 
     std::unique_ptr<FaceRegistry> registry_;
     struct Impl;

@@ -44,14 +44,24 @@ void ClearFilters(SystemState& s) {
     s.FilterY = {};
 }
 
+// The filters run as the renderer's pixel passes, so that a recorded frame keeps them by their
+// values.
+void HsbPass(const kit::WritablePixelRows& rows, const kit::Graphics::PixelPassParams& values) {
+    FilterHsb(rows, HueType(values[0]), values[1], values[2], values[3]);
+}
+
+void BlurPass(const kit::WritablePixelRows& rows, const kit::Graphics::PixelPassParams& values) {
+    FilterGaussianBlur(rows, values[0], values[1]);
+}
+
 void ApplyFilterSet(SystemState& s, FilterSet set, int screen) {
     ScreenFilterSlots f = FilterSlots(s, set);
     kit::Graphics& gfx = kit::Gfx();
     if (const std::optional<HsbValues> hsb = HsbInEffect(f))
-        FilterHsb(gfx.EditPixels(screen), HueType(hsb->type), hsb->hue, hsb->saturation,
-                  hsb->brightness);
+        gfx.RunPixelPass(screen, HsbPass,
+                         {int32_t(hsb->type), hsb->hue, hsb->saturation, hsb->brightness});
     if (const std::optional<BlurValues> blur = BlurInEffect(f))
-        FilterGaussianBlur(gfx.EditPixels(screen), blur->pixel_width, blur->strength);
+        gfx.RunPixelPass(screen, BlurPass, {blur->pixel_width, blur->strength});
 }
 
 }  // namespace

@@ -22,13 +22,34 @@ int16_t TicksOfFrames(int32_t frames) {
     return int16_t(std::clamp(frames, 0, kMaxFrames) + 1);
 }
 
-// The drawing target's pixels within the screen, for a pass over the whole screen.
-kit::WritablePixelRows ScreenOfTarget() {
-    kit::Graphics& gfx = kit::Gfx();
-    kit::WritablePixelRows rows = gfx.EditPixels(gfx.DrawTarget());
-    rows.width = std::min(rows.width, gfx.ScreenWidth());
-    rows.height = std::min(rows.height, gfx.ScreenHeight());
+// The passes over the drawing target within the screen, run as the renderer's pixel passes so
+// that a recorded frame keeps them by their parameters. The last two parameters are the
+// screen's width and height.
+constexpr size_t kScreenWidthParam = 6;
+constexpr size_t kScreenHeightParam = 7;
+
+kit::WritablePixelRows WithinScreen(kit::WritablePixelRows rows,
+                                    const kit::Graphics::PixelPassParams& params) {
+    rows.width = std::min(rows.width, params[kScreenWidthParam]);
+    rows.height = std::min(rows.height, params[kScreenHeightParam]);
     return rows;
+}
+
+void TonePass(const kit::WritablePixelRows& rows, const kit::Graphics::PixelPassParams& params) {
+    const uint32_t levels[3] = {uint32_t(params[0]), uint32_t(params[1]), uint32_t(params[2])};
+    const uint32_t adds[3] = {uint32_t(params[3]), uint32_t(params[4]), uint32_t(params[5])};
+    ToneOverRows(WithinScreen(rows, params), levels, adds);
+}
+
+void FlashPass(const kit::WritablePixelRows& rows, const kit::Graphics::PixelPassParams& params) {
+    BlendColourOverRows(WithinScreen(rows, params), uint32_t(params[0]), uint32_t(params[1]));
+}
+
+void RunOverScreen(kit::Graphics::PixelPass pass, kit::Graphics::PixelPassParams params) {
+    kit::Graphics& gfx = kit::Gfx();
+    params[kScreenWidthParam] = gfx.ScreenWidth();
+    params[kScreenHeightParam] = gfx.ScreenHeight();
+    gfx.RunPixelPass(gfx.DrawTarget(), pass, params);
 }
 
 int32_t TicksPerFrame() {
@@ -71,9 +92,8 @@ void ApplyScreenTone(bool after, bool reset) {
     // at that brightness would, a positive one adds as a box of that colour would.
     const auto level = [](int c) { return uint32_t(c >= 0 ? 255 : 255 + std::max(c, -255)); };
     const auto add = [](int c) { return uint32_t(std::clamp(c, 0, 255)); };
-    const uint32_t levels[3] = {level(r), level(g), level(b)};
-    const uint32_t adds[3] = {add(r), add(g), add(b)};
-    ToneOverRows(ScreenOfTarget(), levels, adds);
+    RunOverScreen(TonePass, {int32_t(level(r)), int32_t(level(g)), int32_t(level(b)),
+                             int32_t(add(r)), int32_t(add(g)), int32_t(add(b))});
 }
 
 void DrawScreenFlash() {
@@ -86,7 +106,7 @@ void DrawScreenFlash() {
     gfx.SetBrightness(255, 255, 255);
     const auto& c = s.FlashColour;
     // The flash box, as one blended pass over the screen.
-    BlendColourOverRows(ScreenOfTarget(), kit::MakeColour(c[0], c[1], c[2]), uint32_t(alpha));
+    RunOverScreen(FlashPass, {int32_t(kit::MakeColour(c[0], c[1], c[2])), alpha});
 }
 
 void UpdateScreenEffects() {

@@ -379,6 +379,7 @@ void GameScreen::DrawFrame() {
     SystemControl& control = game.control;
     FlipPending = 1;
     const int64_t start = NowMicroseconds();
+    BeginFrameDrawing();
     ApplyScreenFilters(0);
     ClearDrawScreen();
     SkipAccumulator = 0.0f;
@@ -410,6 +411,7 @@ void GameScreen::DrawFrame() {
     }
     UpdateWindowTitle(game.state.GetFrameSkipFactor());
     ApplyScreenFilters(2);
+    FinishFrameDrawing();
     control.GraphicsChanged = 0;
     control.DrawTime = NowMicroseconds() - start;
 }

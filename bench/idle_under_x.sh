@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The processor time a player takes while its game stands still, in a window on a virtual X
+# display, beside a reference measured in the same run: each program in turn, round after round
+# (so that the machine's load falls on all alike), started afresh, left to settle, then its
+# user and system time read over a span of wall time.
+#
+#   bench/idle_under_x.sh <seconds> <rounds> <demo folder> <program>...
+#
+# A program is "player:<pelta>" (played in a copy of the demo folder, measured once its title
+# stands: "Game.ini" says Start=0 and five more seconds have passed) or "window:<program>" (a
+# program that opens its window and idles, such as build/bench/bench_minimal_window, measured
+# after two seconds). Prints one line per measurement and, per program, the median share of a
+# core. Sound goes to SDL's dummy driver, which mixes in real time like a sound card.
+set -u
+if [[ "${1:-}" != "--inside" ]]; then
+    command -v Xvfb >/dev/null || {
+        echo "Xvfb is missing"
+        exit 1
+    }
+    for number in $(seq 150 249); do
+        [[ -e "/tmp/.X$number-lock" ]] && continue
+        exec {ready}< <(exec Xvfb ":$number" -displayfd 1 -screen 0 1024x768x24 -nolisten tcp \
+            2>/dev/null)
+        server=$!
+        read -r -t 30 display <&"$ready"
+        [[ -n "${display:-}" ]] && break
+        kill "$server" 2>/dev/null
+        wait "$server" 2>/dev/null
+    done
+    DISPLAY=":$display" bash "$0" --inside "$@"
+    result=$?
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+    exit $result
+fi
+shift
+seconds=$1
+rounds=$2
+demo=$(realpath "$3")
+shift 3
+export SDL_AUDIODRIVER=dummy
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ticks=$(getconf CLK_TCK)
+
+# User plus system time of process $1 so far, in clock ticks.
+cpu_ticks() {
+    awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
+
+# Runs program $1 ("player:..." or "window:...") once; prints its share of a core in percent.
+measure() {
+    local kind=${1%%:*} path=${1#*:} pid
+    if [[ $kind == player ]]; then
+        rm -rf "$work/game"
+        cp -r "$demo" "$work/game"
+        (cd "$work/game" && exec "$path" 2>/dev/null) &
+        pid=$!
+        for _ in $(seq 300); do
+            grep -q "Start=0" "$work/game/Game.ini" 2>/dev/null && break
+            sleep 0.1
+        done
+        sleep 5
+    else
+        "$path" 2>/dev/null &
+        pid=$!
+        sleep 2
+    fi
+    local before after
+    before=$(cpu_ticks $pid)
+    sleep "$seconds"
+    after=$(cpu_ticks $pid)
+    kill $pid 2>/dev/null
+    wait $pid 2>/dev/null
+    echo "scale=2; 100 * ($after - $before) / ($ticks * $seconds)" | bc
+}
+
+declare -A results
+for round in $(seq "$rounds"); do
+    for program in "$@"; do
+        share=$(measure "$program")
+        echo "round $round $program: $share % of a core"
+        results[$program]="${results[$program]:-} $share"
+    done
+done
+for program in "$@"; do
+    median=$(tr ' ' '\n' <<<"${results[$program]}" | grep . | sort -n |
+        awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+    echo "median $program: $median % of a core"
+done

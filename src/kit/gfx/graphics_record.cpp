@@ -1,0 +1,205 @@
+// Recorded frames: the draw calls of a frame kept as a list, compared with the frame before and
+// drawn only when they differ (see Graphics::BeginRecordedFrame and frame_record.h).
+
+#include <algorithm>
+
+#include "kit/gfx/frame_record.h"
+#include "kit/gfx/graphics.h"
+#include "kit/gfx/image_table.h"
+
+namespace kit {
+
+namespace {
+
+// A store whose whole area a clear covers: the clear's result does not depend on its pixels.
+bool CoversStore(const ImageEntry& entry) {
+    const PixelStore& store = *entry.store();
+    return entry.x() == 0 && entry.y() == 0 && entry.width() == store.width &&
+           entry.height() == store.height;
+}
+
+}  // namespace
+
+void Graphics::BeginRecordedFrame() {
+    if (frame_open_) FinishRecordedFrame();
+    if (!calls_) calls_ = std::make_unique<FrameCalls>();
+    if (!previous_calls_) previous_calls_ = std::make_unique<FrameCalls>();
+    calls_->Clear();
+    ++frame_serial_;
+    frame_open_ = true;
+    recording_ = true;
+}
+
+bool Graphics::FinishRecordedFrame() {
+    if (!frame_open_) return true;
+    frame_open_ = false;
+    bool drawn = true;
+    if (recording_) {
+        recording_ = false;
+        bool repeats = previous_valid_ && calls_->ops.size() == previous_calls_->ops.size();
+        for (size_t i = 0; repeats && i < calls_->ops.size(); ++i)
+            repeats = calls_->SameCallAt(i, *previous_calls_);
+        // The screens drawn on still hold what the frame before left there: nothing else wrote
+        // to them since.
+        for (size_t i = 0; repeats && i < calls_->ops.size(); ++i) {
+            const PixelStore& store = *table_->Find(calls_->ops[i].target)->store();
+            repeats = store.version == store.drawn_version;
+        }
+        if (repeats) {
+            drawn = false;
+        } else {
+            DrawCalls(*calls_);
+            for (const DrawOp& op : calls_->ops) {
+                PixelStore& store = *table_->Find(op.target)->store();
+                store.drawn_version = store.version;
+            }
+            std::swap(calls_, previous_calls_);
+        }
+        previous_valid_ = true;
+    } else {
+        // Drawn partly at once: the calls kept are not the whole frame.
+        previous_valid_ = false;
+    }
+    calls_->Clear();
+    DeleteDeferredImages();
+    return drawn;
+}
+
+void Graphics::DrawKeptCalls() {
+    if (!recording_) return;
+    recording_ = false;
+    DrawCalls(*calls_);
+    calls_->Clear();
+    DeleteDeferredImages();
+}
+
+void Graphics::BeforePixelAccess(const ImageEntry* entry, bool writing) const {
+    if (!recording_ || !entry) return;
+    const PixelStore& store = *entry->store();
+    const uint64_t frame = writing ? store.used_in_frame : store.drawn_in_frame;
+    // The renderer's own kept state changes, not what the caller sees of it.
+    if (frame == frame_serial_) const_cast<Graphics*>(this)->DrawKeptCalls();
+}
+
+void Graphics::DeleteDeferredImages() {
+    std::vector<int> handles;
+    handles.swap(deferred_deletes_);
+    for (int handle : handles) DeleteImage(handle);
+}
+
+ImageRef Graphics::RefOf(ImageEntry& entry) {
+    PixelStore& store = *entry.store();
+    store.used_in_frame = frame_serial_;
+    entry.used_in_frame = frame_serial_;
+    ImageRef ref;
+    ref.store = store.serial;
+    ref.version =
+        store.cleared_in_frame == frame_serial_ ? ImageRef::kClearedInFrame : store.version;
+    ref.x = entry.x();
+    ref.y = entry.y();
+    ref.width = entry.width();
+    ref.height = entry.height();
+    ref.has_alpha = entry.has_alpha();
+    return ref;
+}
+
+DrawOp& Graphics::Record(DrawKind kind, ImageEntry* source, int source_handle, ImageEntry* mask,
+                         int mask_handle) {
+    // The sources are named before the target is written: a screen drawn onto itself is read
+    // as it was.
+    DrawOp& op = calls_->ops.emplace_back();
+    op.kind = kind;
+    // A clear and a pixel pass do not depend on the draw state.
+    if (kind != DrawKind::kClear && kind != DrawKind::kPixelPass) op.state = state_;
+    if (source) {
+        op.source = source_handle;
+        op.source_ref = RefOf(*source);
+    }
+    if (mask) {
+        op.mask = mask_handle;
+        op.mask_ref = RefOf(*mask);
+    }
+    ImageEntry& target = *table_->Find(target_);
+    if (kind == DrawKind::kClear && CoversStore(target))
+        target.store()->cleared_in_frame = frame_serial_;
+    op.target = target_;
+    op.target_ref = RefOf(target);
+    target.store()->drawn_in_frame = frame_serial_;
+    return op;
+}
+
+bool Graphics::RunPixelPass(int handle, PixelPass pass, const PixelPassParams& params) {
+    ImageEntry* entry = table_->Find(handle);
+    if (!entry || !pass) return false;
+    if (recording_) {
+        const int kept_target = target_;
+        target_ = handle;
+        DrawOp& op = Record(DrawKind::kPixelPass, nullptr, kNoImage);
+        op.pass = pass;
+        op.pass_params = params;
+        target_ = kept_target;
+        return true;
+    }
+    pass(EditPixels(handle), params);
+    return true;
+}
+
+void Graphics::DrawCalls(const FrameCalls& calls) {
+    const int kept_target = target_;
+    const DrawState kept_state = state_;
+    for (const DrawOp& op : calls.ops) {
+        target_ = op.target;
+        state_ = op.state;
+        const auto& i = op.ints;
+        const auto& r = op.reals;
+        switch (op.kind) {
+            case DrawKind::kClear:
+                ClearTarget();
+                break;
+            case DrawKind::kImage:
+                DrawImage(i[0], i[1], op.source, op.flag);
+                break;
+            case DrawKind::kImagePart:
+                DrawImagePart(i[0], i[1], i[2], i[3], i[4], i[5], op.source, op.flag);
+                break;
+            case DrawKind::kStretched:
+                DrawImageStretchedF(r[0], r[1], r[2], r[3], op.source, op.flag);
+                break;
+            case DrawKind::kPartStretched:
+                DrawImagePartStretched(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], op.source,
+                                       op.flag);
+                break;
+            case DrawKind::kRotatedAbout:
+                DrawImageRotatedAbout(r[0], r[1], r[2], r[3], r[4], r[5], r[6], op.source, op.flag);
+                break;
+            case DrawKind::kQuad:
+                DrawImageQuad(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], op.source, op.flag);
+                break;
+            case DrawKind::kTiled:
+                DrawImageTiled(i[0], i[1], i[2], i[3], r[0], r[1], r[2], r[3], op.source, op.flag);
+                break;
+            case DrawKind::kMasked:
+                DrawImageMasked(i[0], i[1], op.source, op.mask, calls.levels[size_t(i[2])]);
+                break;
+            case DrawKind::kBox:
+                DrawBox(i[0], i[1], i[2], i[3], Colour(i[4]), op.flag);
+                break;
+            case DrawKind::kLine:
+                DrawLine(i[0], i[1], i[2], i[3], Colour(i[4]));
+                break;
+            case DrawKind::kEllipse:
+                DrawEllipse(i[0], i[1], i[2], i[3], Colour(i[4]), op.flag);
+                break;
+            case DrawKind::kTriangle:
+                DrawTriangle(i[0], i[1], i[2], i[3], i[4], i[5], Colour(i[6]), op.flag);
+                break;
+            case DrawKind::kPixelPass:
+                op.pass(EditPixels(op.target), op.pass_params);
+                break;
+        }
+    }
+    target_ = kept_target;
+    state_ = kept_state;
+}
+
+}  // namespace kit

@@ -1,0 +1,294 @@
+// Recorded frames: a frame's draw calls kept as a list, drawn exactly as they would have been at
+// once, and not drawn again when they repeat the frame before over unchanged images; the flip
+// of an unchanged back buffer shows the window's frame again.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/backend/headless_backend.h"
+#include "kit/gfx/graphics.h"
+
+namespace {
+
+constexpr int kWidth = 48;
+constexpr int kHeight = 40;
+
+std::vector<uint32_t> PixelsOf(kit::Graphics& gfx, int handle) {
+    const kit::PixelRows rows = gfx.Pixels(handle);
+    std::vector<uint32_t> out;
+    for (int y = 0; y < rows.height; ++y)
+        for (int x = 0; x < rows.width; ++x)
+            out.push_back(rows.pixels[size_t(y) * size_t(rows.stride_bytes / 4) + size_t(x)]);
+    return out;
+}
+
+// An image with alpha whose every pixel differs from its neighbours.
+int PatternImage(kit::Graphics& gfx, int width, int height, int seed) {
+    kit::Bitmap bitmap;
+    bitmap.width = width;
+    bitmap.height = height;
+    bitmap.has_alpha = true;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap.pixels.push_back(kit::PremultipliedPixel(
+                uint32_t(x * 37 + seed) % 256, uint32_t(y * 53 + seed) % 256,
+                uint32_t(x * y + seed) % 256, (x + y) % 3 == 0 ? 255 : 60 + (x * 11 + y) % 190));
+    return gfx.AddBitmap(bitmap);
+}
+
+void Tone(const kit::WritablePixelRows& rows, const kit::Graphics::PixelPassParams& params) {
+    for (int y = 0; y < rows.height; ++y)
+        for (int x = 0; x < rows.width; ++x) {
+            uint32_t& p = rows.pixels[size_t(y) * size_t(rows.stride_bytes / 4) + size_t(x)];
+            p = (p & 0xFF00FF00u) | ((p + uint32_t(params[0])) & 0x00FF00FFu);
+        }
+}
+
+// The images a frame draws with, made alike in every renderer of a comparison.
+struct Images {
+    int picture, other, mask, screen, cell;
+    explicit Images(kit::Graphics& gfx)
+        : picture(PatternImage(gfx, 12, 10, 1)),
+          other(PatternImage(gfx, 7, 9, 2)),
+          mask(PatternImage(gfx, 6, 5, 3)),
+          screen(gfx.CreateScreen(20, 16, true)),
+          cell(gfx.DeriveImage(picture, 2, 3, 5, 4)) {}
+};
+
+// Every kind of call, under several blend modes, brightnesses and samplings, drawn partly
+// through a screen of its own that the frame clears and draws on first.
+void DrawEveryKind(kit::Graphics& gfx, const Images& im, int shift) {
+    kit::MaskLevels levels;
+    for (int i = 0; i < 256; ++i) levels[size_t(i)] = uint8_t(255 - i);
+    gfx.SetDrawTarget(im.screen);
+    gfx.ClearTarget();
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, 200);
+    gfx.DrawImage(1 + shift, 2, im.picture, true);
+    gfx.DrawEllipse(10, 8, 6, 4, kit::MakeColour(200, 10, 90), true);
+    gfx.SetDrawTarget(gfx.BackBuffer());
+    gfx.ClearTarget();
+    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    gfx.DrawImage(shift, 1, im.picture, true);
+    gfx.SetBlendMode(kit::BlendMode::kAdd, 140);
+    gfx.SetBrightness(200, 255, 90);
+    gfx.DrawImagePart(20, 3, 2, 2, 6, 5, im.picture, true);
+    gfx.SetBrightness(255, 255, 255);
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, 180);
+    gfx.SetSampling(kit::Sampling::kBilinear);
+    gfx.DrawImageStretched(2, 14, 19, 30, im.other, true);
+    gfx.DrawImageStretchedF(30.5, 2.25, 44.75, 12.5, im.other, true);
+    gfx.DrawImagePartStretched(24, 14, 40, 24, 1, 1, 8, 6, im.picture, true);
+    gfx.DrawImageRotated(34.5, 30.25, 1.3, 0.4, im.picture, true);
+    gfx.DrawImageRotatedAbout(10, 33, 1, 2, -1.2, 0.9, 2.1, im.cell, true);
+    gfx.SetSampling(kit::Sampling::kNearest);
+    gfx.SetBlendMode(kit::BlendMode::kSubtract, 90);
+    gfx.DrawImageQuad(3, 3, 15, 5, 14, 15, 2, 12, im.other, true);
+    gfx.SetBlendMode(kit::BlendMode::kMultiplyAlpha, 220);
+    gfx.DrawImageTiled(0, 20, 25, 38, 1.5, 2.5, 0.75, 0.3, im.cell, true);
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, 255);
+    gfx.DrawImageMasked(28, 20, im.picture, im.mask, levels);
+    gfx.DrawImage(26, 24, im.screen, true);
+    gfx.SetBlendMode(kit::BlendMode::kInvertedSource, 150);
+    gfx.DrawBox(5, 25, 18, 36, kit::MakeColour(20, 240, 60), false);
+    gfx.DrawBox(40, 30, 47, 39, kit::MakeColour(120, 40, 60), true);
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, 160);
+    gfx.DrawLine(0, 39, 47, 0, kit::MakeColour(255, 255, 0));
+    gfx.DrawEllipse(38, 8, 7, 5, kit::MakeColour(0, 90, 255), false);
+    gfx.DrawTriangle(1, 1, 20, 6, 8, 18, kit::MakeColour(90, 0, 200), true);
+    gfx.DrawTriangle(30, 20, 46, 25, 36, 38, kit::MakeColour(0, 200, 20), false);
+    gfx.RunPixelPass(gfx.BackBuffer(), Tone, {17});
+    gfx.CopyImage(im.screen, gfx.BackBuffer());
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, 255);
+}
+
+class RecordedFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override { backend_ = &kit::UseHeadlessBackend(); }
+    kit::HeadlessBackend* backend_ = nullptr;
+};
+
+// The same calls recorded and drawn at once give the same pixels, on the back buffer and on the
+// screen the frame drew on, frame after frame.
+TEST_F(RecordedFrameTest, DrawsWhatTheCallsDrawAtOnce) {
+    kit::Graphics at_once(kWidth, kHeight), recorded(kWidth, kHeight);
+    const Images a(at_once), r(recorded);
+    for (int shift : {0, 0, 3, 3, 0}) {
+        DrawEveryKind(at_once, a, shift);
+        recorded.BeginRecordedFrame();
+        DrawEveryKind(recorded, r, shift);
+        recorded.FinishRecordedFrame();
+        EXPECT_EQ(PixelsOf(recorded, recorded.BackBuffer()),
+                  PixelsOf(at_once, at_once.BackBuffer()))
+            << "shift " << shift;
+        EXPECT_EQ(PixelsOf(recorded, r.screen), PixelsOf(at_once, a.screen)) << "shift " << shift;
+    }
+    EXPECT_EQ(recorded.State().blend, at_once.State().blend);
+    EXPECT_EQ(recorded.DrawTarget(), recorded.BackBuffer());
+}
+
+// A frame that repeats the one before is not drawn: the screens keep their pixels and the flip
+// shows the window's frame again; a change of anything the frame draws draws it again.
+TEST_F(RecordedFrameTest, RepeatedFrameIsNotDrawnUntilSomethingChanges) {
+    struct Case {
+        std::string what;
+        std::function<void(kit::Graphics&, const Images&, int& shift)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a call moves", [](kit::Graphics&, const Images&, int& shift) { shift = 2; }},
+        {"a source's pixels are edited", [](kit::Graphics& gfx, const Images& im,
+                                            int&) { gfx.EditPixels(im.other).pixels[3] ^= 1; }},
+        {"a source is marked changed",
+         [](kit::Graphics& gfx, const Images& im, int&) { gfx.MarkImageChanged(im.other); }},
+        {"a derived source's parent is edited",
+         [](kit::Graphics& gfx, const Images& im, int&) { gfx.EditPixels(im.picture); }},
+        {"the back buffer is drawn on outside the frame",
+         [](kit::Graphics& gfx, const Images&, int&) {
+             gfx.SetDrawTarget(gfx.BackBuffer());
+             gfx.DrawBox(0, 0, 2, 2, kit::MakeColour(1, 2, 3), true);
+         }},
+        {"a screen the frame clears is drawn on outside the frame",
+         [](kit::Graphics& gfx, const Images& im, int&) {
+             gfx.SetDrawTarget(im.screen);
+             gfx.DrawBox(0, 0, 2, 2, kit::MakeColour(1, 2, 3), true);
+             gfx.SetDrawTarget(gfx.BackBuffer());
+         }},
+    };
+    for (const Case& c : cases) {
+        kit::Graphics at_once(kWidth, kHeight), recorded(kWidth, kHeight);
+        const Images a(at_once), r(recorded);
+        const auto frame = [&](int shift) {
+            DrawEveryKind(at_once, a, shift);
+            recorded.BeginRecordedFrame();
+            DrawEveryKind(recorded, r, shift);
+            const bool drawn = recorded.FinishRecordedFrame();
+            EXPECT_EQ(PixelsOf(recorded, recorded.BackBuffer()),
+                      PixelsOf(at_once, at_once.BackBuffer()))
+                << c.what;
+            return drawn;
+        };
+        int shift = 0;
+        EXPECT_TRUE(frame(shift)) << c.what;
+        recorded.Flip();
+        const uint64_t presents = backend_->PresentCount(), repeats = backend_->RepeatCount();
+        EXPECT_FALSE(frame(shift)) << c.what;
+        recorded.Flip();
+        EXPECT_EQ(backend_->PresentCount(), presents + 1) << c.what;
+        EXPECT_EQ(backend_->RepeatCount(), repeats + 1) << c.what << ": shown again, not copied";
+        EXPECT_FALSE(frame(shift)) << c.what;
+        c.change(at_once, a, shift);
+        c.change(recorded, r, shift);
+        EXPECT_TRUE(frame(shift)) << c.what;
+        recorded.Flip();
+        EXPECT_EQ(backend_->RepeatCount(), repeats + 1) << c.what << ": the new frame is shown";
+        EXPECT_EQ(backend_->LastFrame(), PixelsOf(recorded, recorded.BackBuffer())) << c.what;
+        EXPECT_FALSE(frame(shift)) << c.what << ": still again";
+    }
+}
+
+// A screen drawn on without being cleared gathers what every frame draws: such a frame is never
+// a repeat.
+TEST_F(RecordedFrameTest, FrameThatDrawsOnWhatItKeepsIsAlwaysDrawn) {
+    kit::Graphics at_once(kWidth, kHeight), recorded(kWidth, kHeight);
+    const Images a(at_once), r(recorded);
+    const auto draw = [](kit::Graphics& gfx, const Images& im) {
+        gfx.SetDrawTarget(im.screen);
+        gfx.SetBlendMode(kit::BlendMode::kAdd, 40);
+        gfx.DrawImage(0, 0, im.picture, true);
+        gfx.SetDrawTarget(gfx.BackBuffer());
+        gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+        gfx.DrawImage(0, 0, im.screen, true);
+    };
+    for (int i = 0; i < 4; ++i) {
+        draw(at_once, a);
+        recorded.BeginRecordedFrame();
+        draw(recorded, r);
+        EXPECT_TRUE(recorded.FinishRecordedFrame()) << "frame " << i;
+        EXPECT_EQ(PixelsOf(recorded, recorded.BackBuffer()),
+                  PixelsOf(at_once, at_once.BackBuffer()))
+            << "frame " << i;
+    }
+}
+
+// Whatever needs pixels while a frame records gets them as drawn so far, and the frame is drawn
+// (never taken for a repeat).
+TEST_F(RecordedFrameTest, PixelsNeededMidFrameAreDrawnFirst) {
+    kit::Graphics gfx(kWidth, kHeight);
+    const Images im(gfx);
+    const auto frame = [&](bool read_midway) {
+        gfx.BeginRecordedFrame();
+        gfx.ClearTarget();
+        gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+        gfx.DrawImage(0, 0, im.other, true);
+        uint32_t seen = 0;
+        if (read_midway) seen = gfx.Pixels(gfx.BackBuffer()).pixels[0];
+        gfx.DrawBox(0, 0, 1, 1, kit::MakeColour(9, 9, 9), true);
+        const bool drawn = gfx.FinishRecordedFrame();
+        EXPECT_EQ(gfx.Pixels(gfx.BackBuffer()).pixels[0], 0xFF090909u);
+        if (read_midway) {
+            EXPECT_EQ(seen, gfx.Pixels(im.other).pixels[0] | 0xFF000000u);
+        }
+        return drawn;
+    };
+    EXPECT_TRUE(frame(false));
+    EXPECT_FALSE(frame(false));
+    EXPECT_TRUE(frame(true)) << "read midway";
+    EXPECT_TRUE(frame(false)) << "the frame before was drawn partly at once";
+    EXPECT_FALSE(frame(false));
+    // Editing an image the frame drew with draws the calls with its old pixels first.
+    gfx.BeginRecordedFrame();
+    gfx.ClearTarget();
+    gfx.DrawImage(0, 0, im.other, true);
+    const uint32_t before = gfx.Pixels(im.other).pixels[1];
+    gfx.EditPixels(im.other).pixels[1] = 0xFF123456u;
+    EXPECT_TRUE(gfx.FinishRecordedFrame());
+    EXPECT_EQ(gfx.Pixels(gfx.BackBuffer()).pixels[1], before | 0xFF000000u);
+}
+
+// An image deleted while a kept call draws with it is drawn, and gone once the frame is; one
+// that no call names goes at once.
+TEST_F(RecordedFrameTest, ImageDeletedMidFrameIsDrawnThenGone) {
+    kit::Graphics gfx(kWidth, kHeight);
+    const int kept = PatternImage(gfx, 4, 4, 5);
+    const int unused = PatternImage(gfx, 4, 4, 6);
+    const int count = gfx.ImageCount();
+    gfx.BeginRecordedFrame();
+    gfx.ClearTarget();
+    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    ASSERT_TRUE(gfx.DrawImage(2, 2, kept, true));
+    EXPECT_TRUE(gfx.DeleteImage(kept));
+    EXPECT_FALSE(gfx.DeleteImage(kept)) << "deleted once";
+    EXPECT_TRUE(gfx.DeleteImage(unused));
+    EXPECT_FALSE(gfx.GetImageSize(unused, nullptr, nullptr));
+    EXPECT_EQ(gfx.ImageCount(), count - 2);
+    EXPECT_FALSE(gfx.DrawImage(0, 0, 12345, true)) << "an unknown handle fails while recording";
+    EXPECT_TRUE(gfx.FinishRecordedFrame());
+    EXPECT_FALSE(gfx.GetImageSize(kept, nullptr, nullptr));
+    EXPECT_EQ(gfx.ImageCount(), count - 2);
+    const kit::PixelRows rows = gfx.Pixels(gfx.BackBuffer());
+    EXPECT_NE(rows.pixels[size_t(2 * kWidth + 2)], 0xFF000000u);
+}
+
+// The flip hands the window the back buffer only when its pixels changed since it was shown;
+// a new window (another backend) is always handed the frame.
+TEST_F(RecordedFrameTest, FlipShowsAnUnchangedBackBufferAgain) {
+    kit::Graphics gfx(kWidth, kHeight);
+    gfx.DrawBox(0, 0, 4, 4, kit::MakeColour(50, 60, 70), true);
+    gfx.Flip();
+    gfx.Flip();
+    EXPECT_EQ(backend_->PresentCount(), 2u);
+    EXPECT_EQ(backend_->RepeatCount(), 1u);
+    gfx.DrawBox(0, 0, 4, 4, kit::MakeColour(90, 60, 70), true);
+    gfx.Flip();
+    EXPECT_EQ(backend_->RepeatCount(), 1u);
+    EXPECT_EQ(backend_->LastFramePixel(1, 1) | 0xFF000000u, 0xFF5A3C46u);
+    kit::HeadlessBackend& fresh = kit::UseHeadlessBackend();
+    gfx.Flip();
+    EXPECT_EQ(fresh.PresentCount(), 1u);
+    EXPECT_EQ(fresh.RepeatCount(), 0u);
+    EXPECT_EQ(fresh.LastFramePixel(1, 1) | 0xFF000000u, 0xFF5A3C46u);
+}
+
+}  // namespace
