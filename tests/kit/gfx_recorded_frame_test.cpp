@@ -291,4 +291,89 @@ TEST_F(RecordedFrameTest, FlipShowsAnUnchangedBackBufferAgain) {
     EXPECT_EQ(fresh.LastFramePixel(1, 1) | 0xFF000000u, 0xFF5A3C46u);
 }
 
+// An image the kit keeps for itself (as the font system keeps a composed string) with a pattern
+// of alphas; `fill` 255 or 0 makes it opaque or clear all over.
+int KitImage(kit::Graphics& gfx, int width, int height, int seed, int fill = -1) {
+    kit::Bitmap bitmap;
+    bitmap.width = width;
+    bitmap.height = height;
+    bitmap.has_alpha = true;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t a =
+                fill >= 0 ? uint32_t(fill) : uint32_t((x * 29 + y * 83 + seed * 7) % 7 * 42 + 3);
+            bitmap.pixels.push_back(kit::PremultipliedPixel(uint32_t(x * 40 + seed) % 256,
+                                                            uint32_t(y * 70) % 256,
+                                                            uint32_t(seed * 50) % 256, a));
+        }
+    return gfx.AddKitBitmap(bitmap);
+}
+
+// A line of characters as text draws it: one draw of a kit image each, side by side (one pair
+// overlapping, one character half off the left edge, one clear, one opaque), under every blend,
+// onto a screen with alpha and one without. Drawn from frame to frame, recorded (which draws
+// the runs it met before as one image) or at once, they give the same pixels.
+TEST_F(RecordedFrameTest, RunsOfTheKitsOwnImagesDrawAsOneAsTheyDoOneByOne) {
+    const kit::BlendMode modes[] = {kit::BlendMode::kNone,         kit::BlendMode::kAlpha,
+                                    kit::BlendMode::kAdd,          kit::BlendMode::kSubtract,
+                                    kit::BlendMode::kMultiply,     kit::BlendMode::kInvertedSource,
+                                    kit::BlendMode::kMultiplyAlpha};
+    for (const bool with_alpha : {false, true}) {
+        kit::Graphics at_once(kWidth, kHeight), recorded(kWidth, kHeight);
+        struct Glyphs {
+            std::vector<int> images;
+            int screen;
+            int background;
+        };
+        const auto make = [&](kit::Graphics& gfx) {
+            Glyphs g;
+            for (int i = 0; i < 8; ++i)
+                g.images.push_back(
+                    KitImage(gfx, 4 + i % 3, 7 + i % 2, i, i == 5 ? 0 : (i == 6 ? 255 : -1)));
+            g.screen = gfx.CreateScreen(kWidth, kHeight, with_alpha);
+            g.background = PatternImage(gfx, kWidth, kHeight, 9);
+            return g;
+        };
+        const Glyphs a = make(at_once), r = make(recorded);
+        const auto draw = [&](kit::Graphics& gfx, const Glyphs& g, int frame) {
+            gfx.SetDrawTarget(g.screen);
+            gfx.ClearTarget();
+            gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+            gfx.SetBrightness(255, 255, 255);
+            gfx.DrawImage(0, 0, g.background, true);
+            // Something new every frame, so that every frame is drawn.
+            gfx.DrawBox(frame % 5, 0, frame % 5 + 1, 1, kit::MakeColour(1, 2, 3), true);
+            int row = 0;
+            for (const kit::BlendMode mode : modes)
+                for (const int opacity : {255, 140, 1})
+                    for (const bool bright : {false, true}) {
+                        gfx.SetBlendMode(mode, opacity);
+                        if (bright)
+                            gfx.SetBrightness(90, 200, 30);
+                        else
+                            gfx.SetBrightness(255, 255, 255);
+                        const int y = (row * 9) % (kHeight - 4) - 2;
+                        int x = -3 + row % 3;
+                        for (size_t i = 0; i < g.images.size(); ++i) {
+                            gfx.DrawImage(x, y, g.images[i], true);
+                            // The third and fourth overlap.
+                            x += i == 2 ? 2 : 7;
+                        }
+                        ++row;
+                    }
+            gfx.SetDrawTarget(gfx.BackBuffer());
+        };
+        for (int frame = 0; frame < 4; ++frame) {
+            draw(at_once, a, frame);
+            recorded.BeginRecordedFrame();
+            draw(recorded, r, frame);
+            EXPECT_TRUE(recorded.FinishRecordedFrame());
+            ASSERT_EQ(PixelsOf(recorded, r.screen), PixelsOf(at_once, a.screen))
+                << "with alpha " << with_alpha << ", frame " << frame;
+        }
+        EXPECT_GT(recorded.MergedRunBytes(), 0u) << "no run was drawn as one";
+        EXPECT_EQ(at_once.MergedRunBytes(), 0u);
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "kit/gfx/frame_record.h"
 #include "kit/gfx/image_table.h"
 #include "kit/gfx/kept_rows.h"
+#include "kit/gfx/merged_runs.h"
 #include "kit/gfx/present.h"
 
 namespace kit {
@@ -195,9 +196,13 @@ void Graphics::Flip() {
     FinishRecordedFrame();
     ImageEntry* back = table_->Find(back_buffer_);
     const PixelStore& store = *back->store();
-    // Nothing drew on it since it was shown: the window keeps what it shows, and the rows kept
-    // for repeated draws are kept for the next frame that draws.
-    if (shown_store_ == store.serial && shown_version_ == store.version && ShowFrameAgain()) return;
+    if (shown_store_ == store.serial && shown_version_ == store.version && ShowFrameAgain()) {
+        // The window keeps what it shows. A frame that repeated the one before drew nothing:
+        // the rows kept for repeated draws are kept for the next frame that draws.
+        if (!frame_repeated_) EndFrame();
+        frame_repeated_ = false;
+        return;
+    }
     PresentFrame(back->Pixels(), back->width(), back->height(), back->StrideBytes());
     shown_store_ = store.serial;
     shown_version_ = store.version;
@@ -207,6 +212,7 @@ void Graphics::Flip() {
 void Graphics::EndFrame() {
     FinishRecordedFrame();
     kept_rows_->EndFrame();
+    frame_repeated_ = false;
 }
 
 size_t Graphics::KeptRowBytes() const {

@@ -34,6 +34,7 @@ class ImageEntry;
 class KeptRowStore;
 struct FrameCalls;
 struct DrawOp;
+struct MergedRuns;
 struct ImageRef;
 struct KeptRows;
 struct KeptRowsKey;
@@ -104,8 +105,9 @@ class Graphics {
     void ClearTarget();
     // Shows the back buffer in the window (through the backend) and ends the frame. A back
     // buffer whose pixels did not change since it was last shown is not handed over again: the
-    // window is told to show the frame it has (see Backend::ShowLastFrameAgain), and the rows
-    // kept for repeated draws stay as the last drawn frame left them.
+    // window is told to show the frame it has (see Backend::ShowLastFrameAgain). After a recorded
+    // frame that repeated the one before, the rows kept for repeated draws stay as the last
+    // drawn frame left them.
     void Flip();
     // Ends a frame: the rows kept for draws this frame did not repeat (the sampled rows of
     // turned draws, the opacity-scaled pixels of plain alpha draws) are dropped. Flip calls it;
@@ -131,6 +133,11 @@ class Graphics {
     // True when the frame was drawn, false when it repeated the recorded frame before.
     bool FinishRecordedFrame();
     bool IsRecording() const { return recording_; }
+    // The bytes held by the images of merged runs: a recorded frame that is drawn draws a run of
+    // the kit's own images (the characters of a line of text) that it drew before, on one target
+    // with one draw state and not overlapping, as one image holding their pixels, which gives
+    // the same pixels.
+    size_t MergedRunBytes() const;
 
     // A pass over the pixels of a screen that no draw call expresses (a tone, a flash, a
     // filter): `pass` rewrites the rows from `params` alone, and a recorded frame keeps it like
@@ -220,6 +227,13 @@ class Graphics {
     ImageRef RefOf(ImageEntry& entry);
     // Draws the calls of a recorded frame, each on its target with its draw state.
     void DrawCalls(const FrameCalls& calls);
+    void DrawCall(const FrameCalls& calls, const DrawOp& op);
+    // The run of the kit's own images that starts at call `first` (see MergedRunBytes): the
+    // number of its calls, 0 when call `first` starts none. `merged` when it was drawn as one;
+    // otherwise the caller draws its calls one by one.
+    size_t DrawMergedRun(const FrameCalls& calls, size_t first, bool& merged);
+    // Gives up the merged runs not drawn for a while.
+    void SweepMergedRuns();
     // Something needs the pixels of the recorded frame: its calls kept so far are drawn, and the
     // rest of the frame is drawn at once.
     void DrawKeptCalls();
@@ -294,10 +308,14 @@ class Graphics {
     bool recording_ = false;
     bool repeating_ = false;
     bool previous_valid_ = false;
+    // The last recorded frame repeated the one before, and no frame ended since.
+    bool frame_repeated_ = false;
     uint64_t frame_serial_ = 0;
     std::unique_ptr<FrameCalls> calls_;
     std::unique_ptr<FrameCalls> previous_calls_;
     std::vector<int> deferred_deletes_;
+    uint64_t drawn_frames_ = 0;
+    std::unique_ptr<MergedRuns> merged_runs_;
     int kit_own_count_ = 0;
     // The back buffer's pixels as last shown: its store's serial and version.
     uint64_t shown_store_ = 0;

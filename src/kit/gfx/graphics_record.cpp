@@ -6,6 +6,7 @@
 #include "kit/gfx/frame_record.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_table.h"
+#include "kit/gfx/merged_runs.h"
 
 namespace kit {
 
@@ -45,15 +46,18 @@ bool Graphics::FinishRecordedFrame() {
             const PixelStore& store = *table_->Find(calls_->ops[i].target)->store();
             repeats = store.version == store.drawn_version;
         }
+        frame_repeated_ = repeats;
         if (repeats) {
             drawn = false;
         } else {
+            ++drawn_frames_;
             DrawCalls(*calls_);
             for (const DrawOp& op : calls_->ops) {
                 PixelStore& store = *table_->Find(op.target)->store();
                 store.drawn_version = store.version;
             }
             std::swap(calls_, previous_calls_);
+            SweepMergedRuns();
         }
         previous_valid_ = true;
     } else {
@@ -147,59 +151,70 @@ bool Graphics::RunPixelPass(int handle, PixelPass pass, const PixelPassParams& p
 void Graphics::DrawCalls(const FrameCalls& calls) {
     const int kept_target = target_;
     const DrawState kept_state = state_;
-    for (const DrawOp& op : calls.ops) {
-        target_ = op.target;
-        state_ = op.state;
-        const auto& i = op.ints;
-        const auto& r = op.reals;
-        switch (op.kind) {
-            case DrawKind::kClear:
-                ClearTarget();
-                break;
-            case DrawKind::kImage:
-                DrawImage(i[0], i[1], op.source, op.flag);
-                break;
-            case DrawKind::kImagePart:
-                DrawImagePart(i[0], i[1], i[2], i[3], i[4], i[5], op.source, op.flag);
-                break;
-            case DrawKind::kStretched:
-                DrawImageStretchedF(r[0], r[1], r[2], r[3], op.source, op.flag);
-                break;
-            case DrawKind::kPartStretched:
-                DrawImagePartStretched(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], op.source,
-                                       op.flag);
-                break;
-            case DrawKind::kRotatedAbout:
-                DrawImageRotatedAbout(r[0], r[1], r[2], r[3], r[4], r[5], r[6], op.source, op.flag);
-                break;
-            case DrawKind::kQuad:
-                DrawImageQuad(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], op.source, op.flag);
-                break;
-            case DrawKind::kTiled:
-                DrawImageTiled(i[0], i[1], i[2], i[3], r[0], r[1], r[2], r[3], op.source, op.flag);
-                break;
-            case DrawKind::kMasked:
-                DrawImageMasked(i[0], i[1], op.source, op.mask, calls.levels[size_t(i[2])]);
-                break;
-            case DrawKind::kBox:
-                DrawBox(i[0], i[1], i[2], i[3], Colour(i[4]), op.flag);
-                break;
-            case DrawKind::kLine:
-                DrawLine(i[0], i[1], i[2], i[3], Colour(i[4]));
-                break;
-            case DrawKind::kEllipse:
-                DrawEllipse(i[0], i[1], i[2], i[3], Colour(i[4]), op.flag);
-                break;
-            case DrawKind::kTriangle:
-                DrawTriangle(i[0], i[1], i[2], i[3], i[4], i[5], Colour(i[6]), op.flag);
-                break;
-            case DrawKind::kPixelPass:
-                op.pass(EditPixels(op.target), op.pass_params);
-                break;
+    for (size_t at = 0; at < calls.ops.size();) {
+        bool merged = false;
+        const size_t run = DrawMergedRun(calls, at, merged);
+        if (merged) {
+            at += run;
+            continue;
         }
+        for (const size_t end = at + std::max<size_t>(run, 1); at < end; ++at)
+            DrawCall(calls, calls.ops[at]);
     }
     target_ = kept_target;
     state_ = kept_state;
+}
+
+void Graphics::DrawCall(const FrameCalls& calls, const DrawOp& op) {
+    target_ = op.target;
+    state_ = op.state;
+    const auto& i = op.ints;
+    const auto& r = op.reals;
+    switch (op.kind) {
+        case DrawKind::kClear:
+            ClearTarget();
+            break;
+        case DrawKind::kImage:
+            DrawImage(i[0], i[1], op.source, op.flag);
+            break;
+        case DrawKind::kImagePart:
+            DrawImagePart(i[0], i[1], i[2], i[3], i[4], i[5], op.source, op.flag);
+            break;
+        case DrawKind::kStretched:
+            DrawImageStretchedF(r[0], r[1], r[2], r[3], op.source, op.flag);
+            break;
+        case DrawKind::kPartStretched:
+            DrawImagePartStretched(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], op.source,
+                                   op.flag);
+            break;
+        case DrawKind::kRotatedAbout:
+            DrawImageRotatedAbout(r[0], r[1], r[2], r[3], r[4], r[5], r[6], op.source, op.flag);
+            break;
+        case DrawKind::kQuad:
+            DrawImageQuad(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], op.source, op.flag);
+            break;
+        case DrawKind::kTiled:
+            DrawImageTiled(i[0], i[1], i[2], i[3], r[0], r[1], r[2], r[3], op.source, op.flag);
+            break;
+        case DrawKind::kMasked:
+            DrawImageMasked(i[0], i[1], op.source, op.mask, calls.levels[size_t(i[2])]);
+            break;
+        case DrawKind::kBox:
+            DrawBox(i[0], i[1], i[2], i[3], Colour(i[4]), op.flag);
+            break;
+        case DrawKind::kLine:
+            DrawLine(i[0], i[1], i[2], i[3], Colour(i[4]));
+            break;
+        case DrawKind::kEllipse:
+            DrawEllipse(i[0], i[1], i[2], i[3], Colour(i[4]), op.flag);
+            break;
+        case DrawKind::kTriangle:
+            DrawTriangle(i[0], i[1], i[2], i[3], i[4], i[5], Colour(i[6]), op.flag);
+            break;
+        case DrawKind::kPixelPass:
+            op.pass(EditPixels(op.target), op.pass_params);
+            break;
+    }
 }
 
 }  // namespace kit
