@@ -71,18 +71,22 @@ size_t Graphics::DrawMergedRun(const FrameCalls& calls, size_t first, bool& merg
         if (std::any_of(kept.boxes.begin(), kept.boxes.end(),
                         [&](const MergedRuns::Box& b) { return Overlaps(b, box); }))
             break;
-        all = kept.boxes.empty()
-                  ? box
-                  : MergedRuns::Box{std::min(all.x1, box.x1), std::min(all.y1, box.y1),
-                                    std::max(all.x2, box.x2), std::max(all.y2, box.y2)};
+        const MergedRuns::Box grown =
+            kept.boxes.empty()
+                ? box
+                : MergedRuns::Box{std::min(all.x1, box.x1), std::min(all.y1, box.y1),
+                                  std::max(all.x2, box.x2), std::max(all.y2, box.y2)};
+        const int64_t box_area = (box.x2 - box.x1) * (box.y2 - box.y1);
+        // A draw far from the run (the text of the next picture) starts a run of its own.
+        if ((grown.x2 - grown.x1) * (grown.y2 - grown.y1) > kMaxSpread * (area + box_area)) break;
+        all = grown;
         kept.boxes.push_back(box);
-        area += (box.x2 - box.x1) * (box.y2 - box.y1);
+        area += box_area;
     }
     const size_t count = end - first;
     if (count < 2) return 0;
     const int64_t width = all.x2 - all.x1, height = all.y2 - all.y1;
-    if (width * height > kMaxSpread * area || !IsAcceptableImageSize(int(width), int(height)))
-        return count;
+    if (!IsAcceptableImageSize(int(width), int(height))) return count;
     kept.pieces.clear();
     for (size_t i = first; i < end; ++i) {
         const DrawOp& op = calls.ops[i];
