@@ -1,7 +1,5 @@
 #include "kit/audio/midi.h"
 
-#include <fluidsynth.h>
-
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "kit/audio/audio_system.h"
+#include "kit/audio/midi_module.h"
 #include "kit/audio/smf.h"
 
 namespace kit {
@@ -29,7 +28,6 @@ constexpr const char* kDefaultFonts[] = {
 
 // FluidSynth renders quietly by default; this brings a song near the level of sampled music.
 constexpr double kSynthGain = 0.5;
-constexpr int kDrumChannel = 9;
 
 enum MidiOp { kMidiPlay, kMidiStop, kMidiPause, kMidiResume, kMidiTempo, kMidiVolume };
 
@@ -85,8 +83,6 @@ MidiSide& Side() {
     return side;
 }
 
-void QuietLog(int, const char*, void*) {}
-
 void SendMidi(int op, int64_t a = 0, int64_t b = 0, double c = 0,
               std::vector<uint8_t>* bytes = nullptr) {
     MidiSide& side = Side();
@@ -127,14 +123,13 @@ void SendMidi(int op, int64_t a = 0, int64_t b = 0, double c = 0,
 
 }  // namespace
 
-// The mixer side: the synthesizer and the song that plays.
+// The mixer side: the synthesizer (in the MIDI module) and the song that plays.
 class MidiEngine {
   public:
-    fluid_settings_t* settings = nullptr;
-    fluid_synth_t* synth = nullptr;
-    fluid_player_t* player = nullptr;
+    const PeltaMidiModuleFunctions* module = nullptr;
+    PeltaMidiSynth* synth = nullptr;
     std::shared_ptr<MidiShared> shared;
-    int key_shift = 0;
+    bool playing = false;
     bool paused = false;
     double tempo = 1.0;
     float gain = 1.0f;
@@ -142,65 +137,27 @@ class MidiEngine {
     std::vector<float> right = std::vector<float>(1024);
 
     ~MidiEngine() {
-        StopPlayer();
-        if (synth != nullptr) delete_fluid_synth(synth);
-        if (settings != nullptr) delete_fluid_settings(settings);
+        if (synth != nullptr) module->destroy(synth);
     }
     void StopPlayer() {
-        if (player != nullptr) {
-            fluid_player_stop(player);
-            delete_fluid_player(player);
-            player = nullptr;
-        }
-        if (synth != nullptr) {
-            fluid_synth_all_sounds_off(synth, -1);
-            fluid_synth_system_reset(synth);
-        }
+        if (synth != nullptr) module->stop(synth);
+        playing = false;
         shared->playing.store(false);
         shared->tick.store(0);
     }
 };
-
-namespace {
-
-// Notes are shifted on their way from the file to the synthesizer; the file's events stay as
-// they are, so a loop does not shift twice.
-int ShiftKeys(void* data, fluid_midi_event_t* event) {
-    auto* engine = static_cast<MidiEngine*>(data);
-    const int type = fluid_midi_event_get_type(event);
-    const int channel = fluid_midi_event_get_channel(event);
-    if (engine->key_shift != 0 && channel != kDrumChannel &&
-        (type == 0x90 || type == 0x80 || type == 0xA0)) {
-        const int key = fluid_midi_event_get_key(event) + engine->key_shift;
-        if (key < 0 || key > 127) return FLUID_OK;
-        const int value = fluid_midi_event_get_velocity(event);
-        if (type == 0x90 && value > 0)
-            return fluid_synth_noteon(engine->synth, channel, key, value);
-        if (type == 0xA0) return fluid_synth_key_pressure(engine->synth, channel, key, value);
-        return fluid_synth_noteoff(engine->synth, channel, key);
-    }
-    return fluid_synth_handle_midi_event(engine->synth, event);
-}
-
-}  // namespace
 
 void MidiEngineApply(MidiEngine& engine, const AudioCommand& command) {
     switch (command.midi_op) {
         case kMidiPlay: {
             engine.StopPlayer();
             if (command.bytes == nullptr) break;
-            engine.player = new_fluid_player(engine.synth);
-            if (engine.player == nullptr) break;
-            engine.key_shift = int(command.b);
             engine.paused = false;
-            fluid_player_set_playback_callback(engine.player, ShiftKeys, &engine);
-            fluid_player_add_mem(engine.player, command.bytes->data(), command.bytes->size());
-            fluid_player_set_loop(engine.player, -1);
-            fluid_player_set_tempo(engine.player, FLUID_PLAYER_TEMPO_INTERNAL, engine.tempo);
-            // Before the player starts: once it plays, it refuses a seek until it has read the
-            // file in its first rendering, where the song's opening would already sound.
-            if (command.a > 0) fluid_player_seek(engine.player, int(command.a));
-            fluid_player_play(engine.player);
+            if (engine.module->play(engine.synth, command.bytes->data(), command.bytes->size(),
+                                    command.a, int32_t(command.b), engine.tempo) == 0) {
+                break;
+            }
+            engine.playing = true;
             engine.shared->tick.store(command.a);
             engine.shared->playing.store(true);
             break;
@@ -216,8 +173,7 @@ void MidiEngineApply(MidiEngine& engine, const AudioCommand& command) {
             break;
         case kMidiTempo:
             engine.tempo = std::clamp(command.c, 0.01, 100.0);
-            if (engine.player != nullptr)
-                fluid_player_set_tempo(engine.player, FLUID_PLAYER_TEMPO_INTERNAL, engine.tempo);
+            if (engine.playing) engine.module->set_tempo(engine.synth, engine.tempo);
             break;
         case kMidiVolume:
             engine.gain = float(command.c);
@@ -226,18 +182,16 @@ void MidiEngineApply(MidiEngine& engine, const AudioCommand& command) {
 }
 
 void MidiEngineMix(MidiEngine& engine, float* out, size_t frames, int /*rate*/) {
-    if (engine.player == nullptr || engine.paused) return;
+    if (!engine.playing || engine.paused) return;
     frames = std::min(frames, engine.left.size());
-    fluid_synth_write_float(engine.synth, int(frames), engine.left.data(), 0, 1,
-                            engine.right.data(), 0, 1);
+    engine.module->render(engine.synth, engine.left.data(), engine.right.data(), int32_t(frames));
     const float gain = engine.gain;
     for (size_t i = 0; i < frames; ++i) {
         out[i * 2] += engine.left[i] * gain;
         out[i * 2 + 1] += engine.right[i] * gain;
     }
-    engine.shared->tick.store(fluid_player_get_current_tick(engine.player));
-    if (fluid_player_get_status(engine.player) == FLUID_PLAYER_DONE)
-        engine.shared->playing.store(false);
+    engine.shared->tick.store(engine.module->tick(engine.synth));
+    if (engine.module->ended(engine.synth) != 0) engine.shared->playing.store(false);
 }
 
 void DestroyMidiEngine(MidiEngine* engine) {
@@ -254,34 +208,26 @@ std::string FindDefaultSoundFont() {
 
 namespace {
 
-// The synthesizer with the font at `path` loaded; null when either fails. Touches nothing of the
-// game thread's, so it may run on a thread of its own.
+// The synthesizer of the MIDI module (loaded here at the first start) with the font at `path`
+// read; null when the module, the synthesizer or the font fails. Touches nothing of the game
+// thread's, so it may run on a thread of its own.
 std::unique_ptr<MidiEngine> BuildEngine(const std::string& path, int rate,
                                         std::shared_ptr<MidiShared> shared) {
+    const PeltaMidiModuleFunctions* module = TheMidiModule();
+    if (module == nullptr) return nullptr;
     auto engine = std::make_unique<MidiEngine>();
     engine->shared = std::move(shared);
-    engine->settings = new_fluid_settings();
-    if (engine->settings == nullptr) return nullptr;
-    fluid_settings_setnum(engine->settings, "synth.sample-rate", double(rate));
-    fluid_settings_setnum(engine->settings, "synth.gain", kSynthGain);
-    // Only the samples of the instruments a song uses are read from the (large) font.
-    fluid_settings_setint(engine->settings, "synth.dynamic-sample-loading", 1);
-    // One thread at a time uses the synthesizer: the loader, then the mixer after the hand-over.
-    fluid_settings_setint(engine->settings, "synth.threadsafe-api", 0);
-    engine->synth = new_fluid_synth(engine->settings);
+    engine->module = module;
+    engine->synth = module->create(path.c_str(), int32_t(rate), kSynthGain);
     if (engine->synth == nullptr) return nullptr;
-    if (fluid_synth_sfload(engine->synth, path.c_str(), 1) == FLUID_FAILED) return nullptr;
     return engine;
 }
 
-// The font to use, or empty when there is none; quiets the synthesizer's log.
+// The font to use, or empty when there is none.
 std::string PrepareFont(const std::string& font_path) {
     const std::string path = font_path.empty() ? FindDefaultSoundFont() : font_path;
     std::error_code error;
     if (path.empty() || !std::filesystem::is_regular_file(path, error)) return {};
-    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
-        fluid_set_log_function(level, QuietLog, nullptr);
-    }
     return path;
 }
 

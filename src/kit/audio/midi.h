@@ -1,8 +1,9 @@
 #pragma once
 
-// The MIDI synthesizer: Standard MIDI Files played by FluidSynth with a General MIDI sound
-// font, rendered into the mixer beside the sound handles. Songs are registered from file
-// images under a song id and played by id; one song plays at a time, looping.
+// The MIDI synthesizer: Standard MIDI Files played by FluidSynth (in the MIDI module, loaded
+// with the sound font: kit/audio/midi_module.h) with a General MIDI sound font, rendered into
+// the mixer beside the sound handles. Songs are registered from file images under a song id and
+// played by id; one song plays at a time, looping.
 //
 // Units: positions and lengths in milliseconds, key shift in semitones (drums are not
 // shifted), tempo as a factor of the file's own tempo, volume as the sound manager computes
@@ -16,8 +17,8 @@
 namespace kit {
 
 // Starts the synthesizer with the sound font at `font_path`, or, when that is empty, with the
-// first General MIDI font found in the system's sound-font folders. False when no font loads
-// (MIDI then stays off). Starting again is harmless.
+// first General MIDI font found in the system's sound-font folders. False when no font or no
+// MIDI module loads (MIDI then stays off). Starting again is harmless.
 bool StartMidiSynth(const std::string& font_path);
 // The same start with the font read on a thread of its own, so that the caller does not wait for
 // it: false at once when there is no font file, otherwise true, and the synthesizer counts as

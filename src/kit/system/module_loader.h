@@ -1,8 +1,8 @@
 #pragma once
 
 // Loading the runtime's own shared modules (pelta-*.so next to the player): code that links
-// libraries a game may never need (the video libraries, HTTP), loaded at its first use so that
-// a start of the player maps none of them.
+// libraries a game may never need (the video libraries, HTTP, the MIDI synthesizer), loaded at
+// its first use so that a start of the player maps none of them.
 //
 // A module offers one symbol, a function that hands out its table of plain C functions for the
 // version asked for (null for a version it does not know). It is looked for next to the running
