@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/database_commands.h"
+#include "commands/string_operation.h"
 #include "core/game_state.h"
 #include "data/common/common_event.h"
 #include "data/database/database.h"
-#include "interpreter/commands/database_commands.h"
-#include "commands/string_operation.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/precompiler/common_event_accelerator.h"

@@ -4,11 +4,13 @@
 #include <array>
 #include <vector>
 
+#include "commands/database_commands.h"
 #include "commands/download_command.h"
 #include "commands/effect_command.h"
 #include "commands/event_control_commands.h"
 #include "commands/file_commands.h"
-#include "commands/message_command.h"
+#include "commands/key_input_commands.h"
+#include "commands/message_commands.h"
 #include "commands/picture_command.h"
 #include "commands/save_commands.h"
 #include "commands/screen_color_command.h"
@@ -19,13 +21,10 @@
 #include "commands/transfer_command.h"
 #include "commands/transition_commands.h"
 #include "commands/variable_operation_plus.h"
+#include "commands/voice_command.h"
+#include "commands/wait_command.h"
 #include "commands/world_commands.h"
 #include "interpreter/calls/call_commands.h"
-#include "interpreter/commands/database_commands.h"
-#include "interpreter/commands/key_input_commands.h"
-#include "interpreter/commands/message_commands.h"
-#include "interpreter/commands/voice_command.h"
-#include "interpreter/commands/wait_command.h"
 #include "interpreter/debug/debug_watch.h"
 
 namespace {

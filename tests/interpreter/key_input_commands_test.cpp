@@ -3,7 +3,7 @@
 // update; 126 switches buttons, keys, the mouse and the pad off (for the player only or
 // entirely) and its flags travel with a saved game.
 
-#include "interpreter/commands/key_input_commands.h"
+#include "commands/key_input_commands.h"
 
 #include <gtest/gtest.h>
 

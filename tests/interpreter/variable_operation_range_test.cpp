@@ -7,9 +7,9 @@
 
 #include "core/game_state.h"
 #include "data/common/common_event.h"
-#include "interpreter/commands/variable_operation.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/variables/variable_operation.h"
 #include "interpreter/variables/variable_store.h"
 #include "interpreter_script_support.h"
 #include "support/frame_driver.h"

@@ -8,9 +8,9 @@
 
 #include "core/random/game_random.h"
 #include "event_fixture.h"
-#include "interpreter/commands/message_commands.h"
 #include "interpreter/services/map_events.h"
 #include "interpreter/string_input/string_input_box.h"
+#include "interpreter/waits/window_waiters.h"
 #include "kit/gfx/graphics.h"
 #include "map/event/parallel_string_inputs.h"
 

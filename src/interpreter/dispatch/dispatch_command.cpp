@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "interpreter/commands/control_flow.h"
-#include "interpreter/commands/variable_operation.h"
+#include "interpreter/control/control_flow.h"
 #include "interpreter/dispatch/command_table.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/precompiler/database_cell_forms.h"
+#include "interpreter/variables/variable_operation.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "core/game_state.h"
 #include "data/common/common_event.h"
 #include "data/database/database.h"
-#include "interpreter/commands/key_input_commands.h"
 #include "interpreter/dispatch/dispatch_command.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -21,6 +20,7 @@
 #include "interpreter/services/screen_windows.h"
 #include "interpreter/string_input/string_input_box.h"
 #include "interpreter/variables/variable_store.h"
+#include "interpreter/waits/key_input_wait.h"
 #include "messages/message_dictionary.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "interpreter/triggers/common_event_trigger.h"
 
 #include "data/common/common_event.h"
-#include "interpreter/commands/control_flow.h"
+#include "interpreter/control/control_flow.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/variable_store.h"
 

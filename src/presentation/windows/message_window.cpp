@@ -4,8 +4,8 @@
 
 #include "core/game_state.h"
 #include "core/imagecache/graph_cache.h"
-#include "interpreter/commands/message_commands.h"
 #include "interpreter/services/screen_windows.h"
+#include "interpreter/waits/window_waiters.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/owned_image.h"
 #include "presentation/services/presentation_services.h"

@@ -1,4 +1,4 @@
-#include "interpreter/commands/control_flow.h"
+#include "interpreter/control/control_flow.h"
 
 #include <deque>
 #include <string>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "commands/database_addressing.h"
+#include "commands/database_commands.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
 #include "core/files/file_utils.h"
@@ -11,8 +13,6 @@
 #include "core/text/text_encoding.h"
 #include "data/database/database.h"
 #include "data/database/database_csv.h"
-#include "interpreter/commands/database_addressing.h"
-#include "interpreter/commands/database_commands.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/text/message_text.h"
 #include "messages/message_dictionary.h"

@@ -1,4 +1,4 @@
-#include "interpreter/commands/variable_operation.h"
+#include "interpreter/variables/variable_operation.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,11 +11,11 @@
 #include "core/errors/first_error_stop.h"
 #include "core/errors/processing_location.h"
 #include "core/random/game_random.h"
-#include "interpreter/commands/calc_clamp.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/services/map_events.h"
 #include "interpreter/text/message_text.h"
+#include "interpreter/variables/calc_clamp.h"
 #include "interpreter/variables/variable_store.h"
 #include "messages/message_dictionary.h"
 

@@ -1,4 +1,4 @@
-#include "interpreter/commands/voice_command.h"
+#include "commands/voice_command.h"
 
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"

@@ -1,4 +1,4 @@
-#include "interpreter/commands/wait_command.h"
+#include "commands/wait_command.h"
 
 #include "interpreter/interpreter/game_event_interpreter.h"
 

@@ -1,4 +1,4 @@
-#include "interpreter/commands/database_addressing.h"
+#include "commands/database_addressing.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "interpreter/commands/message_commands.h"
+#include "commands/message_commands.h"
 
 #include <algorithm>
 
@@ -6,7 +6,9 @@
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/variables/system_values.h"
+#include "interpreter/waits/window_waiters.h"
 #include "kit/backend/backend.h"
+#include "presentation/windows/message_window.h"
 
 namespace {
 
@@ -16,50 +18,19 @@ bool WindowBusy(const SystemControl& control) {
     return !control.Windows.MessageText.empty() || !control.Windows.ChoiceText.empty();
 }
 
-Game_EventInterpreter* AsInterpreter(InterpreterView* view) {
-    return dynamic_cast<Game_EventInterpreter*>(view);
-}
-
-}  // namespace
-
 EventCommand CopyEventCommand(const EventCommand& command) {
     return command;
 }
 
-void SetMessageWaiter(int32_t state, InterpreterView* interpreter) {
-    SystemControl& control = Game().control;
-    control.Windows.MessageWaiterState = state;
-    control.Windows.MessageWaiter = interpreter;
-}
-
-void ReleaseMessageWaiter() {
-    SystemControl& control = Game().control;
-    if (Game_EventInterpreter* in = AsInterpreter(control.Windows.MessageWaiter)) {
-        in->WaitingForWindow = 0;
-    }
-}
-
-void SetChoiceWaiter(int32_t indent, InterpreterView* interpreter) {
-    SystemControl& control = Game().control;
-    control.Windows.ChoiceWaiterState = indent;
-    control.Windows.ChoiceWaiter = interpreter;
-}
-
-void SetChoiceResult(int32_t result) {
-    SystemControl& control = Game().control;
-    if (Game_EventInterpreter* in = AsInterpreter(control.Windows.ChoiceWaiter)) {
-        in->BranchStateAt(control.Windows.ChoiceWaiterState) = result;
-        in->WaitingForWindow = 0;
-    }
-    SetChoiceWaiter(-1, nullptr);
-}
-
+// Makes `in` wait for the message window and hands the window `text`.
 void SetMessageText(Game_EventInterpreter& in, const std::string& text) {
     in.WaitingForWindow = 1;
     SetMessageWaiter(1, &in);
     Game().control.Windows.MessageText = text;
 }
 
+// Hands the choices of a 102 to the choice window; false when every choice text was empty (the
+// cancel case is then delivered at once and no window opens).
 bool SetupChoices(Game_EventInterpreter& in, const EventCommand& command) {
     SystemControl& control = Game().control;
     const int32_t settings = CommandArg(command, 1);
@@ -92,7 +63,9 @@ bool SetupChoices(Game_EventInterpreter& in, const EventCommand& command) {
     return true;
 }
 
-bool HandMessageToWindow(Game_EventInterpreter& in) {
+}  // namespace
+
+bool ShowMessageCommand(Game_EventInterpreter& in) {
     GameState& game = Game();
     SystemControl& control = game.control;
     if (WindowBusy(control)) return false;
@@ -125,6 +98,7 @@ bool HandMessageToWindow(Game_EventInterpreter& in) {
         // The message still holds the interpreter when no choice window opened.
         in.WaitingForWindow = 1;
     }
+    TheMessageWindow().Renderer.SetTextErrorOrigin();
     return true;
 }
 

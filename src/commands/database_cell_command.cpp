@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "commands/database_addressing.h"
+#include "commands/database_commands.h"
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
 #include "data/database/database.h"
-#include "interpreter/commands/database_addressing.h"
-#include "interpreter/commands/database_commands.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/text/message_text.h"

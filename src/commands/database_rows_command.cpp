@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "commands/database_addressing.h"
+#include "commands/database_commands.h"
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
 #include "data/database/database.h"
-#include "interpreter/commands/database_addressing.h"
-#include "interpreter/commands/database_commands.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "messages/message_dictionary.h"
 
