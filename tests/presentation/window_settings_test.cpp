@@ -8,10 +8,12 @@
 
 #include "core/game_state.h"
 #include "interpreter/variables/live_variable_host.h"
+#include "interpreter/variables/live_world.h"
 #include "interpreter/variables/system_values.h"
 #include "interpreter/variables/variable_store.h"
 #include "kit/backend/headless_backend.h"
 #include "presentation/fonts/font_cache.h"
+#include "runtime/wiring/game_world.h"
 #include "text_fixture.h"
 
 namespace {
@@ -21,8 +23,13 @@ class WindowSettings : public text_test::TextFixture {
     void SetUp() override {
         TextFixture::SetUp();
         backend_ = &kit::UseHeadlessBackend();
+        // The values act on the player's own font cache and mouse confinement.
+        ConnectLiveWorld(&GameWorld());
     }
-    void TearDown() override { TextFixture::TearDown(); }
+    void TearDown() override {
+        ConnectLiveWorld(nullptr);
+        TextFixture::TearDown();
+    }
     // The face the font cache makes a slot's fonts with.
     static std::string CacheFace(int32_t slot) {
         const FontCache& cache = FontCacheState();

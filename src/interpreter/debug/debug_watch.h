@@ -15,7 +15,7 @@
 
 #include "core/game_state.h"
 // The log writers' view of the window: DebugWindowIsOpen, RequestDebugWindowRefresh.
-#include "interpreter/services/debug_window.h"
+#include "core/errors/debug_log_window.h"
 
 class Game_EventInterpreter;
 

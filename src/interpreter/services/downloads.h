@@ -1,14 +1,11 @@
 #pragma once
 
 // What the interpreter asks of the downloads: an interpreter that waits for a download (command
-// 260 with its wait flag) asks whether it still runs, and system value 48 breaks it off. They
-// run in the net library, above the interpreter, so this is declared here and defined there
-// (net/download/download_control.cpp); the interpreter's CMakeLists puts it after the
-// interpreter on every link line.
+// 260 with its wait flag) asks whether it still runs. They run in the net library, above the
+// interpreter, so this is declared here and defined there (net/download/download_control.cpp); the
+// interpreter's CMakeLists puts it after the interpreter on every link line.
 
 #include <cstdint>
 
 // Whether the download job with this number (never 0) still runs.
 bool IsDownloadRunning(int32_t job_number);
-// Stops a running download at once and ends the job as failed; nothing when none runs.
-void CancelDownload();

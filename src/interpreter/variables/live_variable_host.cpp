@@ -7,7 +7,7 @@
 #include "data/common/common_event.h"
 #include "data/database/database.h"
 #include "interpreter/services/map_events.h"
-#include "interpreter/services/picture_texts.h"
+#include "interpreter/variables/live_world.h"
 #include "interpreter/variables/system_values.h"
 #include "messages/message_dictionary.h"
 
@@ -28,7 +28,9 @@ class LiveHost final : public VariableHost {
     }
     bool TestPlay() override { return Game().globals.TestPlayFlag != 0; }
     int32_t ScreenWidth() override { return Game().globals.ScreenWidth; }
-    std::string PictureText(int32_t picture) override { return LivePictureText(picture); }
+    std::string PictureText(int32_t picture) override {
+        return TheLiveWorld().PictureText(picture);
+    }
     CharacterAttributeAccess* Characters() override { return ConnectedCharacters(); }
 
     int32_t GetSystemValue(VariableStore& store, int32_t x) override {

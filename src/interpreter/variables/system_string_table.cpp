@@ -5,9 +5,9 @@
 #include "core/game_state.h"
 #include "core/input/key_config.h"
 #include "core/text/text_encoding.h"
-#include "interpreter/services/fonts.h"
 #include "interpreter/variables/character_attribute_access.h"
 #include "interpreter/variables/live_variable_host.h"
+#include "interpreter/variables/live_world.h"
 #include "interpreter/variables/system_value_effects.h"
 #include "interpreter/variables/system_value_table.h"
 #include "interpreter/variables/system_values.h"
@@ -189,7 +189,7 @@ template <size_t Slot>
 void WriteFontFace(SystemState& linked, bool live, const std::string& text) {
     if (linked.FontFaces.size() < 5) linked.FontFaces.resize(5);
     linked.FontFaces[Slot] = text;
-    if (live) SetFontFace(int32_t(Slot), text);
+    if (live) TheLiveWorld().SetFontFace(int32_t(Slot), text);
 }
 
 std::string PadName() {

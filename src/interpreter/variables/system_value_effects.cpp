@@ -7,7 +7,7 @@
 #include "core/frame/window_modes.h"
 #include "core/game_state.h"
 #include "core/input/input_state.h"
-#include "interpreter/services/map_view.h"
+#include "interpreter/variables/live_world.h"
 #include "kit/backend/backend.h"
 #include "kit/gfx/device_events.h"
 #include "kit/gfx/graphics.h"
@@ -59,35 +59,35 @@ void DrawToBackBuffer() {
 
 int32_t ReadMapViewScrollX() {
     MapViewExtent view;
-    if (!CurrentMapView(view)) return 0;
+    if (!TheLiveWorld().CurrentMapView(view)) return 0;
     return WithinOneTurn(view.scroll_x / 4, view.width * Chip(), double(view.width - 10) * Chip());
 }
 
 int32_t ReadMapViewScrollY() {
     MapViewExtent view;
-    if (!CurrentMapView(view)) return 0;
+    if (!TheLiveWorld().CurrentMapView(view)) return 0;
     return WithinOneTurn(view.scroll_y / 4, view.height * Chip(), (view.height - 7.5) * Chip());
 }
 
 void WriteMapViewScrollX(int32_t value) {
     MapViewExtent view;
-    if (!CurrentMapView(view)) return;
+    if (!TheLiveWorld().CurrentMapView(view)) return;
     const int32_t chip = Chip();
     const int32_t x = view.loop_horizontal
                           ? LimitScroll(value, 1 - 10 * chip, (view.width - 10) * chip, true)
                           : LimitScroll(value, 0, (view.width - 20) * chip, false);
-    SetMapViewScroll(x * 4, view.scroll_y);
+    TheLiveWorld().SetMapViewScroll(x * 4, view.scroll_y);
 }
 
 void WriteMapViewScrollY(int32_t value) {
     MapViewExtent view;
-    if (!CurrentMapView(view)) return;
+    if (!TheLiveWorld().CurrentMapView(view)) return;
     const int32_t chip = Chip();
     const int32_t y = view.loop_vertical
                           ? LimitScroll(value, -int32_t(std::trunc(7.5 * chip)) - 1,
                                         int32_t(std::trunc((view.height - 7.5) * chip + 1.0)), true)
                           : LimitScroll(value, 0, (view.height - 15) * chip + 1, false);
-    SetMapViewScroll(view.scroll_x, y * 4);
+    TheLiveWorld().SetMapViewScroll(view.scroll_x, y * 4);
 }
 
 int32_t ReadWindowMagnification() {

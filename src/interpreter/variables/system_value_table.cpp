@@ -10,10 +10,7 @@
 #include "core/random/game_random.h"
 #include "data/settings/game_settings.h"
 #include "interpreter/interpreter/interpreter_records.h"
-#include "interpreter/services/downloads.h"
-#include "interpreter/services/fonts.h"
-#include "interpreter/services/map_view.h"
-#include "interpreter/services/mouse_confinement.h"
+#include "interpreter/variables/live_world.h"
 #include "interpreter/variables/system_value_effects.h"
 #include "kit/backend/backend.h"
 #include "messages/message_language.h"
@@ -82,7 +79,7 @@ int32_t PlayClockMilliseconds(const SystemValueAccess&) {
     return ReadPlayClockMilliseconds();
 }
 int32_t PlayerMoving(const SystemValueAccess&) {
-    return PlayerIsMoving() ? 1 : 0;
+    return TheLiveWorld().PlayerIsMoving() ? 1 : 0;
 }
 template <int32_t Slot, bool Keyboard>
 int32_t KeyConfigCode(const SystemValueAccess& a) {
@@ -186,7 +183,7 @@ bool MusicCorrection(const SystemValueAccess& a, int32_t& v) {
 }
 // Fonts of another weight must be made afresh.
 bool FontWeightChange(const SystemValueAccess& a, int32_t& v) {
-    if (v != a.linked.FontWeight) ClearFontCache();
+    if (v != a.linked.FontWeight) TheLiveWorld().ClearFontCache();
     return true;
 }
 
@@ -199,7 +196,7 @@ void ApplyFrameSkip(const SystemValueAccess&, int32_t v) {
     SetFrameSkipMode(v);
 }
 void CancelDownloadOnMinusOne(const SystemValueAccess&, int32_t v) {
-    if (v == -1) CancelDownload();
+    if (v == -1) TheLiveWorld().CancelDownload();
 }
 template <int32_t Slot, bool Keyboard>
 void SetKeyConfigCode(const SystemValueAccess& a, int32_t v) {
@@ -207,17 +204,17 @@ void SetKeyConfigCode(const SystemValueAccess& a, int32_t v) {
 }
 // The scene shows the live game's layers; a snapshot's setting waits until it is loaded.
 void RebuildFog(const SystemValueAccess& a, int32_t) {
-    if (a.Live()) RebuildFogByNumber();
+    if (a.Live()) TheLiveWorld().RebuildFogByNumber();
 }
 void RebuildPanorama(const SystemValueAccess& a, int32_t) {
-    if (a.Live()) RebuildPanoramaByNumber();
+    if (a.Live()) TheLiveWorld().RebuildPanoramaByNumber();
 }
 void ApplyConfinementRequest(const SystemValueAccess&, int32_t) {
-    ConfineMouse(-1);
+    TheLiveWorld().ConfineMouse(-1);
     RequestWindowTitleUpdate();
 }
 void SetConfinement(const SystemValueAccess&, int32_t v) {
-    ConfineMouse(v);
+    TheLiveWorld().ConfineMouse(v);
     RequestWindowTitleUpdate();
 }
 void MoveMouseX(const SystemValueAccess&, int32_t v) {

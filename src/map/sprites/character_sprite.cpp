@@ -6,10 +6,10 @@
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
 #include "core/imagecache/graph_cache.h"
+#include "core/screen/screen_mask_record.h"
 #include "data/database/database.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
-#include "map/services/screen_mask_switch.h"
 #include "messages/message_dictionary.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "core/errors/error_screen.h"
 #include "core/game_state.h"
 #include "core/imagecache/graph_cache.h"
+#include "core/screen/screen_mask_record.h"
 #include "data/map/map_data.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
-#include "map/services/screen_mask_switch.h"
 #include "messages/message_dictionary.h"
 
 namespace {

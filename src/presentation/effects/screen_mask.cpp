@@ -6,7 +6,6 @@
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/owned_image.h"
-#include "map/services/screen_mask_switch.h"
 #include "messages/message_dictionary.h"
 #include "presentation/services/presentation_services.h"
 
@@ -47,10 +46,6 @@ void DropMaskImages(ScreenMask& mask) {
 }
 
 }  // namespace
-
-ScreenMask& TheScreenMask() {
-    return Game().Part<ScreenMask>();
-}
 
 void LogMaskOperation(int kind, int32_t a, int32_t b, int32_t c, const std::string& name) {
     ScreenMask& mask = TheScreenMask();
@@ -131,25 +126,4 @@ void RebuildScreenMask() {
         StampImage(mask, MaskImageOf(mask, name), op[0], op[1], op[2]);
     }
     mask.MaskLogging = 1;
-}
-
-void SetMaskEnabled(int flag) {
-    ScreenMask& mask = TheScreenMask();
-    if (mask.MaskScreenMade != 1) return;
-    if (flag == 1) {
-        if (mask.Enabled) return;
-        mask.Enabled = true;
-        OpenMaskedSpan(mask.Span, mask.Pixels, kit::Gfx().DrawTarget());
-    } else if (flag == 0 || flag == -1) {
-        if (!mask.Enabled) return;
-        mask.Enabled = false;
-        CloseMaskedSpan(mask.Span, mask.Pixels);
-    }
-}
-
-void ResumeMaskedDrawing() {
-    ScreenMask& mask = TheScreenMask();
-    if (!mask.Enabled) return;
-    // What the last frame drew through the mask was shown already; this frame starts afresh.
-    OpenMaskedSpan(mask.Span, mask.Pixels, kit::Gfx().DrawTarget());
 }

@@ -1,36 +1,12 @@
 #pragma once
 
-// The screen mask: one mask of the screen size that pictures, characters and tile layers may be
-// drawn through. The game fills it or stamps mask images onto it (the effect command); every
-// such operation since the last fill is logged, so that after the renderer was replaced (a
-// device restore, a change of screen mode) the log rebuilds the same mask. The mask belongs to
-// the run, not to a game: a return to the title clears it rather than dropping it.
-//
-// Levels: a fill of 0 lets everything through, any other value holds everything back. In a
-// mask image a white pixel lets drawing through and a black one holds it back, grey partly.
+// The operations on the screen mask (its record and switch: core/screen/screen_mask_record.h):
+// filling, stamping mask images, logging and rebuilding from the log.
 
-#include <array>
 #include <cstdint>
-#include <map>
 #include <string>
-#include <vector>
 
-#include "presentation/effects/mask_pixels.h"
-
-struct ScreenMask {
-    int32_t MaskScreenMade = 0;
-    std::map<std::string, int32_t> MaskImages;  // index into `Images`; -1 a failed load
-    std::vector<std::array<int32_t, 3>> MaskOpLog;
-    std::vector<std::string> MaskOpNames;
-    int32_t MaskLogging = 1;
-
-    std::vector<MaskImage> Images;
-    MaskPixels Pixels;
-    bool Enabled = false;  // drawing goes through the mask
-    MaskedSpan Span;
-};
-
-ScreenMask& TheScreenMask();
+#include "core/screen/screen_mask_record.h"
 
 // Kind 1 logs a drawing (a, b, c) = (x, y, mode) of `name`; kind -1 a fill with c, which first
 // empties the log. Nothing while logging is off.
@@ -44,5 +20,3 @@ void EnsureMaskScreen();
 void DrawMaskImage(int32_t x, int32_t y, int32_t mode, int32_t centre, const std::string& name);
 // The mask made again from its log.
 void RebuildScreenMask();
-// At the start of a drawn frame: an open masked span carries on over the frame's target.
-void ResumeMaskedDrawing();

@@ -5,7 +5,6 @@
 #include "core/errors/error_screen.h"
 #include "core/game_state.h"
 #include "data/settings/game_settings.h"
-#include "interpreter/services/fonts.h"
 #include "kit/text/fonts.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "core/game_state.h"
 #include "core/imagecache/image_cache.h"
 #include "core/input/input_state.h"
-#include "interpreter/services/picture_texts.h"
 #include "map/current_map/game_current_map.h"
 #include "messages/message_dictionary.h"
 #include "presentation/effects/picture_effects.h"
@@ -329,10 +328,6 @@ std::string GetPictureText(PictureList& list, int32_t number) {
     if (at >= list.Pictures.size() || list.Pictures[at].Number != number) return "<<NotFound>>";
     const Picture& p = list.Pictures[at];
     return p.IsStringPicture ? p.Text.SourceText : p.FileName;
-}
-
-std::string LivePictureText(int32_t number) {
-    return GetPictureText(LivePictures(), number);
 }
 
 std::string PointedPictureText(PictureList& list) {

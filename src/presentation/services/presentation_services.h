@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "map/services/screen_mask_switch.h"
+#include "core/screen/screen_mask_record.h"
 #include "presentation/effects/screen_effects.h"
 
 // Pictures.
@@ -52,6 +52,6 @@ void DrawHeldScreen();
 void UpdateSystemControl();
 void ConfineMouse(int mode);
 
-// Screen mask (its switch, SetMaskEnabled, is declared where the map's drawing turns it).
+// Screen mask (its record and switch, SetMaskEnabled, lie in the core, below every drawer).
 void ClearScreenMask();
 void FillScreenMask(int value);

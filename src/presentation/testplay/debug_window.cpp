@@ -7,7 +7,6 @@
 #include "core/game_state.h"
 #include "core/text/debug_font.h"
 #include "core/text/text_encoding.h"
-#include "interpreter/services/debug_window.h"
 #include "interpreter/text/message_text.h"
 #include "kit/backend/backend.h"
 #include "messages/message_dictionary.h"
@@ -104,9 +103,9 @@ DebugWindowPlace PlaceDebugWindow(int main_x, int main_y, int main_width, int mo
 
 void CreateDebugWindow() {
     GameState& game = Game();
-    DebugWindowRecord& window = DebugWindowState();
+    DebugLogWindow& log_window = DebugLogWindowState();
     // In full screen the game covers the display; a window beside it could not be seen.
-    if (window.Open || game.globals.WindowMode == 0) return;
+    if (log_window.Open || game.globals.WindowMode == 0) return;
     kit::Backend& backend = kit::CurrentBackend();
     ScreenRect& monitor = game.globals.StartupMonitorRect;
     if (monitor.right == 0 && monitor.left == 0) {
@@ -123,31 +122,23 @@ void CreateDebugWindow() {
     if (!backend.OpenToolWindow(kCaption, {place.x, place.y, layout::kWidth, layout::kHeight}))
         return;
     backend.FocusMainWindow();
-    window = DebugWindowRecord{};
+    DebugWindowState() = DebugWindowRecord{};
     game.globals.DebugLogText.clear();
-    window.Open = true;
-    window.RefreshRequested = true;
+    log_window.Open = true;
+    log_window.RefreshRequested = true;
     PresentDebugWindow();
 }
 
 void DestroyDebugWindow() {
-    DebugWindowRecord& window = DebugWindowState();
-    if (!window.Open) return;
-    window.Open = false;
+    DebugLogWindow& log_window = DebugLogWindowState();
+    if (!log_window.Open) return;
+    log_window.Open = false;
     kit::CurrentBackend().CloseToolWindow();
-}
-
-bool DebugWindowIsOpen() {
-    return DebugWindowState().Open;
-}
-
-void RequestDebugWindowRefresh() {
-    DebugWindowState().RefreshRequested = true;
 }
 
 bool DebugWindowWantsRefresh() {
     DebugWindowRecord& window = DebugWindowState();
-    if (window.Open) {
+    if (DebugWindowIsOpen()) {
         const kit::ToolWindowInput input = kit::CurrentBackend().TakeToolWindowInput();
         if (input.close_requested) {
             DestroyDebugWindow();
@@ -173,13 +164,13 @@ bool DebugWindowWantsRefresh() {
             if (save) SaveDebugLog();
         }
     }
-    return DebugWindowState().RefreshRequested;
+    return DebugLogWindowState().RefreshRequested;
 }
 
 void RefreshDebugWindow() {
+    DebugLogWindowState().RefreshRequested = false;
+    if (!DebugWindowIsOpen()) return;
     DebugWindowRecord& window = DebugWindowState();
-    window.RefreshRequested = false;
-    if (!window.Open) return;
     const std::string tail =
         CodePageToUtf8(CurrentLocaleName(), DebugLogTail(Game().globals.DebugLogText));
     window.Lines = SplitLines(tail);

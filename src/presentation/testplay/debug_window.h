@@ -19,10 +19,12 @@
 #include <string_view>
 #include <vector>
 
-// The window's state (a part of the game state). Owner: this module.
+// Whether the window is open and the log's refresh request (DebugWindowIsOpen,
+// RequestDebugWindowRefresh) are kept beside the log, where its writers reach them.
+#include "core/errors/debug_log_window.h"
+
+// What the window shows (a part of the game state). Owner: this module.
 struct DebugWindowRecord {
-    bool Open = false;
-    bool RefreshRequested = false;
     // The text shown: the end of the log, one entry per line, UTF-8.
     std::vector<std::string> Lines;
     int FirstLine = 0;  // the top line shown
@@ -34,8 +36,6 @@ DebugWindowRecord& DebugWindowState();
 // Opens the window (see above); does nothing while it is open or in full screen.
 void CreateDebugWindow();
 void DestroyDebugWindow();
-bool DebugWindowIsOpen();
-void RequestDebugWindowRefresh();
 // Handles what the user did in the window since the last frame (clicks on the button and the
 // scroll bars, the wheel, the close box), then tells whether the log changed since the last
 // refresh.

@@ -106,8 +106,8 @@ void DrawPanel(kit::Graphics& gfx) {
 
 void PresentDebugWindow() {
     using namespace layout;
+    if (!DebugWindowIsOpen()) return;
     const DebugWindowRecord& window = DebugWindowState();
-    if (!window.Open) return;
     kit::Graphics& gfx = kit::Gfx();
     const kit::ScopedDrawState keep;
     // Deleted before `keep` puts the drawing target back.

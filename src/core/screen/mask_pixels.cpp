@@ -1,4 +1,4 @@
-#include "presentation/effects/mask_pixels.h"
+#include "core/screen/mask_pixels.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,5 @@
-// The map's answers to what the system values ask of it (interpreter/services/map_view.h).
+#include "map/scene/map_view_access.h"
 
-#include "interpreter/services/map_view.h"
 #include "map/current_map/game_current_map.h"
 #include "map/layers/backdrop_layer.h"
 #include "map/player/game_player.h"
