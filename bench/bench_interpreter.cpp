@@ -1,11 +1,12 @@
 // The interpreter's speed on a common event that loops over variable operations and branches,
-// beside the same computation written in plain C++. The figure to read is "commands" (event
-// commands per second).
+// beside the same computation written in plain C++, and on a loop of commands that the dispatch
+// finds in the command table. The figure to read is "commands" (event commands per second).
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "commands/command_table.h"
 #include "core/game_state.h"
 #include "data/common/common_event.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -47,11 +48,24 @@ std::vector<EventCommand> LoopScript() {
     };
 }
 
+// for 200,000 passes: eight input enables (126, the mouse switched on: one of the lightest
+// commands the table holds), so that the lookup in the table weighs in the figure.
+std::vector<EventCommand> TableLoopScript() {
+    constexpr int32_t kEnableMouse = (1 << 28) | 1;
+    std::vector<EventCommand> script = {Command(179, {200'000}, 0)};
+    for (int i = 0; i < 8; ++i) script.push_back(Command(126, {kEnableMouse}, 1));
+    script.push_back(Command(498, {}, 0));
+    script.push_back(Command(-1, {}, 0));
+    return script;
+}
+
 // `precompiled`: the common event as the player runs it, rewritten by the precompiler.
-void RunInterpreterLoop(benchmark::State& state, bool precompiled) {
+void RunInterpreterLoop(benchmark::State& state, bool precompiled,
+                        std::vector<EventCommand> (*script)() = LoopScript) {
     Game().ResetAll();
+    UseCommandTable(WorldCommandTable());
     GameCommonEvents().Events.resize(1);
-    GameCommonEvents().Events[0].Commands = LoopScript();
+    GameCommonEvents().Events[0].Commands = script();
     ReplaceInterpreterRecords();
     if (precompiled) PrecompileCommonEvents(GameVariables());
     Game().control.RunState = 1;
@@ -78,6 +92,11 @@ void BM_InterpreterLoopPrecompiled(benchmark::State& state) {
     RunInterpreterLoop(state, true);
 }
 BENCHMARK(BM_InterpreterLoopPrecompiled)->Unit(benchmark::kMillisecond);
+
+void BM_InterpreterTableLoop(benchmark::State& state) {
+    RunInterpreterLoop(state, true, TableLoopScript);
+}
+BENCHMARK(BM_InterpreterTableLoop)->Unit(benchmark::kMillisecond);
 
 // The precompiler's pass at a load: 1,000 common events of the loop above (13 commands each).
 void BM_PrecompileCommonEvents(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "commands/database_commands.h"
 #include "commands/string_operation.h"
 #include "core/game_state.h"
@@ -145,6 +146,7 @@ void RunCellReadLoop(benchmark::State& state, bool prepared) {
     std::vector<EventCommand>& commands = GameCommonEvents().Events[0].Commands;
     if (commands[1].Code() != 250101) state.SkipWithError("not precompiled");
     if (!prepared) commands[1] = read;
+    UseCommandTable(WorldCommandTable());
     Game().control.RunState = 1;
     Game_EventInterpreter interpreter;
     interpreter.InitInterpreter(false);

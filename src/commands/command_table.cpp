@@ -1,8 +1,8 @@
-#include "interpreter/dispatch/command_table.h"
+#include "commands/command_table.h"
 
-#include <algorithm>
 #include <array>
-#include <vector>
+#include <cstddef>
+#include <cstdint>
 
 #include "commands/database_commands.h"
 #include "commands/download_command.h"
@@ -85,24 +85,23 @@ constexpr CommandHandlerEntry kEntries[] = {
     {CommandCode::kSystemCommand, HandlerKind::kMayEndTurn, RunSystemCommand},
 };
 
-// Codes -1 to 10001 map to a dense index; the table is small and built once.
-struct DenseTable {
-    static constexpr int32_t kFirst = ToInt(CommandCode::kEndOfList);
-    static constexpr int32_t kLast = ToInt(CommandCode::kSystemCommand);
-    std::vector<int16_t> index;  // -1: no handler
-    DenseTable() : index(size_t(kLast - kFirst + 1), -1) {
-        for (size_t i = 0; i < std::size(kEntries); ++i) {
-            index[size_t(ToInt(kEntries[i].code) - kFirst)] = int16_t(i);
-        }
+// Codes -1 to 10001 map to a dense index, built when the program is compiled.
+constexpr int32_t kFirstCode = ToInt(CommandCode::kEndOfList);
+constexpr int32_t kLastCode = ToInt(CommandCode::kSystemCommand);
+
+constexpr std::array<int16_t, size_t(kLastCode - kFirstCode + 1)> kIndex = [] {
+    std::array<int16_t, size_t(kLastCode - kFirstCode + 1)> index{};
+    index.fill(-1);
+    for (size_t i = 0; i < std::size(kEntries); ++i) {
+        index[size_t(ToInt(kEntries[i].code) - kFirstCode)] = int16_t(i);
     }
-};
+    return index;
+}();
+
+constexpr CommandTable kTable{kFirstCode, kIndex, kEntries};
 
 }  // namespace
 
-const CommandHandlerEntry* FindCommandHandler(int32_t code) {
-    // Built from constant data only; it holds no game state.
-    static const DenseTable table;
-    if (code < DenseTable::kFirst || code > DenseTable::kLast) return nullptr;
-    const int16_t at = table.index[size_t(code - DenseTable::kFirst)];
-    return at < 0 ? nullptr : &kEntries[at];
+const CommandTable& WorldCommandTable() {
+    return kTable;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "core/game_state.h"
 #include "core/input/input_state.h"
 #include "data/common/common_event.h"
@@ -42,6 +43,7 @@ class KeyInputOnSdl : public ::testing::Test {
         if (!test_support::UseScreenlessSdlWindow("key input", &error)) GTEST_SKIP() << error;
         Game().ResetAll();
         Game().control.RunState = 1;
+        UseCommandTable(WorldCommandTable());
         // One common event, whose self variables receive the answers.
         GameCommonEvents().Events.resize(1);
         GameVariables().InitVariableStore();

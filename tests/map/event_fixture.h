@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "core/game_state.h"
 #include "core/input/input_state.h"
 #include "current_map_fixture.h"
@@ -83,6 +84,8 @@ class EventFixture : public MapFixture {
     void SetUp() override {
         MapFixture::SetUp();
         ConnectCharacterAccess(&MapCharacterAttributes());
+        // The events' pages run every command as the player runs them.
+        UseCommandTable(WorldCommandTable());
         MainInterpreter().InitInterpreter(true);
         Game().control.RunState = 1;  // the interpreters run only in a running game
         Player() = Game_Player();

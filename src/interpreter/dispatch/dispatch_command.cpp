@@ -13,6 +13,9 @@ namespace {
 
 constexpr int32_t kCaseEntered = -100;
 
+// The handlers handed down by the program's start-up; none until then.
+constinit CommandTable handed_table;
+
 int32_t Wrap(int64_t v) {
     return int32_t(uint32_t(uint64_t(v)));
 }
@@ -154,6 +157,10 @@ void RunOptimisedCode(Game_EventInterpreter& in, const EventCommand& command, in
 
 }  // namespace
 
+void UseCommandTable(const CommandTable& table) {
+    handed_table = table;
+}
+
 bool DispatchCommand(Game_EventInterpreter& in) {
     GameState& game = Game();
     SystemControl& control = game.control;
@@ -224,7 +231,7 @@ bool DispatchCommand(Game_EventInterpreter& in) {
             default:
                 if (code >= ToInt(CommandCode::kFirstPrecompiled)) {
                     RunOptimisedCode(in, command, code);
-                } else if (const CommandHandlerEntry* entry = FindCommandHandler(code)) {
+                } else if (const CommandHandlerEntry* entry = handed_table.Find(code)) {
                     if (entry->kind == HandlerKind::kMayEndTurn) return entry->handler(in);
                     entry->handler(in);
                 }

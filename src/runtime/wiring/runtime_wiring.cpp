@@ -1,6 +1,8 @@
 #include "runtime/wiring/runtime_wiring.h"
 
+#include "commands/command_table.h"
 #include "core/errors/pending_saves.h"
+#include "interpreter/dispatch/command_table.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "interpreter/variables/live_world.h"
 #include "kit/gfx/device_events.h"
@@ -11,6 +13,9 @@
 #include "save/services/save_services.h"
 
 void WireSubsystems() {
+    // The interpreter's dispatch runs the commands that act on the world from the commands'
+    // table.
+    UseCommandTable(WorldCommandTable());
     // The variable store reaches the current map's characters.
     ConnectCharacterAccess(&MapCharacterAttributes());
     // The system values and strings act on the map's view, the fonts, the mouse, the pictures
