@@ -9,8 +9,10 @@
 #include "commands/command_table.h"
 #include "core/game_state.h"
 #include "data/common/common_event.h"
+#include "interpreter/interpreter/event_world.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/precompiler/common_event_accelerator.h"
+#include "runtime/wiring/game_event_world.h"
 
 namespace {
 
@@ -69,6 +71,8 @@ void RunInterpreterLoop(benchmark::State& state, bool precompiled,
     ReplaceInterpreterRecords();
     if (precompiled) PrecompileCommonEvents(GameVariables());
     Game().control.RunState = 1;
+    // Every command asks the game's world for a refresh of the event pages, as in the player.
+    ConnectEventWorld(&GameEventWorld());
     Game_EventInterpreter interpreter;
     interpreter.InitInterpreter(false);
     const std::vector<EventCommand>& commands = GameCommonEvents().Events[0].Commands;

@@ -14,6 +14,7 @@
 #include "interpreter/variables/variable_store.h"
 #include "map/current_map/game_current_map.h"
 #include "map/current_map/map_characters.h"
+#include "map/event/main_event_schedule.h"
 #include "map/route/route_runner.h"
 #include "messages/message_dictionary.h"
 #include "presentation/transition/held_screen.h"
@@ -85,7 +86,7 @@ bool EraseEventCommand(Game_EventInterpreter& in) {
     }
     if (in.MapEventId() >= 0) EraseMapEvent(in.MapEventId(), frames);
     in.EndCommandList();
-    if (in.IsMain != 0 && in.CallDepth == 0) in.PickNextEvent();
+    if (in.IsMain != 0 && in.CallDepth == 0) PickNextMainEvent(in);
     return false;
 }
 

@@ -13,7 +13,9 @@
 #include "app/hook_census.h"
 #include "core/errors/error_box.h"
 #include "core/errors/pending_saves.h"
+#include "interpreter/interpreter/event_world.h"
 #include "kit/gfx/device_events.h"
+#include "runtime/wiring/game_event_world.h"
 #include "runtime/wiring/runtime_wiring.h"
 
 namespace {
@@ -42,6 +44,13 @@ TEST_F(WiringTest, EveryReportIsWired) {
     EXPECT_TRUE(report.unwired.empty())
         << "reports left at their default (wire them in runtime/wiring/runtime_wiring.cpp):\n"
         << Lines(report.unwired);
+}
+
+// Without the game's world the interpreters would run as if no map were set up.
+TEST_F(WiringTest, TheInterpretersActInTheGamesWorld) {
+    ConnectEventWorld(nullptr);
+    WireSubsystems();
+    EXPECT_EQ(&TheEventWorld(), &GameEventWorld());
 }
 
 // Every table is walked, and every name is unique (a table prefix keeps the entries of two tables

@@ -14,11 +14,13 @@
 #include "core/game_state.h"
 #include "core/input/input_state.h"
 #include "current_map_fixture.h"
+#include "interpreter/interpreter/event_world.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "map/current_map/character_attributes.h"
 #include "map/event/game_event.h"
 #include "map/player/game_player.h"
+#include "runtime/wiring/game_event_world.h"
 
 namespace map_test {
 
@@ -86,6 +88,8 @@ class EventFixture : public MapFixture {
         ConnectCharacterAccess(&MapCharacterAttributes());
         // The events' pages run every command as the player runs them.
         UseCommandTable(WorldCommandTable());
+        // The interpreters act on this map, its characters and its events.
+        ConnectEventWorld(&GameEventWorld());
         MainInterpreter().InitInterpreter(true);
         Game().control.RunState = 1;  // the interpreters run only in a running game
         Player() = Game_Player();

@@ -8,7 +8,6 @@
 
 #include "core/random/game_random.h"
 #include "event_fixture.h"
-#include "interpreter/services/map_events.h"
 #include "interpreter/string_input/string_input_box.h"
 #include "interpreter/waits/window_waiters.h"
 #include "kit/gfx/graphics.h"
@@ -100,7 +99,7 @@ TEST_F(EventPages, VariableChangeSwitchesThePageOnTheNextRefresh) {
     EXPECT_EQ(e.EventStartType, kStartActionKey);
 
     GameVariables().StoreVariable(SelfVariable(4, 5), 1);
-    RequestEventRefresh();
+    CurrentMap().EventRefreshRequested = 1;
     Frame();
     EXPECT_EQ(e.ActivePage, 1);
     EXPECT_EQ(e.DisplayedPage, 1);
@@ -137,7 +136,7 @@ TEST_F(EventPages, IdleFramesRefreshThePagesOnlyWhenAsked) {
     GameRandom(kGameRandomSet, 1234);
     Frames(5);
     EXPECT_EQ(GameRandom(kGameRandomGet), 1234);
-    RequestEventRefresh();
+    CurrentMap().EventRefreshRequested = 1;
     Frame();
     EXPECT_NE(GameRandom(kGameRandomGet), 1234);
 }

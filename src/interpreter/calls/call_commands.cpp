@@ -10,9 +10,9 @@
 #include "core/game_state.h"
 #include "data/common/common_event.h"
 #include "interpreter/calls/extra_common_files.h"
+#include "interpreter/interpreter/event_world.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_records.h"
-#include "interpreter/services/map_event_pages.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/variables/variable_ids.h"
 #include "interpreter/variables/variable_store.h"
@@ -113,9 +113,8 @@ void CallMapEvent(Game_EventInterpreter& in, int32_t target) {
     const EventCommand& command = *in.CurrentCommand;
     const int32_t id = target == -1 ? in.MapEventId() : target;
     const int32_t page = in.GetOperandValue(CommandArg(command, 2));
-    const int32_t pages = id >= 0 ? MapEventPageCount(id) : -1;
     std::vector<EventCommand> commands;
-    if (pages < 0 || page >= pages || !CopyMapEventPage(id, page, commands)) {
+    if (id < 0 || !TheEventWorld().CopyMapEventPage(id, page, commands)) {
         if (TestPlay()) {
             ShowErrorScreen(
                 true, LookupMessageText("【テストプレイ専用エラー】"),
@@ -196,8 +195,7 @@ bool ReserveEventCommand(Game_EventInterpreter& in) {
         return true;
     }
     const int32_t page = in.GetOperandValue(CommandArg(command, 2));
-    const int32_t pages = target >= 0 ? MapEventPageCount(target) : -1;
-    if (pages >= 0 && page < pages) RequestMapEventStart(target);
+    if (target >= 0) TheEventWorld().RequestMapEventStart(target, page);
     return true;
 }
 

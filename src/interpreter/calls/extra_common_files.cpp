@@ -12,10 +12,10 @@
 #include "core/game_state.h"
 #include "core/text/text_encoding.h"
 #include "data/common/common_event.h"
+#include "interpreter/interpreter/event_world.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/precompiler/common_event_accelerator.h"
-#include "interpreter/services/map_interpreters.h"
 #include "interpreter/variables/variable_store.h"
 #include "kit/files/file_layer.h"
 #include "messages/message_dictionary.h"
@@ -76,7 +76,8 @@ void ForEachInterpreter(const std::function<void(Game_EventInterpreter&)>& visit
     for (CommonEventTrigger& trigger : Interpreters().CommonEventTriggers) {
         for (Game_EventInterpreter& in : trigger.Interpreter) VisitWithChildren(in, visit);
     }
-    ForEachMapInterpreter([&](Game_EventInterpreter& in) { VisitWithChildren(in, visit); });
+    TheEventWorld().ForEachMapInterpreter(
+        [&](Game_EventInterpreter& in) { VisitWithChildren(in, visit); });
 }
 
 int32_t CallExtraCommonFile(Game_EventInterpreter& in, const std::string& name) {

@@ -6,8 +6,8 @@
 #include "core/game_state.h"
 #include "data/common/common_event.h"
 #include "interpreter/debug/debug_watch.h"
+#include "interpreter/interpreter/event_world.h"
 #include "interpreter/interpreter/interpreter_records.h"
-#include "interpreter/services/map_events.h"
 #include "interpreter/string_input/string_input_box.h"
 #include "interpreter/variables/variable_ids.h"
 #include "interpreter/variables/variable_store.h"
@@ -112,7 +112,7 @@ void Game_EventInterpreter::ResetInterpreter() {
 void Game_EventInterpreter::SetupInterpreter(const std::vector<EventCommand>* commands,
                                              int32_t map_event, int32_t common_event) {
     ResetInterpreter();
-    MapId = CurrentMapNumber();
+    MapId = TheEventWorld().CurrentMapNumber();
     ThisMapEventId = map_event;
     ThisCommonEventId = common_event;
     CommandList = commands;

@@ -99,8 +99,12 @@ class Game_EventInterpreter : public InterpreterView, public InterpreterFields {
     bool IsInterpreterRunning() const { return CommandList != nullptr; }
     // One frame's run.
     void RunInterpreter();
-    // The idle main interpreter's choice of work.
-    void PickNextEvent();
+    // The idle main interpreter's work that the interpreter itself knows (the world's
+    // PickNextEvent takes them in turn with the map's events). A common event that a command
+    // requested: true when one was requested, even one the list does not hold.
+    bool StartRequestedCommonEvent();
+    // The first automatic common event whose start condition holds; true when one started.
+    bool StartAutoRunCommonEvent();
     void EndCommandList();
     // Ends a running string input as cancelled: the kept text is stored into its target.
     void AbortStringInput();

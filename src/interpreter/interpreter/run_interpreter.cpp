@@ -13,11 +13,9 @@
 #include "data/common/common_event.h"
 #include "data/database/database.h"
 #include "interpreter/dispatch/dispatch_command.h"
+#include "interpreter/interpreter/event_world.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_records.h"
-#include "interpreter/services/downloads.h"
-#include "interpreter/services/map_events.h"
-#include "interpreter/services/screen_windows.h"
 #include "interpreter/string_input/string_input_box.h"
 #include "interpreter/variables/variable_store.h"
 #include "interpreter/waits/key_input_wait.h"
@@ -84,20 +82,14 @@ void Game_EventInterpreter::RunInterpreter() {
 bool Game_EventInterpreter::HandleEndRequest() {
     InterpreterRecords& records = Interpreters();
     if (records.MainEventEndRequest != 1 || IsMain == 0) return true;
-    SystemControl& control = Game().control;
     records.MainEventEndRequest = 0;
     // A child that waits for a window is dropped with it, so the windows close too.
     const bool child_waited = DropChildren(*this);
     AbortStringInput();
     WaitingForDownload = 0;
-    if (WaitingForWindow != 0 || child_waited) {
-        CloseMessageWindow();
-        CloseChoiceWindow();
-        WaitingForWindow = 0;
-    }
-    if (control.Transition.BlocksGame()) CancelTransition();
+    TheEventWorld().BreakOffMainEvent(WaitingForWindow != 0 || child_waited, WaitingForRoutes != 0);
+    WaitingForWindow = 0;
     WaitCharacter = kNoWaitCharacter;
-    if (WaitingForRoutes != 0) ClearForcedRoutes();
     WaitingForRoutes = 0;
     WaitingForScroll = 0;
     WaitingForKey = 0;
@@ -137,25 +129,29 @@ bool Game_EventInterpreter::WaitsPending() {
     GameState& game = Game();
     SystemControl& control = game.control;
     if (KeyInputHandle != 0 && !PollStringInput(*this)) return true;
+    EventWorld& world = TheEventWorld();
     if (WaitingForDownload != 0) {
-        if (IsDownloadRunning(WaitingForDownload)) return true;
+        if (world.IsDownloadRunning(WaitingForDownload)) return true;
         WaitingForDownload = 0;
     }
     if (WaitingForWindow != 0) return true;
     if (control.Transition.BlocksGame()) return true;
     if (WaitCharacter != kNoWaitCharacter) {
-        const int32_t operand = CurrentCommand != nullptr ? CommandArg(*CurrentCommand, 1) : 0;
-        if (CurrentCommand != nullptr && CharacterHasForcedRoute(*this, operand)) {
-            return true;
+        if (CurrentCommand != nullptr) {
+            // The operand names the character: -1 this event, -2 the player, -3 to -7
+            // followers, 0 and up a map event.
+            int32_t id = GetOperandValue(CommandArg(*CurrentCommand, 1));
+            if (id == -1) id = ThisMapEventId;
+            if (world.HasForcedRoute(id)) return true;
         }
         WaitCharacter = kNoWaitCharacter;
     }
     if (WaitingForRoutes != 0) {
-        if (AnyForcedRoute()) return true;
+        if (world.AnyForcedRoute()) return true;
         WaitingForRoutes = 0;
     }
     if (WaitingForScroll != 0) {
-        if (IsMapScrolling()) return true;
+        if (world.IsMapScrolling()) return true;
         WaitingForScroll = 0;
     }
     if (WaitingForKey != 0) {
@@ -166,7 +162,7 @@ bool Game_EventInterpreter::WaitsPending() {
         WaitTicks -= game.globals.TicksPerFrame;
         return true;
     }
-    if (control.TransferPending != 0 && control.TargetMap != CurrentMapNumber()) {
+    if (control.TransferPending != 0 && control.TargetMap != world.CurrentMapNumber()) {
         return true;
     }
     return control.RunState == 0;
@@ -185,11 +181,11 @@ bool Game_EventInterpreter::RunPass() {
     if (!RunChildFirst()) return false;
     if (WaitsPending()) return false;
     if (CommandList == nullptr) {
-        if (IsMain != 0 && CallDepth == 0) PickNextEvent();
+        if (IsMain != 0 && CallDepth == 0) TheEventWorld().PickNextEvent(*this);
         if (CommandList == nullptr) return false;
     }
     PublishLocation(*this);
-    RequestEventRefresh();
+    TheEventWorld().RequestEventRefresh();
     control.RunningInterpreter = this;
     bool go_on = false;
     try {
@@ -220,27 +216,21 @@ bool Game_EventInterpreter::RunPass() {
     return true;
 }
 
-void Game_EventInterpreter::PickNextEvent() {
-    // Only on request: page conditions may read random numbers, which advance the game's
-    // random sequence.
-    if (EventRefreshRequested()) RefreshAllEventPages();
+bool Game_EventInterpreter::StartRequestedCommonEvent() {
     SystemControl& control = Game().control;
+    if (control.RequestedCommonEvent < 0) return false;
+    const int32_t id = control.RequestedCommonEvent;
+    control.RequestedCommonEvent = -1;
     const CommonEventList& list = GameCommonEvents();
-    if (control.RequestedCommonEvent >= 0) {
-        const int32_t id = control.RequestedCommonEvent;
-        control.RequestedCommonEvent = -1;
-        if (size_t(id) < list.Events.size()) {
-            OwnCommands = list.Events[size_t(id)].Commands;
-            SetupInterpreter(&OwnCommands, ThisMapEventId, id);
-        }
-        return;
+    if (size_t(id) < list.Events.size()) {
+        OwnCommands = list.Events[size_t(id)].Commands;
+        SetupInterpreter(&OwnCommands, ThisMapEventId, id);
     }
-    StartedMapEvent started;
-    if (TakeStartedMapEvent(started)) {
-        OwnCommands = std::move(started.commands);
-        SetupInterpreter(&OwnCommands, started.id, -1);
-        return;
-    }
+    return true;
+}
+
+bool Game_EventInterpreter::StartAutoRunCommonEvent() {
+    const CommonEventList& list = GameCommonEvents();
     VariableStore& store = GameVariables();
     const VariableReader reader = [&store](int32_t id) { return store.ReadVariable(id); };
     for (const int32_t id : AutoRunEvents) {
@@ -249,8 +239,9 @@ void Game_EventInterpreter::PickNextEvent() {
         if (!TestStartCondition(event, reader)) continue;
         OwnCommands = event.Commands;
         SetupInterpreter(&OwnCommands, -1, id);
-        return;
+        return true;
     }
+    return false;
 }
 
 void Game_EventInterpreter::EndCommandList() {
@@ -261,8 +252,8 @@ void Game_EventInterpreter::EndCommandList() {
     LoopIndents.clear();
     LoopCounts.clear();
     if (Game().control.ResetFlag != 0) return;
-    if (IsMain != 0 && CallDepth == 0 && ThisMapEventId != -1 && MapEventExists(ThisMapEventId)) {
-        RestoreEventDirection(ThisMapEventId);
+    if (IsMain != 0 && CallDepth == 0 && ThisMapEventId != -1 &&
+        TheEventWorld().TurnMapEventBack(ThisMapEventId)) {
         ThisMapEventId = -1;
     }
 }

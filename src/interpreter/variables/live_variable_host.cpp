@@ -6,7 +6,7 @@
 #include "core/random/game_random.h"
 #include "data/common/common_event.h"
 #include "data/database/database.h"
-#include "interpreter/services/map_events.h"
+#include "interpreter/interpreter/event_world.h"
 #include "interpreter/variables/live_world.h"
 #include "interpreter/variables/system_values.h"
 #include "messages/message_dictionary.h"
@@ -21,7 +21,7 @@ CharacterAttributeAccess*& ConnectedCharacters() {
 class LiveHost final : public VariableHost {
   public:
     int32_t NextGameRandom() override { return GameRandom(kGameRandomNext); }
-    int32_t CurrentMapId() override { return CurrentMapNumber(); }
+    int32_t CurrentMapId() override { return TheEventWorld().CurrentMapNumber(); }
     int32_t DataVersion() override { return Game().globals.DataVersion; }
     int32_t CommonEventCount() override {
         return static_cast<int32_t>(Game().Part<CommonEventList>().Events.size());

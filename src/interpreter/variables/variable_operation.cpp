@@ -11,9 +11,9 @@
 #include "core/errors/first_error_stop.h"
 #include "core/errors/processing_location.h"
 #include "core/random/game_random.h"
+#include "interpreter/interpreter/event_world.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter/interpreter_records.h"
-#include "interpreter/services/map_events.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/variables/calc_clamp.h"
 #include "interpreter/variables/variable_store.h"
@@ -364,7 +364,7 @@ bool VariableOperationCommand(Game_EventInterpreter& in) {
             target = held;
             v = in.GetOperandValue(held);
         }
-        RequestEventRefresh();
+        TheEventWorld().RequestEventRefresh();
         int32_t r = 0;
         const bool store_it = (flags & kReal) == 0 ? Combine<ClampedArithmetic>(a, c, v, y, z, r)
                                                    : Combine<RealArithmetic>(a, c, v, y, z, r);

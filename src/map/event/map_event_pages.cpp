@@ -1,14 +1,7 @@
-// The map's side of interpreter/services/map_event_pages.h.
-
-#include "interpreter/services/map_event_pages.h"
+#include "map/event/map_event_pages.h"
 
 #include "map/current_map/map_characters.h"
 #include "map/event/game_event.h"
-
-int32_t MapEventPageCount(int32_t id) {
-    const Game_Event* e = FindMapEvent(id);
-    return e == nullptr ? -1 : int32_t(e->Definition.Pages.size());
-}
 
 bool CopyMapEventPage(int32_t id, int32_t page, std::vector<EventCommand>& commands) {
     const Game_Event* e = FindMapEvent(id);
@@ -23,6 +16,8 @@ bool CopyMapEventPage(int32_t id, int32_t page, std::vector<EventCommand>& comma
     return true;
 }
 
-void RequestMapEventStart(int32_t id) {
-    if (Game_Event* e = FindMapEvent(id)) e->RequestEventStart();
+void RequestMapEventStart(int32_t id, int32_t page) {
+    Game_Event* e = FindMapEvent(id);
+    if (e == nullptr || (page >= 0 && size_t(page) >= e->Definition.Pages.size())) return;
+    e->RequestEventStart();
 }

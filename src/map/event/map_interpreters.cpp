@@ -1,6 +1,4 @@
-// The map's side of interpreter/services/map_interpreters.h.
-
-#include "interpreter/services/map_interpreters.h"
+#include "map/event/map_interpreters.h"
 
 #include "map/current_map/game_current_map.h"
 #include "map/event/game_event.h"

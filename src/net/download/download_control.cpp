@@ -9,7 +9,6 @@
 #include "core/game_state.h"
 #include "core/text/text_encoding.h"
 #include "interpreter/interpreter/interpreter_records.h"
-#include "interpreter/services/downloads.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/variables/variable_store.h"
 #include "kit/files/host_files.h"

@@ -9,7 +9,6 @@
 
 #include "core/game_state.h"
 #include "data/database/database.h"
-#include "interpreter/services/screen_windows.h"
 #include "kit/backend/backend.h"
 #include "kit/files/file_layer.h"
 #include "kit/gfx/graphics.h"

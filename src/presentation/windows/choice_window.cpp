@@ -9,7 +9,6 @@
 #include "core/game_state.h"
 #include "core/imagecache/graph_cache.h"
 #include "data/database/database.h"
-#include "interpreter/services/screen_windows.h"
 #include "interpreter/waits/window_waiters.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/owned_image.h"

@@ -3,12 +3,14 @@
 #include "commands/command_table.h"
 #include "core/errors/pending_saves.h"
 #include "interpreter/dispatch/command_table.h"
+#include "interpreter/interpreter/event_world.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "interpreter/variables/live_world.h"
 #include "kit/gfx/device_events.h"
 #include "map/current_map/character_attributes.h"
 #include "presentation/services/device_reload.h"
 #include "runtime/errors/error_box_on_top.h"
+#include "runtime/wiring/game_event_world.h"
 #include "runtime/wiring/game_world.h"
 #include "save/services/save_services.h"
 
@@ -21,6 +23,8 @@ void WireSubsystems() {
     // The system values and strings act on the map's view, the fonts, the mouse, the pictures
     // and the download.
     ConnectLiveWorld(&GameWorld());
+    // The interpreters act in the running game: its map, screen and downloads.
+    ConnectEventWorld(&GameEventWorld());
     // The images are made again after a device reset or a change of screen mode.
     kit::DeviceEvents().ReloadImages = ReloadImagesAfterDeviceChange;
     // A game that ends on running out of memory writes its pending saves first.
