@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "core/game_state.h"
+#include "core/text/control_token.h"
 #include "data/database/database.h"
 #include "data/settings/game_settings.h"
-#include "interpreter/text/control_token.h"
 #include "kit/gfx/graphics.h"
 #include "kit/text/fonts.h"
 #include "presentation/fonts/font_cache.h"

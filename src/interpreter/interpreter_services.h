@@ -4,7 +4,7 @@
 // the variable store and its address space, and the message-text codes with their
 // ControlToken form.
 
-#include "interpreter/text/control_token.h"
+#include "core/text/control_token.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "interpreter/variables/system_values.h"

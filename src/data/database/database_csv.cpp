@@ -10,6 +10,7 @@
 #include "core/errors/error_screen.h"
 #include "core/errors/first_error_stop.h"
 #include "core/errors/processing_location.h"
+#include "core/text/control_token.h"
 #include "core/text/text_encoding.h"
 #include "kit/files/host_files.h"
 #include "messages/message_dictionary.h"
@@ -17,23 +18,13 @@
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr char kDisplayCodeLead = 0x01;
-
-// Length of the display code starting at `at` (0x01, length byte L, then L - 1 more bytes:
-// L + 1 bytes in all), cut at the end of the text. The length byte is read unsigned.
-size_t DisplayCodeLength(std::string_view text, size_t at) {
-    if (at + 1 >= text.size()) return text.size() - at;
-    const size_t length = static_cast<size_t>(static_cast<unsigned char>(text[at + 1])) + 1;
-    return std::min(length, text.size() - at);
-}
-
 // A text between double quotes. A quote inside the text is doubled, which the parser reads back
 // as one quote; display codes are copied whole, so their bytes are never doubled.
 void AppendQuoted(std::string& out, std::string_view text) {
     out += '"';
     for (size_t i = 0; i < text.size();) {
-        if (text[i] == kDisplayCodeLead) {
-            const size_t length = DisplayCodeLength(text, i);
+        if (text[i] == control_token::kLead) {
+            const size_t length = control_token::TokenSpan(text, i);
             out.append(text.substr(i, length));
             i += length;
             continue;
@@ -116,8 +107,8 @@ struct CsvParser {
         for (size_t i = 0; i < text.size();) {
             const char c = text[i];
             if (c == '\0') break;
-            if (c == kDisplayCodeLead) {
-                const size_t length = DisplayCodeLength(text, i);
+            if (c == control_token::kLead) {
+                const size_t length = control_token::TokenSpan(text, i);
                 if (store && state != CsvState::AfterQuote) {
                     field.append(text.substr(i, length));
                     if (state == CsvState::Start) state = CsvState::Unquoted;

@@ -4,6 +4,7 @@
 
 #include "core/game_state.h"
 #include "core/input/input_state.h"
+#include "core/text/control_token.h"
 #include "core/text/text_encoding.h"
 #include "data/database/database.h"
 #include "data/settings/game_settings.h"
@@ -19,8 +20,6 @@ constexpr int32_t kTextColourData = 10;
 constexpr int32_t kBackgroundColourData = 11;
 constexpr int32_t kUnderlineColourData = 12;
 constexpr int kEdgeSize = 1;
-
-constexpr std::string_view kLiteralBackslash = "\x01\x02\x01";
 
 struct StringInputRecord {
     kit::TextEntrySet Entries;
@@ -73,12 +72,13 @@ void TakeTyping() {
 
 // The typed text as a variable keeps it: no control byte, and every "\" a literal backslash.
 std::string AsStoredText(const std::string& typed) {
+    const std::string literal_backslash = control_token::SimpleToken(control_token::kBackslash);
     std::string text;
     text.reserve(typed.size());
     for (const char c : typed) {
-        if (c == '\x01') continue;
+        if (c == control_token::kLead) continue;
         if (c == '\\') {
-            text += kLiteralBackslash;
+            text += literal_backslash;
         } else {
             text += c;
         }

@@ -59,67 +59,42 @@ size_t FindPair(const std::string& text, char second, size_t from) {
     }
 }
 
-// Two-byte tokens of older data, by old code, with their current heads.
-std::string_view NewHead(uint8_t old_code) {
+// The code that a two-byte token of older data (01, old code) has now, or -1 for a byte pair that
+// is no such token. Their parameter bytes are those of the current code.
+int CurrentCode(uint8_t old_code) {
     switch (old_code) {
-        case 1:
-            return {"\x01\x02\x01", 3};
-        case 2:
-            return {"\x01\x06\x02", 3};
-        case 17:
-            return {"\x01\x04\x11", 3};
-        case 3:
-            return {"\x01\x05\x03", 3};
-        case 4:
-            return {"\x01\x05\x04", 3};
-        case 5:
-            return {"\x01\x02\x05", 3};
-        case 6:
-            return {"\x01\x02\x06", 3};
-        case 7:
-            return {"\x01\x03\x07", 3};
-        case 9:
-            return {"\x01\x02\x09", 3};
-        case 32:
-            return {"\x01\x02\x20", 3};
-        case 11:
-            return {"\x01\x02\x0B", 3};
-        case 12:
-            return {"\x01\x06\x0C", 3};
-        case 14:
-            return {"\x01\x02\x0E", 3};
-        case 15:
-            return {"\x01\x02\x0F", 3};
-        case 16:
-            return {"\x01\x02\x10", 3};
-        case 18:
-            return {"\x01\x04\x12", 3};
-        case 19:
-            return {"\x01\x02\x13", 3};
-        case 20:
-            return {"\x01\x02\x14", 3};
-        case 21:
-            return {"\x01\x02\x15", 3};
-        case 22:
-            return {"\x01\x05\x16", 3};
-        case 23:
-            return {"\x01\x02\x17", 3};
-        case 24:
-            return {"\x01\x05\x18", 3};
-        case 25:
-            return {"\x01\x05\x19", 3};
-        case 26:
-            return {"\x01\x02\x1A", 3};
-        case 27:
-            return {"\x01\x02\x1B", 3};
-        case 29:
-            return {"\x01\x05\x1D", 3};
-        case 30:
-            return {"\x01\x05\x1E", 3};
+        case kBackslash:
+        case kColor:
+        case kFontSize:
+        case kMaxWidth:
+        case kEdgeOn:
+        case kEdgeOff:
+        case kLetterSpacing:
+        case kRuby:
+        case kInstantEnd:
+        case kSpeed:
+        case kQuarterWait:
+        case kKeyWait:
+        case kAutoClose:
+        case kFontSlot:
+        case kLineSpacing:
+        case kAlignLeft:
+        case kAlignCenter:
+        case kAlignRight:
+        case kIcon:
+        case kImage:
+        case kMoveX:
+        case kMoveY:
+        case kAntiAliasOn:
+        case kAntiAliasOff:
+        case kAbsoluteX:
+        case kAbsoluteY:
+        case kInstantStart:
+            return old_code;
         case 31:
-            return {"\x01\x02\x01", 3};  // the old literal backslash
+            return kBackslash;  // the old literal backslash
         default:
-            return {};
+            return -1;
     }
 }
 
@@ -132,13 +107,12 @@ std::string ConvertOldControlTokens(std::string text) {
     size_t pos = 0;
     while (pos < text.size()) {
         if (text[pos] == kLead && pos + 1 < text.size()) {
-            const std::string_view head = NewHead(static_cast<uint8_t>(text[pos + 1]));
-            if (!head.empty()) {
-                // The parameter bytes follow the old code unchanged: copy what the new length
-                // says, as far as the text goes.
-                const size_t parameters = static_cast<uint8_t>(head[1]) - size_t{2};
-                const size_t available = std::min(parameters, text.size() - (pos + 2));
-                out.append(head);
+            const int code = CurrentCode(static_cast<uint8_t>(text[pos + 1]));
+            if (code >= 0) {
+                // The parameter bytes follow the old code unchanged: copy as many as the current
+                // code has, as far as the text goes.
+                const size_t available = std::min(ParameterBytes(code), text.size() - (pos + 2));
+                out.append(TokenHead(static_cast<uint8_t>(code)));
                 out.append(text, pos + 2, available);
                 pos += 2 + available;
                 continue;

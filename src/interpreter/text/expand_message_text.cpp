@@ -137,17 +137,18 @@ std::string MissingBracketMessage(int number) {
     return "エラー：" + std::string(name) + "の「]」が見つかりません";
 }
 
-std::string ThreeByteToken(uint8_t code, int32_t v, bool closing) {
-    std::string token{kLead, static_cast<char>(closing ? 6 : 5), static_cast<char>(code)};
+// A token of `code` with its number; the code's form says whether a lead byte closes it.
+std::string ThreeByteToken(uint8_t code, int32_t v) {
+    std::string token = TokenHead(code);
     AppendThreeByte(token, v);
-    if (closing) token += kLead;
+    if (ParameterBytes(code) == kThreeByteNumber + kClosingLead) token += kLead;
     return token;
 }
 
-std::string TwoByteToken(uint8_t code, int32_t v, bool closing) {
-    std::string token{kLead, static_cast<char>(closing ? 5 : 4), static_cast<char>(code)};
+std::string TwoByteToken(uint8_t code, int32_t v) {
+    std::string token = TokenHead(code);
     AppendTwoByte(token, v);
-    if (closing) token += kLead;
+    if (ParameterBytes(code) == kTwoByteNumber + kClosingLead) token += kLead;
     return token;
 }
 
@@ -239,57 +240,56 @@ std::string Expansion::DisplayToken(int number, int32_t n) {
                        FormatMessageText(Message("指定色 > %d"), {std::to_string(n)}),
                        host_.ProcessingLocation());
             }
-            return ThreeByteToken(kColor, Clamp(v, 0, 9999), true);
+            return ThreeByteToken(kColor, Clamp(v, 0, 9999));
         }
         case 103:
-            return TwoByteToken(kFontSize, Clamp(v, 2, 999), true);
+            return TwoByteToken(kFontSize, Clamp(v, 2, 999));
         case 104:
-            return TwoByteToken(kMaxWidth, Clamp(v, 1, std::max(1, host_.ScreenWidth())), true);
+            return TwoByteToken(kMaxWidth, Clamp(v, 1, std::max(1, host_.ScreenWidth())));
         case 107: {
             if ((n < -100 || n > 100) && host_.TestPlay()) {
                 Report(Message("エラー：\\-の数値が-100～100の範囲を超えています"),
                        std::to_string(n), host_.ProcessingLocation());
             }
-            return std::string{kLead, '\x03', static_cast<char>(kLetterSpacing),
-                               static_cast<char>(Clamp(v, -100, 100) + kLetterSpacingOffset)};
+            return TokenHead(kLetterSpacing) +
+                   static_cast<char>(Clamp(v, -100, 100) + kLetterSpacingOffset);
         }
         case 114:
-            return ThreeByteToken(kSpeed, n <= 0 ? 65535 : Clamp(v, 1, 60000), true);
+            return ThreeByteToken(kSpeed, n <= 0 ? 65535 : Clamp(v, 1, 60000));
         case 102: {
             if (n < 0 || n > 3) {
                 Report(Message("エラー：\\fontの[ ]内の値が0～3の範囲を超えています"), "", "");
             }
-            return std::string{kLead, '\x04', static_cast<char>(kFontSlot),
-                               static_cast<char>(static_cast<uint8_t>(n + kDigitOffset)), kLead};
+            return TokenHead(kFontSlot) +
+                   static_cast<char>(static_cast<uint8_t>(n + kDigitOffset)) + kLead;
         }
         case 122:
             return TwoByteToken(kLineSpacing,
-                                Clamp(v + kLineSpacingOffset, 0, 2 * kLineSpacingOffset), false);
+                                Clamp(v + kLineSpacingOffset, 0, 2 * kLineSpacingOffset));
         case 126:
-            return ThreeByteToken(kIcon, Clamp(v, 0, 9999), false);
+            return ThreeByteToken(kIcon, Clamp(v, 0, 9999));
         case 137:
-            return ThreeByteToken(kIconSmall, Clamp(v, 0, 9999), false);
+            return ThreeByteToken(kIconSmall, Clamp(v, 0, 9999));
         case 145:
-            return ThreeByteToken(kIconSize, Clamp(v, 0, 999), false);
+            return ThreeByteToken(kIconSize, Clamp(v, 0, 999));
         case 141:
-            return ThreeByteToken(kEdgeColor, Clamp(v, -1, 9999) + 1, false);
+            return ThreeByteToken(kEdgeColor, Clamp(v, -1, 9999) + 1);
         case 144:
-            return ThreeByteToken(kShadowColor, Clamp(v, -1, 9999) + 1, false);
+            return ThreeByteToken(kShadowColor, Clamp(v, -1, 9999) + 1);
         case 130:
-            return TwoByteToken(kMoveX, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset), true);
+            return TwoByteToken(kMoveX, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset));
         case 131:
-            return TwoByteToken(kMoveY, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset), true);
+            return TwoByteToken(kMoveY, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset));
         case 135:
-            return TwoByteToken(kAbsoluteX, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset), true);
+            return TwoByteToken(kAbsoluteX, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset));
         case 136:
-            return TwoByteToken(kAbsoluteY, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset), true);
+            return TwoByteToken(kAbsoluteY, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset));
         case 146:
-            return TwoByteToken(kBaseX, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset), true);
+            return TwoByteToken(kBaseX, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset));
         case 147:
-            return TwoByteToken(kFontSizeStep, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset),
-                                true);
+            return TwoByteToken(kFontSizeStep, Clamp(v + kSignedOffset, 0, 2 * kSignedOffset));
         case 143:
-            return TwoByteToken(kEdgeWidth, Clamp(v, 1, 5), true);
+            return TwoByteToken(kEdgeWidth, Clamp(v, 1, 5));
         default:
             return {};
     }

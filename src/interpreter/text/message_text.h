@@ -3,7 +3,7 @@
 // Texts that authors write may hold value codes ("\v[12]", "\s[3]", "\udb[1:2:3]") that stand
 // for the current value of a variable or database cell, and display codes ("\c[2]", "\f[24]")
 // that tell the text renderer how to draw. Expansion replaces the value codes and encodes the
-// display codes as ControlTokens (interpreter/text/control_token.h); decoding turns tokens back
+// display codes as ControlTokens (core/text/control_token.h); decoding turns tokens back
 // into printable escapes where an encoded text becomes a file name or is shown raw.
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter/text/control_token.h"
+#include "core/text/control_token.h"
 
 struct VariableStore;
 

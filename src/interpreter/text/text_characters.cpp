@@ -1,6 +1,6 @@
 #include "interpreter/text/text_characters.h"
 
-#include "interpreter/text/control_token.h"
+#include "core/text/control_token.h"
 
 size_t Utf8SequenceLength(unsigned char lead) {
     if (lead < 0x80) return 1;

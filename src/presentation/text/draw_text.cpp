@@ -9,9 +9,9 @@
 
 #include "core/errors/error_screen.h"
 #include "core/game_state.h"
+#include "core/text/control_token.h"
 #include "data/database/database.h"
 #include "data/settings/game_settings.h"
-#include "interpreter/text/control_token.h"
 #include "kit/gfx/graphics.h"
 #include "kit/text/fonts.h"
 #include "messages/message_dictionary.h"
@@ -88,41 +88,14 @@ std::string FormatCacheError(const std::string& piece, int32_t size) {
 }
 
 // Parameter bytes that each handled code reads after its code byte, and how many of them the
-// reveal does not count.
+// reveal does not count: an icon's count, as it shows like a character.
 struct CodeBytes {
     int read;
     int uncounted;
 };
 CodeBytes BytesOfCode(int code) {
-    switch (code) {
-        case kColor:
-        case kSpeed:
-            return {4, 4};
-        case kFontSize:
-        case kMaxWidth:
-        case kMoveX:
-        case kMoveY:
-        case 28:  // never written; read as kAbsoluteX
-        case kAbsoluteX:
-        case kAbsoluteY:
-        case kEdgeColor:
-        case kEdgeWidth:
-        case kShadowColor:
-        case kIconSize:
-        case kBaseX:
-        case kFontSizeStep:
-            return {3, 3};
-        case kIcon:
-        case kIconSmall:
-            return {3, 0};
-        case kLetterSpacing:
-            return {1, 1};
-        case kFontSlot:
-        case kLineSpacing:
-            return {2, 2};
-        default:
-            return {0, 0};
-    }
+    const int read = static_cast<int>(ParameterBytes(code));
+    return {read, code == kIcon || code == kIconSmall ? 0 : read};
 }
 
 class TextWalk {

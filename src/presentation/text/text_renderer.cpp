@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/game_state.h"
+#include "core/text/control_token.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void TextRenderer::BeginTextReveal() {
     AutoClose = false;
     FailedImages.clear();
     // The first frame must not reveal past the first speed code, which then takes effect.
-    const size_t speed = WorkingText.find(std::string("\x01\x06\x0C", 3));
+    const size_t speed = WorkingText.find(control_token::TokenHead(control_token::kSpeed));
     if (speed != std::string::npos) {
         const double ticks = std::max(1, Game().globals.TicksPerFrame);
         RevealSpeed = std::max(1.0, std::min(RevealSpeed, double(speed + 1) * 30.0 / ticks));

@@ -1,7 +1,7 @@
 #pragma once
 
 // The text renderer: one piece of encoded message text (plain UTF-8 with the ControlTokens of
-// interpreter/text/control_token.h) with everything needed to lay it out, reveal it character
+// core/text/control_token.h) with everything needed to lay it out, reveal it character
 // by character and draw it. The message window, the speaker-name box, the choice window and
 // every string picture own one.
 //

@@ -1,4 +1,4 @@
-#include "interpreter/text/control_token.h"
+#include "core/text/control_token.h"
 
 namespace control_token {
 
@@ -13,8 +13,20 @@ void AppendThreeByte(std::string& out, int32_t v) {
     out += static_cast<char>(static_cast<uint8_t>(v % kDigitBase + kDigitOffset));
 }
 
+namespace {
+
+// L counts itself and the code byte besides the parameters.
+constexpr size_t kLengthOfHead = 2;
+
+}  // namespace
+
+std::string TokenHead(uint8_t code) {
+    const size_t length = kLengthOfHead + ParameterBytes(code);
+    return std::string{kLead, static_cast<char>(length), static_cast<char>(code)};
+}
+
 std::string SimpleToken(uint8_t code) {
-    return std::string{kLead, '\x02', static_cast<char>(code)};
+    return std::string{kLead, static_cast<char>(kLengthOfHead), static_cast<char>(code)};
 }
 
 }  // namespace control_token

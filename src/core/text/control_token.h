@@ -77,6 +77,53 @@ inline bool IsInterpretedCode(int code) {
     return code >= kBackslash && code <= kShadowOff && code != 8 && code != 10 && code != 13;
 }
 
+// The parameters after a token's code: a number packed in one, two or three bytes, and for some
+// codes a lead byte that closes the token.
+inline constexpr size_t kOneByteNumber = 1;
+inline constexpr size_t kTwoByteNumber = 2;
+inline constexpr size_t kThreeByteNumber = 3;
+inline constexpr size_t kClosingLead = 1;
+
+// The parameter bytes after the code of a token of `code` (its closing lead byte among them); 0
+// for a token without parameters. Tokens are written with this many and the text renderer reads
+// this many, whatever a damaged token's L says.
+constexpr size_t ParameterBytes(int code) {
+    switch (code) {
+        case kColor:
+        case kSpeed:
+            return kThreeByteNumber + kClosingLead;
+        case kFontSize:
+        case kMaxWidth:
+        case kMoveX:
+        case kMoveY:
+        case 28:  // never written; read like kAbsoluteX
+        case kAbsoluteX:
+        case kAbsoluteY:
+        case kEdgeWidth:
+        case kBaseX:
+        case kFontSizeStep:
+            return kTwoByteNumber + kClosingLead;
+        case kIcon:
+        case kIconSmall:
+        case kIconSize:
+        case kEdgeColor:
+        case kShadowColor:
+            return kThreeByteNumber;
+        case kFontSlot:
+            return kOneByteNumber + kClosingLead;
+        case kLineSpacing:
+            return kTwoByteNumber;
+        case kLetterSpacing:
+            return kOneByteNumber;
+        default:
+            return 0;
+    }
+}
+
+// The lead byte, L (the code byte, L itself and the parameter bytes) and the code: the start of
+// every token of `code`.
+std::string TokenHead(uint8_t code);
+
 // Packing of numbers: 6-bit digits, most significant first, each stored + kDigitOffset.
 inline constexpr int32_t kDigitOffset = 14;
 inline constexpr int32_t kDigitBase = 64;
