@@ -14,8 +14,10 @@
 #include "core/errors/error_box.h"
 #include "core/errors/pending_saves.h"
 #include "interpreter/interpreter/event_world.h"
+#include "interpreter/variables/live_world.h"
 #include "kit/gfx/device_events.h"
 #include "runtime/wiring/game_event_world.h"
+#include "runtime/wiring/game_live_world.h"
 #include "runtime/wiring/runtime_wiring.h"
 
 namespace {
@@ -51,6 +53,13 @@ TEST_F(WiringTest, TheInterpretersActInTheGamesWorld) {
     ConnectEventWorld(nullptr);
     WireSubsystems();
     EXPECT_EQ(&TheEventWorld(), &GameEventWorld());
+}
+
+// Without it the system values and strings would read and move no map view, font or picture.
+TEST_F(WiringTest, TheSystemValuesActInTheGamesWorld) {
+    ConnectLiveWorld(nullptr);
+    WireSubsystems();
+    EXPECT_EQ(&TheLiveWorld(), &GameLiveWorld());
 }
 
 // Every table is walked, and every name is unique (a table prefix keeps the entries of two tables

@@ -13,7 +13,7 @@
 #include "interpreter/variables/variable_store.h"
 #include "kit/backend/headless_backend.h"
 #include "presentation/fonts/font_cache.h"
-#include "runtime/wiring/game_world.h"
+#include "runtime/wiring/game_live_world.h"
 #include "text_fixture.h"
 
 namespace {
@@ -24,7 +24,7 @@ class WindowSettings : public text_test::TextFixture {
         TextFixture::SetUp();
         backend_ = &kit::UseHeadlessBackend();
         // The values act on the player's own font cache and mouse confinement.
-        ConnectLiveWorld(&GameWorld());
+        ConnectLiveWorld(&GameLiveWorld());
     }
     void TearDown() override {
         ConnectLiveWorld(nullptr);

@@ -11,7 +11,7 @@
 #include "presentation/services/device_reload.h"
 #include "runtime/errors/error_box_on_top.h"
 #include "runtime/wiring/game_event_world.h"
-#include "runtime/wiring/game_world.h"
+#include "runtime/wiring/game_live_world.h"
 #include "save/services/save_services.h"
 
 void WireSubsystems() {
@@ -22,7 +22,7 @@ void WireSubsystems() {
     ConnectCharacterAccess(&MapCharacterAttributes());
     // The system values and strings act on the map's view, the fonts, the mouse, the pictures
     // and the download.
-    ConnectLiveWorld(&GameWorld());
+    ConnectLiveWorld(&GameLiveWorld());
     // The interpreters act in the running game: its map, screen and downloads.
     ConnectEventWorld(&GameEventWorld());
     // The images are made again after a device reset or a change of screen mode.

@@ -6,4 +6,4 @@
 
 #include "interpreter/variables/live_world.h"
 
-LiveWorld& GameWorld();
+LiveWorld& GameLiveWorld();

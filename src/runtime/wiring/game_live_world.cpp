@@ -1,4 +1,4 @@
-#include "runtime/wiring/game_world.h"
+#include "runtime/wiring/game_live_world.h"
 
 #include "map/scene/map_view_access.h"
 #include "net/services/download_services.h"
@@ -28,7 +28,7 @@ class World final : public LiveWorld {
 
 }  // namespace
 
-LiveWorld& GameWorld() {
+LiveWorld& GameLiveWorld() {
     static World world;
     return world;
 }
