@@ -180,6 +180,24 @@ TEST(StartUp, StartMarkIsSetWhileTheKitStarts) {
     EXPECT_NE(game.ReadFile("Game.ini").find("Start=0"), std::string::npos);
 }
 
+// Without a loading image every step of the loading screen (its fades and its gauge) draws the
+// same black screen: the window is handed it once, and each later step shows that frame again
+// instead of presenting the whole screen anew.
+TEST(StartUp, ALoadingScreenWithoutImagesIsHandedToTheWindowOnce) {
+    test_support::FrameDriver game(json::object());
+    uint64_t new_frames_before_the_game = 0;
+    uint64_t shown_again_before_the_game = 0;
+    game.Backend().OnPresent([&](uint64_t count) {
+        if (game.FramesRun() != 0) return;
+        new_frames_before_the_game = count - game.Backend().RepeatCount();
+        shown_again_before_the_game = game.Backend().RepeatCount();
+    });
+    EXPECT_EQ(game.Run(1), 0);
+    game.Backend().OnPresent(nullptr);
+    EXPECT_EQ(new_frames_before_the_game, 1u);
+    EXPECT_GT(shown_again_before_the_game, 20u) << "every step still flips";
+}
+
 // A return to the title reads the databases and the common events again.
 TEST(StartUp, ReturnToTitleRunsTheReinitialisationAgain) {
     test_support::FrameDriver game(GameWith(1234, 1));

@@ -19,4 +19,8 @@ struct LoadingScreenState {
     int32_t RandomValue = 0;
     // Set once a title template with the gauge tag was used; never cleared.
     int32_t TitleGaugeMode = 0;
+    // The renderer and the back buffer's change count after the last step that drew the plain
+    // black screen (no image): a later such step over an unchanged back buffer draws nothing.
+    uint64_t BlankRenderer = 0;
+    uint64_t BlankBackBufferChanges = 0;
 };

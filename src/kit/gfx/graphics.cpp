@@ -209,6 +209,10 @@ void Graphics::Flip() {
     EndFrame();
 }
 
+uint64_t Graphics::BackBufferChanges() const {
+    return table_->Find(back_buffer_)->store()->version;
+}
+
 void Graphics::EndFrame() {
     FinishRecordedFrame();
     kept_rows_->EndFrame();

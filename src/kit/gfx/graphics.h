@@ -109,6 +109,9 @@ class Graphics {
     // frame that repeated the one before, the rows kept for repeated draws stay as the last
     // drawn frame left them.
     void Flip();
+    // Counts the changes of the back buffer's pixels: two equal readings (of the same renderer)
+    // mean that nothing was drawn on it between them.
+    uint64_t BackBufferChanges() const;
     // Ends a frame: the rows kept for draws this frame did not repeat (the sampled rows of
     // turned draws, the opacity-scaled pixels of plain alpha draws) are dropped. Flip calls it;
     // code that draws frames without showing them calls it itself.

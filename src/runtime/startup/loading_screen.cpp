@@ -80,9 +80,19 @@ void FreeImages(LoadingScreenState& screen) {
     screen.GaugeHeight = 0;
 }
 
-void DrawStep(const LoadingScreenState& screen, int value) {
+void DrawStep(LoadingScreenState& screen, int value) {
     const GameState& game = Game();
     kit::Graphics& gfx = kit::Gfx();
+    // Without an image a step draws black on black, whatever its fade or gauge value: once the
+    // back buffer shows that and nothing has drawn on it since, a step only flips, which hands
+    // the window nothing new (a full-screen present per gauge step otherwise).
+    const bool blank =
+        !screen.Background.has_image() && !(value >= 0 && value <= 100 && screen.Gauge.has_image());
+    if (blank && screen.BlankRenderer == gfx.Serial() &&
+        screen.BlankBackBufferChanges == gfx.BackBufferChanges()) {
+        gfx.Flip();
+        return;
+    }
     const int s = game.globals.WindowScale > 0 ? game.globals.WindowScale : 1;
     gfx.ClearTarget();
     {
@@ -111,6 +121,8 @@ void DrawStep(const LoadingScreenState& screen, int value) {
         }
     }
     gfx.Flip();
+    screen.BlankRenderer = blank ? gfx.Serial() : 0;
+    screen.BlankBackBufferChanges = gfx.BackBufferChanges();
 }
 
 std::string ReplaceTitleTags(std::string text, bool soft_tag) {
