@@ -227,7 +227,7 @@ bool StringOperation::StartStringInput() {
     }
     const bool cancellable = (flags_ & kInputCancellable) != 0;
     in_.KeyInputHandle =
-        OpenStringInput(length, cancellable, initial, FontCacheState().KeyInputFontFace);
+        OpenStringInput(length, cancellable, initial, SettledFontCache().KeyInputFontFace);
     if (in_.KeyInputHandle == 0) {
         // No entry could be made: nothing is typed and no later input waits for this one.
         control.StringInputOpen = 0;

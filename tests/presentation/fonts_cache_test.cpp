@@ -23,12 +23,37 @@ TEST_F(FontCacheTest, TheDefaultFaceFollowsTheCodePageSetting) {
         {102, "Malgun Gothic"},  // 102 behaves as 2
         {5, "Tahoma"},          {6, "Segoe UI"},      {7, "Segoe UI"},
     };
+    // Slot 1 has a face of the game's settings; the other slots take the default face.
+    GameSettings().Texts[kFontFaceSlot0].clear();
+    GameSettings().Texts[kFontFaceSlot0 + 1] = "MS Mincho";
     for (const Case& c : cases) {
         GameSettings().Bytes[kCodePageSetting] = static_cast<int8_t>(c.code_page);
         ChooseDefaultFonts();
-        EXPECT_EQ(FontCacheState().DefaultFace, c.face) << c.code_page;
-        EXPECT_EQ(FontCacheState().KeyInputFontFace, c.face);
+        const FontCache& cache = SettledFontCache();
+        EXPECT_EQ(cache.DefaultFace, c.face) << c.code_page;
+        EXPECT_EQ(cache.KeyInputFontFace, c.face);
+        EXPECT_EQ(cache.SlotFaces[0], c.face);
+        EXPECT_EQ(cache.SlotFaces[1], "MS Mincho");
+        EXPECT_EQ(cache.SlotFaces[3], c.face);
     }
+}
+
+// The default face is chosen at its first reader. A face the game sets before that keeps its
+// slot; one refused there falls back to the default face of the latest choice, not of one before.
+TEST_F(FontCacheTest, FacesSetBeforeTheDefaultIsReadFollowTheLatestChoice) {
+    GameSettings().Texts[kFontFaceSlot0].clear();
+    GameSettings().Bytes[kCodePageSetting] = 5;
+    ChooseDefaultFonts();
+    EXPECT_EQ(SettledFontCache().DefaultFace, "Tahoma");
+    GameSettings().Bytes[kCodePageSetting] = 1;
+    ChooseDefaultFonts();
+    EXPECT_TRUE(SetFontFace(0, "Arial"));
+    EXPECT_TRUE(SetFontFace(4, "No Such Face"));
+    const FontCache& cache = SettledFontCache();
+    EXPECT_EQ(cache.SlotFaces[0], "Arial");
+    EXPECT_EQ(cache.SlotFaces[2], "Yu Gothic UI");
+    EXPECT_EQ(cache.KeyInputFontFace, "Yu Gothic UI");
+    EXPECT_EQ(cache.DefaultFace, "Yu Gothic UI");
 }
 
 TEST_F(FontCacheTest, CodePageEightKeepsTheDefaultFaceAndEmptySlotsStayEmpty) {
@@ -37,7 +62,7 @@ TEST_F(FontCacheTest, CodePageEightKeepsTheDefaultFaceAndEmptySlotsStayEmpty) {
     GameSettings().Texts[kFontFaceSlot0 + 2] = "MS Mincho";
     GameSettings().Bytes[kCodePageSetting] = 8;
     ChooseDefaultFonts();
-    const FontCache& cache = FontCacheState();
+    const FontCache& cache = SettledFontCache();
     EXPECT_EQ(cache.DefaultFace, "");
     EXPECT_EQ(cache.SlotFaces[0], "");
     EXPECT_EQ(cache.SlotFaces[2], "MS Mincho");

@@ -32,7 +32,7 @@ class WindowSettings : public text_test::TextFixture {
     }
     // The face the font cache makes a slot's fonts with.
     static std::string CacheFace(int32_t slot) {
-        const FontCache& cache = FontCacheState();
+        const FontCache& cache = SettledFontCache();
         return slot < 4 ? cache.SlotFaces[size_t(slot)] : cache.KeyInputFontFace;
     }
     // Whether a font made before is still in the cache.

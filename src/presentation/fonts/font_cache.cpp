@@ -55,6 +55,24 @@ FontCache& FontCacheState() {
     return Game().Part<FontCache>();
 }
 
+FontCache& SettledFontCache() {
+    FontCache& cache = FontCacheState();
+    if (cache.DefaultFaceFallback.empty()) return cache;
+    kit::FontSystem& fonts = kit::Fonts();
+    const std::vector<std::string>& tested = cache.DefaultFaceCandidates;
+    auto installed = std::find_if(tested.begin(), tested.end(), [&](const std::string& face) {
+        return fonts.IsFaceInstalled(face);
+    });
+    cache.DefaultFace = installed != tested.end() ? *installed : cache.DefaultFaceFallback;
+    cache.DefaultFaceCandidates.clear();
+    cache.DefaultFaceFallback.clear();
+    // Left empty by ChooseDefaultFonts for the default face, unless the game set a face since.
+    if (cache.KeyInputFontFace.empty()) cache.KeyInputFontFace = cache.DefaultFace;
+    for (std::string& face : cache.SlotFaces)
+        if (face.empty()) face = cache.DefaultFace;
+    return cache;
+}
+
 void ClearFontCache() {
     FontCache& cache = FontCacheState();
     kit::FontSystem& fonts = kit::Fonts();
@@ -73,7 +91,6 @@ void ChooseDefaultFonts() {
     for (int slot = 0; slot < 4; ++slot)
         cache.SlotFaces[slot] = settings.Text(kFontFaceSlot0 + slot);
 
-    kit::FontSystem& fonts = kit::Fonts();
     int value = settings.Byte(kCodePageSetting);
     value = value < 0 ? 1 : value % 100;
     struct Row {
@@ -96,17 +113,19 @@ void ChooseDefaultFonts() {
     } else if (value == 6 || value == 7) {
         row = {{"Segoe UI", "Times New Roman", "MS Serif"}, "Arial"};
     }
-    if (!row.fallback.empty()) {
-        auto installed =
-            std::find_if(row.tested.begin(), row.tested.end(),
-                         [&](const std::string& face) { return fonts.IsFaceInstalled(face); });
-        cache.DefaultFace = installed != row.tested.end() ? *installed : row.fallback;
-    }
-
     cache.FontCodePage = 65001;
-    cache.KeyInputFontFace = cache.DefaultFace;
-    for (std::string& face : cache.SlotFaces)
-        if (face.empty()) face = cache.DefaultFace;
+    if (!row.fallback.empty()) {
+        // The empty slots and the key-input face take the default face once it is chosen.
+        cache.DefaultFaceCandidates = std::move(row.tested);
+        cache.DefaultFaceFallback = std::move(row.fallback);
+        cache.KeyInputFontFace.clear();
+    } else {
+        // The default face chosen before stays (chosen now if it was still waiting).
+        SettledFontCache();
+        cache.KeyInputFontFace = cache.DefaultFace;
+        for (std::string& face : cache.SlotFaces)
+            if (face.empty()) face = cache.DefaultFace;
+    }
     std::fill(std::begin(cache.SlotCharSets), std::end(cache.SlotCharSets), 7);
     ClearFontCache();
 
@@ -133,7 +152,7 @@ void ChooseDefaultFonts() {
 }
 
 void GetFont(int32_t slot, int32_t size, int32_t thickness, int32_t edge_width, int32_t mode) {
-    FontCache& cache = FontCacheState();
+    FontCache& cache = SettledFontCache();
     slot = SafeSlot(slot);
     edge_width = SafeEdge(edge_width);
     if (size < kit::kMinFontSize || size > kit::kMaxFontSize) return;
@@ -196,7 +215,7 @@ int32_t CachedFontHandle(int32_t slot, int32_t size, int32_t edge_width, int32_t
 }
 
 bool SetFontFace(int32_t slot, const std::string& face) {
-    FontCache& cache = FontCacheState();
+    FontCache& cache = SettledFontCache();
     if (slot < 0 || slot >= kFontSlotCount) return true;
     OverrideFaces()[slot] = face;
     std::vector<int32_t>& states = OverrideStates();

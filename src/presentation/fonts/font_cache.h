@@ -50,14 +50,24 @@ struct FontCache {
     int32_t FontCodePage = 65001;
     // Face of slot 4 (the key-input box).
     std::string KeyInputFontFace;
+    // A default face still to be chosen: the faces it is chosen from, best first, and the face
+    // taken when none of them is installed (empty once chosen). See SettledFontCache.
+    std::vector<std::string> DefaultFaceCandidates;
+    std::string DefaultFaceFallback;
     // The thickness the cached fonts were made with; a different one clears the cache.
     int32_t CachedThickness = -1;
 };
 
 FontCache& FontCacheState();
+// The font cache with its default face chosen: the default face, and the slot faces that take
+// it, are read through this. Asking which faces are installed reads the system's font
+// configuration, which a start whose first frames draw no text need not wait for, so the
+// choice is made here, at its first reader.
+FontCache& SettledFontCache();
 
-// Chooses the default face from the game's code-page setting, sets the slot faces from the
-// game's settings and the smoothing mode; clears the cache.
+// Chooses the default face from the game's code-page setting (at its first reader, see
+// SettledFontCache), sets the slot faces from the game's settings and the smoothing mode;
+// clears the cache.
 void ChooseDefaultFonts();
 // Deletes every cached font handle; the handle vectors start empty again.
 void ClearFontCache();

@@ -9,7 +9,7 @@ namespace {
 
 int NoticeFont(int size) {
     kit::FontSpec spec;
-    spec.face = FontCacheState().DefaultFace;
+    spec.face = SettledFontCache().DefaultFace;
     spec.size = size;
     return kit::Fonts().CreateFont(spec);
 }
