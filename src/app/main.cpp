@@ -7,19 +7,24 @@
 #include <vector>
 
 #include "app/hook_census.h"
-#include "runtime/startup/restart.h"
-#include "runtime/wiring/runtime_wiring.h"
 #include "core/game_state.h"
-#include "runtime/startup/run_game.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "kit/backend/sdl_backend.h"
+#include "kit/system/background_priority.h"
 #include "kit/text/face_registry.h"
+#include "runtime/startup/restart.h"
+#include "runtime/startup/run_game.h"
+#include "runtime/wiring/runtime_wiring.h"
 #include "sound/services/sound_services.h"
 
 int main(int argc, char** argv) {
-    // The font configuration is read while the window opens and the loading screen fades in,
-    // instead of holding up the first frame; it is ready (or waited for) when fonts are chosen.
-    std::jthread font_config(kit::PrepareFontConfig);
+    // The font configuration is read on a thread that gives way to the game's, so the frames
+    // before the first text (the fonts are chosen at the first) do not wait for it; it is ready,
+    // or waited for, when a font is made.
+    std::jthread font_config([] {
+        kit::GiveWayToTheGameThread();
+        kit::PrepareFontConfig();
+    });
     std::string error;
     std::unique_ptr<kit::SdlBackend> backend = kit::SdlBackend::Create(&error);
     if (!backend) {

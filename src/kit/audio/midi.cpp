@@ -13,6 +13,7 @@
 #include "kit/audio/audio_system.h"
 #include "kit/audio/midi_module.h"
 #include "kit/audio/smf.h"
+#include "kit/system/background_priority.h"
 
 namespace kit {
 
@@ -294,6 +295,8 @@ bool StartMidiSynthInBackground(const std::string& font_path) {
     side.loading = std::make_unique<FontLoading>();
     FontLoading* loading = side.loading.get();
     loading->thread = std::thread([loading, path, rate = Audio().rate, shared = side.shared] {
+        // A song asked for meanwhile waits for the font (held requests); the frames do not.
+        GiveWayToTheGameThread();
         loading->engine = BuildEngine(path, rate, shared).release();
         loading->done.store(true, std::memory_order_release);
     });

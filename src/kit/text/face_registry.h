@@ -29,8 +29,8 @@ struct FaceSource {
 };
 
 // Reads the system's font configuration and its list of installed fonts, which the first font
-// lookup needs. It takes a while, so the player calls this on a thread of its own at start-up
-// while the loading screen runs; a lookup made meanwhile waits for it. Safe from any thread.
+// lookup needs. It takes a while, so the player calls this at start-up on a thread of its own
+// that gives way to the game's; a lookup made meanwhile waits for it. Safe from any thread.
 void PrepareFontConfig();
 
 // The installed families the Windows faces are drawn with, best first.
