@@ -1,6 +1,5 @@
-// The movie decoder module: loaded from a file or by its name, refused when the file is missing
-// or is no movie module, found by a program of the build tree; without it a movie does not open
-// and nothing else changes.
+// Without the movie decoder module a movie does not open and nothing else changes (its loading
+// is tested with the other modules', module_loading_test.cpp).
 
 #include "kit/movie/movie_module.h"
 
@@ -15,40 +14,6 @@
 #include "support/temp_dir.h"
 
 namespace {
-
-TEST(MovieModule, LoadsOnlyAMovieModuleOfThisVersion) {
-    test_support::TempDir dir;
-    dir.Write("pelta-movie.so", "not a shared object");
-    const std::string built = PELTA_MOVIE_MODULE_FILE;
-    struct Case {
-        const char* what;
-        std::string file;
-        bool loads;
-        const char* error_has;  // a part of the reason given when it does not load
-    };
-    const Case cases[] = {
-        {"the module the build made, by its path", built, true, ""},
-        {"the module by its name, through this program's run path", kit::kMovieModuleFileName, true,
-         ""},
-        {"a missing file", (dir.path() / "missing.so").string(), false, "missing.so"},
-        {"a file that is no shared object", (dir.path() / "pelta-movie.so").string(), false,
-         "pelta-movie.so"},
-        {"a shared object without the entry", "libz.so.1", false, "is no movie module"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const kit::MovieModule module = kit::LoadMovieModule(c.file);
-        if (!c.loads) {
-            EXPECT_EQ(module.functions, nullptr);
-            EXPECT_NE(module.error.find(c.error_has), std::string::npos) << module.error;
-            continue;
-        }
-        ASSERT_NE(module.functions, nullptr) << module.error;
-        EXPECT_EQ(module.functions->version, PELTA_MOVIE_MODULE_VERSION);
-        EXPECT_TRUE(module.error.empty());
-    }
-    EXPECT_NE(kit::TheMovieModule(), nullptr) << "a test program finds the module of its build";
-}
 
 class MovieWithoutModule : public ::testing::Test {
   protected:

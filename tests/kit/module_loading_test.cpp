@@ -1,0 +1,114 @@
+// The runtime's own modules (the MIDI synthesizer, the movie decoder, HTTP, TIFF): each is loaded
+// from a file or by its name, refused when the file is missing, is no shared object or is not
+// that module, and found by a program of the build tree.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "kit/audio/midi_module.h"
+#include "kit/gfx/tiff_module.h"
+#include "kit/http/http_module.h"
+#include "kit/movie/movie_module.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// What sets one module apart: its file, its loaders and version, and a shared object it must
+// refuse (with a part of the reason it gives).
+struct MidiModule {
+    static constexpr const char* kName = "Midi";
+    static constexpr const char* kFileName = kit::kMidiModuleFileName;
+    static constexpr const char* kBuilt = PELTA_MIDI_MODULE_FILE;
+    static constexpr uint32_t kVersion = PELTA_MIDI_MODULE_VERSION;
+    static kit::MidiModule Load(const std::string& file) { return kit::LoadMidiModule(file); }
+    static const void* Found() { return kit::TheMidiModule(); }
+    static constexpr const char* kForeign = kit::kMovieModuleFileName;
+    static constexpr const char* kForeignIs = "another module of the runtime";
+    static constexpr const char* kForeignError = "is no MIDI module";
+};
+
+struct MovieModule {
+    static constexpr const char* kName = "Movie";
+    static constexpr const char* kFileName = kit::kMovieModuleFileName;
+    static constexpr const char* kBuilt = PELTA_MOVIE_MODULE_FILE;
+    static constexpr uint32_t kVersion = PELTA_MOVIE_MODULE_VERSION;
+    static kit::MovieModule Load(const std::string& file) { return kit::LoadMovieModule(file); }
+    static const void* Found() { return kit::TheMovieModule(); }
+    static constexpr const char* kForeign = "libz.so.1";
+    static constexpr const char* kForeignIs = "a shared object without the entry";
+    static constexpr const char* kForeignError = "is no movie module";
+};
+
+struct HttpModule {
+    static constexpr const char* kName = "Http";
+    static constexpr const char* kFileName = kit::kHttpModuleFileName;
+    static constexpr const char* kBuilt = PELTA_HTTP_MODULE_FILE;
+    static constexpr uint32_t kVersion = PELTA_HTTP_MODULE_VERSION;
+    static kit::HttpModule Load(const std::string& file) { return kit::LoadHttpModule(file); }
+    static const void* Found() { return kit::TheHttpModule(); }
+    static constexpr const char* kForeign = kit::kMovieModuleFileName;
+    static constexpr const char* kForeignIs = "another module of the runtime";
+    static constexpr const char* kForeignError = "is no HTTP module";
+};
+
+struct TiffModule {
+    static constexpr const char* kName = "Tiff";
+    static constexpr const char* kFileName = kit::kTiffModuleFileName;
+    static constexpr const char* kBuilt = PELTA_TIFF_MODULE_FILE;
+    static constexpr uint32_t kVersion = PELTA_TIFF_MODULE_VERSION;
+    static kit::TiffModule Load(const std::string& file) { return kit::LoadTiffModule(file); }
+    static const void* Found() { return kit::TheTiffModule(); }
+    static constexpr const char* kForeign = kit::kHttpModuleFileName;
+    static constexpr const char* kForeignIs = "another module of the runtime";
+    static constexpr const char* kForeignError = "is no TIFF module";
+};
+
+template <typename Module>
+class ModuleLoading : public ::testing::Test {};
+
+struct ModuleNames {
+    template <typename Module>
+    static std::string GetName(int) {
+        return Module::kName;
+    }
+};
+
+using Modules = ::testing::Types<MidiModule, MovieModule, HttpModule, TiffModule>;
+TYPED_TEST_SUITE(ModuleLoading, Modules, ModuleNames);
+
+TYPED_TEST(ModuleLoading, LoadsOnlyItsModuleOfThisVersion) {
+    using Module = TypeParam;
+    test_support::TempDir dir;
+    dir.Write(Module::kFileName, "not a shared object");
+    struct Case {
+        const char* what;
+        std::string file;
+        bool loads;
+        const char* error_has;  // a part of the reason given when it does not load
+    };
+    const Case cases[] = {
+        {"the module the build made, by its path", Module::kBuilt, true, ""},
+        {"the module by its name, through this program's run path", Module::kFileName, true, ""},
+        {"a missing file", (dir.path() / "missing.so").string(), false, "missing.so"},
+        {"a file that is no shared object", (dir.path() / Module::kFileName).string(), false,
+         Module::kFileName},
+        {Module::kForeignIs, Module::kForeign, false, Module::kForeignError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto module = Module::Load(c.file);
+        if (!c.loads) {
+            EXPECT_EQ(module.functions, nullptr);
+            EXPECT_NE(module.error.find(c.error_has), std::string::npos) << module.error;
+            continue;
+        }
+        ASSERT_NE(module.functions, nullptr) << module.error;
+        EXPECT_EQ(module.functions->version, Module::kVersion);
+        EXPECT_TRUE(module.error.empty());
+    }
+    EXPECT_NE(Module::Found(), nullptr) << "a test program finds the module of its build";
+}
+
+}  // namespace
