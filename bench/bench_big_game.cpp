@@ -31,8 +31,8 @@
 #include <string>
 #include <system_error>
 
-#include "core/frame/first_frame_stamp.h"
 #include "game_description.h"
+#include "player_start.h"
 
 #ifndef PELTA_DEMO_JSON_PATH
 #define PELTA_DEMO_JSON_PATH ""
@@ -41,6 +41,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench_support::BuildFolder;
+using bench_support::FromEnvironment;
+using bench_support::GameCopy;
+using bench_support::Program;
+using bench_support::StartOptions;
+using bench_support::TimeOneStart;
 using nlohmann::json;
 
 constexpr int kMaps = 300;
@@ -49,30 +55,6 @@ constexpr int kUserTypes = 16;
 constexpr int kVariableTypes = 4;  // 20 types of 5,000 rows: 100,000 rows
 constexpr int kCommonEvents = 5000;
 constexpr int kCommandsPerEvent = 30;
-
-fs::path BuildFolder() {
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
-}
-
-fs::path FromEnvironment(const char* name, const fs::path& fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? fs::path(value) : fallback;
-}
-
-// A folder of this process, removed afterwards.
-struct TempFolder {
-    fs::path path;
-    explicit TempFolder(const std::string& name)
-        : path(fs::temp_directory_path() /
-               ("pelta-bench-" + name + "-" + std::to_string(getpid()))) {
-        fs::remove_all(path);
-    }
-    ~TempFolder() {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-};
 
 json DatabaseType(const std::string& name, int rows, int seed) {
     json items = json::array();
@@ -154,59 +136,14 @@ json BigGame(json game) {
     return game;
 }
 
-int64_t ProcessorMicros(pid_t pid) {
-    FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (file == nullptr) return -1;
-    char text[1024] = {};
-    const size_t size = std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
-    text[size] = '\0';
-    const char* rest = std::strrchr(text, ')');
-    unsigned long long user = 0, system = 0;
-    if (rest == nullptr ||
-        std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
-                    &system) != 2)
-        return -1;
-    return static_cast<int64_t>((user + system) * 1'000'000 / sysconf(_SC_CLK_TCK));
-}
-
 // The processor time of one start up to its first game frame; -1 when it showed none.
 int64_t ProcessorToFirstFrame(const fs::path& player, const fs::path& folder,
                               bool huge_pages = false) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(pipe_ends[0]);
-        dup2(pipe_ends[1], STDERR_FILENO);
-        if (chdir(folder.c_str()) != 0) _exit(99);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv(kFirstFrameStampVariable, "1", 1);
-        if (huge_pages) setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
-        execl(player.c_str(), player.c_str(), static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    close(pipe_ends[1]);
-    if (pid < 0) {
-        close(pipe_ends[0]);
-        return -1;
-    }
-    int64_t processor = -1;
-    FILE* output = fdopen(pipe_ends[0], "r");
-    char line[512];
-    while (output != nullptr && std::fgets(line, sizeof line, output) != nullptr) {
-        long long stamp = 0;
-        if (std::sscanf(line, "pelta: first frame %lld", &stamp) == 1) {
-            processor = ProcessorMicros(pid);
-            break;
-        }
-    }
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (output != nullptr) std::fclose(output);
-    return processor;
+    StartOptions options;
+    options.one_core = false;
+    if (huge_pages) options.environment.push_back("GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
+    const auto times = TimeOneStart(Program{player, {}}, folder, options);
+    return times ? int64_t(times->processor_ms * 1e3) : -1;
 }
 
 // "big_ms" and "demo_ms": the mean processor time to the first frame; "ratio" the first over
@@ -221,10 +158,8 @@ void BM_BigGameStart(benchmark::State& state) {
         state.SkipWithError("the player, the demo game or its description is missing");
         return;
     }
-    TempFolder big("big-game");
-    TempFolder demo_copy("big-game-demo");
-    fs::copy(demo, demo_copy.path, fs::copy_options::recursive);
-    fs::copy(demo, big.path, fs::copy_options::recursive);
+    GameCopy big("big-game", demo);
+    GameCopy demo_copy("big-game-demo", demo);
     gamebuild::WriteGame(BigGame(json::parse(in)), description.parent_path(), big.path);
     for (const fs::path& folder : {big.path, demo_copy.path})
         std::ofstream(folder / "Game.ini", std::ios::binary) << "[DEFAULT]\r\nSEandBGM=3\r\n";

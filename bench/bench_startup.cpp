@@ -47,62 +47,22 @@
 #include <system_error>
 #include <vector>
 
-#include "core/frame/first_frame_stamp.h"
+#include "player_start.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bench_support::BuildFolder;
+using bench_support::FromEnvironment;
+using bench_support::GameCopy;
+using bench_support::MonotonicMicros;
+using bench_support::Program;
+using bench_support::StartOptions;
+using bench_support::StartTimes;
+using bench_support::TimeOneStart;
 
-constexpr int kStartTimeoutMs = 30'000;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
-
-int64_t MonotonicMicros() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
-}
-
-// The build folder: this program lives in <build>/bench.
-fs::path BuildFolder() {
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
-}
-
-fs::path FromEnvironment(const char* name, const fs::path& fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? fs::path(value) : fallback;
-}
-
-// A copy of the demo game that the runs may write their settings into, removed afterwards; an
-// empty source gives an empty folder.
-struct GameCopy {
-    fs::path path = fs::temp_directory_path() / ("pelta-bench-startup-" + std::to_string(getpid()));
-    explicit GameCopy(const fs::path& source) {
-        fs::remove_all(path);
-        if (source.empty()) {
-            fs::create_directories(path);
-        } else {
-            fs::copy(source, path, fs::copy_options::recursive);
-        }
-    }
-    ~GameCopy() {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-};
-
-// The core the started programs run on.
-int BenchCore() {
-    if (const char* chosen = std::getenv("PELTA_BENCH_CPU")) return std::atoi(chosen);
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
-    int last = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) last = cpu;
-    return last;
-}
 
 // The X display the window runs take: the one of the environment, or a virtual display started
 // at the first need and ended with this program. Empty when there is neither.
@@ -174,135 +134,6 @@ Display& TheDisplay() {
     return display;
 }
 
-// The shared objects the process `pid` has mapped (each file once).
-int MappedLibraries(pid_t pid) {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    std::set<std::string> files;
-    std::string line;
-    while (std::getline(maps, line)) {
-        const size_t path = line.find('/');
-        if (path != std::string::npos && line.find(".so", line.rfind('/')) != std::string::npos)
-            files.insert(line.substr(path));
-    }
-    return static_cast<int>(files.size());
-}
-
-// The minor page faults of the process `pid` so far: each is a first touch of a fresh page, which
-// costs far more on some machines than on others.
-double MinorFaults(pid_t pid) {
-    FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (file == nullptr) return 0;
-    char text[1024] = {};
-    const size_t size = std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
-    text[size] = '\0';
-    // The fields after the command name (which may hold blanks) start after its ")".
-    const char* rest = std::strrchr(text, ')');
-    unsigned long long faults = 0;
-    if (rest == nullptr || std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %llu", &faults) != 1)
-        return 0;
-    return double(faults);
-}
-
-struct Program {
-    fs::path executable;
-    std::vector<std::string> arguments;
-};
-
-struct StartTimes {
-    double wall_ms = 0;       // from just before the process was made to its first frame
-    double processor_ms = 0;  // the processor time it had used by then (all its threads)
-    int libraries = 0;        // the shared objects mapped at its first frame
-    double faults = 0;        // the minor page faults until then (read just after)
-};
-
-// The first line of `output` that is a first-frame stamp, waiting at most until `deadline`.
-std::optional<std::pair<int64_t, int64_t>> ReadStamp(FILE* output, int64_t deadline) {
-    const int fd = fileno(output);
-    std::string pending;
-    char chunk[512];
-    for (;;) {
-        const int64_t left_ms = (deadline - MonotonicMicros()) / 1000;
-        pollfd readable{fd, POLLIN, 0};
-        if (left_ms <= 0 || poll(&readable, 1, static_cast<int>(left_ms)) != 1) return {};
-        const ssize_t size = read(fd, chunk, sizeof chunk);
-        if (size <= 0) return {};
-        pending.append(chunk, size_t(size));
-        size_t end;
-        while ((end = pending.find('\n')) != std::string::npos) {
-            long long wall = 0, processor = 0;
-            if (std::sscanf(pending.c_str(), "pelta: first frame %lld cpu %lld", &wall,
-                            &processor) == 2)
-                return std::make_pair(int64_t(wall), int64_t(processor));
-            pending.erase(0, end + 1);
-        }
-    }
-}
-
-// One start of `program` in `folder`, on the dummy drivers or in a window on `display`, until
-// its first frame; nothing when it showed none. It is asked to close after that (SDL turns the
-// termination signal into a request to close the window) and waited for.
-std::optional<StartTimes> TimeOneStart(const Program& program, const fs::path& folder,
-                                       const std::string& display) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return {};
-    const int core = BenchCore();
-    const int64_t started = MonotonicMicros();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(pipe_ends[0]);
-        dup2(pipe_ends[1], STDERR_FILENO);
-        if (chdir(folder.c_str()) != 0) _exit(99);
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(core, &one);
-        sched_setaffinity(0, sizeof one, &one);
-        if (display.empty()) {
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-        } else {
-            setenv("SDL_VIDEODRIVER", "x11", 1);
-            setenv("DISPLAY", display.c_str(), 1);
-        }
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv(kFirstFrameStampVariable, "1", 1);
-        std::vector<char*> argv{const_cast<char*>(program.executable.c_str())};
-        for (const std::string& argument : program.arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(program.executable.c_str(), argv.data());
-        _exit(98);
-    }
-    close(pipe_ends[1]);
-    if (pid < 0) {
-        close(pipe_ends[0]);
-        return {};
-    }
-    FILE* output = fdopen(pipe_ends[0], "r");
-    const auto stamp = ReadStamp(output, started + int64_t(kStartTimeoutMs) * 1000);
-    std::optional<StartTimes> times;
-    if (stamp) {
-        times = StartTimes{double(stamp->first - started) / 1e3, double(stamp->second) / 1e3,
-                           MappedLibraries(pid), MinorFaults(pid)};
-    }
-    kill(pid, stamp ? SIGTERM : SIGKILL);
-    // The closing words are read away, so that the program never waits on a full pipe; one
-    // that has not closed within the time limit is killed.
-    const int64_t closing_deadline = MonotonicMicros() + int64_t(kStartTimeoutMs) * 1000;
-    char drain[512];
-    for (;;) {
-        pollfd readable{pipe_ends[0], POLLIN, 0};
-        const int64_t left_ms = (closing_deadline - MonotonicMicros()) / 1000;
-        if (left_ms <= 0 || poll(&readable, 1, static_cast<int>(left_ms)) != 1) {
-            kill(pid, SIGKILL);
-            break;
-        }
-        if (read(pipe_ends[0], drain, sizeof drain) <= 0) break;
-    }
-    waitpid(pid, nullptr, 0);
-    std::fclose(output);
-    return times;
-}
-
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -355,21 +186,23 @@ void BM_StartBesideMinimalWindow(benchmark::State& state) {
         state.SkipWithError("no X display, and no virtual one could be started (Xvfb)");
         return;
     }
-    GameCopy copy(game);
+    StartOptions options;
+    options.display = display;
+    GameCopy copy("startup", game);
     std::ofstream(copy.path / "Game.ini", std::ios::binary)
         << "[DEFAULT]\r\nSEandBGM=" << state.range(1) << "\r\n";
     std::vector<const Program*> programs{&minimal, &player};
     if (!before_path.empty()) programs.push_back(&before);
     // One start of each first, so that the disk cache holds the programs, their libraries and
     // the fonts as it does for a player who has started anything before.
-    for (const Program* program : programs) TimeOneStart(*program, copy.path, display);
+    for (const Program* program : programs) TimeOneStart(*program, copy.path, options);
     std::vector<Series> series(programs.size());
     size_t turn = 0;
     for (auto _ : state) {
         for (size_t i = 0; i < programs.size(); ++i) {
             // Every iteration starts with the next program in turn.
             const size_t which = (turn + i) % programs.size();
-            const auto times = TimeOneStart(*programs[which], copy.path, display);
+            const auto times = TimeOneStart(*programs[which], copy.path, options);
             if (!times) {
                 static std::string error;
                 error = programs[which]->executable.string() + " showed no frame";
@@ -403,7 +236,7 @@ void BM_EmptyFolderStart(benchmark::State& state) {
         state.SkipWithError("the player is not built");
         return;
     }
-    GameCopy folder{fs::path()};
+    GameCopy folder("startup-empty", fs::path());
     double processor_ms = 0;
     auto run = [&] {
         const int64_t started = MonotonicMicros();

@@ -56,27 +56,8 @@ constexpr int kHeight = 480;
 // 1,500 pictures as the pictures benchmark shows them, every third a string picture.
 void ShowScenePictures() {
     PictureList& list = LivePictures();
-    for (int i = 0; i < 1500; ++i) {
-        ShowArgs a;
-        a.x = (i * 97) % kWidth;
-        a.y = (i * 61) % kHeight;
-        a.opacity = i % 4 == 0 ? 255 : 100 + (i * 37) % 155;
-        a.options = i % 5;
-        a.origin = 1;
-        if (i % 3 == 1) {
-            a.angle = (i * 131) % 3600;
-            a.zoom_x = a.zoom_y = 80 + (i * 7) % 70;
-        }
-        if (i % 3 == 2) {
-            a.name = "Score " + std::to_string(i * 1234) + "\nHP 120/150";
-            ShowStringPictureRange(list, i, i, a);
-            list.Pictures.back().Text.InstantReveal = true;
-            list.Pictures.back().Text.PreparedText.clear();
-        } else {
-            a.name = "Picture/P" + std::to_string(bench_support::BusyPictureSize(i)) + ".png";
-            ShowPictureRange(list, i, i, a);
-        }
-    }
+    for (int i = 0; i < 1500; ++i)
+        bench_support::ShowBusyPicture(list, i, kWidth, kHeight, i % 3 == 1, i % 3 == 2);
 }
 
 void MovePictures(int step) {

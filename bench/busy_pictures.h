@@ -36,29 +36,36 @@ inline void WriteBusyPictureImages(const std::filesystem::path& dir) {
                  });
 }
 
+// Shows picture `i` as the busy frame places it: at a spot, opacity and blend of its number,
+// turned and zoomed when `turned`, a string picture (revealed at once) when `string`, else an
+// image picture of its busy size.
+inline void ShowBusyPicture(PictureList& list, int i, int width, int height, bool turned,
+                            bool string) {
+    ShowArgs a;
+    a.x = (i * 97) % width;
+    a.y = (i * 61) % height;
+    a.opacity = i % 4 == 0 ? 255 : 100 + (i * 37) % 155;
+    a.options = i % 5;
+    a.origin = 1;
+    if (turned) {
+        a.angle = (i * 131) % 3600;
+        a.zoom_x = a.zoom_y = 80 + (i * 7) % 70;
+    }
+    if (string) {
+        a.name = "Score " + std::to_string(i * 1234) + "\nHP 120/150";
+        ShowStringPictureRange(list, i, i, a);
+        list.Pictures.back().Text.InstantReveal = true;
+        list.Pictures.back().Text.PreparedText.clear();
+    } else {
+        a.name = "Picture/P" + std::to_string(BusyPictureSize(i)) + ".png";
+        ShowPictureRange(list, i, i, a);
+    }
+}
+
 inline void ShowBusyPictures(int width, int height, int count = 300) {
     PictureList& list = LivePictures();
-    for (int i = 0; i < count; ++i) {
-        ShowArgs a;
-        a.x = (i * 97) % width;
-        a.y = (i * 61) % height;
-        a.opacity = i % 4 == 0 ? 255 : 100 + (i * 37) % 155;
-        a.options = i % 5;
-        a.origin = 1;
-        if (i % 3 == 0) {
-            a.angle = (i * 131) % 3600;
-            a.zoom_x = a.zoom_y = 80 + (i * 7) % 70;
-        }
-        if (i % 15 == 7) {
-            a.name = "Score " + std::to_string(i * 1234) + "\nHP 120/150";
-            ShowStringPictureRange(list, i, i, a);
-            list.Pictures.back().Text.InstantReveal = true;
-            list.Pictures.back().Text.PreparedText.clear();
-        } else {
-            a.name = "Picture/P" + std::to_string(BusyPictureSize(i)) + ".png";
-            ShowPictureRange(list, i, i, a);
-        }
-    }
+    for (int i = 0; i < count; ++i)
+        ShowBusyPicture(list, i, width, height, i % 3 == 0, i % 15 == 7);
 }
 
 }  // namespace bench_support
