@@ -269,69 +269,63 @@ bool DrawTileSet(const std::filesystem::path& file) {
     return c.Save(file);
 }
 
+// How far pixel (x, y) of a chip lies from the shore or edge that autotile piece `piece` has (the
+// water's layout, see DrawWater); 99 where it has none.
+int PieceEdgeDistance(int piece, int x, int y) {
+    const int dx = std::min(x, kChip - 1 - x), dy = std::min(y, kChip - 1 - y);
+    if (piece == 0) return std::min(dx, dy);
+    if (piece == 1) return dx;
+    if (piece == 2) return dy;
+    if (piece == 3) return (dx < 6 && dy < 6) ? std::max(dx, dy) : 99;
+    return 99;
+}
+
+// Draws an autotile of the water's layout (three frames side by side, five pieces stacked) pixel
+// by pixel: `colour(frame, x, y, edge)` gives the colour of pixel (x, y) of a chip from its
+// distance to the piece's edge (PieceEdgeDistance).
+template <typename Colour>
+bool DrawAutotile(const std::filesystem::path& file, Colour colour) {
+    constexpr int kFrames = 3;
+    Canvas c(kFrames * kChip, 5 * kChip);
+    for (int frame = 0; frame < kFrames; ++frame)
+        for (int piece = 0; piece < 5; ++piece)
+            for (int y = 0; y < kChip; ++y)
+                for (int x = 0; x < kChip; ++x)
+                    c.Set(frame * kChip + x, piece * kChip + y,
+                          colour(frame, x, y, PieceEdgeDistance(piece, x, y)));
+    return c.Save(file);
+}
+
 // Water autotile: three animation frames side by side; in each frame five pieces from the top:
 // 0 a pool on its own (shore all round), 1 shore left and right, 2 shore top and bottom,
 // 3 open water with shore only in the corners, 4 open water. A cell takes each of its four
 // quarters from the piece that its neighbours call for.
 bool DrawWater(const std::filesystem::path& file) {
-    constexpr int kFrames = 3;
-    Canvas c(kFrames * kChip, 5 * kChip);
-    for (int frame = 0; frame < kFrames; ++frame) {
-        for (int piece = 0; piece < 5; ++piece) {
-            const int x0 = frame * kChip, y0 = piece * kChip;
-            for (int y = 0; y < kChip; ++y) {
-                for (int x = 0; x < kChip; ++x) {
-                    // Distance to the shore that this piece has (in pixels).
-                    const int dx = std::min(x, kChip - 1 - x), dy = std::min(y, kChip - 1 - y);
-                    int shore = 99;
-                    if (piece == 0) shore = std::min(dx, dy);
-                    if (piece == 1) shore = dx;
-                    if (piece == 2) shore = dy;
-                    if (piece == 3) shore = (dx < 6 && dy < 6) ? std::max(dx, dy) : 99;
-                    Rgb colour = kWater;
-                    const double wave = std::sin((x + y * 0.5) * 0.45 + frame * 2.1);
-                    if (wave > 0.8) colour = Shade(kWater, 40);
-                    if (shore < 3)
-                        colour = kPath;
-                    else if (shore < 5)
-                        colour = Shade(kWater, 60);
-                    c.Set(x0 + x, y0 + y, colour);
-                }
-            }
-        }
-    }
-    return c.Save(file);
+    return DrawAutotile(file, [](int frame, int x, int y, int shore) {
+        Rgb colour = kWater;
+        const double wave = std::sin((x + y * 0.5) * 0.45 + frame * 2.1);
+        if (wave > 0.8) colour = Shade(kWater, 40);
+        if (shore < 3)
+            colour = kPath;
+        else if (shore < 5)
+            colour = Shade(kWater, 60);
+        return colour;
+    });
 }
 
 // The house's carpet, an autotile of the water's layout (five pieces stacked, three frames
 // alike side by side): a red field with a lattice of gold diamonds, edged by a gold band
 // between dark lines wherever the piece has an edge.
 bool DrawCarpet(const std::filesystem::path& file) {
-    constexpr int kFrames = 3;
     const Rgb field{150, 44, 52}, gold{214, 170, 80}, dark{80, 24, 30};
-    Canvas c(kFrames * kChip, 5 * kChip);
-    for (int frame = 0; frame < kFrames; ++frame) {
-        for (int piece = 0; piece < 5; ++piece) {
-            const int x0 = frame * kChip, y0 = piece * kChip;
-            for (int y = 0; y < kChip; ++y) {
-                for (int x = 0; x < kChip; ++x) {
-                    const int dx = std::min(x, kChip - 1 - x), dy = std::min(y, kChip - 1 - y);
-                    int edge = 99;
-                    if (piece == 0) edge = std::min(dx, dy);
-                    if (piece == 1) edge = dx;
-                    if (piece == 2) edge = dy;
-                    if (piece == 3) edge = (dx < 6 && dy < 6) ? std::max(dx, dy) : 99;
-                    // The lattice repeats every 16 pixels, so neighbouring cells join up.
-                    const int u = x % 16 - 8, v = y % 16 - 8;
-                    Rgb colour = std::abs(u) + std::abs(v) == 6 ? Shade(field, 40) : field;
-                    if (std::abs(u) + std::abs(v) <= 1) colour = gold;
-                    if (edge < 6) colour = (edge == 0 || edge == 5) ? dark : gold;
-                    c.Set(x0 + x, y0 + y, colour);
-                }
-            }
-        }
-    }
-    return c.Save(file);
+    return DrawAutotile(file, [&](int, int x, int y, int edge) {
+        // The lattice repeats every 16 pixels, so neighbouring cells join up.
+        const int u = x % 16 - 8, v = y % 16 - 8;
+        Rgb colour = std::abs(u) + std::abs(v) == 6 ? Shade(field, 40) : field;
+        if (std::abs(u) + std::abs(v) <= 1) colour = gold;
+        if (edge < 6) colour = (edge == 0 || edge == 5) ? dark : gold;
+        return colour;
+    });
 }
 
 // A character sheet of 4 directions (down, left, right, up) x 3 patterns (step, stand, step),
