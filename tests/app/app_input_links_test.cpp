@@ -50,12 +50,37 @@ using input_test::kSdlDown;
 using input_test::kSdlRight;
 using input_test::kSdlZ;
 
+// The input recorder as the player's wiring connects it. Each test leaves the replay off and the
+// error box as it was, also when it fails.
+class InputRecorderWiring : public ::testing::Test {
+  protected:
+    void SetUp() override { WireSubsystems(); }
+    void TearDown() override {
+        SetReplayMode(false);
+        SetReplayFinished(false);
+        ResetErrorBox();
+    }
+    // A running game with a program folder of its own, whose error screens' first lines are
+    // kept in `shown` as they open.
+    void KeepTheErrorScreensShown() {
+        Game().globals.ProgramFolder = folder_.path().string() + "/";
+        Game().control.RunState = 1;
+        ErrorBox().Draw = [this](const std::string& line1, const std::string&, const std::string&) {
+            shown.push_back(line1);
+        };
+    }
+
+    input_test::InputFixture input;
+    std::vector<std::string> shown;
+
+  private:
+    test_support::TempDir folder_;
+};
+
 // Frames recorded while keys are held play back as the same directions and buttons, without
 // the keys; the window shows the replay's time; a recording used up ends the replay, and the
 // updates until the frame loop ends it read the devices and record nothing.
-TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
-    input_test::InputFixture input;
-    WireSubsystems();
+TEST_F(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
     ResetInputRecorder();
     const std::vector<std::vector<int>> keys = {{kSdlDown}, {kSdlDown, kSdlZ}, {}, {kSdlRight}};
     struct Seen {
@@ -104,24 +129,13 @@ TEST(InputRecorderWiring, RecordedFramesPlayBackAsTheSameInput) {
     input.Frame({});
     EXPECT_EQ(LiveInputRecorder().EntryCodes.size(), entries);
     EXPECT_EQ(LiveInputRecorder().RunCount, 0);
-    SetReplayMode(false);
-    SetReplayFinished(false);
-    ResetErrorBox();
 }
 
 // The end of a replay is shown on the error screen from inside the update that met it. The
 // screen reads the real buttons, so decide closes it; the finished replay then reads the devices
 // until the frame loop ends it.
-TEST(InputRecorderWiring, DecideClosesTheScreenThatReportsTheEndOfAReplay) {
-    input_test::InputFixture input;
-    test_support::TempDir folder;
-    WireSubsystems();
-    Game().globals.ProgramFolder = folder.path().string() + "/";
-    Game().control.RunState = 1;
-    std::vector<std::string> shown;
-    ErrorBox().Draw = [&](const std::string& line1, const std::string&, const std::string&) {
-        shown.push_back(line1);
-    };
+TEST_F(InputRecorderWiring, DecideClosesTheScreenThatReportsTheEndOfAReplay) {
+    KeepTheErrorScreensShown();
     // A screen that never takes the key would wait for ever: the window closes after a while, so
     // that the test ends and tells. The screen's wait reads the window's events twice a pass.
     constexpr int kPassesBeforeClosing = 30;
@@ -146,25 +160,14 @@ TEST(InputRecorderWiring, DecideClosesTheScreenThatReportsTheEndOfAReplay) {
     input.Frame({kSdlDown, input_test::kSdlZ});
     EXPECT_EQ(Input().DirectionHeld, (std::array<uint8_t, 4>{0, 1, 0, 0}));
     EXPECT_EQ(Input().Buttons, (std::array<uint8_t, 4>{1, 0, 0, 0}));
-    SetReplayMode(false);
-    SetReplayFinished(false);
-    ResetErrorBox();
 }
 
 // A game's error screen waits while a replay plays, and its own reads play the rest of the
 // recording: the end is met inside it and reported on a second screen over it. Both read the
 // real buttons: a press closes the report, and the next press (not the same one, still held)
 // closes the game's screen.
-TEST(InputRecorderWiring, EachScreenWaitingWhenAReplayEndsClosesOnAPressOfItsOwn) {
-    input_test::InputFixture input;
-    test_support::TempDir folder;
-    WireSubsystems();
-    Game().globals.ProgramFolder = folder.path().string() + "/";
-    Game().control.RunState = 1;
-    std::vector<std::string> shown;
-    ErrorBox().Draw = [&](const std::string& line1, const std::string&, const std::string&) {
-        shown.push_back(line1);
-    };
+TEST_F(InputRecorderWiring, EachScreenWaitingWhenAReplayEndsClosesOnAPressOfItsOwn) {
+    KeepTheErrorScreensShown();
     // Once the report shows, Z is held for three passes of the screens' waits (two pumps a
     // pass), let go for three and held again. A screen that never takes the key would wait for
     // ever: the window closes after a while, so that the test ends and tells.
@@ -193,9 +196,6 @@ TEST(InputRecorderWiring, EachScreenWaitingWhenAReplayEndsClosesOnAPressOfItsOwn
     EXPECT_EQ(Game().control.RunState, 1) << "the window was closed to leave the game's screen";
     EXPECT_EQ(presses, 2) << "the game's screen closed on the press that closed the report";
     EXPECT_TRUE(ReplayFinished());
-    SetReplayMode(false);
-    SetReplayFinished(false);
-    ResetErrorBox();
 }
 
 // In test play, F8 held draws the overlay: the parallel common event with its line and the

@@ -56,6 +56,12 @@ struct KeyCase {
     SDL_Scancode key;
     // What the update after the tap shows.
     std::function<bool(const InputState&)> pressed;
+    // Whether the next update shows the key pressed.
+    bool PressedAtTheNextUpdate() const {
+        kit::CurrentBackend().PumpEvents();
+        UpdateInput();
+        return pressed(Input());
+    }
 };
 
 const std::vector<KeyCase>& KeyCases() {
@@ -107,13 +113,10 @@ TEST_F(SdlKeyPath, HeldKeyIsPressedOnceAndHeld) {
     for (const KeyCase& c : KeyCases()) {
         SCOPED_TRACE(c.name);
         Key(c.key, true);
-        Update();
-        EXPECT_TRUE(c.pressed(Input()));
-        Update();
-        EXPECT_FALSE(c.pressed(Input())) << "pressed again while held";
+        EXPECT_TRUE(c.PressedAtTheNextUpdate());
+        EXPECT_FALSE(c.PressedAtTheNextUpdate()) << "pressed again while held";
         Key(c.key, false);
-        Update();
-        EXPECT_FALSE(c.pressed(Input()));
+        EXPECT_FALSE(c.PressedAtTheNextUpdate());
     }
 }
 
@@ -150,10 +153,8 @@ TEST_F(SdlKeyPath, TapBetweenUpdatesCountsOnce) {
         SCOPED_TRACE(c.name);
         Key(c.key, true);
         Key(c.key, false);
-        Update();
-        EXPECT_TRUE(c.pressed(Input()));
-        Update();
-        EXPECT_FALSE(c.pressed(Input()));
+        EXPECT_TRUE(c.PressedAtTheNextUpdate());
+        EXPECT_FALSE(c.PressedAtTheNextUpdate());
         EXPECT_EQ(Input().FourWayHeld, 0);
     }
 }
@@ -166,18 +167,14 @@ TEST_F(SdlKeyPath, KeyPressedAgainBetweenUpdatesIsPressedAtTheNextButOne) {
         for (bool pump_between : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (pump_between ? ", pumped between" : ""));
             Key(c.key, true);
-            Update();
-            ASSERT_TRUE(c.pressed(Input()));
+            ASSERT_TRUE(c.PressedAtTheNextUpdate());
             Key(c.key, false);
             if (pump_between) kit::CurrentBackend().PumpEvents();
             Key(c.key, true);
-            Update();
-            EXPECT_FALSE(c.pressed(Input()));
-            Update();
-            EXPECT_TRUE(c.pressed(Input())) << "the second press was lost";
+            EXPECT_FALSE(c.PressedAtTheNextUpdate());
+            EXPECT_TRUE(c.PressedAtTheNextUpdate()) << "the second press was lost";
             Key(c.key, false);
-            Update();
-            EXPECT_FALSE(c.pressed(Input()));
+            EXPECT_FALSE(c.PressedAtTheNextUpdate());
         }
     }
 }
