@@ -8,14 +8,10 @@
 // and three text cells each) and 5,000 common events of 30 commands each, called from nothing, so
 // it plays exactly as the demo does and only its data are larger.
 //
-// "big_hugepages_ms" is the big game's start with the allocator asked to back the heap by
-// transparent huge pages (GLIBC_TUNABLES=glibc.malloc.hugetlb=1): most of what the big game adds
-// is the first touch of fresh memory, a page fault per 4 KiB page, which costs tens of
-// microseconds on virtual machines; the figure shows what fewer, larger pages would save.
-//
 // Run by hand after a build: build/bench/bench_big_game. The player and the demo game are found
 // next to this program's build folder (build/src/app/pelta, build/demo-game); PELTA_PLAYER,
-// PELTA_DEMO_GAME and PELTA_DEMO_JSON (the demo's description) name others.
+// PELTA_DEMO_GAME and PELTA_DEMO_JSON (the demo's description) name others. PELTA_KEEP_BIG_GAME
+// names a folder that is given a copy of the big game, to profile its start by hand.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -137,17 +133,15 @@ json BigGame(json game) {
 }
 
 // The processor time of one start up to its first game frame; -1 when it showed none.
-int64_t ProcessorToFirstFrame(const fs::path& player, const fs::path& folder,
-                              bool huge_pages = false) {
+int64_t ProcessorToFirstFrame(const fs::path& player, const fs::path& folder) {
     StartOptions options;
     options.one_core = false;
-    if (huge_pages) options.environment.push_back("GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
     const auto times = TimeOneStart(Program{player, {}}, folder, options);
     return times ? int64_t(times->processor_ms * 1e3) : -1;
 }
 
 // "big_ms" and "demo_ms": the mean processor time to the first frame; "ratio" the first over
-// the second; "big_hugepages_ms" the big game with a heap of huge pages.
+// the second.
 void BM_BigGameStart(benchmark::State& state) {
     const fs::path build = BuildFolder();
     const fs::path player = FromEnvironment("PELTA_PLAYER", build / "src/app/pelta");
@@ -166,24 +160,26 @@ void BM_BigGameStart(benchmark::State& state) {
     // One start of each first, so that the disk cache holds the program and the files.
     ProcessorToFirstFrame(player, big.path);
     ProcessorToFirstFrame(player, demo_copy.path);
-    double big_ms = 0, demo_ms = 0, huge_ms = 0;
+    const fs::path keep = FromEnvironment("PELTA_KEEP_BIG_GAME", {});
+    if (!keep.empty()) {
+        fs::remove_all(keep);
+        fs::copy(big.path, keep, fs::copy_options::recursive);
+    }
+    double big_ms = 0, demo_ms = 0;
     for (auto _ : state) {
         const int64_t b = ProcessorToFirstFrame(player, big.path);
         const int64_t d = ProcessorToFirstFrame(player, demo_copy.path);
-        const int64_t h = ProcessorToFirstFrame(player, big.path, true);
-        if (b < 0 || d < 0 || h < 0) {
+        if (b < 0 || d < 0) {
             state.SkipWithError("a start showed no frame");
             return;
         }
         big_ms += double(b) / 1e3;
         demo_ms += double(d) / 1e3;
-        huge_ms += double(h) / 1e3;
     }
     const double n = double(state.iterations());
     state.counters["big_ms"] = big_ms / n;
     state.counters["demo_ms"] = demo_ms / n;
     state.counters["ratio"] = big_ms / std::max(1e-9, demo_ms);
-    state.counters["big_hugepages_ms"] = huge_ms / n;
 }
 BENCHMARK(BM_BigGameStart)->Iterations(5)->Unit(benchmark::kMillisecond);
 
