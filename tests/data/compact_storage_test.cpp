@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/events/event_command.h"
+#include "data/storage/cell_arena.h"
 #include "data/storage/int_list.h"
 #include "data/storage/route_list.h"
 #include "data/storage/text_list.h"
@@ -114,6 +115,109 @@ TEST(ThinListTest, GrowsAndCopiesFromItself) {
     ThinList<int32_t*> copy = cells;
     EXPECT_EQ(copy[1], &cell);
     EXPECT_EQ(copy[2], nullptr);
+}
+
+// A list viewing memory it does not own writes in place as long as it fits, moves to a block of
+// its own when it does not, never frees or writes past the memory it views, and gives copies
+// blocks of their own.
+TEST(ThinListTest, ViewedBlockIsWrittenInPlaceAndLeftWhenOutgrown) {
+    constexpr size_t kCount = 3;
+    std::vector<uint64_t> memory(ThinList<int32_t>::PlacedBytes(kCount) / 8 + 2,
+                                 0xABABABABABABABAB);
+    ThinList<int32_t> list = ThinList<int32_t>::PlacedAt(memory.data(), kCount);
+    ASSERT_EQ(list.size(), kCount);
+    std::copy_n(Iota(kCount).begin(), kCount, list.begin());
+    const int32_t* viewed = list.data();
+    EXPECT_GE(static_cast<const void*>(viewed), static_cast<const void*>(memory.data()));
+    EXPECT_LT(static_cast<const void*>(viewed),
+              static_cast<const void*>(memory.data() + memory.size()));
+
+    ThinList<int32_t> moved = std::move(list);
+    EXPECT_EQ(moved.data(), viewed);
+    const ThinList<int32_t> copy = moved;
+    EXPECT_NE(copy.data(), viewed);
+    EXPECT_EQ(copy, Iota(kCount));
+
+    moved.resize(2);
+    EXPECT_EQ(moved.data(), viewed);
+    moved.push_back(9);
+    EXPECT_EQ(moved.data(), viewed);
+    moved.push_back(10);
+    EXPECT_NE(moved.data(), viewed);
+    EXPECT_EQ(moved, (std::vector<int32_t>{1, 2, 9, 10}));
+    // The viewed memory holds what the list last wrote there, and nothing past it was touched.
+    EXPECT_EQ(std::vector<int32_t>(viewed, viewed + kCount), (std::vector<int32_t>{1, 2, 9}));
+    EXPECT_EQ(memory.back(), 0xABABABABABABABABu);
+    moved.clear();
+    EXPECT_EQ(std::vector<int32_t>(viewed, viewed + kCount), (std::vector<int32_t>{1, 2, 9}));
+}
+
+TEST(TextListTest, ViewedBlockIsWrittenInPlaceAndLeftWhenOutgrown) {
+    const std::vector<std::string_view> texts = {"one", "", "three"};
+    std::vector<unsigned char> memory(TextList::PackedBytes(texts) + 8, 0xAB);
+    const auto viewed = [&](const TextList& list) {
+        const auto* first = reinterpret_cast<const char*>(memory.data());
+        return list[0].data() >= first && list[0].data() < first + memory.size();
+    };
+    TextList list = TextList::PackedAt(memory.data(), texts);
+    EXPECT_EQ(list, (std::vector<std::string>{"one", "", "three"}));
+    EXPECT_EQ(list.HeapBytes(), TextList::PackedBytes(texts));
+    EXPECT_TRUE(viewed(list));
+
+    const TextList copy = list;
+    EXPECT_FALSE(viewed(copy));
+    // A change to texts of as many bytes writes over the viewed block.
+    TextListBuilder builder;
+    for (std::string_view text : {"two", "", "seven"}) builder.Add(text);
+    builder.FinishInto(list);
+    EXPECT_TRUE(viewed(list));
+    EXPECT_EQ(list, (std::vector<std::string>{"two", "", "seven"}));
+    // Any other change takes a block of the list's own and leaves the viewed one as it was.
+    list.Set(1, "a longer text");
+    EXPECT_FALSE(viewed(list));
+    EXPECT_EQ(list, (std::vector<std::string>{"two", "a longer text", "seven"}));
+    EXPECT_EQ(TextList(copy), (std::vector<std::string>{"one", "", "three"}));
+    EXPECT_EQ(memory.back(), 0xAB);
+    const std::string_view left(reinterpret_cast<const char*>(memory.data()), memory.size());
+    EXPECT_NE(left.find("twoseven"), std::string_view::npos);
+
+    EXPECT_EQ(TextList::PackedBytes({}), 0u);
+    EXPECT_TRUE(TextList::PackedAt(nullptr, {}).empty());
+}
+
+TEST(CellArenaTest, HandsOutAlignedPiecesFromFewChunks) {
+    CellArena arena;
+    EXPECT_EQ(arena.Take(0), nullptr);
+    std::vector<unsigned char*> pieces;
+    for (size_t bytes : {1u, 7u, 8u, 13u, 100u, 5000u, 3u, 70000u}) {
+        unsigned char* piece = arena.Take(bytes);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(piece) % 8, 0u) << bytes;
+        std::fill_n(piece, bytes, static_cast<unsigned char>(pieces.size()));
+        pieces.push_back(piece);
+    }
+    // Every piece kept its own bytes: none overlaps another.
+    for (size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(pieces[i][0], i) << i;
+    // Many small pieces share chunks that grow: the chunks hold little more than twice the bytes.
+    CellArena rows;
+    size_t taken = 0;
+    for (int i = 0; i < 100000; ++i) {
+        ASSERT_NE(rows.Take(24), nullptr);
+        taken += 24;
+    }
+    EXPECT_LE(rows.ChunkBytes(), 2 * taken + 4096);
+
+    // A moved arena keeps nothing to hand out: the chunks went with the move.
+    CellArena moved = std::move(rows);
+    EXPECT_EQ(rows.ChunkBytes(), 0u);
+    unsigned char* after = rows.Take(8);
+    EXPECT_EQ(rows.ChunkBytes(), 4096u);
+    std::fill_n(after, 8, 0xEE);
+    const CellArena copy = moved;
+    EXPECT_EQ(copy.ChunkBytes(), 0u);
+    moved.Adopt(std::move(arena));
+    EXPECT_EQ(arena.ChunkBytes(), 0u);
+    for (size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(pieces[i][0], i) << i;
 }
 
 TEST(TextListTest, HoldsTextsOfEverySize) {

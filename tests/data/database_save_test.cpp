@@ -313,4 +313,99 @@ TEST(VariableDbSaveRow, TextsOfEveryCodePageReplaceTheRowsTexts) {
     SetCodePageIndex(saved_index);
 }
 
+// The rows of a type read from a save body, every cell different from row to row.
+struct SavedRows {
+    std::vector<uint8_t> body;
+    size_t row_bytes = 0;
+};
+SavedRows SaveRows(int32_t rows, int32_t base) {
+    DbTypeData saved;
+    saved.ItemCodes = {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 2000, 2001};
+    saved.Rows.clear();
+    for (int32_t r = 0; r < rows; ++r) {
+        std::vector<int32_t> ints(9);
+        for (int32_t i = 0; i < 9; ++i) ints[size_t(i)] = base + r * 10 + i;
+        saved.Rows.push_back(DbRow{ints, {"row " + std::to_string(base + r), "text"}});
+    }
+    SaveStream stream;
+    stream.BeginGrowingStore();
+    WriteDbTypeData(stream, saved);
+    const size_t all = stream.position;
+    SavedRows out;
+    out.body.assign(stream.buffer.begin(), stream.buffer.begin() + all);
+    DbTypeData one_row = saved;
+    one_row.Rows.resize(1);
+    stream.BeginGrowingStore();
+    WriteDbTypeData(stream, one_row);
+    out.row_bytes = (all - stream.position) / size_t(rows - 1);
+    return out;
+}
+
+bool ReadRows(DbTypeData& type, const std::vector<uint8_t>& body) {
+    SaveStream stream;
+    stream.BeginRead(body, 142, true);
+    DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.end);
+    return ReadDbTypeData(stream, type, empty_rows);
+}
+
+// Rows read share a few large blocks of their type instead of a block or two each, and a cell
+// stays where it is while rows are added (the common-event precompiler keeps pointers to cells
+// of the user and system databases).
+TEST(VariableDbRows, ReadRowsShareTheirTypesBlocksAndCellsStayPut) {
+    constexpr int32_t kRows = 5000;
+    const SavedRows saved = SaveRows(kRows, 0);
+    Database db(kUserDb);
+    db.TypeData.resize(1);
+    ASSERT_TRUE(ReadRows(db.TypeData[0], saved.body));
+    ASSERT_EQ(DbDataCount(db, 0), kRows);
+    EXPECT_GT(db.TypeData[0].Cells.ChunkBytes(), 0u);
+    EXPECT_LE(db.TypeData[0].Cells.ChunkBytes(), 2 * saved.body.size() + 4096);
+
+    int32_t* cell = DbGetIntPointer(db, 0, 4321, 3);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(*cell, 43213);
+    SetDbDataCount(db, 0, 4 * kRows);
+    EXPECT_EQ(DbGetIntPointer(db, 0, 4321, 3), cell);
+    EXPECT_EQ(*cell, 43213);
+    EXPECT_EQ(DbGetString(db, 0, 4321, 9), "row 4321");
+    EXPECT_EQ(DbGetInt(db, 0, 4 * kRows - 1, 8), 0);
+
+    // A copy of the type owns its cells.
+    const DbTypeData copy = db.TypeData[0];
+    db.TypeData[0] = DbTypeData();
+    EXPECT_EQ(copy.Rows[4321].Ints[3], 43213);
+    EXPECT_EQ(copy.Rows[4321].Strings[0], "row 4321");
+}
+
+// A read over rows read before that stops part way (a save cut short) leaves the rows after the
+// stop as they were, still readable; a read to the end replaces them all.
+TEST(VariableDbRows, ARowReadThatStopsKeepsTheRowsAfterTheStop) {
+    constexpr int32_t kRows = 5000;
+    DbTypeData type;
+    ASSERT_TRUE(ReadRows(type, SaveRows(kRows, 0).body));
+    const SavedRows next = SaveRows(kRows, 100000);
+    // Past the part of the body that the count of rows asks for (four bytes a cell), so that the
+    // read starts and stops in the rows.
+    const size_t stop_row = 4000;
+    const size_t header_bytes = next.body.size() - size_t(kRows) * next.row_bytes;
+    const std::vector<uint8_t> cut(
+        next.body.begin(), next.body.begin() + header_bytes + stop_row * next.row_bytes + 6);
+    EXPECT_FALSE(ReadRows(type, cut));
+    // Memory given back to the heap is likely handed out again here and written over.
+    std::vector<std::vector<unsigned char>> churn;
+    for (size_t bytes = 16; bytes <= (size_t{1} << 21); bytes *= 2) {
+        for (int i = 0; i < 8; ++i) churn.emplace_back(bytes, 0xFF);
+    }
+    ASSERT_EQ(type.Rows.size(), size_t(kRows));
+    EXPECT_EQ(type.Rows[stop_row - 1].Ints[0], 100000 + int32_t(stop_row - 1) * 10);
+    EXPECT_EQ(type.Rows[stop_row - 1].Strings[0], "row " + std::to_string(100000 + stop_row - 1));
+    for (size_t r = stop_row + 1; r < size_t(kRows); r += 97) {
+        EXPECT_EQ(type.Rows[r].Ints[8], int32_t(r) * 10 + 8) << r;
+        EXPECT_EQ(type.Rows[r].Strings[0], "row " + std::to_string(r)) << r;
+    }
+    ASSERT_TRUE(ReadRows(type, next.body));
+    EXPECT_EQ(type.Rows[kRows - 1].Strings[0], "row " + std::to_string(100000 + kRows - 1));
+    EXPECT_LE(type.Cells.ChunkBytes(), 2 * next.body.size() + 4096);
+}
+
 }  // namespace

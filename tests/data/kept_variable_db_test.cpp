@@ -42,7 +42,7 @@ VariableDbAsLoaded VariableDbNow(DataLoadStatus status) {
         loaded.ints.emplace_back();
         loaded.texts.emplace_back();
         for (const DbRow& row : type.Rows) {
-            loaded.ints.back().push_back(row.Ints);
+            loaded.ints.back().emplace_back(row.Ints.begin(), row.Ints.end());
             loaded.texts.back().emplace_back(row.Strings.begin(), row.Strings.end());
         }
     }
@@ -99,6 +99,8 @@ class KeptVariableDbTest : public DataFileTest {
         VariableDbAsLoaded loaded = VariableDbNow(status);
         rows_lent_ = VariableDB().TypeData.data();
         if (hand_back) KeepVariableDbFileRows(VariableDB());
+        // Rows that were not kept are freed with the next load: their address may come back.
+        rows_kept_ = Databases().KeptVariableDb.Held;
         return loaded;
     }
     // The same files read by a game that kept nothing.
@@ -112,6 +114,7 @@ class KeptVariableDbTest : public DataFileTest {
     }
 
     const DbTypeData* rows_lent_ = nullptr;
+    bool rows_kept_ = false;
 };
 
 struct Step {
@@ -184,7 +187,7 @@ TEST_F(KeptVariableDbTest, ALoadOfASaveGivesWhatAFreshReadOfTheFilesGives) {
         EXPECT_EQ(loaded.types, expected.types);
         EXPECT_EQ(loaded.texts, expected.texts);
         EXPECT_EQ(rows_lent_ == handed_back, step.takes_kept_rows);
-        handed_back = step.hand_back ? rows_lent_ : nullptr;
+        handed_back = rows_kept_ ? rows_lent_ : nullptr;
     }
 }
 

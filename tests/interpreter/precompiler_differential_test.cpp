@@ -78,10 +78,12 @@ Outcome Play(const json& events, Mode mode, int frames) {
     out.common_numbers = store.CommonSelfNumbers;
     out.common_texts = store.CommonSelfStrings;
     for (const DbTypeData& type : UserDB().TypeData) {
-        for (const DbRow& row : type.Rows) out.user_cells.push_back(row.Ints);
+        for (const DbRow& row : type.Rows)
+            out.user_cells.emplace_back(row.Ints.begin(), row.Ints.end());
     }
     for (const DbTypeData& type : VariableDB().TypeData) {
-        for (const DbRow& row : type.Rows) out.variable_cells.push_back(row.Ints);
+        for (const DbRow& row : type.Rows)
+            out.variable_cells.emplace_back(row.Ints.begin(), row.Ints.end());
     }
     for (const auto& error : game.Errors()) {
         out.errors.push_back(error.line1 + "|" + error.line2 + "|" + error.line3);

@@ -13,6 +13,8 @@
 #include "core/datafile/data_file.h"
 #include "data/events/event_command.h"
 #include "data/events/variable_reader.h"
+#include "data/storage/text_list.h"
+#include "data/storage/thin_list.h"
 
 class DataStream;
 
@@ -28,15 +30,15 @@ struct CommonEvent {
     int32_t ConditionValue = 0;
     uint8_t Options[2] = {0, 0};
     std::vector<EventCommand> Commands;  // after loading the last command has code -1
-    std::vector<uint8_t> ExtraBytes = std::vector<uint8_t>(1, 0);  // grow-only
+    ThinList<uint8_t> ExtraBytes = {0};  // grow-only
     std::string Note;
-    // Stored settings of the editor's, kept and copied but not interpreted here.
-    std::vector<std::string> SettingTexts = std::vector<std::string>(11);
-    std::vector<uint8_t> SettingBytes = std::vector<uint8_t>(10, 0);
-    std::vector<std::vector<std::string>> SettingTextLists =
-        std::vector<std::vector<std::string>>(10);
-    std::vector<std::vector<int32_t>> SettingIntLists = std::vector<std::vector<int32_t>>(10);
-    std::vector<int32_t> SettingInts = std::vector<int32_t>(5, 0);
+    // Stored settings of the editor's, kept but not interpreted here. A game holds thousands of
+    // common events, so each list is one pointer until it holds something and texts are packed.
+    TextList SettingTexts = TextList(11);
+    ThinList<uint8_t> SettingBytes = ThinList<uint8_t>(10);
+    std::vector<TextList> SettingTextLists = std::vector<TextList>(10);
+    std::vector<ThinList<int32_t>> SettingIntLists = std::vector<ThinList<int32_t>>(10);
+    ThinList<int32_t> SettingInts = ThinList<int32_t>(5);
     int32_t ExtraValue = 0;
     // Mostly empty: packed in one block (a std::string each would cost more than the file).
     TextList SelfVariableNames = TextList(100);

@@ -43,15 +43,23 @@ int32_t ReadCount(DataStream& stream, size_t smallest_item) {
     return count;
 }
 
-template <typename T>
-void GrowTo(std::vector<T>& list, int32_t count) {
+template <typename List>
+void GrowTo(List& list, int32_t count) {
     if (list.size() < size_t(count)) list.resize(size_t(count));
 }
 
+// Reads `count` texts over the first ones of `texts`, which keeps its longer length.
+void ReadTextsOver(DataStream& stream, TextList& texts, int32_t count, TextListBuilder& builder) {
+    const size_t kept = texts.size();
+    for (int32_t i = 0; i < count; ++i) builder.Add(stream.ReadText());
+    for (size_t i = size_t(count); i < kept; ++i) builder.Add(texts[i]);
+    builder.FinishInto(texts);
+}
+
 void ReadSettingsBlock(DataStream& stream, CommonEvent& event) {
+    TextListBuilder texts;
     int32_t count = ReadCount(stream, 4);
-    GrowTo(event.SettingTexts, count);
-    for (int32_t i = 0; i < count; ++i) event.SettingTexts[i] = stream.ReadText();
+    ReadTextsOver(stream, event.SettingTexts, count, texts);
 
     count = ReadCount(stream, 1);
     GrowTo(event.SettingBytes, count);
@@ -60,10 +68,8 @@ void ReadSettingsBlock(DataStream& stream, CommonEvent& event) {
     count = ReadCount(stream, 4);
     GrowTo(event.SettingTextLists, count);
     for (int32_t i = 0; i < count; ++i) {
-        auto& list = event.SettingTextLists[i];
         const int32_t length = ReadCount(stream, 4);
-        GrowTo(list, length);
-        for (int32_t j = 0; j < length; ++j) list[j] = stream.ReadText();
+        ReadTextsOver(stream, event.SettingTextLists[i], length, texts);
     }
 
     count = ReadCount(stream, 4);
@@ -94,10 +100,10 @@ bool NextPartFollows(DataStream& stream, uint8_t ends, uint8_t opens) {
 }  // namespace
 
 bool ReadCommonEvent(DataStream& stream, CommonEvent& event) {
-    event.SettingTexts.assign(11, std::string());
+    event.SettingTexts = TextList(11);
     event.SettingBytes.assign(10, 0);
-    event.SettingTextLists.assign(10, {});
-    event.SettingIntLists.assign(10, {});
+    event.SettingTextLists.assign(10, TextList());
+    event.SettingIntLists.assign(10, ThinList<int32_t>());
     event.SettingInts.assign(5, 0);
 
     if (stream.ReadByte() == 0) throw DamagedRecord();
@@ -111,8 +117,10 @@ bool ReadCommonEvent(DataStream& stream, CommonEvent& event) {
     ReadEventCommandList(stream, event.Commands);
     const int32_t extra_count = ReadCount(stream, 1);
     GrowTo(event.ExtraBytes, extra_count);
-    std::memcpy(event.ExtraBytes.data(), stream.buffer.data() + stream.position,
-                size_t(extra_count));
+    if (extra_count > 0) {
+        std::memcpy(event.ExtraBytes.data(), stream.buffer.data() + stream.position,
+                    size_t(extra_count));
+    }
     stream.position += size_t(extra_count);
     if (extra_count >= 1) event.Note = stream.ReadText();
 
@@ -140,9 +148,11 @@ bool ReadCommonEvent(DataStream& stream, CommonEvent& event) {
 
 namespace {
 
-// Reads `count` records into the list from `first_index` on. The list grows one record at a
-// time, so a damaged count never decides an allocation by itself.
+// Reads `count` records into the list from `first_index` on. The caller checked that the bytes
+// left can hold `count` records, so room for them is made at once: growing the list record by
+// record would move every record read so far again and again.
 void ReadRecords(DataStream& stream, CommonEventList& list, int32_t first_index, int32_t count) {
+    list.Events.reserve(size_t(first_index) + size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         const size_t index = size_t(first_index) + size_t(i);
         if (list.Events.size() <= index) {

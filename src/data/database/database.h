@@ -15,11 +15,17 @@
 #include <vector>
 
 #include "data/database/db_name_map.h"
+#include "data/storage/cell_arena.h"
 #include "data/storage/text_list.h"
+#include "data/storage/thin_list.h"
 #include "kit/files/file_layer.h"
 
+// A row's cells. Rows read from a file or a save view their cells in their type's arena (a few
+// large blocks for all of the type's rows); a row changed to another size, and a copy, owns
+// its cells. The integers never lie inside the row: a pointer to a cell stays valid while rows
+// are added to the type.
 struct DbRow {
-    std::vector<int32_t> Ints;
+    ThinList<int32_t> Ints;
     // Packed in one block: most cells are short or empty.
     TextList Strings = TextList(1);
 };
@@ -31,6 +37,8 @@ struct DbTypeData {
     std::vector<DbRow> Rows{DbRow{}};
     int32_t Marker = -2;
     int32_t NamingMode = 0;
+    // The cells that the rows read view.
+    CellArena Cells;
 };
 
 // One type's definition from the ".project" file. The runtime reads Name, DataNames, ItemNames

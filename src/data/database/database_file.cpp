@@ -34,10 +34,15 @@ struct DataSource {
         for (int32_t& value : values) value = stream.ReadInt32();
         return true;
     }
-    // Reads `count` texts into `texts`, replacing those it held.
-    bool Texts(TextList& texts, int32_t count) {
+    // Reads `count` texts into `texts`, replacing those it held: packed in `cells` when given,
+    // else in a block of the list's own.
+    bool Texts(TextList& texts, int32_t count, CellArena* cells) {
         for (int32_t i = 0; i < count; ++i) row_texts.Add(stream.ReadText());
-        row_texts.FinishInto(texts);
+        if (cells == nullptr) {
+            row_texts.FinishInto(texts);
+        } else {
+            texts = row_texts.FinishAt(cells->Take(row_texts.PackedBytes()));
+        }
         return true;
     }
     // Refuses a count that the remaining bytes cannot hold, before anything is allocated.
@@ -60,12 +65,17 @@ struct SaveSource {
     std::string converted{};
     bool Int32(int32_t& value) { return stream.ReadInt32(value); }
     bool Int32Run(std::span<int32_t> values) { return stream.ReadInt32Run(values); }
-    bool Texts(TextList& texts, int32_t count) {
+    bool Texts(TextList& texts, int32_t count, CellArena* cells) {
         if (stream.texts_are_utf8) {
             // The row's texts in one step, straight from the body.
             row_views.resize(static_cast<size_t>(count));
             if (!stream.ReadStoredText32Views(row_views)) return false;
-            texts.Assign(row_views);
+            if (cells == nullptr) {
+                texts.Assign(row_views);
+            } else {
+                texts =
+                    TextList::PackedAt(cells->Take(TextList::PackedBytes(row_views)), row_views);
+            }
             return true;
         }
         std::string_view view;
@@ -73,7 +83,11 @@ struct SaveSource {
             if (!stream.ReadText32View(view, converted)) return false;
             row_texts.Add(view);
         }
-        row_texts.FinishInto(texts);
+        if (cells == nullptr) {
+            row_texts.FinishInto(texts);
+        } else {
+            texts = row_texts.FinishAt(cells->Take(row_texts.PackedBytes()));
+        }
         return true;
     }
     bool Count(int32_t count, size_t item_size) {
@@ -97,13 +111,41 @@ constexpr int32_t kFreeEmptyRowsPerType = 100000;
 // variable sets at their largest.
 constexpr uint64_t kFreeEmptyRows = 10 * uint64_t{kFreeEmptyRowsPerType};
 
+// Reads a row's cells. With `cells`, the row views them there; without, the row keeps them in
+// blocks of its own.
 template <class Source>
-bool ReadRow(Source& source, DbRow& row, int32_t int_count, int32_t text_count) {
+bool ReadRow(Source& source, DbRow& row, int32_t int_count, int32_t text_count,
+             CellArena* cells = nullptr) {
     if (!source.Count(int_count + text_count, 4)) return false;
-    row.Ints.resize(static_cast<size_t>(int_count));
-    if (!source.Int32Run(row.Ints)) return false;
-    return source.Texts(row.Strings, text_count);
+    const size_t ints = static_cast<size_t>(int_count);
+    if (cells == nullptr) {
+        row.Ints.resize(ints);
+    } else {
+        row.Ints =
+            ThinList<int32_t>::PlacedAt(cells->Take(ThinList<int32_t>::PlacedBytes(ints)), ints);
+    }
+    if (!source.Int32Run(std::span<int32_t>(row.Ints.data(), ints))) return false;
+    return source.Texts(row.Strings, text_count, cells);
 }
+
+// Once a read of a type's rows has replaced every row, the arena that the rows read before viewed
+// is freed; a read that stopped part way keeps it, because the rows after the stop still view it.
+class ReplacedCells {
+  public:
+    explicit ReplacedCells(DbTypeData& type_data)
+        : type_data_(type_data), earlier_(std::move(type_data.Cells)) {}
+    ~ReplacedCells() {
+        if (!complete_) type_data_.Cells.Adopt(std::move(earlier_));
+    }
+    ReplacedCells(const ReplacedCells&) = delete;
+    ReplacedCells& operator=(const ReplacedCells&) = delete;
+    void Complete() { complete_ = true; }
+
+  private:
+    DbTypeData& type_data_;
+    CellArena earlier_;
+    bool complete_ = false;
+};
 
 template <class Source>
 bool ReadTypeData(Source& source, DbTypeData& type_data, DbEmptyRowBudget& empty_rows) {
@@ -132,23 +174,17 @@ bool ReadTypeData(Source& source, DbTypeData& type_data, DbEmptyRowBudget& empty
     } else if (!source.Count(row_count, row_size)) {
         return false;
     }
+    ReplacedCells replaced(type_data);
     // Every row read replaces its cells, so new rows start without the one empty text a default
     // row holds: making that block only to drop it would double the allocations of a load.
     const size_t rows = static_cast<size_t>(row_count);
     if (type_data.Rows.size() > rows) type_data.Rows.resize(rows);
     type_data.Rows.reserve(rows);
     while (type_data.Rows.size() < rows) type_data.Rows.push_back(DbRow{{}, TextList()});
-    // Rows kept from an earlier read lie scattered in memory; each row asks for the cells of one
-    // a few rows on, so that they arrive while the rows before it are read.
-    constexpr size_t kRowsAhead = 4;
-    for (size_t i = 0; i < rows; ++i) {
-        if (i + kRowsAhead < rows) {
-            const DbRow& ahead = type_data.Rows[i + kRowsAhead];
-            if (!ahead.Ints.empty()) __builtin_prefetch(ahead.Ints.data(), 1);
-            ahead.Strings.PrefetchForWrite();
-        }
-        if (!ReadRow(source, type_data.Rows[i], cells.ints, cells.texts)) return false;
+    for (DbRow& row : type_data.Rows) {
+        if (!ReadRow(source, row, cells.ints, cells.texts, &type_data.Cells)) return false;
     }
+    replaced.Complete();
     return true;
 }
 

@@ -43,21 +43,27 @@ size_t BlockBytes(const unsigned char* block) {
 
 }  // namespace
 
+namespace {
+
+// The bytes of a block holding `count` texts of `characters` characters in all.
+size_t PackedBlockBytes(size_t count, size_t characters) {
+    if (count == 0) return 0;
+    if (count >= kWideEnds || characters > UINT32_MAX) throw std::length_error("TextList too long");
+    return kHeaderBytes + count * (characters > UINT16_MAX ? 4 : 2) + characters;
+}
+
 template <class TextAt>
-void TextList::Rebuild(size_t count, TextAt text, bool may_reuse_block) {
-    if (count == 0) {
-        clear();
-        return;
-    }
-    if (count >= kWideEnds) throw std::length_error("TextList too long");
+size_t CharactersOf(size_t count, TextAt& text) {
     size_t characters = 0;
     for (size_t i = 0; i < count; ++i) characters += text(i).size();
-    if (characters > UINT32_MAX) throw std::length_error("TextList too long");
+    return characters;
+}
+
+// Writes the block of the texts given by `text(i)` at `block`, which holds PackedBlockBytes.
+template <class TextAt>
+void WriteBlock(unsigned char* block, size_t count, size_t characters, TextAt& text) {
     const bool wide = characters > UINT16_MAX;
     const size_t width = wide ? 4 : 2;
-    const size_t bytes = kHeaderBytes + count * width + characters;
-    const bool reuse = may_reuse_block && block_ != nullptr && bytes == BlockBytes(block_);
-    auto* block = reuse ? block_ : static_cast<unsigned char*>(::operator new(bytes));
     const uint32_t header = uint32_t(count) | (wide ? kWideEnds : 0);
     std::memcpy(block, &header, sizeof(header));
     unsigned char* ends = block + kHeaderBytes;
@@ -75,10 +81,53 @@ void TextList::Rebuild(size_t count, TextAt text, bool may_reuse_block) {
             std::memcpy(ends + i * 2, &value, 2);
         }
     }
+}
+
+}  // namespace
+
+unsigned char* TextList::Block() const {
+    return reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(block_) & ~kViewedTag);
+}
+
+bool TextList::OwnsBlock() const {
+    return (reinterpret_cast<uintptr_t>(block_) & kViewedTag) == 0;
+}
+
+void TextList::FreeBlock() {
+    if (OwnsBlock()) ::operator delete(block_);
+    block_ = nullptr;
+}
+
+template <class TextAt>
+void TextList::Rebuild(size_t count, TextAt text, bool may_reuse_block) {
+    if (count == 0) {
+        clear();
+        return;
+    }
+    const size_t characters = CharactersOf(count, text);
+    const size_t bytes = PackedBlockBytes(count, characters);
+    // A viewed block is this list's own piece of its owner's memory: it may be written over too.
+    const bool reuse = may_reuse_block && block_ != nullptr && bytes == BlockBytes(Block());
+    auto* block = reuse ? Block() : static_cast<unsigned char*>(::operator new(bytes));
+    WriteBlock(block, count, characters, text);
     if (reuse) return;
     // `text` may read from the old block: it goes only now.
-    ::operator delete(block_);
+    FreeBlock();
     block_ = block;
+}
+
+size_t TextList::PackedBytes(std::span<const std::string_view> texts) {
+    auto text = [&](size_t i) { return texts[i]; };
+    return PackedBlockBytes(texts.size(), CharactersOf(texts.size(), text));
+}
+
+TextList TextList::PackedAt(unsigned char* where, std::span<const std::string_view> texts) {
+    TextList list;
+    if (texts.empty()) return list;
+    auto text = [&](size_t i) { return texts[i]; };
+    WriteBlock(where, texts.size(), CharactersOf(texts.size(), text), text);
+    list.block_ = reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(where) | kViewedTag);
+    return list;
 }
 
 TextList::TextList(std::initializer_list<std::string_view> texts) {
@@ -93,12 +142,12 @@ TextList::TextList(const TextList& other) {
     if (other.block_ != nullptr) {
         const size_t bytes = other.HeapBytes();
         block_ = static_cast<unsigned char*>(::operator new(bytes));
-        std::memcpy(block_, other.block_, bytes);
+        std::memcpy(block_, other.Block(), bytes);
     }
 }
 
 TextList::~TextList() {
-    ::operator delete(block_);
+    FreeBlock();
 }
 
 TextList& TextList::operator=(const TextList& other) {
@@ -107,7 +156,7 @@ TextList& TextList::operator=(const TextList& other) {
     // row again) reuses its block.
     const size_t bytes = other.HeapBytes();
     if (bytes != 0 && bytes == HeapBytes()) {
-        std::memcpy(block_, other.block_, bytes);
+        std::memcpy(Block(), other.Block(), bytes);
         return *this;
     }
     *this = TextList(other);
@@ -116,7 +165,7 @@ TextList& TextList::operator=(const TextList& other) {
 
 TextList& TextList::operator=(TextList&& other) noexcept {
     if (this != &other) {
-        ::operator delete(block_);
+        FreeBlock();
         block_ = other.block_;
         other.block_ = nullptr;
     }
@@ -134,16 +183,17 @@ TextList& TextList::operator=(const std::vector<std::string>& texts) {
 }
 
 size_t TextList::size() const {
-    return block_ == nullptr ? 0 : Header(block_) & ~kWideEnds;
+    return block_ == nullptr ? 0 : Header(Block()) & ~kWideEnds;
 }
 
 std::string_view TextList::operator[](size_t index) const {
-    const uint32_t header = Header(block_);
+    const unsigned char* block = Block();
+    const uint32_t header = Header(block);
     const size_t count = header & ~kWideEnds;
     const char* chars =
-        reinterpret_cast<const char*>(block_ + kHeaderBytes + count * EndWidth(header));
-    const size_t start = index == 0 ? 0 : EndAt(block_, header, index - 1);
-    return std::string_view(chars + start, EndAt(block_, header, index) - start);
+        reinterpret_cast<const char*>(block + kHeaderBytes + count * EndWidth(header));
+    const size_t start = index == 0 ? 0 : EndAt(block, header, index - 1);
+    return std::string_view(chars + start, EndAt(block, header, index) - start);
 }
 
 std::string_view TextList::at(size_t index) const {
@@ -152,8 +202,7 @@ std::string_view TextList::at(size_t index) const {
 }
 
 void TextList::clear() {
-    ::operator delete(block_);
-    block_ = nullptr;
+    FreeBlock();
 }
 
 void TextList::resize(size_t count) {
@@ -203,7 +252,7 @@ std::vector<std::string> TextList::ToVector() const {
 }
 
 size_t TextList::HeapBytes() const {
-    return block_ == nullptr ? 0 : BlockBytes(block_);
+    return block_ == nullptr ? 0 : BlockBytes(Block());
 }
 
 bool operator==(const TextList& a, const TextList& b) {
@@ -231,16 +280,32 @@ TextList TextListBuilder::Finish() {
     return list;
 }
 
+std::string_view TextListBuilder::Text(size_t i) const {
+    const size_t start = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(characters_).substr(start, ends_[i] - start);
+}
+
 void TextListBuilder::FinishInto(TextList& list) {
-    const std::string_view all = characters_;
     // The texts live in the builder, never in `list`, so a block of the right size is reused.
     list.Rebuild(
-        ends_.size(),
-        [&](size_t i) {
-            const size_t start = i == 0 ? 0 : ends_[i - 1];
-            return all.substr(start, ends_[i] - start);
-        },
-        true);
+        ends_.size(), [&](size_t i) { return Text(i); }, true);
     characters_.clear();
     ends_.clear();
+}
+
+size_t TextListBuilder::PackedBytes() const {
+    return PackedBlockBytes(ends_.size(), characters_.size());
+}
+
+TextList TextListBuilder::FinishAt(unsigned char* where) {
+    TextList list;
+    if (!ends_.empty()) {
+        auto text = [&](size_t i) { return Text(i); };
+        WriteBlock(where, ends_.size(), characters_.size(), text);
+        list.block_ = reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(where) |
+                                                       TextList::kViewedTag);
+    }
+    characters_.clear();
+    ends_.clear();
+    return list;
 }

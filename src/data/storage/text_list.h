@@ -7,6 +7,11 @@
 //
 // Texts are read as std::string_view; they stay valid until the list changes. A change rebuilds
 // the block, so lists built text by text go through TextListBuilder.
+//
+// A list may also view a block in memory that something else owns (the rows of a database type
+// keep their texts in a few large blocks, see CellArena): it is never freed by the list, a change
+// of the same size writes over it, any other change moves the list to a block of its own, and a
+// copy always owns its block.
 
 #include <cstddef>
 #include <cstdint>
@@ -101,12 +106,18 @@ class TextList {
     // A hint only; an empty list asks for nothing (a fetch from no address may cost a walk
     // of the page tables).
     void PrefetchForWrite() const {
-        if (block_ != nullptr) __builtin_prefetch(block_, 1);
+        if (block_ != nullptr) __builtin_prefetch(Block(), 1);
     }
 
     std::vector<std::string> ToVector() const;
     // The bytes of the block (0 for an empty list).
     size_t HeapBytes() const;
+
+    // The bytes of the block that holds `texts` (0 when there are none).
+    static size_t PackedBytes(std::span<const std::string_view> texts);
+    // Writes the block of `texts` at `where` (PackedBytes bytes, at an even address, owned by the
+    // caller and outliving the list and every list it is moved into) and views it.
+    static TextList PackedAt(unsigned char* where, std::span<const std::string_view> texts);
 
     friend bool operator==(const TextList& a, const TextList& b);
     friend bool operator==(const TextList& a, const std::vector<std::string>& b);
@@ -118,6 +129,13 @@ class TextList {
     // written over in place.
     template <class TextAt>
     void Rebuild(size_t count, TextAt text, bool may_reuse_block = false);
+
+    // The low bit of block_ is set when the block is viewed rather than owned.
+    static constexpr uintptr_t kViewedTag = 1;
+    unsigned char* Block() const;
+    bool OwnsBlock() const;
+    // Frees an owned block; either way the list is empty afterwards.
+    void FreeBlock();
 
     unsigned char* block_ = nullptr;
 };
@@ -132,8 +150,14 @@ class TextListBuilder {
     // The same into an existing list, whose block is kept when the texts take as many bytes:
     // rows read again over rows of the same shape allocate nothing.
     void FinishInto(TextList& list);
+    // The bytes of the block the texts collected take (see TextList::PackedBytes).
+    size_t PackedBytes() const;
+    // The same as a list viewing a block written at `where` (see TextList::PackedAt).
+    TextList FinishAt(unsigned char* where);
 
   private:
+    std::string_view Text(size_t i) const;
+
     std::string characters_;
     std::vector<size_t> ends_;
 };

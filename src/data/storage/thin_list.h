@@ -7,6 +7,12 @@
 //
 // It offers the part of std::vector's interface that the runtime uses. T must be trivially
 // copyable.
+//
+// A list may also view a block in memory that something else owns (the rows of a database type
+// keep their integer cells in a few large blocks, see CellArena): it writes the block in place
+// within its capacity, never frees it, and moves to a block of its own when it grows past it or
+// is assigned. A copy always owns its block. The values never live inside the list itself, so a
+// pointer to one stays valid while the list is moved.
 
 #include <algorithm>
 #include <cstddef>
@@ -32,11 +38,28 @@ class ThinList {
     using const_reference = const T&;
 
     ThinList() = default;
+    explicit ThinList(size_t count, const T& value = T()) { resize(count, value); }
     ThinList(std::initializer_list<T> values) { assign(values.begin(), values.end()); }
     ThinList(const std::vector<T>& values) { assign(values.begin(), values.end()); }
     ThinList(const ThinList& other) { assign(other.begin(), other.end()); }
     ThinList(ThinList&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
-    ~ThinList() { ::operator delete(block_); }
+    ~ThinList() { FreeBlock(); }
+
+    // The bytes a viewed block of `count` values takes.
+    static size_t PlacedBytes(size_t count) { return kValuesOffset + count * sizeof(T); }
+    // A list of `count` values (not set) in a block it writes at `where` (PlacedBytes(count)
+    // bytes aligned for T and to an even address, owned by the caller, outliving the list and
+    // every list it is moved into) and views.
+    static ThinList PlacedAt(void* where, size_t count) {
+        ThinList list;
+        if (count == 0) return list;
+        if (count > UINT32_MAX) throw std::length_error("ThinList too long");
+        auto* block = static_cast<Block*>(where);
+        block->size = uint32_t(count);
+        block->capacity = uint32_t(count);
+        list.block_ = reinterpret_cast<Block*>(reinterpret_cast<uintptr_t>(block) | kViewedTag);
+        return list;
+    }
 
     ThinList& operator=(const ThinList& other) {
         if (this != &other) assign(other.begin(), other.end());
@@ -44,7 +67,7 @@ class ThinList {
     }
     ThinList& operator=(ThinList&& other) noexcept {
         if (this != &other) {
-            ::operator delete(block_);
+            FreeBlock();
             block_ = other.block_;
             other.block_ = nullptr;
         }
@@ -59,11 +82,11 @@ class ThinList {
         return *this;
     }
 
-    size_t size() const { return block_ ? block_->size : 0; }
+    size_t size() const { return block_ ? Held()->size : 0; }
     bool empty() const { return size() == 0; }
-    size_t capacity() const { return block_ ? block_->capacity : 0; }
-    T* data() { return block_ ? Values(block_) : nullptr; }
-    const T* data() const { return block_ ? Values(block_) : nullptr; }
+    size_t capacity() const { return block_ ? Held()->capacity : 0; }
+    T* data() { return block_ ? Values(Held()) : nullptr; }
+    const T* data() const { return block_ ? Values(Held()) : nullptr; }
 
     T& operator[](size_t index) { return data()[index]; }
     const T& operator[](size_t index) const { return data()[index]; }
@@ -86,16 +109,13 @@ class ThinList {
     const_iterator end() const { return data() + size(); }
 
     // Gives the block back: an emptied list costs nothing again.
-    void clear() {
-        ::operator delete(block_);
-        block_ = nullptr;
-    }
+    void clear() { FreeBlock(); }
     void reserve(size_t count) {
         if (count <= capacity()) return;
         Block* block = Allocate(count);
         block->size = uint32_t(size());
-        if (block_ != nullptr) std::memcpy(Values(block), Values(block_), size() * sizeof(T));
-        ::operator delete(block_);
+        if (block_ != nullptr) std::memcpy(Values(block), data(), size() * sizeof(T));
+        FreeBlock();
         block_ = block;
     }
     void resize(size_t count, const T& value = T()) {
@@ -103,15 +123,15 @@ class ThinList {
         if (count == 0) return clear();
         reserve(count);
         std::fill(data() + std::min(size, count), data() + count, value);
-        block_->size = uint32_t(count);
+        Held()->size = uint32_t(count);
     }
     void push_back(const T& value) {
         const T copy = value;  // `value` may live in this list
         if (size() == capacity()) reserve(std::max<size_t>(size() + 1, capacity() * 2));
         data()[size()] = copy;
-        ++block_->size;
+        ++Held()->size;
     }
-    void pop_back() { --block_->size; }
+    void pop_back() { --Held()->size; }
     void assign(size_t count, const T& value) {
         clear();
         resize(count, value);
@@ -124,7 +144,7 @@ class ThinList {
         Block* block = Allocate(count);
         std::copy(first, last, Values(block));
         block->size = uint32_t(count);
-        ::operator delete(block_);
+        FreeBlock();
         block_ = block;
     }
 
@@ -155,6 +175,17 @@ class ThinList {
     static const T* Values(const Block* block) {
         return reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(block) +
                                           kValuesOffset);
+    }
+
+    // The low bit of block_ is set when the block is viewed rather than owned.
+    static constexpr uintptr_t kViewedTag = 1;
+    Block* Held() const {
+        return reinterpret_cast<Block*>(reinterpret_cast<uintptr_t>(block_) & ~kViewedTag);
+    }
+    // Frees an owned block; either way the list is empty afterwards.
+    void FreeBlock() {
+        if ((reinterpret_cast<uintptr_t>(block_) & kViewedTag) == 0) ::operator delete(block_);
+        block_ = nullptr;
     }
 
     Block* block_ = nullptr;

@@ -49,7 +49,7 @@ int32_t* Cell(Database& db, int32_t type, int32_t data, int32_t place) {
     if (type < 0 || size_t(type) >= db.TypeData.size()) return nullptr;
     DbTypeData& typed = db.TypeData[size_t(type)];
     if (data < 0 || size_t(data) >= typed.Rows.size()) return nullptr;
-    std::vector<int32_t>& ints = typed.Rows[size_t(data)].Ints;
+    ThinList<int32_t>& ints = typed.Rows[size_t(data)].Ints;
     return place >= 0 && size_t(place) < ints.size() ? &ints[size_t(place)] : nullptr;
 }
 
