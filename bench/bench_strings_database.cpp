@@ -83,7 +83,7 @@ void FillVariableDatabase() {
     db.TypeData[0].ItemCodes = {1000};
     db.Types[0].ItemNames = {"n"};
     db.Types[0].ItemDefaults = {0};
-    db.Types[0].DataNames.assign(100, "");
+    db.Types[0].DataNames = TextList(100);
     db.TypeData[0].Rows.assign(100, DbRow{{0}, {}});
     for (int32_t d = 0; d < 100; ++d) db.TypeData[0].Rows[size_t(d)].Ints[0] = d;
 }

@@ -19,7 +19,7 @@ Database CsvDatabase(int rows) {
     DbType type;
     type.ItemNames = {"num", "text", "other"};
     type.ItemDefaults = {0, 0, 0};
-    type.DataNames.assign(static_cast<size_t>(rows), "");
+    type.DataNames = TextList(static_cast<size_t>(rows));
     db.Types.push_back(type);
     return db;
 }

@@ -181,8 +181,8 @@ TEST_F(DatabaseAccessTest, NameMapsTakeTheLowestNumber) {
     state.SystemDB = MixedDatabase(kSystemDb, 2, 8);
     state.UserDB = MixedDatabase(kUserDb, 1, 1);
     state.VariableDB = MixedDatabase(kVariableDb, 1, 1);
-    state.SystemDB.Types[1].DataNames[3] = "same";
-    state.SystemDB.Types[1].DataNames[7] = "same";
+    state.SystemDB.Types[1].DataNames.Set(3, "same");
+    state.SystemDB.Types[1].DataNames.Set(7, "same");
     state.SystemDB.Types[1].Name = "T0-";
     BuildDbNameMaps();
     EXPECT_EQ(state.DbDataNameMaps[kSystemDbNames][1].at("same"), 3);

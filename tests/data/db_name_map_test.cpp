@@ -181,14 +181,17 @@ TEST_F(DbNameMapsTest, EveryBuildFollowsTheNamesOfTheDatabases) {
     const Step steps[] = {
         {"nothing changed", [](DatabaseState&) {}},
         {"a data name changed",
-         [](DatabaseState& s) { s.VariableDB.Types[1].DataNames[2] = "new"; }},
+         [](DatabaseState& s) { s.VariableDB.Types[1].DataNames.Set(2, "new"); }},
         {"a data name now shared",
-         [](DatabaseState& s) { s.VariableDB.Types[1].DataNames[3] = "new"; }},
+         [](DatabaseState& s) { s.VariableDB.Types[1].DataNames.Set(3, "new"); }},
         {"a data name shared with a lower row",
-         [](DatabaseState& s) { s.VariableDB.Types[1].DataNames[0] = "new"; }},
+         [](DatabaseState& s) { s.VariableDB.Types[1].DataNames.Set(0, "new"); }},
         {"two data names swapped",
          [](DatabaseState& s) {
-             std::swap(s.SystemDB.Types[0].DataNames[1], s.SystemDB.Types[0].DataNames[2]);
+             TextList& names = s.SystemDB.Types[0].DataNames;
+             const std::string first(names[1]);
+             names.Set(1, std::string(names[2]));
+             names.Set(2, first);
          }},
         {"a type renamed", [](DatabaseState& s) { s.UserDB.Types[2].Name = "U0"; }},
         {"an item renamed", [](DatabaseState& s) { s.UserDB.Types[0].ItemNames[1] = "U0.2"; }},
@@ -211,7 +214,7 @@ TEST_F(DbNameMapsTest, EveryBuildFollowsTheNamesOfTheDatabases) {
         {"rows named by another database's type",
          [](DatabaseState& s) { s.VariableDB.TypeData[2].NamingMode = 10001; }},
         {"a name in that other database changed",
-         [](DatabaseState& s) { s.SystemDB.Types[1].DataNames[0] = "borrowed"; }},
+         [](DatabaseState& s) { s.SystemDB.Types[1].DataNames.Set(0, "borrowed"); }},
         {"rows added", [](DatabaseState& s) { SetDbDataCount(s.VariableDB, 1, 7); }},
         {"rows removed", [](DatabaseState& s) { SetDbDataCount(s.VariableDB, 1, 2); }},
         {"a type added", [](DatabaseState& s) { SetDbTypeCount(s.SystemDB, 4); }},

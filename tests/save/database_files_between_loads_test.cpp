@@ -28,7 +28,7 @@ FromTheFiles FromTheFilesNow() {
     FromTheFiles now;
     now.data_counts = state.VariableDbDataCounts;
     now.item_kinds = state.VariableDbItemKinds;
-    now.data_names = VariableDB().Types.at(0).DataNames;
+    now.data_names = VariableDB().Types.at(0).DataNames.ToVector();
     const DbNameMap& names = state.DbDataNameMaps[kVariableDbNames].at(0);
     if (const int32_t* found = names.Find("Renamed")) now.row_named_renamed = *found;
     if (const int32_t* found = names.Find("Row1")) now.row_named_row1 = *found;

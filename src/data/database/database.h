@@ -46,7 +46,8 @@ struct DbTypeData {
 struct DbType {
     std::string Name;
     std::string Description;
-    std::vector<std::string> DataNames{std::string()};
+    // One per row; a large type names tens of thousands, so they are packed in one block.
+    TextList DataNames = TextList(1);
     std::vector<std::string> ItemNames{std::string()};
     std::vector<uint8_t> ItemSettingBytes = std::vector<uint8_t>(100, 0);
     std::vector<std::string> ItemSettingTexts{std::string()};

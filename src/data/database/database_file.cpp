@@ -252,8 +252,9 @@ void ReadDbType(DataStream& stream, DbType& type, int32_t db_file_version) {
     type.ItemNames.resize(static_cast<size_t>(item_count));
     for (std::string& name : type.ItemNames) name = stream.ReadText();
     const int32_t data_count = ProjectCount(stream, 4);
-    type.DataNames.resize(static_cast<size_t>(data_count));
-    for (std::string& name : type.DataNames) name = stream.ReadText();
+    TextListBuilder data_names;
+    for (int32_t i = 0; i < data_count; ++i) data_names.Add(stream.ReadText());
+    data_names.FinishInto(type.DataNames);
     const size_t items = static_cast<size_t>(item_count);
     type.ItemSettingTexts.resize(items);
     type.ItemSettingTextLists.resize(items);

@@ -113,10 +113,10 @@ std::string DbDataName(const Database& db, int32_t type, int32_t data, int depth
         return NoData();
     }
     if (static_cast<size_t>(type) >= db.TypeData.size()) {
-        return definition->DataNames[static_cast<size_t>(data)];
+        return std::string(definition->DataNames[static_cast<size_t>(data)]);
     }
     const int32_t mode = db.TypeData[static_cast<size_t>(type)].NamingMode;
-    if (mode == 0) return definition->DataNames[static_cast<size_t>(data)];
+    if (mode == 0) return std::string(definition->DataNames[static_cast<size_t>(data)]);
     if (mode == 1) {
         const auto& rows = db.TypeData[static_cast<size_t>(type)].Rows;
         if (static_cast<size_t>(data) >= rows.size()) return NoData();
@@ -172,7 +172,7 @@ void SetDbDataCount(Database& db, int32_t type, int32_t count) {
         typed.Rows.reserve(new_rows);
         for (size_t r = old_rows; r < new_rows; ++r)
             typed.Rows.push_back(NewRow(typed, &definition));
-        definition.DataNames.resize(definition.DataNames.size() + (new_rows - old_rows));
+        definition.DataNames.InsertEmpty(definition.DataNames.size(), new_rows - old_rows);
     } else {
         typed.Rows.resize(new_rows);
         if (definition.DataNames.size() > new_rows) definition.DataNames.resize(new_rows);
@@ -300,8 +300,7 @@ void BuildDbNameMaps() {
             // Rows named by the type's own data names (the common case) take them as they are.
             if (definition != nullptr && db.TypeData[static_cast<size_t>(t)].NamingMode == 0 &&
                 rows <= definition->DataNames.size()) {
-                data_map.Assign(
-                    rows, [&](size_t d) -> const std::string& { return definition->DataNames[d]; });
+                data_map.Assign(rows, [&](size_t d) { return definition->DataNames[d]; });
             } else {
                 data_map.Assign(rows, [&](size_t d) {
                     return DataNameView(db, t, static_cast<int32_t>(d), scratch);
