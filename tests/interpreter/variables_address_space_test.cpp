@@ -62,6 +62,29 @@ const Row kRows[] = {
          EXPECT_EQ(w.store.MapOverride, -1);
          EXPECT_EQ(w.store.ReadVariable(1'000'012), 0);  // current map 2 again
      }},
+    {"map self of a named map reads that map's cell once", Op::ReadNumber, 1'000'012, 4, "", "",
+     [](World& w) {
+         w.store.MapOverride = 5;
+         w.store.StoreVariable(1'000'012, 4);
+         w.store.StoreVariable(1'000'012, 9);  // on the current map 2
+         w.store.MapOverride = 5;
+     },
+     [](World& w) {
+         EXPECT_EQ(w.store.MapOverride, -1);
+         EXPECT_EQ(w.store.ReadVariable(1'000'012), 9);
+     }},
+    {"map self store into a named map's cell", Op::StoreNumber, 1'000'012, 6, "", "",
+     [](World& w) {
+         w.store.MapOverride = 5;
+         w.store.StoreVariable(1'000'012, 4);
+         w.store.MapOverride = 5;
+     },
+     [](World& w) {
+         EXPECT_EQ(w.store.MapOverride, -1);
+         EXPECT_EQ(w.store.MapSelfTable[5][1][2], 6);
+         EXPECT_TRUE(w.store.MapSelfTable[2].empty());
+         EXPECT_EQ(w.store.ReadVariable(1'000'012), 0);
+     }},
     {"literal read also clears the override", Op::ReadNumber, 12, 12, "", "",
      [](World& w) { w.store.MapOverride = 5; },
      [](World& w) { EXPECT_EQ(w.store.MapOverride, -1); }},

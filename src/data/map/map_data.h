@@ -91,6 +91,12 @@ int FindMapEventIndex(const MapData& map, int32_t id);
 // Appends a default command to a page's commands.
 void AppendEmptyCommand(EventPageData& page);
 
+// Whether any condition of the page is used: a page without one may always be active, and
+// testing it reads nothing.
+inline bool HasPageConditions(const PageConditions& conditions) {
+    return (conditions.Operators[0] & 1) != 0;
+}
+
 // Whether a page of the event with this id may be active.
 bool TestPageConditions(const PageConditions& conditions, int32_t event_id,
                         const VariableReader& read_variable);

@@ -100,7 +100,7 @@ void Game_EventInterpreter::ResetInterpreter() {
     // A window may still wait on a child: it must forget the child before the child goes.
     for (Game_EventInterpreter& child : Children) child.PrepareToDrop();
     Children.clear();
-    BranchState.fill(0);
+    BranchState.Clear();
     LoopIndents.clear();
     LoopCounts.clear();
     LastKeyCode = 0;

@@ -10,13 +10,13 @@
 // setters below. An interpreter owns none of the lists it runs unless it copied them into
 // OwnCommands.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/system/interpreter_view.h"
 #include "data/events/event_command.h"
+#include "interpreter/interpreter/branch_table.h"
 
 struct VariableStore;
 
@@ -24,9 +24,6 @@ class Game_EventInterpreter;
 
 // The interpreter's data, in one record so that copies stay member-wise.
 struct InterpreterFields {
-    // Branch states are kept per indent byte, so every indent a list can hold (-128 to 127)
-    // has its own slot.
-    static constexpr int kBranchSlots = 256;
     // "No character to wait for".
     static constexpr int32_t kNoWaitCharacter = -1000;
 
@@ -42,7 +39,8 @@ struct InterpreterFields {
     int32_t WaitTicks = 0;
     std::vector<Game_EventInterpreter> Children;  // 0 or 1
     Game_EventInterpreter* Parent = nullptr;
-    std::array<int32_t, kBranchSlots> BranchState{};
+    // Kept per indent byte, so every indent a list can hold (-128 to 127) has its own slot.
+    BranchTable BranchState;
     const std::vector<EventCommand>* CommandList = nullptr;
     std::vector<EventCommand> OwnCommands;
     std::vector<int32_t> AutoRunEvents;  // common-event ids, main interpreter only

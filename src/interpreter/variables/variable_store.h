@@ -49,7 +49,8 @@ struct VariableStore {
     // The number behind `id`. `db`, when not null, replaces the live variable database for the
     // variable-database range (single-variable access to save data).
     // Inline for the places commands use most (normal and spare variables, the self numbers of
-    // common events); every other place is reached out of line.
+    // common events, the self variables of the running map event); every other place is reached
+    // out of line.
     int32_t ReadVariable(VariableId id, Database* db = nullptr) {
         if (const int32_t* cell = HeldNumber(id)) {
             MapOverride = -1;
@@ -91,9 +92,10 @@ struct VariableStore {
     }
 
   private:
-    // The cell of a normal or spare variable, or of a common event's self number, that the
-    // tables hold; null for every other id, and for one past a table's end or a self number 5 to
-    // 9 (which the out-of-line paths refuse or report).
+    // The cell of a normal or spare variable, of a common event's self number, or of a map
+    // event's self variable on a named map, that the tables hold; null for every other id, and
+    // for one past a table's end or a self number 5 to 9 (which the out-of-line paths refuse,
+    // report or grow).
     int32_t* HeldNumber(VariableId id) {
         using namespace variable_ids;
         if (id >= kNumberSetBase && id < kStringVariableBase) {
@@ -109,6 +111,17 @@ struct VariableStore {
             if ((n < 5 || n > 9) && common < CommonSelfNumbers.size() &&
                 n < CommonSelfNumbers[common].size())
                 return &CommonSelfNumbers[common][n];
+            return nullptr;
+        }
+        // A map event's self variable when the map is named (a running map event names its
+        // own): the cell a store has already grown.
+        if (id >= kMapSelfBase && id < kOldCommonSelfBase && MapOverride >= 0) {
+            const auto map = static_cast<size_t>(MapOverride);
+            const auto event = static_cast<size_t>((id % 100'000) / 10);
+            const auto n = static_cast<size_t>(id % 10);
+            if (map < MapSelfTable.size() && event < MapSelfTable[map].size() &&
+                n < MapSelfTable[map][event].size())
+                return &MapSelfTable[map][event][n];
         }
         return nullptr;
     }

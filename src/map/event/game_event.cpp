@@ -68,6 +68,12 @@ Game_Event::Game_Event(const MapEventData& definition, int32_t map_number)
 
 int32_t Game_Event::SelectPage() const {
     if (Erased) return -1;
+    // The last page is tried first: without conditions it is the one, and the refresh of every
+    // page each frame costs no reader.
+    const std::vector<EventPageData>& pages = Definition.Pages;
+    if (!pages.empty() && !HasPageConditions(pages.back().Conditions)) {
+        return static_cast<int32_t>(pages.size()) - 1;
+    }
     VariableStore& store = GameVariables();
     const VariableReader reader = [&store](int32_t id) { return store.ReadVariable(id); };
     for (int32_t i = static_cast<int32_t>(Definition.Pages.size()) - 1; i >= 0; --i) {
