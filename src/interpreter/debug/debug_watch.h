@@ -25,9 +25,10 @@ struct DebugWatchRecords {
     std::map<int32_t, int32_t> PictureWatchSet;
 };
 
-// The watch sets of this run.
+// The watch sets of this run (a part keeps its place for the whole run: looked up once).
 inline DebugWatchRecords& DebugWatches() {
-    return Game().Part<DebugWatchRecords>();
+    static DebugWatchRecords& watches = Game().Part<DebugWatchRecords>();
+    return watches;
 }
 
 // Whether any variable is watched (inline: the watch of every store asks it first).

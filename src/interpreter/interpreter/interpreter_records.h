@@ -28,9 +28,11 @@ struct InterpreterRecords {
     bool RestartRequested = false;
 };
 
-// Inline: commands reach the live variables through these for every operand.
+// Inline: commands reach the live variables through these for every operand. A part keeps its
+// place for the whole run (a reset assigns in place), so its address is looked up once.
 inline InterpreterRecords& Interpreters() {
-    return Game().Part<InterpreterRecords>();
+    static InterpreterRecords& records = Game().Part<InterpreterRecords>();
+    return records;
 }
 inline Game_EventInterpreter& MainInterpreter() {
     return Interpreters().MainInterpreter;

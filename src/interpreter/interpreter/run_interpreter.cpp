@@ -80,8 +80,9 @@ void Game_EventInterpreter::RunInterpreter() {
 // The end request of the main event: everything this interpreter waits for is broken off and
 // its list ends.
 bool Game_EventInterpreter::HandleEndRequest() {
+    if (IsMain == 0) return true;
     InterpreterRecords& records = Interpreters();
-    if (records.MainEventEndRequest != 1 || IsMain == 0) return true;
+    if (records.MainEventEndRequest != 1) return true;
     records.MainEventEndRequest = 0;
     // A child that waits for a window is dropped with it, so the windows close too.
     const bool child_waited = DropChildren(*this);

@@ -2,8 +2,11 @@
 
 #include "core/game_state.h"
 
+// Asked for by every character's steps and placement: a part keeps its place for the whole
+// run, so its address is looked up once.
 CharacterRules& CharacterRulesOfGame() {
-    return Game().Part<CharacterRules>();
+    static CharacterRules& rules = Game().Part<CharacterRules>();
+    return rules;
 }
 
 void SetCharacterRulesFromSlots(CharacterRules& rules, const std::function<int(size_t)>& byte_slot,

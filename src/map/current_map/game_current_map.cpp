@@ -11,8 +11,11 @@
 #include "map/current_map/map_settings.h"
 #include "map/layers/backdrop_layer.h"
 
+// Every map event asks for the map several times a frame. A part keeps its place for the whole
+// run (a reset assigns in place), so its address is looked up once.
 Game_CurrentMap& CurrentMap() {
-    return Game().Part<Game_CurrentMap>();
+    static Game_CurrentMap& map = Game().Part<Game_CurrentMap>();
+    return map;
 }
 
 int32_t ViewWidth() {

@@ -52,8 +52,10 @@ constexpr uint32_t kPixelHistoryPerSpacing = 18;
 
 }  // namespace
 
+// A part keeps its place for the whole run: its address is looked up once.
 Game_Player& Player() {
-    return Game().Part<Game_Player>();
+    static Game_Player& player = Game().Part<Game_Player>();
+    return player;
 }
 
 Game_Player::Game_Player() {
