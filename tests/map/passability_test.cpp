@@ -204,6 +204,26 @@ TEST_F(Passability, TallFootprintsAndWholeTileSteps) {
     EXPECT_FALSE(c.IsPassable(4, 0, 8));
 }
 
+TEST_F(Passability, TileIndexWrapsHalfTilesByTheMapSize) {
+    // 6 x 5 tiles: 12 x 10 half tiles. Tile (x, y) holds code x + 10 y, index code + 32.
+    BuildMap(6, 5);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 6; ++x) SetTile(0, x, y, x + 10 * y);
+    struct Case {
+        int32_t x, y, index;
+    };
+    const Case cases[] = {
+        {0, 0, 32},   {11, 9, 32 + 45}, {1, 1, 32},       {-1, 0, 32 + 5},
+        {-12, 0, 32}, {-13, 0, -1},     {12, 0, 32},      {23, 0, 32 + 5},
+        {24, 0, 32},  {100, 0, 32 + 2}, {0, -1, 32 + 40}, {0, -10, 32},
+        {0, -11, -1}, {0, 10, 32},      {0, 19, 32 + 40}, {15, 14, 32 + 21},
+    };
+    const Game_CurrentMap& map = CurrentMap();
+    for (const Case& c : cases) {
+        EXPECT_EQ(map.MapTileIndex(c.x, c.y, 0), c.index) << c.x << ", " << c.y;
+    }
+}
+
 TEST_F(Passability, CellQueries) {
     BuildMap(6, 5, kFlags);
     Game_CurrentMap& map = CurrentMap();

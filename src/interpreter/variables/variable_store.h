@@ -116,9 +116,12 @@ struct VariableStore {
         // A map event's self variable when the map is named (a running map event names its
         // own): the cell a store has already grown.
         if (id >= kMapSelfBase && id < kOldCommonSelfBase && MapOverride >= 0) {
+            // The range starts at a multiple of 100,000: the offset names the same event and
+            // number, without the sign handling of a signed remainder.
+            const auto offset = static_cast<uint32_t>(id - kMapSelfBase);
             const auto map = static_cast<size_t>(MapOverride);
-            const auto event = static_cast<size_t>((id % 100'000) / 10);
-            const auto n = static_cast<size_t>(id % 10);
+            const auto event = static_cast<size_t>(offset % 100'000 / 10);
+            const auto n = static_cast<size_t>(offset % 10);
             if (map < MapSelfTable.size() && event < MapSelfTable[map].size() &&
                 n < MapSelfTable[map][event].size())
                 return &MapSelfTable[map][event][n];

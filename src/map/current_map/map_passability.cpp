@@ -40,6 +40,15 @@ bool QuarterBlocks(int32_t f, int32_t x, int32_t y) {
     return false;
 }
 
+// value % period (period > 0), the sign following value as the % operator's does. Cells are
+// asked for a coordinate within one period of the map most of the time: one subtraction then
+// instead of a 64-bit division, which every drawn character's feet ask for six times a frame.
+int64_t WrapOnce(int64_t value, int64_t period) {
+    if (value >= 0 && value < period) return value;
+    if (value >= period && value - period < period) return value - period;
+    return value % period;
+}
+
 }  // namespace
 
 int32_t Game_CurrentMap::TileIndexOfCode(int32_t code) const {
@@ -51,8 +60,8 @@ int32_t Game_CurrentMap::MapTileIndex(int32_t x, int32_t y, int layer) const {
     if (!HasTiles() || layer < 0 || layer >= kMapLayerCount) return -1;
     const int64_t w2 = int64_t(MapWidth()) * 2;
     const int64_t h2 = int64_t(MapHeight()) * 2;
-    const int64_t cx = (int64_t(x) + w2) % w2;
-    const int64_t cy = (int64_t(y) + h2) % h2;
+    const int64_t cx = WrapOnce(int64_t(x) + w2, w2);
+    const int64_t cy = WrapOnce(int64_t(y) + h2, h2);
     if (cx < 0 || cy < 0) return -1;
     return TileIndexOfCode(MapFile.TileAt(layer, int(cx / 2), int(cy / 2)));
 }

@@ -5,6 +5,7 @@
 
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
+#include "map/current_map/game_current_map.h"
 #include "map/scene/draw_context.h"
 #include "map/scene/scene_feed.h"
 
@@ -147,8 +148,8 @@ void MapScene::BuildSpriteRows(const SceneFrame& frame) {
 }
 
 int32_t MapScene::NextRowSprite(int32_t start_y) {
-    const MapDrawSettings s = CurrentDrawSettings();
-    const int32_t chip = s.ChipSize;
+    // Asked once per sprite: the tile size alone, not the whole draw settings.
+    const int32_t chip = MapChipSize();
     const int32_t R = Rows.RowsPerTile, RH = Rows.RowHeight, t = Rows.TopRow;
     while (Rows.CurrentList < 3) {
         auto& list = Rows.Lists[size_t(Rows.CurrentList)];
