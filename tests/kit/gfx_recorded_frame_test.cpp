@@ -293,7 +293,8 @@ TEST_F(RecordedFrameTest, FlipShowsAnUnchangedBackBufferAgain) {
 
 // An image the kit keeps for itself (as the font system keeps a composed string) with a pattern
 // of alphas; `fill` 255 or 0 makes it opaque or clear all over.
-int KitImage(kit::Graphics& gfx, int width, int height, int seed, int fill = -1) {
+int KitImage(kit::Graphics& gfx, int width, int height, int seed, int fill = -1,
+             bool whole = false) {
     kit::Bitmap bitmap;
     bitmap.width = width;
     bitmap.height = height;
@@ -306,7 +307,7 @@ int KitImage(kit::Graphics& gfx, int width, int height, int seed, int fill = -1)
                                                             uint32_t(y * 70) % 256,
                                                             uint32_t(seed * 50) % 256, a));
         }
-    return gfx.AddKitBitmap(bitmap);
+    return whole ? gfx.AddKitWholeBitmap(bitmap) : gfx.AddKitBitmap(bitmap);
 }
 
 // A line of characters as text draws it: one draw of a kit image each, side by side (one pair
@@ -373,6 +374,46 @@ TEST_F(RecordedFrameTest, RunsOfTheKitsOwnImagesDrawAsOneAsTheyDoOneByOne) {
         }
         EXPECT_GT(recorded.MergedRunBytes(), 0u) << "no run was drawn as one";
         EXPECT_EQ(at_once.MergedRunBytes(), 0u);
+    }
+}
+
+// Texts composed whole (a kit image each) drawn side by side, as still string pictures are: a
+// recorded frame draws them one by one, never as a merged run, and keeps no blend factors for
+// their plain alpha draws, while it does both for the same images made as pieces.
+TEST_F(RecordedFrameTest, WholeKitImagesAreNeverMergedNorTheirFactorsKept) {
+    for (const bool whole : {false, true}) {
+        kit::Graphics at_once(160, 120), recorded(160, 120);
+        const auto make = [&](kit::Graphics& gfx) {
+            std::vector<int> texts;
+            for (int i = 0; i < 4; ++i) texts.push_back(KitImage(gfx, 70, 70, i, -1, whole));
+            return texts;
+        };
+        const std::vector<int> a = make(at_once), r = make(recorded);
+        const auto draw = [&](kit::Graphics& gfx, const std::vector<int>& texts, int frame) {
+            gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+            gfx.DrawBox(0, 0, 160, 120, kit::MakeColour(40, 90, 160), true);
+            gfx.DrawBox(frame % 5, 0, frame % 5 + 1, 1, kit::MakeColour(1, 2, 3), true);
+            gfx.SetBlendMode(kit::BlendMode::kAlpha, 255);
+            for (size_t i = 0; i < texts.size(); ++i)
+                gfx.DrawImage(int(i % 2) * 72, int(i / 2) * 72 - 20, texts[i], true);
+        };
+        for (int frame = 0; frame < 4; ++frame) {
+            draw(at_once, a, frame);
+            recorded.BeginRecordedFrame();
+            draw(recorded, r, frame);
+            EXPECT_TRUE(recorded.FinishRecordedFrame());
+            recorded.EndFrame();
+            ASSERT_EQ(PixelsOf(recorded, recorded.BackBuffer()),
+                      PixelsOf(at_once, at_once.BackBuffer()))
+                << "whole " << whole << ", frame " << frame;
+        }
+        if (whole) {
+            EXPECT_EQ(recorded.MergedRunBytes(), 0u);
+            EXPECT_EQ(recorded.KeptRowBytes(), 0u);
+        } else {
+            EXPECT_GT(recorded.MergedRunBytes(), 0u);
+            EXPECT_GT(recorded.KeptRowBytes(), 0u);
+        }
     }
 }
 

@@ -215,7 +215,8 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
         // factors up would cost more than the multiplies they save. A draw into its own pixels
         // reads what it wrote.
         KeptAlphaRows kept;
-        const bool worth_keeping = opacity != 255 || width * height >= kMinKeptFactorPixels;
+        const bool worth_keeping =
+            !source.kit_whole && (opacity != 255 || width * height >= kMinKeptFactorPixels);
         if (worth_keeping && target.store() != source.store() &&
             KeptAlphaSource(source, sx, sy, width, height, opacity, kept)) {
             for (int y = 0; y < height; ++y, to += target_stride)

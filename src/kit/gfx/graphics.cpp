@@ -61,6 +61,12 @@ int Graphics::AddKitBitmap(Bitmap bitmap) {
     return handle;
 }
 
+int Graphics::AddKitWholeBitmap(Bitmap bitmap) {
+    const int handle = AddKitBitmap(std::move(bitmap));
+    if (ImageEntry* entry = table_->Find(handle)) entry->kit_whole = true;
+    return handle;
+}
+
 int Graphics::LoadImageFromMemory(std::span<const uint8_t> bytes) {
     std::optional<Bitmap> bitmap = DecodeImage(bytes);
     if (!bitmap) return kNoImage;

@@ -71,6 +71,12 @@ class Graphics {
     // The same for an image the kit keeps for itself (a composed string): ImageCount leaves it
     // out, DeleteAllImages leaves it to its owner.
     int AddKitBitmap(Bitmap bitmap);
+    // A kit image that is already a whole made of pieces (a text composed from its strings):
+    // like AddKitBitmap, but a recorded frame never merges it into a run with the draws beside
+    // it, and a plain alpha draw blends its pixels without keeping their blend factors. Each
+    // such image is distinct and drawn once a frame: merging them copies them into run images
+    // again, and kept factors double what a draw of them reads. The pixels are the same.
+    int AddKitWholeBitmap(Bitmap bitmap);
     // A rectangle of another image as its own handle, sharing the parent's pixels. -1 when the
     // parent does not exist or the rectangle is empty or reaches outside it.
     int DeriveImage(int parent, int x, int y, int width, int height);

@@ -53,7 +53,7 @@ size_t Graphics::DrawMergedRun(const FrameCalls& calls, size_t first, bool& merg
     const auto mergeable = [this](const DrawOp& op) {
         if (op.kind != DrawKind::kImage || !op.flag) return false;
         const ImageEntry* source = table_->Find(op.source);
-        return source != nullptr && source->kit_own;
+        return source != nullptr && source->kit_own && !source->kit_whole;
     };
     const DrawOp& head = calls.ops[first];
     if (!mergeable(head)) return 0;

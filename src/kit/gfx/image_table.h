@@ -71,6 +71,9 @@ class ImageEntry {
     // An image the renderer keeps for the kit itself (a composed string), not counted as the
     // program's own.
     bool kit_own = false;
+    // A kit image that is already a whole (a text composed from its strings): drawn alone,
+    // never merged into a run with its neighbours.
+    bool kit_whole = false;
 
   private:
     std::shared_ptr<PixelStore> store_;

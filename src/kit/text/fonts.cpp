@@ -276,8 +276,17 @@ struct FontSystem::Impl {
     }
 };
 
+namespace {
+uint64_t NextFontSystemSerial() {
+    static uint64_t next = 0;
+    return ++next;
+}
+}  // namespace
+
 FontSystem::FontSystem()
-    : registry_(std::make_unique<FaceRegistry>()), impl_(std::make_unique<Impl>()) {
+    : registry_(std::make_unique<FaceRegistry>()),
+      serial_(NextFontSystemSerial()),
+      impl_(std::make_unique<Impl>()) {
     if (FT_Init_FreeType(&impl_->library) != 0) impl_->library = nullptr;
 }
 
@@ -484,6 +493,19 @@ int FontSystem::DrawString(int x, int y, std::string_view text, Colour colour, i
     if (image == kNoImage) return 0;
     Gfx().DrawImage(x - run->origin_x, y - run->origin_y, image, true);
     return 0;
+}
+
+bool FontSystem::ComposedStringImage(int handle, std::string_view text, Colour colour,
+                                     Colour edge_colour, StringImage* out) {
+    *out = StringImage{};
+    Font* font = Find(handle);
+    if (!font) return false;
+    Run* run = ComposedRun(*font, text, colour, edge_colour);
+    if (!run) return true;
+    out->image = RunImage(*font, text, colour, edge_colour, *run);
+    out->origin_x = run->origin_x;
+    out->origin_y = run->origin_y;
+    return true;
 }
 
 int FontSystem::DrawStringScaled(double x, double y, double scale_x, double scale_y,

@@ -104,6 +104,22 @@ class FontSystem {
     int DrawStringRotated(double x, double y, double scale_x, double scale_y, double angle,
                           std::string_view text, Colour colour, int handle, Colour edge_colour);
 
+    // The image DrawString draws for `text`, and where the string's top-left corner lies in it:
+    // DrawString(x, y, ...) draws `image` with its top-left corner at (x - origin_x,
+    // y - origin_y). The image belongs to the font system and may be deleted at any later call;
+    // a caller keeps its pixels, not the handle.
+    struct StringImage {
+        int image = -1;
+        int origin_x = 0;
+        int origin_y = 0;
+    };
+    // False for an unknown handle; true with image -1 when the string draws nothing.
+    bool ComposedStringImage(int handle, std::string_view text, Colour colour, Colour edge_colour,
+                             StringImage* out);
+    // Different for every font system made in the process: a handle names a font only in the
+    // font system of the serial it was made under.
+    uint64_t Serial() const { return serial_; }
+
   private:
     struct Font;
     struct Run;
@@ -117,6 +133,7 @@ class FontSystem {
     int RunImage(Font& font, std::string_view text, Colour colour, Colour edge_colour, Run& run);
 
     std::unique_ptr<FaceRegistry> registry_;
+    uint64_t serial_;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

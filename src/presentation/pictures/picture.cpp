@@ -4,6 +4,7 @@
 
 #include "core/game_state.h"
 #include "core/imagecache/image_cache.h"
+#include "presentation/pictures/picture_draw_cache.h"
 #include "presentation/pictures/picture_image.h"
 
 void Picture::ResetPicture() {
@@ -27,6 +28,7 @@ void PictureList::ClearPictures(bool release_images) {
     if (release_images) {
         ReleaseImageCache();
         DropAllPictureImages();
+        ClearPictureDrawCache();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "map/current_map/game_current_map.h"
 #include "presentation/effects/picture_filters.h"
 #include "presentation/pictures/picture_changes.h"
+#include "presentation/pictures/picture_draw_cache.h"
 #include "presentation/pictures/picture_geometry.h"
 #include "presentation/pictures/picture_image.h"
 #include "presentation/services/presentation_services.h"
@@ -46,7 +47,10 @@ void DrawPass(Picture& p, const PictureGeometry& geo, int32_t scale, int32_t dat
         case PicturePlacement::kText:
             p.Text.OriginX = geo.text_x;
             p.Text.OriginY = geo.text_y;
-            DrawText(p.Text, true, geo.text_angle, geo.text_scale_x, geo.text_scale_y);
+            if (geo.text_angle == 0 && geo.text_scale_x == 1 && geo.text_scale_y == 1)
+                KeptPictureText(p.Number).Draw(p.Text);
+            else
+                DrawText(p.Text, true, geo.text_angle, geo.text_scale_x, geo.text_scale_y);
             return;
         case PicturePlacement::kShape:
             DrawPictureShape(p, geo.left, geo.top, geo.right, geo.bottom, geo.angle);

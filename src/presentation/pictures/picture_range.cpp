@@ -16,6 +16,7 @@
 #include "presentation/effects/picture_effects.h"
 #include "presentation/effects/picture_filters.h"
 #include "presentation/pictures/picture_draw.h"
+#include "presentation/pictures/picture_draw_cache.h"
 #include "presentation/pictures/picture_movie.h"
 #include "presentation/pictures/picture_screenshots.h"
 #include "presentation/services/presentation_services.h"
@@ -395,4 +396,5 @@ void DrawPictureLayerOf(PictureList& list, int32_t layer) {
     for (Picture& p : list.Pictures)
         if (p.Number >= low && p.Number <= high) DrawPicture(p, true);
     SetMaskEnabled(-1);
+    AgePictureDrawCache();
 }

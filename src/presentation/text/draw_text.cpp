@@ -24,7 +24,9 @@ using namespace control_token;
 
 constexpr int kSystemDbColorType = 12;
 
-TextEnvironment ReadEnvironment() {
+}  // namespace
+
+TextEnvironment ReadTextEnvironment() {
     const GameState& game = Game();
     const GameSettingsRecord& settings = GameSettings();
     const FontCache& fonts = FontCacheState();
@@ -52,6 +54,8 @@ TextEnvironment ReadEnvironment() {
     env.anti_alias_index = fonts.AntiAliasIndex;
     return env;
 }
+
+namespace {
 
 void RebuildColorTable(TextRenderer& r) {
     Database& db = SystemDB();
@@ -127,6 +131,24 @@ class TextWalk {
     }
 
   private:
+    // Whether a collecting walk goes on past the code: not past one that draws something other
+    // than a string or that waits or ends the text's display.
+    static bool CollectsAcross(int code) {
+        switch (code) {
+            case kRuby:
+            case kIcon:
+            case kIconSmall:
+            case kImage:
+            case kImageSmall:
+            case kQuarterWait:
+            case kKeyWait:
+            case kAutoClose:
+                return false;
+            default:
+                return true;
+        }
+    }
+
     // Drops the rest of a token that the text cuts off.
     bool CutOff() {
         r_.UncountedBytes += c_.TextLength() - r_.TextPos;
@@ -150,6 +172,10 @@ class TextWalk {
             // bytes follow as ordinary characters.
             Printable(std::string_view(r_.WorkingText).substr(size_t(head) + 1, 2));
             return true;
+        }
+        if (c_.collected && !CollectsAcross(code)) {
+            c_.collect_failed = true;
+            return false;
         }
         const CodeBytes bytes = BytesOfCode(code);
         if (r_.TextPos + bytes.read > c_.TextLength()) return CutOff();
@@ -323,7 +349,9 @@ class TextWalk {
     // False when the piece is skipped without advancing (its font cannot draw).
     bool DrawGlyph(std::string_view piece, int32_t font) {
         const double sx = c_.scale_x, sy = c_.scale_y;
-        if (c_.angle == 0.0) {
+        // A collecting walk keeps the strings off the screen too: the pieces are placed again
+        // wherever the text moves, and a string off the screen draws nothing anyway.
+        if (c_.angle == 0.0 && !c_.collected) {
             const int32_t ws = c_.env.window_scale;
             const double y0 = r_.OriginY + std::trunc((r_.PenY - r_.FontSize + c_.line_max) * sy);
             const double x0 = r_.OriginX + c_.AlignmentOffset() + std::trunc(r_.PenX * sx);
@@ -387,7 +415,13 @@ int32_t PieceLength(const DrawCall& call, int32_t pos) {
 int32_t DrawCall::UseCurrentFont() {
     const int32_t pixels = CurrentFontPixels();
     GetFont(r.FontSlot, pixels, env.thickness, r.EdgeWidth, anti_alias_mode);
-    return CachedFontHandle(r.FontSlot, pixels, r.EdgeWidth, anti_alias_mode);
+    const int32_t handle = CachedFontHandle(r.FontSlot, pixels, r.EdgeWidth, anti_alias_mode);
+    if (fonts_used) {
+        const TextFontUse use{r.FontSlot, pixels, r.EdgeWidth, anti_alias_mode, handle};
+        if (std::find(fonts_used->begin(), fonts_used->end(), use) == fonts_used->end())
+            fonts_used->push_back(use);
+    }
+    return handle;
 }
 
 int32_t DrawCall::AlignmentOffset() const {
@@ -404,6 +438,7 @@ int32_t DrawCall::SpacedAdvance(int32_t width, int32_t bytes) const {
 int DrawCall::DrawPiece(std::string_view piece, int32_t font, double u, double v, uint32_t colour) {
     kit::FontSystem& fonts = kit::Fonts();
     const double ox = r.OriginX, oy = r.OriginY;
+    if (collected) return CollectPiece(piece, font, u, v, colour);
     auto draw_at = [&](double du, double dv, double offset, uint32_t fill, uint32_t edge) {
         if (angle != 0.0) {
             const double ca = std::cos(angle), sa = std::sin(angle);
@@ -425,10 +460,37 @@ int DrawCall::DrawPiece(std::string_view piece, int32_t font, double u, double v
     return draw_at(u, v, 0, colour, r.GetTextColor(r.EdgeColorIndex));
 }
 
-void DrawText(TextRenderer& r, bool draw, double angle, double scale_x, double scale_y) {
-    if (r.SourceText.empty()) return;
+int DrawCall::CollectPiece(std::string_view piece, int32_t font, double u, double v,
+                           uint32_t colour) {
+    if (angle != 0.0 || scale_x != 1.0 || scale_y != 1.0) {
+        collect_failed = true;
+        return 0;
+    }
+    kit::FontSystem& fonts = kit::Fonts();
+    // Where DrawPiece's unscaled DrawString lands, and the image that draws there.
+    auto collect = [&](double offset, uint32_t fill, uint32_t edge) {
+        const int x = static_cast<int>(std::trunc(r.OriginX + u + offset));
+        const int y = static_cast<int>(std::trunc(r.OriginY + v + offset));
+        kit::FontSystem::StringImage string;
+        if (!fonts.ComposedStringImage(font, piece, fill, edge, &string)) return -1;
+        if (string.image >= 0)
+            collected->push_back({string.image, x - string.origin_x, y - string.origin_y});
+        return 0;
+    };
+    if (shadow_offset != 0) {
+        const uint32_t shadow = r.GetTextColor(r.ShadowColorIndex);
+        collect(shadow_offset, shadow, shadow);
+    }
+    if (collect(0, colour, r.GetTextColor(r.EdgeColorIndex)) == -1) collect_failed = true;
+    return 0;
+}
+
+namespace {
+
+// The set-up every walk over the whole text shares.
+DrawCall StartCall(TextRenderer& r, bool draw, double angle, double scale_x, double scale_y) {
     if (r.SourceText != r.PreparedText || r.WorkingText.empty()) r.BeginTextReveal();
-    DrawCall call{r, draw, angle, scale_x, scale_y, ReadEnvironment()};
+    DrawCall call{r, draw, angle, scale_x, scale_y, ReadTextEnvironment()};
     const TextEnvironment& env = call.env;
     if (env.data_version < 230) call.angle = 0.0;
     const int32_t k = env.font_scale_percent / 100;
@@ -455,5 +517,26 @@ void DrawText(TextRenderer& r, bool draw, double angle, double scale_x, double s
         r.FontScale2 /= 2;
         call.vertical_factor /= 2;
     }
+    return call;
+}
+
+}  // namespace
+
+bool CollectTextPieces(TextRenderer& r, std::vector<TextPiece>& pieces,
+                       std::vector<TextFontUse>& fonts) {
+    pieces.clear();
+    fonts.clear();
+    if (r.SourceText.empty()) return true;
+    DrawCall call = StartCall(r, true, 0.0, 1.0, 1.0);
+    call.collected = &pieces;
+    call.fonts_used = &fonts;
+    TextWalk(call).Run();
+    return !call.collect_failed && r.TextPos >= call.TextLength() && !r.KeyWaiting &&
+           r.WaitTicks == 0;
+}
+
+void DrawText(TextRenderer& r, bool draw, double angle, double scale_x, double scale_y) {
+    if (r.SourceText.empty()) return;
+    DrawCall call = StartCall(r, draw, angle, scale_x, scale_y);
     TextWalk(call).Run();
 }

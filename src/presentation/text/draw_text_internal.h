@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "presentation/text/text_renderer.h"
 
@@ -33,7 +34,12 @@ struct TextEnvironment {
     int32_t font_scale_percent = 100;
     int32_t code_page = 65001;
     int32_t anti_alias_index = 1;
+
+    bool operator==(const TextEnvironment&) const = default;
 };
+
+// What the call reads of the game now.
+TextEnvironment ReadTextEnvironment();
 
 struct DrawCall {
     TextRenderer& r;
@@ -57,6 +63,12 @@ struct DrawCall {
     int32_t vertical_factor = 2;
     int32_t item_count = 0;
 
+    // Set when the call collects where each string would be drawn instead of drawing
+    // (CollectTextPieces); `collect_failed` when the text draws anything else.
+    std::vector<TextPiece>* collected = nullptr;
+    std::vector<TextFontUse>* fonts_used = nullptr;
+    bool collect_failed = false;
+
     static constexpr int32_t kLineSpacingUnset = -1'000'000;
 
     int32_t TextLength() const { return static_cast<int32_t>(r.WorkingText.size()); }
@@ -69,6 +81,8 @@ struct DrawCall {
     // Draws a string at a position relative to the origin (u, v already scaled), with the
     // shadow first when one is set. Returns the kit's result of the main draw (-1 failure).
     int DrawPiece(std::string_view piece, int32_t font, double u, double v, uint32_t colour);
+    // DrawPiece of a collecting call: keeps where the strings would be drawn.
+    int CollectPiece(std::string_view piece, int32_t font, double u, double v, uint32_t colour);
     // Advance of a piece with the current spacing (without the edge's extra room for spaces).
     int32_t SpacedAdvance(int32_t width, int32_t bytes) const;
 };

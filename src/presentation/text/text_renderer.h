@@ -114,3 +114,23 @@ int32_t ClampFontSize(int32_t size);
 // out and records the line metrics (draw = false). Angles are radians; windows pass 0, 1, 1.
 void DrawText(TextRenderer& renderer, bool draw, double angle = 0.0, double scale_x = 1.0,
               double scale_y = 1.0);
+
+// One string of a text as DrawText draws it: the font system's image of the string and its
+// top-left corner on the drawing target.
+struct TextPiece {
+    int image = -1;
+    int32_t x = 0, y = 0;
+};
+// A font a text was drawn with: the font cache's handle of the combination (see
+// CachedFontHandle).
+struct TextFontUse {
+    int32_t slot = 0, size = 0, edge_width = 0, mode = 0;
+    int32_t handle = 0;
+    bool operator==(const TextFontUse&) const = default;
+};
+// Walks the text as DrawText(renderer, true) does at no turn and unit scale, drawing nothing:
+// `pieces` gets every string it would draw (off the screen too), in drawing order, and `fonts`
+// each font it draws with. False when the text draws anything but strings (icons, images,
+// ruby), waits, closes itself or stops before its end.
+bool CollectTextPieces(TextRenderer& renderer, std::vector<TextPiece>& pieces,
+                       std::vector<TextFontUse>& fonts);

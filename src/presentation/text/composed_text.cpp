@@ -1,0 +1,196 @@
+#include "presentation/text/composed_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kit/gfx/bitmap.h"
+#include "kit/gfx/graphics.h"
+#include "kit/gfx/owned_image.h"
+#include "kit/text/fonts.h"
+#include "presentation/fonts/font_cache.h"
+#include "presentation/text/draw_text_internal.h"
+
+namespace {
+
+// Longer texts are walked: the overlap test looks at every pair of strings.
+constexpr size_t kMaxPieces = 256;
+// The image may hold this many times the pixels of its strings (the gaps between them are
+// clear); a text spread wider is walked.
+constexpr int64_t kMaxSpread = 4;
+
+// Everything besides the place that decides the text's pixels.
+struct TextKey {
+    std::string text;
+    TextEnvironment env;
+    std::vector<uint32_t> colours;
+    uint64_t font_system = 0;
+
+    bool operator==(const TextKey&) const = default;
+};
+
+// The key of the text as it stands, when the text stands shown whole and waits for nothing.
+bool StillKey(const TextRenderer& r, TextKey& key) {
+    if (r.SourceText.empty() || r.SourceText != r.PreparedText || r.WorkingText.empty() ||
+        r.ColorTableDirty || r.KeyWaiting || r.WaitTicks != 0 ||
+        std::trunc(r.ShownCount) < double(r.WorkingText.size()))
+        return false;
+    key.text = r.SourceText;
+    key.env = ReadTextEnvironment();
+    // Read only by inline images, which are never composed.
+    key.env.frame_counter = 0;
+    key.colours = r.ColorTable;
+    key.font_system = kit::Fonts().Serial();
+    return true;
+}
+
+bool SameAsKey(const TextRenderer& r, const TextKey& key) {
+    if (r.SourceText != key.text || r.SourceText != r.PreparedText || r.WorkingText.empty() ||
+        r.ColorTableDirty || r.KeyWaiting || r.WaitTicks != 0 ||
+        std::trunc(r.ShownCount) < double(r.WorkingText.size()) || r.ColorTable != key.colours ||
+        kit::Fonts().Serial() != key.font_system)
+        return false;
+    TextEnvironment env = ReadTextEnvironment();
+    env.frame_counter = 0;
+    return env == key.env;
+}
+
+bool IsWhole(float v) {
+    return std::trunc(v) == v;
+}
+
+}  // namespace
+
+struct ComposedText::State {
+    // The key of the last walked draw that could be kept, waiting to be met again.
+    TextKey seen;
+    bool has_seen = false;
+    bool refused = false;  // the seen text cannot be one image
+    // The kept image (none for a text that draws nothing) and what it was made from.
+    TextKey kept;
+    bool has_kept = false;
+    kit::OwnedImage image;
+    int32_t x = 0, y = 0;  // where the image was drawn
+    float origin_x = 0, origin_y = 0;
+    std::vector<TextFontUse> fonts;
+    bool drew_kept = false;
+
+    // Where the image goes for the text's present origin; false when it cannot go there.
+    bool PlaceFor(const TextRenderer& r, int32_t& at_x, int32_t& at_y) const {
+        if (r.OriginX == origin_x && r.OriginY == origin_y) {
+            at_x = x, at_y = y;
+            return true;
+        }
+        // A string lands at the origin plus whole pixels, truncated: only a whole origin moves
+        // every string by the same amount.
+        if (!IsWhole(r.OriginX) || !IsWhole(r.OriginY) || !IsWhole(origin_x) || !IsWhole(origin_y))
+            return false;
+        const double dx = double(r.OriginX) - origin_x, dy = double(r.OriginY) - origin_y;
+        if (std::abs(dx) > 1e9 || std::abs(dy) > 1e9) return false;
+        at_x = int32_t(x + int64_t(dx)), at_y = int32_t(y + int64_t(dy));
+        return true;
+    }
+
+    bool FontsCurrent() const {
+        return std::all_of(fonts.begin(), fonts.end(), [](const TextFontUse& f) {
+            return CachedFontHandle(f.slot, f.size, f.edge_width, f.mode) == f.handle;
+        });
+    }
+
+    // Copies the strings of the text into one image; false when they cannot be one.
+    bool Compose(TextRenderer& r, const TextKey& key) {
+        std::vector<TextPiece> pieces;
+        std::vector<TextFontUse> used;
+        if (!CollectTextPieces(r, pieces, used) || pieces.size() > kMaxPieces) return false;
+        kit::Graphics& gfx = kit::Gfx();
+        struct Box {
+            int64_t x1, y1, x2, y2;
+        };
+        std::vector<Box> boxes;
+        int64_t area = 0;
+        Box all{};
+        for (const TextPiece& piece : pieces) {
+            int w = 0, h = 0;
+            if (!gfx.GetImageSize(piece.image, &w, &h)) return false;
+            const Box box{piece.x, piece.y, int64_t(piece.x) + w, int64_t(piece.y) + h};
+            for (const Box& b : boxes)
+                if (box.x1 < b.x2 && b.x1 < box.x2 && box.y1 < b.y2 && b.y1 < box.y2) return false;
+            all = boxes.empty() ? box
+                                : Box{std::min(all.x1, box.x1), std::min(all.y1, box.y1),
+                                      std::max(all.x2, box.x2), std::max(all.y2, box.y2)};
+            boxes.push_back(box);
+            area += int64_t(w) * h;
+        }
+        kit::OwnedImage made;
+        if (!pieces.empty()) {
+            const int64_t width = all.x2 - all.x1, height = all.y2 - all.y1;
+            if (!kit::IsAcceptableImageSize(width, height) || width * height > kMaxSpread * area)
+                return false;
+            kit::Bitmap bitmap;
+            bitmap.width = int(width);
+            bitmap.height = int(height);
+            bitmap.has_alpha = true;
+            bitmap.pixels.assign(size_t(width) * size_t(height), 0);
+            for (const TextPiece& piece : pieces) {
+                const kit::PixelRows rows = gfx.Pixels(piece.image);
+                if (!rows.pixels) return false;
+                const size_t dx = size_t(piece.x - all.x1), dy = size_t(piece.y - all.y1);
+                const auto* row = reinterpret_cast<const uint8_t*>(rows.pixels);
+                for (int y = 0; y < rows.height; ++y, row += rows.stride_bytes)
+                    std::memcpy(&bitmap.pixels[(dy + size_t(y)) * size_t(width) + dx], row,
+                                size_t(rows.width) * sizeof(uint32_t));
+            }
+            made.Reset(gfx.AddKitWholeBitmap(std::move(bitmap)));
+            if (!made.has_image()) return false;
+            x = int32_t(all.x1);
+            y = int32_t(all.y1);
+        }
+        image = std::move(made);
+        kept = key;
+        has_kept = true;
+        origin_x = r.OriginX;
+        origin_y = r.OriginY;
+        fonts = std::move(used);
+        return true;
+    }
+};
+
+ComposedText::ComposedText() : state_(std::make_unique<State>()) {}
+ComposedText::~ComposedText() = default;
+ComposedText::ComposedText(ComposedText&&) noexcept = default;
+ComposedText& ComposedText::operator=(ComposedText&&) noexcept = default;
+
+bool ComposedText::DrewKept() const {
+    return state_->drew_kept;
+}
+
+void ComposedText::Draw(TextRenderer& r) {
+    State& s = *state_;
+    s.drew_kept = false;
+    int32_t at_x = 0, at_y = 0;
+    if (s.has_kept && (!s.image.has_image() || s.image.IsCurrent()) && SameAsKey(r, s.kept) &&
+        s.FontsCurrent() && s.PlaceFor(r, at_x, at_y)) {
+        if (s.image.has_image()) kit::Gfx().DrawImage(at_x, at_y, s.image.get(), true);
+        s.drew_kept = true;
+        return;
+    }
+    s.has_kept = false;
+    s.image.Reset();
+    DrawText(r, true);
+    TextKey key;
+    if (!StillKey(r, key) || r.TextPos < int32_t(r.WorkingText.size())) {
+        s.has_seen = false;
+        return;
+    }
+    // Kept from the second draw of the same text on: a text that changes every frame never
+    // pays for the copy.
+    if (s.has_seen && key == s.seen) {
+        if (!s.refused) s.refused = !s.Compose(r, key);
+        return;
+    }
+    s.seen = std::move(key);
+    s.has_seen = true;
+    s.refused = false;
+}

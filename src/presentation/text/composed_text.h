@@ -1,0 +1,39 @@
+#pragma once
+
+// A still text drawn from one image.
+//
+// Drawing a text walks it character by character: every frame lays it out again, looks up
+// each character's font and composed string and draws them one by one. A text that stands
+// still (its strings, fonts, colours and place unchanged) gives the same pixels every frame,
+// so once it drew the same twice running its strings are copied into one image, drawn in a
+// single call from then on. That gives the pixels the strings give one by one because they
+// never overlap (the image is made only then): every pixel meets at most one string, and a
+// clear pixel leaves the target as it was in every blend.
+//
+// The image is used only while nothing that changes the text's pixels changed: its text, the
+// text settings of the game (sizes, spacings, shadow, thickness, scale...), the colour table,
+// the fonts it was drawn with (a changed face or a cleared font cache makes new ones), the
+// renderer and the font system; and only while the text is shown whole with no wait in it.
+// Texts that draw icons, inline images (which may animate) or ruby, that wait or close
+// themselves, that are turned or scaled, are always walked.
+
+#include <memory>
+
+#include "presentation/text/text_renderer.h"
+
+class ComposedText {
+  public:
+    ComposedText();
+    ~ComposedText();
+    ComposedText(ComposedText&&) noexcept;
+    ComposedText& operator=(ComposedText&&) noexcept;
+
+    // Draws the text as DrawText(renderer, true) does at no turn and unit scale.
+    void Draw(TextRenderer& renderer);
+    // The last Draw drew the kept image.
+    bool DrewKept() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

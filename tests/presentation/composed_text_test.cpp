@@ -1,0 +1,205 @@
+// A still text drawn from its composed image: the same pixels as the walk in every blend, and
+// never a stale image when something that changes the text's pixels changed.
+
+#include "presentation/text/composed_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/imagecache/graph_cache.h"
+#include "kit/gfx/graphics.h"
+#include "text_fixture.h"
+
+namespace {
+
+using namespace text_test;
+
+std::vector<uint32_t> Frame() {
+    kit::Graphics& gfx = kit::Gfx();
+    const kit::PixelRows rows = gfx.Pixels(gfx.BackBuffer());
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < rows.height; ++y)
+        for (int x = 0; x < rows.width; ++x)
+            pixels.push_back(rows.pixels[size_t(y) * size_t(rows.stride_bytes / 4) + size_t(x)]);
+    return pixels;
+}
+
+// A background every blend changes visibly.
+void PaintBackground() {
+    kit::Graphics& gfx = kit::Gfx();
+    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+    gfx.SetBrightness(255, 255, 255);
+    for (int i = 0; i < 8; ++i)
+        gfx.DrawBox(i * 80, 0, i * 80 + 80, 480, kit::MakeColour(i * 30, 200 - i * 20, 90), true);
+}
+
+struct Blend {
+    kit::BlendMode mode;
+    int opacity;
+    int r, g, b;
+};
+
+class ComposedTextTest : public TextFixture {
+  protected:
+    void SetUp() override {
+        TextFixture::SetUp();
+        renderer.InstantReveal = true;
+        renderer.OriginX = 40;
+        renderer.OriginY = 30;
+    }
+
+    void SetText(const std::string& text) {
+        renderer.SourceText = text;
+        renderer.PreparedText.clear();
+    }
+
+    // The frame the walk draws.
+    std::vector<uint32_t> Walked(const Blend& blend) {
+        PaintBackground();
+        kit::Gfx().SetBlendMode(blend.mode, blend.opacity);
+        kit::Gfx().SetBrightness(blend.r, blend.g, blend.b);
+        DrawText(renderer, true);
+        return Frame();
+    }
+
+    // The frame `composed` draws, and whether it drew its kept image.
+    std::vector<uint32_t> Composed(const Blend& blend, bool& kept) {
+        PaintBackground();
+        kit::Gfx().SetBlendMode(blend.mode, blend.opacity);
+        kit::Gfx().SetBrightness(blend.r, blend.g, blend.b);
+        composed.Draw(renderer);
+        kept = composed.DrewKept();
+        return Frame();
+    }
+
+    // Draws until the text is kept (at most a few frames); true when it was.
+    bool DrawUntilKept() {
+        bool kept = false;
+        for (int i = 0; i < 4 && !kept; ++i)
+            Composed({kit::BlendMode::kAlpha, 255, 255, 255, 255}, kept);
+        return kept;
+    }
+
+    TextRenderer renderer;
+    ComposedText composed;
+};
+
+TEST_F(ComposedTextTest, KeptImageGivesTheWalkedPixelsInEveryBlend) {
+    const std::vector<std::string> texts = {
+        "Score 12345\nHP 120/150",
+        "A" + Colour(1) + "red" + Colour(3) + " blue\n" + Size(32) + "big" + Size(12) + "small",
+        std::string{control_token::kLead, '\x02', '\x14'} + "centred\nlonger line here",
+        "x" + MoveX(40) + "moved" + AbsoluteX(200) + "absolute",
+    };
+    const std::vector<Blend> blends = {
+        {kit::BlendMode::kAlpha, 255, 255, 255, 255},
+        {kit::BlendMode::kAlpha, 120, 255, 255, 255},
+        {kit::BlendMode::kAlpha, 200, 120, 255, 40},
+        {kit::BlendMode::kAdd, 180, 255, 255, 255},
+        {kit::BlendMode::kSubtract, 255, 200, 100, 255},
+        {kit::BlendMode::kMultiplyAlpha, 150, 255, 255, 255},
+    };
+    for (const std::string& text : texts) {
+        SetText(text);
+        composed = ComposedText();
+        ASSERT_TRUE(DrawUntilKept()) << text;
+        for (const Blend& blend : blends) {
+            const std::vector<uint32_t> walked = Walked(blend);
+            bool kept = false;
+            const std::vector<uint32_t> drawn = Composed(blend, kept);
+            EXPECT_TRUE(kept) << text;
+            EXPECT_TRUE(drawn == walked)
+                << text << " blend " << int(blend.mode) << " opacity " << blend.opacity;
+        }
+    }
+}
+
+TEST_F(ComposedTextTest, KeptImageFollowsAWholeOriginAndNotAFractionalOne) {
+    SetText("Score 12345\nHP 120/150");
+    ASSERT_TRUE(DrawUntilKept());
+    const Blend plain{kit::BlendMode::kAlpha, 255, 255, 255, 255};
+    for (const auto& [x, y, kept_expected] : std::vector<std::tuple<float, float, bool>>{
+             {47, 35, true}, {-3, 470, true}, {60.5f, 35, false}}) {
+        renderer.OriginX = x;
+        renderer.OriginY = y;
+        const std::vector<uint32_t> walked = Walked(plain);
+        bool kept = false;
+        const std::vector<uint32_t> drawn = Composed(plain, kept);
+        EXPECT_EQ(kept, kept_expected) << x << "," << y;
+        EXPECT_TRUE(drawn == walked) << x << "," << y;
+    }
+}
+
+// Each change makes the kept image stale: the next draw walks the text and shows the change.
+TEST_F(ComposedTextTest, AnythingThatChangesThePixelsIsNeverDrawnFromAStaleImage) {
+    struct Case {
+        const char* what;
+        void (*change)(TextRenderer&);
+    };
+    const std::vector<Case> cases = {
+        {"text",
+         [](TextRenderer& r) {
+             r.SourceText = "Score 99999\nHP 120/150";
+             r.PreparedText.clear();
+         }},
+        {"same text shown again, revealed from its start",
+         [](TextRenderer& r) {
+             r.InstantReveal = false;
+             r.PreparedText.clear();
+         }},
+        {"colour table",
+         [](TextRenderer& r) {
+             Database& db = SystemDB();
+             db.TypeData[12].Rows[0].Ints = {0, 255, 255};
+             r.MarkColorTableDirty();
+         }},
+        {"base font size", [](TextRenderer&) { Game().state.TextSize = 28; }},
+        {"font thickness", [](TextRenderer&) { Game().state.FontWeight = 9; }},
+        {"text spacing", [](TextRenderer&) { GameSettings().Bytes[kTextSpacingSetting] = 4; }},
+        {"shadow", [](TextRenderer&) { Game().state.TextShadow = 2; }},
+        {"font face", [](TextRenderer&) { SetFontFace(0, "MS Mincho"); }},
+        {"font cache cleared", [](TextRenderer&) { ClearFontCache(); }},
+    };
+    const Blend plain{kit::BlendMode::kAlpha, 255, 255, 255, 255};
+    for (const Case& c : cases) {
+        SetUp();
+        composed = ComposedText();
+        SetText("Score 12345\nHP 120/150");
+        ASSERT_TRUE(DrawUntilKept()) << c.what;
+        const std::vector<uint32_t> before = Walked(plain);
+        c.change(renderer);
+        bool kept = false;
+        const std::vector<uint32_t> drawn = Composed(plain, kept);
+        EXPECT_FALSE(kept) << c.what;
+        const std::vector<uint32_t> walked = Walked(plain);
+        EXPECT_TRUE(drawn == walked) << c.what;
+        if (std::string(c.what) != "font cache cleared") {
+            EXPECT_FALSE(walked == before) << c.what;
+        }
+    }
+}
+
+TEST_F(ComposedTextTest, TextsThatDrawMoreThanStringsAreAlwaysWalked) {
+    const std::vector<std::string> texts = {
+        "wait" + kWait + "ed",      "key" + kKeyWait + "wait", "closes" + kAutoClose,
+        "base" + Ruby("kan", "ka"), kShadowOn + "shadowed",
+    };
+    const Blend plain{kit::BlendMode::kAlpha, 255, 255, 255, 255};
+    for (const std::string& text : texts) {
+        SetText(text);
+        composed = ComposedText();
+        for (int i = 0; i < 4; ++i) {
+            renderer.AdvanceTextReveal();
+            renderer.KeyWaiting = false;
+            const std::vector<uint32_t> walked = Walked(plain);
+            bool kept = false;
+            const std::vector<uint32_t> drawn = Composed(plain, kept);
+            EXPECT_FALSE(kept) << text;
+            EXPECT_TRUE(drawn == walked) << text;
+        }
+    }
+}
+
+}  // namespace
