@@ -45,7 +45,7 @@ inline void ShowBusyPicture(PictureList& list, int i, int width, int height, boo
     a.x = (i * 97) % width;
     a.y = (i * 61) % height;
     a.opacity = i % 4 == 0 ? 255 : 100 + (i * 37) % 155;
-    a.options = i % 5;
+    a.blend = PictureBlend(i % 5);
     a.origin = 1;
     if (turned) {
         a.angle = (i * 131) % 3600;

@@ -7,14 +7,22 @@
 #include "core/datafile/message_format.h"
 #include "core/game_state.h"
 #include "core/text/text_encoding.h"
-#include "interpreter/commands/picture_keep_values.h"
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/text/message_text.h"
 #include "messages/message_dictionary.h"
 #include "presentation/pictures/picture_command_runner.h"
+#include "presentation/pictures/picture_keep_values.h"
 
 namespace {
+
+// Bits of the command's flags (the second argument).
+constexpr int32_t kRangeFlag = 1 << 24;
+constexpr int32_t kFollowsScrollFlag = 1 << 25;
+constexpr int32_t kCornerFormFlag = 1 << 26;
+constexpr int32_t kTiledWindowFlag = 1 << 27;
+// A colour argument with this bit takes its channels from arguments 16 to 18.
+constexpr int32_t kColourByChannelsFlag = 1 << 25;
 
 using Operation = PictureCommandRequest::Operation;
 using Form = PictureCommandRequest::Form;
@@ -51,14 +59,14 @@ bool PictureCommand(Game_EventInterpreter& in) {
     if (operation > 3) return true;
     r.operation = Operation(operation);
     const int32_t source = (flags >> 4) & 15;
-    const bool corner_form = (flags & (1 << 26)) != 0;
-    const bool ranged = (flags & (1 << 24)) != 0;
+    const bool corner_form = (flags & kCornerFormFlag) != 0;
+    const bool ranged = (flags & kRangeFlag) != 0;
     r.relative = ((flags >> 16) & 15) == 1;
     r.origin = (flags >> 12) & 15;
 
     if ((r.operation == Operation::kShow || r.operation == Operation::kMove) && count > 13) {
         r.colour = arg(13);
-        if ((r.colour & (1 << 25)) != 0) {
+        if ((r.colour & kColourByChannelsFlag) != 0) {
             auto channel = [&](size_t i) { return std::clamp(operand(i), 0, 200); };
             r.colour = channel(16) * 65536 + channel(17) * 256 + channel(18);
         }
@@ -116,13 +124,14 @@ bool PictureCommand(Game_EventInterpreter& in) {
     } else if (r.operation == Operation::kErase) {
         r.frames = operand(3);
     }
-    const int32_t blend = (flags >> 8) & 15;
+    r.blend = PictureBlend((flags >> 8) & 15);
     if (r.operation == Operation::kShow) {
         r.divisions_x = operand(4);
         r.divisions_y = operand(5);
-        r.placement = blend;
-        if ((flags & (1 << 25)) != 0) r.placement = blend + 256;
-        if ((flags & (1 << 27)) != 0) r.placement = blend + 512;
+        if ((flags & kTiledWindowFlag) != 0)
+            r.placement = ShowPlacement::kTiledWindow;
+        else if ((flags & kFollowsScrollFlag) != 0)
+            r.placement = ShowPlacement::kFollowsScroll;
         const std::string text = in.CurrentCommand->StringArgs.empty()
                                      ? std::string()
                                      : std::string(in.CurrentCommand->StringArgs[0]);
@@ -152,7 +161,6 @@ bool PictureCommand(Game_EventInterpreter& in) {
             r.zoom_x = r.zoom_y = r.angle = kKeepValue;
         }
     } else if (r.operation == Operation::kMove) {
-        r.placement = blend;
         if (corner_form) {
             r.form = Form::kCorners;
             r.zoom_x = r.zoom_y = r.angle = kKeepValue;

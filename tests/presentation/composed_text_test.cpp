@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/imagecache/graph_cache.h"
@@ -116,12 +117,13 @@ TEST_F(ComposedTextTest, KeptImageGivesTheWalkedPixelsInEveryBlend) {
     }
 }
 
-TEST_F(ComposedTextTest, KeptImageFollowsAWholeOriginAndNotAFractionalOne) {
+// A whole origin moves the image by whole pixels; a fractional one has it made again there.
+TEST_F(ComposedTextTest, KeptImageFollowsTheOrigin) {
     SetText("Score 12345\nHP 120/150");
     ASSERT_TRUE(DrawUntilKept());
     const Blend plain{kit::BlendMode::kAlpha, 255, 255, 255, 255};
     for (const auto& [x, y, kept_expected] : std::vector<std::tuple<float, float, bool>>{
-             {47, 35, true}, {-3, 470, true}, {60.5f, 35, false}}) {
+             {47, 35, true}, {-3, 470, true}, {60.5f, 35, true}, {61.25f, 35.5f, true}}) {
         renderer.OriginX = x;
         renderer.OriginY = y;
         const std::vector<uint32_t> walked = Walked(plain);
@@ -132,7 +134,8 @@ TEST_F(ComposedTextTest, KeptImageFollowsAWholeOriginAndNotAFractionalOne) {
     }
 }
 
-// Each change makes the kept image stale: the next draw walks the text and shows the change.
+// Each change makes the kept image stale: the next draw shows the change, exactly as the walk
+// draws it (from an image made anew where the text can still be one).
 TEST_F(ComposedTextTest, AnythingThatChangesThePixelsIsNeverDrawnFromAStaleImage) {
     struct Case {
         const char* what;
@@ -172,7 +175,6 @@ TEST_F(ComposedTextTest, AnythingThatChangesThePixelsIsNeverDrawnFromAStaleImage
         c.change(renderer);
         bool kept = false;
         const std::vector<uint32_t> drawn = Composed(plain, kept);
-        EXPECT_FALSE(kept) << c.what;
         const std::vector<uint32_t> walked = Walked(plain);
         EXPECT_TRUE(drawn == walked) << c.what;
         if (std::string(c.what) != "font cache cleared") {

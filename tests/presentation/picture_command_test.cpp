@@ -127,7 +127,7 @@ TEST(PictureCommand, TheKeepValuesOfTheGamesDataLeaveEachValue) {
          false},
         {"zoom down", 9, kKeep, 150, 50, [](const Picture& p) { return int32_t(p.ZoomY); }, false},
         {"angle", 10, kKeep, 300, 450, [](const Picture& p) { return p.Angle; }, false},
-        {"blend", 0, kKeepBlend, 2, 1, [](const Picture& p) { return p.Blend; }, true},
+        {"blend", 0, kKeepBlend, 2, 1, [](const Picture& p) { return int32_t(p.Blend); }, true},
         {"colour", 12, kKeepColour | kNeutral, 127, 0, [](const Picture& p) { return p.Red; },
          true},
     };

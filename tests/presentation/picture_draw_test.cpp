@@ -118,7 +118,7 @@ TEST_F(PictureDrawTest, GoldenBlendModesAndColourOverStripes) {
     });
     for (int blend = 0; blend <= 4; ++blend) {
         ShowArgs a = Image("Picture/soft.png", 10 + blend * 60, 20);
-        a.options = blend;
+        a.blend = PictureBlend(blend);
         Show(blend + 1, a);
         ShowArgs half = a;
         half.y = 80;
@@ -152,7 +152,7 @@ TEST_F(PictureDrawTest, GoldenWindowFramesStretchedAndTiled) {
     ShowPictureRange(LivePictures(), 1, 1, stretched);
     ShowArgs tiled = stretched;
     tiled.x = 170;
-    tiled.options = 0x200;
+    tiled.placement = ShowPlacement::kTiledWindow;
     ShowPictureRange(LivePictures(), 2, 2, tiled);
     // A negative size is turned round before the cells are drawn.
     ShowArgs turned = stretched;
@@ -160,7 +160,7 @@ TEST_F(PictureDrawTest, GoldenWindowFramesStretchedAndTiled) {
     turned.y = 220;
     turned.width = -120;
     turned.height = -90;
-    turned.options = 0x200;
+    turned.placement = ShowPlacement::kTiledWindow;
     ShowPictureRange(LivePictures(), 3, 3, turned);
     DrawLayer0();
     ExpectGolden("window_frames.png");
@@ -252,7 +252,7 @@ TEST_F(PictureDrawTest, GoldenPictureFollowingTheMapScroll) {
     ShowArgs fixed = Image("Picture/arrow.png", 100, 100);
     Show(1, fixed);
     ShowArgs follows = Image("Picture/arrow.png", 100, 140);
-    follows.options = 0x100;
+    follows.placement = ShowPlacement::kFollowsScroll;
     Show(2, follows);
     // The view moves 36 pixels right and 20 down (scroll counts quarter pixels).
     CurrentMap().MapScrollX = 36 * 4;
@@ -270,7 +270,7 @@ TEST_F(PictureDrawTest, APictureStartingToFollowOnAScrolledMapAppearsWhereItWasP
     CurrentMap().MapScrollX = 36 * 4;
     CurrentMap().MapScrollY = 20 * 4;
     ShowArgs follows = Image("Picture/arrow.png", 100, 140);
-    follows.options = 0x100;
+    follows.placement = ShowPlacement::kFollowsScroll;
     Show(1, follows);
     DrawLayer0();
     EXPECT_EQ(At(1).ScreenLeft, 100);
@@ -302,7 +302,7 @@ TEST_F(PictureDrawTest, ADrawnPictureLeavesThePlainStateBehind) {
         {1, 0, kit::Sampling::kBilinear, kit::Sampling::kNearest},
     };
     Show(1, Image("Picture/arrow.png", 40, 40));
-    At(1).Blend = 1;  // added, with a brightness of its own
+    At(1).Blend = PictureBlend::kAdd;  // added, with a brightness of its own
     At(1).Red = -50;
     kit::Graphics& gfx = kit::Gfx();
     for (const Case& c : cases) {

@@ -121,7 +121,7 @@ TEST_P(PictureDelayTest, ADelayedShowWaitsInTheQueue) {
     Picture& p = At(1);
     EXPECT_EQ(p.NotShown, 1) << "a queued show changes nothing but the queue";
     ASSERT_EQ(p.QueuedArgs.size(), 1u);
-    EXPECT_EQ(p.QueuedArgs[0].size(), 16u);
+    EXPECT_EQ(p.QueuedArgs[0].size(), 17u);
     EXPECT_EQ(p.QueuedArgs[0][0], c.delay);
     EXPECT_EQ(p.QueuedArgs[0][4], 7);
     EXPECT_EQ(p.QueuedTexts[0][0], "Picture/arrow.png");

@@ -54,7 +54,7 @@ Picture Busy(int32_t number) {
     p.DivisionsY = 2;
     p.Pattern = 5;
     p.Opacity = 200;
-    p.Blend = 2;
+    p.Blend = PictureBlend::kSubtract;
     p.FramesLeft = 7;
     p.Frames = 20;
     p.ZoomX = 150.7;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "presentation/pictures/effect_tween.h"
+#include "presentation/pictures/picture_keep_values.h"
 #include "presentation/text/text_renderer.h"
 
 struct Picture {
@@ -58,7 +59,8 @@ struct Picture {
     double ZoomY = 100, StartZoomY = 100;
     int32_t Pattern = 1, StartPattern = 1;
     int32_t Opacity = 0, StartOpacity = 0;
-    int32_t Blend = 0, StartBlend = 0;  // index 0..4 of the picture blend table
+    // A saved blend number outside the named ones is kept as read and drawn as kNormal.
+    PictureBlend Blend = PictureBlend::kNormal, StartBlend = PictureBlend::kNormal;
     int32_t Angle = 0, StartAngle = 0;
     int32_t Red = 0, Green = 0, Blue = 0;
     int32_t StartRed = 0, StartGreen = 0, StartBlue = 0;

@@ -72,15 +72,15 @@ void RefreshStartValues(Picture& p) {
 }
 
 void SetMoveTargets(Picture& p, const MoveArgs& a) {
-    if (a.pattern != kKeepValue) p.Pattern = a.pattern;
-    if (a.opacity != kKeepValue) p.Opacity = a.opacity;
-    if (a.blend != kKeepBlend) p.Blend = a.blend;
-    if (a.zoom_x != kKeepValue && a.zoom_y != kKeepValue) {
+    if (!KeepsValue(a.pattern)) p.Pattern = a.pattern;
+    if (!KeepsValue(a.opacity)) p.Opacity = a.opacity;
+    if (a.blend != PictureBlend::kKeep) p.Blend = a.blend;
+    if (!KeepsValue(a.zoom_x) && !KeepsValue(a.zoom_y)) {
         p.ZoomX = a.zoom_x;
         p.ZoomY = a.zoom_y;
     }
-    if (a.angle != kKeepValue) p.Angle = a.angle;
-    if ((a.colour & kKeepColour) == 0) {
+    if (!KeepsValue(a.angle)) p.Angle = a.angle;
+    if (!KeepsColour(a.colour)) {
         const std::array<int32_t, 3> c = ColourOffsets(a.colour);
         p.Red = c[0];
         p.Green = c[1];
@@ -99,7 +99,7 @@ bool MovePatternFits(Picture& p) {
 }
 
 std::vector<int32_t> MoveQueueEntry(int32_t kind, const MoveArgs& a) {
-    return {a.delay,  kind,     a.pattern, a.opacity, a.blend,           a.frames,
+    return {a.delay,  kind,     a.pattern, a.opacity, int32_t(a.blend),  a.frames,
             a.zoom_x, a.zoom_y, a.angle,   a.colour,  a.relative ? 1 : 0};
 }
 
@@ -107,7 +107,7 @@ MoveArgs MoveFromQueue(const std::vector<int32_t>& q, size_t at) {
     MoveArgs a;
     a.pattern = q[at];
     a.opacity = q[at + 1];
-    a.blend = q[at + 2];
+    a.blend = PictureBlend(q[at + 2]);
     a.frames = q[at + 3];
     a.zoom_x = q[at + 4];
     a.zoom_y = q[at + 5];
@@ -130,7 +130,8 @@ ShowArgs ShowFromQueue(const std::vector<int32_t>& q, size_t& at, bool with_size
     }
     a.pattern = q[at++];
     a.opacity = q[at++];
-    a.options = q[at++];
+    a.blend = PictureBlend(q[at++]);
+    a.placement = ShowPlacement(q[at++]);
     a.frames = q[at++];
     a.zoom_x = q[at++];
     a.zoom_y = q[at++];
@@ -148,7 +149,7 @@ void RunQueued(Picture& p, const std::vector<int32_t>& q, const std::string& tex
     switch (kind) {
         case kQueuedShow:
         case kQueuedShape:
-            if (q.size() != 16) return;
+            if (q.size() != 17) return;
             {
                 ShowArgs a = ShowFromQueue(q, at, true, true);
                 a.kind = ShowKind(kind);
@@ -157,7 +158,7 @@ void RunQueued(Picture& p, const std::vector<int32_t>& q, const std::string& tex
             }
             return;
         case kQueuedString:
-            if (q.size() != 14) return;
+            if (q.size() != 15) return;
             {
                 ShowArgs a = ShowFromQueue(q, at, false, true);
                 a.name = text;
@@ -165,7 +166,7 @@ void RunQueued(Picture& p, const std::vector<int32_t>& q, const std::string& tex
             }
             return;
         case kQueuedCornerShow:
-            if (q.size() != 22) return;
+            if (q.size() != 23) return;
             {
                 ShowCornerArgs a;
                 a.show.width = q[at++];
@@ -344,7 +345,7 @@ void ErasePicture(Picture& p, int32_t frames, int32_t delay, int32_t colour) {
     p.StartRed = p.Red;
     p.StartGreen = p.Green;
     p.StartBlue = p.Blue;
-    if ((colour & kKeepColour) == 0) {
+    if (!KeepsColour(colour)) {
         const std::array<int32_t, 3> c = ColourOffsets(colour);
         p.Red = c[0];
         p.Green = c[1];

@@ -3,18 +3,18 @@
 // Changing a shown picture: the shows, the timed moves, the erase, the delayed-command queue
 // and the per-frame step of one picture.
 //
-// Arguments: kKeepValue keeps the present value of pattern, opacity, zoom or angle; kKeepBlend
-// keeps the blend index; a colour is R * 65536 + G * 256 + B with each channel a percentage
-// 0..200 (100 neutral), bit kKeepColour keeping the present colour. A delay of 1 or more queues
-// the call.
+// Arguments: kKeepValue keeps the present value of pattern, opacity, zoom or angle;
+// PictureBlend::kKeep keeps the blend; a colour is R * 65536 + G * 256 + B with each channel a
+// percentage 0..200 (100 neutral), bit kKeepColour keeping the present colour. A delay of 1 or more
+// queues the call.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "interpreter/commands/picture_keep_values.h"
 #include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_keep_values.h"
 
 // The picture's colour offsets for a colour argument: (c - 100) * 2.55 per channel, truncated.
 std::array<int32_t, 3> ColourOffsets(int32_t colour);
@@ -28,7 +28,9 @@ enum class ShowKind : int32_t { kImage = 0, kShape = 4, kCorners = 5 };
 struct ShowArgs {
     int32_t width = 1, height = 1;  // cells; in shape mode the size in pixels
     int32_t x = 0, y = 0;
-    int32_t pattern = 1, opacity = 255, options = 0, frames = 0;
+    int32_t pattern = 1, opacity = 255, frames = 0;
+    PictureBlend blend = PictureBlend::kNormal;
+    ShowPlacement placement = ShowPlacement::kScreen;
     int32_t zoom_x = 100, zoom_y = 100, angle = 0, origin = 0;
     int32_t colour = 0x646464, delay = 0;
     bool relative = false;
@@ -47,7 +49,8 @@ void ShowFilePicture(Picture& picture, const ShowCornerArgs& args);
 void ShowStringPicture(Picture& picture, const ShowArgs& args);
 
 struct MoveArgs {
-    int32_t x = 0, y = 0, pattern = kKeepValue, opacity = kKeepValue, blend = kKeepBlend;
+    int32_t x = 0, y = 0, pattern = kKeepValue, opacity = kKeepValue;
+    PictureBlend blend = PictureBlend::kKeep;
     int32_t frames = 0, zoom_x = kKeepValue, zoom_y = kKeepValue, angle = kKeepValue;
     int32_t colour = kKeepColour, delay = 0;
     bool relative = false;

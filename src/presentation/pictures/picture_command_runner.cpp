@@ -15,7 +15,8 @@ void RunPictureCommand(const PictureCommandRequest& r) {
             a.y = r.y;
             a.pattern = r.pattern;
             a.opacity = r.opacity;
-            a.options = r.placement;
+            a.blend = r.blend;
+            a.placement = r.placement;
             a.frames = r.frames;
             a.zoom_x = r.zoom_x;
             a.zoom_y = r.zoom_y;
@@ -42,7 +43,7 @@ void RunPictureCommand(const PictureCommandRequest& r) {
             a.y = r.y;
             a.pattern = r.pattern;
             a.opacity = r.opacity;
-            a.blend = r.placement;
+            a.blend = r.blend;
             a.frames = r.frames;
             a.zoom_x = r.zoom_x;
             a.zoom_y = r.zoom_y;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "presentation/pictures/picture_keep_values.h"
+
 // A picture command's arguments, read and expanded.
 struct PictureCommandRequest {
     enum class Operation { kShow, kMove, kErase, kClearQueue };
@@ -22,9 +24,8 @@ struct PictureCommandRequest {
     int32_t x = 0, y = 0;
     std::array<int32_t, 8> corners{};  // x0, y0 (top-left), x1, y1, x2, y2, x3, y3
     int32_t pattern = 0, opacity = 0;
-    // A show's placement value: blend index + 256 (follows the map scroll) or + 512 (tiled
-    // frame); a move's blend index (15 unchanged).
-    int32_t placement = 0;
+    PictureBlend blend = PictureBlend::kNormal;  // a move's kKeep leaves it
+    ShowPlacement placement = ShowPlacement::kScreen;
     int32_t frames = 0;
     int32_t zoom_x = 100, zoom_y = 100, angle = 0;
     int32_t origin = 0;

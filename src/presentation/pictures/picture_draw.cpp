@@ -16,6 +16,7 @@
 
 namespace {
 
+// By PictureBlend, kNormal to kInvert.
 constexpr kit::BlendMode kPictureBlendModes[] = {
     kit::BlendMode::kAlpha, kit::BlendMode::kAdd, kit::BlendMode::kSubtract,
     kit::BlendMode::kMultiplyAlpha, kit::BlendMode::kInvertedSource};
@@ -143,8 +144,9 @@ void DrawPicture(Picture& p, bool draw) {
         plain.LeaveSampling(Game().globals.DrawFilterMode == 1 ? kit::Sampling::kBilinear
                                                                : kit::Sampling::kNearest);
     }
+    const int32_t blend = int32_t(p.Blend);
     const kit::BlendMode mode =
-        p.Blend >= 0 && p.Blend <= 4 ? kPictureBlendModes[p.Blend] : kit::BlendMode::kAlpha;
+        blend >= 0 && blend <= 4 ? kPictureBlendModes[blend] : kit::BlendMode::kAlpha;
     p.LastOpacity = geo.opacity;
     gfx.SetBlendMode(mode, geo.opacity);
     // A picture below 0 is drawn inside the map scene, and the screen tone's pass over the

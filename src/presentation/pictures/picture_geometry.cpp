@@ -127,42 +127,41 @@ void Wrap(double& tested, double period, int32_t map_pixels, int32_t screen, boo
     }
 }
 
-// The placement's values, stored in the geometry however far the picture is drawn.
-PictureGeometry& Placed(PictureGeometry& geo, PicturePlacement kind, double l, double t, double r,
-                        double b, const double (&qx)[4], const double (&qy)[4], float origin_x,
-                        float origin_y, double theta, double zoom_x, double zoom_y) {
-    geo.placement = kind;
-    geo.left = l, geo.top = t, geo.right = r, geo.bottom = b;
-    std::copy(qx, qx + 4, geo.quad_x.begin());
-    std::copy(qy, qy + 4, geo.quad_y.begin());
-    geo.text_x = origin_x, geo.text_y = origin_y;
-    geo.angle = theta;
-    geo.zoom_x = zoom_x, geo.zoom_y = zoom_y;
-    return geo;
-}
-
-}  // namespace
-
-PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view) {
-    const int32_t left = std::max(p.FramesLeft, 0), total = p.Frames;
-    const int32_t scale = view.scale;
-    const bool fading_out = p.Erasing && !p.Erased;
-    PictureGeometry geo;
-
-    State target{std::trunc(p.X), std::trunc(p.Y), p.ZoomX,     p.ZoomY,     p.Angle,
-                 p.Opacity,       p.Origin,        p.CellWidth, p.CellHeight};
-    State start{std::trunc(p.StartX), std::trunc(p.StartY), p.StartZoomX,
-                p.StartZoomY,         p.StartAngle,         p.StartOpacity,
-                p.StartOrigin,        p.StartCellWidth,     p.StartCellHeight};
+// What every placement starts from: the target and start states with the zoom factor, the
+// zoom pulse, the angle and opacity offsets and the pivot applied; the corners; the effects;
+// the change's progress and the turn and zoom shown now.
+struct Prepared {
+    Prepared(const Picture& picture, const PictureView& shown_over)
+        : p(picture), view(shown_over) {}
+    const Picture& p;
+    const PictureView& view;
+    int32_t left = 0, total = 1;
+    State target{}, start{};
     std::array<double, 4> cx{}, cy{}, scx{}, scy{};
-    for (size_t i = 0; i < 4; ++i) {
-        cx[i] = std::trunc(p.CornerX[i]);
-        cy[i] = std::trunc(p.CornerY[i]);
-        scx[i] = std::trunc(p.StartCornerX[i]);
-        scy[i] = std::trunc(p.StartCornerY[i]);
-    }
+    Effects e;
+    double theta = 0;  // radians, shown now
+    double zoom_x_now = 100, zoom_y_now = 100;
+    bool static_angle = true;
+};
 
-    const Effects e = EvaluateEffects(p);
+Prepared Prepare(const Picture& p, const PictureView& view) {
+    Prepared s(p, view);
+    s.left = std::max(p.FramesLeft, 0);
+    s.total = p.Frames;
+    s.target = {std::trunc(p.X), std::trunc(p.Y), p.ZoomX,     p.ZoomY,     p.Angle,
+                p.Opacity,       p.Origin,        p.CellWidth, p.CellHeight};
+    s.start = {std::trunc(p.StartX), std::trunc(p.StartY), p.StartZoomX,
+               p.StartZoomY,         p.StartAngle,         p.StartOpacity,
+               p.StartOrigin,        p.StartCellWidth,     p.StartCellHeight};
+    for (size_t i = 0; i < 4; ++i) {
+        s.cx[i] = std::trunc(p.CornerX[i]);
+        s.cy[i] = std::trunc(p.CornerY[i]);
+        s.scx[i] = std::trunc(p.StartCornerX[i]);
+        s.scy[i] = std::trunc(p.StartCornerY[i]);
+    }
+    s.e = EvaluateEffects(p);
+    State& target = s.target;
+    State& start = s.start;
     if (p.ZoomFactorActive) {
         const double fx = p.ZoomFactor.Shown(0) / 100.0;
         const double fy = p.ZoomFactor.Shown(1) / 100.0;
@@ -188,264 +187,276 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
         target.opacity += opacity_offset;
         start.opacity += opacity_offset;
     }
-    const int32_t angle_now = Lerp(target.angle, start.angle, left, total);
-    const double zoom_x_now = LerpD(target.zoom_x, start.zoom_x, left, total);
-    const double zoom_y_now = LerpD(target.zoom_y, start.zoom_y, left, total);
+    const int32_t angle_now = Lerp(target.angle, start.angle, s.left, s.total);
+    s.zoom_x_now = LerpD(target.zoom_x, start.zoom_x, s.left, s.total);
+    s.zoom_y_now = LerpD(target.zoom_y, start.zoom_y, s.left, s.total);
+    s.theta = angle_now * kPi / 1800;
     if (p.PivotActive) {
-        const double theta = angle_now * kPi / 1800;
         const double ox = p.Pivot.Shown(0), oy = p.Pivot.Shown(1);
         const double dx = std::trunc(
-            (ox * zoom_x_now * std::cos(theta) - oy * zoom_y_now * std::sin(theta)) / 100);
+            (ox * s.zoom_x_now * std::cos(s.theta) - oy * s.zoom_y_now * std::sin(s.theta)) / 100);
         const double dy = std::trunc(
-            (ox * zoom_x_now * std::sin(theta) + oy * zoom_y_now * std::cos(theta)) / 100);
+            (ox * s.zoom_x_now * std::sin(s.theta) + oy * s.zoom_y_now * std::cos(s.theta)) / 100);
         target.x += dx;
         start.x += dx;
         target.y += dy;
         start.y += dy;
         for (size_t i = 0; i < 4; ++i) {
-            cx[i] += dx;
-            scx[i] += dx;
-            cy[i] += dy;
-            scy[i] += dy;
+            s.cx[i] += dx;
+            s.scx[i] += dx;
+            s.cy[i] += dy;
+            s.scy[i] += dy;
         }
     }
+    s.static_angle = target.angle == start.angle && target.angle % 3600 == 0;
+    return s;
+}
 
-    const bool static_angle = target.angle == start.angle && target.angle % 3600 == 0;
-    using enum PicturePlacement;
-    PicturePlacement kind;
-    if (p.IsShapePicture)
-        kind = kShape;
-    else if (p.IsStringPicture)
-        kind = kText;
-    else if (p.CornerMode)
-        kind = kCorners;
-    else if (static_angle)
-        kind = kStatic;
+// The hit box of a turned picture, a text, or turned corners: the unturned box of the cell
+// shown now, with the offset.
+void TurnedHitBox(const Prepared& s, PictureGeometry& geo) {
+    const State& target = s.target;
+    const State& start = s.start;
+    const BoxCorner tb =
+        OriginBox(target.origin, target.x, target.y, target.cell_w * target.zoom_x / 100,
+                  target.cell_h * target.zoom_y / 100);
+    const BoxCorner sb =
+        OriginBox(start.origin, start.x, start.y, start.cell_w * start.zoom_x / 100,
+                  start.cell_h * start.zoom_y / 100);
+    geo.screen_left = LerpD(tb.left, sb.left, s.left, s.total) + s.e.dx;
+    geo.screen_top = LerpD(tb.top, sb.top, s.left, s.total) + s.e.dy;
+    geo.screen_right = geo.screen_left + s.zoom_x_now * target.cell_w / 100;
+    geo.screen_bottom = geo.screen_top + s.zoom_y_now * target.cell_h / 100;
+}
+
+// The point zoom and the offset of a value along x or y.
+double PointZoomX(const Effects& e, double v) {
+    return std::trunc(v + double(int64_t(v - e.a) * (e.point - 100) / 100) + e.dx);
+}
+double PointZoomY(const Effects& e, double v) {
+    return std::trunc(v + double(int64_t(v - e.b) * (e.point - 100) / 100) + e.dy);
+}
+
+// A box's map scroll and the wrap of a looping map: the box moves with its left and top edges.
+void ScrollBox(const Prepared& s, double& l, double& t, double& r, double& b,
+               PictureGeometry& geo) {
+    const PictureView& view = s.view;
+    l -= view.map_scroll_x / 4;
+    r -= view.map_scroll_x / 4;
+    t -= view.map_scroll_y / 4;
+    b -= view.map_scroll_y / 4;
+    Wrap(l, view.map_width, view.map_width, view.screen_width, view.loops_horizontally,
+         geo.loop_shift_x, {&r});
+    Wrap(t, view.map_height, view.map_height, view.screen_height, view.loops_vertically,
+         geo.loop_shift_y, {&b});
+}
+
+void StoreBox(PictureGeometry& geo, double l, double t, double r, double b) {
+    geo.left = l, geo.top = t, geo.right = r, geo.bottom = b;
+}
+
+// A string picture: its top-left corner in window pixels, turned about the box's centre.
+void PlaceText(const Prepared& s, PictureGeometry& geo) {
+    const int32_t scale = s.view.scale;
+    auto top_left = [&](const State& st) {
+        const double w = st.cell_w * st.zoom_x / 100, h = st.cell_h * st.zoom_y / 100;
+        const BoxCorner box = OriginBox(st.origin, st.x, st.y, w, h);
+        const double mx = box.left + w / 2, my = box.top + h / 2;
+        const double c = std::cos(s.theta), sn = std::sin(s.theta);
+        return std::pair<double, double>{mx - (w / 2 * c - h / 2 * sn),
+                                         my - (w / 2 * sn + h / 2 * c)};
+    };
+    const auto [tx, ty] = top_left(s.target);
+    const auto [sx, sy] = top_left(s.start);
+    float origin_x = float(LerpD(tx, sx, s.left, s.total) * scale);
+    float origin_y = float(LerpD(ty, sy, s.left, s.total) * scale);
+    if (s.p.FollowsScroll) {
+        const PictureView& view = s.view;
+        origin_x -= float(view.map_scroll_x * scale / 4);
+        origin_y -= float(view.map_scroll_y * scale / 4);
+        double ox = origin_x, oy = origin_y;
+        Wrap(ox, double(view.map_width) * scale, view.map_width, view.screen_width,
+             view.loops_horizontally, geo.loop_shift_x, {});
+        Wrap(oy, double(view.map_height) * scale, view.map_height, view.screen_height,
+             view.loops_vertically, geo.loop_shift_y, {});
+        origin_x = float(ox);
+        origin_y = float(oy);
+    }
+    const Effects& e = s.e;
+    geo.text_x = float((origin_x - e.a * scale) * (e.point - 100) / 100 + origin_x + scale * e.dx);
+    geo.text_y = float((origin_y - e.b * scale) * (e.point - 100) / 100 + origin_y + scale * e.dy);
+    TurnedHitBox(s, geo);
+}
+
+// A shape or a 3 x 3 frame in its box, the box's edges truncated with the bias.
+void PlaceShape(const Prepared& s, PictureGeometry& geo) {
+    const Picture& p = s.p;
+    const State& target = s.target;
+    const State& start = s.start;
+    const BoxCorner tb =
+        OriginBox(target.origin, target.x, target.y, p.DivisionsX * target.zoom_x / 100,
+                  p.DivisionsY * target.zoom_y / 100);
+    const BoxCorner sb =
+        OriginBox(start.origin, start.x, start.y, p.DivisionsX * start.zoom_x / 100,
+                  p.DivisionsY * start.zoom_y / 100);
+    const double w = s.zoom_x_now * p.DivisionsX / 100, h = s.zoom_y_now * p.DivisionsY / 100;
+    double l = std::trunc(LerpD(tb.left + kBias, sb.left + kBias, s.left, s.total)) - kBias;
+    double t = std::trunc(LerpD(tb.top + kBias, sb.top + kBias, s.left, s.total)) - kBias;
+    const int32_t o = target.origin;
+    const double x_now =
+        std::trunc(LerpD(target.x + kBias, start.x + kBias, s.left, s.total)) - kBias;
+    const double y_now =
+        std::trunc(LerpD(target.y + kBias, start.y + kBias, s.left, s.total)) - kBias;
+    double r = 0, b = 0;
+    if (o == 3 || o == 4)
+        r = x_now;
     else
-        kind = kRotated;
+        r = std::trunc(l + w + ((o == 0 || o == 2) ? 0.5 : 0) + kBias) - kBias;
+    if (o == 2 || o == 4 || o == 6)
+        b = y_now;
+    else
+        b = std::trunc(t + h + (o == 0 ? 0.5 : 0) + kBias) - kBias;
+    if (p.ShapeType < 0) {
+        if (l > r) std::swap(l, r);
+        if (t > b) std::swap(t, b);
+    }
+    if (p.FollowsScroll) ScrollBox(s, l, t, r, b, geo);
+    l = PointZoomX(s.e, l);
+    t = PointZoomY(s.e, t);
+    r = PointZoomX(s.e, r);
+    b = PointZoomY(s.e, b);
+    StoreBox(geo, l, t, r, b);
+    geo.screen_left = l, geo.screen_right = r, geo.screen_top = t, geo.screen_bottom = b;
+}
 
-    const double theta = angle_now * kPi / 1800;
-    double l = 0, r = 0, t = 0, b = 0;  // box edges, or the centre in l and t
-    double qx[4] = {}, qy[4] = {};      // four-point corners, slots tl, tr, bl, br
-    float origin_x = 0, origin_y = 0;   // a text's top-left in screen pixels
-    switch (kind) {
-        case kText: {
-            auto top_left = [&](const State& s) {
-                const double w = s.cell_w * s.zoom_x / 100, h = s.cell_h * s.zoom_y / 100;
-                const BoxCorner box = OriginBox(s.origin, s.x, s.y, w, h);
-                const double mx = box.left + w / 2, my = box.top + h / 2;
-                const double c = std::cos(theta), sn = std::sin(theta);
-                return std::pair<double, double>{mx - (w / 2 * c - h / 2 * sn),
-                                                 my - (w / 2 * sn + h / 2 * c)};
-            };
-            const auto [tx, ty] = top_left(target);
-            const auto [sx, sy] = top_left(start);
-            origin_x = float(LerpD(tx, sx, left, total) * scale);
-            origin_y = float(LerpD(ty, sy, left, total) * scale);
-            break;
-        }
-        case kShape: {
-            const BoxCorner tb =
-                OriginBox(target.origin, target.x, target.y, p.DivisionsX * target.zoom_x / 100,
-                          p.DivisionsY * target.zoom_y / 100);
-            const BoxCorner sb =
-                OriginBox(start.origin, start.x, start.y, p.DivisionsX * start.zoom_x / 100,
-                          p.DivisionsY * start.zoom_y / 100);
-            const double w = zoom_x_now * p.DivisionsX / 100, h = zoom_y_now * p.DivisionsY / 100;
-            l = std::trunc(LerpD(tb.left + kBias, sb.left + kBias, left, total)) - kBias;
-            t = std::trunc(LerpD(tb.top + kBias, sb.top + kBias, left, total)) - kBias;
-            const int32_t o = target.origin;
-            const double x_now =
-                std::trunc(LerpD(target.x + kBias, start.x + kBias, left, total)) - kBias;
-            const double y_now =
-                std::trunc(LerpD(target.y + kBias, start.y + kBias, left, total)) - kBias;
-            if (o == 3 || o == 4)
-                r = x_now;
-            else
-                r = std::trunc(l + w + ((o == 0 || o == 2) ? 0.5 : 0) + kBias) - kBias;
-            if (o == 2 || o == 4 || o == 6)
-                b = y_now;
-            else
-                b = std::trunc(t + h + (o == 0 ? 0.5 : 0) + kBias) - kBias;
-            if (p.ShapeType < 0) {
-                if (l > r) std::swap(l, r);
-                if (t > b) std::swap(t, b);
-            }
-            break;
-        }
-        case kCorners: {
-            for (size_t i = 0; i < 4; ++i) {
-                qx[i] = Lerp(int32_t(cx[i]), int32_t(scx[i]), left, total);
-                qy[i] = Lerp(int32_t(cy[i]), int32_t(scy[i]), left, total);
-            }
-            const double mx = std::trunc((qx[0] + qx[1] + qx[2] + qx[3]) / 4);
-            const double my = std::trunc((qy[0] + qy[1] + qy[2] + qy[3]) / 4);
-            const double c = std::cos(theta), sn = std::sin(theta);
-            for (size_t i = 0; i < 4; ++i) {
-                const double x1 = std::trunc(mx + c * (qx[i] - mx) - sn * (qy[i] - my));
-                const double y1 = std::trunc(my + sn * (qx[i] - mx) + c * (qy[i] - my));
-                qx[i] = std::trunc((x1 - mx) * zoom_x_now / 100 + mx);
-                qy[i] = std::trunc((y1 - my) * zoom_y_now / 100 + my);
-            }
-            break;
-        }
-        case kStatic: {
-            // Each state's offset from its position is truncated on its own.
-            auto edges = [](const State& s) {
-                const double w = s.cell_w * s.zoom_x / 100, h = s.cell_h * s.zoom_y / 100;
-                const BoxCorner box = OriginBox(s.origin, 0, 0, w, h);
-                return std::pair<double, double>{s.x + std::trunc(box.left),
-                                                 s.y + std::trunc(box.top)};
-            };
-            const auto [tl, tt] = edges(target);
-            const auto [sl, st] = edges(start);
-            l = tl + double(int64_t(sl - tl) * left / total);
-            t = tt + double(int64_t(st - tt) * left / total);
-            const float k = float(left) / float(total);
-            const float zx =
-                float(target.zoom_x) + (float(start.zoom_x) - float(target.zoom_x)) * k;
-            const float zy =
-                float(target.zoom_y) + (float(start.zoom_y) - float(target.zoom_y)) * k;
-            r = l + std::trunc(zx * target.cell_w / 100);
-            b = t + std::trunc(zy * target.cell_h / 100);
-            break;
-        }
-        case kRotated: {
-            auto centre = [&](const State& s) {
-                const double w = s.cell_w * s.zoom_x / 100, h = s.cell_h * s.zoom_y / 100;
-                const BoxCorner box = OriginBox(s.origin, s.x + kBias, s.y + kBias, w, h);
-                return std::pair<double, double>{box.left + w / 2, box.top + h / 2};
-            };
-            const auto [tcx, tcy] = centre(target);
-            const auto [scx2, scy2] = centre(start);
-            l = std::trunc(LerpD(tcx, scx2, left, total)) - kBias;
-            t = std::trunc(LerpD(tcy, scy2, left, total)) - kBias;
-            if (view.data_version < 230 && (target.origin == 5 || target.origin == 6)) {
-                l += target.cell_w * target.zoom_x / 100 / 2;
-                t -= target.cell_h * target.zoom_y / 100 / 2;
-            }
-            break;
+// An image by its four corners, turned and zoomed about their mean.
+void PlaceCorners(const Prepared& s, PictureGeometry& geo) {
+    const PictureView& view = s.view;
+    std::array<double, 4>& qx = geo.quad_x;
+    std::array<double, 4>& qy = geo.quad_y;
+    for (size_t i = 0; i < 4; ++i) {
+        qx[i] = Lerp(int32_t(s.cx[i]), int32_t(s.scx[i]), s.left, s.total);
+        qy[i] = Lerp(int32_t(s.cy[i]), int32_t(s.scy[i]), s.left, s.total);
+    }
+    const double mx = std::trunc((qx[0] + qx[1] + qx[2] + qx[3]) / 4);
+    const double my = std::trunc((qy[0] + qy[1] + qy[2] + qy[3]) / 4);
+    const double c = std::cos(s.theta), sn = std::sin(s.theta);
+    for (size_t i = 0; i < 4; ++i) {
+        const double x1 = std::trunc(mx + c * (qx[i] - mx) - sn * (qy[i] - my));
+        const double y1 = std::trunc(my + sn * (qx[i] - mx) + c * (qy[i] - my));
+        qx[i] = std::trunc((x1 - mx) * s.zoom_x_now / 100 + mx);
+        qy[i] = std::trunc((y1 - my) * s.zoom_y_now / 100 + my);
+    }
+    if (s.p.FollowsScroll) {
+        for (size_t i = 0; i < 4; ++i) {
+            qx[i] -= view.map_scroll_x / 4;
+            qy[i] -= view.map_scroll_y / 4;
         }
     }
-
-    geo.follows_scroll = p.FollowsScroll != 0;
-    const int32_t map_w = view.map_width, map_h = view.map_height;
-    if (p.FollowsScroll) {
-        const int32_t sx = view.map_scroll_x / 4, sy = view.map_scroll_y / 4;
-        if (kind == kText) {
-            origin_x -= float(view.map_scroll_x * scale / 4);
-            origin_y -= float(view.map_scroll_y * scale / 4);
-            double ox = origin_x, oy = origin_y;
-            Wrap(ox, double(map_w) * scale, map_w, view.screen_width, view.loops_horizontally,
-                 geo.loop_shift_x, {});
-            Wrap(oy, double(map_h) * scale, map_h, view.screen_height, view.loops_vertically,
-                 geo.loop_shift_y, {});
-            origin_x = float(ox);
-            origin_y = float(oy);
-        } else if (kind == kCorners) {
-            for (size_t i = 0; i < 4; ++i) {
-                qx[i] -= sx;
-                qy[i] -= sy;
-            }
-        } else {
-            l -= sx;
-            r -= sx;
-            t -= sy;
-            b -= sy;
-            Wrap(l, map_w, map_w, view.screen_width, view.loops_horizontally, geo.loop_shift_x,
-                 {&r});
-            Wrap(t, map_h, map_h, view.screen_height, view.loops_vertically, geo.loop_shift_y,
-                 {&b});
-        }
+    for (size_t i = 0; i < 4; ++i) {
+        qx[i] = PointZoomX(s.e, qx[i]);
+        qy[i] = PointZoomY(s.e, qy[i]);
     }
-    // Point zoom and offset.
-    if (kind == kText) {
-        origin_x =
-            float((origin_x - e.a * scale) * (e.point - 100) / 100 + origin_x + scale * e.dx);
-        origin_y =
-            float((origin_y - e.b * scale) * (e.point - 100) / 100 + origin_y + scale * e.dy);
-    } else {
-        auto zx = [&](double v) {
-            return std::trunc(v + double(int64_t(v - e.a) * (e.point - 100) / 100) + e.dx);
-        };
-        auto zy = [&](double v) {
-            return std::trunc(v + double(int64_t(v - e.b) * (e.point - 100) / 100) + e.dy);
-        };
-        if (kind == kCorners) {
-            for (size_t i = 0; i < 4; ++i) {
-                qx[i] = zx(qx[i]);
-                qy[i] = zy(qy[i]);
-            }
-        } else {
-            l = zx(l);
-            t = zy(t);
-            if (kind != kRotated) {
-                r = zx(r);
-                b = zy(b);
-            }
-        }
-    }
-    if (kind == kCorners && p.FollowsScroll) {
+    if (s.p.FollowsScroll) {
+        // The corners wrap together, by their mean.
         double mean_x = std::trunc((qx[0] + qx[1] + qx[2] + qx[3]) / 4);
         double mean_y = std::trunc((qy[0] + qy[1] + qy[2] + qy[3]) / 4);
-        Wrap(mean_x, map_w, map_w, view.screen_width, view.loops_horizontally, geo.loop_shift_x,
-             {&qx[0], &qx[1], &qx[2], &qx[3]});
-        Wrap(mean_y, map_h, map_h, view.screen_height, view.loops_vertically, geo.loop_shift_y,
-             {&qy[0], &qy[1], &qy[2], &qy[3]});
+        Wrap(mean_x, view.map_width, view.map_width, view.screen_width, view.loops_horizontally,
+             geo.loop_shift_x, {&qx[0], &qx[1], &qx[2], &qx[3]});
+        Wrap(mean_y, view.map_height, view.map_height, view.screen_height, view.loops_vertically,
+             geo.loop_shift_y, {&qy[0], &qy[1], &qy[2], &qy[3]});
     }
-
-    // Hit values.
-    if (kind == kCorners) {
-        geo.has_screen_corners = true;
-        geo.screen_corner_x = {qx[0], qx[2], qx[1], qx[3]};
-        geo.screen_corner_y = {qy[0], qy[1], qy[2], qy[3]};
-    }
-    if (kind == kText || kind == kRotated || (kind == kCorners && !static_angle)) {
-        const BoxCorner tb =
-            OriginBox(target.origin, target.x, target.y, target.cell_w * target.zoom_x / 100,
-                      target.cell_h * target.zoom_y / 100);
-        const BoxCorner sb =
-            OriginBox(start.origin, start.x, start.y, start.cell_w * start.zoom_x / 100,
-                      start.cell_h * start.zoom_y / 100);
-        geo.screen_left = LerpD(tb.left, sb.left, left, total) + e.dx;
-        geo.screen_top = LerpD(tb.top, sb.top, left, total) + e.dy;
-        geo.screen_right = geo.screen_left + zoom_x_now * target.cell_w / 100;
-        geo.screen_bottom = geo.screen_top + zoom_y_now * target.cell_h / 100;
-    } else if (kind == kCorners) {
-        geo.screen_left = geo.screen_right = geo.screen_top = geo.screen_bottom = -10000;
+    geo.has_screen_corners = true;
+    geo.screen_corner_x = {qx[0], qx[2], qx[1], qx[3]};
+    geo.screen_corner_y = {qy[0], qy[1], qy[2], qy[3]};
+    if (!s.static_angle) {
+        TurnedHitBox(s, geo);
     } else {
-        geo.screen_left = l;
-        geo.screen_right = r;
-        geo.screen_top = t;
-        geo.screen_bottom = b;
+        geo.screen_left = geo.screen_right = geo.screen_top = geo.screen_bottom = -10000;
     }
+}
 
+// An unturned image stretched over its box; each state's offset from its position is truncated
+// on its own.
+void PlaceStatic(const Prepared& s, PictureGeometry& geo) {
+    auto edges = [](const State& st) {
+        const double w = st.cell_w * st.zoom_x / 100, h = st.cell_h * st.zoom_y / 100;
+        const BoxCorner box = OriginBox(st.origin, 0, 0, w, h);
+        return std::pair<double, double>{st.x + std::trunc(box.left), st.y + std::trunc(box.top)};
+    };
+    const State& target = s.target;
+    const State& start = s.start;
+    const auto [tl, tt] = edges(target);
+    const auto [sl, st] = edges(start);
+    double l = tl + double(int64_t(sl - tl) * s.left / s.total);
+    double t = tt + double(int64_t(st - tt) * s.left / s.total);
+    const float k = float(s.left) / float(s.total);
+    const float zx = float(target.zoom_x) + (float(start.zoom_x) - float(target.zoom_x)) * k;
+    const float zy = float(target.zoom_y) + (float(start.zoom_y) - float(target.zoom_y)) * k;
+    double r = l + std::trunc(zx * target.cell_w / 100);
+    double b = t + std::trunc(zy * target.cell_h / 100);
+    if (s.p.FollowsScroll) ScrollBox(s, l, t, r, b, geo);
+    l = PointZoomX(s.e, l);
+    t = PointZoomY(s.e, t);
+    r = PointZoomX(s.e, r);
+    b = PointZoomY(s.e, b);
+    StoreBox(geo, l, t, r, b);
+    geo.screen_left = l, geo.screen_right = r, geo.screen_top = t, geo.screen_bottom = b;
+}
+
+// A turned image about its centre, which left and top hold.
+void PlaceRotated(const Prepared& s, PictureGeometry& geo) {
+    const State& target = s.target;
+    auto centre = [&](const State& st) {
+        const double w = st.cell_w * st.zoom_x / 100, h = st.cell_h * st.zoom_y / 100;
+        const BoxCorner box = OriginBox(st.origin, st.x + kBias, st.y + kBias, w, h);
+        return std::pair<double, double>{box.left + w / 2, box.top + h / 2};
+    };
+    const auto [tcx, tcy] = centre(target);
+    const auto [scx, scy] = centre(s.start);
+    double l = std::trunc(LerpD(tcx, scx, s.left, s.total)) - kBias;
+    double t = std::trunc(LerpD(tcy, scy, s.left, s.total)) - kBias;
+    if (s.view.data_version < 230 && (target.origin == 5 || target.origin == 6)) {
+        l += target.cell_w * target.zoom_x / 100 / 2;
+        t -= target.cell_h * target.zoom_y / 100 / 2;
+    }
+    double r = 0, b = 0;
+    if (s.p.FollowsScroll) ScrollBox(s, l, t, r, b, geo);
+    StoreBox(geo, PointZoomX(s.e, l), PointZoomY(s.e, t), r, b);
+    TurnedHitBox(s, geo);
+}
+
+// Whether and how strongly the placed picture is drawn: its cell, the opacity and brightness
+// of each pass, the software renderer's edges, a turned image's and a text's scale.
+void Finish(const Prepared& s, PictureGeometry& geo) {
+    const Picture& p = s.p;
+    const PictureView& view = s.view;
+    const State& target = s.target;
+    const State& start = s.start;
+    const Effects& e = s.e;
+    const int32_t left = s.left, total = s.total;
     int32_t pattern = 0;
     if (!p.IsStringPicture && !p.IsShapePicture) {
         pattern = p.AnimStepFrames > 0 ? p.AnimPattern : p.Pattern;
         pattern = std::min(pattern, int32_t(p.Cells.size()));
-        if (pattern < 1)
-            return Placed(geo, kind, l, t, r, b, qx, qy, origin_x, origin_y, theta, zoom_x_now,
-                          zoom_y_now);
+        if (pattern < 1) return;
     }
     const int32_t opacity_now = Lerp(target.opacity, start.opacity, left, total);
-    if (opacity_now < 1)
-        return Placed(geo, kind, l, t, r, b, qx, qy, origin_x, origin_y, theta, zoom_x_now,
-                      zoom_y_now);
+    if (opacity_now < 1) return;
     if (view.software_mode) {
-        l = std::clamp(l, -20000.0, 20000.0);
-        r = std::clamp(r, -20000.0, 20000.0);
-        t = std::clamp(t, -16000.0, 16000.0);
-        b = std::clamp(b, -16000.0, 16000.0);
+        geo.left = std::clamp(geo.left, -20000.0, 20000.0);
+        geo.right = std::clamp(geo.right, -20000.0, 20000.0);
+        geo.top = std::clamp(geo.top, -16000.0, 16000.0);
+        geo.bottom = std::clamp(geo.bottom, -16000.0, 16000.0);
     }
-    if (kind == kStatic) {
-        if (std::min(l, r) > view.screen_width / scale ||
-            std::min(t, b) > view.screen_height / scale || std::max(l, r) < 0 ||
-            std::max(t, b) < -10)
-            return Placed(geo, kind, l, t, r, b, qx, qy, origin_x, origin_y, theta, zoom_x_now,
-                          zoom_y_now);
+    if (geo.placement == PicturePlacement::kStatic) {
+        const int32_t scale = view.scale;
+        if (std::min(geo.left, geo.right) > view.screen_width / scale ||
+            std::min(geo.top, geo.bottom) > view.screen_height / scale ||
+            std::max(geo.left, geo.right) < 0 || std::max(geo.top, geo.bottom) < -10)
+            return;
     }
-    Placed(geo, kind, l, t, r, b, qx, qy, origin_x, origin_y, theta, zoom_x_now, zoom_y_now);
+    const bool fading_out = p.Erasing && !p.Erased;
     geo.visible = true;
     geo.pattern = pattern;
     geo.opacity = int32_t(target.opacity + double(start.opacity - target.opacity) * left / total);
@@ -463,15 +474,16 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
     geo.additive_opacity =
         fading_out ? int32_t(double(left) * target.opacity / total) : opacity_now;
 
-    geo.zoom_scale_x = zoom_x_now * 0.01 * scale * e.point / 100;
-    geo.zoom_scale_y = zoom_y_now * 0.01 * scale * e.point / 100;
+    const int32_t scale = view.scale;
+    geo.zoom_scale_x = s.zoom_x_now * 0.01 * scale * e.point / 100;
+    geo.zoom_scale_y = s.zoom_y_now * 0.01 * scale * e.point / 100;
     geo.centre_x = target.cell_w / 2;
     geo.centre_y = target.cell_h / 2;
     const double tz = (target.zoom_x != 100 ? target.zoom_x : target.zoom_y);
     const double sz = (start.zoom_x != 100 ? start.zoom_x : start.zoom_y);
     geo.old_zoom = LerpD(tz * e.point / 100, sz * e.point / 100, left, total);
-    double text_zx = zoom_x_now, text_zy = zoom_y_now;
-    geo.text_angle = theta;
+    double text_zx = s.zoom_x_now, text_zy = s.zoom_y_now;
+    geo.text_angle = s.theta;
     if (fading_out) {
         text_zx = target.zoom_x;
         text_zy = target.zoom_y;
@@ -479,5 +491,43 @@ PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view
     }
     geo.text_scale_x = text_zx * 0.01 * e.point / 100;
     geo.text_scale_y = text_zy * 0.01 * e.point / 100;
+}
+
+PicturePlacement PlacementOf(const Picture& p, bool static_angle) {
+    using enum PicturePlacement;
+    if (p.IsShapePicture) return kShape;
+    if (p.IsStringPicture) return kText;
+    if (p.CornerMode) return kCorners;
+    return static_angle ? kStatic : kRotated;
+}
+
+}  // namespace
+
+PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view) {
+    const Prepared s = Prepare(p, view);
+    PictureGeometry geo;
+    geo.placement = PlacementOf(p, s.static_angle);
+    geo.follows_scroll = p.FollowsScroll != 0;
+    geo.angle = s.theta;
+    geo.zoom_x = s.zoom_x_now;
+    geo.zoom_y = s.zoom_y_now;
+    switch (geo.placement) {
+        case PicturePlacement::kText:
+            PlaceText(s, geo);
+            break;
+        case PicturePlacement::kShape:
+            PlaceShape(s, geo);
+            break;
+        case PicturePlacement::kCorners:
+            PlaceCorners(s, geo);
+            break;
+        case PicturePlacement::kStatic:
+            PlaceStatic(s, geo);
+            break;
+        case PicturePlacement::kRotated:
+            PlaceRotated(s, geo);
+            break;
+    }
+    Finish(s, geo);
     return geo;
 }

@@ -188,7 +188,16 @@ void DescribePicture(Io& io, P& p, bool reload_images) {
     io.AfterReading(kAlwaysSaved, p, [reload_images](auto& q) {
         if (reload_images) RestoreImage(q);
     });
-    Fields(io, kAlwaysSaved, p.Pattern, p.Opacity, p.Blend, p.FramesLeft, p.Frames);
+    Fields(io, kAlwaysSaved, p.Pattern, p.Opacity);
+    io.Item(
+        kAlwaysSaved, p, [](SaveStream& s, const Picture& q) { s.WriteInt32(int32_t(q.Blend)); },
+        [](SaveStream& s, auto& q) {
+            int32_t blend = 0;
+            if (!s.ReadInt32(blend)) return false;
+            q.Blend = PictureBlend(blend);
+            return true;
+        });
+    Fields(io, kAlwaysSaved, p.FramesLeft, p.Frames);
     Whole(io, kAlwaysSaved, p.ZoomX);
     Whole(io, kAlwaysSaved, p.ZoomY);
     Fields(io, kAlwaysSaved, p.Angle, p.Red, p.Green, p.Blue, p.StartRed, p.StartGreen,

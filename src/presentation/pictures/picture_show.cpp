@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int32_t kFollowsScroll = 0x100;
-constexpr int32_t kTiledWindow = 0x200;
 constexpr int32_t kMaxSprites = 32000;
 
 std::string Msg(std::string_view japanese) {
@@ -79,9 +77,9 @@ std::pair<int32_t, int32_t> ScrollPixels() {
 }
 
 // Adds or removes the map scroll of a position as the picture starts or stops following it.
-void FollowScroll(Picture& p, int32_t options, bool relative, int32_t& x, int32_t& y) {
+void FollowScroll(Picture& p, ShowPlacement placement, bool relative, int32_t& x, int32_t& y) {
     const auto [sx, sy] = ScrollPixels();
-    if ((options & kFollowsScroll) != 0) {
+    if (placement == ShowPlacement::kFollowsScroll) {
         if (!(relative && p.FollowsScroll == 1)) {
             x += sx;
             y += sy;
@@ -134,7 +132,7 @@ void CorrectForOriginChange(Picture& p, int32_t new_origin) {
 }
 
 void SetColourTargets(Picture& p, int32_t colour) {
-    if ((colour & kKeepColour) != 0) return;
+    if (KeepsColour(colour)) return;
     const std::array<int32_t, 3> c = ColourOffsets(colour);
     p.Red = c[0];
     p.Green = c[1];
@@ -142,7 +140,7 @@ void SetColourTargets(Picture& p, int32_t colour) {
 }
 
 void CopyColourStarts(Picture& p, int32_t colour) {
-    if ((colour & kKeepColour) != 0) return;
+    if (KeepsColour(colour)) return;
     p.StartRed = p.Red;
     p.StartGreen = p.Green;
     p.StartBlue = p.Blue;
@@ -150,12 +148,12 @@ void CopyColourStarts(Picture& p, int32_t colour) {
 
 // Step 11 of a show: the new targets.
 void SetShowTargets(Picture& p, const ShowArgs& a) {
-    if (a.pattern != kKeepValue) p.Pattern = a.pattern;
-    if (a.opacity != kKeepValue) p.Opacity = a.opacity;
-    if (a.zoom_x != kKeepValue) p.ZoomX = a.zoom_x;
-    if (a.zoom_y != kKeepValue) p.ZoomY = a.zoom_y;
-    if (a.angle != kKeepValue) p.Angle = a.angle;
-    if ((a.options & 15) != kKeepBlend) p.Blend = a.options & 15;
+    if (!KeepsValue(a.pattern)) p.Pattern = a.pattern;
+    if (!KeepsValue(a.opacity)) p.Opacity = a.opacity;
+    if (!KeepsValue(a.zoom_x)) p.ZoomX = a.zoom_x;
+    if (!KeepsValue(a.zoom_y)) p.ZoomY = a.zoom_y;
+    if (!KeepsValue(a.angle)) p.Angle = a.angle;
+    if (a.blend != PictureBlend::kKeep) p.Blend = a.blend;
     p.Origin = int16_t(a.origin);
     SetColourTargets(p, a.colour);
 }
@@ -324,9 +322,10 @@ void TakeName(Picture& p, const std::string& name, bool leave_corner_mode) {
 }
 
 std::vector<int32_t> QueueEntry(const ShowArgs& a) {
-    return {a.delay,   int32_t(a.kind), a.width,   a.height,          a.x,      a.y,
-            a.pattern, a.opacity,       a.options, a.frames,          a.zoom_x, a.zoom_y,
-            a.angle,   a.origin,        a.colour,  a.relative ? 1 : 0};
+    return {a.delay,  int32_t(a.kind),   a.width,   a.height,         a.x,
+            a.y,      a.pattern,         a.opacity, int32_t(a.blend), int32_t(a.placement),
+            a.frames, a.zoom_x,          a.zoom_y,  a.angle,          a.origin,
+            a.colour, a.relative ? 1 : 0};
 }
 
 void QueueShow(Picture& p, std::vector<int32_t> entry, const std::string& text) {
@@ -357,8 +356,8 @@ void ShowPicture(Picture& p, const ShowArgs& a) {
     int32_t width = a.width, height = a.height;
     if (!shape_mode && !CheckDivisions(p, width, height)) return;
     int32_t x = a.x, y = a.y;
-    FollowScroll(p, a.options, a.relative, x, y);
-    p.TiledWindow = (a.options & kTiledWindow) != 0 ? 1 : 0;
+    FollowScroll(p, a.placement, a.relative, x, y);
+    p.TiledWindow = a.placement == ShowPlacement::kTiledWindow ? 1 : 0;
     p.PreviousImage = p.Image;
 
     std::string name = a.name;
@@ -401,12 +400,12 @@ void ShowPicture(Picture& p, const ShowArgs& a) {
     }
     SetShowTargets(p, a);
     if (p.PreviousImage == 0) {
-        p.StartAngle = a.angle == kKeepValue ? 0 : a.angle;
+        p.StartAngle = KeepsValue(a.angle) ? 0 : a.angle;
         p.StartX = x;
         p.StartY = y;
         p.StartPattern = a.pattern;
         p.StartOpacity = 0;
-        p.StartBlend = a.options & 15;
+        p.StartBlend = a.blend;
         p.StartZoomX = p.ZoomX;
         p.StartZoomY = p.ZoomY;
         CopyColourStarts(p, a.colour);
@@ -424,8 +423,9 @@ void ShowFilePicture(Picture& p, const ShowCornerArgs& c) {
     if (a.delay >= 1) {
         std::vector<int32_t> entry{a.delay, int32_t(ShowKind::kCorners), a.width, a.height};
         entry.insert(entry.end(), c.corners.begin(), c.corners.end());
-        entry.insert(entry.end(), {a.pattern, a.opacity, a.options, a.frames, a.zoom_x, a.zoom_y,
-                                   a.angle, a.origin, a.colour, a.relative ? 1 : 0});
+        entry.insert(entry.end(),
+                     {a.pattern, a.opacity, int32_t(a.blend), int32_t(a.placement), a.frames,
+                      a.zoom_x, a.zoom_y, a.angle, a.origin, a.colour, a.relative ? 1 : 0});
         QueueShow(p, std::move(entry), a.name);
         return;
     }
@@ -446,7 +446,7 @@ void ShowFilePicture(Picture& p, const ShowCornerArgs& c) {
     for (size_t i = 0; i < 4; ++i) {
         int32_t x = points[2 * i], y = points[2 * i + 1];
         const uint8_t follows = p.FollowsScroll;
-        FollowScroll(p, a.options, a.relative, x, y);
+        FollowScroll(p, a.placement, a.relative, x, y);
         if (i < 3) p.FollowsScroll = follows;  // every corner sees the same starting state
         points[2 * i] = x;
         points[2 * i + 1] = y;
@@ -464,16 +464,16 @@ void ShowFilePicture(Picture& p, const ShowCornerArgs& c) {
         p.CornerY[i] = points[2 * i + 1] + (a.relative ? p.StartCornerY[i] : 0);
     }
     if (p.PreviousImage != 0) CorrectForOriginChange(p, a.origin);
-    if (a.pattern != kKeepValue) p.Pattern = a.pattern;
-    if (a.opacity != kKeepValue) p.Opacity = a.opacity;
-    if ((a.options & 15) != kKeepBlend) p.Blend = a.options & 15;
+    if (!KeepsValue(a.pattern)) p.Pattern = a.pattern;
+    if (!KeepsValue(a.opacity)) p.Opacity = a.opacity;
+    if (a.blend != PictureBlend::kKeep) p.Blend = a.blend;
     if (Game().globals.DataVersion >= 312) {
         p.Angle = 0;
         p.ZoomX = p.ZoomY = 100.0;
     } else {
-        if (a.angle != kKeepValue) p.Angle = a.angle;
-        if (a.zoom_x != kKeepValue) p.ZoomX = a.zoom_x;
-        if (a.zoom_y != kKeepValue) p.ZoomY = a.zoom_y;
+        if (!KeepsValue(a.angle)) p.Angle = a.angle;
+        if (!KeepsValue(a.zoom_x)) p.ZoomX = a.zoom_x;
+        if (!KeepsValue(a.zoom_y)) p.ZoomY = a.zoom_y;
     }
     p.Origin = int16_t(a.origin);
     SetColourTargets(p, a.colour);
@@ -483,11 +483,11 @@ void ShowFilePicture(Picture& p, const ShowCornerArgs& c) {
             p.CornerY[i] = p.StartCornerY[i] = points[2 * i + 1];
         }
         p.StartPattern = a.pattern;
-        p.StartBlend = a.options & 15;
+        p.StartBlend = a.blend;
         p.StartZoomX = p.ZoomX;
         p.StartZoomY = p.ZoomY;
         p.StartOpacity = 0;
-        p.StartAngle = a.angle == kKeepValue ? 0 : a.angle;
+        p.StartAngle = KeepsValue(a.angle) ? 0 : a.angle;
         CopyColourStarts(p, a.colour);
     }
     p.StartOrigin = p.Origin;
@@ -501,10 +501,11 @@ void ShowFilePicture(Picture& p, const ShowCornerArgs& c) {
 
 void ShowStringPicture(Picture& p, const ShowArgs& a) {
     if (a.delay >= 1) {
-        QueueShow(p,
-                  {a.delay, 1, a.x, a.y, a.pattern, a.opacity, a.options, a.frames, a.zoom_x,
-                   a.zoom_y, a.angle, a.origin, a.colour, a.relative ? 1 : 0},
-                  a.name);
+        QueueShow(
+            p,
+            {a.delay, 1, a.x, a.y, a.pattern, a.opacity, int32_t(a.blend), int32_t(a.placement),
+             a.frames, a.zoom_x, a.zoom_y, a.angle, a.origin, a.colour, a.relative ? 1 : 0},
+            a.name);
         return;
     }
     p.Erased = p.NotShown = p.Erasing = 0;
@@ -518,7 +519,7 @@ void ShowStringPicture(Picture& p, const ShowArgs& a) {
     p.ReloadPending = 0;
     p.NearestSampling = Game().state.CrispPictureScaling;
     int32_t x = a.x, y = a.y;
-    FollowScroll(p, a.options, a.relative, x, y);
+    FollowScroll(p, a.placement, a.relative, x, y);
     TextRenderer& r = p.Text;
     r.InstantReveal = false;
     r.SourceText = a.name;
@@ -537,7 +538,7 @@ void ShowStringPicture(Picture& p, const ShowArgs& a) {
     p.Y = y + (a.relative ? p.StartY : 0);
     SetShowTargets(p, a);
     p.StartPattern = a.pattern;
-    p.StartBlend = a.options & 15;
+    p.StartBlend = a.blend;
     p.StartAngle = p.Angle;
     p.StartOpacity = 0;
     p.StartX = x;

@@ -64,10 +64,9 @@ bool IsWhole(float v) {
 }  // namespace
 
 struct ComposedText::State {
-    // The key of the last walked draw that could be kept, waiting to be met again.
-    TextKey seen;
-    bool has_seen = false;
-    bool refused = false;  // the seen text cannot be one image
+    // The last text that could not be one image, walked until it changes.
+    TextKey refused;
+    bool has_refused = false;
     // The kept image (none for a text that draws nothing) and what it was made from.
     TextKey kept;
     bool has_kept = false;
@@ -170,27 +169,31 @@ void ComposedText::Draw(TextRenderer& r) {
     State& s = *state_;
     s.drew_kept = false;
     int32_t at_x = 0, at_y = 0;
-    if (s.has_kept && (!s.image.has_image() || s.image.IsCurrent()) && SameAsKey(r, s.kept) &&
-        s.FontsCurrent() && s.PlaceFor(r, at_x, at_y)) {
-        if (s.image.has_image()) kit::Gfx().DrawImage(at_x, at_y, s.image.get(), true);
+    const auto draw_kept = [&] {
+        if (!s.image.has_image()) return true;  // a text that draws nothing
+        if (!s.image.IsCurrent() || !s.PlaceFor(r, at_x, at_y)) return false;
+        kit::Gfx().DrawImage(at_x, at_y, s.image.get(), true);
+        return true;
+    };
+    if (s.has_kept && SameAsKey(r, s.kept) && s.FontsCurrent() && draw_kept()) {
         s.drew_kept = true;
         return;
     }
     s.has_kept = false;
     s.image.Reset();
-    DrawText(r, true);
+    // A text standing shown whole is composed at once, so that a frame that stands still from
+    // then on repeats the one before; a text that cannot be one image is walked until it
+    // changes.
     TextKey key;
-    if (!StillKey(r, key) || r.TextPos < int32_t(r.WorkingText.size())) {
-        s.has_seen = false;
-        return;
+    if (StillKey(r, key) && !(s.has_refused && key == s.refused)) {
+        if (s.Compose(r, key) && draw_kept()) {
+            s.drew_kept = true;
+            return;
+        }
+        s.has_kept = false;
+        s.image.Reset();
+        s.refused = std::move(key);
+        s.has_refused = true;
     }
-    // Kept from the second draw of the same text on: a text that changes every frame never
-    // pays for the copy.
-    if (s.has_seen && key == s.seen) {
-        if (!s.refused) s.refused = !s.Compose(r, key);
-        return;
-    }
-    s.seen = std::move(key);
-    s.has_seen = true;
-    s.refused = false;
+    DrawText(r, true);
 }

@@ -5,8 +5,8 @@
 // Drawing a text walks it character by character: every frame lays it out again, looks up
 // each character's font and composed string and draws them one by one. A text that stands
 // still (its strings, fonts, colours and place unchanged) gives the same pixels every frame,
-// so once it drew the same twice running its strings are copied into one image, drawn in a
-// single call from then on. That gives the pixels the strings give one by one because they
+// so once it stands shown whole its strings are copied into one image, drawn in a single call
+// from then on. That gives the pixels the strings give one by one because they
 // never overlap (the image is made only then): every pixel meets at most one string, and a
 // clear pixel leaves the target as it was in every blend.
 //
