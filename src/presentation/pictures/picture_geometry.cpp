@@ -255,6 +255,18 @@ void StoreBox(PictureGeometry& geo, double l, double t, double r, double b) {
     geo.left = l, geo.top = t, geo.right = r, geo.bottom = b;
 }
 
+// An unturned box in screen pixels: scrolled with the map when the picture follows it, then
+// zoomed with the window; the box drawn and the box hit are the same.
+void PlaceAxisBox(const Prepared& s, double l, double t, double r, double b, PictureGeometry& geo) {
+    if (s.p.FollowsScroll) ScrollBox(s, l, t, r, b, geo);
+    l = PointZoomX(s.e, l);
+    t = PointZoomY(s.e, t);
+    r = PointZoomX(s.e, r);
+    b = PointZoomY(s.e, b);
+    StoreBox(geo, l, t, r, b);
+    geo.screen_left = l, geo.screen_right = r, geo.screen_top = t, geo.screen_bottom = b;
+}
+
 // A string picture: its top-left corner in window pixels, turned about the box's centre.
 void PlaceText(const Prepared& s, PictureGeometry& geo) {
     const int32_t scale = s.view.scale;
@@ -320,13 +332,7 @@ void PlaceShape(const Prepared& s, PictureGeometry& geo) {
         if (l > r) std::swap(l, r);
         if (t > b) std::swap(t, b);
     }
-    if (p.FollowsScroll) ScrollBox(s, l, t, r, b, geo);
-    l = PointZoomX(s.e, l);
-    t = PointZoomY(s.e, t);
-    r = PointZoomX(s.e, r);
-    b = PointZoomY(s.e, b);
-    StoreBox(geo, l, t, r, b);
-    geo.screen_left = l, geo.screen_right = r, geo.screen_top = t, geo.screen_bottom = b;
+    PlaceAxisBox(s, l, t, r, b, geo);
 }
 
 // An image by its four corners, turned and zoomed about their mean.
@@ -395,13 +401,7 @@ void PlaceStatic(const Prepared& s, PictureGeometry& geo) {
     const float zy = float(target.zoom_y) + (float(start.zoom_y) - float(target.zoom_y)) * k;
     double r = l + std::trunc(zx * target.cell_w / 100);
     double b = t + std::trunc(zy * target.cell_h / 100);
-    if (s.p.FollowsScroll) ScrollBox(s, l, t, r, b, geo);
-    l = PointZoomX(s.e, l);
-    t = PointZoomY(s.e, t);
-    r = PointZoomX(s.e, r);
-    b = PointZoomY(s.e, b);
-    StoreBox(geo, l, t, r, b);
-    geo.screen_left = l, geo.screen_right = r, geo.screen_top = t, geo.screen_bottom = b;
+    PlaceAxisBox(s, l, t, r, b, geo);
 }
 
 // A turned image about its centre, which left and top hold.
