@@ -52,6 +52,10 @@ struct VariableStore {
     // common events, the self variables of the running map event); every other place is reached
     // out of line.
     int32_t ReadVariable(VariableId id, Database* db = nullptr) {
+        if (id < variable_ids::kMapSelfBase) {  // a literal
+            MapOverride = -1;
+            return id;
+        }
         if (const int32_t* cell = HeldNumber(id)) {
             MapOverride = -1;
             return *cell;
