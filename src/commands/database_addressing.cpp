@@ -94,6 +94,18 @@ bool ResolveNames(const EventCommand& command, const Flags& flags, int32_t min_t
     return true;
 }
 
+bool ResolveRowAddress(Game_EventInterpreter& in, const EventCommand& command, const Flags& flags,
+                       Address& at) {
+    at = Address{in.GetOperandValue(CommandArg(command, 1)),
+                 in.GetOperandValue(CommandArg(command, 2)), 0};
+    Flags names = flags;
+    names.item_by_name = false;
+    if (!ResolveNames(command, names, 3, at)) return false;
+    if (at.type < 0) ReportNegativeType(at.type, false);
+    if (at.data < 0) ReportNegativeData(at.data);
+    return true;
+}
+
 void ReportNegativeType(int32_t type, bool type_line) {
     if (type_line) {
         Report("DB操作：タイプ番号がマイナスです！", std::to_string(type),

@@ -9,6 +9,7 @@
 #include "data/database/database.h"
 
 struct EventCommand;
+class Game_EventInterpreter;
 
 namespace database_command {
 
@@ -63,6 +64,12 @@ struct Address {
 // command has at least `min_texts` texts. False after reporting a name that is not there.
 bool ResolveNames(const EventCommand& command, const Flags& flags, int32_t min_texts,
                   Address& address);
+
+// The type and data row a row command names: operands 1 and 2, or their names in texts 1 and 2
+// where the flags ask (an item name is never read). False after reporting a name that is not
+// there; negative numbers are reported, then still attempted: the database refuses them itself.
+bool ResolveRowAddress(Game_EventInterpreter& in, const EventCommand& command, const Flags& flags,
+                       Address& at);
 
 // Reports of negative numbers; `type_line` puts the type number on the second line.
 void ReportNegativeType(int32_t type, bool type_line);

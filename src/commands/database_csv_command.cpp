@@ -65,14 +65,8 @@ bool DatabaseCsvCommand(Game_EventInterpreter& in) {
                "");
         return true;
     }
-    Address at{in.GetOperandValue(CommandArg(*command, 1)),
-               in.GetOperandValue(CommandArg(*command, 2)), 0};
-    Flags names = flags;
-    names.item_by_name = false;
-    if (!ResolveNames(*command, names, 3, at)) return true;
-    // Reported, then still attempted: the database refuses the numbers itself.
-    if (at.type < 0) ReportNegativeType(at.type, false);
-    if (at.data < 0) ReportNegativeData(at.data);
+    Address at;
+    if (!ResolveRowAddress(in, *command, flags, at)) return true;
     const int32_t rows = in.GetOperandValue(CommandArg(*command, 5));
     if (rows <= 0) return true;
     const std::string name = DecodeMessageText(ExpandMessageText(

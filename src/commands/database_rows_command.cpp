@@ -29,13 +29,8 @@ bool DatabaseInsertRemoveCommand(Game_EventInterpreter& in) {
                FormatProcessingLocation(), "");
         return true;
     }
-    Address at{in.GetOperandValue(CommandArg(*command, 1)),
-               in.GetOperandValue(CommandArg(*command, 2)), 0};
-    Flags names = flags;
-    names.item_by_name = false;
-    if (!ResolveNames(*command, names, 3, at)) return true;
-    if (at.type < 0) ReportNegativeType(at.type, false);
-    if (at.data < 0) ReportNegativeData(at.data);
+    Address at;
+    if (!ResolveRowAddress(in, *command, flags, at)) return true;
     int32_t n = in.GetOperandValue(CommandArg(*command, 5));
     const int32_t count = DbDataCount(VariableDB(), at.type);
     switch (flags.direction) {

@@ -10,20 +10,12 @@
 
 #include "kit/backend/headless_backend.h"
 #include "kit/gfx/graphics.h"
+#include "support/graphics_pixels.h"
 
 namespace {
 
 constexpr int kWidth = 48;
 constexpr int kHeight = 40;
-
-std::vector<uint32_t> PixelsOf(kit::Graphics& gfx, int handle) {
-    const kit::PixelRows rows = gfx.Pixels(handle);
-    std::vector<uint32_t> out;
-    for (int y = 0; y < rows.height; ++y)
-        for (int x = 0; x < rows.width; ++x)
-            out.push_back(rows.pixels[size_t(y) * size_t(rows.stride_bytes / 4) + size_t(x)]);
-    return out;
-}
 
 // An image with alpha whose every pixel differs from its neighbours.
 int PatternImage(kit::Graphics& gfx, int width, int height, int seed) {

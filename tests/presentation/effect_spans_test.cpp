@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/gfx/graphics.h"
+#include "support/graphics_pixels.h"
 
 namespace {
 
@@ -28,15 +29,6 @@ int RandomScreen(kit::Graphics& gfx, int w, int h, bool with_alpha, uint32_t see
                 kit::PremultipliedPixel(v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF, a);
         }
     return screen;
-}
-
-std::vector<uint32_t> PixelsOf(kit::Graphics& gfx, int handle) {
-    const kit::PixelRows rows = gfx.Pixels(handle);
-    std::vector<uint32_t> out;
-    for (int y = 0; y < rows.height; ++y)
-        for (int x = 0; x < rows.width; ++x)
-            out.push_back(rows.pixels[size_t(y) * size_t(rows.stride_bytes / 4) + size_t(x)]);
-    return out;
 }
 
 TEST(EffectSpans, TheOwnPassesMatchTheRenderersBoxes) {
