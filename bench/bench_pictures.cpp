@@ -18,6 +18,7 @@
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_range.h"
 #include "presentation/services/presentation_services.h"
+#include "support/picture_requests.h"
 #include "translucent_picture.h"
 
 namespace {
@@ -190,19 +191,20 @@ void BM_ListStepAndRanges10000(benchmark::State& state) {
     kit::UseHeadlessBackend();
     kit::ResetGfx(640, 480);
     PictureList& list = LivePictures();
-    ShowArgs a;
-    a.kind = ShowKind::kShape;
+    PictureRequest a;
+    a.form = PictureRequest::Form::kShape;
     a.name = "<SQUARE>";
-    a.width = a.height = 8;
-    ShowPictureRange(list, 0, 9999, a);
-    MoveArgs move;
+    a.divisions_x = a.divisions_y = 8;
+    test_support::RunPictures(list, 0, 9999, a);
+    PictureRequest move = test_support::MoveRequest();
     move.frames = 30;
     int frame = 0;
     for (auto _ : state) {
         move.x = frame++ % 300;
-        MovePictureRange(list, 0, 9999, move);
-        ErasePictureRange(list, 20000, 30000, 10, 0, 0x1000000);  // no pictures there
-        ClearPictureQueueRange(list, 0, 9999);
+        test_support::RunPictures(list, 0, 9999, move);
+        test_support::RunPictures(
+            list, 20000, 30000, test_support::EraseRequest(10, 0, 0x1000000));  // no pictures there
+        test_support::RunPictures(list, 0, 9999, test_support::ClearQueueRequest());
         UpdatePictures();
         benchmark::ClobberMemory();
     }

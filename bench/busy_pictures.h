@@ -12,6 +12,7 @@
 #include "busy_map.h"
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_range.h"
+#include "support/picture_requests.h"
 
 namespace bench_support {
 
@@ -41,7 +42,7 @@ inline void WriteBusyPictureImages(const std::filesystem::path& dir) {
 // image picture of its busy size.
 inline void ShowBusyPicture(PictureList& list, int i, int width, int height, bool turned,
                             bool string) {
-    ShowArgs a;
+    PictureRequest a;
     a.x = (i * 97) % width;
     a.y = (i * 61) % height;
     a.opacity = i % 4 == 0 ? 255 : 100 + (i * 37) % 155;
@@ -52,13 +53,14 @@ inline void ShowBusyPicture(PictureList& list, int i, int width, int height, boo
         a.zoom_x = a.zoom_y = 80 + (i * 7) % 70;
     }
     if (string) {
+        a.form = PictureRequest::Form::kText;
         a.name = "Score " + std::to_string(i * 1234) + "\nHP 120/150";
-        ShowStringPictureRange(list, i, i, a);
+        test_support::RunPictures(list, i, i, a);
         list.Pictures.back().Text.InstantReveal = true;
         list.Pictures.back().Text.PreparedText.clear();
     } else {
         a.name = "Picture/P" + std::to_string(BusyPictureSize(i)) + ".png";
-        ShowPictureRange(list, i, i, a);
+        test_support::RunPictures(list, i, i, a);
     }
 }
 

@@ -11,8 +11,9 @@
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/text/message_text.h"
 #include "messages/message_dictionary.h"
-#include "presentation/pictures/picture_command_runner.h"
 #include "presentation/pictures/picture_keep_values.h"
+#include "presentation/pictures/picture_range.h"
+#include "presentation/pictures/picture_request.h"
 
 namespace {
 
@@ -24,11 +25,11 @@ constexpr int32_t kTiledWindowFlag = 1 << 27;
 // A colour argument with this bit takes its channels from arguments 16 to 18.
 constexpr int32_t kColourByChannelsFlag = 1 << 25;
 
-using Operation = PictureCommandRequest::Operation;
-using Form = PictureCommandRequest::Form;
+using Operation = PictureRequest::Operation;
+using Form = PictureRequest::Form;
 
 // The watch line of each watched number of the range, before the operation runs.
-void WriteWatchLines(const PictureCommandRequest& r) {
+void WriteWatchLines(const PictureRequest& r) {
     if (!DebugWindowIsOpen()) return;
     const std::map<int32_t, int32_t>& watched = DebugWatches().PictureWatchSet;
     static constexpr const char* kNames[] = {"New", "Move", "Delete", "Delay Reset"};
@@ -54,7 +55,7 @@ bool PictureCommand(Game_EventInterpreter& in) {
     const auto arg = [&](size_t i) { return i < count ? args[i] : 0; };
     const auto operand = [&](size_t i) { return in.GetOperandValue(arg(i)); };
     const int32_t flags = arg(1);
-    PictureCommandRequest r;
+    PictureRequest r;
     const int32_t operation = flags & 15;
     if (operation > 3) return true;
     r.operation = Operation(operation);
@@ -167,6 +168,6 @@ bool PictureCommand(Game_EventInterpreter& in) {
         }
     }
     WriteWatchLines(r);
-    RunPictureCommand(r);
+    RunPictureRequest(LivePictures(), r);
     return true;
 }

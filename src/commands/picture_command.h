@@ -1,8 +1,8 @@
 #pragma once
 
 // Command 150: shows, moves and erases pictures over a range of numbers, or clears their
-// delayed commands. The handler reads the command's arguments into one request, which the
-// picture list carries out (presentation/pictures/picture_command_runner.h).
+// delayed commands. The handler reads the command's arguments into one request
+// (presentation/pictures/picture_request.h), which the picture list carries out.
 
 class Game_EventInterpreter;
 

@@ -21,6 +21,7 @@
 #include "presentation/pictures/picture_range.h"
 #include "presentation/windows/message_window.h"
 #include "support/frame_driver.h"
+#include "support/picture_requests.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -227,9 +228,9 @@ TEST(FileOperationCommand, SavesTheScreenAsPngAndJpegAndRefreshesTheCachedImage)
     // name of the screenshot that fails.
     const auto before_commands = [](int frame) {
         if (frame != 1) return;
-        ShowArgs args;
+        PictureRequest args;
         args.name = "../shot.png";
-        ShowPictureRange(LivePictures(), 1, 1, args);
+        test_support::RunPictures(LivePictures(), 1, 1, args);
         AddCachedImage("Data/Picture/shot.jpg", 1, 1, kit::Gfx().CreateImage(4, 4), 0);
         AddCachedImage("../Missing/shot.jpg", 1, 1, kit::Gfx().CreateImage(4, 4), 0);
     };

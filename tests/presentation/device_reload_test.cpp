@@ -24,6 +24,7 @@
 #include "presentation/transition/screen_transition.h"
 #include "support/frame_driver.h"
 #include "support/game_fixture.h"
+#include "support/picture_requests.h"
 #include "window_fixture.h"
 
 namespace {
@@ -110,13 +111,13 @@ class DeviceReloadTest : public WindowFixture {
         gfx.SetBlendMode(kit::BlendMode::kNone, 255);
         gfx.DrawBox(0, 0, 320, 240, kit::MakeColour(0, 0, 200), true);
         ASSERT_EQ(CaptureScreenshotImage(1), 1);
-        ShowArgs picture;
+        PictureRequest picture;
         picture.name = "Picture/arrow.png";
-        ShowPictureRange(LivePictures(), 1, 1, picture);
+        test_support::RunPictures(LivePictures(), 1, 1, picture);
         picture.name = "<MAP_SCREENSHOT>";
-        ShowPictureRange(LivePictures(), 2, 2, picture);
+        test_support::RunPictures(LivePictures(), 2, 2, picture);
         picture.name = "Picture/arrow.png";
-        ShowPictureRange(LivePictures(), 3, 3, picture);
+        test_support::RunPictures(LivePictures(), 3, 3, picture);
         At(3).IsMovie = 1;
         ASSERT_TRUE(errors_.empty()) << errors_[0];
 

@@ -57,7 +57,7 @@ class EffectsGoldenTest : public PictureFixture {
 
     // The arrow at (x, y) zoomed `zoom` percent, centred.
     void ShowArrow(int32_t number, int x, int y, int zoom = 200) {
-        ShowArgs a = Image("Picture/arrow.png", x, y);
+        PictureRequest a = Image("Picture/arrow.png", x, y);
         a.origin = 1;
         a.zoom_x = a.zoom_y = zoom;
         Show(number, a);
@@ -171,7 +171,7 @@ TEST_F(EffectsGoldenTest, APictureAtTheKeyFramesOfAMove) {
     const int steps[] = {1, 2, 4, 6, 8};
     for (int i = 0; i < 5; ++i) {
         ShowArrow(i + 1, 12, 12 + i * 24, 60);
-        MoveArgs m;
+        PictureRequest m = MoveRequest();
         m.x = 140;
         m.y = 12 + i * 24;
         m.frames = 8;
@@ -198,7 +198,7 @@ TEST_F(EffectsGoldenTest, AMapCapturePictureTakesTheNextFramesMap) {
         UpdatePictures();
     };
     frame(kit::MakeColour(200, 0, 0));  // the first frame always captures
-    ShowArgs a = Image("<MAP_SCREENSHOT>", 0, 0);
+    PictureRequest a = Image("<MAP_SCREENSHOT>", 0, 0);
     a.zoom_x = a.zoom_y = 25;
     Show(1, a);
     EXPECT_EQ(At(1).SourceKind, 1);

@@ -68,13 +68,13 @@ TEST_F(PictureDrawTest, APictureBelowZeroTakesANegativeToneOnce) {
 TEST_F(PictureDrawTest, GoldenOriginsAndZoom) {
     // Origins 0..6 at marked points, then zooms of 50 %, 200 % x 100 % and a mirror (-100 %).
     for (int origin = 0; origin <= 6; ++origin) {
-        ShowArgs a = Image("Picture/arrow.png", 24 + origin * 44, 50);
+        PictureRequest a = Image("Picture/arrow.png", 24 + origin * 44, 50);
         a.origin = origin;
         Show(origin + 1, a);
     }
     const int zooms[][2] = {{50, 50}, {200, 100}, {100, 150}, {-100, 100}};
     for (int i = 0; i < 4; ++i) {
-        ShowArgs a = Image("Picture/arrow.png", 40 + i * 76, 150);
+        PictureRequest a = Image("Picture/arrow.png", 40 + i * 76, 150);
         a.origin = 1;
         a.zoom_x = zooms[i][0];
         a.zoom_y = zooms[i][1];
@@ -93,11 +93,11 @@ TEST_F(PictureDrawTest, GoldenOriginsAndZoom) {
 TEST_F(PictureDrawTest, GoldenTurnsNearestAndBilinear) {
     const int angles[] = {0, 450, 900, 1800, 2700, 3150};
     for (int i = 0; i < 6; ++i) {
-        ShowArgs a = Image("Picture/arrow.png", 30 + i * 50, 60);
+        PictureRequest a = Image("Picture/arrow.png", 30 + i * 50, 60);
         a.origin = 1;
         a.angle = angles[i];
         Show(i + 1, a);
-        ShowArgs zoomed = a;
+        PictureRequest zoomed = a;
         zoomed.y = 170;
         zoomed.zoom_x = 150;
         zoomed.zoom_y = 150;
@@ -117,10 +117,10 @@ TEST_F(PictureDrawTest, GoldenBlendModesAndColourOverStripes) {
         return Rgba(uint32_t(x * 6), 160, uint32_t(255 - y * 6), uint32_t(120 + x * 3));
     });
     for (int blend = 0; blend <= 4; ++blend) {
-        ShowArgs a = Image("Picture/soft.png", 10 + blend * 60, 20);
+        PictureRequest a = Image("Picture/soft.png", 10 + blend * 60, 20);
         a.blend = PictureBlend(blend);
         Show(blend + 1, a);
-        ShowArgs half = a;
+        PictureRequest half = a;
         half.y = 80;
         half.opacity = 128;
         Show(blend + 11, half);
@@ -128,7 +128,7 @@ TEST_F(PictureDrawTest, GoldenBlendModesAndColourOverStripes) {
     // Colour offsets: black (-255), red doubled (+255 in a second, additive pass), grey tint.
     const int colours[] = {0, 200 * 65536 + 100 * 256 + 100, 50 * 65536 + 50 * 256 + 50};
     for (int i = 0; i < 3; ++i) {
-        ShowArgs a = Image("Picture/soft.png", 10 + i * 60, 150);
+        PictureRequest a = Image("Picture/soft.png", 10 + i * 60, 150);
         a.colour = colours[i];
         Show(30 + i, a);
     }
@@ -145,23 +145,23 @@ TEST_F(PictureDrawTest, GoldenWindowFramesStretchedAndTiled) {
         const bool dot = (x % 8 == 3 || x % 8 == 4) && (y % 8 == 3 || y % 8 == 4);
         return dot ? Rgba(255, 255, 255) : Rgba(base, 255 - base, (cell % 2) * 200 + 40);
     });
-    ShowArgs stretched = Image("Picture/frame.png", 10, 10);
-    stretched.kind = ShowKind::kShape;
-    stretched.width = 130;
-    stretched.height = 90;
-    ShowPictureRange(LivePictures(), 1, 1, stretched);
-    ShowArgs tiled = stretched;
+    PictureRequest stretched = Image("Picture/frame.png", 10, 10);
+    stretched.form = PictureRequest::Form::kShape;
+    stretched.divisions_x = 130;
+    stretched.divisions_y = 90;
+    RunPictures(LivePictures(), 1, 1, stretched);
+    PictureRequest tiled = stretched;
     tiled.x = 170;
     tiled.placement = ShowPlacement::kTiledWindow;
-    ShowPictureRange(LivePictures(), 2, 2, tiled);
+    RunPictures(LivePictures(), 2, 2, tiled);
     // A negative size is turned round before the cells are drawn.
-    ShowArgs turned = stretched;
+    PictureRequest turned = stretched;
     turned.x = 140;
     turned.y = 220;
-    turned.width = -120;
-    turned.height = -90;
+    turned.divisions_x = -120;
+    turned.divisions_y = -90;
     turned.placement = ShowPlacement::kTiledWindow;
-    ShowPictureRange(LivePictures(), 3, 3, turned);
+    RunPictures(LivePictures(), 3, 3, turned);
     DrawLayer0();
     ExpectGolden("window_frames.png");
 }
@@ -175,12 +175,12 @@ TEST_F(PictureDrawTest, GoldenEveryShapeKeyword) {
     const int colours[] = {100 * 65536 + 30 * 256 + 30, 30 * 65536 + 100 * 256 + 30,
                            40 * 65536 + 40 * 256 + 100, 6579300};
     for (int i = 0; i < 13; ++i) {
-        ShowArgs a = Image(names[i], 8 + (i % 5) * 62, 8 + (i / 5) * 76);
-        a.kind = ShowKind::kShape;
-        a.width = 54;
-        a.height = 64;
+        PictureRequest a = Image(names[i], 8 + (i % 5) * 62, 8 + (i / 5) * 76);
+        a.form = PictureRequest::Form::kShape;
+        a.divisions_x = 54;
+        a.divisions_y = 64;
         a.colour = colours[i % 4];
-        ShowPictureRange(LivePictures(), i + 1, i + 1, a);
+        RunPictures(LivePictures(), i + 1, i + 1, a);
     }
     DrawLayer0();
     ExpectGolden("shapes.png");
@@ -191,10 +191,10 @@ TEST_F(PictureDrawTest, GoldenEveryShapeKeyword) {
 
 TEST_F(PictureDrawTest, AnUnknownShapeKeywordRefusesTheShow) {
     for (const char* name : {"<GRADX-900-09>", "<STAR>", "<TRI-SIDEWAYS>"}) {
-        ShowArgs a = Image(name, 0, 0);
-        a.kind = ShowKind::kShape;
-        a.width = a.height = 10;
-        ShowPictureRange(LivePictures(), 1, 1, a);
+        PictureRequest a = Image(name, 0, 0);
+        a.form = PictureRequest::Form::kShape;
+        a.divisions_x = a.divisions_y = 10;
+        RunPictures(LivePictures(), 1, 1, a);
         const bool refused = std::string(name) != "<TRI-SIDEWAYS>";
         EXPECT_EQ(At(1).Erased, refused ? 1 : 0) << name;
         if (!refused) {
@@ -206,20 +206,21 @@ TEST_F(PictureDrawTest, AnUnknownShapeKeywordRefusesTheShow) {
 
 TEST_F(PictureDrawTest, GoldenStringPictureWithDisplayCodes) {
     using namespace text_test;
-    ShowArgs a;
+    PictureRequest a;
+    a.form = PictureRequest::Form::kText;
     a.name = Colour(1) + "Red " + Colour(2) + "green\n" + Size(28) + "Big" + Size(20) + Colour(0) +
              " plain";
     a.x = 16;
     a.y = 16;
-    ShowStringPictureRange(LivePictures(), 1, 1, a);
-    ShowArgs turned = a;
+    RunPictures(LivePictures(), 1, 1, a);
+    PictureRequest turned = a;
     turned.x = 160;
     turned.y = 150;
     turned.origin = 1;
     turned.angle = 300;
     turned.zoom_x = 120;
     turned.zoom_y = 120;
-    ShowStringPictureRange(LivePictures(), 2, 2, turned);
+    RunPictures(LivePictures(), 2, 2, turned);
     // Reveal the texts whole before drawing.
     for (Picture& p : LivePictures().Pictures) {
         p.Text.InstantReveal = true;
@@ -232,11 +233,10 @@ TEST_F(PictureDrawTest, GoldenStringPictureWithDisplayCodes) {
 }
 
 TEST_F(PictureDrawTest, GoldenFourCornerPicture) {
-    ShowCornerArgs a;
-    a.show = Image("Picture/arrow.png", 0, 0);
-    a.show.kind = ShowKind::kCorners;
+    PictureRequest a = Image("Picture/arrow.png", 0, 0);
+    a.form = PictureRequest::Form::kCorners;
     a.corners = {40, 30, 200, 10, 60, 200, 280, 220};
-    ShowFilePictureRange(LivePictures(), 1, 1, a);
+    RunPictures(LivePictures(), 1, 1, a);
     DrawLayer0();
     ExpectGolden("four_corners.png");
     const Picture& p = At(1);
@@ -249,9 +249,9 @@ TEST_F(PictureDrawTest, GoldenFourCornerPicture) {
 }
 
 TEST_F(PictureDrawTest, GoldenPictureFollowingTheMapScroll) {
-    ShowArgs fixed = Image("Picture/arrow.png", 100, 100);
+    PictureRequest fixed = Image("Picture/arrow.png", 100, 100);
     Show(1, fixed);
-    ShowArgs follows = Image("Picture/arrow.png", 100, 140);
+    PictureRequest follows = Image("Picture/arrow.png", 100, 140);
     follows.placement = ShowPlacement::kFollowsScroll;
     Show(2, follows);
     // The view moves 36 pixels right and 20 down (scroll counts quarter pixels).
@@ -269,7 +269,7 @@ TEST_F(PictureDrawTest, GoldenPictureFollowingTheMapScroll) {
 TEST_F(PictureDrawTest, APictureStartingToFollowOnAScrolledMapAppearsWhereItWasPut) {
     CurrentMap().MapScrollX = 36 * 4;
     CurrentMap().MapScrollY = 20 * 4;
-    ShowArgs follows = Image("Picture/arrow.png", 100, 140);
+    PictureRequest follows = Image("Picture/arrow.png", 100, 140);
     follows.placement = ShowPlacement::kFollowsScroll;
     Show(1, follows);
     DrawLayer0();
@@ -341,7 +341,7 @@ TEST_F(PictureDrawTest, CullingAndTheHitBoxWithoutDrawing) {
 TEST_F(PictureDrawTest, GoldenMoviePictureOnItsFirstAndALaterFrame) {
     std::filesystem::create_directories(data_.path() / "Movie");
     ASSERT_TRUE(test_support::WriteTestMovie((data_.path() / "Movie/clip.avi").string(), 10));
-    ShowArgs a = Image("Movie/clip.avi", 20, 20);
+    PictureRequest a = Image("Movie/clip.avi", 20, 20);
     a.zoom_x = a.zoom_y = 200;
     Show(1, a);
     ASSERT_EQ(At(1).IsMovie, 1);

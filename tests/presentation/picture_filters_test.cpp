@@ -23,8 +23,8 @@ class PictureFiltersTest : public PictureFixture {
 TEST_F(PictureFiltersTest, ACopyIsFilteredAndClearingGivesTheCachedImageBack) {
     WriteImage("Picture/two.png", 8, 4,
                [](int x, int) { return x < 4 ? Rgba(200, 0, 0) : Rgba(0, 0, 200); });
-    ShowArgs args = Image("Picture/two.png", 0, 0);
-    args.width = 2;
+    PictureRequest args = Image("Picture/two.png", 0, 0);
+    args.divisions_x = 2;
     Show(1, args);
     Picture& p = At(1);
     const int cached = p.Image;

@@ -2,7 +2,7 @@
 
 // A game state for pictures: the text fixture's screen and fonts, a data folder in a temporary
 // folder with small images written by the test, and helpers that show pictures through the
-// range forms the picture command uses.
+// requests the picture command fills.
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,17 @@
 #include "presentation/pictures/picture_range.h"
 #include "presentation/services/presentation_services.h"
 #include "support/golden_image.h"
+#include "support/picture_requests.h"
 #include "support/temp_dir.h"
 #include "text_fixture.h"
 
 namespace picture_test {
+
+using test_support::ClearQueueRequest;
+using test_support::EraseRequest;
+using test_support::MoveRequest;
+using test_support::RunPictures;
+using test_support::ShowRequest;
 
 // Straight colour to a premultiplied pixel.
 inline uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255) {
@@ -68,16 +75,12 @@ class PictureFixture : public text_test::TextFixture {
         });
     }
 
-    static ShowArgs Image(const std::string& name, int x, int y) {
-        ShowArgs a;
-        a.name = name;
-        a.x = x;
-        a.y = y;
-        return a;
+    static PictureRequest Image(const std::string& name, int x, int y) {
+        return ShowRequest(name, x, y);
     }
 
-    void Show(int32_t number, const ShowArgs& args) {
-        ShowPictureRange(LivePictures(), number, number, args);
+    void Show(int32_t number, const PictureRequest& args) {
+        RunPictures(LivePictures(), number, number, args);
     }
     Picture& At(int32_t number) {
         PictureList& list = LivePictures();

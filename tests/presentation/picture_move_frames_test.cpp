@@ -26,8 +26,8 @@ class PictureMoveFramesTest : public PictureFixture {
     }
     // Shown at (0, 0), opacity 255, angle 0, zoom 100.
     void ShowAtOrigin() { Show(1, Image("Picture/arrow.png", 0, 0)); }
-    static MoveArgs To(int x, int frames) {
-        MoveArgs m;
+    static PictureRequest To(int x, int frames) {
+        PictureRequest m = MoveRequest();
         m.x = x;
         m.y = x / 2;
         m.frames = frames;
@@ -54,7 +54,7 @@ class PictureMoveFramesTest : public PictureFixture {
 TEST_F(PictureMoveFramesTest, ALinearMoveTakesTheSameShareEveryFrame) {
     ShowAtOrigin();
     UpdatePictures();  // the show's own change (none) is over
-    MovePictureRange(LivePictures(), 1, 1, To(100, 10));
+    RunPictures(LivePictures(), 1, 1, To(100, 10));
     // The frame of the command already counts one tick: a tenth of the way in its own step.
     const std::vector<std::vector<int32_t>> expected = {
         {10, 5, 235, 100, 120},   {20, 10, 215, 200, 140},  {30, 15, 195, 300, 160},
@@ -70,7 +70,7 @@ TEST_F(PictureMoveFramesTest, TwoTicksAFrameRunAMoveInHalfTheFrames) {
     Game().globals.TicksPerFrame = 2;
     ShowAtOrigin();
     UpdatePictures();
-    MovePictureRange(LivePictures(), 1, 1, To(100, 10));
+    RunPictures(LivePictures(), 1, 1, To(100, 10));
     const std::vector<std::vector<int32_t>> seen = Frames(6);
     std::vector<int32_t> xs;
     for (const auto& f : seen) xs.push_back(f[0]);
@@ -80,20 +80,20 @@ TEST_F(PictureMoveFramesTest, TwoTicksAFrameRunAMoveInHalfTheFrames) {
 TEST_F(PictureMoveFramesTest, ASecondMoveStartsFromWhatIsShownAndNoFramesIsAtOnce) {
     ShowAtOrigin();
     UpdatePictures();
-    MovePictureRange(LivePictures(), 1, 1, To(100, 10));
+    RunPictures(LivePictures(), 1, 1, To(100, 10));
     Frames(4);  // at 40
-    MoveArgs back = To(0, 4);
+    PictureRequest back = To(0, 4);
     back.opacity = 255;
     back.angle = 0;
     back.zoom_x = back.zoom_y = 100;
-    MovePictureRange(LivePictures(), 1, 1, back);
+    RunPictures(LivePictures(), 1, 1, back);
     // The refresh first counts the running move one tick on (to 50, as the next frame would
     // show), which becomes the start; the frame's step then counts the new move's first tick.
     std::vector<int32_t> xs;
     for (const auto& f : Frames(4)) xs.push_back(f[0]);
     EXPECT_EQ(xs, (std::vector<int32_t>{37, 25, 12, 0}));
     // No frames: the targets at once, the change over in the same step.
-    MovePictureRange(LivePictures(), 1, 1, To(60, 0));
+    RunPictures(LivePictures(), 1, 1, To(60, 0));
     EXPECT_EQ(Frames(1), (std::vector<std::vector<int32_t>>{{60, 30, 55, 1000, 300}}));
     EXPECT_EQ(At(1).FramesLeft, -1);
 }
@@ -101,9 +101,9 @@ TEST_F(PictureMoveFramesTest, ASecondMoveStartsFromWhatIsShownAndNoFramesIsAtOnc
 TEST_F(PictureMoveFramesTest, ADelayedMoveStartsInTheStepOfTheFrameItComesDue) {
     ShowAtOrigin();
     UpdatePictures();
-    MoveArgs later = To(100, 2);
+    PictureRequest later = To(100, 2);
     later.delay = 2;
-    MovePictureRange(LivePictures(), 1, 1, later);
+    RunPictures(LivePictures(), 1, 1, later);
     std::vector<int32_t> xs;
     for (const auto& f : Frames(5)) xs.push_back(f[0]);
     // Two frames queued, then it runs in the third frame's step, which also counts its first

@@ -84,7 +84,7 @@ TEST_F(PictureMovieSoundTest, SpeedEffectPausesAndErasingEnds) {
     SetPictureEffect(At(1), 18, 100, 0, 0, 0);
     EXPECT_NEAR(PeakOver(10), 0.5, 0.02);
     EXPECT_EQ(kit::CountSounds(), 1);
-    ErasePictureRange(LivePictures(), 1, 1, 0, 0, 0);
+    RunPictures(LivePictures(), 1, 1, EraseRequest(0, 0, 0));
     PeakOver(3);
     EXPECT_EQ(kit::CountSounds(), 0);
 }

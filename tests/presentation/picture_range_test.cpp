@@ -9,6 +9,7 @@
 #include "core/errors/error_screen.h"
 #include "kit/gfx/owned_image.h"
 #include "picture_fixture.h"
+#include "presentation/pictures/picture_changes.h"
 #include "presentation/pictures/picture_screenshots.h"
 
 namespace {
@@ -31,8 +32,9 @@ class PictureRangeTest : public PictureFixture {
         Game().run.RunningCommonEventId = -1;
         Game().run.RunningLine = 15;
     }
-    void ShowRange(int32_t first, int32_t last, ShowArgs args = Image("Picture/arrow.png", 0, 0)) {
-        ShowPictureRange(LivePictures(), first, last, args);
+    void ShowRange(int32_t first, int32_t last,
+                   PictureRequest args = Image("Picture/arrow.png", 0, 0)) {
+        RunPictures(LivePictures(), first, last, args);
     }
 };
 
@@ -57,17 +59,17 @@ TEST_F(PictureRangeTest, MovesAndErasesWalkOnlyThePicturesThatExist) {
     ShowRange(12, 12);
     ShowRange(15, 15);
     Game().run.RunningLine = 30;
-    MoveArgs move;
+    PictureRequest move = MoveRequest();
     move.x = 50;
     move.y = 60;
-    MovePictureRange(LivePictures(), 10, 20, move);
+    RunPictures(LivePictures(), 10, 20, move);
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{12, 15}));
     for (const Picture& p : LivePictures().Pictures) {
         EXPECT_EQ(p.X, 50);
         EXPECT_EQ(p.MovedLine, 30);
         EXPECT_EQ(p.MovedMapId, 4);
     }
-    ErasePictureRange(LivePictures(), 13, 20, 0, 0, kKeepColour);
+    RunPictures(LivePictures(), 13, 20, EraseRequest(0, 0, kKeepColour));
     EXPECT_EQ(At(15).Erased, 1);
     EXPECT_EQ(At(12).Erased, 0);
     UpdatePictures();
@@ -90,13 +92,13 @@ TEST_F(PictureRangeTest, NoPictureIsShownOnceTheGameIsEnding) {
 
 TEST_F(PictureRangeTest, AFadingEraseEndsInTheListStep) {
     ShowRange(1, 1);
-    ErasePictureRange(LivePictures(), 1, 1, 3, 0, kKeepColour);
+    RunPictures(LivePictures(), 1, 1, EraseRequest(3, 0, kKeepColour));
     EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 1, 9), 1);
     UpdatePictures();
     UpdatePictures();
     EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 1, 9), 1) << "one tick left";
     // A second erase while the fade runs changes nothing.
-    ErasePictureRange(LivePictures(), 1, 1, 50, 0, kKeepColour);
+    RunPictures(LivePictures(), 1, 1, EraseRequest(50, 0, kKeepColour));
     EXPECT_EQ(At(1).FramesLeft, 1);
     UpdatePictures();
     EXPECT_TRUE(LivePictures().Pictures.empty());
@@ -115,7 +117,7 @@ class PictureDelayTest : public PictureRangeTest,
 TEST_P(PictureDelayTest, ADelayedShowWaitsInTheQueue) {
     const DelayCase& c = GetParam();
     Game().globals.TicksPerFrame = c.ticks_per_frame;
-    ShowArgs a = Image("Picture/arrow.png", 7, 8);
+    PictureRequest a = Image("Picture/arrow.png", 7, 8);
     a.delay = c.delay;
     ShowRange(1, 1, a);
     Picture& p = At(1);
@@ -142,12 +144,12 @@ INSTANTIATE_TEST_SUITE_P(Delays, PictureDelayTest,
 
 TEST_F(PictureRangeTest, QueuedCommandsRunInOrderAndSurviveAnErase) {
     ShowRange(1, 1);
-    MoveArgs move;
+    PictureRequest move = MoveRequest();
     move.x = 90;
     move.delay = 2;
-    MovePictureRange(LivePictures(), 1, 1, move);
-    ErasePictureRange(LivePictures(), 1, 1, 0, 2, kKeepColour);
-    ErasePictureRange(LivePictures(), 1, 1, 0, 0, kKeepColour);
+    RunPictures(LivePictures(), 1, 1, move);
+    RunPictures(LivePictures(), 1, 1, EraseRequest(0, 2, kKeepColour));
+    RunPictures(LivePictures(), 1, 1, EraseRequest(0, 0, kKeepColour));
     EXPECT_EQ(At(1).Erased, 1);
     UpdatePictures();
     UpdatePictures();
@@ -159,17 +161,17 @@ TEST_F(PictureRangeTest, QueuedCommandsRunInOrderAndSurviveAnErase) {
     // Clearing the queue lets an erased picture go at the next step.
     ShowRange(2, 2);
     move.delay = 100;
-    MovePictureRange(LivePictures(), 2, 2, move);
-    ErasePictureRange(LivePictures(), 2, 2, 0, 0, kKeepColour);
+    RunPictures(LivePictures(), 2, 2, move);
+    RunPictures(LivePictures(), 2, 2, EraseRequest(0, 0, kKeepColour));
     UpdatePictures();
     EXPECT_EQ(LivePictures().Pictures.size(), 1u);
-    ClearPictureQueueRange(LivePictures(), 0, 5);
+    RunPictures(LivePictures(), 0, 5, ClearQueueRequest());
     UpdatePictures();
     EXPECT_TRUE(LivePictures().Pictures.empty());
 }
 
 TEST_F(PictureRangeTest, TheListStepRemovesRunsOfErasedRecordsAndUpdatesEachOnce) {
-    ShowArgs a = Image("Picture/arrow.png", 0, 0);
+    PictureRequest a = Image("Picture/arrow.png", 0, 0);
     a.frames = 100;
     ShowRange(0, 6, a);
     for (int i : {2, 3, 5}) LivePictures().Pictures[size_t(i)].Erased = 1;
@@ -180,14 +182,14 @@ TEST_F(PictureRangeTest, TheListStepRemovesRunsOfErasedRecordsAndUpdatesEachOnce
 }
 
 TEST_F(PictureRangeTest, ARangeOfTenThousandCellsIsRefused) {
-    ShowArgs a = Image("Picture/arrow.png", 0, 0);
-    a.width = 9999;
-    a.height = 1;
+    PictureRequest a = Image("Picture/arrow.png", 0, 0);
+    a.divisions_x = 9999;
+    a.divisions_y = 1;
     ShowRange(1, 1, a);
     EXPECT_EQ(At(1).Erased, 0);
     EXPECT_EQ(At(1).DivisionsX, 1) << "more divisions than pixels: shown as one cell";
-    a.width = 100;
-    a.height = 100;
+    a.divisions_x = 100;
+    a.divisions_y = 100;
     ShowRange(2, 2, a);
     EXPECT_EQ(At(2).Erased, 1);
     UpdatePictures();
@@ -195,20 +197,20 @@ TEST_F(PictureRangeTest, ARangeOfTenThousandCellsIsRefused) {
 }
 
 TEST_F(PictureRangeTest, PicturesShareTheCachedImageOfANameAndDivision) {
-    ShowArgs a = Image("Picture/arrow.png", 0, 0);
-    a.width = 2;
-    a.height = 2;
+    PictureRequest a = Image("Picture/arrow.png", 0, 0);
+    a.divisions_x = 2;
+    a.divisions_y = 2;
     ShowRange(1, 2, a);
     EXPECT_EQ(At(1).Image, At(2).Image);
     EXPECT_EQ(At(1).Cells, At(2).Cells);
     EXPECT_EQ(At(1).Cells.size(), 4u);
     EXPECT_EQ(At(1).CellWidth, 16);
-    a.width = a.height = 1;
+    a.divisions_x = a.divisions_y = 1;
     ShowRange(3, 3, a);
     EXPECT_NE(At(3).Image, At(1).Image);
     EXPECT_EQ(GetImageCache().Entries.size(), 2u);
     // A pattern equal to the cells is shown; one more keeps the old change.
-    a.width = a.height = 2;
+    a.divisions_x = a.divisions_y = 2;
     a.pattern = 4;
     a.frames = 10;
     ShowRange(4, 4, a);
@@ -263,12 +265,12 @@ class PicturePropertyTest : public PictureRangeTest,
                             public ::testing::WithParamInterface<PropertyCase> {};
 
 TEST_P(PicturePropertyTest, ByNumber) {
-    ShowArgs a = Image("Picture/arrow.png", 40, 50);
+    PictureRequest a = Image("Picture/arrow.png", 40, 50);
     a.zoom_x = 100;
     a.zoom_y = 150;
     a.opacity = 200;
     a.angle = 300;
-    a.width = 2;
+    a.divisions_x = 2;
     a.pattern = 2;
     ShowRange(12, 12, a);
     EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 12, GetParam().code), GetParam().expected)
@@ -292,14 +294,14 @@ TEST_F(PictureRangeTest, QueriesOfMissingAndErasedPictures) {
     EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 3, 9), 0);
     EXPECT_EQ(GetPictureText(LivePictures(), 3), "<<NotFound>>");
     ShowRange(3, 3);
-    ErasePictureRange(LivePictures(), 3, 3, 0, 0, kKeepColour);
+    RunPictures(LivePictures(), 3, 3, EraseRequest(0, 0, kKeepColour));
     EXPECT_EQ(GetPictureText(LivePictures(), 3), "Picture/arrow.png");
     EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 3, 9), 0);
     EXPECT_EQ(GetPicturePropertyByNumber(LivePictures(), 4, 9), 0);
 }
 
 TEST_F(PictureRangeTest, MouseOverFollowsTheTurnedRectangle) {
-    ShowArgs a = Image("Picture/arrow.png", 100, 100);
+    PictureRequest a = Image("Picture/arrow.png", 100, 100);
     a.origin = 1;
     a.zoom_x = a.zoom_y = 300;  // 96 x 72, centred on (100, 100)
     ShowRange(1, 1, a);
@@ -320,18 +322,19 @@ TEST_F(PictureRangeTest, MouseOverFollowsTheTurnedRectangle) {
 }
 
 TEST_F(PictureRangeTest, F2TakesTheHighestStringPictureUnderTheMouse) {
-    ShowArgs text;
+    PictureRequest text;
+    text.form = PictureRequest::Form::kText;
     text.name = "lower";
     text.x = 10;
     text.y = 10;
-    ShowStringPictureRange(LivePictures(), 1, 1, text);
+    RunPictures(LivePictures(), 1, 1, text);
     text.name = "upper";
-    ShowStringPictureRange(LivePictures(), 2, 2, text);
+    RunPictures(LivePictures(), 2, 2, text);
     ShowRange(3, 3, Image("Picture/arrow.png", 0, 0));  // an image above both is no text
     Input().MouseX = 14;
     Input().MouseY = 14;
     EXPECT_EQ(PointedPictureText(LivePictures()), "upper");
-    ErasePictureRange(LivePictures(), 2, 2, 0, 0, kKeepColour);
+    RunPictures(LivePictures(), 2, 2, EraseRequest(0, 0, kKeepColour));
     EXPECT_EQ(PointedPictureText(LivePictures()), "lower");
     Input().MouseX = 300;
     EXPECT_EQ(PointedPictureText(LivePictures()), "");

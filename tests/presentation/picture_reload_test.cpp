@@ -106,8 +106,8 @@ TEST_F(PictureReloadTest, ReloadsKeepTheCutOutAndApplyTheFiltersToANewCopy) {
 TEST_F(PictureReloadTest, CapturePicturesTakeTheCapturesMadeAnew) {
     Frame();
     Show(1, Image("<SCREENSHOT>", 0, 0));
-    ShowArgs halves = Image("<MAP_SCREENSHOT>", 0, 0);
-    halves.width = 2;
+    PictureRequest halves = Image("<MAP_SCREENSHOT>", 0, 0);
+    halves.divisions_x = 2;
     Show(2, halves);
     Show(3, halves);
     Show(4, Image("<CUT/X100-110/Y100-110><MAP_SCREENSHOT>", 0, 0));

@@ -536,15 +536,15 @@ TEST_F(PictureSaveImageTest, DivisionsPastTheShowsBoundLoadUncut) {
 TEST_F(PictureSaveImageTest, DivisionsLargerThanTheImageAreCutOnce) {
     WriteImage("Picture/small.png", 8, 6, [](int, int) { return picture_test::Rgba(9, 9, 9); });
     const int before = kit::Gfx().ImageCount();
-    ShowArgs args = picture_test::PictureFixture::Image("Picture/small.png", 0, 0);
-    args.width = 9;
-    args.height = 2;
-    ShowPictureRange(LivePictures(), 1, 1, args);
+    PictureRequest args = picture_test::PictureFixture::Image("Picture/small.png", 0, 0);
+    args.divisions_x = 9;
+    args.divisions_y = 2;
+    test_support::RunPictures(LivePictures(), 1, 1, args);
     ASSERT_EQ(LivePictures().Pictures[0].Cells.size(), 1u);
     EXPECT_EQ(LivePictures().Pictures[0].DivisionsX, 1);
     EXPECT_EQ(kit::Gfx().ImageCount(), before + 2) << "the image and its one cell";
     ReloadImageCache(1);
-    ShowPictureRange(LivePictures(), 2, 2, args);
+    test_support::RunPictures(LivePictures(), 2, 2, args);
     const Picture& p = LivePictures().Pictures[1];
     ASSERT_EQ(p.Cells.size(), 1u);
     EXPECT_TRUE(kit::Gfx().GetImageSize(p.Cells[0], nullptr, nullptr));

@@ -19,7 +19,7 @@ class PictureShowTest : public PictureFixture {
 };
 
 TEST_F(PictureShowTest, ABlankPictureFadesInAndAShownOneChangesFromWhatItShows) {
-    ShowArgs a = Image("Picture/arrow.png", 40, 50);
+    PictureRequest a = Image("Picture/arrow.png", 40, 50);
     a.frames = 10;
     a.opacity = 200;
     Show(1, a);
@@ -61,7 +61,7 @@ TEST_F(PictureShowTest, ACutOutWithExtremeNumbersKeepsToTheCell) {
 
 TEST_F(PictureShowTest, AnOriginChangeKeepsThePictureInPlace) {
     Show(1, Image("Picture/arrow.png", 40, 50));
-    ShowArgs centred = Image("Picture/arrow.png", 56, 62);
+    PictureRequest centred = Image("Picture/arrow.png", 56, 62);
     centred.origin = 1;
     centred.frames = 10;
     Show(1, centred);
@@ -74,31 +74,31 @@ TEST_F(PictureShowTest, AnOriginChangeKeepsThePictureInPlace) {
 }
 
 TEST_F(PictureShowTest, AStringPictureShownRelativeMovesFromTheArgument) {
-    ShowArgs text;
+    PictureRequest text;
+    text.form = PictureRequest::Form::kText;
     text.name = "abc";
     text.x = 100;
-    ShowStringPictureRange(LivePictures(), 1, 1, text);
+    RunPictures(LivePictures(), 1, 1, text);
     text.x = 10;
     text.relative = true;
     text.frames = 10;
-    ShowStringPictureRange(LivePictures(), 1, 1, text);
+    RunPictures(LivePictures(), 1, 1, text);
     EXPECT_EQ(At(1).StartX, 10);
     EXPECT_EQ(At(1).X, 110);
     EXPECT_EQ(At(1).StartOpacity, 0) << "a string picture always fades in";
 }
 
 TEST_F(PictureShowTest, FourCornerShowsIgnoreTurnAndZoomFromDataVersion312) {
-    ShowCornerArgs a;
-    a.show = Image("Picture/arrow.png", 0, 0);
-    a.show.kind = ShowKind::kCorners;
-    a.show.angle = 450;
-    a.show.zoom_x = a.show.zoom_y = 50;
+    PictureRequest a = Image("Picture/arrow.png", 0, 0);
+    a.form = PictureRequest::Form::kCorners;
+    a.angle = 450;
+    a.zoom_x = a.zoom_y = 50;
     a.corners = {0, 0, 10, 0, 0, 10, 10, 10};
     Game().globals.DataVersion = 311;
-    ShowFilePictureRange(LivePictures(), 1, 1, a);
+    RunPictures(LivePictures(), 1, 1, a);
     EXPECT_EQ(At(1).Angle, 450);
     Game().globals.DataVersion = 312;
-    ShowFilePictureRange(LivePictures(), 2, 2, a);
+    RunPictures(LivePictures(), 2, 2, a);
     EXPECT_EQ(At(2).Angle, 0);
     EXPECT_EQ(At(2).ZoomX, 100);
 }
@@ -106,23 +106,25 @@ TEST_F(PictureShowTest, FourCornerShowsIgnoreTurnAndZoomFromDataVersion312) {
 TEST_F(PictureShowTest, MovesOfFourCornerPictures) {
     Show(1, Image("Picture/arrow.png", 0, 0));
     // A picture in position mode seeds its corners from its box (right and bottom + 0.5).
-    MoveArgs move;
-    std::array<int32_t, 8> corners = {10, 10, 50, 10, 10, 40, 50, 40};
-    MovePictureCornersRange(LivePictures(), 1, 1, corners, move);
+    PictureRequest to_corners = MoveRequest();
+    to_corners.form = PictureRequest::Form::kCorners;
+    to_corners.corners = {10, 10, 50, 10, 10, 40, 50, 40};
+    RunPictures(LivePictures(), 1, 1, to_corners);
     EXPECT_EQ(At(1).CornerMode, 1);
     EXPECT_EQ(At(1).StartCornerX, (std::array<double, 4>{0, 32, 0, 32}));
     EXPECT_EQ(At(1).CornerX, (std::array<double, 4>{10, 50, 10, 50}));
     UpdatePictures();
     // A relative move shifts every corner; a plain one centres them on the point.
+    PictureRequest move = MoveRequest();
     move.x = 10;
     move.relative = true;
-    MovePictureRange(LivePictures(), 1, 1, move);
+    RunPictures(LivePictures(), 1, 1, move);
     EXPECT_EQ(At(1).CornerX, (std::array<double, 4>{20, 60, 20, 60}));
     UpdatePictures();
     move.relative = false;
     move.x = 100;
     move.y = 100;
-    MovePictureRange(LivePictures(), 1, 1, move);
+    RunPictures(LivePictures(), 1, 1, move);
     EXPECT_EQ(At(1).CornerX, (std::array<double, 4>{80, 120, 80, 120}));
     EXPECT_EQ(At(1).CornerY, (std::array<double, 4>{85, 85, 115, 115}));
     EXPECT_EQ(GetPictureProperty(At(1), 0), 100);

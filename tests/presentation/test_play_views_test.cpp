@@ -110,23 +110,23 @@ class PictureInspectorTest : public picture_test::PictureFixture {
 
     // A rotated and zoomed picture, a four-corner picture, a text picture, and ten more.
     void ShowPictures() {
-        ShowArgs turned = Image("Picture/arrow.png", 150, 120);
+        PictureRequest turned = Image("Picture/arrow.png", 150, 120);
         turned.origin = 1;
         turned.angle = 450;
         turned.zoom_x = 200;
         turned.zoom_y = 150;
         turned.opacity = 200;
         Show(1, turned);
-        ShowCornerArgs corners;
-        corners.show = Image("Picture/arrow.png", 0, 0);
-        corners.show.kind = ShowKind::kCorners;
+        PictureRequest corners = Image("Picture/arrow.png", 0, 0);
+        corners.form = PictureRequest::Form::kCorners;
         corners.corners = {340, 230, 500, 210, 360, 400, 580, 420};
-        ShowFilePictureRange(LivePictures(), 2, 2, corners);
-        ShowArgs text;
+        test_support::RunPictures(LivePictures(), 2, 2, corners);
+        PictureRequest text;
+        text.form = PictureRequest::Form::kText;
         text.name = "Two\nlines";
         text.x = 40;
         text.y = 300;
-        ShowStringPictureRange(LivePictures(), 3, 3, text);
+        test_support::RunPictures(LivePictures(), 3, 3, text);
         for (int n = 10; n < 20; ++n) Show(n, Image("Picture/arrow.png", 20 * n, 440));
         for (Picture& p : LivePictures().Pictures) p.Text.InstantReveal = true;
         PaintStripes();

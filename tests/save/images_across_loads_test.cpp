@@ -17,6 +17,7 @@
 #include "presentation/pictures/picture_screenshots.h"
 #include "save/services/save_services.h"
 #include "save_test_game.h"
+#include "support/picture_requests.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ TEST(ImagesAcrossLoads, ALoadLeavesNoImageOfTheReplacedGameBehind) {
     std::vector<int> images_after_load;
     PlayFrames(game, 1, [&](int) {
         PictureList& list = LivePictures();
-        ShowArgs shown;
+        PictureRequest shown;
         shown.name = "Picture/red.png";
-        ShowPictureRange(list, 1, 1, shown);
+        test_support::RunPictures(list, 1, 1, shown);
         // Inverted: the picture draws from a filtered copy of its own, made again by every load.
         SetPictureEffect(list.Pictures[size_t(list.FindPicture(1))], 24, 0, 0, 0, 0);
         ASSERT_NE(list.Pictures[size_t(list.FindPicture(1))].FilteredImage, -1);

@@ -36,6 +36,7 @@
 #include "save/snapshot/save_snapshot.h"
 #include "save_test_game.h"
 #include "support/memory_stream.h"
+#include "support/picture_requests.h"
 
 namespace save_test {
 namespace {
@@ -71,10 +72,11 @@ void ChangeLiveGame(int32_t seed) {
     CurrentMap().MapScrollX = seed * 16;
     DbSetInt(VariableDB(), 0, 1, 0, seed * 11);
     LivePictures().ClearPictures(false);
-    ShowArgs text;
+    PictureRequest text;
+    text.form = PictureRequest::Form::kText;
     text.name = "picture " + std::to_string(seed);
     text.x = seed * 10;
-    ShowStringPictureRange(LivePictures(), 3, 3 + seed % 2, text);
+    test_support::RunPictures(LivePictures(), 3, 3 + seed % 2, text);
     GameRandom(kGameRandomSet, 1000 + seed);
 }
 

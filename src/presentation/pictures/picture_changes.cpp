@@ -3,42 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/datafile/message_format.h"
-#include "core/errors/error_screen.h"
-#include "core/errors/processing_location.h"
 #include "core/game_state.h"
 #include "core/imagecache/image_cache.h"
-#include "core/text/text_encoding.h"
-#include "interpreter/debug/debug_watch.h"
-#include "messages/message_dictionary.h"
 #include "presentation/effects/picture_effects.h"
 #include "presentation/effects/picture_filters.h"
 #include "presentation/pictures/picture_errors.h"
 #include "presentation/pictures/picture_movie.h"
+#include "presentation/pictures/picture_queue.h"
 
 namespace {
-
-// Queue kinds.
-constexpr int32_t kQueuedShow = int32_t(ShowKind::kImage);
-constexpr int32_t kQueuedString = 1;
-constexpr int32_t kQueuedMove = 2;
-constexpr int32_t kQueuedErase = 3;
-constexpr int32_t kQueuedShape = int32_t(ShowKind::kShape);
-constexpr int32_t kQueuedCornerShow = int32_t(ShowKind::kCorners);
-constexpr int32_t kQueuedCornerMove = 6;
 
 int32_t Shown(int32_t target, int32_t start, int32_t left, int32_t total) {
     // Most values do not change in a move: skip the division for them.
     if (start == target) return target;
     return target + (start - target) * left / total;
-}
-
-void Queue(Picture& p, std::vector<int32_t> args, std::string text, int32_t watch_type) {
-    p.QueuedArgs.push_back(std::move(args));
-    std::vector<std::string> texts{std::move(text)};
-    if (Game().globals.TestPlayFlag != 0 && DebugWindowIsOpen())
-        texts.push_back(LogPictureWatch(p, watch_type));
-    p.QueuedTexts.push_back(std::move(texts));
 }
 
 // Before a move sets new targets, the value shown now becomes the start of the new change.
@@ -71,7 +49,7 @@ void RefreshStartValues(Picture& p) {
     p.StartOrigin = p.Origin;
 }
 
-void SetMoveTargets(Picture& p, const MoveArgs& a) {
+void SetMoveTargets(Picture& p, const PictureRequest& a) {
     if (!KeepsValue(a.pattern)) p.Pattern = a.pattern;
     if (!KeepsValue(a.opacity)) p.Opacity = a.opacity;
     if (a.blend != PictureBlend::kKeep) p.Blend = a.blend;
@@ -98,165 +76,17 @@ bool MovePatternFits(Picture& p) {
     return CheckPatternFits(p);
 }
 
-std::vector<int32_t> MoveQueueEntry(int32_t kind, const MoveArgs& a) {
-    return {a.delay,  kind,     a.pattern, a.opacity, int32_t(a.blend),  a.frames,
-            a.zoom_x, a.zoom_y, a.angle,   a.colour,  a.relative ? 1 : 0};
-}
-
-MoveArgs MoveFromQueue(const std::vector<int32_t>& q, size_t at) {
-    MoveArgs a;
-    a.pattern = q[at];
-    a.opacity = q[at + 1];
-    a.blend = PictureBlend(q[at + 2]);
-    a.frames = q[at + 3];
-    a.zoom_x = q[at + 4];
-    a.zoom_y = q[at + 5];
-    a.angle = q[at + 6];
-    a.colour = q[at + 7];
-    a.relative = q[at + 8] != 0;
-    return a;
-}
-
-ShowArgs ShowFromQueue(const std::vector<int32_t>& q, size_t& at, bool with_size,
-                       bool with_position) {
-    ShowArgs a;
-    if (with_size) {
-        a.width = q[at++];
-        a.height = q[at++];
-    }
-    if (with_position) {
-        a.x = q[at++];
-        a.y = q[at++];
-    }
-    a.pattern = q[at++];
-    a.opacity = q[at++];
-    a.blend = PictureBlend(q[at++]);
-    a.placement = ShowPlacement(q[at++]);
-    a.frames = q[at++];
-    a.zoom_x = q[at++];
-    a.zoom_y = q[at++];
-    a.angle = q[at++];
-    a.origin = q[at++];
-    a.colour = q[at++];
-    a.relative = q[at++] != 0;
-    return a;
-}
-
-// Runs one due entry; entries of an unknown kind or of the wrong length run nothing.
-void RunQueued(Picture& p, const std::vector<int32_t>& q, const std::string& text) {
-    const int32_t kind = q.size() >= 2 ? q[1] : -1;
-    size_t at = 2;
-    switch (kind) {
-        case kQueuedShow:
-        case kQueuedShape:
-            if (q.size() != 17) return;
-            {
-                ShowArgs a = ShowFromQueue(q, at, true, true);
-                a.kind = ShowKind(kind);
-                a.name = text;
-                ShowPicture(p, a);
-            }
-            return;
-        case kQueuedString:
-            if (q.size() != 15) return;
-            {
-                ShowArgs a = ShowFromQueue(q, at, false, true);
-                a.name = text;
-                ShowStringPicture(p, a);
-            }
-            return;
-        case kQueuedCornerShow:
-            if (q.size() != 23) return;
-            {
-                ShowCornerArgs a;
-                a.show.width = q[at++];
-                a.show.height = q[at++];
-                for (int32_t& c : a.corners) c = q[at++];
-                a.show = [&] {
-                    ShowArgs s = ShowFromQueue(q, at, false, false);
-                    s.width = a.show.width;
-                    s.height = a.show.height;
-                    return s;
-                }();
-                a.show.kind = ShowKind::kCorners;
-                a.show.name = text;
-                ShowFilePicture(p, a);
-            }
-            return;
-        case kQueuedMove:
-            if (q.size() != 13) return;
-            {
-                MoveArgs a = MoveFromQueue(q, 4);
-                a.x = q[2];
-                a.y = q[3];
-                MovePicture(p, a);
-            }
-            return;
-        case kQueuedErase:
-            if (q.size() != 4) return;
-            ErasePicture(p, q[2], 0, q[3]);
-            return;
-        case kQueuedCornerMove:
-            if (q.size() != 19) return;
-            {
-                std::array<int32_t, 8> corners{};
-                for (size_t i = 0; i < 8; ++i) corners[i] = q[2 + i];
-                MovePictureCorners(p, corners, MoveFromQueue(q, 10));
-            }
-            return;
-        default:
-            return;
-    }
-}
-
-void RunDueCommands(Picture& p) {
-    if (p.QueuedArgs.empty()) return;
-    const int32_t ticks = Game().globals.TicksPerFrame;
-    for (size_t i = 0; i < p.QueuedArgs.size();) {
-        if (p.QueuedArgs[i].empty() || p.QueuedArgs[i][0] > 0) {
-            if (!p.QueuedArgs[i].empty()) p.QueuedArgs[i][0] -= ticks;
-            ++i;
-            continue;
-        }
-        // The entry leaves the queue before it runs: a show it runs may queue again.
-        std::vector<int32_t> args = std::move(p.QueuedArgs[i]);
-        std::vector<std::string> texts =
-            i < p.QueuedTexts.size() ? std::move(p.QueuedTexts[i]) : std::vector<std::string>();
-        p.QueuedArgs.erase(p.QueuedArgs.begin() + std::ptrdiff_t(i));
-        if (i < p.QueuedTexts.size())
-            p.QueuedTexts.erase(p.QueuedTexts.begin() + std::ptrdiff_t(i));
-        RunQueued(p, args, texts.empty() ? std::string() : texts[0]);
-        if (Game().globals.TestPlayFlag != 0 && DebugWindowIsOpen() && texts.size() > 1 &&
-            !texts[1].empty()) {
-            Game().globals.DebugLogText += Utf8ToCodePage(CurrentLocaleName(), texts[1]) + "\r\n";
-            RequestDebugWindowRefresh();
-        }
-    }
-}
-
-}  // namespace
-
-std::array<int32_t, 3> ColourOffsets(int32_t colour) {
-    const int32_t r = colour / 65536, g = (colour % 65536) / 256, b = colour % 256;
-    auto offset = [](int32_t c) { return int32_t((c - 100) * 2.55); };
-    return {offset(r), offset(g), offset(b)};
-}
-
-void MovePicture(Picture& p, const MoveArgs& a) {
-    if (a.delay >= 1) {
-        std::vector<int32_t> entry = MoveQueueEntry(kQueuedMove, a);
-        entry.insert(entry.begin() + 2, {a.x, a.y});
-        Queue(p, std::move(entry), "", 1);
-        return;
-    }
+// A move of the position to (x, y); a move of the four corners of a string or shape picture
+// moves it to its first corner.
+void MoveTo(Picture& p, const PictureRequest& a, int32_t x, int32_t y) {
     RefreshStartValues(p);
     if (!p.CornerMode) {
-        p.X = a.relative ? p.StartX + a.x : a.x;
-        p.Y = a.relative ? p.StartY + a.y : a.y;
+        p.X = a.relative ? p.StartX + x : x;
+        p.Y = a.relative ? p.StartY + y : y;
     } else if (a.relative) {
         for (size_t i = 0; i < 4; ++i) {
-            p.CornerX[i] = p.StartCornerX[i] + a.x;
-            p.CornerY[i] = p.StartCornerY[i] + a.y;
+            p.CornerX[i] = p.StartCornerX[i] + x;
+            p.CornerY[i] = p.StartCornerY[i] + y;
         }
     } else {
         double sx = 0, sy = 0;
@@ -266,8 +96,8 @@ void MovePicture(Picture& p, const MoveArgs& a) {
         }
         const double cx = std::trunc(sx * 0.25), cy = std::trunc(sy * 0.25);
         for (size_t i = 0; i < 4; ++i) {
-            p.CornerX[i] = p.StartCornerX[i] + (a.x - cx);
-            p.CornerY[i] = p.StartCornerY[i] + (a.y - cy);
+            p.CornerX[i] = p.StartCornerX[i] + (x - cx);
+            p.CornerY[i] = p.StartCornerY[i] + (y - cy);
         }
     }
     SetMoveTargets(p, a);
@@ -275,18 +105,52 @@ void MovePicture(Picture& p, const MoveArgs& a) {
     p.FramesLeft = p.Frames = a.frames;
 }
 
-void MovePictureCorners(Picture& p, const std::array<int32_t, 8>& corners, const MoveArgs& a) {
-    if (a.delay >= 1) {
-        std::vector<int32_t> entry = MoveQueueEntry(kQueuedCornerMove, a);
-        entry.insert(entry.begin() + 2, corners.begin(), corners.end());
-        Queue(p, std::move(entry), "", 1);
+}  // namespace
+
+void ChangePicture(Picture& p, const PictureRequest& r) {
+    using Operation = PictureRequest::Operation;
+    using Form = PictureRequest::Form;
+    if (r.delay >= 1) {
+        QueuePictureRequest(p, r);
         return;
     }
+    switch (r.operation) {
+        case Operation::kShow:
+            if (r.form == Form::kText)
+                ShowStringPicture(p, r);
+            else if (r.form == Form::kCorners)
+                ShowCornerPicture(p, r);
+            else
+                ShowPicture(p, r);
+            return;
+        case Operation::kMove:
+            if (r.form == Form::kCorners)
+                MovePictureCorners(p, r);
+            else
+                MovePicture(p, r);
+            return;
+        case Operation::kErase:
+            ErasePicture(p, r);
+            return;
+        case Operation::kClearQueue:
+            return;
+    }
+}
+
+std::array<int32_t, 3> ColourOffsets(int32_t colour) {
+    const int32_t r = colour / 65536, g = (colour % 65536) / 256, b = colour % 256;
+    auto offset = [](int32_t c) { return int32_t((c - 100) * 2.55); };
+    return {offset(r), offset(g), offset(b)};
+}
+
+void MovePicture(Picture& p, const PictureRequest& a) {
+    MoveTo(p, a, a.x, a.y);
+}
+
+void MovePictureCorners(Picture& p, const PictureRequest& a) {
+    const std::array<int32_t, 8>& corners = a.corners;
     if (p.IsStringPicture || p.IsShapePicture) {
-        MoveArgs moved = a;
-        moved.x = corners[0];
-        moved.y = corners[1];
-        MovePicture(p, moved);
+        MoveTo(p, a, corners[0], corners[1]);
         return;
     }
     if (!p.CornerMode) {
@@ -335,11 +199,8 @@ void MovePictureCorners(Picture& p, const std::array<int32_t, 8>& corners, const
     p.CornerMode = 1;
 }
 
-void ErasePicture(Picture& p, int32_t frames, int32_t delay, int32_t colour) {
-    if (delay >= 1) {
-        Queue(p, {delay, kQueuedErase, frames, colour}, "", 2);
-        return;
-    }
+void ErasePicture(Picture& p, const PictureRequest& a) {
+    const int32_t frames = a.frames, colour = a.colour;
     if (p.Erasing) return;
     p.FramesLeft = p.Frames = frames;
     p.StartRed = p.Red;
@@ -368,7 +229,7 @@ void DiscardPicture(Picture& p) {
 }
 
 void UpdatePicture(Picture& p) {
-    RunDueCommands(p);
+    RunDuePictureRequests(p);
     if (p.IsStringPicture) p.Text.AdvanceTextReveal();
     StepPictureEffects(p);
     StepPictureMovie(p);
@@ -397,14 +258,4 @@ void StartFromTargets(Picture& p, bool corners) {
     p.StartRed = p.Red;
     p.StartGreen = p.Green;
     p.StartBlue = p.Blue;
-}
-
-std::string LogPictureWatch(const Picture& p, int32_t type) {
-    const std::map<int32_t, int32_t>& watched = DebugWatches().PictureWatchSet;
-    if (!DebugWindowIsOpen() || watched.empty() || watched.count(p.Number) == 0) return {};
-    static constexpr const char* kKinds[] = {"New", "Move", "Delete"};
-    std::string kind = type >= 0 && type <= 2 ? LookupMessageText(kKinds[type]) : std::string();
-    kind += "/" + LookupMessageText("D");
-    return FormatMessageText(LookupMessageText("# PictureWatch=> %d <%s>"), {p.Number, kind}) +
-           "\r\n    " + FormatOriginSuffix();
 }

@@ -15,6 +15,7 @@
 #include "messages/message_dictionary.h"
 #include "presentation/effects/picture_effects.h"
 #include "presentation/effects/picture_filters.h"
+#include "presentation/pictures/picture_changes.h"
 #include "presentation/pictures/picture_draw.h"
 #include "presentation/pictures/picture_draw_cache.h"
 #include "presentation/pictures/picture_movie.h"
@@ -150,44 +151,28 @@ int32_t MouseOver(Picture& p, int32_t angle_shown) {
 
 }  // namespace
 
-void ShowPictureRange(PictureList& list, int32_t first, int32_t last, const ShowArgs& args) {
-    ShowOverRange(list, first, last, [&](Picture& p) { ShowPicture(p, args); });
-}
-
-void ShowFilePictureRange(PictureList& list, int32_t first, int32_t last,
-                          const ShowCornerArgs& args) {
-    ShowOverRange(list, first, last, [&](Picture& p) { ShowFilePicture(p, args); });
-}
-
-void ShowStringPictureRange(PictureList& list, int32_t first, int32_t last, const ShowArgs& args) {
-    ShowOverRange(list, first, last, [&](Picture& p) { ShowStringPicture(p, args); });
-}
-
-void MovePictureRange(PictureList& list, int32_t first, int32_t last, const MoveArgs& args) {
-    WalkRange(list, first, last, [&](Picture& p) {
-        MovePicture(p, args);
-        RecordMoved(p);
-    });
-}
-
-void MovePictureCornersRange(PictureList& list, int32_t first, int32_t last,
-                             const std::array<int32_t, 8>& corners, const MoveArgs& args) {
-    WalkRange(list, first, last, [&](Picture& p) {
-        MovePictureCorners(p, corners, args);
-        RecordMoved(p);
-    });
-}
-
-void ErasePictureRange(PictureList& list, int32_t first, int32_t last, int32_t frames,
-                       int32_t delay, int32_t colour) {
-    WalkRange(list, first, last, [&](Picture& p) { ErasePicture(p, frames, delay, colour); });
-}
-
-void ClearPictureQueueRange(PictureList& list, int32_t first, int32_t last) {
-    WalkRange(list, first, last, [](Picture& p) {
-        p.QueuedArgs.clear();
-        p.QueuedTexts.clear();
-    });
+void RunPictureRequest(PictureList& list, const PictureRequest& r) {
+    const int32_t first = r.first, last = r.last;
+    switch (r.operation) {
+        case PictureRequest::Operation::kShow:
+            ShowOverRange(list, first, last, [&](Picture& p) { ChangePicture(p, r); });
+            return;
+        case PictureRequest::Operation::kMove:
+            WalkRange(list, first, last, [&](Picture& p) {
+                ChangePicture(p, r);
+                RecordMoved(p);
+            });
+            return;
+        case PictureRequest::Operation::kErase:
+            WalkRange(list, first, last, [&](Picture& p) { ChangePicture(p, r); });
+            return;
+        case PictureRequest::Operation::kClearQueue:
+            WalkRange(list, first, last, [](Picture& p) {
+                p.QueuedArgs.clear();
+                p.QueuedTexts.clear();
+            });
+            return;
+    }
 }
 
 void PictureEffectRange(PictureList& list, int32_t first, int32_t last, int32_t code, int32_t p1,

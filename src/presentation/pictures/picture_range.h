@@ -3,26 +3,20 @@
 // The picture commands over ranges of picture numbers, the queries about one picture and the
 // per-frame list step.
 //
-// Range forms take first <= last (the picture command orders them); a show inserts the records
-// a range is missing, the other forms walk only the pictures that exist.
+// Range forms take first <= last (the picture command orders them).
 
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "presentation/pictures/picture.h"
-#include "presentation/pictures/picture_changes.h"
+#include "presentation/pictures/picture_request.h"
 
-void ShowPictureRange(PictureList& list, int32_t first, int32_t last, const ShowArgs& args);
-void ShowFilePictureRange(PictureList& list, int32_t first, int32_t last,
-                          const ShowCornerArgs& args);
-void ShowStringPictureRange(PictureList& list, int32_t first, int32_t last, const ShowArgs& args);
-void MovePictureRange(PictureList& list, int32_t first, int32_t last, const MoveArgs& args);
-void MovePictureCornersRange(PictureList& list, int32_t first, int32_t last,
-                             const std::array<int32_t, 8>& corners, const MoveArgs& args);
-void ErasePictureRange(PictureList& list, int32_t first, int32_t last, int32_t frames,
-                       int32_t delay, int32_t colour);
-void ClearPictureQueueRange(PictureList& list, int32_t first, int32_t last);
+// Carries out a request over its range of numbers: a show on every number (a record made for
+// each one missing), a move, an erase or the clearing of the delayed commands on every picture
+// of the range that exists.
+void RunPictureRequest(PictureList& list, const PictureRequest& request);
+
 // Effect codes 15 and 16 copy or move picture p1 onto the range; 1001 and 1002 switch drawing
 // through the screen mask on and off; other codes go to the effect code.
 void PictureEffectRange(PictureList& list, int32_t first, int32_t last, int32_t code, int32_t p1,

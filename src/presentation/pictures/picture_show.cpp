@@ -1,4 +1,4 @@
-// The three show operations: an image, shape or frame at a position; an image by its four
+// The three shows: an image, shape or frame at a position; an image by its four
 // corners; a string picture.
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
 #include "core/imagecache/image_cache.h"
-#include "interpreter/debug/debug_watch.h"
 #include "kit/gfx/graphics.h"
 #include "map/current_map/game_current_map.h"
 #include "messages/message_dictionary.h"
@@ -147,7 +146,7 @@ void CopyColourStarts(Picture& p, int32_t colour) {
 }
 
 // Step 11 of a show: the new targets.
-void SetShowTargets(Picture& p, const ShowArgs& a) {
+void SetShowTargets(Picture& p, const PictureRequest& a) {
     if (!KeepsValue(a.pattern)) p.Pattern = a.pattern;
     if (!KeepsValue(a.opacity)) p.Opacity = a.opacity;
     if (!KeepsValue(a.zoom_x)) p.ZoomX = a.zoom_x;
@@ -321,29 +320,10 @@ void TakeName(Picture& p, const std::string& name, bool leave_corner_mode) {
     MarkImagePurgeCandidate(-1, p.Number, p.CacheName);
 }
 
-std::vector<int32_t> QueueEntry(const ShowArgs& a) {
-    return {a.delay,  int32_t(a.kind),   a.width,   a.height,         a.x,
-            a.y,      a.pattern,         a.opacity, int32_t(a.blend), int32_t(a.placement),
-            a.frames, a.zoom_x,          a.zoom_y,  a.angle,          a.origin,
-            a.colour, a.relative ? 1 : 0};
-}
-
-void QueueShow(Picture& p, std::vector<int32_t> entry, const std::string& text) {
-    p.QueuedArgs.push_back(std::move(entry));
-    std::vector<std::string> texts{text};
-    if (Game().globals.TestPlayFlag != 0 && DebugWindowIsOpen())
-        texts.push_back(LogPictureWatch(p, 0));
-    p.QueuedTexts.push_back(std::move(texts));
-}
-
 }  // namespace
 
-void ShowPicture(Picture& p, const ShowArgs& a) {
-    if (a.delay >= 1) {
-        QueueShow(p, QueueEntry(a), a.name);
-        return;
-    }
-    const bool shape_mode = a.kind == ShowKind::kShape;
+void ShowPicture(Picture& p, const PictureRequest& a) {
+    const bool shape_mode = a.form == PictureRequest::Form::kShape;
     p.Erased = p.NotShown = p.Erasing = 0;
     p.IsStringPicture = 0;
     p.IsShapePicture = shape_mode ? 1 : 0;
@@ -353,7 +333,7 @@ void ShowPicture(Picture& p, const ShowArgs& a) {
     p.ReloadPending = 0;
     ClearPictureFilterCopy(p);
     p.NearestSampling = Game().state.CrispPictureScaling;
-    int32_t width = a.width, height = a.height;
+    int32_t width = a.divisions_x, height = a.divisions_y;
     if (!shape_mode && !CheckDivisions(p, width, height)) return;
     int32_t x = a.x, y = a.y;
     FollowScroll(p, a.placement, a.relative, x, y);
@@ -418,17 +398,7 @@ void ShowPicture(Picture& p, const ShowArgs& a) {
     p.FramesLeft = p.Frames = a.frames;
 }
 
-void ShowFilePicture(Picture& p, const ShowCornerArgs& c) {
-    const ShowArgs& a = c.show;
-    if (a.delay >= 1) {
-        std::vector<int32_t> entry{a.delay, int32_t(ShowKind::kCorners), a.width, a.height};
-        entry.insert(entry.end(), c.corners.begin(), c.corners.end());
-        entry.insert(entry.end(),
-                     {a.pattern, a.opacity, int32_t(a.blend), int32_t(a.placement), a.frames,
-                      a.zoom_x, a.zoom_y, a.angle, a.origin, a.colour, a.relative ? 1 : 0});
-        QueueShow(p, std::move(entry), a.name);
-        return;
-    }
+void ShowCornerPicture(Picture& p, const PictureRequest& a) {
     p.Erased = p.NotShown = p.Erasing = 0;
     p.IsStringPicture = p.IsShapePicture = 0;
     p.ShapeType = -1;
@@ -440,9 +410,9 @@ void ShowFilePicture(Picture& p, const ShowCornerArgs& c) {
         p.CornerX = p.StartCornerX = {p.ScreenLeft, p.ScreenRight, p.ScreenLeft, p.ScreenRight};
         p.CornerY = p.StartCornerY = {p.ScreenTop, p.ScreenTop, p.ScreenBottom, p.ScreenBottom};
     }
-    int32_t width = a.width, height = a.height;
+    int32_t width = a.divisions_x, height = a.divisions_y;
     if (!CheckDivisions(p, width, height)) return;
-    std::array<int32_t, 8> points = c.corners;
+    std::array<int32_t, 8> points = a.corners;
     for (size_t i = 0; i < 4; ++i) {
         int32_t x = points[2 * i], y = points[2 * i + 1];
         const uint8_t follows = p.FollowsScroll;
@@ -499,15 +469,7 @@ void ShowFilePicture(Picture& p, const ShowCornerArgs& c) {
     p.FramesLeft = p.Frames = a.frames;
 }
 
-void ShowStringPicture(Picture& p, const ShowArgs& a) {
-    if (a.delay >= 1) {
-        QueueShow(
-            p,
-            {a.delay, 1, a.x, a.y, a.pattern, a.opacity, int32_t(a.blend), int32_t(a.placement),
-             a.frames, a.zoom_x, a.zoom_y, a.angle, a.origin, a.colour, a.relative ? 1 : 0},
-            a.name);
-        return;
-    }
+void ShowStringPicture(Picture& p, const PictureRequest& a) {
     p.Erased = p.NotShown = p.Erasing = 0;
     p.IsStringPicture = 1;
     p.IsShapePicture = 0;
