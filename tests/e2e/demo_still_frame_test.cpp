@@ -14,6 +14,7 @@
 #include "e2e/demo_play.h"
 #include "kit/gfx/graphics.h"
 #include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_draw.h"
 
 namespace {
 
@@ -33,10 +34,13 @@ struct SeenFrame {
     std::vector<std::pair<double, double>> placed;
 };
 
-// Where the last drawing placed each picture on the screen.
+// Where each picture stands on the screen (as the last drawing placed it: nothing moved since).
 std::vector<std::pair<double, double>> Placements() {
     std::vector<std::pair<double, double>> placed;
-    for (const Picture& p : LivePictures().Pictures) placed.emplace_back(p.ScreenLeft, p.ScreenTop);
+    for (const Picture& p : LivePictures().Pictures) {
+        const PictureGeometry now = PlacePicture(p);
+        placed.emplace_back(now.screen_left, now.screen_top);
+    }
     return placed;
 }
 

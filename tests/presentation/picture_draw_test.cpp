@@ -85,9 +85,10 @@ TEST_F(PictureDrawTest, GoldenOriginsAndZoom) {
     for (int i = 0; i < 4; ++i) Mark(40 + i * 76, 150);
     ExpectGolden("origins_zoom.png");
     // The stored box of a plain picture at origin 4 (bottom-right) ends at its position.
-    EXPECT_EQ(At(5).ScreenRight, 24 + 4 * 44);
-    EXPECT_EQ(At(5).ScreenBottom, 50);
-    EXPECT_EQ(At(5).ScreenLeft, 24 + 4 * 44 - 32);
+    const PictureGeometry placed = PlacePicture(At(5));
+    EXPECT_EQ(placed.screen_right, 24 + 4 * 44);
+    EXPECT_EQ(placed.screen_bottom, 50);
+    EXPECT_EQ(placed.screen_left, 24 + 4 * 44 - 32);
 }
 
 TEST_F(PictureDrawTest, GoldenTurnsNearestAndBilinear) {
@@ -243,8 +244,8 @@ TEST_F(PictureDrawTest, GoldenFourCornerPicture) {
     EXPECT_EQ(p.CornerMode, 1);
     // Slots: X top-left, bottom-left, top-right, bottom-right; Y top-left, top-right,
     // bottom-left, bottom-right.
-    EXPECT_EQ(p.ScreenCornerX, (std::array<double, 4>{40, 60, 200, 280}));
-    EXPECT_EQ(p.ScreenCornerY, (std::array<double, 4>{30, 10, 200, 220}));
+    EXPECT_EQ(PlacePicture(p).screen_corner_x, (std::array<double, 4>{40, 60, 200, 280}));
+    EXPECT_EQ(PlacePicture(p).screen_corner_y, (std::array<double, 4>{30, 10, 200, 220}));
     EXPECT_EQ(GetPictureProperty(At(1), 0), (40 + 200 + 60 + 280) / 4);
 }
 
@@ -259,8 +260,8 @@ TEST_F(PictureDrawTest, GoldenPictureFollowingTheMapScroll) {
     CurrentMap().MapScrollY = 20 * 4;
     DrawLayer0();
     ExpectGolden("scroll_follow.png");
-    EXPECT_EQ(At(2).ScreenLeft, 100 - 36);
-    EXPECT_EQ(At(2).ScreenTop, 140 - 20);
+    EXPECT_EQ(PlacePicture(At(2)).screen_left, 100 - 36);
+    EXPECT_EQ(PlacePicture(At(2)).screen_top, 140 - 20);
     EXPECT_EQ(GetPictureProperty(At(2), 0), 100 - 36);
 }
 
@@ -273,16 +274,16 @@ TEST_F(PictureDrawTest, APictureStartingToFollowOnAScrolledMapAppearsWhereItWasP
     follows.placement = ShowPlacement::kFollowsScroll;
     Show(1, follows);
     DrawLayer0();
-    EXPECT_EQ(At(1).ScreenLeft, 100);
-    EXPECT_EQ(At(1).ScreenTop, 140);
+    EXPECT_EQ(PlacePicture(At(1)).screen_left, 100);
+    EXPECT_EQ(PlacePicture(At(1)).screen_top, 140);
     EXPECT_EQ(GetPictureProperty(At(1), 0), 100);
     EXPECT_EQ(GetPictureProperty(At(1), 1), 140);
 
     CurrentMap().MapScrollX = 44 * 4;
     CurrentMap().MapScrollY = 24 * 4;
     DrawLayer0();
-    EXPECT_EQ(At(1).ScreenLeft, 100 - 8);
-    EXPECT_EQ(At(1).ScreenTop, 140 - 4);
+    EXPECT_EQ(PlacePicture(At(1)).screen_left, 100 - 8);
+    EXPECT_EQ(PlacePicture(At(1)).screen_top, 140 - 4);
 }
 
 // A drawn picture leaves the plain blend and full brightness behind whatever it found; the
@@ -326,16 +327,16 @@ TEST_F(PictureDrawTest, CullingAndTheHitBoxWithoutDrawing) {
     Show(1, Image("Picture/arrow.png", -40, 10));
     Picture& p = At(1);
     const kit::DrawState before = kit::Gfx().State();
-    DrawPicture(p, false);
-    EXPECT_EQ(p.ScreenLeft, -40);
-    EXPECT_EQ(p.ScreenRight, -8);
+    const PictureGeometry off_left = PlacePicture(p);
+    EXPECT_EQ(off_left.screen_left, -40);
+    EXPECT_EQ(off_left.screen_right, -8);
     EXPECT_EQ(kit::Gfx().State().blend, before.blend);
-    // Opacity 0 and pattern 0 draw nothing but keep the box for the mouse.
+    // Opacity 0 draws nothing but keeps the box for the mouse.
     p.Opacity = 0;
     p.X = 50;
-    DrawPicture(p, true);
-    EXPECT_EQ(p.ScreenLeft, 50);
-    EXPECT_EQ(p.LastOpacity, -1);
+    const PictureGeometry clear = PlacePicture(p);
+    EXPECT_EQ(clear.screen_left, 50);
+    EXPECT_FALSE(clear.visible);
 }
 
 TEST_F(PictureDrawTest, GoldenMoviePictureOnItsFirstAndALaterFrame) {

@@ -134,8 +134,7 @@ TEST_F(PictureEffectsTest, ARunningTintWithNoLengthDrawsItsStart) {
     p.Tint.Start[0] = 200 << 16 | 100 << 8 | 100;
     p.Tint.Left = 1;
     p.Tint.Frames = 0;
-    DrawPicture(p, false);
-    EXPECT_EQ(p.ScreenLeft, 0);
+    EXPECT_EQ(PlacePicture(p).screen_left, 0);
 }
 
 TEST_F(PictureEffectsTest, ShakeRunsItsCountOfPeriodsOrForEver) {

@@ -57,8 +57,8 @@ TEST_F(PictureReloadTest, ACutOutOfTheMapCaptureKeepsItsSizeAfterTheNewCapture) 
         const Picture& p = At(1);
         EXPECT_EQ(p.CellWidth, 10) << "frame " << frame;
         EXPECT_EQ(p.CellHeight, 10) << "frame " << frame;
-        EXPECT_EQ(p.ScreenRight, 30) << "frame " << frame;
-        EXPECT_EQ(p.ScreenBottom, 30) << "frame " << frame;
+        EXPECT_EQ(PlacePicture(p).screen_right, 30) << "frame " << frame;
+        EXPECT_EQ(PlacePicture(p).screen_bottom, 30) << "frame " << frame;
         EXPECT_EQ(ScreenPixel(25, 25), 0xC80000u) << "frame " << frame << ": the cut-out";
         EXPECT_EQ(ScreenPixel(40, 40), 0x0000C8u) << "frame " << frame << ": the map beside it";
     }

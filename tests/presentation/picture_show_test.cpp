@@ -68,9 +68,8 @@ TEST_F(PictureShowTest, AnOriginChangeKeepsThePictureInPlace) {
     // The start moves by the origin's offset (16, 12), so nothing jumps.
     EXPECT_EQ(At(1).StartX, 56);
     EXPECT_EQ(At(1).StartY, 62);
-    DrawPicture(At(1), false);
-    EXPECT_EQ(At(1).ScreenLeft, 40);
-    EXPECT_EQ(At(1).ScreenTop, 50);
+    EXPECT_EQ(PlacePicture(At(1)).screen_left, 40);
+    EXPECT_EQ(PlacePicture(At(1)).screen_top, 50);
 }
 
 TEST_F(PictureShowTest, AStringPictureShownRelativeMovesFromTheArgument) {

@@ -88,10 +88,6 @@ void MakeFilteredCopy(Picture& p) {
 
 void ApplyPictureFilter(Picture& p, const std::vector<int32_t>& request) {
     if (p.ShapeType >= 0 || p.IsStringPicture) return;
-    if (p.SourceKind == 1 && p.ReloadPending == 1) {
-        p.PendingFilters.push_back(request);
-        return;
-    }
     MakeFilteredCopy(p);
     const auto value = [&](size_t i) { return i < request.size() ? request[i] : 0; };
     const kit::WritablePixelRows rows = kit::Gfx().EditPixels(p.Image);

@@ -6,12 +6,13 @@
 // shape, a 3 x 3 window frame or a movie, with the target and start values of the change that is
 // running, the state of every picture effect, its delayed commands and its filters. The list
 // keeps every picture in ascending number with a small sampled index that speeds up the search.
+// Where a picture is drawn is not kept here: it is worked out from the record (picture_draw.h).
 //
 // Who owns what: the live list is a part of the game state (LivePictures()); a save snapshot
-// keeps lists of its own. The picture commands, the list step and the drawing write the live
-// records on the game thread; a record owns its texts and vectors but no kit image handle (the
-// images and cells of a cached load belong to the image cache, those of filtered copies and
-// uncached loads to the pictures' own images, KeepPictureImage).
+// keeps lists of its own. The picture commands and the list step write the live records on the
+// game thread, the drawing only reads them; a record owns its texts and vectors but no kit image
+// handle (the images and cells of a cached load belong to the image cache, those of filtered copies
+// and uncached loads to the pictures' own images, KeepPictureImage).
 //
 // Conventions: a pair `X` / `StartX` is a target and the value shown when the change began; the
 // value shown is target + (start - target) * left / total with left = max(FramesLeft, 0) and
@@ -74,9 +75,6 @@ struct Picture {
     int32_t PreviousImage = 0;  // image when the current show began; 0 blank before
     std::array<double, 4> CornerX{}, StartCornerX{};
     std::array<double, 4> CornerY{}, StartCornerY{};
-    int32_t LoopShiftX = 0, LoopShiftY = 0;  // wrap of a looping map in the last draw
-    double ScreenLeft = -100, ScreenRight = -100, ScreenTop = -100, ScreenBottom = -100;
-    std::array<double, 4> ScreenCornerX{}, ScreenCornerY{};
 
     // Picture effects (see the effect code).
     int32_t FlashColor = 0, FlashFrames = 0, FlashLeft = 0;
@@ -111,18 +109,15 @@ struct Picture {
     int32_t MovieLoop = 0;
     int32_t MovieVolume = 0;
     int32_t MovieSpeed = 0;
-    std::vector<std::vector<int32_t>> Filters;         // code and four values each
-    std::vector<std::vector<int32_t>> PendingFilters;  // waiting for a new map screenshot
+    std::vector<std::vector<int32_t>> Filters;  // code and four values each
     int32_t FilteredImage = -1;
     int32_t UnfilteredImage = -1;
     std::vector<int32_t> UnfilteredCells;
     int32_t UseMask = 0;
     int32_t SourceKind = 0;  // -1 a file; 1 map screenshot; 2 screenshot
-    int32_t ReloadPending = 0;
     int32_t Cropped = 0;
     int32_t CropX = 0, CropWidth = 0, CropY = 0, CropHeight = 0;
     int32_t ImageWidth = 0, ImageHeight = 0;
-    int32_t LastOpacity = -1;
     std::vector<int32_t> PreviousCells;  // cells before the latest image load
     std::string CacheName;               // name registered with the image cache's purge marks
     std::string FileName;  // name shown with (file, shape keyword, screenshot); "" for text

@@ -179,10 +179,6 @@ void MovePictureCorners(Picture& p, const PictureRequest& a) {
                      B = std::trunc(top + height + r);
         p.CornerX = p.StartCornerX = {L, R, L, R};
         p.CornerY = p.StartCornerY = {T, T, B, B};
-        p.ScreenLeft = L;
-        p.ScreenRight = R;
-        p.ScreenTop = T;
-        p.ScreenBottom = B;
         p.CornerMode = 1;
     }
     RefreshStartValues(p);
@@ -238,6 +234,19 @@ void UpdatePicture(Picture& p) {
         if (p.FramesLeft <= 0) DiscardPicture(p);
     } else {
         p.TickPictureFrames();
+    }
+    if (p.Erased || p.NotShown) return;
+    // What a shown picture's next frame is drawn from, settled here (once a frame, drawn or
+    // not): a change of no frames counts one, and a fading-out picture stands at its targets.
+    if (p.Frames < 1) p.Frames = 1;
+    if (p.Erasing) {
+        p.StartX = p.X;
+        p.StartY = p.Y;
+        p.StartZoomX = p.ZoomX;
+        p.StartZoomY = p.ZoomY;
+        p.StartAngle = p.Angle;
+        p.StartCornerX = p.CornerX;
+        p.StartCornerY = p.CornerY;
     }
 }
 

@@ -37,5 +37,7 @@ void DiscardPicture(Picture& picture);
 // target (the corner positions when `corners`, else the position).
 void StartFromTargets(Picture& picture, bool corners);
 
-// The per-frame step: due delayed commands, the text reveal, the effects, the countdown.
+// The per-frame step: due delayed commands, the text reveal, the effects, the countdown; then,
+// for a shown picture, a change of no frames counts one and a fading-out picture's starts take
+// its targets (the drawing reads them so and writes nothing).
 void UpdatePicture(Picture& picture);

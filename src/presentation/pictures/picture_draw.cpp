@@ -7,11 +7,8 @@
 #include "kit/gfx/owned_image.h"
 #include "kit/gfx/scoped_draw_state.h"
 #include "map/current_map/game_current_map.h"
-#include "presentation/effects/picture_filters.h"
-#include "presentation/pictures/picture_changes.h"
 #include "presentation/pictures/picture_draw_cache.h"
 #include "presentation/pictures/picture_geometry.h"
-#include "presentation/pictures/picture_image.h"
 #include "presentation/services/presentation_services.h"
 
 namespace {
@@ -20,26 +17,6 @@ namespace {
 constexpr kit::BlendMode kPictureBlendModes[] = {
     kit::BlendMode::kAlpha, kit::BlendMode::kAdd, kit::BlendMode::kSubtract,
     kit::BlendMode::kMultiplyAlpha, kit::BlendMode::kInvertedSource};
-
-PictureView ViewOf(const Picture& p) {
-    const RuntimeGlobals& g = Game().globals;
-    PictureView view;
-    view.scale = g.WindowScale;
-    view.screen_width = g.ScreenWidth;
-    view.screen_height = g.ScreenHeight;
-    view.data_version = g.DataVersion;
-    view.software_mode = g.SoftwareModeFlag == 1;
-    if (p.FollowsScroll) {
-        const Game_CurrentMap& map = CurrentMap();
-        view.map_scroll_x = map.MapScrollX;
-        view.map_scroll_y = map.MapScrollY;
-        view.map_width = map.MapWidth() * g.ChipSize;
-        view.map_height = map.MapFile.Head.Height * g.ChipSize;
-        view.loops_horizontally = map.LoopHorizontal != 0;
-        view.loops_vertically = map.LoopVertical != 0;
-    }
-    return view;
-}
 
 // One pass of the picture with the blend state already set.
 void DrawPass(Picture& p, const PictureGeometry& geo, int32_t scale, int32_t data_version) {
@@ -93,46 +70,35 @@ void DrawPass(Picture& p, const PictureGeometry& geo, int32_t scale, int32_t dat
 
 }  // namespace
 
-void DrawPicture(Picture& p, bool draw) {
-    if (p.Erased || p.NotShown) return;
-    if (p.Frames < 1) p.Frames = 1;
+PictureView PictureViewOf(const Picture& p) {
+    const RuntimeGlobals& g = Game().globals;
+    PictureView view;
+    view.scale = g.WindowScale;
+    view.screen_width = g.ScreenWidth;
+    view.screen_height = g.ScreenHeight;
+    view.data_version = g.DataVersion;
+    view.software_mode = g.SoftwareModeFlag == 1;
+    if (p.FollowsScroll) {
+        const Game_CurrentMap& map = CurrentMap();
+        view.map_scroll_x = map.MapScrollX;
+        view.map_scroll_y = map.MapScrollY;
+        view.map_width = map.MapWidth() * g.ChipSize;
+        view.map_height = map.MapFile.Head.Height * g.ChipSize;
+        view.loops_horizontally = map.LoopHorizontal != 0;
+        view.loops_vertically = map.LoopVertical != 0;
+    }
+    return view;
+}
 
-    // A map screenshot picture takes its image again after a new capture.
-    if (p.SourceKind == 1 && !p.IsStringPicture && !p.IsShapePicture && p.ReloadPending == 1) {
-        p.ReloadPending = 0;
-        LoadPictureImage(p, p.DivisionsX, p.DivisionsY, p.FileName);
-        if (p.Cropped) {
-            p.CellWidth = std::min(p.CellWidth, p.CropWidth);
-            p.CellHeight = std::min(p.CellHeight, p.CropHeight);
-        }
-        for (const std::vector<int32_t>& filter : p.PendingFilters) ApplyPictureFilter(p, filter);
-        p.PendingFilters.clear();
-    }
-    const bool fading_out = p.Erasing && !p.Erased;
-    if (fading_out) {
-        p.StartX = p.X;
-        p.StartY = p.Y;
-        p.StartZoomX = p.ZoomX;
-        p.StartZoomY = p.ZoomY;
-        p.StartAngle = p.Angle;
-        p.StartCornerX = p.CornerX;
-        p.StartCornerY = p.CornerY;
-    }
-    const PictureView view = ViewOf(p);
+PictureGeometry PlacePicture(const Picture& p) {
+    return ComputePictureGeometry(p, PictureViewOf(p));
+}
+
+void DrawPicture(Picture& p) {
+    if (p.Erased || p.NotShown) return;
+    const PictureView view = PictureViewOf(p);
     const PictureGeometry geo = ComputePictureGeometry(p, view);
-    if (geo.follows_scroll) {
-        p.LoopShiftX = geo.loop_shift_x;
-        p.LoopShiftY = geo.loop_shift_y;
-    }
-    if (geo.has_screen_corners) {
-        p.ScreenCornerX = geo.screen_corner_x;
-        p.ScreenCornerY = geo.screen_corner_y;
-    }
-    p.ScreenLeft = geo.screen_left;
-    p.ScreenRight = geo.screen_right;
-    p.ScreenTop = geo.screen_top;
-    p.ScreenBottom = geo.screen_bottom;
-    if (!geo.visible || !draw) return;
+    if (!geo.visible) return;
 
     kit::Graphics& gfx = kit::Gfx();
     SetMaskEnabled(p.UseMask);
@@ -147,7 +113,6 @@ void DrawPicture(Picture& p, bool draw) {
     const int32_t blend = int32_t(p.Blend);
     const kit::BlendMode mode =
         blend >= 0 && blend <= 4 ? kPictureBlendModes[blend] : kit::BlendMode::kAlpha;
-    p.LastOpacity = geo.opacity;
     gfx.SetBlendMode(mode, geo.opacity);
     // A picture below 0 is drawn inside the map scene, and the screen tone's pass over the
     // finished scene darkens it with the rest: a factor of its own here would darken it twice.

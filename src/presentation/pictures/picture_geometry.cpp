@@ -147,17 +147,27 @@ struct Prepared {
 Prepared Prepare(const Picture& p, const PictureView& view) {
     Prepared s(p, view);
     s.left = std::max(p.FramesLeft, 0);
-    s.total = p.Frames;
+    s.total = std::max(p.Frames, 1);
+    // A fading-out picture stands at its targets: only its opacity changes.
+    const bool fading_out = p.Erasing && !p.Erased;
     s.target = {std::trunc(p.X), std::trunc(p.Y), p.ZoomX,     p.ZoomY,     p.Angle,
                 p.Opacity,       p.Origin,        p.CellWidth, p.CellHeight};
-    s.start = {std::trunc(p.StartX), std::trunc(p.StartY), p.StartZoomX,
-               p.StartZoomY,         p.StartAngle,         p.StartOpacity,
-               p.StartOrigin,        p.StartCellWidth,     p.StartCellHeight};
+    s.start = {std::trunc(fading_out ? p.X : p.StartX),
+               std::trunc(fading_out ? p.Y : p.StartY),
+               fading_out ? p.ZoomX : p.StartZoomX,
+               fading_out ? p.ZoomY : p.StartZoomY,
+               fading_out ? p.Angle : p.StartAngle,
+               p.StartOpacity,
+               p.StartOrigin,
+               p.StartCellWidth,
+               p.StartCellHeight};
+    const std::array<double, 4>& start_x = fading_out ? p.CornerX : p.StartCornerX;
+    const std::array<double, 4>& start_y = fading_out ? p.CornerY : p.StartCornerY;
     for (size_t i = 0; i < 4; ++i) {
         s.cx[i] = std::trunc(p.CornerX[i]);
         s.cy[i] = std::trunc(p.CornerY[i]);
-        s.scx[i] = std::trunc(p.StartCornerX[i]);
-        s.scy[i] = std::trunc(p.StartCornerY[i]);
+        s.scx[i] = std::trunc(start_x[i]);
+        s.scy[i] = std::trunc(start_y[i]);
     }
     s.e = EvaluateEffects(p);
     State& target = s.target;
@@ -502,6 +512,12 @@ PicturePlacement PlacementOf(const Picture& p, bool static_angle) {
 }
 
 }  // namespace
+
+int32_t PictureOpacityNow(const Picture& p) {
+    const int32_t offset = p.OffsetsActive ? p.OpacityOffset.Shown(0) : 0;
+    return Lerp(p.Opacity + offset, p.StartOpacity + offset, std::max(p.FramesLeft, 0),
+                std::max(p.Frames, 1));
+}
 
 PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view) {
     const Prepared s = Prepare(p, view);

@@ -46,7 +46,7 @@ struct PictureGeometry {
     // A text's turn (radians) and scale: a fading-out text keeps its target's.
     double text_angle = 0, text_scale_x = 0, text_scale_y = 0;
 
-    // Hit values, as the record keeps them.
+    // Hit values: the box (or the four corners) the mouse tests hit.
     double screen_left = 0, screen_right = 0, screen_top = 0, screen_bottom = 0;
     bool has_screen_corners = false;
     std::array<double, 4> screen_corner_x{}, screen_corner_y{};
@@ -62,6 +62,9 @@ struct PictureGeometry {
     std::array<int32_t, 3> additive_brightness{};
 };
 
-// The record must be shown, its frames at least 1, and a fading-out record's starts already
-// moved to its targets (as the drawing does first).
+// Any record: frames below 1 count as 1, and a fading-out record stands at its targets
+// whatever its starts hold.
 PictureGeometry ComputePictureGeometry(const Picture& picture, const PictureView& view);
+
+// The opacity the picture shows now before the fade of an erase (below 1: nothing is drawn).
+int32_t PictureOpacityNow(const Picture& picture);

@@ -102,20 +102,25 @@ bool InsideBox(double left, double right, double top, double bottom, double mx, 
            my >= std::min(top, bottom) && my <= std::max(top, bottom);
 }
 
-int32_t MouseOver(Picture& p, int32_t angle_shown) {
-    if (p.Erased) return 0;
-    DrawPicture(p, false);
+// Whether the mouse is over the picture where it stands now. A picture drawn by its corners is
+// tested against them; every other picture (a text or a shape too) against its box.
+int32_t MouseOver(const Picture& p, int32_t angle_shown) {
+    if (p.Erased || p.NotShown) return 0;
+    const PictureGeometry placed = PlacePicture(p);
     const double mx = Input().MouseX, my = Input().MouseY;
     const int32_t offset = p.AngleOffset.Shown(0);
     const double theta = (angle_shown + offset) * 3.1415926535 / 1800;
+    const bool corners = p.CornerMode && placed.has_screen_corners;
     // Quadrilateral Q0 top-left, Q1 top-right, Q2 bottom-right, Q3 bottom-left from the slots
-    // the drawing fills (X: tl, bl, tr, br; Y: tl, tr, bl, br).
-    const double qx[4] = {p.ScreenCornerX[0], p.ScreenCornerX[2], p.ScreenCornerX[3],
-                          p.ScreenCornerX[1]};
-    const double qy[4] = {p.ScreenCornerY[0], p.ScreenCornerY[1], p.ScreenCornerY[3],
-                          p.ScreenCornerY[2]};
-    if (Game().globals.DataVersion >= 230 && !p.IsShapePicture && (p.CornerMode || theta != 0)) {
-        if (p.CornerMode) {
+    // the geometry fills (X: tl, bl, tr, br; Y: tl, tr, bl, br).
+    const std::array<double, 4>& sx = placed.screen_corner_x;
+    const std::array<double, 4>& sy = placed.screen_corner_y;
+    const double qx[4] = {sx[0], sx[2], sx[3], sx[1]};
+    const double qy[4] = {sy[0], sy[1], sy[3], sy[2]};
+    const double left = placed.screen_left, right = placed.screen_right;
+    const double top = placed.screen_top, bottom = placed.screen_bottom;
+    if (Game().globals.DataVersion >= 230 && !p.IsShapePicture && (corners || theta != 0)) {
+        if (corners) {
             static constexpr int kTriangles[4][3] = {{0, 2, 3}, {0, 1, 2}, {1, 2, 3}, {3, 0, 1}};
             for (const auto& t : kTriangles) {
                 const double xs[3] = {qx[t[0]], qx[t[1]], qx[t[2]]};
@@ -125,10 +130,10 @@ int32_t MouseOver(Picture& p, int32_t angle_shown) {
             return 0;
         }
         if (theta != 0) {
-            const double cx = std::trunc((p.ScreenLeft + p.ScreenRight) * 0.5);
-            const double cy = std::trunc((p.ScreenTop + p.ScreenBottom) * 0.5);
-            const double bx[4] = {p.ScreenLeft, p.ScreenRight, p.ScreenRight, p.ScreenLeft};
-            const double by[4] = {p.ScreenTop, p.ScreenTop, p.ScreenBottom, p.ScreenBottom};
+            const double cx = std::trunc((left + right) * 0.5);
+            const double cy = std::trunc((top + bottom) * 0.5);
+            const double bx[4] = {left, right, right, left};
+            const double by[4] = {top, top, bottom, bottom};
             double xs[4], ys[4];
             const double c = std::cos(theta), s = std::sin(theta);
             for (int i = 0; i < 4; ++i) {
@@ -139,14 +144,24 @@ int32_t MouseOver(Picture& p, int32_t angle_shown) {
             return AngleSumInside(xs, ys, 4, mx, my) ? 1 : 0;
         }
     }
-    if (p.CornerMode) {
+    if (corners) {
         const double l = std::trunc(*std::min_element(qx, qx + 4));
         const double r = std::trunc(*std::max_element(qx, qx + 4));
         const double t = std::trunc(*std::min_element(qy, qy + 4));
         const double b = std::trunc(*std::max_element(qy, qy + 4));
         return InsideBox(l, r, t, b, mx, my) ? 1 : 0;
     }
-    return InsideBox(p.ScreenLeft, p.ScreenRight, p.ScreenTop, p.ScreenBottom, mx, my) ? 1 : 0;
+    return InsideBox(left, right, top, bottom, mx, my) ? 1 : 0;
+}
+
+// The whole map widths by which a picture following the scroll of a looping map is moved back
+// onto the screen where it stands now (0, 0 for every other picture).
+std::array<int32_t, 2> LoopShiftNow(const Picture& p) {
+    if (!p.FollowsScroll) return {0, 0};
+    const Game_CurrentMap& map = CurrentMap();
+    if (map.LoopHorizontal == 0 && map.LoopVertical == 0) return {0, 0};
+    const PictureGeometry placed = PlacePicture(p);
+    return {placed.loop_shift_x, placed.loop_shift_y};
 }
 
 }  // namespace
@@ -255,12 +270,16 @@ int32_t GetPictureProperty(Picture& p, int32_t code) {
         return s;
     };
     switch (code) {
-        case 0:
-            if (p.CornerMode) return corner_sum(p.CornerX, p.StartCornerX) / 4 + p.LoopShiftX - sx;
-            return int32_t(Shown(p.X, p.StartX, left, total) - sx + p.LoopShiftX);
-        case 1:
-            if (p.CornerMode) return corner_sum(p.CornerY, p.StartCornerY) / 4 + p.LoopShiftY - sy;
-            return int32_t(Shown(p.Y, p.StartY, left, total) - sy + p.LoopShiftY);
+        case 0: {
+            const int32_t shift = LoopShiftNow(p)[0];
+            if (p.CornerMode) return corner_sum(p.CornerX, p.StartCornerX) / 4 + shift - sx;
+            return int32_t(Shown(p.X, p.StartX, left, total) - sx + shift);
+        }
+        case 1: {
+            const int32_t shift = LoopShiftNow(p)[1];
+            if (p.CornerMode) return corner_sum(p.CornerY, p.StartCornerY) / 4 + shift - sy;
+            return int32_t(Shown(p.Y, p.StartY, left, total) - sy + shift);
+        }
         case 2:
             return p.IsShapePicture ? int32_t(p.DivisionsX * p.ZoomX / 100) : p.CellWidth;
         case 3:
@@ -379,7 +398,7 @@ void DrawPictureLayerOf(PictureList& list, int32_t layer) {
             break;
     }
     for (Picture& p : list.Pictures)
-        if (p.Number >= low && p.Number <= high) DrawPicture(p, true);
+        if (p.Number >= low && p.Number <= high) DrawPicture(p);
     SetMaskEnabled(-1);
     AgePictureDrawCache();
 }

@@ -15,6 +15,7 @@
 #include "messages/message_dictionary.h"
 #include "presentation/effects/picture_filters.h"
 #include "presentation/pictures/picture_changes.h"
+#include "presentation/pictures/picture_draw.h"
 #include "presentation/pictures/picture_errors.h"
 #include "presentation/pictures/picture_image.h"
 #include "presentation/pictures/picture_movie.h"
@@ -330,7 +331,6 @@ void ShowPicture(Picture& p, const PictureRequest& a) {
     p.ShapeFilled = 1;
     p.SourceKind = -1;
     p.Cropped = 0;
-    p.ReloadPending = 0;
     ClearPictureFilterCopy(p);
     p.NearestSampling = Game().state.CrispPictureScaling;
     int32_t width = a.divisions_x, height = a.divisions_y;
@@ -394,7 +394,6 @@ void ShowPicture(Picture& p, const PictureRequest& a) {
     p.StartCellWidth = p.CellWidth;
     p.StartCellHeight = p.CellHeight;
     if (!shape_mode && !CheckPatternFits(p)) return;
-    p.LoopShiftX = p.LoopShiftY = 0;
     p.FramesLeft = p.Frames = a.frames;
 }
 
@@ -404,11 +403,14 @@ void ShowCornerPicture(Picture& p, const PictureRequest& a) {
     p.ShapeType = -1;
     p.SourceKind = -1;
     p.Cropped = 0;
-    p.ReloadPending = 0;
     p.NearestSampling = Game().state.CrispPictureScaling;
     if (p.CornerMode == 0) {
-        p.CornerX = p.StartCornerX = {p.ScreenLeft, p.ScreenRight, p.ScreenLeft, p.ScreenRight};
-        p.CornerY = p.StartCornerY = {p.ScreenTop, p.ScreenTop, p.ScreenBottom, p.ScreenBottom};
+        // The corners start from the box the picture is shown in now.
+        const PictureGeometry now = PlacePicture(p);
+        p.CornerX =
+            p.StartCornerX = {now.screen_left, now.screen_right, now.screen_left, now.screen_right};
+        p.CornerY =
+            p.StartCornerY = {now.screen_top, now.screen_top, now.screen_bottom, now.screen_bottom};
     }
     int32_t width = a.divisions_x, height = a.divisions_y;
     if (!CheckDivisions(p, width, height)) return;
@@ -465,7 +467,6 @@ void ShowCornerPicture(Picture& p, const PictureRequest& a) {
     p.StartCellHeight = p.CellHeight;
     if (!CheckPatternFits(p)) return;
     p.CornerMode = 1;
-    p.LoopShiftX = p.LoopShiftY = 0;
     p.FramesLeft = p.Frames = a.frames;
 }
 
@@ -478,7 +479,6 @@ void ShowStringPicture(Picture& p, const PictureRequest& a) {
     ClearPictureFilterCopy(p);
     p.SourceKind = -1;
     p.Cropped = 0;
-    p.ReloadPending = 0;
     p.NearestSampling = Game().state.CrispPictureScaling;
     int32_t x = a.x, y = a.y;
     FollowScroll(p, a.placement, a.relative, x, y);
@@ -519,5 +519,4 @@ void ShowStringPicture(Picture& p, const PictureRequest& a) {
     r.MeasureText(&width, &height);
     p.CellWidth = p.StartCellWidth = width;
     p.CellHeight = p.StartCellHeight = height;
-    p.LoopShiftX = p.LoopShiftY = 0;
 }

@@ -13,6 +13,7 @@
 #include "kit/gfx/scoped_draw_state.h"
 #include "messages/message_dictionary.h"
 #include "presentation/pictures/picture.h"
+#include "presentation/pictures/picture_draw.h"
 #include "presentation/pictures/picture_range.h"
 #include "presentation/testplay/debug_view.h"
 
@@ -84,8 +85,9 @@ void DrawScreenMap(Picture& p, int y) {
             gfx.DrawLine(qx[i], qy[i], qx[(i + 1) % 4], qy[(i + 1) % 4], edge);
         return;
     }
-    const int left = mx(p.ScreenLeft), right = mx(p.ScreenRight);
-    const int top = my(p.ScreenTop), bottom = my(p.ScreenBottom);
+    const PictureGeometry placed = PlacePicture(p);
+    const int left = mx(placed.screen_left), right = mx(placed.screen_right);
+    const int top = my(placed.screen_top), bottom = my(placed.screen_bottom);
     {
         const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
         gfx.SetBlendMode(kit::BlendMode::kAlpha, 120);
@@ -166,14 +168,16 @@ InspectorLines PictureInspectorLines(Picture& p) {
              GetPictureProperty(p, 18), GetPictureProperty(p, 19), GetPictureProperty(p, 20),
              LookupMessageText("自由変形:"), p.FileName});
     } else {
+        const PictureGeometry placed = PlacePicture(p);
         const std::string anchor = p.Origin >= 0 && p.Origin < int(kAnchorNames.size())
                                        ? LookupMessageText(kAnchorNames[size_t(p.Origin)])
                                        : std::string();
-        lines.first = FormatMessageText(
-            LookupMessageText("■ID: %d / X:%d Y:%d [%s] サイズ=X:%d Y:%d / %s%s"),
-            {p.Number, GetPictureProperty(p, 0), GetPictureProperty(p, 1), anchor,
-             static_cast<int32_t>(p.ScreenRight - p.ScreenLeft),
-             static_cast<int32_t>(p.ScreenBottom - p.ScreenTop), KindLabel(p), Source(p)});
+        lines.first =
+            FormatMessageText(LookupMessageText("■ID: %d / X:%d Y:%d [%s] サイズ=X:%d Y:%d / %s%s"),
+                              {p.Number, GetPictureProperty(p, 0), GetPictureProperty(p, 1), anchor,
+                               static_cast<int32_t>(placed.screen_right - placed.screen_left),
+                               static_cast<int32_t>(placed.screen_bottom - placed.screen_top),
+                               KindLabel(p), Source(p)});
     }
     const int32_t delay =
         p.QueuedArgs.empty() || p.QueuedArgs.front().empty() ? 0 : p.QueuedArgs.front().front();
