@@ -54,20 +54,20 @@ void ExpectFullEvent(const CommonEvent& event, int32_t id) {
     EXPECT_EQ(event.Commands[0].IntArgs, (std::vector<int32_t>{121, 1, 2}));
     EXPECT_EQ(event.Commands[1].StringArgs, std::vector<std::string>{"テキスト"});
     EXPECT_EQ(event.Commands[2].Code(), kEndOfCommandList);
-    EXPECT_EQ(event.ExtraBytes, (std::vector<uint8_t>{3, 4}));
-    EXPECT_EQ(event.Note, "メモ");
-    EXPECT_EQ(event.SettingTexts.size(), 12u);
-    EXPECT_EQ(event.SettingTexts[11], "l");
-    EXPECT_EQ(event.SettingBytes, (std::vector<uint8_t>{1, 2, 3, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(event.SettingTextLists.size(), 10u);
-    EXPECT_EQ(event.SettingTextLists[0], (std::vector<std::string>{"x", "y"}));
-    EXPECT_EQ(event.SettingIntLists[1], std::vector<int32_t>{4});
-    EXPECT_EQ(event.SettingInts, (std::vector<int32_t>{9, 8, 7, 6, 5, 4}));
-    EXPECT_EQ(event.ExtraValue, 12);
-    ASSERT_EQ(event.SelfVariableNames.size(), 100u);
-    EXPECT_EQ(event.SelfVariableNames[2], "名前");
-    EXPECT_EQ(event.ExtraText, "追加");
-    EXPECT_EQ(event.ReturnText, "戻り");
+    EXPECT_EQ(event.Settings().ExtraBytes, (std::vector<uint8_t>{3, 4}));
+    EXPECT_EQ(event.Settings().Note, "メモ");
+    EXPECT_EQ(event.Settings().SettingTexts.size(), 12u);
+    EXPECT_EQ(event.Settings().SettingTexts[11], "l");
+    EXPECT_EQ(event.Settings().SettingBytes, (std::vector<uint8_t>{1, 2, 3, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(event.Settings().SettingTextLists.size(), 10u);
+    EXPECT_EQ(event.Settings().SettingTextLists[0], (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(event.Settings().SettingIntLists[1], std::vector<int32_t>{4});
+    EXPECT_EQ(event.Settings().SettingInts, (std::vector<int32_t>{9, 8, 7, 6, 5, 4}));
+    EXPECT_EQ(event.Settings().ExtraValue, 12);
+    ASSERT_EQ(event.Settings().SelfVariableNames.size(), 100u);
+    EXPECT_EQ(event.Settings().SelfVariableNames[2], "名前");
+    EXPECT_EQ(event.Settings().ExtraText, "追加");
+    EXPECT_EQ(event.Settings().ReturnText, "戻り");
     EXPECT_EQ(event.ReturnVariable, 17);
 }
 
@@ -125,10 +125,10 @@ TEST_F(CommonEventTest, FollowsTheMarkerChain) {
         ASSERT_EQ(Load({{"events", {event, json::parse(kFullEvent)}}}, list), DataLoadStatus::Ok)
             << c.json;
         const CommonEvent& read = list.Events.at(0);
-        EXPECT_EQ(read.SettingTexts.size(), c.setting_texts) << c.json;
-        EXPECT_EQ(read.SelfVariableNames[2], c.self_names ? "名前" : "") << c.json;
-        EXPECT_EQ(read.SelfVariableNames.size(), 100u);
-        EXPECT_EQ(read.ExtraText, c.extra_text ? "追加" : "") << c.json;
+        EXPECT_EQ(read.Settings().SettingTexts.size(), c.setting_texts) << c.json;
+        EXPECT_EQ(read.Settings().SelfVariableNames[2], c.self_names ? "名前" : "") << c.json;
+        EXPECT_EQ(read.Settings().SelfVariableNames.size(), 100u);
+        EXPECT_EQ(read.Settings().ExtraText, c.extra_text ? "追加" : "") << c.json;
         EXPECT_EQ(read.ReturnVariable, c.return_setting ? 17 : -1) << c.json;
         EXPECT_EQ(VersionMessages() - messages_before, c.version_messages) << c.json;
         ExpectFullEvent(list.Events.at(1), 1);
@@ -165,10 +165,10 @@ TEST_F(CommonEventTest, ReadsTheSmallRecordsAsStored) {
     ASSERT_EQ(Load(json::parse(R"({"events": [{"sections": 0, "extra_bytes": []}]})"), list),
               DataLoadStatus::Ok);
     const CommonEvent& event = list.Events.at(0);
-    EXPECT_EQ(event.ExtraBytes, std::vector<uint8_t>{0});
-    EXPECT_EQ(event.Note, "");
-    EXPECT_EQ(event.SettingTexts.size(), 11u);
-    EXPECT_EQ(event.SettingInts.size(), 5u);
+    EXPECT_EQ(event.Settings().ExtraBytes, std::vector<uint8_t>{0});
+    EXPECT_EQ(event.Settings().Note, "");
+    EXPECT_EQ(event.Settings().SettingTexts.size(), 11u);
+    EXPECT_EQ(event.Settings().SettingInts.size(), 5u);
     EXPECT_EQ(event.ReturnVariable, -1);
     // A count of 0 empties the list; construction alone adds the default entry.
     ASSERT_EQ(Load(json::object(), list), DataLoadStatus::Ok);
@@ -257,6 +257,43 @@ TEST_F(CommonEventTest, LoadsExtraFilesAfterTheList) {
     EXPECT_EQ(LoadExtraCommonEvents(list, folder() + "extra.common", 5), 2);
     ASSERT_EQ(list.Events.size(), 302u);
     ExpectFullEvent(list.Events[6], 6);
+}
+
+// Most events keep the editor's defaults; only those with settings of their own hold a block of
+// them, and a record read over an event keeps the parts it leaves out.
+TEST_F(CommonEventTest, OnlyEventsWithSettingsOfTheirOwnHoldThem) {
+    CommonEventList list;
+    ASSERT_EQ(Load({{"events", {json::object(), json::parse(kFullEvent), json::object()}}}, list),
+              DataLoadStatus::Ok);
+    ASSERT_EQ(list.Events.size(), 3u);
+    EXPECT_FALSE(list.Events[0].HasOwnSettings());
+    EXPECT_TRUE(list.Events[0].Settings().IsDefault());
+    EXPECT_EQ(list.Events[0].Settings().SelfVariableNames.size(), 100u);
+    ExpectFullEvent(list.Events[1], 1);
+    EXPECT_TRUE(list.Events[1].HasOwnSettings());
+    EXPECT_FALSE(list.Events[2].HasOwnSettings());
+
+    const CommonEvent copy = list.Events[1];
+    ExpectFullEvent(copy, 1);
+
+    json bare = json::parse(kFullEvent);
+    bare.update(json::parse(R"({"sections": 0, "extra_bytes": []})"));
+    WriteFile("extra.common",
+              gamebuild::WriteExtraCommonEventFile({{"events", {bare, json::object()}}}));
+    ASSERT_EQ(LoadExtraCommonEvents(list, folder() + "extra.common", 1), 2);
+    const CommonEventSettings& kept = list.Events[1].Settings();
+    EXPECT_EQ(kept.SettingTexts.size(), 11u);
+    EXPECT_EQ(kept.SelfVariableNames[2], "名前");
+    EXPECT_EQ(kept.ExtraText, "追加");
+    EXPECT_EQ(kept.Note, "メモ");
+    EXPECT_EQ(list.Events[1].ReturnVariable, 17);
+    EXPECT_FALSE(list.Events[2].HasOwnSettings());
+    // An event whose own settings are read back to the defaults lets them go.
+    WriteFile("plain.common", gamebuild::WriteExtraCommonEventFile({{"events", {json::object()}}}));
+    CommonEventList one;
+    one.Events[0].EditableSettings().ExtraText = "x";
+    ASSERT_EQ(LoadExtraCommonEvents(one, folder() + "plain.common", 0), 1);
+    EXPECT_FALSE(one.Events[0].HasOwnSettings());
 }
 
 TEST_F(CommonEventTest, RefusesBadExtraFiles) {

@@ -1,7 +1,113 @@
 #include "data/common/common_event.h"
 
+#include <algorithm>
+
+namespace {
+
+// Gives `list` `count` copies of `value`, in place when it holds `count` values already.
+template <typename List, typename Value>
+void ResetTo(List& list, size_t count, const Value& value) {
+    if (list.size() == count) {
+        std::fill(list.begin(), list.end(), value);
+    } else {
+        list.assign(count, value);
+    }
+}
+
+bool AllEmpty(const TextList& texts, size_t count) {
+    return texts.size() == count &&
+           std::all_of(texts.begin(), texts.end(), [](std::string_view t) { return t.empty(); });
+}
+
+template <typename List>
+bool AllZero(const List& list, size_t count) {
+    return list.size() == count &&
+           std::all_of(list.begin(), list.end(), [](auto value) { return value == 0; });
+}
+
+template <typename Lists>
+bool AllListsEmpty(const Lists& lists, size_t count) {
+    return lists.size() == count &&
+           std::all_of(lists.begin(), lists.end(), [](const auto& list) { return list.empty(); });
+}
+
+void ResetTexts(TextList& texts, size_t count) {
+    if (AllEmpty(texts, count)) return;
+    texts = TextList(count);
+}
+
+template <typename Lists>
+void ResetLists(Lists& lists, size_t count) {
+    lists.resize(count);
+    for (auto& list : lists) list.clear();
+}
+
+const CommonEventSettings& DefaultSettings() {
+    static const CommonEventSettings defaults;
+    return defaults;
+}
+
+}  // namespace
+
+bool CommonEventSettings::IsDefault() const {
+    return AllZero(ExtraBytes, 1) && Note.empty() && AllEmpty(SettingTexts, 11) &&
+           AllZero(SettingBytes, 10) && AllListsEmpty(SettingTextLists, 10) &&
+           AllListsEmpty(SettingIntLists, 10) && AllZero(SettingInts, 5) && ExtraValue == 0 &&
+           AllEmpty(SelfVariableNames, 100) && ExtraText.empty() && ReturnText.empty();
+}
+
+void CommonEventSettings::Reset() {
+    ResetTo(ExtraBytes, 1, uint8_t(0));
+    Note.clear();
+    ResetSettingsBlock();
+    ExtraValue = 0;
+    ResetTexts(SelfVariableNames, 100);
+    ExtraText.clear();
+    ReturnText.clear();
+}
+
+void CommonEventSettings::ResetSettingsBlock() {
+    ResetTexts(SettingTexts, 11);
+    ResetTo(SettingBytes, 10, uint8_t(0));
+    ResetLists(SettingTextLists, 10);
+    ResetLists(SettingIntLists, 10);
+    ResetTo(SettingInts, 5, 0);
+}
+
 CommonEvent::CommonEvent() {
     AppendCommonEventCommand(*this);
+}
+
+CommonEvent::CommonEvent(const CommonEvent& other)
+    : Id(other.Id),
+      Name(other.Name),
+      Trigger(other.Trigger),
+      ConditionVariable(other.ConditionVariable),
+      ConditionValue(other.ConditionValue),
+      Options{other.Options[0], other.Options[1]},
+      Commands(other.Commands),
+      ReturnVariable(other.ReturnVariable) {
+    if (other.settings_) settings_ = std::make_unique<CommonEventSettings>(*other.settings_);
+}
+
+CommonEvent& CommonEvent::operator=(const CommonEvent& other) {
+    if (this != &other) *this = CommonEvent(other);
+    return *this;
+}
+
+CommonEvent::~CommonEvent() = default;
+
+const CommonEventSettings& CommonEvent::Settings() const {
+    return settings_ ? *settings_ : DefaultSettings();
+}
+
+CommonEventSettings& CommonEvent::EditableSettings() {
+    if (!settings_) settings_ = std::make_unique<CommonEventSettings>();
+    return *settings_;
+}
+
+void CommonEvent::DropDefaultSettings() {
+    if (settings_ && settings_->IsDefault()) settings_.reset();
 }
 
 CommonEventList::CommonEventList() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,36 @@
 
 class DataStream;
 
+// The editor's settings of a common event: kept as read, never interpreted by the runtime.
+struct CommonEventSettings {
+    ThinList<uint8_t> ExtraBytes = {0};  // grow-only
+    std::string Note;
+    TextList SettingTexts = TextList(11);
+    ThinList<uint8_t> SettingBytes = ThinList<uint8_t>(10);
+    std::vector<TextList> SettingTextLists = std::vector<TextList>(10);
+    std::vector<ThinList<int32_t>> SettingIntLists = std::vector<ThinList<int32_t>>(10);
+    ThinList<int32_t> SettingInts = ThinList<int32_t>(5);
+    int32_t ExtraValue = 0;
+    TextList SelfVariableNames = TextList(100);
+    std::string ExtraText;
+    std::string ReturnText;
+
+    // Whether every setting holds what a new common event holds.
+    bool IsDefault() const;
+    // Gives every setting the value of a new common event, keeping blocks of the same size.
+    void Reset();
+    // The same for the settings block's lists only (texts, bytes, text lists, integer lists
+    // and integers), which every read of a record starts from.
+    void ResetSettingsBlock();
+};
+
 struct CommonEvent {
     CommonEvent();  // one default command
+    CommonEvent(const CommonEvent& other);
+    CommonEvent& operator=(const CommonEvent& other);
+    CommonEvent(CommonEvent&&) noexcept = default;
+    CommonEvent& operator=(CommonEvent&&) noexcept = default;
+    ~CommonEvent();
 
     int32_t Id = 0;  // its index in the list
     std::string Name;
@@ -30,22 +59,21 @@ struct CommonEvent {
     int32_t ConditionValue = 0;
     uint8_t Options[2] = {0, 0};
     std::vector<EventCommand> Commands;  // after loading the last command has code -1
-    ThinList<uint8_t> ExtraBytes = {0};  // grow-only
-    std::string Note;
-    // Stored settings of the editor's, kept but not interpreted here. A game holds thousands of
-    // common events, so each list is one pointer until it holds something and texts are packed.
-    TextList SettingTexts = TextList(11);
-    ThinList<uint8_t> SettingBytes = ThinList<uint8_t>(10);
-    std::vector<TextList> SettingTextLists = std::vector<TextList>(10);
-    std::vector<ThinList<int32_t>> SettingIntLists = std::vector<ThinList<int32_t>>(10);
-    ThinList<int32_t> SettingInts = ThinList<int32_t>(5);
-    int32_t ExtraValue = 0;
-    // Mostly empty: packed in one block (a std::string each would cost more than the file).
-    TextList SelfVariableNames = TextList(100);
-    std::string ExtraText;
     // Common self variable (0 to 99) whose value a call gives back; -1 none.
     int32_t ReturnVariable = -1;
-    std::string ReturnText;
+
+    // The editor's settings (the defaults while the event holds none of its own).
+    const CommonEventSettings& Settings() const;
+    bool HasOwnSettings() const { return settings_ != nullptr; }
+    // The event's own settings, made from the defaults on first use.
+    CommonEventSettings& EditableSettings();
+    // Lets the defaults stand for settings that hold nothing else again.
+    void DropDefaultSettings();
+
+  private:
+    // A game holds thousands of common events and most keep the editor's defaults, which take
+    // a dozen blocks: an event holds a block of settings only when they differ.
+    std::unique_ptr<CommonEventSettings> settings_;
 };
 
 struct CommonEventList {

@@ -56,34 +56,33 @@ void ReadTextsOver(DataStream& stream, TextList& texts, int32_t count, TextListB
     builder.FinishInto(texts);
 }
 
-void ReadSettingsBlock(DataStream& stream, CommonEvent& event) {
-    TextListBuilder texts;
+void ReadSettingsBlock(DataStream& stream, CommonEventSettings& settings, TextListBuilder& texts) {
     int32_t count = ReadCount(stream, 4);
-    ReadTextsOver(stream, event.SettingTexts, count, texts);
+    ReadTextsOver(stream, settings.SettingTexts, count, texts);
 
     count = ReadCount(stream, 1);
-    GrowTo(event.SettingBytes, count);
-    for (int32_t i = 0; i < count; ++i) event.SettingBytes[i] = stream.ReadByte();
+    GrowTo(settings.SettingBytes, count);
+    for (int32_t i = 0; i < count; ++i) settings.SettingBytes[i] = stream.ReadByte();
 
     count = ReadCount(stream, 4);
-    GrowTo(event.SettingTextLists, count);
+    GrowTo(settings.SettingTextLists, count);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t length = ReadCount(stream, 4);
-        ReadTextsOver(stream, event.SettingTextLists[i], length, texts);
+        ReadTextsOver(stream, settings.SettingTextLists[i], length, texts);
     }
 
     count = ReadCount(stream, 4);
-    GrowTo(event.SettingIntLists, count);
+    GrowTo(settings.SettingIntLists, count);
     for (int32_t i = 0; i < count; ++i) {
-        auto& list = event.SettingIntLists[i];
+        auto& list = settings.SettingIntLists[i];
         const int32_t length = ReadCount(stream, 4);
         GrowTo(list, length);
         for (int32_t j = 0; j < length; ++j) list[j] = stream.ReadInt32();
     }
 
     count = ReadCount(stream, 4);
-    GrowTo(event.SettingInts, count);
-    for (int32_t i = 0; i < count; ++i) event.SettingInts[i] = stream.ReadInt32();
+    GrowTo(settings.SettingInts, count);
+    for (int32_t i = 0; i < count; ++i) settings.SettingInts[i] = stream.ReadInt32();
 }
 
 // After a part of the record: the marker that ends the record after it, and the one that opens
@@ -97,14 +96,11 @@ bool NextPartFollows(DataStream& stream, uint8_t ends, uint8_t opens) {
     return false;
 }
 
-}  // namespace
-
-bool ReadCommonEvent(DataStream& stream, CommonEvent& event) {
-    event.SettingTexts = TextList(11);
-    event.SettingBytes.assign(10, 0);
-    event.SettingTextLists.assign(10, TextList());
-    event.SettingIntLists.assign(10, ThinList<int32_t>());
-    event.SettingInts.assign(5, 0);
+// Reads one record into `event` and `settings` (the event's settings, or those it will take).
+// Settings the record leaves out keep what they held.
+void ReadRecordInto(DataStream& stream, CommonEvent& event, CommonEventSettings& settings,
+                    TextListBuilder& texts) {
+    settings.ResetSettingsBlock();
 
     if (stream.ReadByte() == 0) throw DamagedRecord();
     event.Id = stream.ReadInt32();
@@ -116,33 +112,68 @@ bool ReadCommonEvent(DataStream& stream, CommonEvent& event) {
     event.Name = stream.ReadText();
     ReadEventCommandList(stream, event.Commands);
     const int32_t extra_count = ReadCount(stream, 1);
-    GrowTo(event.ExtraBytes, extra_count);
+    GrowTo(settings.ExtraBytes, extra_count);
     if (extra_count > 0) {
-        std::memcpy(event.ExtraBytes.data(), stream.buffer.data() + stream.position,
+        std::memcpy(settings.ExtraBytes.data(), stream.buffer.data() + stream.position,
                     size_t(extra_count));
     }
     stream.position += size_t(extra_count);
-    if (extra_count >= 1) event.Note = stream.ReadText();
+    if (extra_count >= 1) settings.Note = stream.ReadText();
 
     const uint8_t first = stream.ReadByte();
     if (first == 0) throw DamagedRecord();
-    if (first == kEndsBare) return true;
+    if (first == kEndsBare) return;
     if (first != kSettingsMark && first != kSelfNamesMark) ShowVersionMessage();
-    ReadSettingsBlock(stream, event);
+    ReadSettingsBlock(stream, settings, texts);
 
-    if (!NextPartFollows(stream, kSettingsMark, kSelfNamesMark)) return true;
-    event.ExtraValue = stream.ReadInt32();
-    TextListBuilder names;
-    for (int i = 0; i < 100; ++i) names.Add(stream.ReadText());
-    event.SelfVariableNames = names.Finish();
+    if (!NextPartFollows(stream, kSettingsMark, kSelfNamesMark)) return;
+    settings.ExtraValue = stream.ReadInt32();
+    for (int i = 0; i < 100; ++i) texts.Add(stream.ReadText());
+    texts.FinishInto(settings.SelfVariableNames);
 
-    if (!NextPartFollows(stream, kSelfNamesMark, kExtraTextMark)) return true;
-    event.ExtraText = stream.ReadText();
+    if (!NextPartFollows(stream, kSelfNamesMark, kExtraTextMark)) return;
+    settings.ExtraText = stream.ReadText();
 
-    if (!NextPartFollows(stream, kExtraTextMark, kReturnMark)) return true;
-    event.ReturnText = stream.ReadText();
+    if (!NextPartFollows(stream, kExtraTextMark, kReturnMark)) return;
+    settings.ReturnText = stream.ReadText();
     event.ReturnVariable = stream.ReadInt32();
     if (stream.ReadByte() != kReturnMark) ShowVersionMessage();
+}
+
+// What reading many records reuses from one to the next.
+struct RecordScratch {
+    // The settings of an event that holds none of its own are read here, and kept only when
+    // they differ from the defaults.
+    CommonEventSettings settings;
+    TextListBuilder texts;
+};
+
+void ReadRecord(DataStream& stream, CommonEvent& event, RecordScratch& scratch) {
+    const bool own = event.HasOwnSettings();
+    if (!own) scratch.settings.Reset();
+    CommonEventSettings& settings = own ? event.EditableSettings() : scratch.settings;
+    // A damaged record keeps what was read of it, as the event's own settings would.
+    const auto keep = [&] {
+        if (own) {
+            event.DropDefaultSettings();
+        } else if (!scratch.settings.IsDefault()) {
+            std::swap(event.EditableSettings(), scratch.settings);
+        }
+    };
+    try {
+        ReadRecordInto(stream, event, settings, scratch.texts);
+    } catch (...) {
+        keep();
+        throw;
+    }
+    keep();
+}
+
+}  // namespace
+
+bool ReadCommonEvent(DataStream& stream, CommonEvent& event) {
+    RecordScratch scratch;
+    ReadRecord(stream, event, scratch);
     return true;
 }
 
@@ -153,13 +184,14 @@ namespace {
 // record would move every record read so far again and again.
 void ReadRecords(DataStream& stream, CommonEventList& list, int32_t first_index, int32_t count) {
     list.Events.reserve(size_t(first_index) + size_t(count));
+    RecordScratch scratch;
     for (int32_t i = 0; i < count; ++i) {
         const size_t index = size_t(first_index) + size_t(i);
         if (list.Events.size() <= index) {
             list.Events.emplace_back();
             list.Events.back().Id = int32_t(index);
         }
-        ReadCommonEvent(stream, list.Events[index]);
+        ReadRecord(stream, list.Events[index], scratch);
         list.Events[index].Id = int32_t(index);
     }
 }

@@ -14,9 +14,8 @@ int ReadCountByte(DataStream& stream) {
 // The smallest command: count, indent, text count and route flag bytes.
 constexpr size_t kSmallestCommandBytes = 4;
 
-}  // namespace
-
-bool ReadEventCommand(DataStream& stream, EventCommand& command) {
+// Reads one command; `texts` is reused from one command to the next.
+void ReadCommand(DataStream& stream, EventCommand& command, TextListBuilder& texts) {
     const int int_count = ReadCountByte(stream);
     stream.RequireItems(int_count, 4);
     command.IntArgs.resize(int_count);
@@ -24,9 +23,8 @@ bool ReadEventCommand(DataStream& stream, EventCommand& command) {
     command.Indent = static_cast<int8_t>(stream.ReadByte());
     const int text_count = ReadCountByte(stream);
     stream.RequireItems(text_count, 4);
-    TextListBuilder texts;
     for (int i = 0; i < text_count; ++i) texts.Add(stream.ReadText());
-    command.StringArgs = texts.Finish();
+    texts.FinishInto(command.StringArgs);
     command.MoveRoutes.clear();
     const auto route_flag = static_cast<int8_t>(stream.ReadByte());
     if (route_flag >= 1) {
@@ -34,6 +32,13 @@ bool ReadEventCommand(DataStream& stream, EventCommand& command) {
         ReadMoveRoute(stream, route);
         command.MoveRoutes.push_back(route);
     }
+}
+
+}  // namespace
+
+bool ReadEventCommand(DataStream& stream, EventCommand& command) {
+    TextListBuilder texts;
+    ReadCommand(stream, command, texts);
     return true;
 }
 
@@ -43,7 +48,8 @@ void ReadEventCommandList(DataStream& stream, std::vector<EventCommand>& command
     stream.RequireItems(count, kSmallestCommandBytes);
     commands.clear();
     commands.resize(count);
-    for (auto& command : commands) ReadEventCommand(stream, command);
+    TextListBuilder texts;
+    for (auto& command : commands) ReadCommand(stream, command, texts);
     if (commands.empty()) commands.emplace_back();
     auto& last = commands.back();
     if (last.IntArgs.empty()) last.IntArgs.push_back(kEndOfCommandList);
