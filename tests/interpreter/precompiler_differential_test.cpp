@@ -75,7 +75,11 @@ Outcome Play(const json& events, Mode mode, int frames) {
     out.number_sets = store.NumberSets;
     out.strings = store.StringVariables;
     out.map_self = store.MapSelfTable;
+    // A table not made yet stands for a new one; the precompiled form makes the tables its
+    // cached cells point into before the plain form would.
     out.common_numbers = store.CommonSelfNumbers;
+    for (auto& numbers : out.common_numbers)
+        if (numbers.empty()) numbers.assign(VariableStore::kCommonSelfNumberCount, 0);
     out.common_texts = store.CommonSelfStrings;
     for (const DbTypeData& type : UserDB().TypeData) {
         for (const DbRow& row : type.Rows)

@@ -24,7 +24,7 @@ struct World {
         store.MapSelfTable.resize(6);
         store.MapSelfTable[5].resize(4);
         store.MapSelfTable[5][3] = {0, 0, 55};
-        store.CommonSelfNumbers[2][1] = 21;
+        store.MakeCommonSelfNumbers(2)[1] = 21;
         store.CommonSelfStrings[2][2] = "cself seven";
         host.system_values[5] = 500;
         host.system_strings[3] = "sys three";

@@ -208,8 +208,13 @@ TEST(Init, SetsFromTheSystemDatabase) {
     EXPECT_EQ(store.NumberSets.size(), 10u);
     EXPECT_EQ(store.NumberSets[0].size(), 10u);
     EXPECT_EQ(store.NumberSets[1].size(), 5u);
-    EXPECT_EQ(store.CommonSelfNumbers,
-              std::vector<std::vector<int32_t>>(3, std::vector<int32_t>(100)));
+    // Self numbers are made on their first write; until then they read as zeros.
+    EXPECT_EQ(store.CommonSelfNumbers, std::vector<std::vector<int32_t>>(3));
+    EXPECT_EQ(store.ReadVariable(15'000'201), 0);
+    store.StoreVariable(15'000'201, 4);
+    EXPECT_EQ(store.ReadVariable(15'000'201), 4);
+    EXPECT_EQ(store.CommonSelfNumbers[2].size(), 100u);
+    EXPECT_TRUE(store.CommonSelfNumbers[1].empty());
     EXPECT_EQ(store.CommonSelfStrings.size(), 3u);
     EXPECT_EQ(store.CommonSelfStrings[0].size(), 5u);
 

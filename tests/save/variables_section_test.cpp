@@ -69,6 +69,22 @@ TEST_F(VariablesSection, TablesAreSizedByTheGameAsItIsNow) {
     EXPECT_EQ(GameRandom(kGameRandomGet), 4242);
 }
 
+// Self numbers not made yet are saved as the new table they stand for: the same bytes as a table
+// of 100 zeros.
+TEST_F(VariablesSection, SelfNumbersNotMadeYetAreSavedAsNewOnes) {
+    VariableStore made;
+    made.NumberSets.assign(10, {});
+    made.CommonSelfNumbers.assign(3, std::vector<int32_t>(100, 0));
+    made.CommonSelfNumbers[1][4] = 6;
+    VariableStore lazy = made;
+    lazy.CommonSelfNumbers[0].clear();
+    lazy.CommonSelfNumbers[2].clear();
+    GameRandom(kGameRandomSet, 5);
+    const std::vector<uint8_t> made_bytes = Saved(made);
+    GameRandom(kGameRandomSet, 5);
+    EXPECT_EQ(Saved(lazy), made_bytes);
+}
+
 TEST_F(VariablesSection, ALongTextIsSavedCut) {
     VariableStore saved;
     saved.StringVariables = {std::string(40000, 'x')};

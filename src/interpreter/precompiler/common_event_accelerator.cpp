@@ -558,7 +558,7 @@ int32_t* ResolveVariablePointer(VariableStore& store, int32_t id, int32_t common
     }
     if (id >= kRelativeCommonSelfBase && id < kRelativeCommonSelfBase + 100) {
         if (size_t(common_event) < store.CommonSelfNumbers.size()) {
-            std::vector<int32_t>& numbers = store.CommonSelfNumbers[size_t(common_event)];
+            std::vector<int32_t>& numbers = store.MakeCommonSelfNumbers(size_t(common_event));
             const size_t n = size_t(id % 100);
             if (n < numbers.size()) return &numbers[n];
         }
@@ -568,9 +568,9 @@ int32_t* ResolveVariablePointer(VariableStore& store, int32_t id, int32_t common
         const int32_t n = id % 100;
         if (n >= 5 && n <= 9) return nullptr;
         const size_t owner = size_t((id % 1'000'000) / 100);
-        if (owner < store.CommonSelfNumbers.size() &&
-            size_t(n) < store.CommonSelfNumbers[owner].size()) {
-            return &store.CommonSelfNumbers[owner][size_t(n)];
+        if (owner < store.CommonSelfNumbers.size()) {
+            std::vector<int32_t>& numbers = store.MakeCommonSelfNumbers(owner);
+            if (size_t(n) < numbers.size()) return &numbers[size_t(n)];
         }
     }
     return nullptr;

@@ -207,10 +207,14 @@ void DescribeVariables(Io& io, Store& store, bool restore_random) {
         kAlwaysSaved, store,
         [](SaveStream& s, const VariableStore& w) {
             s.WriteInt32(int32_t(w.CommonSelfNumbers.size()));
-            for (const auto& values : w.CommonSelfNumbers) WriteShortList(s, values);
+            // A table not made yet is saved as the new one it stands for.
+            static const std::vector<int32_t> kNewTable(VariableStore::kCommonSelfNumberCount, 0);
+            for (const auto& values : w.CommonSelfNumbers)
+                WriteShortList(s, values.empty() ? kNewTable : values);
         },
         [](SaveStream& s, auto& read) {
-            return ReadCommonTable(s, read.CommonSelfNumbers, read, std::vector<int32_t>(100, 0),
+            // Events the save does not hold get tables not made yet.
+            return ReadCommonTable(s, read.CommonSelfNumbers, read, std::vector<int32_t>(),
                                    ReadValues);
         });
     io.Item(

@@ -109,7 +109,9 @@ void VariableStore::InitVariableStore() {
     MapSelfTable.clear();
     StringVariables.clear();
     int32_t common_count = std::max<int32_t>(0, Host->CommonEventCount());
-    CommonSelfNumbers.assign(common_count, std::vector<int32_t>(kCommonSelfNumberCount, 0));
+    // Made on their first write: a game holds thousands of common events, most of which never
+    // touch their self numbers, and an empty table reads as a new one.
+    CommonSelfNumbers.assign(common_count, {});
     CommonSelfStrings.assign(common_count, std::vector<std::string>(kCommonSelfTextCount));
     NumberSets.assign(10, {});
     Database* system_db = Host->LiveDatabase(VariableDbKind::System);
@@ -241,7 +243,7 @@ void VariableStore::StoreOtherVariable(VariableId id, int32_t value, Database* d
         }
         const int32_t common = (id % 1'000'000) / 100;
         if (static_cast<size_t>(common) >= CommonSelfNumbers.size()) return;
-        auto& values = CommonSelfNumbers[common];
+        auto& values = MakeCommonSelfNumbers(size_t(common));
         if (static_cast<size_t>(n) < values.size()) values[n] = value;
         return;
     }

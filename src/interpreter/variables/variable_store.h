@@ -34,13 +34,23 @@ struct VariableStore {
     // Set 0 the normal variables, sets 1 to 9 the spare sets.
     std::vector<std::vector<int32_t>> NumberSets;
     std::vector<std::string> StringVariables;
-    // Per common event: 100 numbers (indexes 5 to 9 unused) and 5 texts (indexes 5 to 9).
+    // Per common event: 100 numbers (indexes 5 to 9 unused) and 5 texts (indexes 5 to 9). An
+    // empty number table is one not made yet: it reads, and is saved, as 100 zeros, and its
+    // first write makes it (MakeCommonSelfNumbers).
     static constexpr size_t kCommonSelfNumberCount = 100;
     static constexpr size_t kCommonSelfTextCount = 5;
     std::vector<std::vector<int32_t>> CommonSelfNumbers;
     std::vector<std::vector<std::string>> CommonSelfStrings;
 
     VariableHost* Host = nullptr;
+
+    // The self numbers of common event `common` (below CommonSelfNumbers.size()), made now when
+    // they were not yet.
+    std::vector<int32_t>& MakeCommonSelfNumbers(size_t common) {
+        std::vector<int32_t>& values = CommonSelfNumbers[common];
+        if (values.empty()) values.assign(kCommonSelfNumberCount, 0);
+        return values;
+    }
 
     // Empties and re-sizes every table from the loaded game: one entry per common event, the
     // ten number sets sized by the system database (types 14 to 23).

@@ -111,7 +111,8 @@ bool IsNewStore(const VariableStore& store) {
         return std::all_of(values.begin(), values.end(), zero);
     };
     auto new_numbers = [&](const std::vector<int32_t>& values) {
-        return values.size() == VariableStore::kCommonSelfNumberCount && all_zero(values);
+        return values.empty() ||
+               (values.size() == VariableStore::kCommonSelfNumberCount && all_zero(values));
     };
     auto new_texts = [](const std::vector<std::string>& texts) {
         return texts.size() == VariableStore::kCommonSelfTextCount &&
