@@ -192,19 +192,28 @@ void BM_ListStepAndRanges10000(benchmark::State& state) {
     kit::ResetGfx(640, 480);
     PictureList& list = LivePictures();
     PictureRequest a;
+    a.first = 0;
+    a.last = 9999;
     a.form = PictureRequest::Form::kShape;
     a.name = "<SQUARE>";
     a.divisions_x = a.divisions_y = 8;
-    test_support::RunPictures(list, 0, 9999, a);
+    RunPictureRequest(list, a);
     PictureRequest move = test_support::MoveRequest();
+    move.first = 0;
+    move.last = 9999;
     move.frames = 30;
+    PictureRequest erase = test_support::EraseRequest(10);
+    erase.first = 20000;  // no pictures there
+    erase.last = 30000;
+    PictureRequest clear = test_support::ClearQueueRequest();
+    clear.first = 0;
+    clear.last = 9999;
     int frame = 0;
     for (auto _ : state) {
         move.x = frame++ % 300;
-        test_support::RunPictures(list, 0, 9999, move);
-        test_support::RunPictures(
-            list, 20000, 30000, test_support::EraseRequest(10, 0, 0x1000000));  // no pictures there
-        test_support::RunPictures(list, 0, 9999, test_support::ClearQueueRequest());
+        RunPictureRequest(list, move);
+        RunPictureRequest(list, erase);
+        RunPictureRequest(list, clear);
         UpdatePictures();
         benchmark::ClobberMemory();
     }

@@ -21,7 +21,6 @@
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_range.h"
 #include "presentation/services/presentation_services.h"
-#include "support/picture_requests.h"
 
 // Built against the code before frames were recorded too, for the comparison before and after:
 // there every frame is drawn at once.
@@ -131,12 +130,13 @@ void BM_PicturesInDrawnFrame(benchmark::State& state) {
     if (kind >= 0) {
         for (int i = 0; i < 500; ++i) {
             PictureRequest a;
+            a.first = a.last = i;
             a.form = PictureRequest::Form::kText;
             a.x = 20 + (i * 97) % (kWidth - 200);
             a.y = 20 + (i * 61) % (kHeight - 100);
             a.origin = 0;
             a.name = "Score " + std::to_string(10000 + i) + "\nHP 120/150";
-            test_support::RunPictures(list, i, i, a);
+            RunPictureRequest(list, a);
             list.Pictures.back().Text.InstantReveal = true;
             list.Pictures.back().Text.PreparedText.clear();
         }
@@ -151,11 +151,12 @@ void BM_PicturesInDrawnFrame(benchmark::State& state) {
         list.ClearPictures(true);
         for (int i = 0; i < 500; ++i) {
             PictureRequest a;
+            a.first = a.last = i;
             a.x = 20 + (i * 97) % (kWidth - 200);
             a.y = 20 + (i * 61) % (kHeight - 100);
             a.origin = 0;
             a.name = name;
-            test_support::RunPictures(list, i, i, a);
+            RunPictureRequest(list, a);
         }
     }
     (void)text_height;

@@ -12,7 +12,6 @@
 #include "busy_map.h"
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_range.h"
-#include "support/picture_requests.h"
 
 namespace bench_support {
 
@@ -43,6 +42,7 @@ inline void WriteBusyPictureImages(const std::filesystem::path& dir) {
 inline void ShowBusyPicture(PictureList& list, int i, int width, int height, bool turned,
                             bool string) {
     PictureRequest a;
+    a.first = a.last = i;
     a.x = (i * 97) % width;
     a.y = (i * 61) % height;
     a.opacity = i % 4 == 0 ? 255 : 100 + (i * 37) % 155;
@@ -55,12 +55,12 @@ inline void ShowBusyPicture(PictureList& list, int i, int width, int height, boo
     if (string) {
         a.form = PictureRequest::Form::kText;
         a.name = "Score " + std::to_string(i * 1234) + "\nHP 120/150";
-        test_support::RunPictures(list, i, i, a);
+        RunPictureRequest(list, a);
         list.Pictures.back().Text.InstantReveal = true;
         list.Pictures.back().Text.PreparedText.clear();
     } else {
         a.name = "Picture/P" + std::to_string(BusyPictureSize(i)) + ".png";
-        test_support::RunPictures(list, i, i, a);
+        RunPictureRequest(list, a);
     }
 }
 
