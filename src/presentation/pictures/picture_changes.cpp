@@ -105,36 +105,28 @@ void MoveTo(Picture& p, const PictureRequest& a, int32_t x, int32_t y) {
     p.FramesLeft = p.Frames = a.frames;
 }
 
+void Unchanged(Picture&, const PictureRequest&) {}
+
 }  // namespace
 
-void ChangePicture(Picture& p, const PictureRequest& r) {
+PictureChange ChangeFor(const PictureRequest& r) {
     using Operation = PictureRequest::Operation;
     using Form = PictureRequest::Form;
-    if (r.delay >= 1) {
-        QueuePictureRequest(p, r);
-        return;
+    if (r.operation == Operation::kClearQueue) return Unchanged;
+    if (r.delay >= 1) return QueuePictureRequest;
+    if (r.operation == Operation::kErase) return ErasePicture;
+    if (r.operation == Operation::kMove)
+        return r.form == Form::kCorners ? MovePictureCorners : MovePicture;
+    switch (r.form) {
+        case Form::kText:
+            return ShowStringPicture;
+        case Form::kCorners:
+            return ShowCornerPicture;
+        case Form::kImage:
+        case Form::kShape:
+            break;
     }
-    switch (r.operation) {
-        case Operation::kShow:
-            if (r.form == Form::kText)
-                ShowStringPicture(p, r);
-            else if (r.form == Form::kCorners)
-                ShowCornerPicture(p, r);
-            else
-                ShowPicture(p, r);
-            return;
-        case Operation::kMove:
-            if (r.form == Form::kCorners)
-                MovePictureCorners(p, r);
-            else
-                MovePicture(p, r);
-            return;
-        case Operation::kErase:
-            ErasePicture(p, r);
-            return;
-        case Operation::kClearQueue:
-            return;
-    }
+    return ShowPicture;
 }
 
 std::array<int32_t, 3> ColourOffsets(int32_t colour) {
@@ -225,7 +217,8 @@ void DiscardPicture(Picture& p) {
 }
 
 void UpdatePicture(Picture& p) {
-    RunDuePictureRequests(p);
+    // Most pictures wait for no delayed command: the list step skips the call for them.
+    if (!p.QueuedArgs.empty()) RunDuePictureRequests(p);
     if (p.IsStringPicture) p.Text.AdvanceTextReveal();
     StepPictureEffects(p);
     StepPictureMovie(p);

@@ -13,9 +13,15 @@
 // The picture's colour offsets for a colour argument: (c - 100) * 2.55 per channel, truncated.
 std::array<int32_t, 3> ColourOffsets(int32_t colour);
 
-// Carries out a show, move or erase on one picture: with a delay of 1 or more the request joins
-// the picture's delayed commands, otherwise it runs now by its operation and form.
-void ChangePicture(Picture& picture, const PictureRequest& request);
+// What a show, move or erase request does to one picture: the show, move or erase of its
+// operation and form, run now, or with a delay of 1 or more the request joining the picture's
+// delayed commands. A range chooses it once for all its pictures. Clearing the delayed commands
+// is a step of the range of its own and changes nothing here.
+using PictureChange = void (*)(Picture& picture, const PictureRequest& request);
+PictureChange ChangeFor(const PictureRequest& request);
+inline void ChangePicture(Picture& picture, const PictureRequest& request) {
+    ChangeFor(request)(picture, request);
+}
 
 // The changes themselves; they run now and do not read the delay.
 // An image or shape-mode show (Form::kImage, Form::kShape).

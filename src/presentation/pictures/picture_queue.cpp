@@ -176,7 +176,6 @@ void QueuePictureRequest(Picture& p, const PictureRequest& r) {
 }
 
 void RunDuePictureRequests(Picture& p) {
-    if (p.QueuedArgs.empty()) return;
     const int32_t ticks = Game().globals.TicksPerFrame;
     for (size_t i = 0; i < p.QueuedArgs.size();) {
         if (p.QueuedArgs[i].empty() || p.QueuedArgs[i][0] > 0) {

@@ -167,26 +167,23 @@ std::array<int32_t, 2> LoopShiftNow(const Picture& p) {
 }  // namespace
 
 void RunPictureRequest(PictureList& list, const PictureRequest& r) {
-    const int32_t first = r.first, last = r.last;
-    switch (r.operation) {
-        case PictureRequest::Operation::kShow:
-            ShowOverRange(list, first, last, [&](Picture& p) { ChangePicture(p, r); });
-            return;
-        case PictureRequest::Operation::kMove:
-            WalkRange(list, first, last, [&](Picture& p) {
-                ChangePicture(p, r);
-                RecordMoved(p);
-            });
-            return;
-        case PictureRequest::Operation::kErase:
-            WalkRange(list, first, last, [&](Picture& p) { ChangePicture(p, r); });
-            return;
-        case PictureRequest::Operation::kClearQueue:
-            WalkRange(list, first, last, [](Picture& p) {
-                p.QueuedArgs.clear();
-                p.QueuedTexts.clear();
-            });
-            return;
+    if (r.operation == PictureRequest::Operation::kClearQueue) {
+        WalkRange(list, r.first, r.last, [](Picture& p) {
+            p.QueuedArgs.clear();
+            p.QueuedTexts.clear();
+        });
+        return;
+    }
+    const PictureChange change = ChangeFor(r);
+    if (r.operation == PictureRequest::Operation::kShow) {
+        ShowOverRange(list, r.first, r.last, [&](Picture& p) { change(p, r); });
+    } else if (r.operation == PictureRequest::Operation::kMove) {
+        WalkRange(list, r.first, r.last, [&](Picture& p) {
+            change(p, r);
+            RecordMoved(p);
+        });
+    } else {
+        WalkRange(list, r.first, r.last, [&](Picture& p) { change(p, r); });
     }
 }
 
