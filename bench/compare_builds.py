@@ -41,7 +41,8 @@ def bench_programs(build):
 
 
 def run_once(build, program, args, cpu):
-    """Runs one program once; returns {benchmark name: nanoseconds} and the names that failed."""
+    """Runs one program once; returns {benchmark name: (nanoseconds, iterations)} and the names
+    that failed."""
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         command = ["taskset", "-c", str(cpu), os.path.join(build, "bench", program),
                    "--benchmark_format=json", "--benchmark_out_format=json",
@@ -59,7 +60,8 @@ def run_once(build, program, args, cpu):
             failed.add(name)
             continue
         wall = name.endswith("/real_time") or name.endswith("/manual_time")
-        times[name] = entry["real_time" if wall else "cpu_time"] * TO_NANOSECONDS[entry["time_unit"]]
+        nanoseconds = entry["real_time" if wall else "cpu_time"] * TO_NANOSECONDS[entry["time_unit"]]
+        times[name] = (nanoseconds, entry["iterations"])
     return times, failed
 
 
@@ -81,7 +83,7 @@ def main():
     parser.add_argument("--filter", help="passed on as --benchmark_filter")
     # Many short runs tell more than a few long ones on a loaded machine; benchmarks that fix
     # their own iterations or time keep them.
-    parser.add_argument("--min-time", type=float, default=0.05,
+    parser.add_argument("--min-time", type=float, default=0.2,
                         help="seconds of processor time per benchmark and run")
     options = parser.parse_args()
 
@@ -94,6 +96,7 @@ def main():
         args.append("--benchmark_filter=" + options.filter)
 
     samples = {}  # (program, benchmark) -> {"old": [ns...], "new": [ns...]}
+    fewest = {}  # (program, benchmark) -> the fewest iterations of any run
     failed = set()
     for round_number in range(options.rounds):
         order = ("old", "new") if round_number % 2 == 0 else ("new", "old")
@@ -106,12 +109,15 @@ def main():
                                                      side, time.monotonic() - started),
                       file=sys.stderr, flush=True)
                 failed |= {"%s %s (%s)" % (program, name, side) for name in errors}
-                for name, value in times.items():
+                for name, (value, iterations) in times.items():
                     samples.setdefault((program, name), {"old": [], "new": []})[side].append(value)
+                    fewest[program, name] = min(fewest.get((program, name), iterations), iterations)
 
+    # "iterations": the fewest of any run. A figure of a few iterations is mostly the first one,
+    # which touches fresh memory; --min-time 0.5 gives it more.
     print("| benchmark | old min | old median | new min | new median | new/old min "
-          "| new/old median | |")
-    print("|---|---|---|---|---|---|---|---|")
+          "| new/old median | iterations | |")
+    print("|---|---|---|---|---|---|---|---|---|")
     flagged, one_sided = [], []
     for (program, name), sides in sorted(samples.items()):
         if not sides["old"] or not sides["new"]:
@@ -123,9 +129,9 @@ def main():
         slower = ratio_min > options.threshold and ratio_median > options.threshold
         if slower:
             flagged.append("%s %s" % (program, name))
-        print("| %s %s | %s | %s | %s | %s | %.3f | %.3f | %s |" % (
+        print("| %s %s | %s | %s | %s | %s | %.3f | %.3f | %d | %s |" % (
             program, name, shown(old_min), shown(old_median), shown(new_min), shown(new_median),
-            ratio_min, ratio_median, "SLOWER" if slower else ""))
+            ratio_min, ratio_median, fewest[program, name], "SLOWER" if slower else ""))
 
     print("\nFlagged slower (both ratios above %.2f): %s" % (
         options.threshold, ", ".join(flagged) if flagged else "none"))
