@@ -73,9 +73,9 @@ std::string EnglishText(const char* key) {
     return text;
 }
 
-// The start reads the user database with one request of the file's size, refused here: the
-// player shows the out-of-memory message and ends with status 1, instead of being aborted by an
-// exception that nothing caught.
+// The start unscrambles the user database in a copy made with one request of the file's size,
+// refused here: the player shows the out-of-memory message and ends with status 1, instead of
+// being aborted by an exception that nothing caught.
 TEST(PlayerStart, MemoryThatRunsOutWhileTheStartReadsTheGameEndsWithItsMessage) {
 #ifdef PELTA_PLAYER_HAS_ITS_OWN_ALLOCATOR
     GTEST_SKIP() << "the sanitizer's allocator in the player cannot be replaced by a preload";
@@ -85,6 +85,8 @@ TEST(PlayerStart, MemoryThatRunsOutWhileTheStartReadsTheGameEndsWithItsMessage) 
     json description = test_support::SmallGame();
     // A text cell long enough that the file's size is asked for by nothing else.
     description["user_database"] = {
+        {"form", "scrambled"},
+        {"seeds", {7, 8, 9}},
         {"types", json::array({{{"name", "Big"},
                                 {"items", json::array({{{"name", "Text"}, {"kind", "text"}}})},
                                 {"rows", json::array({{{"cells", {std::string(6000, 'x')}}}})}}})}};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <numeric>
 #include <string>
@@ -264,6 +265,63 @@ TEST(DataFileHeader, FormsUnscrambleSkipKeyBlockAndCheck) {
         EXPECT_EQ(VerifyDataFileBody(file, kDatabaseFileLayout, *opened, file.size(), ""),
                   !c.checked);
     }
+}
+
+// A data file read in place opens as its bytes read into a buffer do: a plain one is parsed
+// where it is mapped, any other form from a copy that is unscrambled.
+TEST(DataFileHeader, FilesReadInPlaceOpenAsTheirBytesDo) {
+    using gamebuild::FileForm;
+    struct Case {
+        FileForm form;
+        std::array<uint8_t, 3> seeds;
+    } cases[] = {
+        {FileForm::Plain, {0, 0, 0}},
+        {FileForm::Plain, {0, 4, 0}},
+        {FileForm::Keyed, {3, 9, 27}},
+        {FileForm::Scrambled, {200, 0, 1}},
+    };
+    test_support::TempDir dir;
+    const std::vector<uint8_t> body = Ramp(200);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.form) * 1000 + c.seeds[0] + c.seeds[1] + c.seeds[2]);
+        gamebuild::ContainerOptions options;
+        options.form = c.form;
+        options.seeds = c.seeds;
+        options.key = {0x11, 0x22, 0x33};
+        std::vector<uint8_t> buffer =
+            gamebuild::BuildDataFile(gamebuild::DatabaseHeader(), body, options);
+        const std::string path =
+            dir.Write("Data.dat", std::string(buffer.begin(), buffer.end())).string();
+        std::optional<DataFileBytes> bytes = ReadDataFileInPlace(path);
+        ASSERT_TRUE(bytes.has_value());
+        const uint8_t* mapped_at = bytes->View().data();
+        auto expected = OpenDataFileBody(buffer, kDatabaseFileLayout);
+        auto opened = OpenDataFileBody(*bytes, kDatabaseFileLayout);
+        ASSERT_TRUE(expected.has_value() && opened.has_value());
+        EXPECT_EQ(opened->form, expected->form);
+        EXPECT_EQ(opened->seeds, expected->seeds);
+        EXPECT_EQ(opened->body_start, expected->body_start);
+        EXPECT_EQ(opened->key_bytes, expected->key_bytes);
+        EXPECT_TRUE(std::ranges::equal(bytes->View(), buffer));
+        EXPECT_EQ(bytes->View().data() == mapped_at, c.form == FileForm::Plain);
+
+        ErrorScreenRecorder recorder;
+        EXPECT_TRUE(
+            VerifyDataFileBody(bytes->View(), kDatabaseFileLayout, *opened, bytes->size(), path));
+        const bool checked = c.seeds != std::array<uint8_t, 3>{0, 0, 0};
+        std::vector<uint8_t>& changed = bytes->Writable();
+        changed[opened->body_start + 5] ^= 1;
+        EXPECT_EQ(VerifyDataFileBody(changed, kDatabaseFileLayout, *opened, changed.size(), path),
+                  !checked);
+    }
+    // Too short for a header.
+    dir.Write("Short.dat", std::string(9, '\0'));
+    std::optional<DataFileBytes> short_file =
+        ReadDataFileInPlace((dir.path() / "Short.dat").string());
+    ASSERT_TRUE(short_file.has_value());
+    EXPECT_FALSE(OpenDataFileBody(*short_file, kDatabaseFileLayout).has_value());
+    EXPECT_FALSE(ReadDataFileInPlace((dir.path() / "Missing.dat").string()).has_value());
+    EXPECT_FALSE(ReadDataFileInPlace(dir.path().string()).has_value());
 }
 
 TEST(DataFileHeader, PlainLettersWithAnotherKindLetterAreScrambled) {

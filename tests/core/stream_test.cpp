@@ -64,11 +64,31 @@ TEST(DataStream, TextsCountTheirNul) {
     };
     JapaneseCodePage japanese;
     for (const Case& c : cases) {
-        DataStream stream(Bytes(c.bytes));
-        stream.text_is_utf8 = c.utf8;
-        EXPECT_EQ(stream.ReadText(), c.expected) << c.name;
-        EXPECT_EQ(stream.position, c.bytes.size()) << c.name;
-        EXPECT_EQ(stream.last_size, static_cast<int>(c.bytes.size()) - 4) << c.name;
+        // A stream of its own buffer and one viewing the bytes, through both text readers: a
+        // UTF-8 view points into the bytes, a converted one at the text it was converted into.
+        const std::vector<uint8_t> bytes = Bytes(c.bytes);
+        for (const bool viewing : {false, true}) {
+            for (const bool as_view : {false, true}) {
+                DataStream stream = viewing ? DataStream::Viewing(bytes) : DataStream(bytes);
+                stream.text_is_utf8 = c.utf8;
+                std::string converted;
+                if (as_view) {
+                    const std::string_view text = stream.ReadTextView(converted);
+                    EXPECT_EQ(text, c.expected) << c.name;
+                    if (!text.empty()) {
+                        const char* base =
+                            c.utf8 ? reinterpret_cast<const char*>(stream.Bytes().data() + 4)
+                                   : converted.data();
+                        EXPECT_EQ(text.data(), base) << c.name;
+                    }
+                } else {
+                    EXPECT_EQ(stream.ReadText(), c.expected) << c.name;
+                }
+                EXPECT_EQ(stream.position, c.bytes.size()) << c.name;
+                EXPECT_EQ(stream.last_size, static_cast<int>(c.bytes.size()) - 4) << c.name;
+                EXPECT_TRUE(stream.buffer.empty() || !viewing) << c.name;
+            }
+        }
     }
 }
 
@@ -95,20 +115,28 @@ TEST(DataStream, RefusesItemsPastTheEndAndKeepsThePosition) {
         {"text length cut off", std::string("\x01\0", 2), 2},
     };
     for (const Case& c : cases) {
-        DataStream stream(Bytes(c.bytes));
-        stream.text_is_utf8 = true;
-        switch (c.item) {
-            case 0:
-                EXPECT_THROW(stream.ReadByte(), DataStreamError) << c.name;
-                break;
-            case 1:
-                EXPECT_THROW(stream.ReadInt32(), DataStreamError) << c.name;
-                break;
-            default:
-                EXPECT_THROW(stream.ReadText(), DataStreamError) << c.name;
-                break;
+        const std::vector<uint8_t> bytes = Bytes(c.bytes);
+        for (const bool viewing : {false, true}) {
+            DataStream stream = viewing ? DataStream::Viewing(bytes) : DataStream(bytes);
+            stream.text_is_utf8 = true;
+            std::string converted;
+            if (c.item == 2) {
+                EXPECT_THROW(stream.ReadTextView(converted), DataStreamError) << c.name;
+                EXPECT_EQ(stream.position, 0u) << c.name;
+            }
+            switch (c.item) {
+                case 0:
+                    EXPECT_THROW(stream.ReadByte(), DataStreamError) << c.name;
+                    break;
+                case 1:
+                    EXPECT_THROW(stream.ReadInt32(), DataStreamError) << c.name;
+                    break;
+                default:
+                    EXPECT_THROW(stream.ReadText(), DataStreamError) << c.name;
+                    break;
+            }
+            EXPECT_EQ(stream.position, 0u) << c.name;
         }
-        EXPECT_EQ(stream.position, 0u) << c.name;
     }
 }
 

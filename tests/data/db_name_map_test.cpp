@@ -83,6 +83,34 @@ TEST(DbNameMapTest, RebuildsFollowChangedNames) {
         AssignNames(map, steps[s]);
         ExpectTableOf(map, steps[s], "step " + std::to_string(s));
     }
+    // The same steps from packed lists: all of a list, and all but its last name.
+    DbNameMap packed;
+    for (size_t s = 0; s < steps.size(); ++s) {
+        TextList names(steps[s]);
+        names.push_back("one more");
+        packed.Assign(names, steps[s].size());
+        ExpectTableOf(packed, steps[s], "prefix of step " + std::to_string(s));
+        names.Erase(steps[s].size(), 1);
+        packed.Assign(names, steps[s].size());
+        ExpectTableOf(packed, steps[s], "list of step " + std::to_string(s));
+    }
+}
+
+// A table answers with the names it was given, also when their list changes before its first
+// question.
+TEST(DbNameMapTest, TablesKeepTheNamesTheyWereGiven) {
+    TextList names({"a", "b", "c"});
+    std::vector<std::string> strings = {"a", "b", "c"};
+    DbNameMap packed;
+    DbNameMap built;
+    packed.Assign(names, names.size());
+    AssignNames(built, strings);
+    names.Set(1, "x");
+    strings[1] = "x";
+    for (const DbNameMap* map : {&packed, &built}) {
+        EXPECT_EQ(map->Find("x"), nullptr);
+        ExpectTableOf(*map, {"a", "b", "c"}, "after the change");
+    }
 }
 
 // Numbers changed in place (rows inserted or removed) stay until the next rebuild, which gives

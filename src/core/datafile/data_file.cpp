@@ -1,5 +1,6 @@
 #include "core/datafile/data_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -346,14 +347,24 @@ DataFileForm DetectDataFileForm(std::span<const uint8_t> buffer, const DataFileL
     return DataFileForm::Scrambled;
 }
 
-std::optional<OpenedDataFile> OpenDataFileBody(std::vector<uint8_t>& buffer,
-                                               const DataFileLayout& layout) {
-    if (buffer.size() < layout.header_size) return std::nullopt;
+namespace {
+
+// The header's seeds, text flag and body start, as a plain file has them.
+OpenedDataFile ReadDataFileHeader(std::span<const uint8_t> buffer, const DataFileLayout& layout) {
     OpenedDataFile file;
     file.form = DetectDataFileForm(buffer, layout);
     for (size_t i = 0; i < 3; ++i) file.seeds[i] = buffer[layout.seed_offsets[i]];
     file.utf8 = buffer[layout.utf8_offset] == 'U';
     file.body_start = layout.header_size;
+    return file;
+}
+
+}  // namespace
+
+std::optional<OpenedDataFile> OpenDataFileBody(std::vector<uint8_t>& buffer,
+                                               const DataFileLayout& layout) {
+    if (buffer.size() < layout.header_size) return std::nullopt;
+    OpenedDataFile file = ReadDataFileHeader(buffer, layout);
     if (file.form != DataFileForm::Plain) {
         XorScrambleWithCheck(buffer, layout.header_size, buffer.size(), 3, file.seeds.data(), 0, 0,
                              {});
@@ -374,12 +385,28 @@ std::optional<OpenedDataFile> OpenDataFileBody(std::vector<uint8_t>& buffer,
     return file;
 }
 
-bool VerifyDataFileBody(std::vector<uint8_t>& buffer, const DataFileLayout& layout,
+std::optional<OpenedDataFile> OpenDataFileBody(DataFileBytes& bytes, const DataFileLayout& layout) {
+    const std::span<const uint8_t> view = bytes.View();
+    if (view.size() < layout.header_size) return std::nullopt;
+    if (DetectDataFileForm(view, layout) != DataFileForm::Plain) {
+        return OpenDataFileBody(bytes.Writable(), layout);
+    }
+    return ReadDataFileHeader(view, layout);
+}
+
+bool VerifyDataFileBody(std::span<const uint8_t> buffer, const DataFileLayout& layout,
                         const OpenedDataFile& file, size_t end, std::string_view file_name) {
     if (layout.check_offset < 0) return true;
     if (file.seeds[0] == 0 && file.seeds[1] == 0 && file.seeds[2] == 0) return true;
-    return XorScrambleWithCheck(buffer, layout.header_size, end, 0, nullptr, 3,
-                                static_cast<size_t>(layout.check_offset), file_name);
+    end = std::min(end, buffer.size());
+    const size_t start = std::min(layout.header_size, end);
+    const size_t check_offset = static_cast<size_t>(layout.check_offset);
+    if (check_offset < buffer.size() &&
+        DataFileCheckSum(buffer.subspan(start, end - start)) == buffer[check_offset]) {
+        return true;
+    }
+    BreakDataFile(file_name);
+    return false;
 }
 
 void BreakDataFile(std::string_view file_name) {

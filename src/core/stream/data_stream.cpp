@@ -16,21 +16,23 @@ namespace {
 }  // namespace
 
 uint8_t DataStream::ReadByte() {
+    const std::span<const uint8_t> bytes = Bytes();
     if (Remaining() < 1) {
-        ThrowPastEnd(position, 1, buffer.size());
+        ThrowPastEnd(position, 1, bytes.size());
     }
     last_size = 1;
-    return buffer[position++];
+    return bytes[position++];
 }
 
 int32_t DataStream::ReadInt32() {
+    const std::span<const uint8_t> bytes = Bytes();
     if (Remaining() < 4) {
-        ThrowPastEnd(position, 4, buffer.size());
+        ThrowPastEnd(position, 4, bytes.size());
     }
-    uint32_t value = static_cast<uint32_t>(buffer[position]) |
-                     (static_cast<uint32_t>(buffer[position + 1]) << 8) |
-                     (static_cast<uint32_t>(buffer[position + 2]) << 16) |
-                     (static_cast<uint32_t>(buffer[position + 3]) << 24);
+    uint32_t value = static_cast<uint32_t>(bytes[position]) |
+                     (static_cast<uint32_t>(bytes[position + 1]) << 8) |
+                     (static_cast<uint32_t>(bytes[position + 2]) << 16) |
+                     (static_cast<uint32_t>(bytes[position + 3]) << 24);
     position += 4;
     last_size = 4;
     return static_cast<int32_t>(value);
@@ -40,21 +42,32 @@ std::string DataStream::ReadText() {
     return ReadTextLimited(0);
 }
 
-std::string DataStream::ReadTextLimited(size_t max_bytes) {
+std::string_view DataStream::ReadStoredText() {
     size_t start = position;
     int32_t length = ReadInt32();
     if (length < 0 || static_cast<size_t>(length) > Remaining()) {
         position = start;
         throw DataStreamError("text length " + std::to_string(length) + " at offset " +
                               std::to_string(start) + " runs past the end of the data (" +
-                              std::to_string(buffer.size()) + " bytes)");
+                              std::to_string(Bytes().size()) + " bytes)");
     }
-    const char* bytes = reinterpret_cast<const char*>(buffer.data() + position);
+    const char* bytes = reinterpret_cast<const char*>(Bytes().data() + position);
     // The stored length counts the closing NUL; the text ends at the first NUL inside it.
     size_t text_size = length > 0 ? strnlen(bytes, static_cast<size_t>(length) - 1) : 0;
-    std::string text(bytes, text_size);
     position += static_cast<size_t>(length);
     last_size = length;
+    return std::string_view(bytes, text_size);
+}
+
+std::string_view DataStream::ReadTextView(std::string& converted) {
+    const std::string_view stored = ReadStoredText();
+    if (text_is_utf8) return stored;
+    converted = CodePageToUtf8(CurrentLocaleName(), stored);
+    return converted;
+}
+
+std::string DataStream::ReadTextLimited(size_t max_bytes) {
+    std::string text(ReadStoredText());
     if (!text_is_utf8) {
         text = CodePageToUtf8(CurrentLocaleName(), text);
     }

@@ -8,6 +8,7 @@
 // becomes one error that the file's loader reports with the file name.
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,13 @@ class DataStream {
   public:
     DataStream() = default;
     explicit DataStream(std::vector<uint8_t> bytes) : buffer(std::move(bytes)) {}
+    // Reads `bytes` where they lie (a mapped file) instead of a buffer of its own: they must stay
+    // as they are while the stream reads them. `buffer` stays empty.
+    static DataStream Viewing(std::span<const uint8_t> bytes) {
+        DataStream stream;
+        stream.viewed_ = bytes;
+        return stream;
+    }
 
     // Items; each sets last_size to the bytes it took (1, 4, or the text's stored length).
     uint8_t ReadByte();
@@ -33,9 +41,19 @@ class DataStream {
     // are; the cut falls on a UTF-8 character boundary and the whole item is still passed.
     // 0 means no limit.
     std::string ReadTextLimited(size_t max_bytes);
+    // ReadText without a copy: a UTF-8 text is a view into the bytes read, valid while they are;
+    // a code-page text is converted into `converted`, which the view then shows.
+    std::string_view ReadTextView(std::string& converted);
 
-    size_t Remaining() const { return position < buffer.size() ? buffer.size() - position : 0; }
-    bool AtEnd() const { return position >= buffer.size(); }
+    // The bytes read: those viewed, or else the buffer.
+    std::span<const uint8_t> Bytes() const {
+        return viewed_.data() != nullptr ? viewed_ : std::span<const uint8_t>(buffer);
+    }
+    size_t Remaining() const {
+        const size_t size = Bytes().size();
+        return position < size ? size - position : 0;
+    }
+    bool AtEnd() const { return position >= Bytes().size(); }
     // Throws unless `count` items of at least `item_size` bytes each can still follow: a count
     // read from a file is checked with it before anything is allocated for it.
     void RequireItems(int64_t count, size_t item_size) const;
@@ -44,4 +62,10 @@ class DataStream {
     size_t position = 0;
     int last_size = 0;
     bool text_is_utf8 = false;
+
+  private:
+    // The stored text as it lies in the bytes, before any conversion.
+    std::string_view ReadStoredText();
+
+    std::span<const uint8_t> viewed_;
 };

@@ -26,6 +26,8 @@ struct DataSource {
     DataStream& stream;
     // Kept from row to row so that packing a row's texts allocates only its block.
     TextListBuilder row_texts{};
+    // Holds a text converted from the game's code page while it is added.
+    std::string converted{};
     bool Int32(int32_t& value) {
         value = stream.ReadInt32();
         return true;
@@ -37,7 +39,7 @@ struct DataSource {
     // Reads `count` texts into `texts`, replacing those it held: packed in `cells` when given,
     // else in a block of the list's own.
     bool Texts(TextList& texts, int32_t count, CellArena* cells) {
-        for (int32_t i = 0; i < count; ++i) row_texts.Add(stream.ReadText());
+        for (int32_t i = 0; i < count; ++i) row_texts.Add(stream.ReadTextView(converted));
         if (cells == nullptr) {
             row_texts.FinishInto(texts);
         } else {
@@ -253,7 +255,8 @@ void ReadDbType(DataStream& stream, DbType& type, int32_t db_file_version) {
     for (std::string& name : type.ItemNames) name = stream.ReadText();
     const int32_t data_count = ProjectCount(stream, 4);
     TextListBuilder data_names;
-    for (int32_t i = 0; i < data_count; ++i) data_names.Add(stream.ReadText());
+    std::string converted;
+    for (int32_t i = 0; i < data_count; ++i) data_names.Add(stream.ReadTextView(converted));
     data_names.FinishInto(type.DataNames);
     const size_t items = static_cast<size_t>(item_count);
     type.ItemSettingTexts.resize(items);
@@ -316,7 +319,7 @@ std::string DatabaseFilePath(std::string_view data_folder, std::string_view base
 
 namespace {
 
-using FileBytes = std::optional<std::vector<uint8_t>>;
+using FileBytes = std::optional<DataFileBytes>;
 
 // LoadDatabase from the ".dat" file's bytes; `read_project` gives the ".project" file's bytes
 // once the ".dat" file was read.
@@ -342,7 +345,8 @@ DataLoadStatus LoadDatabaseFrom(Database& db, std::string_view data_folder,
     }
     state.LastDataTextUtf8 = file->utf8;
 
-    DataStream stream(std::move(*dat));
+    // Read where the file lies: a mapped file is never copied.
+    DataStream stream = DataStream::Viewing(dat->View());
     stream.position = file->body_start;
     stream.text_is_utf8 = file->utf8;
     try {
@@ -354,7 +358,7 @@ DataLoadStatus LoadDatabaseFrom(Database& db, std::string_view data_folder,
         if (type_count < 0) throw DataStreamError("negative type count");
         stream.RequireItems(type_count, 8);
         db.TypeData.resize(static_cast<size_t>(type_count));
-        DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.buffer.size());
+        DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.Bytes().size());
         for (DbTypeData& type_data : db.TypeData) ReadDbTypeData(stream, type_data, empty_rows);
         const uint8_t trailer = stream.ReadByte();
         if (!ValidVersion(trailer)) {
@@ -366,10 +370,12 @@ DataLoadStatus LoadDatabaseFrom(Database& db, std::string_view data_folder,
         ShowDamagedDatabase(base_name);
         return DataLoadStatus::Failed;
     }
-    if (!VerifyDataFileBody(stream.buffer, kDatabaseFileLayout, *file, stream.position, dat_path)) {
+    if (!VerifyDataFileBody(stream.Bytes(), kDatabaseFileLayout, *file, stream.position,
+                            dat_path)) {
         return DataLoadStatus::Fatal;
     }
     stream = DataStream();
+    dat.reset();
 
     const std::string project_path = DatabaseFilePath(data_folder, base_name, ".project");
     FileBytes project = read_project();
@@ -378,8 +384,8 @@ DataLoadStatus LoadDatabaseFrom(Database& db, std::string_view data_folder,
         return DataLoadStatus::Fatal;
     }
     const bool keyed = file->form == DataFileForm::Keyed;
-    if (keyed) XorWithProjectSequence(*project, seed);
-    DataStream project_stream(std::move(*project));
+    if (keyed) XorWithProjectSequence(project->Writable(), seed);
+    DataStream project_stream = DataStream::Viewing(project->View());
     project_stream.text_is_utf8 = file->utf8;
     try {
         ReadDbProjectTypes(project_stream, db, state.DbFileVersion);
@@ -441,10 +447,11 @@ DataLoadStatus LoadVariableDbForSaveLoad(DatabaseState& state, std::string_view 
         TakeKeptVariableDb(state);
         return DataLoadStatus::Ok;
     }
-    FileBytes dat = ReadDataFileBytes(dat_path);
+    FileBytes dat = ReadDataFileInPlace(dat_path);
     FileBytes project;
-    if (dat) project = ReadDataFileBytes(project_path);
-    if (same_settings && project && *dat == kept.DatBytes && *project == kept.ProjectBytes) {
+    if (dat) project = ReadDataFileInPlace(project_path);
+    if (same_settings && project && std::ranges::equal(dat->View(), kept.DatBytes) &&
+        std::ranges::equal(project->View(), kept.ProjectBytes)) {
         TakeKeptVariableDb(state);
         NoteStamps(kept, dat_stamp, project_stamp, now_ns);
         return DataLoadStatus::Ok;
@@ -457,8 +464,8 @@ DataLoadStatus LoadVariableDbForSaveLoad(DatabaseState& state, std::string_view 
     NoteStamps(kept, std::nullopt, std::nullopt, now_ns);
     const bool both_read = dat && project;
     if (both_read) {
-        kept.DatBytes = *dat;
-        kept.ProjectBytes = *project;
+        kept.DatBytes.assign(dat->View().begin(), dat->View().end());
+        kept.ProjectBytes.assign(project->View().begin(), project->View().end());
     }
     Database& db = state.VariableDB;
     const DataLoadStatus status = LoadDatabaseFrom(
@@ -483,8 +490,8 @@ DataLoadStatus LoadDatabase(Database& db, std::string_view data_folder,
                             std::string_view base_name) {
     return LoadDatabaseFrom(
         db, data_folder, base_name,
-        ReadDataFileBytes(DatabaseFilePath(data_folder, base_name, ".dat")),
-        [&] { return ReadDataFileBytes(DatabaseFilePath(data_folder, base_name, ".project")); });
+        ReadDataFileInPlace(DatabaseFilePath(data_folder, base_name, ".dat")),
+        [&] { return ReadDataFileInPlace(DatabaseFilePath(data_folder, base_name, ".project")); });
 }
 
 DataLoadStatus LoadAllDatabases(std::string_view data_folder, bool skip_variable_db) {

@@ -300,7 +300,7 @@ void BuildDbNameMaps() {
             // Rows named by the type's own data names (the common case) take them as they are.
             if (definition != nullptr && db.TypeData[static_cast<size_t>(t)].NamingMode == 0 &&
                 rows <= definition->DataNames.size()) {
-                data_map.Assign(rows, [&](size_t d) { return definition->DataNames[d]; });
+                data_map.Assign(definition->DataNames, rows);
             } else {
                 data_map.Assign(rows, [&](size_t d) {
                     return DataNameView(db, t, static_cast<int32_t>(d), scratch);

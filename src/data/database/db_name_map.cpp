@@ -17,6 +17,7 @@ uint32_t HashTag(uint64_t hash) {
 }  // namespace
 
 const int32_t* DbNameMap::Find(std::string_view name) const {
+    EnsureIndex();
     if (slots_.empty()) return nullptr;
     const uint64_t slot = slots_[Probe(name, HashName(name))];
     return slot == 0 ? nullptr : &numbers_[static_cast<uint32_t>(slot) - 1];
@@ -28,23 +29,22 @@ int32_t DbNameMap::at(std::string_view name) const {
     return *number;
 }
 
-void DbNameMap::Clear() {
-    text_.clear();
-    sources_.clear();
+void DbNameMap::Assign(const TextList& names, size_t count) {
+    if (count < names.size()) {
+        Assign(count, [&](size_t i) { return names[i]; });
+        return;
+    }
+    if (!numbers_changed_ && names_ == names) return;
+    names_ = names;
+    ForgetIndex();
+}
+
+void DbNameMap::ForgetIndex() {
+    indexed_ = false;
     first_source_.clear();
     numbers_.clear();
     slots_.clear();
     numbers_changed_ = false;
-}
-
-void DbNameMap::AppendSource(std::string_view name) {
-    text_.append(name);
-    sources_.push_back(static_cast<uint32_t>(text_.size()));
-}
-
-std::string_view DbNameMap::Source(size_t i) const {
-    const uint32_t begin = i == 0 ? 0 : sources_[i - 1];
-    return std::string_view(text_).substr(begin, sources_[i] - begin);
 }
 
 size_t DbNameMap::Probe(std::string_view name, uint64_t hash) const {
@@ -55,12 +55,13 @@ size_t DbNameMap::Probe(std::string_view name, uint64_t hash) const {
         if (slot == 0) return at;
         if (static_cast<uint32_t>(slot >> 32) != tag) continue;
         const uint32_t entry = static_cast<uint32_t>(slot) - 1;
-        if (Source(first_source_[entry]) == name) return at;
+        if (names_[first_source_[entry]] == name) return at;
     }
 }
 
-void DbNameMap::BuildIndex() {
-    const size_t count = sources_.size();
+void DbNameMap::BuildIndex() const {
+    indexed_ = true;
+    const size_t count = names_.size();
     if (count == 0) return;
     // At most half full, so that a probe ends soon.
     slots_.assign(std::bit_ceil(count * 2), 0);
@@ -68,7 +69,7 @@ void DbNameMap::BuildIndex() {
     numbers_.reserve(count);
     // In number order, so that a shared name keeps its lowest number.
     for (size_t i = 0; i < count; ++i) {
-        const std::string_view name = Source(i);
+        const std::string_view name = names_[i];
         const uint64_t hash = HashName(name);
         uint64_t& slot = slots_[Probe(name, hash)];
         if (slot != 0) continue;
