@@ -8,16 +8,19 @@ and new in turns (new first in every other round), each run a fresh process pinn
 so that the machine's load falls on both alike. Per benchmark it prints the minimum and the median
 over the rounds of each build and the ratios new/old; a benchmark is flagged SLOWER when both the
 ratio of the minima and the ratio of the medians exceed the threshold. Processor time is compared,
-except for benchmarks that measure wall or manual time.
+except for benchmarks that measure wall or manual time. Ctrl-C (or a termination signal) ends the
+run early and prints the table of the rounds done.
 
 The start benchmarks (bench_startup, bench_big_game) start the real player, measure it beside a
 reference of their own and take minutes: they are not run here (bench_startup compares with
-another player itself: PELTA_PLAYER_BEFORE=OLD_BUILD/src/app/pelta NEW_BUILD/bench/bench_startup).
+another player itself: PELTA_PLAYER_BEFORE=OLD_BUILD/src/app/pelta NEW_BUILD/bench/bench_startup;
+bench_big_game starts another with PELTA_PLAYER=OLD_BUILD/src/app/pelta).
 """
 
 import argparse
 import json
 import os
+import signal
 import statistics
 import subprocess
 import sys
@@ -60,9 +63,37 @@ def run_once(build, program, args, cpu):
             failed.add(name)
             continue
         wall = name.endswith("/real_time") or name.endswith("/manual_time")
-        nanoseconds = entry["real_time" if wall else "cpu_time"] * TO_NANOSECONDS[entry["time_unit"]]
+        unit = TO_NANOSECONDS[entry["time_unit"]]
+        nanoseconds = entry["real_time" if wall else "cpu_time"] * unit
         times[name] = (nanoseconds, entry["iterations"])
     return times, failed
+
+
+def run_rounds(options, programs, args):
+    """Runs every program in turns, old and new alternately. Returns the samples
+    {(program, benchmark): {"old": [ns...], "new": [ns...]}}, the fewest iterations of any run of
+    each benchmark, and the benchmarks that failed. Ctrl-C ends it with the rounds done so far."""
+    samples, fewest, failed = {}, {}, set()
+    try:
+        for round_number in range(options.rounds):
+            order = ("old", "new") if round_number % 2 == 0 else ("new", "old")
+            for program in programs:
+                for side in order:
+                    build = options.old_build if side == "old" else options.new_build
+                    started = time.monotonic()
+                    times, errors = run_once(build, program, args, options.cpu)
+                    print("round %d/%d: %s %s, %.0f s" % (round_number + 1, options.rounds,
+                                                         program, side,
+                                                         time.monotonic() - started),
+                          file=sys.stderr, flush=True)
+                    failed |= {"%s %s (%s)" % (program, name, side) for name in errors}
+                    for name, (value, iterations) in times.items():
+                        key = (program, name)
+                        samples.setdefault(key, {"old": [], "new": []})[side].append(value)
+                        fewest[key] = min(fewest.get(key, iterations), iterations)
+    except KeyboardInterrupt:
+        print("interrupted: the table holds the rounds done", file=sys.stderr)
+    return samples, fewest, failed
 
 
 def shown(nanoseconds):
@@ -95,23 +126,10 @@ def main():
     if options.filter:
         args.append("--benchmark_filter=" + options.filter)
 
-    samples = {}  # (program, benchmark) -> {"old": [ns...], "new": [ns...]}
-    fewest = {}  # (program, benchmark) -> the fewest iterations of any run
-    failed = set()
-    for round_number in range(options.rounds):
-        order = ("old", "new") if round_number % 2 == 0 else ("new", "old")
-        for program in programs:
-            for side in order:
-                build = options.old_build if side == "old" else options.new_build
-                started = time.monotonic()
-                times, errors = run_once(build, program, args, options.cpu)
-                print("round %d/%d: %s %s, %.0f s" % (round_number + 1, options.rounds, program,
-                                                     side, time.monotonic() - started),
-                      file=sys.stderr, flush=True)
-                failed |= {"%s %s (%s)" % (program, name, side) for name in errors}
-                for name, (value, iterations) in times.items():
-                    samples.setdefault((program, name), {"old": [], "new": []})[side].append(value)
-                    fewest[program, name] = min(fewest.get((program, name), iterations), iterations)
+    # A termination signal ends the run early as Ctrl-C does (a run in the background ignores
+    # Ctrl-C's signal).
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
+    samples, fewest, failed = run_rounds(options, programs, args)
 
     # "iterations": the fewest of any run. A figure of a few iterations is mostly the first one,
     # which touches fresh memory; --min-time 0.5 gives it more.
