@@ -65,12 +65,14 @@ class ComposedTextTest : public TextFixture {
         return Frame();
     }
 
-    // The frame `composed` draws, and whether it drew its kept image.
+    // The frame `composed` draws, and whether it drew its kept image. The renderer's reveal is
+    // walked first, as the owner of a text drawn through a copy does.
     std::vector<uint32_t> Composed(const Blend& blend, bool& kept) {
+        WalkTextReveal(renderer);
         PaintBackground();
         kit::Gfx().SetBlendMode(blend.mode, blend.opacity);
         kit::Gfx().SetBrightness(blend.r, blend.g, blend.b);
-        composed.Draw(renderer);
+        composed.Draw(renderer, renderer.OriginX, renderer.OriginY);
         kept = composed.DrewKept();
         return Frame();
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -166,6 +167,30 @@ TEST_F(PictureDrawReadsTest, ATextShownOverACornerPictureIsHitWhereItStands) {
     Input().MouseX = 24;
     Input().MouseY = 24;
     EXPECT_EQ(GetPictureProperty(At(1), 8), 1) << "on the text";
+}
+
+// A string picture's reveal keeps its speed code and waits for its quarter wait whether its
+// frames are drawn or not: the list step walks the codes the reveal has reached.
+TEST_F(PictureDrawReadsTest, ATextRevealKeepsItsCodesWhetherDrawnOrNot) {
+    const std::string text = text_test::Speed(30) + "ab" + text_test::kWait + "cdefgh";
+    auto play = [&](int draws) {
+        LivePictures().ClearPictures(true);
+        Show(1, ShowRequest(text, 20, 20, PictureRequest::Form::kText));
+        std::vector<int32_t> at_end;
+        for (int frame = 0; frame < 40; ++frame) {
+            UpdatePictures();
+            for (int d = 0; d < draws; ++d) DrawPictureLayer(0);
+            at_end.push_back(GetPictureProperty(At(1), 10));
+        }
+        return at_end;
+    };
+    const std::vector<int32_t> once = play(1);
+    // Slowed to one character a frame and held for the wait, the text is not whole at once.
+    ASSERT_EQ(once.front(), 0);
+    ASSERT_EQ(once.back(), 1);
+    EXPECT_GT(std::count(once.begin(), once.end(), 0), 16);
+    EXPECT_EQ(play(0), once) << "never drawn";
+    EXPECT_EQ(play(2), once) << "drawn twice a frame";
 }
 
 }  // namespace

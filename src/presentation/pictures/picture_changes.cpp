@@ -8,6 +8,7 @@
 #include "presentation/effects/picture_effects.h"
 #include "presentation/effects/picture_filters.h"
 #include "presentation/pictures/picture_errors.h"
+#include "presentation/pictures/picture_geometry.h"
 #include "presentation/pictures/picture_movie.h"
 #include "presentation/pictures/picture_queue.h"
 
@@ -241,6 +242,9 @@ void UpdatePicture(Picture& p) {
         p.StartCornerX = p.CornerX;
         p.StartCornerY = p.CornerY;
     }
+    // The codes of the text revealed so far take effect here, where the draw of a text it
+    // shows once walked them.
+    if (p.IsStringPicture && PictureOpacityNow(p) >= 1) WalkTextReveal(p.Text);
 }
 
 void StartFromTargets(Picture& p, bool corners) {

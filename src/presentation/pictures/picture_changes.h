@@ -44,6 +44,7 @@ void DiscardPicture(Picture& picture);
 void StartFromTargets(Picture& picture, bool corners);
 
 // The per-frame step: due delayed commands, the text reveal, the effects, the countdown; then,
-// for a shown picture, a change of no frames counts one and a fading-out picture's starts take
-// its targets (the drawing reads them so and writes nothing).
+// for a shown picture, a change of no frames counts one, a fading-out picture's starts take
+// its targets and the codes a visible text has revealed take effect (WalkTextReveal), so that
+// the drawing reads the record as it stands and writes nothing.
 void UpdatePicture(Picture& picture);

@@ -19,16 +19,12 @@ constexpr kit::BlendMode kPictureBlendModes[] = {
     kit::BlendMode::kMultiplyAlpha, kit::BlendMode::kInvertedSource};
 
 // One pass of the picture with the blend state already set.
-void DrawPass(Picture& p, const PictureGeometry& geo, int32_t scale, int32_t data_version) {
+void DrawPass(const Picture& p, const PictureGeometry& geo, int32_t scale, int32_t data_version) {
     kit::Graphics& gfx = kit::Gfx();
     switch (geo.placement) {
         case PicturePlacement::kText:
-            p.Text.OriginX = geo.text_x;
-            p.Text.OriginY = geo.text_y;
-            if (geo.text_angle == 0 && geo.text_scale_x == 1 && geo.text_scale_y == 1)
-                KeptPictureText(p.Number).Draw(p.Text);
-            else
-                DrawText(p.Text, true, geo.text_angle, geo.text_scale_x, geo.text_scale_y);
+            KeptPictureText(p.Number).Draw(p.Text, geo.text_x, geo.text_y, geo.text_angle,
+                                           geo.text_scale_x, geo.text_scale_y);
             return;
         case PicturePlacement::kShape:
             DrawPictureShape(p, geo.left, geo.top, geo.right, geo.bottom, geo.angle);
@@ -94,7 +90,7 @@ PictureGeometry PlacePicture(const Picture& p) {
     return ComputePictureGeometry(p, PictureViewOf(p));
 }
 
-void DrawPicture(Picture& p) {
+void DrawPicture(const Picture& p) {
     if (p.Erased || p.NotShown) return;
     const PictureView view = PictureViewOf(p);
     const PictureGeometry geo = ComputePictureGeometry(p, view);

@@ -13,7 +13,7 @@
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_geometry.h"
 
-void DrawPicture(Picture& picture);
+void DrawPicture(const Picture& picture);
 
 // The screen and map the picture is shown over now.
 PictureView PictureViewOf(const Picture& picture);

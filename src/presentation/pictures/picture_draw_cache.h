@@ -1,7 +1,8 @@
 #pragma once
 
-// What the drawing of the pictures keeps between frames beside the records: the composed image
-// of each still string picture, by picture number. The records never hold it, so a copy of the
+// What the drawing of the pictures keeps between frames beside the records: for each string
+// picture, by picture number, the composed image of its still text and the copy its walks go
+// over. The records never hold it, so a copy of the
 // pictures (a save snapshot) shares nothing with the drawing, and a number shown again with
 // another text finds its kept image out of date by the image's own checks.
 

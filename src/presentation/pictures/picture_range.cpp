@@ -394,7 +394,7 @@ void DrawPictureLayerOf(PictureList& list, int32_t layer) {
         default:
             break;
     }
-    for (Picture& p : list.Pictures)
+    for (const Picture& p : list.Pictures)
         if (p.Number >= low && p.Number <= high) DrawPicture(p);
     SetMaskEnabled(-1);
     AgePictureDrawCache();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,18 +76,33 @@ struct ComposedText::State {
     float origin_x = 0, origin_y = 0;
     std::vector<TextFontUse> fonts;
     bool drew_kept = false;
+    // The copy of the text that the walks go over.
+    TextRenderer walked;
 
-    // Where the image goes for the text's present origin; false when it cannot go there.
-    bool PlaceFor(const TextRenderer& r, int32_t& at_x, int32_t& at_y) const {
-        if (r.OriginX == origin_x && r.OriginY == origin_y) {
+    // The text to walk, at the origin: a copy of `text` with the images it found missing
+    // while the text stays the same (so each is reported once).
+    TextRenderer& WalkedCopy(const TextRenderer& text, float at_x, float at_y) {
+        std::set<std::string> failed;
+        const bool same_text =
+            walked.SourceText == text.SourceText && walked.PreparedText == text.PreparedText;
+        if (same_text) failed.swap(walked.FailedImages);
+        walked = text;
+        if (same_text) walked.FailedImages.merge(failed);
+        walked.OriginX = at_x;
+        walked.OriginY = at_y;
+        return walked;
+    }
+
+    // Where the image goes for the origin (ox, oy); false when it cannot go there.
+    bool PlaceFor(float ox, float oy, int32_t& at_x, int32_t& at_y) const {
+        if (ox == origin_x && oy == origin_y) {
             at_x = x, at_y = y;
             return true;
         }
         // A string lands at the origin plus whole pixels, truncated: only a whole origin moves
         // every string by the same amount.
-        if (!IsWhole(r.OriginX) || !IsWhole(r.OriginY) || !IsWhole(origin_x) || !IsWhole(origin_y))
-            return false;
-        const double dx = double(r.OriginX) - origin_x, dy = double(r.OriginY) - origin_y;
+        if (!IsWhole(ox) || !IsWhole(oy) || !IsWhole(origin_x) || !IsWhole(origin_y)) return false;
+        const double dx = double(ox) - origin_x, dy = double(oy) - origin_y;
         if (std::abs(dx) > 1e9 || std::abs(dy) > 1e9) return false;
         at_x = int32_t(x + int64_t(dx)), at_y = int32_t(y + int64_t(dy));
         return true;
@@ -165,13 +181,18 @@ bool ComposedText::DrewKept() const {
     return state_->drew_kept;
 }
 
-void ComposedText::Draw(TextRenderer& r) {
+void ComposedText::Draw(const TextRenderer& r, float origin_x, float origin_y, double angle,
+                        double scale_x, double scale_y) {
     State& s = *state_;
     s.drew_kept = false;
+    if (angle != 0.0 || scale_x != 1.0 || scale_y != 1.0) {
+        DrawText(s.WalkedCopy(r, origin_x, origin_y), true, angle, scale_x, scale_y);
+        return;
+    }
     int32_t at_x = 0, at_y = 0;
     const auto draw_kept = [&] {
         if (!s.image.has_image()) return true;  // a text that draws nothing
-        if (!s.image.IsCurrent() || !s.PlaceFor(r, at_x, at_y)) return false;
+        if (!s.image.IsCurrent() || !s.PlaceFor(origin_x, origin_y, at_x, at_y)) return false;
         kit::Gfx().DrawImage(at_x, at_y, s.image.get(), true);
         return true;
     };
@@ -184,9 +205,10 @@ void ComposedText::Draw(TextRenderer& r) {
     // A text standing shown whole is composed at once, so that a frame that stands still from
     // then on repeats the one before; a text that cannot be one image is walked until it
     // changes.
+    TextRenderer& walked = s.WalkedCopy(r, origin_x, origin_y);
     TextKey key;
     if (StillKey(r, key) && !(s.has_refused && key == s.refused)) {
-        if (s.Compose(r, key) && draw_kept()) {
+        if (s.Compose(walked, key) && draw_kept()) {
             s.drew_kept = true;
             return;
         }
@@ -195,5 +217,5 @@ void ComposedText::Draw(TextRenderer& r) {
         s.refused = std::move(key);
         s.has_refused = true;
     }
-    DrawText(r, true);
+    DrawText(walked, true);
 }

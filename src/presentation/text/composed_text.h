@@ -16,6 +16,9 @@
 // renderer and the font system; and only while the text is shown whole with no wait in it.
 // Texts that draw icons, inline images (which may animate) or ruby, that wait or close
 // themselves, that are turned or scaled, are always walked.
+//
+// The text drawn is only read: every walk goes over a copy kept here (the state a walk changes,
+// the reveal's codes included, is the owner's to keep, see WalkTextReveal).
 
 #include <memory>
 
@@ -28,8 +31,10 @@ class ComposedText {
     ComposedText(ComposedText&&) noexcept;
     ComposedText& operator=(ComposedText&&) noexcept;
 
-    // Draws the text as DrawText(renderer, true) does at no turn and unit scale.
-    void Draw(TextRenderer& renderer);
+    // Draws the text as DrawText(text, true, angle, scale_x, scale_y) does with its top-left
+    // corner at (origin_x, origin_y), window pixels.
+    void Draw(const TextRenderer& text, float origin_x, float origin_y, double angle = 0.0,
+              double scale_x = 1.0, double scale_y = 1.0);
     // The last Draw drew the kept image.
     bool DrewKept() const;
 

@@ -331,6 +331,11 @@ class TextWalk {
             return;
         }
         c_.line_max = std::max(c_.line_max, r_.FontSize);
+        if (c_.silent) {
+            // The pen is the layout's, which the reveal never reads.
+            c_.item_count += 1;
+            return;
+        }
         const int32_t font = c_.UseCurrentFont();
         c_.item_count += 1;
         bool advance = true;
@@ -436,6 +441,7 @@ int32_t DrawCall::SpacedAdvance(int32_t width, int32_t bytes) const {
 }
 
 int DrawCall::DrawPiece(std::string_view piece, int32_t font, double u, double v, uint32_t colour) {
+    if (silent) return 0;
     kit::FontSystem& fonts = kit::Fonts();
     const double ox = r.OriginX, oy = r.OriginY;
     if (collected) return CollectPiece(piece, font, u, v, colour);
@@ -539,4 +545,15 @@ void DrawText(TextRenderer& r, bool draw, double angle, double scale_x, double s
     if (r.SourceText.empty()) return;
     DrawCall call = StartCall(r, draw, angle, scale_x, scale_y);
     TextWalk(call).Run();
+}
+
+void WalkTextReveal(TextRenderer& r) {
+    if (r.SourceText.empty()) return;
+    if (r.RevealWalkedToEnd && r.SourceText == r.PreparedText && !r.WorkingText.empty() &&
+        !r.ColorTableDirty)
+        return;
+    DrawCall call = StartCall(r, true, 0.0, 1.0, 1.0);
+    call.silent = true;
+    TextWalk(call).Run();
+    r.RevealWalkedToEnd = r.TextPos >= call.TextLength();
 }

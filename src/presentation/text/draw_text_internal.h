@@ -68,6 +68,9 @@ struct DrawCall {
     std::vector<TextPiece>* collected = nullptr;
     std::vector<TextFontUse>* fonts_used = nullptr;
     bool collect_failed = false;
+    // Set for a reveal walk (WalkTextReveal): the state changes of a drawing walk, without its
+    // pixels, font look-ups and reports.
+    bool silent = false;
 
     static constexpr int32_t kLineSpacingUnset = -1'000'000;
 

@@ -128,14 +128,15 @@ void PlaceImage(DrawCall& c, int code, int32_t image, int32_t w, int32_t h) {
     const bool doubled = c.env.font_scale_percent == 200;
     // An icon drawn with nearest sampling hands the text's own sampling back.
     kit::ScopedDrawState sampling(kit::ScopedDrawState::OnLeave::kNothingElse);
-    if (c.draw && nearest) {
+    const bool drawing = c.draw && !c.silent;
+    if (drawing && nearest) {
         gfx.SetSampling(kit::Sampling::kNearest);
         sampling.LeaveSampling(r.NearestSampling == 1 || c.env.draw_mode == 0
                                    ? kit::Sampling::kNearest
                                    : kit::Sampling::kBilinear);
     }
     c.line_max = std::max(c.line_max, h);
-    if (c.draw) {
+    if (drawing) {
         bool culled = false;
         const double sx = c.scale_x, sy = c.scale_y;
         if (c.angle == 0.0) {
@@ -301,7 +302,8 @@ void DrawInlineImage(DrawCall& c, int code) {
         if (piece == "]" || last_byte) break;
         raw += piece;
     }
-    if (raw.empty()) return;
+    // A reveal walk neither loads nor reports the image: its drawing does.
+    if (raw.empty() || c.silent) return;
     const ImageName name = ParseImageName(DecodeMessageText(raw));
     if (r.FailedImages.count(name.file)) return;
     const int32_t handle = LoadTextImage(name.file);

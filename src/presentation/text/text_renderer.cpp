@@ -51,6 +51,7 @@ void TextRenderer::BeginTextReveal() {
     WaitPos = WaitTicks = KeyWaitPos = UncountedBytes = 0;
     KeyWaiting = false;
     AutoClose = false;
+    RevealWalkedToEnd = false;
     FailedImages.clear();
     // The first frame must not reveal past the first speed code, which then takes effect.
     const size_t speed = WorkingText.find(control_token::TokenHead(control_token::kSpeed));

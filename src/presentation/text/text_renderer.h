@@ -51,6 +51,9 @@ struct TextRenderer {
     double ShownCount = 0.0;     // counted bytes revealed, at most 50,000,000
     double PrevShownCount = 0.0;
     bool InstantReveal = false;
+    // A reveal walk (WalkTextReveal) passed the whole text since the last restart: every code
+    // took effect, and walking it again changes nothing.
+    bool RevealWalkedToEnd = false;
 
     // --- Line metrics (filled while laying out) -----------------------------------------------
     std::vector<int32_t> LineWidths;     // widest pen x per line, game pixels
@@ -114,6 +117,12 @@ int32_t ClampFontSize(int32_t size);
 // out and records the line metrics (draw = false). Angles are radians; windows pass 0, 1, 1.
 void DrawText(TextRenderer& renderer, bool draw, double angle = 0.0, double scale_x = 1.0,
               double scale_y = 1.0);
+// Walks the revealed part as DrawText(renderer, true) does, drawing and reporting nothing: a
+// restart, the colour table, and the codes revealed so far (speed, waits, key waits, the
+// self-close, instant runs) take effect. An owner that draws the text from a copy calls it once
+// a frame after AdvanceTextReveal, so that the reveal does not hang on the drawing. Once a walk
+// passed the whole text it does nothing until the text restarts or its colours change.
+void WalkTextReveal(TextRenderer& renderer);
 
 // One string of a text as DrawText draws it: the font system's image of the string and its
 // top-left corner on the drawing target.
