@@ -139,6 +139,8 @@ void BM_PicturesInDrawnFrame(benchmark::State& state) {
             RunPictureRequest(list, a);
             list.Pictures.back().Text.InstantReveal = true;
             list.Pictures.back().Text.PreparedText.clear();
+            // Restarted whole now, as a show restarts its text.
+            list.Pictures.back().Text.MeasureText(nullptr, nullptr);
         }
         list.Pictures.front().Text.MeasureText(&text_width, &text_height);
     }

@@ -58,6 +58,8 @@ inline void ShowBusyPicture(PictureList& list, int i, int width, int height, boo
         RunPictureRequest(list, a);
         list.Pictures.back().Text.InstantReveal = true;
         list.Pictures.back().Text.PreparedText.clear();
+        // Restarted whole now, as a show restarts its text.
+        list.Pictures.back().Text.MeasureText(nullptr, nullptr);
     } else {
         a.name = "Picture/P" + std::to_string(BusyPictureSize(i)) + ".png";
         RunPictureRequest(list, a);

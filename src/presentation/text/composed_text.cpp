@@ -76,21 +76,29 @@ struct ComposedText::State {
     float origin_x = 0, origin_y = 0;
     std::vector<TextFontUse> fonts;
     bool drew_kept = false;
-    // The copy of the text that the walks go over.
-    TextRenderer walked;
+    // The copy of the text that the walks go over; none while the text is drawn from its
+    // image.
+    std::unique_ptr<TextRenderer> walked;
 
     // The text to walk, at the origin: a copy of `text` with the images it found missing
     // while the text stays the same (so each is reported once).
     TextRenderer& WalkedCopy(const TextRenderer& text, float at_x, float at_y) {
+        if (!walked) {
+            walked = std::make_unique<TextRenderer>(text);
+            walked->OriginX = at_x;
+            walked->OriginY = at_y;
+            return *walked;
+        }
+        TextRenderer& copy = *walked;
         std::set<std::string> failed;
         const bool same_text =
-            walked.SourceText == text.SourceText && walked.PreparedText == text.PreparedText;
-        if (same_text) failed.swap(walked.FailedImages);
-        walked = text;
-        if (same_text) walked.FailedImages.merge(failed);
-        walked.OriginX = at_x;
-        walked.OriginY = at_y;
-        return walked;
+            copy.SourceText == text.SourceText && copy.PreparedText == text.PreparedText;
+        if (same_text) failed.swap(copy.FailedImages);
+        copy = text;
+        if (same_text) copy.FailedImages.merge(failed);
+        copy.OriginX = at_x;
+        copy.OriginY = at_y;
+        return copy;
     }
 
     // Where the image goes for the origin (ox, oy); false when it cannot go there.
@@ -210,6 +218,8 @@ void ComposedText::Draw(const TextRenderer& r, float origin_x, float origin_y, d
     if (StillKey(r, key) && !(s.has_refused && key == s.refused)) {
         if (s.Compose(walked, key) && draw_kept()) {
             s.drew_kept = true;
+            // A text made one image draws nothing but strings (no image to report missing).
+            s.walked.reset();
             return;
         }
         s.has_kept = false;

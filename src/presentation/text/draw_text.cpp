@@ -555,5 +555,6 @@ void WalkTextReveal(TextRenderer& r) {
     DrawCall call = StartCall(r, true, 0.0, 1.0, 1.0);
     call.silent = true;
     TextWalk(call).Run();
-    r.RevealWalkedToEnd = r.TextPos >= call.TextLength();
+    // A walk held by a key wait may have left the last piece unread.
+    r.RevealWalkedToEnd = r.TextPos >= call.TextLength() && !r.KeyWaiting;
 }
