@@ -25,7 +25,7 @@ struct World {
         store.MapSelfTable[5].resize(4);
         store.MapSelfTable[5][3] = {0, 0, 55};
         store.MakeCommonSelfNumbers(2)[1] = 21;
-        store.CommonSelfStrings[2][2] = "cself seven";
+        store.StoreStringVariable(15'000'207, nullptr, "cself seven");
         host.system_values[5] = 500;
         host.system_strings[3] = "sys three";
         host.user_db.types[0].ints[2] = {31, 32};

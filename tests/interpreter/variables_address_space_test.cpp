@@ -230,7 +230,7 @@ const Row kRows[] = {
     // Common-event self variables (three common events).
     {"common self 7 as number", Op::ReadNumber, 15'000'107, 0},
     {"common self 7 as text", Op::ReadText, 15'000'107, 0, "seven", "",
-     [](World& w) { w.store.CommonSelfStrings[1][2] = "seven"; }},
+     [](World& w) { w.store.StoreStringVariable(15'000'107, nullptr, "seven"); }},
     {"common self 7 refuses a number", Op::StoreNumber, 15'000'107, 1, "", "整数をコモンセルフの文字列域に代入しようとしました",
      nullptr, [](World& w) { EXPECT_EQ(w.host.errors.at(0).line3, "15000107"); }},
     {"common self 0 store", Op::StoreNumber, 15'000'100, 9, "", "", nullptr,

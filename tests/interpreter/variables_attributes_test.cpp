@@ -208,15 +208,21 @@ TEST(Init, SetsFromTheSystemDatabase) {
     EXPECT_EQ(store.NumberSets.size(), 10u);
     EXPECT_EQ(store.NumberSets[0].size(), 10u);
     EXPECT_EQ(store.NumberSets[1].size(), 5u);
-    // Self numbers are made on their first write; until then they read as zeros.
+    // Self variables are made on their first write; until then they read as zeros and empty
+    // texts.
     EXPECT_EQ(store.CommonSelfNumbers, std::vector<std::vector<int32_t>>(3));
     EXPECT_EQ(store.ReadVariable(15'000'201), 0);
     store.StoreVariable(15'000'201, 4);
     EXPECT_EQ(store.ReadVariable(15'000'201), 4);
     EXPECT_EQ(store.CommonSelfNumbers[2].size(), 100u);
     EXPECT_TRUE(store.CommonSelfNumbers[1].empty());
-    EXPECT_EQ(store.CommonSelfStrings.size(), 3u);
-    EXPECT_EQ(store.CommonSelfStrings[0].size(), 5u);
+    EXPECT_EQ(store.CommonSelfStrings, std::vector<std::vector<std::string>>(3));
+    EXPECT_EQ(store.ReadStringVariable(15'000'106), "");
+    store.StoreStringVariable(15'000'106, nullptr, "six");
+    EXPECT_EQ(store.CommonSelfStrings[1], (std::vector<std::string>{"", "six", "", "", ""}));
+    *store.OwnedText(15'000'009) = "nine";
+    EXPECT_EQ(store.CommonSelfStrings[0], (std::vector<std::string>{"", "", "", "", "nine"}));
+    EXPECT_TRUE(store.CommonSelfStrings[2].empty());
 
     host.system_db.types.resize(18);  // types 18 to 23 are missing: their sets stay empty
     host.system_db.types[17].SetRows(4);

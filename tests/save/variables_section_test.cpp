@@ -10,6 +10,8 @@
 #include "core/game_state.h"
 #include "core/random/game_random.h"
 #include "core/stream/save_stream.h"
+#include "data/common/common_event.h"
+#include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/variable_save.h"
 #include "interpreter/variables/variable_store.h"
 
@@ -69,16 +71,24 @@ TEST_F(VariablesSection, TablesAreSizedByTheGameAsItIsNow) {
     EXPECT_EQ(GameRandom(kGameRandomGet), 4242);
 }
 
-// Self numbers not made yet are saved as the new table they stand for: the same bytes as a table
-// of 100 zeros.
-TEST_F(VariablesSection, SelfNumbersNotMadeYetAreSavedAsNewOnes) {
+// Self variables not made yet are saved as the new tables they stand for: the same bytes as
+// tables of 100 zeros and five empty texts. An empty text table past the game's common events
+// stays empty.
+TEST_F(VariablesSection, SelfVariablesNotMadeYetAreSavedAsNewOnes) {
+    ResizeCommonEventList(GameCommonEvents(), 3);
     VariableStore made;
     made.NumberSets.assign(10, {});
     made.CommonSelfNumbers.assign(3, std::vector<int32_t>(100, 0));
     made.CommonSelfNumbers[1][4] = 6;
+    made.CommonSelfStrings.assign(3, std::vector<std::string>(5));
+    made.CommonSelfStrings[2][1] = "kept";
+    made.CommonSelfStrings.resize(5);
+    made.CommonSelfStrings[4] = {"past the events"};
     VariableStore lazy = made;
     lazy.CommonSelfNumbers[0].clear();
     lazy.CommonSelfNumbers[2].clear();
+    lazy.CommonSelfStrings[0].clear();
+    lazy.CommonSelfStrings[1].clear();
     GameRandom(kGameRandomSet, 5);
     const std::vector<uint8_t> made_bytes = Saved(made);
     GameRandom(kGameRandomSet, 5);

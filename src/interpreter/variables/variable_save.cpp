@@ -221,10 +221,13 @@ void DescribeVariables(Io& io, Store& store, bool restore_random) {
         kAlwaysSaved, store,
         [](SaveStream& s, const VariableStore& w) {
             s.WriteInt32(int32_t(w.CommonSelfStrings.size()));
-            for (const auto& texts : w.CommonSelfStrings) WriteShortList(s, texts);
+            static const std::vector<std::string> kNewTable(VariableStore::kCommonSelfTextCount);
+            for (size_t i = 0; i < w.CommonSelfStrings.size(); ++i) {
+                WriteShortList(s, w.CommonSelfTextsNotMade(i) ? kNewTable : w.CommonSelfStrings[i]);
+            }
         },
         [](SaveStream& s, auto& read) {
-            return ReadCommonTable(s, read.CommonSelfStrings, read, std::vector<std::string>(5),
+            return ReadCommonTable(s, read.CommonSelfStrings, read, std::vector<std::string>(),
                                    ReadTexts);
         });
 }

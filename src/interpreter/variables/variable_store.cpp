@@ -112,7 +112,7 @@ void VariableStore::InitVariableStore() {
     // Made on their first write: a game holds thousands of common events, most of which never
     // touch their self numbers, and an empty table reads as a new one.
     CommonSelfNumbers.assign(common_count, {});
-    CommonSelfStrings.assign(common_count, std::vector<std::string>(kCommonSelfTextCount));
+    CommonSelfStrings.assign(common_count, {});
     NumberSets.assign(10, {});
     Database* system_db = Host->LiveDatabase(VariableDbKind::System);
     if (Host->DbTypeCount(system_db) >= 16) {
@@ -122,6 +122,11 @@ void VariableStore::InitVariableStore() {
             NumberSets[k].assign(std::max<int32_t>(0, count), 0);
         }
     }
+}
+
+bool VariableStore::CommonSelfTextsNotMade(size_t common) const {
+    return CommonSelfStrings[common].empty() &&
+           common < size_t(std::max<int32_t>(0, Host->CommonEventCount()));
 }
 
 void VariableStore::ReportError(std::string_view line1, const std::string& line2,
@@ -294,6 +299,7 @@ std::string* VariableStore::OwnedText(VariableId id) {
         const size_t common = size_t((id % 1'000'000) / 100);
         if (common >= CommonSelfStrings.size()) return nullptr;
         auto& texts = CommonSelfStrings[common];
+        if (CommonSelfTextsNotMade(common)) texts.resize(kCommonSelfTextCount);
         if (size_t(n - 5) >= texts.size()) texts.resize(size_t(n - 5) + 1);
         return &texts[size_t(n - 5)];
     }
@@ -341,6 +347,7 @@ void VariableStore::StoreStringVariable(VariableId id, Database* db, const std::
             CommonSelfStrings.resize(common + 1);
         }
         auto& texts = CommonSelfStrings[common];
+        if (CommonSelfTextsNotMade(size_t(common))) texts.resize(kCommonSelfTextCount);
         if (static_cast<size_t>(n - 5) >= texts.size()) texts.resize(n - 5 + 1);
         texts[n - 5] = text;
         return;

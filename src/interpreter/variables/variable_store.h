@@ -36,7 +36,8 @@ struct VariableStore {
     std::vector<std::string> StringVariables;
     // Per common event: 100 numbers (indexes 5 to 9 unused) and 5 texts (indexes 5 to 9). An
     // empty number table is one not made yet: it reads, and is saved, as 100 zeros, and its
-    // first write makes it (MakeCommonSelfNumbers).
+    // first write makes it (MakeCommonSelfNumbers). So is an empty text table of a common event
+    // the game has (five empty texts); one past the game's events grows by the texts written.
     static constexpr size_t kCommonSelfNumberCount = 100;
     static constexpr size_t kCommonSelfTextCount = 5;
     std::vector<std::vector<int32_t>> CommonSelfNumbers;
@@ -51,6 +52,9 @@ struct VariableStore {
         if (values.empty()) values.assign(kCommonSelfNumberCount, 0);
         return values;
     }
+    // Whether the self texts of common event `common` (below CommonSelfStrings.size()) are a
+    // table not made yet.
+    bool CommonSelfTextsNotMade(size_t common) const;
 
     // Empties and re-sizes every table from the loaded game: one entry per common event, the
     // ten number sets sized by the system database (types 14 to 23).

@@ -115,9 +115,9 @@ bool IsNewStore(const VariableStore& store) {
                (values.size() == VariableStore::kCommonSelfNumberCount && all_zero(values));
     };
     auto new_texts = [](const std::vector<std::string>& texts) {
-        return texts.size() == VariableStore::kCommonSelfTextCount &&
-               std::all_of(texts.begin(), texts.end(),
-                           [](const std::string& t) { return t.empty(); });
+        return texts.empty() || (texts.size() == VariableStore::kCommonSelfTextCount &&
+                                 std::all_of(texts.begin(), texts.end(),
+                                             [](const std::string& t) { return t.empty(); }));
     };
     return store.MapSelfTable.empty() && store.StringVariables.empty() &&
            std::all_of(store.NumberSets.begin(), store.NumberSets.end(), all_zero) &&
