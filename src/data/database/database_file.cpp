@@ -21,6 +21,50 @@ bool ValidVersion(uint8_t value) {
     return value >= 0xC0 && value <= 0xC2;
 }
 
+// Where a read puts its rows' cells: pieces of the type's arena. With `in_place`, rows read
+// before that view a piece of the size needed are written over where they are.
+struct RowCells {
+    CellArena& arena;
+    bool in_place = false;
+    // The bytes of the pieces that the rows read view.
+    size_t held_bytes = 0;
+
+    bool WritesOver(const TextList& texts, size_t bytes) const {
+        return in_place && bytes != 0 && texts.ViewsBlock() && texts.HeapBytes() == bytes;
+    }
+    // A list viewing the texts collected in `builder`.
+    void Finish(TextListBuilder& builder, TextList& texts) {
+        const size_t bytes = builder.PackedBytes();
+        if (WritesOver(texts, bytes)) {
+            builder.FinishInto(texts);
+        } else {
+            texts = builder.FinishAt(arena.Take(bytes));
+        }
+        held_bytes += CellArena::PieceBytes(bytes);
+    }
+    void Finish(std::span<const std::string_view> views, TextList& texts) {
+        const size_t bytes = TextList::PackedBytes(views);
+        if (WritesOver(texts, bytes)) {
+            texts.Assign(views);
+        } else {
+            texts = TextList::PackedAt(arena.Take(bytes), views);
+        }
+        held_bytes += CellArena::PieceBytes(bytes);
+    }
+    // Sizes `ints` to `count` values in a piece, to be written.
+    void Size(ThinList<int32_t>& ints, size_t count) {
+        if (count == 0) {
+            ints.clear();
+            return;
+        }
+        const size_t bytes = ThinList<int32_t>::PlacedBytes(count);
+        if (!in_place || !ints.ViewsBlock() || ints.size() != count) {
+            ints = ThinList<int32_t>::PlacedAt(arena.Take(bytes), count);
+        }
+        held_bytes += CellArena::PieceBytes(bytes);
+    }
+};
+
 // Reads items from a DataStream; the stream throws at its end.
 struct DataSource {
     DataStream& stream;
@@ -38,12 +82,12 @@ struct DataSource {
     }
     // Reads `count` texts into `texts`, replacing those it held: packed in `cells` when given,
     // else in a block of the list's own.
-    bool Texts(TextList& texts, int32_t count, CellArena* cells) {
+    bool Texts(TextList& texts, int32_t count, RowCells* cells) {
         for (int32_t i = 0; i < count; ++i) row_texts.Add(stream.ReadTextView(converted));
         if (cells == nullptr) {
             row_texts.FinishInto(texts);
         } else {
-            texts = row_texts.FinishAt(cells->Take(row_texts.PackedBytes()));
+            cells->Finish(row_texts, texts);
         }
         return true;
     }
@@ -67,7 +111,7 @@ struct SaveSource {
     std::string converted{};
     bool Int32(int32_t& value) { return stream.ReadInt32(value); }
     bool Int32Run(std::span<int32_t> values) { return stream.ReadInt32Run(values); }
-    bool Texts(TextList& texts, int32_t count, CellArena* cells) {
+    bool Texts(TextList& texts, int32_t count, RowCells* cells) {
         if (stream.texts_are_utf8) {
             // The row's texts in one step, straight from the body.
             row_views.resize(static_cast<size_t>(count));
@@ -75,8 +119,7 @@ struct SaveSource {
             if (cells == nullptr) {
                 texts.Assign(row_views);
             } else {
-                texts =
-                    TextList::PackedAt(cells->Take(TextList::PackedBytes(row_views)), row_views);
+                cells->Finish(row_views, texts);
             }
             return true;
         }
@@ -88,7 +131,7 @@ struct SaveSource {
         if (cells == nullptr) {
             row_texts.FinishInto(texts);
         } else {
-            texts = row_texts.FinishAt(cells->Take(row_texts.PackedBytes()));
+            cells->Finish(row_texts, texts);
         }
         return true;
     }
@@ -117,14 +160,13 @@ constexpr uint64_t kFreeEmptyRows = 10 * uint64_t{kFreeEmptyRowsPerType};
 // blocks of its own.
 template <class Source>
 bool ReadRow(Source& source, DbRow& row, int32_t int_count, int32_t text_count,
-             CellArena* cells = nullptr) {
+             RowCells* cells = nullptr) {
     if (!source.Count(int_count + text_count, 4)) return false;
     const size_t ints = static_cast<size_t>(int_count);
     if (cells == nullptr) {
         row.Ints.resize(ints);
     } else {
-        row.Ints =
-            ThinList<int32_t>::PlacedAt(cells->Take(ThinList<int32_t>::PlacedBytes(ints)), ints);
+        cells->Size(row.Ints, ints);
     }
     if (!source.Int32Run(std::span<int32_t>(row.Ints.data(), ints))) return false;
     return source.Texts(row.Strings, text_count, cells);
@@ -176,7 +218,11 @@ bool ReadTypeData(Source& source, DbTypeData& type_data, DbEmptyRowBudget& empty
     } else if (!source.Count(row_count, row_size)) {
         return false;
     }
-    ReplacedCells replaced(type_data);
+    // Rows read before are written over in their arena while it holds little else; otherwise
+    // the rows are packed into a new arena.
+    RowCells row_cells{type_data.Cells, type_data.Cells.WorthReusing()};
+    std::optional<ReplacedCells> replaced;
+    if (!row_cells.in_place) replaced.emplace(type_data);
     // Every row read replaces its cells, so new rows start without the one empty text a default
     // row holds: making that block only to drop it would double the allocations of a load.
     const size_t rows = static_cast<size_t>(row_count);
@@ -184,9 +230,10 @@ bool ReadTypeData(Source& source, DbTypeData& type_data, DbEmptyRowBudget& empty
     type_data.Rows.reserve(rows);
     while (type_data.Rows.size() < rows) type_data.Rows.push_back(DbRow{{}, TextList()});
     for (DbRow& row : type_data.Rows) {
-        if (!ReadRow(source, row, cells.ints, cells.texts, &type_data.Cells)) return false;
+        if (!ReadRow(source, row, cells.ints, cells.texts, &row_cells)) return false;
     }
-    replaced.Complete();
+    if (replaced) replaced->Complete();
+    type_data.Cells.NoteHeldBytes(row_cells.held_bytes);
     return true;
 }
 
