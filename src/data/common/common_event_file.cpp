@@ -114,7 +114,7 @@ void ReadRecordInto(DataStream& stream, CommonEvent& event, CommonEventSettings&
     const int32_t extra_count = ReadCount(stream, 1);
     GrowTo(settings.ExtraBytes, extra_count);
     if (extra_count > 0) {
-        std::memcpy(settings.ExtraBytes.data(), stream.buffer.data() + stream.position,
+        std::memcpy(settings.ExtraBytes.data(), stream.Bytes().data() + stream.position,
                     size_t(extra_count));
     }
     stream.position += size_t(extra_count);
@@ -208,7 +208,8 @@ bool IsTrailerByte(uint8_t value) {
 DataLoadStatus LoadCommonEvents(CommonEventList& list, std::string_view data_folder,
                                 std::string_view file_name) {
     const std::string path = std::string(data_folder) + std::string(file_name);
-    auto bytes = ReadEventDataFile(path);
+    // Parsed where the file lies: the file is dropped once its records are read.
+    auto bytes = ReadEventDataFileInPlace(path);
     if (!bytes) {
         ShowMessageBox(LookupMessageText("読み込みエラー"),
                        LookupMessageText("コモンイベントデータの読み込みに失敗しました"),
@@ -225,7 +226,7 @@ DataLoadStatus LoadCommonEvents(CommonEventList& list, std::string_view data_fol
     };
     auto opened = OpenDataFileBody(*bytes, kCommonEventFileLayout);
     if (!opened) return report_damage();
-    DataStream stream(std::move(*bytes));
+    DataStream stream = DataStream::Viewing(bytes->View());
     stream.position = opened->body_start;
     stream.text_is_utf8 = opened->utf8;
     try {
@@ -237,7 +238,7 @@ DataLoadStatus LoadCommonEvents(CommonEventList& list, std::string_view data_fol
     } catch (const DataStreamError&) {
         return report_damage();
     }
-    if (!VerifyDataFileBody(stream.buffer, kCommonEventFileLayout, *opened, stream.position,
+    if (!VerifyDataFileBody(stream.Bytes(), kCommonEventFileLayout, *opened, stream.position,
                             path)) {
         return DataLoadStatus::Fatal;
     }
@@ -245,9 +246,9 @@ DataLoadStatus LoadCommonEvents(CommonEventList& list, std::string_view data_fol
 }
 
 int32_t LoadExtraCommonEvents(CommonEventList& list, std::string_view path, int32_t first_index) {
-    auto bytes = ReadEventDataFile(path);
+    auto bytes = ReadEventDataFileInPlace(path);
     if (!bytes || first_index < 0) return -1;
-    DataStream stream(std::move(*bytes));
+    DataStream stream = DataStream::Viewing(bytes->View());
     try {
         const int32_t magic = stream.ReadInt32();
         if (magic != kCodePageMagic && magic != kUtf8Magic) return -1;

@@ -1,5 +1,7 @@
 #include "data/events/event_command.h"
 
+#include <string>
+
 #include "core/stream/data_stream.h"
 
 namespace {
@@ -23,7 +25,8 @@ void ReadCommand(DataStream& stream, EventCommand& command, TextListBuilder& tex
     command.Indent = static_cast<int8_t>(stream.ReadByte());
     const int text_count = ReadCountByte(stream);
     stream.RequireItems(text_count, 4);
-    for (int i = 0; i < text_count; ++i) texts.Add(stream.ReadText());
+    std::string converted;
+    for (int i = 0; i < text_count; ++i) texts.Add(stream.ReadTextView(converted));
     texts.FinishInto(command.StringArgs);
     command.MoveRoutes.clear();
     const auto route_flag = static_cast<int8_t>(stream.ReadByte());

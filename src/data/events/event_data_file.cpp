@@ -5,10 +5,21 @@
 
 #include "core/datafile/file_bytes.h"
 
-std::optional<std::vector<uint8_t>> ReadEventDataFile(std::string_view path) {
+namespace {
+
+bool NamesAFile(std::string_view path) {
     std::error_code error;
-    if (path.empty() || std::filesystem::is_directory(std::filesystem::path(path), error)) {
-        return std::nullopt;
-    }
+    return !path.empty() && !std::filesystem::is_directory(std::filesystem::path(path), error);
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadEventDataFile(std::string_view path) {
+    if (!NamesAFile(path)) return std::nullopt;
     return ReadDataFileBytes(path);
+}
+
+std::optional<DataFileBytes> ReadEventDataFileInPlace(std::string_view path) {
+    if (!NamesAFile(path)) return std::nullopt;
+    return ReadDataFileInPlace(path);
 }

@@ -31,7 +31,7 @@ bool ReadRouteCommand(DataStream& stream, RouteCommand& command) {
     for (auto& value : command.IntArgs) value = stream.ReadInt32();
     const uint8_t length = stream.ReadByte();
     stream.RequireItems(length, 1);
-    command.Text = TakeUntilNul(stream.buffer.data() + stream.position, length);
+    command.Text = TakeUntilNul(stream.Bytes().data() + stream.position, length);
     stream.position += length;
     stream.last_size = length;
     return true;
