@@ -102,8 +102,8 @@ TEST(OutOfMemory, AFrameThatRunsOutEndsTheGameAfterItsMessage) {
 // Memory running out before the first frame, while the start reads the game's files: the same
 // message, the run ends as a failure and the process with status 1, instead of an exception that
 // no one catches. Each file is made large enough that the start's request for its bytes has a
-// size of its own, and that request is refused. The database is scrambled: a plain one is read
-// where it lies, without a request for its bytes.
+// size of its own, and that request is refused. The database and the common events are
+// scrambled: a plain file is read where it lies, without a request for its bytes.
 TEST(OutOfMemory, ARunOutWhileTheStartReadsTheGameEndsAfterItsMessage) {
     const std::string long_text(6000, 'x');
     json database_type = {{"name", "Big"},
@@ -112,6 +112,8 @@ TEST(OutOfMemory, ARunOutWhileTheStartReadsTheGameEndsAfterItsMessage) {
     json game = GameWith({Cmd(CommandCode::kComment, {}, 0, {std::string(7000, 'c')})});
     game["user_database"] = {
         {"form", "scrambled"}, {"seeds", {7, 8, 9}}, {"types", json::array({database_type})}};
+    game["common_events"]["form"] = "scrambled";
+    game["common_events"]["seeds"] = {4, 5, 6};
     game["maps"][0]["events"] = json::array(
         {{{"id", 0}, {"name", std::string(9000, 'm')}, {"pages", json::array({json::object()})}}});
     // The start map is read in the first frame, under the frame loop's handler; the others
