@@ -118,6 +118,41 @@ TEST(StartUp, DatabasesAreReadOnceAndTwiceInTestPlay) {
     }
 }
 
+// The variable database is read with the others and not read again while the game is set up:
+// a change of its files after that first read is not seen by a normal start; test play reads
+// the databases a second time, and sees it.
+TEST(StartUp, TheVariableDatabaseIsReadOnceAndTwiceInTestPlay) {
+    for (const bool test_play : {false, true}) {
+        SCOPED_TRACE(test_play);
+        test_support::FrameDriverOptions options;
+        if (test_play) options.arguments = {"Test_Of_Main"};
+        json description = GameWith(1, 1);
+        description["variable_database"] = OneCellDatabase(1234);
+        test_support::FrameDriver game(description, options);
+        test_support::TempDir other;
+        json other_description = GameWith(1, 1);
+        other_description["variable_database"] = OneCellDatabase(5678);
+        gamebuild::WriteGame(test_support::CompleteGame(other_description), other.path(),
+                             other.path());
+        bool changed = false;
+        game.Backend().OnPresent([&](uint64_t) {
+            if (!changed && DbGetInt(VariableDB(), 0, 0, 0) == 1234) {
+                for (const char* name : {"CDataBase.project", "CDataBase.dat"}) {
+                    fs::copy_file(other.path() / "Data/BasicData" / name,
+                                  game.PathOf(std::string("Data/BasicData/") + name),
+                                  fs::copy_options::overwrite_existing);
+                }
+                changed = true;
+            }
+        });
+        EXPECT_EQ(game.Run(3), 0);
+        game.Backend().OnPresent(nullptr);
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(DbGetInt(VariableDB(), 0, 0, 0), test_play ? 5678 : 1234);
+        EXPECT_EQ(ShutdownGame(0), 0);
+    }
+}
+
 TEST(StartUp, MissingDataFolderFailsWithItsMessage) {
     test_support::FrameDriver game(json::object());
     fs::remove_all(game.PathOf("Data"));
@@ -224,15 +259,15 @@ TEST(StartUp, TheErrorLogOfTheLastRunIsDeletedAtStart) {
 // A damaged data file found during the start is reported on the error screen, which stays quiet
 // while the game does not run yet; when the load is fatal, the start shows it in a box instead,
 // together with a quiet error reported earlier in the same stage of the start (setting the game
-// up forgets those of the stage before it). The variable database is read at the start with the
-// others and again while the game is set up: the second read finds it damaged. The tile sets are
-// loaded once the run state is set: their error is on the error screen.
+// up forgets those of the stage before it). In test play the databases are read at the start and
+// again while the game is set up: the second read finds the variable database damaged. The tile
+// sets are loaded once the run state is set: their error is on the error screen.
 TEST(StartUp, FatalLoadsShowTheErrorTheStartKeptQuiet) {
     struct Case {
         const char* name;
         const char* part;  // the part of the description that is damaged
         const char* file;
-        bool damaged_after_first_read;
+        bool damaged_after_first_read;  // in test play, which reads the databases twice
         bool on_error_screen;
         bool earlier_error_shown;
     };
@@ -256,7 +291,9 @@ TEST(StartUp, FatalLoadsShowTheErrorTheStartKeptQuiet) {
         } else {
             description[part] = damaged;
         }
-        test_support::FrameDriver game(description);
+        test_support::FrameDriverOptions options;
+        if (c.damaged_after_first_read) options.arguments = {"Test_Of_Main"};
+        test_support::FrameDriver game(description, options);
         bool replaced = false;
         game.Backend().OnPresent([&](uint64_t count) {
             // A quiet error of a load that went on, reported while the loading screen fades in.

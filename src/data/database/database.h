@@ -126,6 +126,9 @@ struct DatabaseState {
     std::vector<std::vector<int32_t>> VariableDbItemDefaults;
     std::vector<int32_t> VariableDbDataCounts;
     KeptVariableDbRead KeptVariableDb;
+    // Set when the last LoadAllDatabases read the variable database from its files without a
+    // fault (see TakeVariableDbAsRead).
+    bool VariableDbAsRead = false;
 
     // Indexed by DbNameSet.
     std::array<DbNameMap, 3> DbTypeNameMaps;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "core/datafile/file_bytes.h"
 #include "core/datafile/message_format.h"
@@ -543,6 +544,7 @@ DataLoadStatus LoadDatabase(Database& db, std::string_view data_folder,
 
 DataLoadStatus LoadAllDatabases(std::string_view data_folder, bool skip_variable_db) {
     DatabaseState& state = Databases();
+    state.VariableDbAsRead = false;
     ReplaceWithFreshDatabase(state.SystemDB, kSystemDb);
     ReplaceWithFreshDatabase(state.UserDB, kUserDb);
     if (LoadDatabase(state.SystemDB, data_folder, kSystemDbBaseName) == DataLoadStatus::Fatal ||
@@ -563,6 +565,7 @@ DataLoadStatus LoadAllDatabases(std::string_view data_folder, bool skip_variable
         for_save_load ? LoadVariableDbForSaveLoad(state, data_folder)
                       : LoadDatabase(state.VariableDB, data_folder, kVariableDbBaseName);
     if (status == DataLoadStatus::Fatal) return DataLoadStatus::Fatal;
+    state.VariableDbAsRead = status == DataLoadStatus::Ok;
     const Database& db = state.VariableDB;
     state.VariableDbItemKinds.assign(db.TypeData.size(), {});
     state.VariableDbItemDefaults.assign(db.TypeData.size(), {});
@@ -581,8 +584,13 @@ DataLoadStatus LoadAllDatabases(std::string_view data_folder, bool skip_variable
     return DataLoadStatus::Ok;
 }
 
+bool TakeVariableDbAsRead() {
+    return std::exchange(Databases().VariableDbAsRead, false);
+}
+
 void SetVariableDbAsideForLoad() {
     DatabaseState& state = Databases();
+    state.VariableDbAsRead = false;
     ReplaceWithFreshDatabase(state.VariableDB, kVariableDb);
     state.KeptVariableDb.LoadPending = true;
     state.KeptVariableDb.Lent = false;
@@ -590,6 +598,7 @@ void SetVariableDbAsideForLoad() {
 
 void KeepVariableDbFileRows(Database& db) {
     KeptVariableDbRead& kept = Databases().KeptVariableDb;
+    Databases().VariableDbAsRead = false;
     if (!kept.Lent) return;
     kept.Lent = false;
     kept.Rows = std::move(db.TypeData);

@@ -30,6 +30,11 @@ DataLoadStatus LoadDatabase(Database& db, std::string_view data_folder, std::str
 // maps (BuildDbNameMaps).
 DataLoadStatus LoadAllDatabases(std::string_view data_folder, bool skip_variable_db);
 
+// Whether the variable database holds what the last LoadAllDatabases read from its files without
+// a fault; the note is cleared. Only a caller that knows that nothing changed the database since
+// may take it for what a new read would give.
+bool TakeVariableDbAsRead();
+
 // A load of a save resets the running game's variable database with this; the next
 // LoadAllDatabases then keeps the bytes of the variable database's files with what they give.
 // When the load replaces the rows and definitions read, untouched, by a save's, it hands them to

@@ -230,7 +230,9 @@ void Reinitialise(GameScreen& screen, bool first_pass) {
     const std::array<int32_t, 3> counts = SoundListDataCounts();
     game.control.ResetSoundListCounts(counts[0], counts[1], counts[2]);
     DrawLoadingScreen(71);
-    if (!GoesOn(ReloadVariableDatabase())) return;
+    // The databases were read a moment ago (by the start, or above) and nothing has run since:
+    // a variable database read without a fault is not read a second time.
+    if (!TakeVariableDbAsRead() && !GoesOn(ReloadVariableDatabase())) return;
     game.state = SystemState(CurrentSystemStateBasis());
     ReplaceGameObjects();
     ClearPictures(false);
