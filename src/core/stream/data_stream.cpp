@@ -17,7 +17,7 @@ namespace {
 
 uint8_t DataStream::ReadByte() {
     const std::span<const uint8_t> bytes = Bytes();
-    if (Remaining() < 1) {
+    if (position >= bytes.size()) {
         ThrowPastEnd(position, 1, bytes.size());
     }
     last_size = 1;
@@ -26,7 +26,7 @@ uint8_t DataStream::ReadByte() {
 
 int32_t DataStream::ReadInt32() {
     const std::span<const uint8_t> bytes = Bytes();
-    if (Remaining() < 4) {
+    if (position > bytes.size() || bytes.size() - position < 4) {
         ThrowPastEnd(position, 4, bytes.size());
     }
     uint32_t value = static_cast<uint32_t>(bytes[position]) |
