@@ -194,5 +194,18 @@ inline GameState& Game() {
     return game;
 }
 
+// The part of type T, looked up at the first call alone (a part keeps its place for the whole
+// run). For the records the interpreter reaches on every command: the first lookup is a call of
+// its own, so what a caller inlines is one test and one read.
+template <typename T>
+[[gnu::noinline]] T& LookUpPart() {
+    return Game().Part<T>();
+}
+template <typename T>
+inline T& KeptPart() {
+    static T& part = LookUpPart<T>();
+    return part;
+}
+
 // The basis of SystemState's first values as the game state holds it now.
 SystemStateBasis CurrentSystemStateBasis();

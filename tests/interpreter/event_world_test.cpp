@@ -14,6 +14,7 @@
 #include "core/game_state.h"
 #include "data/common/common_event.h"
 #include "data/events/command_code.h"
+#include "interpreter/dispatch/command_table.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/variable_store.h"
 
@@ -44,15 +45,17 @@ class RecordingWorld final : public EventWorld {
     bool event_exists = true;
     const std::vector<EventCommand>* work = nullptr;  // handed to an idle main interpreter
 
-    int refreshes = 0;
+    // The world's refresh request, which RequestEventRefresh sets.
+    uint8_t refresh_requested = 0;
     int picks = 0;
     std::vector<int32_t> download_jobs_asked;
     std::vector<int32_t> routes_asked;
     std::vector<int32_t> turned_back;
     std::vector<std::pair<bool, bool>> break_offs;
 
+    RecordingWorld() : EventWorld(refresh_requested) {}
+
     int32_t CurrentMapNumber() override { return map_number; }
-    void RequestEventRefresh() override { ++refreshes; }
     void PickNextEvent(Game_EventInterpreter& main) override {
         ++picks;
         if (work != nullptr) main.SetupInterpreter(work, 3, -1);
@@ -89,6 +92,7 @@ class EventWorldTest : public ::testing::Test {
         ConnectEventWorld(&world);
     }
     void TearDown() override {
+        UseCommandTable(CommandTable{});
         ConnectEventWorld(nullptr);
         Game().ResetAll();
     }
@@ -188,16 +192,56 @@ TEST_F(EventWorldTest, APendingTransferHoldsUntilTheWorldIsOnTheTargetMap) {
     EXPECT_EQ(Marker(), 1);
 }
 
-TEST_F(EventWorldTest, EveryCommandRunAsksForARefreshOfTheEventPages) {
-    const std::vector<EventCommand> list = {SetVariable(kMarker, 1), SetVariable(kMarker, 2),
-                                            Command(CommandCode::kWait, {60}),
-                                            Command(CommandCode::kEndOfList, {})};
+// A command of the test table that takes back the world's refresh request, as a command that
+// sets up a map does.
+RecordingWorld* world_to_clear = nullptr;
+bool ClearRefreshRequest(Game_EventInterpreter&) {
+    world_to_clear->refresh_requested = 0;
+    return true;
+}
+constexpr CommandHandlerEntry kClearEntries[] = {
+    {CommandCode::kWait, HandlerKind::kRunsOn, ClearRefreshRequest}};
+constexpr int16_t kClearIndex[] = {0};
+constexpr CommandTable kClearTable{ToInt(CommandCode::kWait), kClearIndex, kClearEntries};
+
+// A frame that runs commands asks for a refresh, and every variable operation asks again at once
+// (after a command that took the request back); a frame spent waiting asks for nothing.
+TEST_F(EventWorldTest, RunningCommandsAndEveryStoreAskForARefreshOfTheEventPages) {
+    world_to_clear = &world;
+    UseCommandTable(kClearTable);
+    const EventCommand clear = Command(CommandCode::kWait, {});
+    const EventCommand end = Command(CommandCode::kEndOfList, {});
+    struct Row {
+        std::string name;
+        std::vector<EventCommand> list;
+        uint8_t requested;
+    };
+    const std::vector<Row> rows = {
+        {"a store", {SetVariable(kMarker, 1), end}, 1},
+        {"a store after the request was taken back", {clear, SetVariable(kMarker, 1), end}, 1},
+        {"a store, then the request taken back", {SetVariable(kMarker, 1), clear, end}, 0},
+        {"no store after the request was taken back", {clear, clear, end}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Game_EventInterpreter in;
+        in.SetupInterpreter(&row.list, -1, 0);
+        world.refresh_requested = 0;
+        RunFrame(in);
+        EXPECT_EQ(world.refresh_requested, row.requested);
+    }
+
+    UseCommandTable(CommandTable{});
+    const std::vector<EventCommand> waiting = {Command(CommandCode::kWait, {60}), end};
     Game_EventInterpreter in;
-    in.SetupInterpreter(&list, -1, 0);
+    in.SetupInterpreter(&waiting, -1, 0);
+    in.WaitTicks = 60;
+    world.refresh_requested = 0;
     RunFrame(in);
-    EXPECT_EQ(world.refreshes, 3) << "two stores and the wait";
+    EXPECT_EQ(world.refresh_requested, 0) << "a frame spent waiting runs no command";
+    in.WaitTicks = 0;
     RunFrame(in);
-    EXPECT_EQ(world.refreshes, 3) << "a frame spent waiting runs no command";
+    EXPECT_EQ(world.refresh_requested, 1) << "the frame the wait ended in runs the list on";
 }
 
 // Only the idle main interpreter asks for work, and runs what it is handed in the same frame;

@@ -25,10 +25,9 @@ struct DebugWatchRecords {
     std::map<int32_t, int32_t> PictureWatchSet;
 };
 
-// The watch sets of this run (a part keeps its place for the whole run: looked up once).
+// The watch sets of this run.
 inline DebugWatchRecords& DebugWatches() {
-    static DebugWatchRecords& watches = Game().Part<DebugWatchRecords>();
-    return watches;
+    return KeptPart<DebugWatchRecords>();
 }
 
 // Whether any variable is watched (inline: the watch of every store asks it first).

@@ -182,60 +182,64 @@ bool DispatchCommand(Game_EventInterpreter& in) {
         const EventCommand& command = (*list)[size_t(in.Line)];
         in.CurrentCommand = &command;
         const int32_t code = command.Code();
-        switch (static_cast<CommandCode>(code)) {
-            case CommandCode::kEndOfList:
-                in.EndCommandList();
-                return true;
-            case CommandCode::kBlank:
-            case CommandCode::kComment:
-            case CommandCode::kLabel:
-                break;
-            case CommandCode::kConditionNumber:
-                ConditionNumberCommand(in);
-                break;
-            case CommandCode::kConditionString:
-                ConditionStringCommand(in);
-                break;
-            case CommandCode::kVariableOperation:
-                VariableOperationCommand(in);
-                break;
-            case CommandCode::kLoopStart:
-                LoopStartCommand(in);
-                break;
-            case CommandCode::kBreakLoop:
-                BreakLoopCommand(in);
-                break;
-            case CommandCode::kContinueLoop:
-                ContinueLoopCommand(in);
-                break;
-            case CommandCode::kLoopCount:
-                LoopCountCommand(in);
-                break;
-            case CommandCode::kJumpToLabel:
-                JumpToLabel(in);
-                break;
-            case CommandCode::kBranchCase:
-            case CommandCode::kElseCase:
-                EnterBranchCase(in);
-                break;
-            case CommandCode::kSimpleCase:
-            case CommandCode::kSimpleElseCase:
-                EnterSimpleCase(in);
-                break;
-            case CommandCode::kLoopEnd:
-                LoopEndCommand(in);
-                break;
-            case CommandCode::kBranchEnd:
-                EndBranch(in);
-                break;
-            default:
-                if (code >= ToInt(CommandCode::kFirstPrecompiled)) {
-                    RunOptimisedCode(in, command, code);
-                } else if (const CommandHandlerEntry* entry = handed_table.Find(code)) {
-                    if (entry->kind == HandlerKind::kMayEndTurn) return entry->handler(in);
-                    entry->handler(in);
-                }
-                break;
+        // The precompiler's forms first: a precompiled list is mostly made of them, and they
+        // would otherwise pass every case of the switch.
+        if (code >= ToInt(CommandCode::kFirstPrecompiled)) {
+            RunOptimisedCode(in, command, code);
+        } else {
+            switch (static_cast<CommandCode>(code)) {
+                case CommandCode::kEndOfList:
+                    in.EndCommandList();
+                    return true;
+                case CommandCode::kBlank:
+                case CommandCode::kComment:
+                case CommandCode::kLabel:
+                    break;
+                case CommandCode::kConditionNumber:
+                    ConditionNumberCommand(in);
+                    break;
+                case CommandCode::kConditionString:
+                    ConditionStringCommand(in);
+                    break;
+                case CommandCode::kVariableOperation:
+                    VariableOperationCommand(in);
+                    break;
+                case CommandCode::kLoopStart:
+                    LoopStartCommand(in);
+                    break;
+                case CommandCode::kBreakLoop:
+                    BreakLoopCommand(in);
+                    break;
+                case CommandCode::kContinueLoop:
+                    ContinueLoopCommand(in);
+                    break;
+                case CommandCode::kLoopCount:
+                    LoopCountCommand(in);
+                    break;
+                case CommandCode::kJumpToLabel:
+                    JumpToLabel(in);
+                    break;
+                case CommandCode::kBranchCase:
+                case CommandCode::kElseCase:
+                    EnterBranchCase(in);
+                    break;
+                case CommandCode::kSimpleCase:
+                case CommandCode::kSimpleElseCase:
+                    EnterSimpleCase(in);
+                    break;
+                case CommandCode::kLoopEnd:
+                    LoopEndCommand(in);
+                    break;
+                case CommandCode::kBranchEnd:
+                    EndBranch(in);
+                    break;
+                default:
+                    if (const CommandHandlerEntry* entry = handed_table.Find(code)) {
+                        if (entry->kind == HandlerKind::kMayEndTurn) return entry->handler(in);
+                        entry->handler(in);
+                    }
+                    break;
+            }
         }
         control.CommandCounter += 1;
         if (control.CommandCounter >= kCommandLimitPerFrame) return true;

@@ -6,10 +6,14 @@ namespace {
 
 // No map is set up: nothing on a map exists, moves or downloads, and nothing holds the main
 // event but the interpreter itself.
+// Without a map nothing reads the refresh request.
+uint8_t unread_refresh_request = 0;
+
 class MaplessWorld final : public EventWorld {
   public:
+    MaplessWorld() : EventWorld(unread_refresh_request) {}
+
     int32_t CurrentMapNumber() override { return -1; }
-    void RequestEventRefresh() override {}
     void PickNextEvent(Game_EventInterpreter& main) override {
         if (main.StartRequestedCommonEvent()) return;
         main.StartAutoRunCommonEvent();

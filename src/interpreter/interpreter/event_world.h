@@ -24,8 +24,9 @@ class EventWorld {
     // The number of the current map; -1 while none is set up.
     virtual int32_t CurrentMapNumber() = 0;
     // A command ran: the event pages are refreshed before the main interpreter's next choice of
-    // work and at the next update of the map.
-    virtual void RequestEventRefresh() = 0;
+    // work and at the next update of the map. Not virtual: every variable operation asks for it,
+    // so it sets the request byte that the world named when it was built.
+    void RequestEventRefresh() { *refresh_request_ = 1; }
     // The idle main interpreter (not a child) is handed its next list, if any: the world
     // refreshes the event pages when asked to, then takes a requested common event, a map event
     // that asked to start, or an automatic common event whose condition holds.
@@ -61,6 +62,14 @@ class EventWorld {
     // its child) waited for one, a transition that holds the game ends at once, and the
     // characters' forced routes are cleared when it waited for them.
     virtual void BreakOffMainEvent(bool waited_for_window, bool waited_for_routes) = 0;
+
+  protected:
+    // `refresh_request`: the byte the world reads as "refresh the event pages"; it outlives the
+    // world.
+    explicit EventWorld(uint8_t& refresh_request) : refresh_request_(&refresh_request) {}
+
+  private:
+    uint8_t* refresh_request_;
 };
 
 namespace event_world_detail {

@@ -138,11 +138,6 @@ void Game_EventInterpreter::PrepareToDrop() {
     if (control.RunningInterpreter == this) control.RunningInterpreter = nullptr;
 }
 
-const EventCommand* Game_EventInterpreter::CommandAt(int32_t line) const {
-    if (CommandList == nullptr || line < 0 || size_t(line) >= CommandList->size()) return nullptr;
-    return &(*CommandList)[size_t(line)];
-}
-
 int32_t Game_EventInterpreter::CommandCount() const {
     return CommandList == nullptr ? 0 : int32_t(CommandList->size());
 }
@@ -158,7 +153,8 @@ bool Game_EventInterpreter::SkipToSameIndent() {
 
 // ------------------------------------------------------------------------------ operands
 
-void Game_EventInterpreter::SetOperandOverride(VariableStore& store) const {
+// Inline: every operand that is not a literal passes here.
+inline void Game_EventInterpreter::SetOperandOverride(VariableStore& store) const {
     if (ThisCommonEventId == -1 || Game().globals.DataVersion < kCommonEventMapOverrideVersion) {
         store.MapOverride = MapId;
     }

@@ -121,8 +121,13 @@ class Game_EventInterpreter : public InterpreterView, public InterpreterFields {
     // Moves Line forward to just before the next command with CurrentCommand's indent.
     bool SkipToSameIndent();
     int32_t& BranchStateAt(int indent) { return BranchState[static_cast<uint8_t>(indent)]; }
-    // The command at `line`, or null outside the list.
-    const EventCommand* CommandAt(int32_t line) const;
+    // The command at `line`, or null outside the list. Inline: the walks over a list (a loop's
+    // way back, a skip to the next case) call it for every line they pass.
+    const EventCommand* CommandAt(int32_t line) const {
+        if (CommandList == nullptr || line < 0 || size_t(line) >= CommandList->size())
+            return nullptr;
+        return &(*CommandList)[size_t(line)];
+    }
     int32_t CommandCount() const;
 
   private:

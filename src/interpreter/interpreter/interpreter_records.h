@@ -28,11 +28,9 @@ struct InterpreterRecords {
     bool RestartRequested = false;
 };
 
-// Inline: commands reach the live variables through these for every operand. A part keeps its
-// place for the whole run (a reset assigns in place), so its address is looked up once.
+// Inline: commands reach the live variables through these for every operand.
 inline InterpreterRecords& Interpreters() {
-    static InterpreterRecords& records = Game().Part<InterpreterRecords>();
-    return records;
+    return KeptPart<InterpreterRecords>();
 }
 inline Game_EventInterpreter& MainInterpreter() {
     return Interpreters().MainInterpreter;

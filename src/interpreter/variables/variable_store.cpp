@@ -136,6 +136,19 @@ void VariableStore::ReportError(std::string_view line1, const std::string& line2
 
 // ---------------------------------------------------------------------------------- numbers
 
+int32_t* VariableStore::HeldMapSelfNumber(VariableId id) {
+    // The range starts at a multiple of 100,000: the offset names the same event and number,
+    // without the sign handling of a signed remainder.
+    const auto offset = static_cast<uint32_t>(id - variable_ids::kMapSelfBase);
+    const auto map = static_cast<size_t>(MapOverride);
+    const auto event = static_cast<size_t>(offset % 100'000 / 10);
+    const auto n = static_cast<size_t>(offset % 10);
+    if (map < MapSelfTable.size() && event < MapSelfTable[map].size() &&
+        n < MapSelfTable[map][event].size())
+        return &MapSelfTable[map][event][n];
+    return nullptr;
+}
+
 int32_t VariableStore::ReadOtherVariable(VariableId id, Database* db) {
     if (id >= kUserDbBase) return ReadDatabase(id, db);
     const int32_t override_map = MapOverride;

@@ -114,7 +114,9 @@ struct VariableStore {
     // event's self variable on a named map, that the tables hold; null for every other id, and
     // for one past a table's end or a self number 5 to 9 (which the out-of-line paths refuse,
     // report or grow).
-    int32_t* HeldNumber(VariableId id) {
+    // Always inline: it is most of an operand's read, and the compiler would otherwise call it;
+    // the map events' path, the longest, is the one call it keeps.
+    [[gnu::always_inline]] int32_t* HeldNumber(VariableId id) {
         using namespace variable_ids;
         if (id >= kNumberSetBase && id < kStringVariableBase) {
             const auto set = static_cast<size_t>((id - kNumberSetBase) / 100'000);
@@ -132,20 +134,14 @@ struct VariableStore {
             return nullptr;
         }
         // A map event's self variable when the map is named (a running map event names its
-        // own): the cell a store has already grown.
-        if (id >= kMapSelfBase && id < kOldCommonSelfBase && MapOverride >= 0) {
-            // The range starts at a multiple of 100,000: the offset names the same event and
-            // number, without the sign handling of a signed remainder.
-            const auto offset = static_cast<uint32_t>(id - kMapSelfBase);
-            const auto map = static_cast<size_t>(MapOverride);
-            const auto event = static_cast<size_t>(offset % 100'000 / 10);
-            const auto n = static_cast<size_t>(offset % 10);
-            if (map < MapSelfTable.size() && event < MapSelfTable[map].size() &&
-                n < MapSelfTable[map][event].size())
-                return &MapSelfTable[map][event][n];
-        }
+        // own).
+        if (id >= kMapSelfBase && id < kOldCommonSelfBase && MapOverride >= 0)
+            return HeldMapSelfNumber(id);
         return nullptr;
     }
+    // The cell of map event self variable `id` on map MapOverride that a store has already
+    // grown; null when there is none.
+    int32_t* HeldMapSelfNumber(VariableId id);
     int32_t ReadOtherVariable(VariableId id, Database* db);
     void StoreOtherVariable(VariableId id, int32_t value, Database* db);
     // Whether the database cell behind `id` holds a number (an id that names no cell counts as

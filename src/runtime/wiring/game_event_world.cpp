@@ -15,8 +15,10 @@ namespace {
 
 class GameWorld final : public EventWorld {
   public:
+    // The current map keeps its place for the whole run.
+    GameWorld() : EventWorld(CurrentMap().EventRefreshRequested) {}
+
     int32_t CurrentMapNumber() override { return CurrentMap().MapId; }
-    void RequestEventRefresh() override { CurrentMap().EventRefreshRequested = 1; }
     void PickNextEvent(Game_EventInterpreter& main) override { PickNextMainEvent(main); }
     bool TurnMapEventBack(int32_t id) override { return ::TurnMapEventBack(id); }
     bool CopyMapEventPage(int32_t id, int32_t page, std::vector<EventCommand>& commands) override {
