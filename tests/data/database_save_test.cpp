@@ -377,43 +377,6 @@ TEST(VariableDbRows, ReadRowsShareTheirTypesBlocksAndCellsStayPut) {
     EXPECT_EQ(copy.Rows[4321].Strings[0], "row 4321");
 }
 
-// Rows read again over rows of the same shape are written where they are: a load of a save over
-// the rows of the last one takes no new memory. A row whose texts take another size moves to a
-// new piece of the type's chunks; once most of the chunks hold no row, a read packs the rows into
-// new chunks again, so that repeated loads keep at most about twice what their rows take.
-TEST(VariableDbRows, RowsReadAgainOfTheSameShapeStayWhereTheyAre) {
-    constexpr int32_t kRows = 5000;
-    // Bases of as many digits give texts of the same size; 100000 gives longer ones.
-    const SavedRows first = SaveRows(kRows, 10000);
-    const SavedRows same_shape = SaveRows(kRows, 20000);
-    const SavedRows longer = SaveRows(kRows, 100000);
-    DbTypeData type;
-    ASSERT_TRUE(ReadRows(type, first.body));
-    const size_t chunk_bytes = type.Cells.ChunkBytes();
-    const int32_t* ints = type.Rows[1234].Ints.data();
-    const char* texts = type.Rows[1234].Strings[0].data();
-
-    ASSERT_TRUE(ReadRows(type, same_shape.body));
-    EXPECT_EQ(type.Cells.ChunkBytes(), chunk_bytes);
-    EXPECT_EQ(type.Rows[1234].Ints.data(), ints);
-    EXPECT_EQ(type.Rows[1234].Strings[0].data(), texts);
-    EXPECT_EQ(type.Rows[1234].Ints[5], 20000 + 12345);
-    EXPECT_EQ(type.Rows[1234].Strings[0], "row 21234");
-
-    // Texts of another size: the integers stay, the texts move.
-    ASSERT_TRUE(ReadRows(type, longer.body));
-    EXPECT_EQ(type.Rows[1234].Ints.data(), ints);
-    EXPECT_NE(type.Rows[1234].Strings[0].data(), texts);
-    EXPECT_EQ(type.Rows[1234].Strings[0], "row 101234");
-    // Back and forth between the two sizes: the chunks stay bounded.
-    for (int round = 0; round < 6; ++round) {
-        ASSERT_TRUE(ReadRows(type, (round % 2 == 0 ? first : longer).body));
-        EXPECT_LE(type.Cells.ChunkBytes(), 3 * chunk_bytes) << round;
-    }
-    EXPECT_EQ(type.Rows[kRows - 1].Strings[0], "row " + std::to_string(100000 + kRows - 1));
-    EXPECT_EQ(type.Rows[kRows - 1].Ints[8], 100000 + (kRows - 1) * 10 + 8);
-}
-
 // A read over rows read before that stops part way (a save cut short) leaves the rows after the
 // stop as they were, still readable; a read to the end replaces them all.
 TEST(VariableDbRows, ARowReadThatStopsKeepsTheRowsAfterTheStop) {

@@ -22,50 +22,6 @@ bool ValidVersion(uint8_t value) {
     return value >= 0xC0 && value <= 0xC2;
 }
 
-// Where a read puts its rows' cells: pieces of the type's arena. With `in_place`, rows read
-// before that view a piece of the size needed are written over where they are.
-struct RowCells {
-    CellArena& arena;
-    bool in_place = false;
-    // The bytes of the pieces that the rows read view.
-    size_t held_bytes = 0;
-
-    bool WritesOver(const TextList& texts, size_t bytes) const {
-        return in_place && bytes != 0 && texts.ViewsBlock() && texts.HeapBytes() == bytes;
-    }
-    // A list viewing the texts collected in `builder`.
-    void Finish(TextListBuilder& builder, TextList& texts) {
-        const size_t bytes = builder.PackedBytes();
-        if (WritesOver(texts, bytes)) {
-            builder.FinishInto(texts);
-        } else {
-            texts = builder.FinishAt(arena.Take(bytes));
-        }
-        held_bytes += CellArena::PieceBytes(bytes);
-    }
-    void Finish(std::span<const std::string_view> views, TextList& texts) {
-        const size_t bytes = TextList::PackedBytes(views);
-        if (WritesOver(texts, bytes)) {
-            texts.Assign(views);
-        } else {
-            texts = TextList::PackedAt(arena.Take(bytes), views);
-        }
-        held_bytes += CellArena::PieceBytes(bytes);
-    }
-    // Sizes `ints` to `count` values in a piece, to be written.
-    void Size(ThinList<int32_t>& ints, size_t count) {
-        if (count == 0) {
-            ints.clear();
-            return;
-        }
-        const size_t bytes = ThinList<int32_t>::PlacedBytes(count);
-        if (!in_place || !ints.ViewsBlock() || ints.size() != count) {
-            ints = ThinList<int32_t>::PlacedAt(arena.Take(bytes), count);
-        }
-        held_bytes += CellArena::PieceBytes(bytes);
-    }
-};
-
 // Reads items from a DataStream; the stream throws at its end.
 struct DataSource {
     DataStream& stream;
@@ -83,12 +39,12 @@ struct DataSource {
     }
     // Reads `count` texts into `texts`, replacing those it held: packed in `cells` when given,
     // else in a block of the list's own.
-    bool Texts(TextList& texts, int32_t count, RowCells* cells) {
+    bool Texts(TextList& texts, int32_t count, CellArena* cells) {
         for (int32_t i = 0; i < count; ++i) row_texts.Add(stream.ReadTextView(converted));
         if (cells == nullptr) {
             row_texts.FinishInto(texts);
         } else {
-            cells->Finish(row_texts, texts);
+            texts = row_texts.FinishAt(cells->Take(row_texts.PackedBytes()));
         }
         return true;
     }
@@ -112,7 +68,7 @@ struct SaveSource {
     std::string converted{};
     bool Int32(int32_t& value) { return stream.ReadInt32(value); }
     bool Int32Run(std::span<int32_t> values) { return stream.ReadInt32Run(values); }
-    bool Texts(TextList& texts, int32_t count, RowCells* cells) {
+    bool Texts(TextList& texts, int32_t count, CellArena* cells) {
         if (stream.texts_are_utf8) {
             // The row's texts in one step, straight from the body.
             row_views.resize(static_cast<size_t>(count));
@@ -120,7 +76,8 @@ struct SaveSource {
             if (cells == nullptr) {
                 texts.Assign(row_views);
             } else {
-                cells->Finish(row_views, texts);
+                texts =
+                    TextList::PackedAt(cells->Take(TextList::PackedBytes(row_views)), row_views);
             }
             return true;
         }
@@ -132,7 +89,7 @@ struct SaveSource {
         if (cells == nullptr) {
             row_texts.FinishInto(texts);
         } else {
-            cells->Finish(row_texts, texts);
+            texts = row_texts.FinishAt(cells->Take(row_texts.PackedBytes()));
         }
         return true;
     }
@@ -161,13 +118,14 @@ constexpr uint64_t kFreeEmptyRows = 10 * uint64_t{kFreeEmptyRowsPerType};
 // blocks of its own.
 template <class Source>
 bool ReadRow(Source& source, DbRow& row, int32_t int_count, int32_t text_count,
-             RowCells* cells = nullptr) {
+             CellArena* cells = nullptr) {
     if (!source.Count(int_count + text_count, 4)) return false;
     const size_t ints = static_cast<size_t>(int_count);
     if (cells == nullptr) {
         row.Ints.resize(ints);
     } else {
-        cells->Size(row.Ints, ints);
+        row.Ints =
+            ThinList<int32_t>::PlacedAt(cells->Take(ThinList<int32_t>::PlacedBytes(ints)), ints);
     }
     if (!source.Int32Run(std::span<int32_t>(row.Ints.data(), ints))) return false;
     return source.Texts(row.Strings, text_count, cells);
@@ -219,11 +177,7 @@ bool ReadTypeData(Source& source, DbTypeData& type_data, DbEmptyRowBudget& empty
     } else if (!source.Count(row_count, row_size)) {
         return false;
     }
-    // Rows read before are written over in their arena while it holds little else; otherwise
-    // the rows are packed into a new arena.
-    RowCells row_cells{type_data.Cells, type_data.Cells.WorthReusing()};
-    std::optional<ReplacedCells> replaced;
-    if (!row_cells.in_place) replaced.emplace(type_data);
+    ReplacedCells replaced(type_data);
     // Every row read replaces its cells, so new rows start without the one empty text a default
     // row holds: making that block only to drop it would double the allocations of a load.
     const size_t rows = static_cast<size_t>(row_count);
@@ -231,10 +185,9 @@ bool ReadTypeData(Source& source, DbTypeData& type_data, DbEmptyRowBudget& empty
     type_data.Rows.reserve(rows);
     while (type_data.Rows.size() < rows) type_data.Rows.push_back(DbRow{{}, TextList()});
     for (DbRow& row : type_data.Rows) {
-        if (!ReadRow(source, row, cells.ints, cells.texts, &row_cells)) return false;
+        if (!ReadRow(source, row, cells.ints, cells.texts, &type_data.Cells)) return false;
     }
-    if (replaced) replaced->Complete();
-    type_data.Cells.NoteHeldBytes(row_cells.held_bytes);
+    replaced.Complete();
     return true;
 }
 

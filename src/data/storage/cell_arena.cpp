@@ -12,21 +12,9 @@ constexpr size_t kAlignment = 8;
 
 }  // namespace
 
-size_t CellArena::PieceBytes(size_t bytes) {
-    return (bytes + kAlignment - 1) / kAlignment * kAlignment;
-}
-
-bool CellArena::WorthReusing() const {
-    if (chunk_bytes_ == 0) return false;
-    // The room left in the last chunk is not lost: new pieces go there first.
-    const size_t handed_out = chunk_bytes_ - left_;
-    const size_t lost = handed_out - std::min(held_bytes_, handed_out);
-    return lost <= std::max(held_bytes_, kFirstChunkBytes);
-}
-
 unsigned char* CellArena::Take(size_t bytes) {
     if (bytes == 0) return nullptr;
-    bytes = PieceBytes(bytes);
+    bytes = (bytes + kAlignment - 1) / kAlignment * kAlignment;
     if (bytes > left_) {
         const size_t grown = std::clamp(chunk_bytes_, kFirstChunkBytes, kLargestChunkBytes);
         const size_t size = std::max(bytes, grown);
@@ -44,6 +32,5 @@ unsigned char* CellArena::Take(size_t bytes) {
 void CellArena::Adopt(CellArena&& other) {
     for (auto& chunk : other.chunks_) chunks_.push_back(std::move(chunk));
     chunk_bytes_ += other.chunk_bytes_;
-    held_bytes_ += other.held_bytes_;
     other = CellArena();
 }

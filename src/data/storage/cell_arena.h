@@ -8,11 +8,6 @@
 //
 // Rows copied elsewhere own their cells, so a copied arena starts empty; an arena assigned over
 // keeps its own chunks, which the rows it was given to still view.
-//
-// Rows read again over rows of the same shape write their pieces in place; a row whose cells
-// take another size takes a new piece and leaves its old one unused. The reader notes the bytes
-// its rows view after each whole read, and reads over the rows of an arena only while the
-// unused bytes stay below that (WorthReusing): otherwise it packs the rows into a new arena.
 
 #include <cstddef>
 #include <memory>
@@ -32,7 +27,6 @@ class CellArena {
             next_ = std::exchange(other.next_, nullptr);
             left_ = std::exchange(other.left_, 0);
             chunk_bytes_ = std::exchange(other.chunk_bytes_, 0);
-            held_bytes_ = std::exchange(other.held_bytes_, 0);
             other.chunks_.clear();
         }
         return *this;
@@ -40,14 +34,6 @@ class CellArena {
 
     // `bytes` bytes at an address that is a multiple of 8; none for 0 bytes.
     unsigned char* Take(size_t bytes);
-    // The bytes that Take(bytes) uses up.
-    static size_t PieceBytes(size_t bytes);
-    // The bytes of the pieces that the rows view, counted by the last whole read of them.
-    void NoteHeldBytes(size_t bytes) { held_bytes_ = bytes; }
-    // Whether rows read again should be written over in place: the arena has chunks, and the
-    // bytes handed out that the rows no longer hold are at most those they hold (or one small
-    // chunk).
-    bool WorthReusing() const;
     // Keeps the chunks of `other` too (rows still view them).
     void Adopt(CellArena&& other);
     // The bytes of the chunks held.
@@ -58,5 +44,4 @@ class CellArena {
     unsigned char* next_ = nullptr;
     size_t left_ = 0;
     size_t chunk_bytes_ = 0;
-    size_t held_bytes_ = 0;
 };

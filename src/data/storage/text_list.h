@@ -109,9 +109,6 @@ class TextList {
         if (block_ != nullptr) __builtin_prefetch(Block(), 1);
     }
 
-    // Whether the list views a block that something else owns (see PackedAt).
-    bool ViewsBlock() const { return (reinterpret_cast<uintptr_t>(block_) & kViewedTag) != 0; }
-
     std::vector<std::string> ToVector() const;
     // The bytes of the block (0 for an empty list).
     size_t HeapBytes() const;
