@@ -29,7 +29,7 @@ void ReadDat(std::vector<uint8_t> bytes) {
         if (count < 0) return;
         stream.RequireItems(count, 8);
         db.TypeData.resize(static_cast<size_t>(count));
-        DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.buffer.size());
+        DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.Bytes().size());
         for (DbTypeData& type_data : db.TypeData) ReadDbTypeData(stream, type_data, empty_rows);
     } catch (const DataStreamError&) {
     }

@@ -86,7 +86,9 @@ TEST(DataStream, TextsCountTheirNul) {
                 }
                 EXPECT_EQ(stream.position, c.bytes.size()) << c.name;
                 EXPECT_EQ(stream.last_size, static_cast<int>(c.bytes.size()) - 4) << c.name;
-                EXPECT_TRUE(stream.buffer.empty() || !viewing) << c.name;
+                if (viewing) {
+                    EXPECT_EQ(stream.Bytes().data(), bytes.data()) << c.name;
+                }
             }
         }
     }
@@ -177,6 +179,23 @@ TEST(DataStream, RequireItemsChecksCountsBeforeAllocation) {
     EXPECT_THROW(stream.RequireItems(3, 4), DataStreamError);
     EXPECT_THROW(stream.RequireItems(-1, 4), DataStreamError);
     EXPECT_THROW(stream.RequireItems(INT64_C(0x7fffffffffff), 1 << 20), DataStreamError);
+}
+
+TEST(DataStream, AMovedStreamReadsOnFromWhereItWas) {
+    const std::vector<uint8_t> bytes = Bytes(std::string("\x01\x02\0\0\0\x03", 6));
+    for (const bool viewing : {false, true}) {
+        DataStream first = viewing ? DataStream::Viewing(bytes) : DataStream(bytes);
+        EXPECT_EQ(first.ReadByte(), 1) << viewing;
+        DataStream second(std::move(first));
+        EXPECT_EQ(second.ReadInt32(), 2) << viewing;
+        // Over a stream that holds bytes of its own, as a loader reuses one stream.
+        DataStream third(Bytes("xyz"));
+        third = std::move(second);
+        EXPECT_EQ(third.ReadByte(), 3) << viewing;
+        EXPECT_TRUE(third.AtEnd()) << viewing;
+        EXPECT_EQ(third.Bytes().size(), bytes.size()) << viewing;
+        EXPECT_EQ(third.Bytes().data() == bytes.data(), viewing) << viewing;
+    }
 }
 
 void WriteSample(SaveStream& stream) {

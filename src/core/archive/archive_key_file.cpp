@@ -35,15 +35,15 @@ std::optional<std::vector<uint8_t>> ReadFromDisk(const std::string& path) {
 
 std::optional<ArchiveKeyFileContents> DecodeArchiveKeyFile(std::vector<uint8_t> bytes,
                                                            const ak::KeyFileLayout& layout) {
+    if (layout.seed_offset >= bytes.size()) return std::nullopt;
+    MsCrtRandom random(bytes[layout.seed_offset]);
+    // Unscramble from byte 20 up to and including the marker, or to the end of the file.
+    const size_t end = std::min(layout.region_end + 1, bytes.size());
+    for (size_t i = ak::kScrambleStart; i < end; ++i) {
+        bytes[i] ^= static_cast<uint8_t>(random.Next() >> layout.shift);
+    }
     DataStream stream(std::move(bytes));
     try {
-        stream.position = layout.seed_offset;
-        MsCrtRandom random(stream.ReadByte());
-        // Unscramble from byte 20 up to and including the marker, or to the end of the file.
-        const size_t end = std::min(layout.region_end + 1, stream.buffer.size());
-        for (size_t i = ak::kScrambleStart; i < end; ++i) {
-            stream.buffer[i] ^= static_cast<uint8_t>(random.Next() >> layout.shift);
-        }
         ArchiveKeyFileContents contents;
         stream.position = layout.count_offset;
         contents.count = stream.ReadByte();
@@ -59,8 +59,8 @@ std::optional<ArchiveKeyFileContents> DecodeArchiveKeyFile(std::vector<uint8_t> 
                 contents.key += static_cast<char>(stream.ReadByte());
             }
         }
-        contents.marker_matches = stream.buffer.size() > layout.region_end &&
-                                  stream.buffer[layout.region_end] == layout.marker;
+        contents.marker_matches = stream.Bytes().size() > layout.region_end &&
+                                  stream.Bytes()[layout.region_end] == layout.marker;
         return contents;
     } catch (const DataStreamError&) {
         return std::nullopt;

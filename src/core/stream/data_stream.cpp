@@ -13,48 +13,67 @@ namespace {
                           std::to_string(size));
 }
 
+int32_t Int32At(const uint8_t* bytes) {
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+        (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
+}
+
 }  // namespace
 
+DataStream& DataStream::operator=(DataStream&& other) noexcept {
+    if (this == &other) return *this;
+    const bool owned = other.data_ != nullptr && other.data_ == other.owned_.data();
+    owned_ = std::move(other.owned_);
+    data_ = owned ? owned_.data() : other.data_;
+    size_ = other.size_;
+    position = other.position;
+    last_size = other.last_size;
+    text_is_utf8 = other.text_is_utf8;
+    other.data_ = nullptr;
+    other.size_ = 0;
+    other.position = 0;
+    return *this;
+}
+
 uint8_t DataStream::ReadByte() {
-    const std::span<const uint8_t> bytes = Bytes();
-    if (position >= bytes.size()) {
-        ThrowPastEnd(position, 1, bytes.size());
+    if (position >= size_) {
+        ThrowPastEnd(position, 1, size_);
     }
     last_size = 1;
-    return bytes[position++];
+    return data_[position++];
 }
 
 int32_t DataStream::ReadInt32() {
-    const std::span<const uint8_t> bytes = Bytes();
-    if (position > bytes.size() || bytes.size() - position < 4) {
-        ThrowPastEnd(position, 4, bytes.size());
+    if (position > size_ || size_ - position < 4) {
+        ThrowPastEnd(position, 4, size_);
     }
-    uint32_t value = static_cast<uint32_t>(bytes[position]) |
-                     (static_cast<uint32_t>(bytes[position + 1]) << 8) |
-                     (static_cast<uint32_t>(bytes[position + 2]) << 16) |
-                     (static_cast<uint32_t>(bytes[position + 3]) << 24);
+    const int32_t value = Int32At(data_ + position);
     position += 4;
     last_size = 4;
-    return static_cast<int32_t>(value);
+    return value;
 }
 
 std::string DataStream::ReadText() {
     return ReadTextLimited(0);
 }
 
+// Reads its length without a call to ReadInt32: a text is the item most files hold most of.
 std::string_view DataStream::ReadStoredText() {
-    size_t start = position;
-    int32_t length = ReadInt32();
-    if (length < 0 || static_cast<size_t>(length) > Remaining()) {
-        position = start;
-        throw DataStreamError("text length " + std::to_string(length) + " at offset " +
-                              std::to_string(start) + " runs past the end of the data (" +
-                              std::to_string(Bytes().size()) + " bytes)");
+    if (position > size_ || size_ - position < 4) {
+        ThrowPastEnd(position, 4, size_);
     }
-    const char* bytes = reinterpret_cast<const char*>(Bytes().data() + position);
+    const int32_t length = Int32At(data_ + position);
+    const size_t text_start = position + 4;
+    if (length < 0 || static_cast<size_t>(length) > size_ - text_start) {
+        throw DataStreamError("text length " + std::to_string(length) + " at offset " +
+                              std::to_string(position) + " runs past the end of the data (" +
+                              std::to_string(size_) + " bytes)");
+    }
+    const char* bytes = reinterpret_cast<const char*>(data_ + text_start);
     // The stored length counts the closing NUL; the text ends at the first NUL inside it.
     size_t text_size = length > 0 ? strnlen(bytes, static_cast<size_t>(length) - 1) : 0;
-    position += static_cast<size_t>(length);
+    position = text_start + static_cast<size_t>(length);
     last_size = length;
     return std::string_view(bytes, text_size);
 }

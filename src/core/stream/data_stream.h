@@ -22,14 +22,22 @@ class DataStreamError : public std::runtime_error {
 class DataStream {
   public:
     DataStream() = default;
-    explicit DataStream(std::vector<uint8_t> bytes) : buffer(std::move(bytes)) {}
+    explicit DataStream(std::vector<uint8_t> bytes)
+        : owned_(std::move(bytes)), data_(owned_.data()), size_(owned_.size()) {}
     // Reads `bytes` where they lie (a mapped file) instead of a buffer of its own: they must stay
-    // as they are while the stream reads them. `buffer` stays empty.
+    // as they are while the stream reads them.
     static DataStream Viewing(std::span<const uint8_t> bytes) {
         DataStream stream;
-        stream.viewed_ = bytes;
+        stream.data_ = bytes.data();
+        stream.size_ = bytes.size();
         return stream;
     }
+    // The bytes are fixed when the stream is made, owned or viewed, so that every read goes
+    // through one pointer and size. A move keeps them, since a moved vector keeps its storage.
+    DataStream(DataStream&& other) noexcept { *this = std::move(other); }
+    DataStream& operator=(DataStream&& other) noexcept;
+    DataStream(const DataStream&) = delete;
+    DataStream& operator=(const DataStream&) = delete;
 
     // Items; each sets last_size to the bytes it took (1, 4, or the text's stored length).
     uint8_t ReadByte();
@@ -45,20 +53,14 @@ class DataStream {
     // a code-page text is converted into `converted`, which the view then shows.
     std::string_view ReadTextView(std::string& converted);
 
-    // The bytes read: those viewed, or else the buffer.
-    std::span<const uint8_t> Bytes() const {
-        return viewed_.data() != nullptr ? viewed_ : std::span<const uint8_t>(buffer);
-    }
-    size_t Remaining() const {
-        const size_t size = Bytes().size();
-        return position < size ? size - position : 0;
-    }
-    bool AtEnd() const { return position >= Bytes().size(); }
+    // The bytes read, owned or viewed.
+    std::span<const uint8_t> Bytes() const { return {data_, size_}; }
+    size_t Remaining() const { return position < size_ ? size_ - position : 0; }
+    bool AtEnd() const { return position >= size_; }
     // Throws unless `count` items of at least `item_size` bytes each can still follow: a count
     // read from a file is checked with it before anything is allocated for it.
     void RequireItems(int64_t count, size_t item_size) const;
 
-    std::vector<uint8_t> buffer;
     size_t position = 0;
     int last_size = 0;
     bool text_is_utf8 = false;
@@ -67,5 +69,7 @@ class DataStream {
     // The stored text as it lies in the bytes, before any conversion.
     std::string_view ReadStoredText();
 
-    std::span<const uint8_t> viewed_;
+    std::vector<uint8_t> owned_;  // empty while viewing
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
 };

@@ -19,7 +19,8 @@ void ReadGrowOnlyBytes(DataStream& stream, std::vector<uint8_t>& bytes) {
     if (count < 0) throw DataStreamError("negative count of extra bytes");
     stream.RequireItems(count, 1);
     if (bytes.size() < size_t(count)) bytes.resize(count);
-    if (count > 0) std::memcpy(bytes.data(), stream.buffer.data() + stream.position, size_t(count));
+    if (count > 0)
+        std::memcpy(bytes.data(), stream.Bytes().data() + stream.position, size_t(count));
     stream.position += size_t(count);
     stream.last_size = count;
 }
@@ -27,7 +28,7 @@ void ReadGrowOnlyBytes(DataStream& stream, std::vector<uint8_t>& bytes) {
 int32_t PeekInt32(const DataStream& stream) {
     stream.RequireItems(1, 4);
     int32_t value;
-    std::memcpy(&value, stream.buffer.data() + stream.position, 4);
+    std::memcpy(&value, stream.Bytes().data() + stream.position, 4);
     return value;
 }
 
@@ -52,7 +53,7 @@ void ReadLayers(DataStream& stream, MapData& map) {
     }
     stream.RequireItems(cells, 4);
     map.Layers.resize(size_t(cells));
-    const uint8_t* source = stream.buffer.data() + stream.position;
+    const uint8_t* source = stream.Bytes().data() + stream.position;
     for (size_t i = 0; i < map.Layers.size(); ++i) {
         map.Layers[i] =
             int32_t(uint32_t(source[4 * i]) | uint32_t(source[4 * i + 1]) << 8 |
@@ -110,7 +111,7 @@ void ReadEventPageData(DataStream& stream, EventPageData& page) {
     ReadMoveRoute(stream, page.Route);
     const size_t count_position = stream.position;
     ReadEventCommandList(stream, page.Commands);
-    std::memcpy(&page.CommandCount, stream.buffer.data() + count_position, 4);
+    std::memcpy(&page.CommandCount, stream.Bytes().data() + count_position, 4);
     ReadGrowOnlyBytes(stream, page.ExtraBytes);
     stream.ReadByte();  // end, not used
 }
@@ -206,7 +207,7 @@ DataLoadStatus LoadMapFile(MapData& map, std::string_view data_folder, std::stri
         ShowDamagedMapMessage(name);
         return DataLoadStatus::Failed;
     }
-    if (!VerifyDataFileBody(stream.buffer, kMapFileLayout, *opened, stream.position, path)) {
+    if (!VerifyDataFileBody(stream.Bytes(), kMapFileLayout, *opened, stream.position, path)) {
         return DataLoadStatus::Fatal;
     }
     return DataLoadStatus::Ok;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "core/datafile/data_file.h"
 #include "core/datafile/file_bytes.h"
@@ -82,14 +83,14 @@ int16_t ReadInt16(DataStream& stream) {
     return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
 }
 
-int16_t Int16At(const std::vector<uint8_t>& bytes, int64_t offset) {
+int16_t Int16At(std::span<const uint8_t> bytes, int64_t offset) {
     return static_cast<int16_t>(static_cast<uint16_t>(
         bytes[static_cast<size_t>(offset)] | (bytes[static_cast<size_t>(offset) + 1] << 8)));
 }
 
 // Text slot 2: character i is the file byte at the sum of the i-th values of two int16
 // arrays. Stops at the first place that lies outside the file.
-std::string AssembleText(const std::vector<uint8_t>& bytes, int32_t length, int32_t first,
+std::string AssembleText(std::span<const uint8_t> bytes, int32_t length, int32_t first,
                          int32_t second) {
     std::string text;
     const int64_t size = static_cast<int64_t>(bytes.size());
@@ -194,16 +195,16 @@ bool LoadGameSettings(GameSettingsRecord& settings, std::string_view path, bool 
         const int32_t second_array = stream.ReadInt32();
         GrowTo(settings.Texts, kAssembledTextSlot + 1);
         settings.Texts[kAssembledTextSlot] =
-            AssembleText(stream.buffer, assembled_length, first_array, second_array);
+            AssembleText(stream.Bytes(), assembled_length, first_array, second_array);
     } catch (const DataStreamError&) {
         if (warn) ShowCannotRead(path);
         return false;
     }
 
     const bool version_ok = version_offset >= 0 &&
-                            static_cast<size_t>(version_offset) < stream.buffer.size() &&
-                            (stream.buffer[static_cast<size_t>(version_offset)] == 0xC2 ||
-                             stream.buffer[static_cast<size_t>(version_offset)] == 0xC3);
+                            static_cast<size_t>(version_offset) < stream.Bytes().size() &&
+                            (stream.Bytes()[static_cast<size_t>(version_offset)] == 0xC2 ||
+                             stream.Bytes()[static_cast<size_t>(version_offset)] == 0xC3);
     if (!version_ok) {
         ShowErrorScreen(false,
                         LookupMessageText("基本情報データ Game.dat が破損しているか、"

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "data/events/event_data_file.h"
 #include "core/errors/message_box.h"
 #include "core/stream/data_stream.h"
+#include "data/events/event_data_file.h"
 #include "data/tileset/tileset.h"
 #include "messages/message_dictionary.h"
 
@@ -95,7 +95,7 @@ DataLoadStatus LoadTilesets(TilesetList& list, std::string_view data_folder) {
     } catch (const DataStreamError&) {
         return report_failure();
     }
-    if (!VerifyDataFileBody(stream.buffer, kTilesetFileLayout, *opened, stream.position, path)) {
+    if (!VerifyDataFileBody(stream.Bytes(), kTilesetFileLayout, *opened, stream.position, path)) {
         return DataLoadStatus::Fatal;
     }
     return DataLoadStatus::Ok;
