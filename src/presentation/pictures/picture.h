@@ -31,6 +31,17 @@
 #include "presentation/pictures/picture_keep_values.h"
 #include "presentation/text/text_renderer.h"
 
+// The value a target and start pair shows `left` of `total` frames before its change ends (the
+// conventions above): integers in integer arithmetic, truncated toward zero, doubles in double.
+inline int32_t ValueShownNow(int32_t target, int32_t start, int32_t left, int32_t total) {
+    // Most values are not changing: skip the division for them.
+    if (start == target) return target;
+    return target + (start - target) * left / total;
+}
+inline double ValueShownNow(double target, double start, int32_t left, int32_t total) {
+    return target + (start - target) * left / total;
+}
+
 struct Picture {
     // A blank record: Number -1, NotShown, every field at its default.
     //

@@ -14,39 +14,14 @@
 
 namespace {
 
-int32_t Shown(int32_t target, int32_t start, int32_t left, int32_t total) {
-    // Most values do not change in a move: skip the division for them.
-    if (start == target) return target;
-    return target + (start - target) * left / total;
-}
-
-// Before a move sets new targets, the value shown now becomes the start of the new change.
+// A move takes the opacity shown now as its start too (a show keeps the start it has); with no
+// change running, every start takes its target.
 void RefreshStartValues(Picture& p) {
     p.TickPictureFrames();
-    if (p.FramesLeft <= 0) {
-        StartFromTargets(p, p.CornerMode);
-    } else {
-        const int32_t left = p.FramesLeft, total = std::max(p.Frames, 1);
-        auto now = [&](double target, double start) {
-            return std::trunc(target + (start - target) * left / total);
-        };
-        if (p.CornerMode) {
-            for (size_t i = 0; i < 4; ++i) {
-                p.StartCornerX[i] = now(p.CornerX[i], p.StartCornerX[i]);
-                p.StartCornerY[i] = now(p.CornerY[i], p.StartCornerY[i]);
-            }
-        } else {
-            p.StartX = now(p.X, p.StartX);
-            p.StartY = now(p.Y, p.StartY);
-        }
-        p.StartOpacity = Shown(p.Opacity, p.StartOpacity, left, total);
-        p.StartAngle = Shown(p.Angle, p.StartAngle, left, total);
-        p.StartRed = Shown(p.Red, p.StartRed, left, total);
-        p.StartGreen = Shown(p.Green, p.StartGreen, left, total);
-        p.StartBlue = Shown(p.Blue, p.StartBlue, left, total);
-        p.StartZoomX = p.ZoomX + (p.StartZoomX - p.ZoomX) * left / total;
-        p.StartZoomY = p.ZoomY + (p.StartZoomY - p.ZoomY) * left / total;
-    }
+    if (p.FramesLeft > 0)
+        p.StartOpacity =
+            ValueShownNow(p.Opacity, p.StartOpacity, p.FramesLeft, std::max(p.Frames, 1));
+    StartFromValuesShown(p, p.CornerMode);
     p.StartOrigin = p.Origin;
 }
 
@@ -59,12 +34,7 @@ void SetMoveTargets(Picture& p, const PictureRequest& a) {
         p.ZoomY = a.zoom_y;
     }
     if (!KeepsValue(a.angle)) p.Angle = a.angle;
-    if (!KeepsColour(a.colour)) {
-        const std::array<int32_t, 3> c = ColourOffsets(a.colour);
-        p.Red = c[0];
-        p.Green = c[1];
-        p.Blue = c[2];
-    }
+    SetColourTargets(p, a.colour);
 }
 
 // The pattern check of a move; false after the message.
@@ -136,6 +106,14 @@ std::array<int32_t, 3> ColourOffsets(int32_t colour) {
     return {offset(r), offset(g), offset(b)};
 }
 
+void SetColourTargets(Picture& p, int32_t colour) {
+    if (KeepsColour(colour)) return;
+    const std::array<int32_t, 3> c = ColourOffsets(colour);
+    p.Red = c[0];
+    p.Green = c[1];
+    p.Blue = c[2];
+}
+
 void MovePicture(Picture& p, const PictureRequest& a) {
     MoveTo(p, a, a.x, a.y);
 }
@@ -195,12 +173,7 @@ void ErasePicture(Picture& p, const PictureRequest& a) {
     p.StartRed = p.Red;
     p.StartGreen = p.Green;
     p.StartBlue = p.Blue;
-    if (!KeepsColour(colour)) {
-        const std::array<int32_t, 3> c = ColourOffsets(colour);
-        p.Red = c[0];
-        p.Green = c[1];
-        p.Blue = c[2];
-    }
+    SetColourTargets(p, colour);
     p.Erasing = 1;
     if (frames <= 0) {
         ClearPictureFilterCopy(p);
@@ -264,4 +237,37 @@ void StartFromTargets(Picture& p, bool corners) {
     p.StartRed = p.Red;
     p.StartGreen = p.Green;
     p.StartBlue = p.Blue;
+}
+
+void StartCornersFromShown(Picture& p) {
+    if (p.FramesLeft <= 0) {
+        p.StartCornerX = p.CornerX;
+        p.StartCornerY = p.CornerY;
+        return;
+    }
+    const int32_t left = p.FramesLeft, total = std::max(p.Frames, 1);
+    for (size_t i = 0; i < 4; ++i) {
+        p.StartCornerX[i] = std::trunc(ValueShownNow(p.CornerX[i], p.StartCornerX[i], left, total));
+        p.StartCornerY[i] = std::trunc(ValueShownNow(p.CornerY[i], p.StartCornerY[i], left, total));
+    }
+}
+
+void StartFromValuesShown(Picture& p, bool corners) {
+    if (p.FramesLeft <= 0) {
+        StartFromTargets(p, corners);
+        return;
+    }
+    const int32_t left = p.FramesLeft, total = std::max(p.Frames, 1);
+    if (corners) {
+        StartCornersFromShown(p);
+    } else {
+        p.StartX = std::trunc(ValueShownNow(p.X, p.StartX, left, total));
+        p.StartY = std::trunc(ValueShownNow(p.Y, p.StartY, left, total));
+    }
+    p.StartZoomX = ValueShownNow(p.ZoomX, p.StartZoomX, left, total);
+    p.StartZoomY = ValueShownNow(p.ZoomY, p.StartZoomY, left, total);
+    p.StartAngle = ValueShownNow(p.Angle, p.StartAngle, left, total);
+    p.StartRed = ValueShownNow(p.Red, p.StartRed, left, total);
+    p.StartGreen = ValueShownNow(p.Green, p.StartGreen, left, total);
+    p.StartBlue = ValueShownNow(p.Blue, p.StartBlue, left, total);
 }

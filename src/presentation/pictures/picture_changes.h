@@ -12,6 +12,9 @@
 
 // The picture's colour offsets for a colour argument: (c - 100) * 2.55 per channel, truncated.
 std::array<int32_t, 3> ColourOffsets(int32_t colour);
+// The colour targets of a show, move or erase: the offsets of `colour`, unless it keeps the
+// present colour.
+void SetColourTargets(Picture& picture, int32_t colour);
 
 // What a show, move or erase request does to one picture: the show, move or erase of its
 // operation and form, run now, or with a delay of 1 or more the request joining the picture's
@@ -42,6 +45,14 @@ void DiscardPicture(Picture& picture);
 // With no change running, the next change starts from the targets: every start value takes its
 // target (the corner positions when `corners`, else the position).
 void StartFromTargets(Picture& picture, bool corners);
+// Before a show or move sets new targets: while a change runs, the values shown now become the
+// starts (the corner positions when `corners`, else the position, truncated to whole pixels; the
+// zooms, the angle and the colours), so that the new change goes on from where the picture
+// stands; the opacity, pattern and blend keep their starts. With no change running,
+// StartFromTargets.
+void StartFromValuesShown(Picture& picture, bool corners);
+// The corners' part of StartFromValuesShown alone (their targets with no change running).
+void StartCornersFromShown(Picture& picture);
 
 // The per-frame step: due delayed commands, the text reveal, the effects, the countdown; then,
 // for a shown picture, a change of no frames counts one, a fading-out picture's starts take

@@ -13,13 +13,6 @@ constexpr double kPi = 3.1415926535;
 // rather than toward zero for the positions a screen can show.
 constexpr double kBias = 10000;
 
-int32_t Lerp(int32_t target, int32_t start, int32_t left, int32_t total) {
-    return target + (start - target) * left / total;
-}
-double LerpD(double target, double start, double left, double total) {
-    return target + (start - target) * left / total;
-}
-
 // The picture's unrotated box for a state: left and top of the origin table.
 struct BoxCorner {
     double left, top;
@@ -197,9 +190,9 @@ Prepared Prepare(const Picture& p, const PictureView& view) {
         target.opacity += opacity_offset;
         start.opacity += opacity_offset;
     }
-    const int32_t angle_now = Lerp(target.angle, start.angle, s.left, s.total);
-    s.zoom_x_now = LerpD(target.zoom_x, start.zoom_x, s.left, s.total);
-    s.zoom_y_now = LerpD(target.zoom_y, start.zoom_y, s.left, s.total);
+    const int32_t angle_now = ValueShownNow(target.angle, start.angle, s.left, s.total);
+    s.zoom_x_now = ValueShownNow(target.zoom_x, start.zoom_x, s.left, s.total);
+    s.zoom_y_now = ValueShownNow(target.zoom_y, start.zoom_y, s.left, s.total);
     s.theta = angle_now * kPi / 1800;
     if (p.PivotActive) {
         const double ox = p.Pivot.Shown(0), oy = p.Pivot.Shown(1);
@@ -233,8 +226,8 @@ void TurnedHitBox(const Prepared& s, PictureGeometry& geo) {
     const BoxCorner sb =
         OriginBox(start.origin, start.x, start.y, start.cell_w * start.zoom_x / 100,
                   start.cell_h * start.zoom_y / 100);
-    geo.screen_left = LerpD(tb.left, sb.left, s.left, s.total) + s.e.dx;
-    geo.screen_top = LerpD(tb.top, sb.top, s.left, s.total) + s.e.dy;
+    geo.screen_left = ValueShownNow(tb.left, sb.left, s.left, s.total) + s.e.dx;
+    geo.screen_top = ValueShownNow(tb.top, sb.top, s.left, s.total) + s.e.dy;
     geo.screen_right = geo.screen_left + s.zoom_x_now * target.cell_w / 100;
     geo.screen_bottom = geo.screen_top + s.zoom_y_now * target.cell_h / 100;
 }
@@ -290,8 +283,8 @@ void PlaceText(const Prepared& s, PictureGeometry& geo) {
     };
     const auto [tx, ty] = top_left(s.target);
     const auto [sx, sy] = top_left(s.start);
-    float origin_x = float(LerpD(tx, sx, s.left, s.total) * scale);
-    float origin_y = float(LerpD(ty, sy, s.left, s.total) * scale);
+    float origin_x = float(ValueShownNow(tx, sx, s.left, s.total) * scale);
+    float origin_y = float(ValueShownNow(ty, sy, s.left, s.total) * scale);
     if (s.p.FollowsScroll) {
         const PictureView& view = s.view;
         origin_x -= float(view.map_scroll_x * scale / 4);
@@ -322,13 +315,13 @@ void PlaceShape(const Prepared& s, PictureGeometry& geo) {
         OriginBox(start.origin, start.x, start.y, p.DivisionsX * start.zoom_x / 100,
                   p.DivisionsY * start.zoom_y / 100);
     const double w = s.zoom_x_now * p.DivisionsX / 100, h = s.zoom_y_now * p.DivisionsY / 100;
-    double l = std::trunc(LerpD(tb.left + kBias, sb.left + kBias, s.left, s.total)) - kBias;
-    double t = std::trunc(LerpD(tb.top + kBias, sb.top + kBias, s.left, s.total)) - kBias;
+    double l = std::trunc(ValueShownNow(tb.left + kBias, sb.left + kBias, s.left, s.total)) - kBias;
+    double t = std::trunc(ValueShownNow(tb.top + kBias, sb.top + kBias, s.left, s.total)) - kBias;
     const int32_t o = target.origin;
     const double x_now =
-        std::trunc(LerpD(target.x + kBias, start.x + kBias, s.left, s.total)) - kBias;
+        std::trunc(ValueShownNow(target.x + kBias, start.x + kBias, s.left, s.total)) - kBias;
     const double y_now =
-        std::trunc(LerpD(target.y + kBias, start.y + kBias, s.left, s.total)) - kBias;
+        std::trunc(ValueShownNow(target.y + kBias, start.y + kBias, s.left, s.total)) - kBias;
     double r = 0, b = 0;
     if (o == 3 || o == 4)
         r = x_now;
@@ -351,8 +344,8 @@ void PlaceCorners(const Prepared& s, PictureGeometry& geo) {
     std::array<double, 4>& qx = geo.quad_x;
     std::array<double, 4>& qy = geo.quad_y;
     for (size_t i = 0; i < 4; ++i) {
-        qx[i] = Lerp(int32_t(s.cx[i]), int32_t(s.scx[i]), s.left, s.total);
-        qy[i] = Lerp(int32_t(s.cy[i]), int32_t(s.scy[i]), s.left, s.total);
+        qx[i] = ValueShownNow(int32_t(s.cx[i]), int32_t(s.scx[i]), s.left, s.total);
+        qy[i] = ValueShownNow(int32_t(s.cy[i]), int32_t(s.scy[i]), s.left, s.total);
     }
     const double mx = std::trunc((qx[0] + qx[1] + qx[2] + qx[3]) / 4);
     const double my = std::trunc((qy[0] + qy[1] + qy[2] + qy[3]) / 4);
@@ -424,8 +417,8 @@ void PlaceRotated(const Prepared& s, PictureGeometry& geo) {
     };
     const auto [tcx, tcy] = centre(target);
     const auto [scx, scy] = centre(s.start);
-    double l = std::trunc(LerpD(tcx, scx, s.left, s.total)) - kBias;
-    double t = std::trunc(LerpD(tcy, scy, s.left, s.total)) - kBias;
+    double l = std::trunc(ValueShownNow(tcx, scx, s.left, s.total)) - kBias;
+    double t = std::trunc(ValueShownNow(tcy, scy, s.left, s.total)) - kBias;
     if (s.view.data_version < 230 && (target.origin == 5 || target.origin == 6)) {
         l += target.cell_w * target.zoom_x / 100 / 2;
         t -= target.cell_h * target.zoom_y / 100 / 2;
@@ -451,7 +444,7 @@ void Finish(const Prepared& s, PictureGeometry& geo) {
         pattern = std::min(pattern, int32_t(p.Cells.size()));
         if (pattern < 1) return;
     }
-    const int32_t opacity_now = Lerp(target.opacity, start.opacity, left, total);
+    const int32_t opacity_now = ValueShownNow(target.opacity, start.opacity, left, total);
     if (opacity_now < 1) return;
     if (view.software_mode) {
         geo.left = std::clamp(geo.left, -20000.0, 20000.0);
@@ -471,9 +464,9 @@ void Finish(const Prepared& s, PictureGeometry& geo) {
     geo.pattern = pattern;
     geo.opacity = int32_t(target.opacity + double(start.opacity - target.opacity) * left / total);
     if (fading_out) geo.opacity = int32_t(double(left) * target.opacity / total);
-    const int32_t colour_now[3] = {Lerp(p.Red, p.StartRed, left, total),
-                                   Lerp(p.Green, p.StartGreen, left, total),
-                                   Lerp(p.Blue, p.StartBlue, left, total)};
+    const int32_t colour_now[3] = {ValueShownNow(p.Red, p.StartRed, left, total),
+                                   ValueShownNow(p.Green, p.StartGreen, left, total),
+                                   ValueShownNow(p.Blue, p.StartBlue, left, total)};
     const int32_t targets[3] = {p.Red, p.Green, p.Blue};
     const int32_t starts[3] = {p.StartRed, p.StartGreen, p.StartBlue};
     for (int c = 0; c < 3; ++c) {
@@ -491,7 +484,7 @@ void Finish(const Prepared& s, PictureGeometry& geo) {
     geo.centre_y = target.cell_h / 2;
     const double tz = (target.zoom_x != 100 ? target.zoom_x : target.zoom_y);
     const double sz = (start.zoom_x != 100 ? start.zoom_x : start.zoom_y);
-    geo.old_zoom = LerpD(tz * e.point / 100, sz * e.point / 100, left, total);
+    geo.old_zoom = ValueShownNow(tz * e.point / 100, sz * e.point / 100, left, total);
     double text_zx = s.zoom_x_now, text_zy = s.zoom_y_now;
     geo.text_angle = s.theta;
     if (fading_out) {
@@ -515,8 +508,8 @@ PicturePlacement PlacementOf(const Picture& p, bool static_angle) {
 
 int32_t PictureOpacityNow(const Picture& p) {
     const int32_t offset = p.OffsetsActive ? p.OpacityOffset.Shown(0) : 0;
-    return Lerp(p.Opacity + offset, p.StartOpacity + offset, std::max(p.FramesLeft, 0),
-                std::max(p.Frames, 1));
+    return ValueShownNow(p.Opacity + offset, p.StartOpacity + offset, std::max(p.FramesLeft, 0),
+                         std::max(p.Frames, 1));
 }
 
 PictureGeometry ComputePictureGeometry(const Picture& p, const PictureView& view) {

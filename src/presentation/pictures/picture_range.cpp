@@ -76,10 +76,6 @@ void WalkRange(PictureList& list, int32_t first, int32_t last, Change&& change) 
         change(list.Pictures[i]);
 }
 
-double Shown(double target, double start, int32_t left, int32_t total) {
-    return target + (start - target) * left / total;
-}
-
 // The angle at the mouse between two vectors, with the lengths truncated as the hit test has
 // always counted them.
 double AngleBetween(double ax, double ay, double bx, double by) {
@@ -258,24 +254,25 @@ int32_t GetPictureProperty(Picture& p, int32_t code) {
         sx = CurrentMap().MapScrollX / 4;
         sy = CurrentMap().MapScrollY / 4;
     }
-    const double zoom_x = Shown(p.ZoomX, p.StartZoomX, left, total);
-    const double zoom_y = Shown(p.ZoomY, p.StartZoomY, left, total);
+    const double zoom_x = ValueShownNow(p.ZoomX, p.StartZoomX, left, total);
+    const double zoom_y = ValueShownNow(p.ZoomY, p.StartZoomY, left, total);
     const int32_t angle = p.Angle + (p.StartAngle - p.Angle) * left / total;
     auto corner_sum = [&](const std::array<double, 4>& target, const std::array<double, 4>& start) {
         int32_t s = 0;
-        for (size_t i = 0; i < 4; ++i) s = int32_t(s + Shown(target[i], start[i], left, total));
+        for (size_t i = 0; i < 4; ++i)
+            s = int32_t(s + ValueShownNow(target[i], start[i], left, total));
         return s;
     };
     switch (code) {
         case 0: {
             const int32_t shift = LoopShiftNow(p)[0];
             if (p.CornerMode) return corner_sum(p.CornerX, p.StartCornerX) / 4 + shift - sx;
-            return int32_t(Shown(p.X, p.StartX, left, total) - sx + shift);
+            return int32_t(ValueShownNow(p.X, p.StartX, left, total) - sx + shift);
         }
         case 1: {
             const int32_t shift = LoopShiftNow(p)[1];
             if (p.CornerMode) return corner_sum(p.CornerY, p.StartCornerY) / 4 + shift - sy;
-            return int32_t(Shown(p.Y, p.StartY, left, total) - sy + shift);
+            return int32_t(ValueShownNow(p.Y, p.StartY, left, total) - sy + shift);
         }
         case 2:
             return p.IsShapePicture ? int32_t(p.DivisionsX * p.ZoomX / 100) : p.CellWidth;
@@ -311,8 +308,9 @@ int32_t GetPictureProperty(Picture& p, int32_t code) {
         if (!p.CornerMode) return -1;
         const size_t corner = size_t(code - 13) / 2;
         if ((code - 13) % 2 == 0)
-            return int32_t(Shown(p.CornerX[corner], p.StartCornerX[corner], left, total) - sx);
-        return int32_t(Shown(p.CornerY[corner], p.StartCornerY[corner], left, total) - sy);
+            return int32_t(ValueShownNow(p.CornerX[corner], p.StartCornerX[corner], left, total) -
+                           sx);
+        return int32_t(ValueShownNow(p.CornerY[corner], p.StartCornerY[corner], left, total) - sy);
     }
     return -1;
 }

@@ -94,13 +94,6 @@ void FollowScroll(Picture& p, ShowPlacement placement, bool relative, int32_t& x
     }
 }
 
-double Present(double target, double start, int32_t left, int32_t total) {
-    return target + (start - target) * left / total;
-}
-int32_t PresentInt(int32_t target, int32_t start, int32_t left, int32_t total) {
-    return target + (start - target) * left / total;
-}
-
 // Where the position lies on the cell for an origin (keeps a picture in place when its
 // origin changes).
 std::pair<int32_t, int32_t> OriginOffset(int32_t origin, int32_t w, int32_t h) {
@@ -131,14 +124,6 @@ void CorrectForOriginChange(Picture& p, int32_t new_origin) {
     p.StartY -= int32_t(dy);
 }
 
-void SetColourTargets(Picture& p, int32_t colour) {
-    if (KeepsColour(colour)) return;
-    const std::array<int32_t, 3> c = ColourOffsets(colour);
-    p.Red = c[0];
-    p.Green = c[1];
-    p.Blue = c[2];
-}
-
 void CopyColourStarts(Picture& p, int32_t colour) {
     if (KeepsColour(colour)) return;
     p.StartRed = p.Red;
@@ -156,32 +141,6 @@ void SetShowTargets(Picture& p, const PictureRequest& a) {
     if (a.blend != PictureBlend::kKeep) p.Blend = a.blend;
     p.Origin = int16_t(a.origin);
     SetColourTargets(p, a.colour);
-}
-
-// Starts of the continuous values: the value shown now while a change runs, else the targets.
-void RefreshShowStarts(Picture& p, bool corners) {
-    if (p.FramesLeft > 0) {
-        const int32_t left = p.FramesLeft, total = std::max(p.Frames, 1);
-        if (corners) {
-            for (size_t i = 0; i < 4; ++i) {
-                p.StartCornerX[i] =
-                    std::trunc(Present(p.CornerX[i], p.StartCornerX[i], left, total));
-                p.StartCornerY[i] =
-                    std::trunc(Present(p.CornerY[i], p.StartCornerY[i], left, total));
-            }
-        } else {
-            p.StartX = std::trunc(Present(p.X, p.StartX, left, total));
-            p.StartY = std::trunc(Present(p.Y, p.StartY, left, total));
-        }
-        p.StartZoomX = Present(p.ZoomX, p.StartZoomX, left, total);
-        p.StartZoomY = Present(p.ZoomY, p.StartZoomY, left, total);
-        p.StartAngle = p.Angle + int32_t((p.StartAngle - p.Angle) * left / total);
-        p.StartRed = PresentInt(p.Red, p.StartRed, left, total);
-        p.StartGreen = PresentInt(p.Green, p.StartGreen, left, total);
-        p.StartBlue = PresentInt(p.Blue, p.StartBlue, left, total);
-    } else {
-        StartFromTargets(p, corners);
-    }
 }
 
 // Numbers of a cut-out tag are kept within this many pixels of the image's corner: far beyond
@@ -295,18 +254,7 @@ void TakeName(Picture& p, const std::string& name, bool leave_corner_mode) {
         MarkImagePurgeCandidate(0, p.Number, p.CacheName);
         if (leave_corner_mode && p.CornerMode == 1) {
             p.CornerMode = 0;
-            for (size_t i = 0; i < 4; ++i) {
-                if (p.FramesLeft > 0) {
-                    const int32_t left = p.FramesLeft, total = std::max(p.Frames, 1);
-                    p.StartCornerX[i] =
-                        std::trunc(Present(p.CornerX[i], p.StartCornerX[i], left, total));
-                    p.StartCornerY[i] =
-                        std::trunc(Present(p.CornerY[i], p.StartCornerY[i], left, total));
-                } else {
-                    p.StartCornerX[i] = p.CornerX[i];
-                    p.StartCornerY[i] = p.CornerY[i];
-                }
-            }
+            StartCornersFromShown(p);
             double sx = 0, sy = 0;
             for (size_t i = 0; i < 4; ++i) {
                 sx += p.StartCornerX[i];
@@ -358,13 +306,13 @@ void ShowPicture(Picture& p, const PictureRequest& a) {
     TakeName(p, name, true);
     p.TickPictureFrames();
     if (p.CornerMode == 0) {
-        RefreshShowStarts(p, false);
+        StartFromValuesShown(p, false);
         p.StartOrigin = p.Origin;
         p.X = x + (a.relative ? p.StartX : 0);
         p.Y = y + (a.relative ? p.StartY : 0);
         if (p.PreviousImage != 0) CorrectForOriginChange(p, a.origin);
     } else {
-        RefreshShowStarts(p, true);
+        StartFromValuesShown(p, true);
         p.StartOrigin = p.Origin;
         double sx = 0, sy = 0;
         for (size_t i = 0; i < 4; ++i) {
@@ -429,7 +377,7 @@ void ShowCornerPicture(Picture& p, const PictureRequest& a) {
     if (!LoadShownImage(p, width, height, name)) return;
     TakeName(p, name, false);
     p.TickPictureFrames();
-    RefreshShowStarts(p, true);
+    StartFromValuesShown(p, true);
     p.StartOrigin = p.Origin;
     for (size_t i = 0; i < 4; ++i) {
         p.CornerX[i] = points[2 * i] + (a.relative ? p.StartCornerX[i] : 0);
@@ -493,7 +441,7 @@ void ShowStringPicture(Picture& p, const PictureRequest& a) {
     p.FileName.clear();
     p.PreviousImage = p.Image = 0;
     p.TickPictureFrames();
-    RefreshShowStarts(p, false);
+    StartFromValuesShown(p, false);
     if (p.FramesLeft <= 0) p.StartOpacity = 0;
     p.StartOrigin = p.Origin;
     p.X = x + (a.relative ? p.StartX : 0);
