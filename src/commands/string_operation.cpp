@@ -8,6 +8,7 @@
 #include "commands/string_operation_parts.h"
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
+#include "core/text/control_token.h"
 #include "core/text/text_encoding.h"
 #include "data/settings/game_settings.h"
 #include "interpreter/debug/debug_watch.h"
@@ -24,7 +25,6 @@ using namespace string_operation;
 
 namespace {
 
-constexpr std::string_view kLiteralBackslash = "\x01\x02\x01";
 constexpr std::string_view kNotFound = "<<NotFound>>";
 constexpr std::string_view kErrorText = "<<ERROR>>";
 
@@ -223,7 +223,7 @@ bool StringOperation::StartStringInput() {
     in_.KeyInputMaxLength = length;
     std::string initial;
     if ((flags_ & kInputStartsWithTarget) != 0) {
-        initial = ReplaceAll(in_.GetOperandString(Place()), kLiteralBackslash, "\\");
+        initial = ReplaceAll(in_.GetOperandString(Place()), control_token::kLiteralBackslash, "\\");
     }
     const bool cancellable = (flags_ & kInputCancellable) != 0;
     in_.KeyInputHandle =
@@ -282,7 +282,7 @@ bool StringOperation::Operate() {
             return true;
         }
         case Operation::Remove: {
-            current_ = ReplaceAll(current_, "\\", kLiteralBackslash);
+            current_ = ReplaceAll(current_, "\\", control_token::kLiteralBackslash);
             if (source_.empty()) return true;
             for (int32_t at = FindInMessageText(current_, source_, 0); at >= 0;
                  at = FindInMessageText(current_, source_, 0)) {
@@ -292,7 +292,7 @@ bool StringOperation::Operate() {
             return true;
         }
         case Operation::Replace: {
-            current_ = ReplaceAll(current_, "\\", kLiteralBackslash);
+            current_ = ReplaceAll(current_, "\\", control_token::kLiteralBackslash);
             const std::string with = Expand(std::string(CommandText(command_, 1)));
             // Built in one pass: the search goes on after each replacement, so the
             // replacement itself is never searched again.
@@ -314,7 +314,7 @@ bool StringOperation::Operate() {
         case Operation::Before:
         case Operation::After: {
             source_ = WithoutCarriageReturns(std::move(source_));
-            current_ = ReplaceAll(current_, "\\", kLiteralBackslash);
+            current_ = ReplaceAll(current_, "\\", control_token::kLiteralBackslash);
             const int32_t at = FindInMessageText(current_, source_, 0);
             if (at < 0) {
                 current_ = std::string(kNotFound);

@@ -9,6 +9,7 @@
 #include "core/errors/processing_location.h"
 #include "core/files/safe_path.h"
 #include "core/game_state.h"
+#include "core/text/control_token.h"
 #include "core/text/text_encoding.h"
 #include "data/common/common_event.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
@@ -26,12 +27,11 @@ namespace string_operation {
 namespace {
 
 constexpr std::string_view kNotFound = "<<NotFound>>";
-constexpr std::string_view kLiteralBackslash = "\x01\x02\x01";
 
 // Every backslash, written or already encoded, becomes "X": the width counts it as one column
 // and expansion never sees an escape in it.
 std::string WidthText(Game_EventInterpreter& in, std::string text) {
-    text = ReplaceAll(ReplaceAll(text, "\\", "X"), kLiteralBackslash, "X");
+    text = ReplaceAll(ReplaceAll(text, "\\", "X"), control_token::kLiteralBackslash, "X");
     text = ExpandMessageText(std::move(text), in.ThisMapEventId, in.ThisCommonEventId, in.MapId);
     return StripMessageText(text);
 }

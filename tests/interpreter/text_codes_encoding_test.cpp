@@ -133,6 +133,19 @@ TEST(Encoding, ColourErrorNamesTheNumber) {
     EXPECT_EQ(host.errors[0].line2, "指定色 > 12345");
 }
 
+// The literal backslash that the text commands and names compare against is the token the
+// expansion writes for "\\", and reads back as one "\".
+TEST(Encoding, LiteralBackslashIsTheTokenTheExpansionWrites) {
+    EXPECT_EQ(std::string(control_token::kLiteralBackslash),
+              control_token::SimpleToken(control_token::kBackslash));
+    FakeHost host;
+    VariableStore store(&host);
+    EXPECT_EQ(ExpandMessageText(store, "a\\\\b", -1, -1, 2),
+              "a" + std::string(control_token::kLiteralBackslash) + "b");
+    EXPECT_EQ(UnescapeBackslashTokens("a" + std::string(control_token::kLiteralBackslash) + "b"),
+              "a\\b");
+}
+
 TEST(TokenNumbers, PackAndUnpack) {
     for (int32_t v : {0, 1, 63, 64, 4095, 5000, 9999, 10000, 65535}) {
         std::string two, three;

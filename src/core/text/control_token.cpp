@@ -13,13 +13,6 @@ void AppendThreeByte(std::string& out, int32_t v) {
     out += static_cast<char>(static_cast<uint8_t>(v % kDigitBase + kDigitOffset));
 }
 
-namespace {
-
-// L counts itself and the code byte besides the parameters.
-constexpr size_t kLengthOfHead = 2;
-
-}  // namespace
-
 std::string TokenHead(uint8_t code) {
     const size_t length = kLengthOfHead + ParameterBytes(code);
     return std::string{kLead, static_cast<char>(length), static_cast<char>(code)};

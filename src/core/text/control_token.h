@@ -124,6 +124,15 @@ constexpr size_t ParameterBytes(int code) {
 // every token of `code`.
 std::string TokenHead(uint8_t code);
 
+// L of a token without parameters: it counts itself and the code byte.
+inline constexpr uint8_t kLengthOfHead = 2;
+
+// A literal "" as texts hold it once their codes are encoded: the token of kBackslash, which
+// has no parameters (SimpleToken(kBackslash)).
+inline constexpr char kLiteralBackslashBytes[] = {kLead, kLengthOfHead, kBackslash};
+inline constexpr std::string_view kLiteralBackslash{kLiteralBackslashBytes,
+                                                    sizeof kLiteralBackslashBytes};
+
 // Packing of numbers: 6-bit digits, most significant first, each stored + kDigitOffset.
 inline constexpr int32_t kDigitOffset = 14;
 inline constexpr int32_t kDigitBase = 64;

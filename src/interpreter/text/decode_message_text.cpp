@@ -173,9 +173,9 @@ std::string UnescapeBackslashTokens(std::string text) {
     out.reserve(text.size());
     size_t pos = 0;
     while (pos < text.size()) {
-        if (text.compare(pos, 3, "\x01\x02\x01") == 0) {
+        if (text.compare(pos, kLiteralBackslash.size(), kLiteralBackslash) == 0) {
             out += '\\';
-            pos += 3;
+            pos += kLiteralBackslash.size();
         } else {
             out += text[pos++];
         }
@@ -186,9 +186,9 @@ std::string UnescapeBackslashTokens(std::string text) {
 std::string NameOfText(const std::string& text) {
     std::string name;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 3, "\x01\x02\x01") == 0) {
+        if (text.compare(i, kLiteralBackslash.size(), kLiteralBackslash) == 0) {
             name += '\\';
-            i += 2;
+            i += kLiteralBackslash.size() - 1;
         } else if (text.compare(i, 2, "\\\\") == 0) {
             name += '\\';
             i += 1;

@@ -4,6 +4,7 @@
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
 #include "core/input/key_config.h"
+#include "core/text/control_token.h"
 #include "core/text/text_encoding.h"
 #include "interpreter/variables/character_attribute_access.h"
 #include "interpreter/variables/live_variable_host.h"
@@ -47,7 +48,7 @@ std::string CharacterGraphic() {
 
 // Encoded backslashes separate folders like "/"; doubled slashes are folded.
 std::string GraphicNameFromText(const std::string& text) {
-    std::string name = ReplaceAll(text, std::string_view("\x01\x02\x01", 3), "/");
+    std::string name = ReplaceAll(text, control_token::kLiteralBackslash, "/");
     while (name.find("//") != std::string::npos) name = ReplaceAll(name, "//", "/");
     return name;
 }

@@ -1,5 +1,5 @@
-// The picture services the frame and the image cache call: clearing the list, the list step,
-// the layers, the kept screen captures and the reloads after a device change.
+// The picture services the frame loop and the image reload after a device change call: clearing
+// the list, the list step, the layers, the kept screen captures and the reloads.
 
 #include <algorithm>
 #include <cctype>
