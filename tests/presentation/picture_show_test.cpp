@@ -130,4 +130,31 @@ TEST_F(PictureShowTest, MovesOfFourCornerPictures) {
     EXPECT_EQ(GetPictureProperty(At(1), 13), 80);
 }
 
+// Corners whose centre is not a whole pixel: a move or a show of the same image to a point
+// centres them on it by the truncated centre; a show of another image leaves corner mode at the
+// centre as it is.
+TEST_F(PictureShowTest, CornersAreCentredOnAPointByTheirTruncatedCentre) {
+    WriteArrow("Picture/other.png");
+    PictureRequest corners = Image("Picture/arrow.png", 0, 0);
+    corners.form = PictureRequest::Form::kCorners;
+    corners.corners = {0, 0, 11, 0, 0, 11, 11, 11};
+    RunPictures(LivePictures(), 1, 1, corners);
+    UpdatePictures();
+    PictureRequest move = MoveRequest();
+    move.x = 100;
+    move.y = 100;
+    RunPictures(LivePictures(), 1, 1, move);
+    EXPECT_EQ(At(1).CornerX, (std::array<double, 4>{95, 106, 95, 106})) << "centre 5.5 as 5";
+    EXPECT_EQ(At(1).CornerY, (std::array<double, 4>{95, 95, 106, 106}));
+    UpdatePictures();
+    Show(1, Image("Picture/arrow.png", 50, 50));
+    EXPECT_EQ(At(1).CornerMode, 1);
+    EXPECT_EQ(At(1).CornerX, (std::array<double, 4>{45, 56, 45, 56})) << "centre 100.5 as 100";
+    UpdatePictures();
+    Show(1, Image("Picture/other.png", 0, 0));
+    EXPECT_EQ(At(1).CornerMode, 0);
+    EXPECT_EQ(At(1).StartX, 50.5);
+    EXPECT_EQ(At(1).StartY, 50.5);
+}
+
 }  // namespace

@@ -54,22 +54,8 @@ void MoveTo(Picture& p, const PictureRequest& a, int32_t x, int32_t y) {
     if (!p.CornerMode) {
         p.X = a.relative ? p.StartX + x : x;
         p.Y = a.relative ? p.StartY + y : y;
-    } else if (a.relative) {
-        for (size_t i = 0; i < 4; ++i) {
-            p.CornerX[i] = p.StartCornerX[i] + x;
-            p.CornerY[i] = p.StartCornerY[i] + y;
-        }
     } else {
-        double sx = 0, sy = 0;
-        for (size_t i = 0; i < 4; ++i) {
-            sx += p.StartCornerX[i];
-            sy += p.StartCornerY[i];
-        }
-        const double cx = std::trunc(sx * 0.25), cy = std::trunc(sy * 0.25);
-        for (size_t i = 0; i < 4; ++i) {
-            p.CornerX[i] = p.StartCornerX[i] + (x - cx);
-            p.CornerY[i] = p.StartCornerY[i] + (y - cy);
-        }
+        MoveCornerTargetsTo(p, x, y, a.relative);
     }
     SetMoveTargets(p, a);
     if (!MovePatternFits(p)) return;
@@ -270,4 +256,26 @@ void StartFromValuesShown(Picture& p, bool corners) {
     p.StartRed = ValueShownNow(p.Red, p.StartRed, left, total);
     p.StartGreen = ValueShownNow(p.Green, p.StartGreen, left, total);
     p.StartBlue = ValueShownNow(p.Blue, p.StartBlue, left, total);
+}
+
+std::array<double, 2> StartCornersCentre(const Picture& p) {
+    double sx = 0, sy = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        sx += p.StartCornerX[i];
+        sy += p.StartCornerY[i];
+    }
+    return {sx / 4, sy / 4};
+}
+
+void MoveCornerTargetsTo(Picture& p, int32_t x, int32_t y, bool relative) {
+    double dx = x, dy = y;
+    if (!relative) {
+        const auto [cx, cy] = StartCornersCentre(p);
+        dx = x - std::trunc(cx);
+        dy = y - std::trunc(cy);
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        p.CornerX[i] = p.StartCornerX[i] + dx;
+        p.CornerY[i] = p.StartCornerY[i] + dy;
+    }
 }

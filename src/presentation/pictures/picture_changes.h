@@ -53,6 +53,12 @@ void StartFromTargets(Picture& picture, bool corners);
 void StartFromValuesShown(Picture& picture, bool corners);
 // The corners' part of StartFromValuesShown alone (their targets with no change running).
 void StartCornersFromShown(Picture& picture);
+// The mean of the four start corners (x, y).
+std::array<double, 2> StartCornersCentre(const Picture& picture);
+// A show or move by position of a picture drawn from its corners: the corner targets are the
+// start corners moved by (x, y) when `relative`, else moved so that their centre, truncated to
+// whole pixels, comes to (x, y).
+void MoveCornerTargetsTo(Picture& picture, int32_t x, int32_t y, bool relative);
 
 // The per-frame step: due delayed commands, the text reveal, the effects, the countdown; then,
 // for a shown picture, a change of no frames counts one, a fading-out picture's starts take

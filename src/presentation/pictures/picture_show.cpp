@@ -255,13 +255,9 @@ void TakeName(Picture& p, const std::string& name, bool leave_corner_mode) {
         if (leave_corner_mode && p.CornerMode == 1) {
             p.CornerMode = 0;
             StartCornersFromShown(p);
-            double sx = 0, sy = 0;
-            for (size_t i = 0; i < 4; ++i) {
-                sx += p.StartCornerX[i];
-                sy += p.StartCornerY[i];
-            }
-            p.X = p.StartX = sx / 4;
-            p.Y = p.StartY = sy / 4;
+            const auto [cx, cy] = StartCornersCentre(p);
+            p.X = p.StartX = cx;
+            p.Y = p.StartY = cy;
         }
     }
     p.FileName = name;
@@ -314,17 +310,7 @@ void ShowPicture(Picture& p, const PictureRequest& a) {
     } else {
         StartFromValuesShown(p, true);
         p.StartOrigin = p.Origin;
-        double sx = 0, sy = 0;
-        for (size_t i = 0; i < 4; ++i) {
-            sx += p.StartCornerX[i];
-            sy += p.StartCornerY[i];
-        }
-        const double dx = a.relative ? x : x - std::trunc(sx / 4);
-        const double dy = a.relative ? y : y - std::trunc(sy / 4);
-        for (size_t i = 0; i < 4; ++i) {
-            p.CornerX[i] = p.StartCornerX[i] + dx;
-            p.CornerY[i] = p.StartCornerY[i] + dy;
-        }
+        MoveCornerTargetsTo(p, x, y, a.relative);
     }
     SetShowTargets(p, a);
     if (p.PreviousImage == 0) {
