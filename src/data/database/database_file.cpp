@@ -22,13 +22,41 @@ bool ValidVersion(uint8_t value) {
     return value >= 0xC0 && value <= 0xC2;
 }
 
+// Scratch for reading lists of texts from a DataStream, kept from list to list so that a read
+// allocates only the lists' blocks. UTF-8 texts are gathered as views of the bytes the stream
+// reads and copied once, into the block; texts converted from the game's code page are collected
+// in the builder first.
+struct TextScratch {
+    std::vector<std::string_view> views{};
+    TextListBuilder builder{};
+    std::string converted{};
+
+    // Reads `count` texts (a count already checked against the bytes left) and packs them: in
+    // `cells` when given, else in a block of the list's own.
+    void Read(DataStream& stream, TextList& texts, int32_t count, CellArena* cells) {
+        if (stream.text_is_utf8) {
+            views.resize(static_cast<size_t>(count));
+            for (std::string_view& view : views) view = stream.ReadTextView(converted);
+            if (cells == nullptr) {
+                texts.Assign(views);
+            } else {
+                texts = TextList::PackedAt(cells->Take(TextList::PackedBytes(views)), views);
+            }
+            return;
+        }
+        for (int32_t i = 0; i < count; ++i) builder.Add(stream.ReadTextView(converted));
+        if (cells == nullptr) {
+            builder.FinishInto(texts);
+        } else {
+            texts = builder.FinishAt(cells->Take(builder.PackedBytes()));
+        }
+    }
+};
+
 // Reads items from a DataStream; the stream throws at its end.
 struct DataSource {
     DataStream& stream;
-    // Kept from row to row so that packing a row's texts allocates only its block.
-    TextListBuilder row_texts{};
-    // Holds a text converted from the game's code page while it is added.
-    std::string converted{};
+    TextScratch row_texts{};
     bool Int32(int32_t& value) {
         value = stream.ReadInt32();
         return true;
@@ -40,12 +68,7 @@ struct DataSource {
     // Reads `count` texts into `texts`, replacing those it held: packed in `cells` when given,
     // else in a block of the list's own.
     bool Texts(TextList& texts, int32_t count, CellArena* cells) {
-        for (int32_t i = 0; i < count; ++i) row_texts.Add(stream.ReadTextView(converted));
-        if (cells == nullptr) {
-            row_texts.FinishInto(texts);
-        } else {
-            texts = row_texts.FinishAt(cells->Take(row_texts.PackedBytes()));
-        }
+        row_texts.Read(stream, texts, count, cells);
         return true;
     }
     // Refuses a count that the remaining bytes cannot hold, before anything is allocated.
@@ -249,16 +272,16 @@ bool ReadDbRow(SaveStream& stream, DbRow& row, int32_t int_count, int32_t text_c
     return ReadRow(source, row, int_count, text_count);
 }
 
-void ReadDbType(DataStream& stream, DbType& type, int32_t db_file_version) {
+namespace {
+
+void ReadDbTypeWith(DataStream& stream, DbType& type, int32_t db_file_version,
+                    TextScratch& scratch) {
     type.Name = stream.ReadText();
     const int32_t item_count = ProjectCount(stream, 4);
     type.ItemNames.resize(static_cast<size_t>(item_count));
     for (std::string& name : type.ItemNames) name = stream.ReadText();
     const int32_t data_count = ProjectCount(stream, 4);
-    TextListBuilder data_names;
-    std::string converted;
-    for (int32_t i = 0; i < data_count; ++i) data_names.Add(stream.ReadTextView(converted));
-    data_names.FinishInto(type.DataNames);
+    scratch.Read(stream, type.DataNames, data_count, nullptr);
     const size_t items = static_cast<size_t>(item_count);
     type.ItemSettingTexts.resize(items);
     type.ItemSettingTextLists.resize(items);
@@ -303,11 +326,19 @@ void ReadDbType(DataStream& stream, DbType& type, int32_t db_file_version) {
     }
 }
 
+}  // namespace
+
+void ReadDbType(DataStream& stream, DbType& type, int32_t db_file_version) {
+    TextScratch scratch;
+    ReadDbTypeWith(stream, type, db_file_version, scratch);
+}
+
 void ReadDbProjectTypes(DataStream& stream, Database& db, int32_t db_file_version) {
     // A type record takes at least 17 bytes (three texts and two counts).
     const int32_t type_count = ProjectCount(stream, 17);
     db.Types.resize(static_cast<size_t>(type_count));
-    for (DbType& type : db.Types) ReadDbType(stream, type, db_file_version);
+    TextScratch scratch;
+    for (DbType& type : db.Types) ReadDbTypeWith(stream, type, db_file_version, scratch);
 }
 
 std::string DatabaseFilePath(std::string_view data_folder, std::string_view base_name,
