@@ -181,6 +181,42 @@ TEST(DataStream, RequireItemsChecksCountsBeforeAllocation) {
     EXPECT_THROW(stream.RequireItems(INT64_C(0x7fffffffffff), 1 << 20), DataStreamError);
 }
 
+TEST(DataStream, RunsReadWhatSingleReadsRead) {
+    const std::vector<uint8_t> ints = Bytes(std::string("\x01\0\0\0\xfe\xff\xff\xff\x07", 9));
+    DataStream stream(ints);
+    int32_t values[2] = {};
+    stream.ReadInt32Run(values);
+    EXPECT_EQ(values[0], 1);
+    EXPECT_EQ(values[1], -2);
+    EXPECT_EQ(stream.position, 8u);
+    // A run that does not fit whole reads nothing.
+    stream.position = 4;
+    EXPECT_THROW(stream.ReadInt32Run(values), DataStreamError);
+    EXPECT_EQ(stream.position, 4u);
+    EXPECT_EQ(values[0], 1);
+
+    const std::vector<uint8_t> texts =
+        Bytes(std::string("\x03\0\0\0ab\0"
+                          "\0\0\0\0"
+                          "\x04\0\0\0c\0d\0"
+                          "\x09\0\0\0e",
+                          24));
+    DataStream text_stream = DataStream::Viewing(texts);
+    std::string_view views[3];
+    text_stream.ReadStoredTextViews(views);
+    EXPECT_EQ(views[0], "ab");
+    EXPECT_EQ(views[1], "");
+    EXPECT_EQ(views[2], "c");  // the text ends at its first NUL
+    EXPECT_EQ(views[0].data(), reinterpret_cast<const char*>(texts.data() + 4));
+    EXPECT_EQ(text_stream.position, 19u);
+    // The texts before one that runs past the end are read; the position stays before it.
+    text_stream.position = 0;
+    std::string_view four[4];
+    EXPECT_THROW(text_stream.ReadStoredTextViews(four), DataStreamError);
+    EXPECT_EQ(four[2], "c");
+    EXPECT_EQ(text_stream.position, 19u);
+}
+
 TEST(DataStream, AMovedStreamReadsOnFromWhereItWas) {
     const std::vector<uint8_t> bytes = Bytes(std::string("\x01\x02\0\0\0\x03", 6));
     for (const bool viewing : {false, true}) {

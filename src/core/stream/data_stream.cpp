@@ -13,6 +13,12 @@ namespace {
                           std::to_string(size));
 }
 
+[[noreturn]] void ThrowTextPastEnd(int32_t length, size_t position, size_t size) {
+    throw DataStreamError("text length " + std::to_string(length) + " at offset " +
+                          std::to_string(position) + " runs past the end of the data (" +
+                          std::to_string(size) + " bytes)");
+}
+
 int32_t Int32At(const uint8_t* bytes) {
     return static_cast<int32_t>(
         static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
@@ -54,21 +60,34 @@ int32_t DataStream::ReadInt32() {
     return value;
 }
 
+void DataStream::ReadInt32Run(std::span<int32_t> values) {
+    if (values.empty()) return;
+    if (position > size_ || (size_ - position) / 4 < values.size()) {
+        ThrowPastEnd(position, values.size() * 4, size_);
+    }
+    const uint8_t* bytes = data_ + position;
+    for (int32_t& value : values) {
+        value = Int32At(bytes);
+        bytes += 4;
+    }
+    position += values.size() * 4;
+    last_size = 4;
+}
+
 std::string DataStream::ReadText() {
     return ReadTextLimited(0);
 }
 
-// Reads its length without a call to ReadInt32: a text is the item most files hold most of.
-std::string_view DataStream::ReadStoredText() {
+// Inline, and reads its length without a call to ReadInt32: a text is the item most files hold
+// most of, and the rows of a database read many in a run.
+inline std::string_view DataStream::ReadStoredText() {
     if (position > size_ || size_ - position < 4) {
         ThrowPastEnd(position, 4, size_);
     }
     const int32_t length = Int32At(data_ + position);
     const size_t text_start = position + 4;
     if (length < 0 || static_cast<size_t>(length) > size_ - text_start) {
-        throw DataStreamError("text length " + std::to_string(length) + " at offset " +
-                              std::to_string(position) + " runs past the end of the data (" +
-                              std::to_string(size_) + " bytes)");
+        ThrowTextPastEnd(length, position, size_);
     }
     const char* bytes = reinterpret_cast<const char*>(data_ + text_start);
     // The stored length counts the closing NUL; the text ends at the first NUL inside it.
@@ -76,6 +95,10 @@ std::string_view DataStream::ReadStoredText() {
     position = text_start + static_cast<size_t>(length);
     last_size = length;
     return std::string_view(bytes, text_size);
+}
+
+void DataStream::ReadStoredTextViews(std::span<std::string_view> texts) {
+    for (std::string_view& text : texts) text = ReadStoredText();
 }
 
 std::string_view DataStream::ReadTextView(std::string& converted) {

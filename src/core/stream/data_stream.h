@@ -52,6 +52,13 @@ class DataStream {
     // ReadText without a copy: a UTF-8 text is a view into the bytes read, valid while they are;
     // a code-page text is converted into `converted`, which the view then shows.
     std::string_view ReadTextView(std::string& converted);
+    // Runs of items read in one call, for the rows of a database. As many int32s as `values`
+    // holds; throws before reading any when they do not all fit.
+    void ReadInt32Run(std::span<int32_t> values);
+    // As many texts as `texts` holds, as views of the texts as they lie in the bytes: what
+    // ReadTextView gives for UTF-8 texts (a caller converting code-page texts reads them one by
+    // one). Throws at the first text that does not fit, after those before it.
+    void ReadStoredTextViews(std::span<std::string_view> texts);
 
     // The bytes read, owned or viewed.
     std::span<const uint8_t> Bytes() const { return {data_, size_}; }

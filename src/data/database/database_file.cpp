@@ -36,7 +36,7 @@ struct TextScratch {
     void Read(DataStream& stream, TextList& texts, int32_t count, CellArena* cells) {
         if (stream.text_is_utf8) {
             views.resize(static_cast<size_t>(count));
-            for (std::string_view& view : views) view = stream.ReadTextView(converted);
+            stream.ReadStoredTextViews(views);
             if (cells == nullptr) {
                 texts.Assign(views);
             } else {
@@ -62,7 +62,7 @@ struct DataSource {
         return true;
     }
     bool Int32Run(std::span<int32_t> values) {
-        for (int32_t& value : values) value = stream.ReadInt32();
+        stream.ReadInt32Run(values);
         return true;
     }
     // Reads `count` texts into `texts`, replacing those it held: packed in `cells` when given,
