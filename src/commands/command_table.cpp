@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "commands/database_commands.h"
+#include "commands/debug_text_commands.h"
 #include "commands/download_command.h"
 #include "commands/effect_command.h"
 #include "commands/event_control_commands.h"
@@ -25,7 +26,6 @@
 #include "commands/wait_command.h"
 #include "commands/world_commands.h"
 #include "interpreter/calls/call_commands.h"
-#include "interpreter/debug/debug_watch.h"
 
 namespace {
 

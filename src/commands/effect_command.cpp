@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <utility>
 
 #include "commands/character_ref.h"
-#include "core/datafile/message_format.h"
 #include "core/game_state.h"
-#include "core/text/text_encoding.h"
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/text/message_text.h"
@@ -102,17 +99,9 @@ int32_t PackCharacterColour(int32_t r, int32_t g, int32_t b) {
     return byte(r) << 16 | byte(g) << 8 | byte(b);
 }
 
-void WritePictureWatchLines(int32_t first, int32_t last) {
-    const std::map<int32_t, int32_t>& watched = DebugWatches().PictureWatchSet;
-    if (!DebugWindowIsOpen() || watched.empty()) return;
-    std::string& log = Game().globals.DebugLogText;
-    for (auto it = watched.lower_bound(first); it != watched.end() && it->first <= last; ++it) {
-        const std::string line = FormatMessageText(LookupMessageText("# PictureWatch=> %d <%s>"),
-                                                   {it->first, LookupMessageText("Effect")}) +
-                                 "\r\n    " + FormatOriginSuffix();
-        log += Utf8ToCodePage(CurrentLocaleName(), line);
-        log += "\r\n";
-    }
+void WritePictureEffectWatchLines(int32_t first, int32_t last) {
+    if (!DebugWindowIsOpen() || DebugWatches().PictureWatchSet.empty()) return;
+    WritePictureWatchLines(first, last, LookupMessageText("Effect"));
     RequestDebugWindowRefresh();
 }
 
@@ -256,7 +245,7 @@ bool EffectCommand(Game_EventInterpreter& in) {
             const int32_t p1 = in.GetOperandValue(CommandArg(command, 5));
             const int32_t first = std::min(a, b), last = std::max(a, b);
             PictureEffectRange(LivePictures(), first, last, effect, p1, p2, p3, frames);
-            WritePictureWatchLines(first, last);
+            WritePictureEffectWatchLines(first, last);
             return true;
         }
         case kCharacter:

@@ -4,9 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/datafile/message_format.h"
 #include "core/game_state.h"
-#include "core/text/text_encoding.h"
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/text/message_text.h"
@@ -31,20 +29,11 @@ using Form = PictureRequest::Form;
 // The watch line of each watched number of the range, before the operation runs.
 void WriteWatchLines(const PictureRequest& r) {
     if (!DebugWindowIsOpen()) return;
-    const std::map<int32_t, int32_t>& watched = DebugWatches().PictureWatchSet;
     static constexpr const char* kNames[] = {"New", "Move", "Delete", "Delay Reset"};
     std::string name = LookupMessageText(kNames[size_t(r.operation)]);
     if (r.operation != Operation::kClearQueue && r.delay >= 1)
         name += "(" + LookupMessageText("D") + std::to_string(r.delay) + ")";
-    bool wrote = false;
-    for (auto it = watched.lower_bound(r.first); it != watched.end() && it->first <= r.last; ++it) {
-        const std::string line =
-            FormatMessageText(LookupMessageText("# PictureWatch=> %d <%s>"), {it->first, name}) +
-            "\r\n    " + FormatOriginSuffix();
-        Game().globals.DebugLogText += Utf8ToCodePage(CurrentLocaleName(), line) + "\r\n";
-        wrote = true;
-    }
-    if (wrote) RequestDebugWindowRefresh();
+    if (WritePictureWatchLines(r.first, r.last, name)) RequestDebugWindowRefresh();
 }
 
 }  // namespace

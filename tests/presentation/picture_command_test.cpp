@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/datafile/message_format.h"
+#include "core/game_state.h"
 #include "interpreter/interpreter_script_support.h"
 #include "kit/gfx/image_codec.h"
+#include "messages/message_dictionary.h"
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_range.h"
 #include "support/frame_driver.h"
@@ -172,6 +175,51 @@ TEST(PictureCommand, AMissingImageIsReportedAndThePictureRefused) {
     EXPECT_EQ(game.Errors()[0].line1, "[Picture display] File Read Error");
     EXPECT_NE(game.Errors()[0].line2.find("none.png"), std::string::npos);
     EXPECT_TRUE(LivePictures().Pictures.empty());
+}
+
+// The debug log's lines for watched picture numbers: one for each watched number of a command's
+// range as the command runs (its kind, a delay with it), and one when a delayed command runs.
+TEST(PictureCommand, WatchLinesForWatchedNumbersOfTheRange) {
+    const std::vector<int32_t> delayed_move = {1 | kRange, 2,   0, 1, 1,       1, 255, 50,
+                                               60,         100, 0, 0, 6579300, 2, 3};
+    const json commands = json::array({
+        Cmd(CommandCode::kDebugText, {}, 0, {"PictureWatch:ON=2"}),
+        Cmd(CommandCode::kDebugText, {}, 0, {"PictureWatch:ON=5"}),
+        Picture150(kRange, 1, 10, 20, 3, {"Picture/red.png"}),
+        Cmd(CommandCode::kPicture, delayed_move),
+        // Clears the delayed commands of 4 to 6.
+        Cmd(CommandCode::kPicture, {3 | kRange, 4, 6}),
+    });
+    test_support::FrameDriverOptions options;
+    options.files = {{"Data/Picture/red.png", RedSquare()}};
+    // The debug texts run in test play only; the lines are written while the debug window is
+    // open.
+    options.arguments = {"Test_Of_Main", "Use_Debug_Window"};
+    test_support::FrameDriver game(Game(json::array({RunOnce(commands)})), options);
+    ASSERT_EQ(game.Run(6), 0);
+    EXPECT_TRUE(game.Errors().empty());
+    const std::string& log = Game().globals.DebugLogText;
+    std::vector<std::string> watch_lines;
+    for (size_t at = log.find("# PictureWatch=> "); at != std::string::npos;
+         at = log.find("# PictureWatch=> ", at + 1)) {
+        const size_t end = log.find("\r\n", log.find("\r\n", at) + 2);
+        watch_lines.push_back(log.substr(at, end - at));
+    }
+    // Each line names the command's place: common event 0, the line of the command (a delayed
+    // one's line is that of the command that queued it).
+    const auto line = [](int32_t number, const std::string& kind, int32_t command_line) {
+        return FormatMessageText(LookupMessageText("# PictureWatch=> %d <%s>"), {number, kind}) +
+               "\r\n     -->[" + FormatMessageText(LookupMessageText("ｺﾓﾝ%d/"), {0}) +
+               FormatMessageText(LookupMessageText("%d行]"), {command_line});
+    };
+    const std::string delayed = "(" + LookupMessageText("D") + "2)";
+    EXPECT_EQ(watch_lines, (std::vector<std::string>{
+                               line(2, LookupMessageText("New"), 2),
+                               line(2, LookupMessageText("Move") + delayed, 3),
+                               line(5, LookupMessageText("Delay Reset"), 4),
+                               line(2, LookupMessageText("Move") + "/" + LookupMessageText("D"), 3),
+                           }))
+        << log;
 }
 
 }  // namespace

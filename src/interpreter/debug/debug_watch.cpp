@@ -1,106 +1,13 @@
 #include "interpreter/debug/debug_watch.h"
 
-#include <cstdlib>
 #include <string_view>
 
 #include "core/datafile/message_format.h"
-#include "core/errors/error_screen.h"
-#include "core/errors/message_box.h"
-#include "core/errors/processing_location.h"
 #include "core/game_state.h"
 #include "core/text/text_encoding.h"
-#include "interpreter/interpreter/game_event_interpreter.h"
-#include "interpreter/interpreter/interpreter_records.h"
-#include "interpreter/text/message_text.h"
-#include "interpreter/variables/variable_ids.h"
 #include "messages/message_dictionary.h"
 
 namespace {
-
-constexpr std::string_view kMessageBoxPrefix = "MessageBox:";
-constexpr std::string_view kPictureWatchPrefix = "PictureWatch:";
-constexpr std::string_view kValWatchPrefix = "ValWatch:";
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-std::string Expand(Game_EventInterpreter& in, std::string text) {
-    return ExpandMessageText(GameVariables(), std::move(text), in.MapEventId(), in.CommonEventId(),
-                             in.MapId);
-}
-
-// Appends one line (UTF-8) to the log in the game's code page, then a line break.
-void AppendLogLine(std::string_view line) {
-    std::string& log = Game().globals.DebugLogText;
-    log += Utf8ToCodePage(CurrentLocaleName(), line);
-    log += "\r\n";
-}
-
-// The C library's decimal reading: leading blanks and a sign, digits up to the first other
-// character, 0 without digits.
-int32_t ReadDecimal(const std::string& text) {
-    return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
-}
-
-// The watch change of a "ValWatch:" or "PictureWatch:" text whose prefix was `prefix`.
-void ChangeWatch(Game_EventInterpreter& in, const std::string& text, std::string_view prefix,
-                 bool variables) {
-    std::string rest = text.substr(prefix.size());
-    bool start = false;
-    if (StartsWith(rest, "ON=")) {
-        start = true;
-        rest.erase(0, 3);
-    } else if (StartsWith(rest, "OFF=")) {
-        rest.erase(0, 4);
-    }
-    int32_t n = ReadDecimal(Expand(in, rest));
-    if (variables) {
-        using namespace variable_ids;
-        if (n >= kRelativeCommonSelfBase && n < kRelativeCommonSelfBase + 100'000) {
-            n = kCommonSelfBase + in.CommonEventId() * 100 + n % 100;
-        } else if (n >= kRelativeMapSelfBase && n < kRelativeMapSelfBase + 100'000) {
-            if (in.MapEventId() == -1) {
-                ShowErrorScreen(
-                    true,
-                    FormatMessageText(LookupMessageText("マップEvのセルフ変数に格納しようとしまし"
-                                                        "たが、呼出元マップEvがありませんでした "
-                                                        "=> %d"),
-                                      {n}),
-                    FormatProcessingLocation(), "");
-                return;
-            }
-            n = kMapSelfBase + in.MapEventId() * 10 + n % 10;
-        } else if (n >= kRelativeAttributeBase && n < kRelativeAttributeBase + 10'000) {
-            n = kMapEventAttributeBase + in.MapEventId() * 10 + n % 10;
-        }
-    }
-    DebugWatchRecords& watches = DebugWatches();
-    std::map<int32_t, int32_t>& set = variables ? watches.ValWatchSet : watches.PictureWatchSet;
-    if (start) {
-        set.emplace(n, 1);
-    } else {
-        set.erase(n);
-    }
-    std::string_view format;
-    if (variables) {
-        format = start ? "# 開始 変数監視=> %d" : "# 停止 変数監視=> %d";
-    } else {
-        format = start ? "# 開始 ﾋﾟｸﾁｬ番号監視 %d" : "# 終了 ﾋﾟｸﾁｬ番号監視 %d";
-    }
-    if (DebugWindowIsOpen()) AppendLogLine(FormatMessageText(LookupMessageText(format), {n}));
-    RequestDebugWindowRefresh();
-}
-
-void WriteDebugTextLine(Game_EventInterpreter& in, const std::string& text) {
-    if (!DebugWindowIsOpen()) return;
-    std::string line = ReplaceAll(Expand(in, text), "\n", "\r\n");
-    line = StripMessageText(line);
-    std::string& log = Game().globals.DebugLogText;
-    log += Utf8ToCodePage(CurrentLocaleName(), line);
-    AppendLogLine(FormatOriginSuffix());
-    RequestDebugWindowRefresh();
-}
 
 // Asked at every store of an interpreter: the empty set, the usual case, answers first.
 bool IsWatched(int32_t id) {
@@ -109,6 +16,12 @@ bool IsWatched(int32_t id) {
 }
 
 }  // namespace
+
+void AppendDebugLogLine(std::string_view line) {
+    std::string& log = Game().globals.DebugLogText;
+    log += Utf8ToCodePage(CurrentLocaleName(), line);
+    log += "\r\n";
+}
 
 std::string FormatOriginSuffix() {
     const RunControl& run = Game().run;
@@ -122,27 +35,19 @@ std::string FormatOriginSuffix() {
     return suffix;
 }
 
-bool DebugTextCommand(Game_EventInterpreter& in) {
-    const std::string text(CommandText(*in.CurrentCommand, 0));
-    if (StartsWith(text, kMessageBoxPrefix)) {
-        const std::string shown = Expand(in, text.substr(kMessageBoxPrefix.size()));
-        ShowMessageBox("Message", shown, MessageBoxButtons::Ok);
-    }
-    if (StartsWith(text, kPictureWatchPrefix)) {
-        ChangeWatch(in, text, kPictureWatchPrefix, false);
-    } else if (StartsWith(text, kValWatchPrefix)) {
-        ChangeWatch(in, text, kValWatchPrefix, true);
-    } else {
-        WriteDebugTextLine(in, text);
-    }
-    return true;
+std::string PictureWatchLine(int32_t number, const std::string& kind) {
+    return FormatMessageText(LookupMessageText("# PictureWatch=> %d <%s>"), {number, kind}) +
+           "\r\n    " + FormatOriginSuffix();
 }
 
-bool ClearDebugTextCommand(Game_EventInterpreter&) {
-    if (!DebugWindowIsOpen()) return true;
-    Game().globals.DebugLogText.clear();
-    RequestDebugWindowRefresh();
-    return true;
+bool WritePictureWatchLines(int32_t first, int32_t last, const std::string& kind) {
+    const std::map<int32_t, int32_t>& watched = DebugWatches().PictureWatchSet;
+    bool wrote = false;
+    for (auto it = watched.lower_bound(first); it != watched.end() && it->first <= last; ++it) {
+        AppendDebugLogLine(PictureWatchLine(it->first, kind));
+        wrote = true;
+    }
+    return wrote;
 }
 
 void WatchNumberStore(Game_EventInterpreter&, int32_t id, int32_t value) {
@@ -151,7 +56,7 @@ void WatchNumberStore(Game_EventInterpreter&, int32_t id, int32_t value) {
         FormatMessageText(LookupMessageText("# ValWatch=>  %d = %s"), {id, IntToText(value)});
     line += "\r\n    ";
     line += FormatOriginSuffix();
-    AppendLogLine(line);
+    AppendDebugLogLine(line);
     RequestDebugWindowRefresh();
 }
 
@@ -159,6 +64,6 @@ void WatchTextStore(Game_EventInterpreter&, int32_t id, const std::string& text)
     if (!IsWatched(id)) return;
     std::string line = ReplaceAll(LookupMessageText("# ValWatch=>  %d = %s"), "%d = %s", "");
     line += std::to_string(id) + " = " + text + "\r\n    " + FormatOriginSuffix();
-    AppendLogLine(line);
+    AppendDebugLogLine(line);
     RequestDebugWindowRefresh();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-// Debug texts and watches: command 106 shows a text in a message box, writes a line into the
-// debug log of the debug window, or starts and stops watching a variable or a picture number;
-// command 107 empties the log. While a variable is watched, every store into it through an
-// interpreter writes a line into the log; the picture commands write their own lines for
-// watched picture numbers.
+// The debug watches: the variable and picture numbers that command 106 (commands/
+// debug_text_commands.h) starts and stops watching, and the lines of the debug window's log
+// written for them. While a variable is watched, every store into it through an interpreter
+// writes a line into the log; the picture and effect commands and the pictures' delayed
+// commands write a line for each watched picture number they change.
 //
 // The watch sets last for the whole run: a return to the title, a reset, a data reload or a
 // load keeps them, and no save holds them.
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "core/game_state.h"
 // The log writers' view of the window: DebugWindowIsOpen, RequestDebugWindowRefresh.
@@ -35,12 +36,19 @@ inline bool AnyVariableWatched() {
     return !DebugWatches().ValWatchSet.empty();
 }
 
-bool DebugTextCommand(Game_EventInterpreter& interpreter);       // 106
-bool ClearDebugTextCommand(Game_EventInterpreter& interpreter);  // 107
+// Appends one line (UTF-8) to the debug log in the game's code page, then a line break.
+void AppendDebugLogLine(std::string_view line);
 
 // " -->[MapEv3/ｺﾓﾝ40/12行]": where the running command is (the map event and common event parts
 // only when one runs).
 std::string FormatOriginSuffix();
+
+// The log's line for a watched picture number: "# PictureWatch=> n <kind>" and, below it, where
+// the running command is.
+std::string PictureWatchLine(int32_t number, const std::string& kind);
+// Appends PictureWatchLine(n, kind) for every watched picture number n from first to last; true
+// when it wrote any. Its callers write only while the debug window is open.
+bool WritePictureWatchLines(int32_t first, int32_t last, const std::string& kind);
 
 // The lines written for a store into a watched variable (nothing unless the window is open and
 // the variable is watched). `id` is absolute.

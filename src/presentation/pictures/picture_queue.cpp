@@ -6,9 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/datafile/message_format.h"
 #include "core/game_state.h"
-#include "core/text/text_encoding.h"
 #include "interpreter/debug/debug_watch.h"
 #include "messages/message_dictionary.h"
 #include "presentation/pictures/picture_changes.h"
@@ -161,8 +159,7 @@ std::string WatchLine(const Picture& p, Operation operation) {
     static constexpr const char* kKinds[] = {"New", "Move", "Delete"};
     std::string kind = LookupMessageText(kKinds[size_t(operation)]);
     kind += "/" + LookupMessageText("D");
-    return FormatMessageText(LookupMessageText("# PictureWatch=> %d <%s>"), {p.Number, kind}) +
-           "\r\n    " + FormatOriginSuffix();
+    return PictureWatchLine(p.Number, kind);
 }
 
 }  // namespace
@@ -195,7 +192,7 @@ void RunDuePictureRequests(Picture& p) {
             ChangePicture(p, *request);
         if (Game().globals.TestPlayFlag != 0 && DebugWindowIsOpen() && texts.size() > 1 &&
             !texts[1].empty()) {
-            Game().globals.DebugLogText += Utf8ToCodePage(CurrentLocaleName(), texts[1]) + "\r\n";
+            AppendDebugLogLine(texts[1]);
             RequestDebugWindowRefresh();
         }
     }
