@@ -254,7 +254,14 @@ BENCHMARK(BM_SaveStateOfSize)
 void BM_LoadStateOfSize(benchmark::State& state) {
     BenchFolder dir;
     const size_t state_bytes = BuildLargeState(dir.path, double(state.range(0)) / 4.0);
-    if (!SaveToSlot(1, kDefaultSavePrefix) || !LoadSlot(1, false, false, kDefaultSavePrefix))
+    // The first load of a session, which allocates the rows and buffers later loads read over,
+    // is not timed (BM_FirstLoadLargeState times it): a save leaves the slot cached as read, so
+    // the cache is cleared for that load to read the file. Timed, a first load of the largest
+    // state alone can take the benchmark's whole minimum time on a machine where fresh memory is
+    // slow to touch, and the figure is then that one load.
+    const bool saved = SaveToSlot(1, kDefaultSavePrefix);
+    ClearSaveCaches();
+    if (!saved || !LoadSlot(1, false, false, kDefaultSavePrefix))
         state.SkipWithError("the save or the first load failed");
     for (auto _ : state) {
         ClearSaveCaches();

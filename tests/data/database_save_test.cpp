@@ -370,11 +370,113 @@ TEST(VariableDbRows, ReadRowsShareTheirTypesBlocksAndCellsStayPut) {
     EXPECT_EQ(DbGetString(db, 0, 4321, 9), "row 4321");
     EXPECT_EQ(DbGetInt(db, 0, 4 * kRows - 1, 8), 0);
 
-    // A copy of the type owns its cells.
+    // A copy of the type keeps its cells apart from the original's.
     const DbTypeData copy = db.TypeData[0];
     db.TypeData[0] = DbTypeData();
     EXPECT_EQ(copy.Rows[4321].Ints[3], 43213);
     EXPECT_EQ(copy.Rows[4321].Strings[0], "row 4321");
+}
+
+// Rows read again over rows of the same shape are written where they are: a load of a save over
+// the rows of the last one takes no new memory. A row whose texts take another size moves to a
+// new piece of the type's chunks; once most of the chunks hold no row, a read packs the rows into
+// new chunks again, so that repeated loads keep at most about twice what their rows take.
+TEST(VariableDbRows, RowsReadAgainOfTheSameShapeStayWhereTheyAre) {
+    constexpr int32_t kRows = 5000;
+    // Bases of as many digits give texts of the same size; 100000 gives longer ones.
+    const SavedRows first = SaveRows(kRows, 10000);
+    const SavedRows same_shape = SaveRows(kRows, 20000);
+    const SavedRows longer = SaveRows(kRows, 100000);
+    DbTypeData type;
+    ASSERT_TRUE(ReadRows(type, first.body));
+    const size_t chunk_bytes = type.Cells.ChunkBytes();
+    const int32_t* ints = type.Rows[1234].Ints.data();
+    const char* texts = type.Rows[1234].Strings[0].data();
+
+    ASSERT_TRUE(ReadRows(type, same_shape.body));
+    EXPECT_EQ(type.Cells.ChunkBytes(), chunk_bytes);
+    EXPECT_EQ(type.Rows[1234].Ints.data(), ints);
+    EXPECT_EQ(type.Rows[1234].Strings[0].data(), texts);
+    EXPECT_EQ(type.Rows[1234].Ints[5], 20000 + 12345);
+    EXPECT_EQ(type.Rows[1234].Strings[0], "row 21234");
+
+    // Texts of another size: the integers stay, the texts move.
+    ASSERT_TRUE(ReadRows(type, longer.body));
+    EXPECT_EQ(type.Rows[1234].Ints.data(), ints);
+    EXPECT_NE(type.Rows[1234].Strings[0].data(), texts);
+    EXPECT_EQ(type.Rows[1234].Strings[0], "row 101234");
+    // Back and forth between the two sizes: the chunks stay bounded.
+    for (int round = 0; round < 6; ++round) {
+        ASSERT_TRUE(ReadRows(type, (round % 2 == 0 ? first : longer).body));
+        EXPECT_LE(type.Cells.ChunkBytes(), 3 * chunk_bytes) << round;
+    }
+    EXPECT_EQ(type.Rows[kRows - 1].Strings[0], "row " + std::to_string(100000 + kRows - 1));
+    EXPECT_EQ(type.Rows[kRows - 1].Ints[8], 100000 + (kRows - 1) * 10 + 8);
+}
+
+// A copy of a type packs its rows' cells into a few blocks of its own instead of one or two per
+// row, and a copy over rows of the same shape (a save copies the game's rows over those it copied
+// for the last save) writes them where they are; rows that changed shape take new pieces, and
+// the blocks stay bounded as they do for reads.
+TEST(VariableDbRows, CopiesPackTheirRowsAndACopyOverTheSameShapeStaysPut) {
+    constexpr int32_t kRows = 5000;
+    const SavedRows first = SaveRows(kRows, 10000);
+    const SavedRows same_shape = SaveRows(kRows, 20000);
+    const SavedRows longer = SaveRows(kRows, 100000);
+    DbTypeData game;
+    ASSERT_TRUE(ReadRows(game, first.body));
+
+    DbTypeData copy = game;
+    ASSERT_EQ(copy.Rows.size(), size_t(kRows));
+    EXPECT_GT(copy.Cells.ChunkBytes(), 0u);
+    EXPECT_LE(copy.Cells.ChunkBytes(), 2 * first.body.size() + 4096);
+    EXPECT_TRUE(copy.Rows[1234].Ints.ViewsBlock());
+    EXPECT_TRUE(copy.Rows[1234].Strings.ViewsBlock());
+    EXPECT_NE(copy.Rows[1234].Ints.data(), game.Rows[1234].Ints.data());
+    EXPECT_EQ(copy.Rows[1234].Ints[5], 10000 + 12345);
+    EXPECT_EQ(copy.Rows[1234].Strings[0], "row 11234");
+    EXPECT_EQ(copy.ItemCodes, game.ItemCodes);
+    const size_t chunk_bytes = copy.Cells.ChunkBytes();
+    const int32_t* ints = copy.Rows[1234].Ints.data();
+    const char* texts = copy.Rows[1234].Strings[0].data();
+
+    ASSERT_TRUE(ReadRows(game, same_shape.body));
+    copy = game;
+    EXPECT_EQ(copy.Cells.ChunkBytes(), chunk_bytes);
+    EXPECT_EQ(copy.Rows[1234].Ints.data(), ints);
+    EXPECT_EQ(copy.Rows[1234].Strings[0].data(), texts);
+    EXPECT_EQ(copy.Rows[1234].Ints[5], 20000 + 12345);
+    EXPECT_EQ(copy.Rows[1234].Strings[0], "row 21234");
+
+    // Back and forth between two sizes of texts, with a row the game changed (it owns its cells
+    // then): the copy takes every row into its blocks, and they stay bounded.
+    for (int round = 0; round < 6; ++round) {
+        ASSERT_TRUE(ReadRows(game, (round % 2 == 0 ? longer : first).body));
+        game.Rows[77].Strings.Set(1, "a much longer text than the row had");
+        game.Rows[77].Ints.push_back(round);
+        copy = game;
+        EXPECT_LE(copy.Cells.ChunkBytes(), 3 * chunk_bytes) << round;
+        EXPECT_TRUE(copy.Rows[77].Ints.ViewsBlock()) << round;
+        EXPECT_TRUE(copy.Rows[kRows - 1].Strings.ViewsBlock()) << round;
+        ASSERT_EQ(copy.Rows[77].Ints.size(), 10u);
+        EXPECT_EQ(copy.Rows[77].Ints[9], round);
+        EXPECT_EQ(copy.Rows[77].Strings[1], "a much longer text than the row had");
+    }
+    EXPECT_EQ(copy.Rows[kRows - 1].Strings[0], "row " + std::to_string(10000 + kRows - 1));
+    EXPECT_EQ(copy.Rows[kRows - 1].Ints[8], 10000 + (kRows - 1) * 10 + 8);
+
+    // Fewer rows, and a copy of a copy; the copies outlive the rows they were made from.
+    game.Rows.resize(10);
+    copy = game;
+    DbTypeData& same = copy;
+    copy = same;
+    const DbTypeData second = copy;
+    game = DbTypeData();
+    copy = DbTypeData();
+    ASSERT_EQ(second.Rows.size(), 10u);
+    EXPECT_EQ(second.Rows[9].Ints[8], 10000 + 98);
+    EXPECT_EQ(second.Rows[9].Strings[0], "row 10009");
+    EXPECT_EQ(second.Rows[9].Strings[1], "text");
 }
 
 // A read over rows read before that stops part way (a save cut short) leaves the rows after the

@@ -4,6 +4,7 @@
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
+#include "data/database/db_row_cells.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -81,6 +82,29 @@ int32_t CellIndex(const Cells& cells, int32_t code, int32_t base) {
 }
 
 }  // namespace
+
+DbTypeData::DbTypeData(const DbTypeData& other) : Rows() {
+    *this = other;
+}
+
+DbTypeData& DbTypeData::operator=(const DbTypeData& other) {
+    if (this == &other) return *this;
+    ItemCodes = other.ItemCodes;
+    Marker = other.Marker;
+    NamingMode = other.NamingMode;
+    DbRowCells cells(*this);
+    const size_t rows = other.Rows.size();
+    if (Rows.size() > rows) Rows.resize(rows);
+    Rows.reserve(rows);
+    // Every row copied replaces its cells: new rows start without a block.
+    while (Rows.size() < rows) Rows.push_back(DbRow{{}, TextList()});
+    for (size_t i = 0; i < rows; ++i) {
+        cells.CopyInts(other.Rows[i].Ints, Rows[i].Ints);
+        cells.CopyTexts(other.Rows[i].Strings, Rows[i].Strings);
+    }
+    cells.Complete();
+    return *this;
+}
 
 DatabaseState& Databases() {
     return Game().Part<DatabaseState>();

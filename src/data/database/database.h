@@ -32,7 +32,17 @@ struct DbRow {
 
 // One type's data: the item codes and the rows. Item code 1000 + k is the integer cell k of a
 // row, 2000 + k the text cell k; any other code is neither.
+//
+// A copy packs the rows' cells into its own arena, a few blocks instead of one or two per row,
+// and a copy over rows of the same shape writes them where they are (see DbRowCells): a save
+// copies every row of the game.
 struct DbTypeData {
+    DbTypeData() = default;
+    DbTypeData(const DbTypeData& other);
+    DbTypeData(DbTypeData&&) noexcept = default;
+    DbTypeData& operator=(const DbTypeData& other);
+    DbTypeData& operator=(DbTypeData&&) noexcept = default;
+
     std::vector<int32_t> ItemCodes{2000};
     std::vector<DbRow> Rows{DbRow{}};
     int32_t Marker = -2;

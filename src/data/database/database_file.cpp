@@ -11,6 +11,7 @@
 #include "core/errors/message_box.h"
 #include "core/stream/data_stream.h"
 #include "core/stream/save_stream.h"
+#include "data/database/db_row_cells.h"
 #include "messages/message_dictionary.h"
 #include "messages/message_language.h"
 
@@ -33,14 +34,14 @@ struct TextScratch {
 
     // Reads `count` texts (a count already checked against the bytes left) and packs them: in
     // `cells` when given, else in a block of the list's own.
-    void Read(DataStream& stream, TextList& texts, int32_t count, CellArena* cells) {
+    void Read(DataStream& stream, TextList& texts, int32_t count, DbRowCells* cells) {
         if (stream.text_is_utf8) {
             views.resize(static_cast<size_t>(count));
             stream.ReadStoredTextViews(views);
             if (cells == nullptr) {
                 texts.Assign(views);
             } else {
-                texts = TextList::PackedAt(cells->Take(TextList::PackedBytes(views)), views);
+                cells->PackTexts(views, texts);
             }
             return;
         }
@@ -48,7 +49,7 @@ struct TextScratch {
         if (cells == nullptr) {
             builder.FinishInto(texts);
         } else {
-            texts = builder.FinishAt(cells->Take(builder.PackedBytes()));
+            cells->PackTexts(builder, texts);
         }
     }
 };
@@ -67,7 +68,7 @@ struct DataSource {
     }
     // Reads `count` texts into `texts`, replacing those it held: packed in `cells` when given,
     // else in a block of the list's own.
-    bool Texts(TextList& texts, int32_t count, CellArena* cells) {
+    bool Texts(TextList& texts, int32_t count, DbRowCells* cells) {
         row_texts.Read(stream, texts, count, cells);
         return true;
     }
@@ -91,7 +92,7 @@ struct SaveSource {
     std::string converted{};
     bool Int32(int32_t& value) { return stream.ReadInt32(value); }
     bool Int32Run(std::span<int32_t> values) { return stream.ReadInt32Run(values); }
-    bool Texts(TextList& texts, int32_t count, CellArena* cells) {
+    bool Texts(TextList& texts, int32_t count, DbRowCells* cells) {
         if (stream.texts_are_utf8) {
             // The row's texts in one step, straight from the body.
             row_views.resize(static_cast<size_t>(count));
@@ -99,8 +100,7 @@ struct SaveSource {
             if (cells == nullptr) {
                 texts.Assign(row_views);
             } else {
-                texts =
-                    TextList::PackedAt(cells->Take(TextList::PackedBytes(row_views)), row_views);
+                cells->PackTexts(row_views, texts);
             }
             return true;
         }
@@ -112,7 +112,7 @@ struct SaveSource {
         if (cells == nullptr) {
             row_texts.FinishInto(texts);
         } else {
-            texts = row_texts.FinishAt(cells->Take(row_texts.PackedBytes()));
+            cells->PackTexts(row_texts, texts);
         }
         return true;
     }
@@ -141,37 +141,17 @@ constexpr uint64_t kFreeEmptyRows = 10 * uint64_t{kFreeEmptyRowsPerType};
 // blocks of its own.
 template <class Source>
 bool ReadRow(Source& source, DbRow& row, int32_t int_count, int32_t text_count,
-             CellArena* cells = nullptr) {
+             DbRowCells* cells = nullptr) {
     if (!source.Count(int_count + text_count, 4)) return false;
     const size_t ints = static_cast<size_t>(int_count);
     if (cells == nullptr) {
         row.Ints.resize(ints);
     } else {
-        row.Ints =
-            ThinList<int32_t>::PlacedAt(cells->Take(ThinList<int32_t>::PlacedBytes(ints)), ints);
+        cells->SizeInts(row.Ints, ints);
     }
     if (!source.Int32Run(std::span<int32_t>(row.Ints.data(), ints))) return false;
     return source.Texts(row.Strings, text_count, cells);
 }
-
-// Once a read of a type's rows has replaced every row, the arena that the rows read before viewed
-// is freed; a read that stopped part way keeps it, because the rows after the stop still view it.
-class ReplacedCells {
-  public:
-    explicit ReplacedCells(DbTypeData& type_data)
-        : type_data_(type_data), earlier_(std::move(type_data.Cells)) {}
-    ~ReplacedCells() {
-        if (!complete_) type_data_.Cells.Adopt(std::move(earlier_));
-    }
-    ReplacedCells(const ReplacedCells&) = delete;
-    ReplacedCells& operator=(const ReplacedCells&) = delete;
-    void Complete() { complete_ = true; }
-
-  private:
-    DbTypeData& type_data_;
-    CellArena earlier_;
-    bool complete_ = false;
-};
 
 template <class Source>
 bool ReadTypeData(Source& source, DbTypeData& type_data, DbEmptyRowBudget& empty_rows) {
@@ -200,7 +180,7 @@ bool ReadTypeData(Source& source, DbTypeData& type_data, DbEmptyRowBudget& empty
     } else if (!source.Count(row_count, row_size)) {
         return false;
     }
-    ReplacedCells replaced(type_data);
+    DbRowCells row_cells(type_data);
     // Every row read replaces its cells, so new rows start without the one empty text a default
     // row holds: making that block only to drop it would double the allocations of a load.
     const size_t rows = static_cast<size_t>(row_count);
@@ -208,9 +188,9 @@ bool ReadTypeData(Source& source, DbTypeData& type_data, DbEmptyRowBudget& empty
     type_data.Rows.reserve(rows);
     while (type_data.Rows.size() < rows) type_data.Rows.push_back(DbRow{{}, TextList()});
     for (DbRow& row : type_data.Rows) {
-        if (!ReadRow(source, row, cells.ints, cells.texts, &type_data.Cells)) return false;
+        if (!ReadRow(source, row, cells.ints, cells.texts, &row_cells)) return false;
     }
-    replaced.Complete();
+    row_cells.Complete();
     return true;
 }
 

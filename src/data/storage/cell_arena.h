@@ -3,11 +3,16 @@
 // Memory for the cells of many rows, handed out in pieces from a few large chunks. A database
 // type holds tens of thousands of rows; giving each row's integers and texts a heap block of its
 // own costs an allocation, a block header and rounding per row, and scatters the rows over the
-// heap. The rows view their pieces (IntList::Viewing, TextList::PackedAt) and the arena frees the
-// chunks when it goes.
+// heap. The rows view their pieces (ThinList::PlacedAt, TextList::PackedAt) and the arena frees
+// the chunks when it goes.
 //
-// Rows copied elsewhere own their cells, so a copied arena starts empty; an arena assigned over
-// keeps its own chunks, which the rows it was given to still view.
+// A copied arena starts empty: the copy of a type's rows packs them afresh (DbRowCells). An
+// arena assigned over keeps its own chunks, which the rows it was given to still view.
+//
+// Rows filled again over rows of the same shape write their pieces in place; a row whose cells
+// take another size takes a new piece and leaves its old one unused. The filler notes the bytes
+// its rows view after each whole fill, and fills over the rows of an arena only while the unused
+// bytes stay below that (WorthReusing): otherwise it packs the rows into a new arena.
 
 #include <cstddef>
 #include <memory>
@@ -27,21 +32,45 @@ class CellArena {
             next_ = std::exchange(other.next_, nullptr);
             left_ = std::exchange(other.left_, 0);
             chunk_bytes_ = std::exchange(other.chunk_bytes_, 0);
+            held_bytes_ = std::exchange(other.held_bytes_, 0);
             other.chunks_.clear();
         }
         return *this;
     }
 
     // `bytes` bytes at an address that is a multiple of 8; none for 0 bytes.
-    unsigned char* Take(size_t bytes);
+    unsigned char* Take(size_t bytes) {
+        if (bytes == 0) return nullptr;
+        bytes = PieceBytes(bytes);
+        if (bytes > left_) AddChunk(bytes);
+        unsigned char* piece = next_;
+        next_ += bytes;
+        left_ -= bytes;
+        return piece;
+    }
+    // The bytes that Take(bytes) uses up.
+    static size_t PieceBytes(size_t bytes) {
+        return (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    }
+    // The bytes of the pieces that the rows view, counted by the last whole fill of them.
+    void NoteHeldBytes(size_t bytes) { held_bytes_ = bytes; }
+    // Whether rows filled again should be written over in place: the arena has chunks, and the
+    // bytes handed out that the rows no longer hold are at most those they hold (or one small
+    // chunk).
+    bool WorthReusing() const;
     // Keeps the chunks of `other` too (rows still view them).
     void Adopt(CellArena&& other);
     // The bytes of the chunks held.
     size_t ChunkBytes() const { return chunk_bytes_; }
 
   private:
+    static constexpr size_t kAlignment = 8;
+    // Starts a chunk that holds at least `bytes` bytes.
+    void AddChunk(size_t bytes);
+
     std::vector<std::unique_ptr<unsigned char[]>> chunks_;
     unsigned char* next_ = nullptr;
     size_t left_ = 0;
     size_t chunk_bytes_ = 0;
+    size_t held_bytes_ = 0;
 };

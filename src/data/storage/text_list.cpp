@@ -45,10 +45,14 @@ size_t BlockBytes(const unsigned char* block) {
 
 namespace {
 
+[[noreturn]] void ThrowTooLong() {
+    throw std::length_error("TextList too long");
+}
+
 // The bytes of a block holding `count` texts of `characters` characters in all.
-size_t PackedBlockBytes(size_t count, size_t characters) {
+inline size_t PackedBlockBytes(size_t count, size_t characters) {
     if (count == 0) return 0;
-    if (count >= kWideEnds || characters > UINT32_MAX) throw std::length_error("TextList too long");
+    if (count >= kWideEnds || characters > UINT32_MAX) ThrowTooLong();
     return kHeaderBytes + count * (characters > UINT16_MAX ? 4 : 2) + characters;
 }
 
@@ -128,6 +132,38 @@ TextList TextList::PackedAt(unsigned char* where, std::span<const std::string_vi
     WriteBlock(where, texts.size(), CharactersOf(texts.size(), text), text);
     list.block_ = reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(where) | kViewedTag);
     return list;
+}
+
+template <class WriteTo>
+size_t TextList::PlaceIn(CellArena& arena, size_t bytes, bool write_over, WriteTo write_to) {
+    if (bytes == 0) {
+        clear();
+        return 0;
+    }
+    unsigned char* block =
+        write_over && !OwnsBlock() && BlockBytes(Block()) == bytes ? Block() : arena.Take(bytes);
+    write_to(block);
+    // A list that owned its block lets it go only once the texts, which may come from the
+    // caller's copy of it, are written.
+    FreeBlock();
+    block_ = reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(block) | kViewedTag);
+    return bytes;
+}
+
+size_t TextList::PackIn(CellArena& arena, std::span<const std::string_view> texts,
+                        bool write_over) {
+    auto text = [&](size_t i) { return texts[i]; };
+    const size_t characters = CharactersOf(texts.size(), text);
+    return PlaceIn(
+        arena, PackedBlockBytes(texts.size(), characters), write_over,
+        [&](unsigned char* block) { WriteBlock(block, texts.size(), characters, text); });
+}
+
+size_t TextList::CopyIn(CellArena& arena, const TextList& from, bool write_over) {
+    if (this == &from) return HeapBytes();
+    const size_t bytes = from.HeapBytes();
+    return PlaceIn(arena, bytes, write_over,
+                   [&](unsigned char* block) { std::memcpy(block, from.Block(), bytes); });
 }
 
 TextList::TextList(std::initializer_list<std::string_view> texts) {
@@ -291,6 +327,18 @@ void TextListBuilder::FinishInto(TextList& list) {
         ends_.size(), [&](size_t i) { return Text(i); }, true);
     characters_.clear();
     ends_.clear();
+}
+
+size_t TextListBuilder::FinishIn(CellArena& arena, TextList& list, bool write_over) {
+    auto text = [&](size_t i) { return Text(i); };
+    const size_t count = ends_.size();
+    const size_t characters = characters_.size();
+    const size_t bytes =
+        list.PlaceIn(arena, PackedBlockBytes(count, characters), write_over,
+                     [&](unsigned char* block) { WriteBlock(block, count, characters, text); });
+    characters_.clear();
+    ends_.clear();
+    return bytes;
 }
 
 size_t TextListBuilder::PackedBytes() const {

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/storage/cell_arena.h"
+
 class TextList {
   public:
     class const_iterator {
@@ -109,6 +111,9 @@ class TextList {
         if (block_ != nullptr) __builtin_prefetch(Block(), 1);
     }
 
+    // Whether the list views a block that something else owns (see PackedAt).
+    bool ViewsBlock() const { return (reinterpret_cast<uintptr_t>(block_) & kViewedTag) != 0; }
+
     std::vector<std::string> ToVector() const;
     // The bytes of the block (0 for an empty list).
     size_t HeapBytes() const;
@@ -118,6 +123,12 @@ class TextList {
     // Writes the block of `texts` at `where` (PackedBytes bytes, at an even address, owned by the
     // caller and outliving the list and every list it is moved into) and views it.
     static TextList PackedAt(unsigned char* where, std::span<const std::string_view> texts);
+    // Makes the list view the block of `texts` in a piece of `arena` (see CellArena): written
+    // over the block it views when `write_over` and that block takes as many bytes, else in a
+    // new piece. None of `texts` may point into the list. Returns the block's bytes (0 for none).
+    size_t PackIn(CellArena& arena, std::span<const std::string_view> texts, bool write_over);
+    // The same with the texts of `from`.
+    size_t CopyIn(CellArena& arena, const TextList& from, bool write_over);
 
     friend bool operator==(const TextList& a, const TextList& b);
     friend bool operator==(const TextList& a, const std::vector<std::string>& b);
@@ -129,6 +140,11 @@ class TextList {
     // written over in place.
     template <class TextAt>
     void Rebuild(size_t count, TextAt text, bool may_reuse_block = false);
+
+    // Makes the list view a block of `bytes` bytes for WriteTo(block) to write: the block it
+    // views when `write_over` and that block takes as many bytes, else a new piece of `arena`.
+    template <class WriteTo>
+    size_t PlaceIn(CellArena& arena, size_t bytes, bool write_over, WriteTo write_to);
 
     // The low bit of block_ is set when the block is viewed rather than owned.
     static constexpr uintptr_t kViewedTag = 1;
@@ -154,6 +170,9 @@ class TextListBuilder {
     size_t PackedBytes() const;
     // The same as a list viewing a block written at `where` (see TextList::PackedAt).
     TextList FinishAt(unsigned char* where);
+    // The same into `list`, viewing a piece of `arena` (see TextList::PackIn); returns the
+    // block's bytes.
+    size_t FinishIn(CellArena& arena, TextList& list, bool write_over);
 
   private:
     std::string_view Text(size_t i) const;

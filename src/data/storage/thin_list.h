@@ -82,6 +82,8 @@ class ThinList {
         return *this;
     }
 
+    // Whether the list views a block that something else owns (see PlacedAt).
+    bool ViewsBlock() const { return (reinterpret_cast<uintptr_t>(block_) & kViewedTag) != 0; }
     size_t size() const { return block_ ? Held()->size : 0; }
     bool empty() const { return size() == 0; }
     size_t capacity() const { return block_ ? Held()->capacity : 0; }
