@@ -87,6 +87,20 @@ TEST_F(PictureShowTest, AStringPictureShownRelativeMovesFromTheArgument) {
     EXPECT_EQ(At(1).StartOpacity, 0) << "a string picture always fades in";
 }
 
+// A text fades in at the angle it is shown with, and at the angle it had when the show keeps it.
+TEST_F(PictureShowTest, AStringPictureStartsAtItsAngleNewOrKept) {
+    PictureRequest text;
+    text.form = PictureRequest::Form::kText;
+    text.name = "abc";
+    text.angle = 300;
+    RunPictures(LivePictures(), 1, 1, text);
+    EXPECT_EQ(At(1).StartAngle, 300);
+    text.angle = kKeepValue;
+    RunPictures(LivePictures(), 1, 1, text);
+    EXPECT_EQ(At(1).Angle, 300);
+    EXPECT_EQ(At(1).StartAngle, 300);
+}
+
 TEST_F(PictureShowTest, FourCornerShowsIgnoreTurnAndZoomFromDataVersion312) {
     PictureRequest a = Image("Picture/arrow.png", 0, 0);
     a.form = PictureRequest::Form::kCorners;
@@ -100,6 +114,31 @@ TEST_F(PictureShowTest, FourCornerShowsIgnoreTurnAndZoomFromDataVersion312) {
     RunPictures(LivePictures(), 2, 2, a);
     EXPECT_EQ(At(2).Angle, 0);
     EXPECT_EQ(At(2).ZoomX, 100);
+}
+
+// A blank picture shown by its corners fades in: every start but the opacity's is the new value.
+TEST_F(PictureShowTest, ABlankPictureShownByItsCornersFadesIn) {
+    PictureRequest a = Image("Picture/arrow.png", 0, 0);
+    a.form = PictureRequest::Form::kCorners;
+    a.corners = {0, 0, 10, 0, 0, 10, 10, 10};
+    a.opacity = 200;
+    a.blend = PictureBlend::kAdd;
+    a.angle = 450;
+    a.zoom_x = a.zoom_y = 50;
+    a.colour = 150 * 65536 + 50 * 256 + 100;
+    a.frames = 10;
+    Game().globals.DataVersion = 311;
+    RunPictures(LivePictures(), 1, 1, a);
+    const Picture& p = At(1);
+    EXPECT_EQ(p.StartOpacity, 0);
+    EXPECT_EQ(p.Opacity, 200);
+    EXPECT_EQ(p.StartBlend, PictureBlend::kAdd);
+    EXPECT_EQ(p.StartAngle, 450);
+    EXPECT_EQ(p.StartZoomX, 50);
+    EXPECT_EQ(p.StartZoomY, 50);
+    EXPECT_EQ((std::array<int32_t, 3>{p.StartRed, p.StartGreen, p.StartBlue}),
+              (std::array<int32_t, 3>{127, -127, 0}));
+    EXPECT_EQ(p.StartCornerX, (std::array<double, 4>{0, 10, 0, 10}));
 }
 
 TEST_F(PictureShowTest, MovesOfFourCornerPictures) {

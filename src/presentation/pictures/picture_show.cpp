@@ -131,7 +131,7 @@ void CopyColourStarts(Picture& p, int32_t colour) {
     p.StartBlue = p.Blue;
 }
 
-// Step 11 of a show: the new targets.
+// The new targets of a show.
 void SetShowTargets(Picture& p, const PictureRequest& a) {
     if (!KeepsValue(a.pattern)) p.Pattern = a.pattern;
     if (!KeepsValue(a.opacity)) p.Opacity = a.opacity;
@@ -141,6 +141,18 @@ void SetShowTargets(Picture& p, const PictureRequest& a) {
     if (a.blend != PictureBlend::kKeep) p.Blend = a.blend;
     p.Origin = int16_t(a.origin);
     SetColourTargets(p, a.colour);
+}
+
+// The starts of a picture that was blank before the show (or is a text): it fades in from
+// opacity 0 with its other values at the new ones. The positions are the caller's.
+void StartFadingIn(Picture& p, const PictureRequest& a) {
+    p.StartPattern = a.pattern;
+    p.StartOpacity = 0;
+    p.StartBlend = a.blend;
+    p.StartAngle = KeepsValue(a.angle) ? 0 : a.angle;
+    p.StartZoomX = p.ZoomX;
+    p.StartZoomY = p.ZoomY;
+    CopyColourStarts(p, a.colour);
 }
 
 // Numbers of a cut-out tag are kept within this many pixels of the image's corner: far beyond
@@ -248,7 +260,7 @@ bool ReadShapeKeyword(Picture& p, const std::string& name) {
     return true;
 }
 
-// Step 7: the cache bookkeeping of a new name.
+// The cache bookkeeping of a new name.
 void TakeName(Picture& p, const std::string& name, bool leave_corner_mode) {
     if (p.FileName != name) {
         MarkImagePurgeCandidate(0, p.Number, p.CacheName);
@@ -314,15 +326,9 @@ void ShowPicture(Picture& p, const PictureRequest& a) {
     }
     SetShowTargets(p, a);
     if (p.PreviousImage == 0) {
-        p.StartAngle = KeepsValue(a.angle) ? 0 : a.angle;
+        StartFadingIn(p, a);
         p.StartX = x;
         p.StartY = y;
-        p.StartPattern = a.pattern;
-        p.StartOpacity = 0;
-        p.StartBlend = a.blend;
-        p.StartZoomX = p.ZoomX;
-        p.StartZoomY = p.ZoomY;
-        CopyColourStarts(p, a.colour);
     }
     p.StartOrigin = p.Origin;
     p.StartCellWidth = p.CellWidth;
@@ -370,31 +376,18 @@ void ShowCornerPicture(Picture& p, const PictureRequest& a) {
         p.CornerY[i] = points[2 * i + 1] + (a.relative ? p.StartCornerY[i] : 0);
     }
     if (p.PreviousImage != 0) CorrectForOriginChange(p, a.origin);
-    if (!KeepsValue(a.pattern)) p.Pattern = a.pattern;
-    if (!KeepsValue(a.opacity)) p.Opacity = a.opacity;
-    if (a.blend != PictureBlend::kKeep) p.Blend = a.blend;
+    SetShowTargets(p, a);
+    // Data of version 312 and later shows a picture by its corners unturned and unzoomed.
     if (Game().globals.DataVersion >= 312) {
         p.Angle = 0;
         p.ZoomX = p.ZoomY = 100.0;
-    } else {
-        if (!KeepsValue(a.angle)) p.Angle = a.angle;
-        if (!KeepsValue(a.zoom_x)) p.ZoomX = a.zoom_x;
-        if (!KeepsValue(a.zoom_y)) p.ZoomY = a.zoom_y;
     }
-    p.Origin = int16_t(a.origin);
-    SetColourTargets(p, a.colour);
     if (p.PreviousImage == 0) {
+        StartFadingIn(p, a);
         for (size_t i = 0; i < 4; ++i) {
             p.CornerX[i] = p.StartCornerX[i] = points[2 * i];
             p.CornerY[i] = p.StartCornerY[i] = points[2 * i + 1];
         }
-        p.StartPattern = a.pattern;
-        p.StartBlend = a.blend;
-        p.StartZoomX = p.ZoomX;
-        p.StartZoomY = p.ZoomY;
-        p.StartOpacity = 0;
-        p.StartAngle = KeepsValue(a.angle) ? 0 : a.angle;
-        CopyColourStarts(p, a.colour);
     }
     p.StartOrigin = p.Origin;
     p.StartCellWidth = p.CellWidth;
@@ -433,16 +426,11 @@ void ShowStringPicture(Picture& p, const PictureRequest& a) {
     p.X = x + (a.relative ? p.StartX : 0);
     p.Y = y + (a.relative ? p.StartY : 0);
     SetShowTargets(p, a);
-    p.StartPattern = a.pattern;
-    p.StartBlend = a.blend;
-    p.StartAngle = p.Angle;
-    p.StartOpacity = 0;
+    StartFadingIn(p, a);
+    p.StartAngle = p.Angle;  // a kept angle too
     p.StartX = x;
     p.StartY = y;
-    p.StartZoomX = p.ZoomX;
-    p.StartZoomY = p.ZoomY;
     p.StartOrigin = p.Origin;
-    CopyColourStarts(p, a.colour);
     p.FramesLeft = p.Frames = a.frames;
     r.OriginX = float(p.StartX);
     r.OriginY = float(p.StartY);
