@@ -87,6 +87,17 @@ void Remake(size_t slot, int32_t& shown_field) {
     shown_field = shown.get();
 }
 
+// Captures into the slot when it holds no capture yet, or when a capture was asked for and none
+// was taken since; 1 when it captured.
+int32_t CaptureWhenAsked(size_t slot, size_t request, size_t taken, int32_t& shown_field) {
+    std::array<int32_t, 6>& c = Game().state.ScreenshotSizes;
+    if (shown_field != -1 && !(c[request] == 1 && c[taken] == 0)) return 0;
+    Capture(slot, shown_field);
+    c[request] = 0;
+    c[taken] = 1;
+    return 1;
+}
+
 }  // namespace
 
 void ClearPictures(bool free_images) {
@@ -111,25 +122,13 @@ void RequestMapScreenshot() {
 
 int32_t TakeScreenshotCapture(int32_t kind) {
     SystemState& s = Game().state;
-    std::array<int32_t, 6>& c = s.ScreenshotSizes;
     switch (kind) {
         case 2:
-            if (s.ScreenshotImage == -1 ||
-                (c[kScreenShotRequest] == 1 && c[kScreenShotTaken] == 0)) {
-                Capture(kScreenShotSoft, s.ScreenshotImage);
-                c[kScreenShotRequest] = 0;
-                c[kScreenShotTaken] = 1;
-                return 1;
-            }
-            return 0;
+            return CaptureWhenAsked(kScreenShotSoft, kScreenShotRequest, kScreenShotTaken,
+                                    s.ScreenshotImage);
         case 1:
-            if (s.MapScreenshotImage == -1 || (c[kMapShotRequest] == 1 && c[kMapShotTaken] == 0)) {
-                Capture(kMapShotSoft, s.MapScreenshotImage);
-                c[kMapShotRequest] = 0;
-                c[kMapShotTaken] = 1;
-                return 1;
-            }
-            return 0;
+            return CaptureWhenAsked(kMapShotSoft, kMapShotRequest, kMapShotTaken,
+                                    s.MapScreenshotImage);
         case 99:
             Remake(kMapShotSoft, s.MapScreenshotImage);
             Remake(kScreenShotSoft, s.ScreenshotImage);
