@@ -22,10 +22,6 @@ constexpr std::string_view kMessageBoxPrefix = "MessageBox:";
 constexpr std::string_view kPictureWatchPrefix = "PictureWatch:";
 constexpr std::string_view kValWatchPrefix = "ValWatch:";
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 std::string Expand(Game_EventInterpreter& in, std::string text) {
     return ExpandMessageText(GameVariables(), std::move(text), in.MapEventId(), in.CommonEventId(),
                              in.MapId);
@@ -42,10 +38,10 @@ void ChangeWatch(Game_EventInterpreter& in, const std::string& text, std::string
                  bool variables) {
     std::string rest = text.substr(prefix.size());
     bool start = false;
-    if (StartsWith(rest, "ON=")) {
+    if (rest.starts_with("ON=")) {
         start = true;
         rest.erase(0, 3);
-    } else if (StartsWith(rest, "OFF=")) {
+    } else if (rest.starts_with("OFF=")) {
         rest.erase(0, 4);
     }
     int32_t n = ReadDecimal(Expand(in, rest));
@@ -100,13 +96,13 @@ void WriteDebugTextLine(Game_EventInterpreter& in, const std::string& text) {
 
 bool DebugTextCommand(Game_EventInterpreter& in) {
     const std::string text(CommandText(*in.CurrentCommand, 0));
-    if (StartsWith(text, kMessageBoxPrefix)) {
+    if (text.starts_with(kMessageBoxPrefix)) {
         const std::string shown = Expand(in, text.substr(kMessageBoxPrefix.size()));
         ShowMessageBox("Message", shown, MessageBoxButtons::Ok);
     }
-    if (StartsWith(text, kPictureWatchPrefix)) {
+    if (text.starts_with(kPictureWatchPrefix)) {
         ChangeWatch(in, text, kPictureWatchPrefix, false);
-    } else if (StartsWith(text, kValWatchPrefix)) {
+    } else if (text.starts_with(kValWatchPrefix)) {
         ChangeWatch(in, text, kValWatchPrefix, true);
     } else {
         WriteDebugTextLine(in, text);

@@ -207,12 +207,9 @@ TEST_F(PictureDrawTest, AnUnknownShapeKeywordRefusesTheShow) {
 
 TEST_F(PictureDrawTest, GoldenStringPictureWithDisplayCodes) {
     using namespace text_test;
-    PictureRequest a;
-    a.form = PictureRequest::Form::kText;
-    a.name = Colour(1) + "Red " + Colour(2) + "green\n" + Size(28) + "Big" + Size(20) + Colour(0) +
-             " plain";
-    a.x = 16;
-    a.y = 16;
+    PictureRequest a = ShowRequest(Colour(1) + "Red " + Colour(2) + "green\n" + Size(28) + "Big" +
+                                       Size(20) + Colour(0) + " plain",
+                                   16, 16, PictureRequest::Form::kText);
     RunPictures(LivePictures(), 1, 1, a);
     PictureRequest turned = a;
     turned.x = 160;

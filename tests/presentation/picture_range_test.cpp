@@ -322,11 +322,7 @@ TEST_F(PictureRangeTest, MouseOverFollowsTheTurnedRectangle) {
 }
 
 TEST_F(PictureRangeTest, F2TakesTheHighestStringPictureUnderTheMouse) {
-    PictureRequest text;
-    text.form = PictureRequest::Form::kText;
-    text.name = "lower";
-    text.x = 10;
-    text.y = 10;
+    PictureRequest text = ShowRequest("lower", 10, 10, PictureRequest::Form::kText);
     RunPictures(LivePictures(), 1, 1, text);
     text.name = "upper";
     RunPictures(LivePictures(), 2, 2, text);

@@ -73,10 +73,7 @@ TEST_F(PictureShowTest, AnOriginChangeKeepsThePictureInPlace) {
 }
 
 TEST_F(PictureShowTest, AStringPictureShownRelativeMovesFromTheArgument) {
-    PictureRequest text;
-    text.form = PictureRequest::Form::kText;
-    text.name = "abc";
-    text.x = 100;
+    PictureRequest text = ShowRequest("abc", 100, 0, PictureRequest::Form::kText);
     RunPictures(LivePictures(), 1, 1, text);
     text.x = 10;
     text.relative = true;
@@ -89,9 +86,7 @@ TEST_F(PictureShowTest, AStringPictureShownRelativeMovesFromTheArgument) {
 
 // A text fades in at the angle it is shown with, and at the angle it had when the show keeps it.
 TEST_F(PictureShowTest, AStringPictureStartsAtItsAngleNewOrKept) {
-    PictureRequest text;
-    text.form = PictureRequest::Form::kText;
-    text.name = "abc";
+    PictureRequest text = ShowRequest("abc", 0, 0, PictureRequest::Form::kText);
     text.angle = 300;
     RunPictures(LivePictures(), 1, 1, text);
     EXPECT_EQ(At(1).StartAngle, 300);

@@ -121,12 +121,9 @@ class PictureInspectorTest : public picture_test::PictureFixture {
         corners.form = PictureRequest::Form::kCorners;
         corners.corners = {340, 230, 500, 210, 360, 400, 580, 420};
         test_support::RunPictures(LivePictures(), 2, 2, corners);
-        PictureRequest text;
-        text.form = PictureRequest::Form::kText;
-        text.name = "Two\nlines";
-        text.x = 40;
-        text.y = 300;
-        test_support::RunPictures(LivePictures(), 3, 3, text);
+        test_support::RunPictures(
+            LivePictures(), 3, 3,
+            test_support::ShowRequest("Two\nlines", 40, 300, PictureRequest::Form::kText));
         for (int n = 10; n < 20; ++n) Show(n, Image("Picture/arrow.png", 20 * n, 440));
         for (Picture& p : LivePictures().Pictures) p.Text.InstantReveal = true;
         PaintStripes();
