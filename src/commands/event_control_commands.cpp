@@ -125,7 +125,7 @@ bool MoveRouteCommand(Game_EventInterpreter& in) {
         if (Game_Event* event = FindMapEvent(character)) event->RefreshEventPage(true);
     }
     static const MoveRoute kNoRoute;
-    const MoveRoute& route = command.MoveRoutes.empty() ? kNoRoute : command.MoveRoutes.front();
+    const MoveRoute& route = command.MoveRoutes().empty() ? kNoRoute : command.MoveRoutes().front();
     if ((route.RouteOptions & kRouteWaitsUntilDone) != 0) in.WaitCharacter = CommandArg(command, 1);
     const MoveRoute copy = Game().globals.DataVersion >= kRouteOperandsVersion
                                ? CopyRouteWithOperands(in, route, character)

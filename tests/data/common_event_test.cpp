@@ -302,13 +302,13 @@ TEST_F(CommonEventTest, ReadsRouteTextsOfItsCommands) {
         {"commands": [{"code": 40, "text": "se.ogg"}, {"code": 20, "text": "walk.png"}]}}]})");
     CommonEventList list;
     ASSERT_EQ(Load({{"events", {event}}}, list), DataLoadStatus::Ok);
-    const MoveRoute& route = list.Events.at(0).Commands.at(0).MoveRoutes.at(0);
+    const MoveRoute& route = list.Events.at(0).Commands.at(0).MoveRoutes().at(0);
     ASSERT_EQ(route.Commands.size(), 2u);
     EXPECT_EQ(route.Commands[0].Text, "se.ogg");
     EXPECT_EQ(route.Commands[1].Text, "walk.png");
     WriteFile("extra.common", gamebuild::WriteExtraCommonEventFile({{"events", {event}}}));
     ASSERT_EQ(LoadExtraCommonEvents(list, folder() + "extra.common", 1), 1);
-    EXPECT_EQ(list.Events.at(1).Commands.at(0).MoveRoutes.at(0).Commands.at(1).Text, "walk.png");
+    EXPECT_EQ(list.Events.at(1).Commands.at(0).MoveRoutes().at(0).Commands.at(1).Text, "walk.png");
 }
 
 TEST_F(CommonEventTest, RefusesBadExtraFiles) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/events/command_tables.h"
 #include "data/events/event_command.h"
 #include "data/storage/cell_arena.h"
 #include "data/storage/int_list.h"
@@ -24,8 +25,10 @@ std::vector<int32_t> Iota(size_t count, int32_t first = 1) {
 }
 
 TEST(CompactStorage, EventCommandStaysSmall) {
-    // Seven integers inline, four one-pointer lists and the indent.
-    EXPECT_LE(sizeof(EventCommand), 64u);
+    // Seven integers inline with the indent, the texts, and one block for the route and the
+    // precompiler's two tables.
+    EXPECT_LE(sizeof(EventCommand), 48u);
+    EXPECT_EQ(sizeof(CommandTables), sizeof(void*));
     EXPECT_EQ(sizeof(ThinList<int32_t>), sizeof(void*));
     EXPECT_EQ(sizeof(TextList), sizeof(void*));
 }
@@ -343,6 +346,117 @@ TEST(RouteListTest, UnpacksTheRoutesItWasGiven) {
     EXPECT_THROW(routes.at(2), std::out_of_range);
     routes.clear();
     EXPECT_EQ(routes.size(), 0u);
+}
+
+// The route and the precompiler's two tables share one block: setting any of them, to any size,
+// keeps the others; a table set again at its size is written in place; a block left with nothing
+// is given back; a copy has a block of its own.
+TEST(CommandTablesTest, EachTableKeepsTheOthers) {
+    int32_t a = 1, b = 2, c = 3;
+    const std::vector<int32_t*> cells{&a, nullptr, &b};
+    const std::vector<int32_t> targets{1, -2, 3, 4, 5};
+    const std::vector<uint8_t> route{9, 8, 7};
+    enum Change { kCells, kTargets, kRoute, kBoth };
+    struct Case {
+        Change change;
+        size_t size;
+    };
+    const Case cases[] = {{kCells, 0},   {kCells, 1},   {kCells, 3},    {kCells, 7}, {kTargets, 0},
+                          {kTargets, 2}, {kTargets, 5}, {kTargets, 12}, {kRoute, 0}, {kRoute, 1},
+                          {kRoute, 3},   {kRoute, 40},  {kBoth, 0},     {kBoth, 3},  {kBoth, 9}};
+    for (const Case& k : cases) {
+        CommandTables tables;
+        tables.SetCells(cells);
+        tables.SetTargets(targets);
+        tables.SetRouteBytes(route);
+        std::vector<int32_t*> new_cells(k.size, &c);
+        std::vector<int32_t> new_targets = Iota(k.size, 100);
+        std::vector<uint8_t> new_route(k.size, 0xEE);
+        switch (k.change) {
+            case kCells:
+                tables.SetCells(new_cells);
+                break;
+            case kTargets:
+                tables.SetTargets(new_targets);
+                break;
+            case kRoute:
+                tables.SetRouteBytes(new_route);
+                break;
+            case kBoth:
+                tables.SetCellsAndTargets(new_cells, new_targets);
+                break;
+        }
+        const bool cells_changed = k.change == kCells || k.change == kBoth;
+        const bool targets_changed = k.change == kTargets || k.change == kBoth;
+        const CommandTables copy = tables;
+        for (const CommandTables* held : {const_cast<const CommandTables*>(&tables), &copy}) {
+            const auto held_cells = held->Cells();
+            EXPECT_EQ(std::vector<int32_t*>(held_cells.begin(), held_cells.end()),
+                      cells_changed ? new_cells : cells)
+                << k.change << " " << k.size;
+            const auto held_targets = held->Targets();
+            EXPECT_EQ(std::vector<int32_t>(held_targets.begin(), held_targets.end()),
+                      targets_changed ? new_targets : targets)
+                << k.change << " " << k.size;
+            const auto held_route = held->RouteBytes();
+            EXPECT_EQ(std::vector<uint8_t>(held_route.begin(), held_route.end()),
+                      k.change == kRoute ? new_route : route)
+                << k.change << " " << k.size;
+        }
+        if (!copy.empty()) {
+            EXPECT_NE(copy.Cells().data(), tables.Cells().data());
+        }
+    }
+}
+
+TEST(CommandTablesTest, SameSizeWritesInPlaceAndNothingLeftFreesTheBlock) {
+    int32_t a = 1;
+    CommandTables tables;
+    EXPECT_TRUE(tables.empty());
+    const int32_t no_targets[4] = {};
+    int32_t* const no_cells[2] = {};
+    tables.SetCellsAndTargets(no_cells, no_targets);
+    const int32_t* const* first_cells = tables.Cells().data();
+    int32_t* const set_cells[2] = {&a, &a};
+    tables.SetCellsAndTargets(set_cells, std::vector<int32_t>{1, 2, 3, 4});
+    tables.SetCells(set_cells);
+    EXPECT_EQ(tables.Cells().data(), first_cells);
+    EXPECT_EQ(tables.Targets()[3], 4);
+    tables.SetCells({});
+    tables.SetTargets({});
+    EXPECT_TRUE(tables.empty());
+    CommandTables moved = std::move(tables);
+    EXPECT_TRUE(moved.empty());
+}
+
+// A command's route lives beside its precompiled tables and survives changes of either.
+TEST(CommandTablesTest, EventCommandRouteBesideItsTables) {
+    MoveRoute route;
+    route.Speed = 4;
+    route.Commands.resize(2);
+    route.Commands[1].Code = 7;
+    route.Commands[1].Text = "walk.png";
+    EventCommand command;
+    command.IntArgs = {201, 0, 5};
+    command.SetMoveRoute(route);
+    command.SetOptimisedTables(std::vector<int32_t*>{&command.IntArgs[2]},
+                               std::vector<int32_t>{1, 2});
+    command.SetOptimisedTargets({1, 2, 3});
+    const EventCommand copy = command;
+    for (const EventCommand* held : {const_cast<const EventCommand*>(&command), &copy}) {
+        ASSERT_EQ(held->MoveRoutes().size(), 1u);
+        EXPECT_EQ(held->MoveRoutes()[0].Speed, 4);
+        EXPECT_EQ(held->MoveRoutes()[0].Commands[1].Text, "walk.png");
+        EXPECT_EQ(held->OptimisedTargets(), (std::vector<int32_t>{1, 2, 3}));
+        EXPECT_EQ(held->OptimisedCells()[0], held->IntArgs.data() + 2);
+    }
+    command.ClearMoveRoutes();
+    EXPECT_TRUE(command.MoveRoutes().empty());
+    EXPECT_EQ(command.OptimisedTargets(), (std::vector<int32_t>{1, 2, 3}));
+    command.ClearOptimisedTargets();
+    command.ClearOptimisedCells();
+    EXPECT_TRUE(command.OptimisedCells().empty());
+    EXPECT_EQ(copy.MoveRoutes().size(), 1u);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(EventCommandRead, RoundTripsCommandsOfEachShape) {
         EXPECT_EQ(command.IntArgs, c.ints) << c.json;
         EXPECT_EQ(command.Indent, c.indent) << c.json;
         EXPECT_EQ(command.StringArgs, c.texts) << c.json;
-        EXPECT_EQ(command.MoveRoutes.size(), c.routes) << c.json;
+        EXPECT_EQ(command.MoveRoutes().size(), c.routes) << c.json;
     }
 }
 
@@ -61,8 +61,8 @@ TEST(EventCommandRead, ConvertsCommandTextsButNotRouteTextsOfACodePageFile) {
             R"({"strings":["あいう"],"route":{"commands":[{"code":20,"text":"歩く.png"}]}})"),
         false);
     EXPECT_EQ(command.StringArgs, std::vector<std::string>{"あいう"});
-    ASSERT_EQ(command.MoveRoutes.size(), 1u);
-    EXPECT_EQ(command.MoveRoutes[0].Commands[0].Text,
+    ASSERT_EQ(command.MoveRoutes().size(), 1u);
+    EXPECT_EQ(command.MoveRoutes()[0].Commands[0].Text,
               gamebuild::Utf8ToWindowsCodePage("歩く.png", 932));
 }
 
@@ -70,7 +70,7 @@ TEST(EventCommandRead, RoundTripsARouteWithEverySetting) {
     const EventCommand command = ReadCommand(nlohmann::json::parse(R"({"route":{
         "move_type":1, "animation_speed":6, "speed":5, "frequency":4, "flags":165, "options":5,
         "commands":[{"code":7,"args":[1,-2,3]},{"code":40,"text":"se.ogg"},{"code":255}]}})"));
-    const MoveRoute& route = command.MoveRoutes.at(0);
+    const MoveRoute& route = command.MoveRoutes().at(0);
     EXPECT_EQ(route.MoveType, 1);
     EXPECT_EQ(route.AnimationSpeed, 6);
     EXPECT_EQ(route.Speed, 5);
@@ -107,7 +107,7 @@ TEST(EventCommandRead, ReadsTheEdgesOfTheFormat) {
     // A route flag of 0x80 or above means no route; L = 1 is the empty text.
     DataStream flagged = StreamOf(Bytes({1, 5, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0x80}));
     ReadEventCommand(flagged, command);
-    EXPECT_TRUE(command.MoveRoutes.empty());
+    EXPECT_TRUE(command.MoveRoutes().empty());
     EXPECT_EQ(command.StringArgs, std::vector<std::string>{""});
     EXPECT_TRUE(flagged.AtEnd());
 

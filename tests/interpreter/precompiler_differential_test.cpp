@@ -55,7 +55,7 @@ int CountOptimised() {
     for (const CommonEvent& event : GameCommonEvents().Events) {
         for (const EventCommand& command : event.Commands) {
             if (command.Code() >= ToInt(CommandCode::kFirstPrecompiled) ||
-                !command.OptimisedTargets.empty())
+                !command.OptimisedTargets().empty())
                 ++count;
         }
     }

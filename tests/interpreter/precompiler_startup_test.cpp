@@ -27,8 +27,8 @@ int32_t FirstCode() {
 void Unprecompile() {
     for (EventCommand& command : GameCommonEvents().Events.at(0).Commands) {
         if (command.Code() == kAddCode) command.IntArgs[0] = ToInt(CommandCode::kVariableOperation);
-        command.OptimisedTargets.clear();
-        command.OptimisedCells.clear();
+        command.ClearOptimisedTargets();
+        command.ClearOptimisedCells();
     }
 }
 

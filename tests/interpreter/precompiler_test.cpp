@@ -66,7 +66,7 @@ TEST_F(Precompiler, CommentRuns) {
          Cmd(kComment), End()});
     EXPECT_EQ(Codes(), (std::vector<CommandCode>{kCommentRun, kComment, kComment,
                                                  ArithmeticForm(0, 0), kComment, kEndOfList}));
-    EXPECT_EQ(list.Events[0].Commands[0].OptimisedTargets, std::vector<int32_t>{2});
+    EXPECT_EQ(list.Events[0].Commands[0].OptimisedTargets(), std::vector<int32_t>{2});
 }
 
 TEST_F(Precompiler, DebugTextsOutsideAndInTestPlay) {
@@ -98,7 +98,7 @@ TEST_F(Precompiler, ValueWatchInTestPlayLeavesEveryListAlone) {
     PrecompileCommonEvents(list, store, true);
     EXPECT_EQ(list.Events[0].Commands[0].Code(), ToInt(kComment));
     EXPECT_EQ(list.Events[0].Commands[2].Code(), ToInt(kVariableOperation));
-    EXPECT_TRUE(list.Events[0].Commands[2].OptimisedTargets.empty());
+    EXPECT_TRUE(list.Events[0].Commands[2].OptimisedTargets().empty());
     // Outside test play the same text is only a debug text.
     PrecompileCommonEvents(list, store, false);
     EXPECT_EQ(list.Events[0].Commands[0].Code(), ToInt(kCommentRun));
@@ -110,20 +110,20 @@ TEST_F(Precompiler, Conditions) {
         Run({Cmd(kConditionNumber, {1, 2000005, 10, 0 | 16}), Cmd(kBranchCase, {1}, 0),
              Cmd(kVariableOperation, {2000000, 1, 0, 0}, 1), Cmd(kBranchEnd, {}, 0), End()});
     EXPECT_EQ(one[0].Code(), ToInt(CompareForm(0)));
-    ASSERT_EQ(one[0].OptimisedCells.size(), 2u);
-    EXPECT_EQ(one[0].OptimisedCells[0], &store.NumberSets[0][5]);
-    EXPECT_EQ(one[0].OptimisedCells[1], &one[0].IntArgs[3]);
-    EXPECT_EQ(one[0].OptimisedTargets[6], 1);
-    EXPECT_EQ(one[0].OptimisedTargets[10], 3);
-    EXPECT_EQ(one[1].OptimisedTargets, (std::vector<int32_t>{2, 3}));
+    ASSERT_EQ(one[0].OptimisedCells().size(), 2u);
+    EXPECT_EQ(one[0].OptimisedCells()[0], &store.NumberSets[0][5]);
+    EXPECT_EQ(one[0].OptimisedCells()[1], &one[0].IntArgs[3]);
+    EXPECT_EQ(one[0].OptimisedTargets()[6], 1);
+    EXPECT_EQ(one[0].OptimisedTargets()[10], 3);
+    EXPECT_EQ(one[1].OptimisedTargets(), (std::vector<int32_t>{2, 3}));
 
     // Five conditions stay plain; their heads get the next head.
     auto& five = Run({Cmd(kConditionNumber, {5, 2000000, 1, 16, 2000000, 1, 16, 2000000, 1, 16,
                                              2000000, 1, 16, 2000000, 1, 16}),
                       Cmd(kBranchCase, {1}), Cmd(kElseCase, {0}), Cmd(kBranchEnd), End()});
     EXPECT_EQ(five[0].Code(), ToInt(kConditionNumber));
-    EXPECT_TRUE(five[0].OptimisedTargets.empty());
-    EXPECT_EQ(five[1].OptimisedTargets, (std::vector<int32_t>{1, 2}));
+    EXPECT_TRUE(five[0].OptimisedTargets().empty());
+    EXPECT_EQ(five[1].OptimisedTargets(), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(five[2].Code(), ToInt(kElseCaseLinked));
 
     // Two conditions whose second case head is the else head: the second condition would have
@@ -132,8 +132,8 @@ TEST_F(Precompiler, Conditions) {
         Run({Cmd(kConditionNumber, {2, 2000000, 1, 16, 2000001, 1, 16}), Cmd(kBranchCase, {1}),
              Cmd(kElseCase, {0}), Cmd(kBranchCase, {2}), Cmd(kBranchEnd), End()});
     EXPECT_EQ(odd[0].Code(), ToInt(kConditionNumber));
-    EXPECT_TRUE(odd[0].OptimisedTargets.empty());
-    EXPECT_EQ(odd[1].OptimisedTargets, (std::vector<int32_t>{1, 2}));
+    EXPECT_TRUE(odd[0].OptimisedTargets().empty());
+    EXPECT_EQ(odd[1].OptimisedTargets(), (std::vector<int32_t>{1, 2}));
 
     // A branch without its end stays plain.
     auto& open = Run({Cmd(kConditionNumber, {1, 2000000, 1, 16}), Cmd(kBranchCase, {1}), End()});
@@ -144,7 +144,7 @@ TEST_F(Precompiler, Conditions) {
                       Cmd(kConditionNumber, {1, 2000000, 1, 16}), Cmd(kBranchCase, {1}),
                       Cmd(kBranchEnd), End()});
     EXPECT_EQ(none[0].Code(), ToInt(kConditionNumber));
-    EXPECT_TRUE(none[0].OptimisedTargets.empty());
+    EXPECT_TRUE(none[0].OptimisedTargets().empty());
     EXPECT_EQ(none[3].Code(), ToInt(CompareForm(0)));
 }
 
@@ -152,22 +152,22 @@ TEST_F(Precompiler, CopiedCommandsReadTheirOwnLiterals) {
     auto& list = Run({Cmd(kVariableOperation, {2000000, 5, 7, 0}), End()});
     ASSERT_EQ(list[0].Code(), ToInt(ArithmeticForm(0, 0)));
     EventCommand copy = list[0];
-    EXPECT_EQ(copy.OptimisedCells[0], &store.NumberSets[0][0]);
-    EXPECT_EQ(copy.OptimisedCells[1], &copy.IntArgs[2]);
-    EXPECT_EQ(copy.OptimisedCells[2], &copy.IntArgs[3]);
+    EXPECT_EQ(copy.OptimisedCells()[0], &store.NumberSets[0][0]);
+    EXPECT_EQ(copy.OptimisedCells()[1], &copy.IntArgs[2]);
+    EXPECT_EQ(copy.OptimisedCells()[2], &copy.IntArgs[3]);
     EventCommand assigned;
     assigned = copy;
-    EXPECT_EQ(assigned.OptimisedCells[2], &assigned.IntArgs[3]);
+    EXPECT_EQ(assigned.OptimisedCells()[2], &assigned.IntArgs[3]);
     // Moves (a list growing moves its commands) keep the cells on the moved arguments.
     EventCommand moved = std::move(assigned);
-    EXPECT_EQ(moved.OptimisedCells[1], &moved.IntArgs[2]);
-    EXPECT_EQ(moved.OptimisedCells[0], &store.NumberSets[0][0]);
+    EXPECT_EQ(moved.OptimisedCells()[1], &moved.IntArgs[2]);
+    EXPECT_EQ(moved.OptimisedCells()[0], &store.NumberSets[0][0]);
     EventCommand target;
     target = std::move(moved);
-    EXPECT_EQ(target.OptimisedCells[2], &target.IntArgs[3]);
+    EXPECT_EQ(target.OptimisedCells()[2], &target.IntArgs[3]);
     std::vector<EventCommand> grown(1, target);
     grown.reserve(grown.capacity() + 8);
-    EXPECT_EQ(grown[0].OptimisedCells[1], &grown[0].IntArgs[2]);
+    EXPECT_EQ(grown[0].OptimisedCells()[1], &grown[0].IntArgs[2]);
 }
 
 TEST_F(Precompiler, VariableOperations) {
@@ -198,7 +198,7 @@ TEST_F(Precompiler, VariableOperations) {
         auto& commands = Run({Cmd(kVariableOperation, c.args), End()});
         SCOPED_TRACE(testing::PrintToString(c.args));
         EXPECT_EQ(commands[0].Code(), ToInt(c.code));
-        EXPECT_EQ(commands[0].OptimisedTargets.empty(), !c.prepared);
+        EXPECT_EQ(commands[0].OptimisedTargets().empty(), !c.prepared);
     }
 }
 
@@ -210,11 +210,11 @@ TEST_F(Precompiler, Loops) {
     EXPECT_EQ(Codes(), (std::vector<CommandCode>{kLoopStart, kEmptyCountedLoop, kBreakLoopLinked,
                                                  kCountedLoopEnd, kContinueLoopLinked,
                                                  kEndlessLoopEnd, kContinueLoop, kEndOfList}));
-    EXPECT_EQ(loops[1].OptimisedTargets, std::vector<int32_t>{3});
-    EXPECT_EQ(loops[2].OptimisedTargets, std::vector<int32_t>{3});
-    EXPECT_EQ(loops[3].OptimisedTargets, std::vector<int32_t>{1});
-    EXPECT_EQ(loops[4].OptimisedTargets, (std::vector<int32_t>{0, 5}));
-    EXPECT_EQ(loops[5].OptimisedTargets, std::vector<int32_t>{0});
+    EXPECT_EQ(loops[1].OptimisedTargets(), std::vector<int32_t>{3});
+    EXPECT_EQ(loops[2].OptimisedTargets(), std::vector<int32_t>{3});
+    EXPECT_EQ(loops[3].OptimisedTargets(), std::vector<int32_t>{1});
+    EXPECT_EQ(loops[4].OptimisedTargets(), (std::vector<int32_t>{0, 5}));
+    EXPECT_EQ(loops[5].OptimisedTargets(), std::vector<int32_t>{0});
     // A counted loop of 0 without its end keeps its plain code.
     Run({Cmd(kLoopCount, {0}), End()});
     EXPECT_EQ(Codes(), (std::vector<CommandCode>{kLoopCount, kEndOfList}));
@@ -224,16 +224,16 @@ TEST_F(Precompiler, JumpsToLabels) {
     // A jump out of the two loops that enclose it.
     auto& out = Run({Cmd(kLoopStart), Cmd(kLoopCount, {3}, 1), Cmd(kJumpToLabel, {}, 2, {"L"}),
                      Cmd(kLoopEnd, {}, 1), Cmd(kLoopEnd), Cmd(kLabel, {}, 0, {"L"}), End()});
-    EXPECT_EQ(out[2].OptimisedTargets, (std::vector<int32_t>{1, 5, 2, -1, -1, -1, -1}));
+    EXPECT_EQ(out[2].OptimisedTargets(), (std::vector<int32_t>{1, 5, 2, -1, -1, -1, -1}));
     // A jump back into a loop: the loop is entered again with no repetition left.
     auto& back = Run({Cmd(kLoopCount, {3}), Cmd(kLabel, {}, 1, {"L"}), Cmd(kLoopEnd),
                       Cmd(kJumpToLabel, {}, 0, {"L"}), End()});
-    EXPECT_EQ(back[3].OptimisedTargets, (std::vector<int32_t>{1, 1, 1, 0, 0}));
+    EXPECT_EQ(back[3].OptimisedTargets(), (std::vector<int32_t>{1, 1, 1, 0, 0}));
     // Labels with value codes and labels that do not exist are left to the plain jump.
     EXPECT_TRUE(
         Run({Cmd(kJumpToLabel, {}, 0, {"\\v[1]"}), Cmd(kLabel, {}, 0, {"\\v[1]"}), End()})[0]
-            .OptimisedTargets.empty());
-    EXPECT_TRUE(Run({Cmd(kJumpToLabel, {}, 0, {"M"}), End()})[0].OptimisedTargets.empty());
+            .OptimisedTargets().empty());
+    EXPECT_TRUE(Run({Cmd(kJumpToLabel, {}, 0, {"M"}), End()})[0].OptimisedTargets().empty());
 }
 
 TEST_F(Precompiler, ASecondPassKeepsTheLists) {
@@ -259,7 +259,7 @@ TEST_F(Precompiler, ASecondPassKeepsTheLists) {
     for (size_t i = 0; i < first.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(first[i].IntArgs, second[i].IntArgs);
-        EXPECT_EQ(first[i].OptimisedTargets, second[i].OptimisedTargets);
+        EXPECT_EQ(first[i].OptimisedTargets(), second[i].OptimisedTargets());
     }
 }
 

@@ -28,16 +28,23 @@ void ReadCommand(DataStream& stream, EventCommand& command, TextListBuilder& tex
     std::string converted;
     for (int i = 0; i < text_count; ++i) texts.Add(stream.ReadTextView(converted));
     texts.FinishInto(command.StringArgs);
-    command.MoveRoutes.clear();
     const auto route_flag = static_cast<int8_t>(stream.ReadByte());
     if (route_flag >= 1) {
         MoveRoute route;
         ReadMoveRoute(stream, route);
-        command.MoveRoutes.push_back(route);
+        command.SetMoveRoute(route);
+    } else {
+        command.ClearMoveRoutes();
     }
 }
 
 }  // namespace
+
+void EventCommand::SetMoveRoute(const MoveRoute& route) {
+    RouteList packed;
+    packed.push_back(route);
+    tables_.SetRouteBytes(packed.View().Bytes());
+}
 
 bool ReadEventCommand(DataStream& stream, EventCommand& command) {
     TextListBuilder texts;

@@ -4,15 +4,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "data/events/command_code.h"
+#include "data/events/command_tables.h"
 #include "data/events/move_route.h"
 #include "data/storage/int_list.h"
 #include "data/storage/route_list.h"
 #include "data/storage/text_list.h"
-#include "data/storage/thin_list.h"
 
 class DataStream;
 
@@ -20,8 +22,8 @@ class DataStream;
 constexpr int32_t kEndOfCommandList = ToInt(CommandCode::kEndOfList);
 
 // Loaded games hold hundreds of thousands of commands, so a command is kept small: up to seven
-// integers inside it, texts and routes packed into one block each, and the precompiler's tables
-// allocated only when it fills them.
+// integers inside it, texts packed into one block, and what few commands hold (a move route, the
+// precompiler's tables) in one more block made only when there is any.
 struct EventCommand {
     EventCommand() = default;
     // Cells that point at the source's own arguments (the literal operands of a precompiled
@@ -31,9 +33,7 @@ struct EventCommand {
         : IntArgs(other.IntArgs),
           Indent(other.Indent),
           StringArgs(other.StringArgs),
-          MoveRoutes(other.MoveRoutes),
-          OptimisedTargets(other.OptimisedTargets),
-          OptimisedCells(other.OptimisedCells) {
+          tables_(other.tables_) {
         PointCellsAtOwnArguments(other);
     }
     EventCommand& operator=(const EventCommand& other) {
@@ -44,9 +44,7 @@ struct EventCommand {
     EventCommand(EventCommand&& other) noexcept
         : Indent(other.Indent),
           StringArgs(std::move(other.StringArgs)),
-          MoveRoutes(std::move(other.MoveRoutes)),
-          OptimisedTargets(std::move(other.OptimisedTargets)),
-          OptimisedCells(std::move(other.OptimisedCells)) {
+          tables_(std::move(other.tables_)) {
         const int32_t* first = other.IntArgs.data();
         const size_t count = other.IntArgs.size();
         IntArgs = std::move(other.IntArgs);
@@ -59,9 +57,7 @@ struct EventCommand {
             IntArgs = std::move(other.IntArgs);
             Indent = other.Indent;
             StringArgs = std::move(other.StringArgs);
-            MoveRoutes = std::move(other.MoveRoutes);
-            OptimisedTargets = std::move(other.OptimisedTargets);
-            OptimisedCells = std::move(other.OptimisedCells);
+            tables_ = std::move(other.tables_);
             PointCellsAtOwnArguments(first, count);
         }
         return *this;
@@ -73,15 +69,34 @@ struct EventCommand {
     // The indent shares the list's last word.
     [[no_unique_address]] IntList IntArgs{0};
     int8_t Indent = 0;
-    TextList StringArgs;   // UTF-8
-    RouteList MoveRoutes;  // empty, or one route for movement commands
-    // Filled only by the common-event precompiler: jump lines and small parameters, and storage
-    // cells resolved in advance.
-    ThinList<int32_t> OptimisedTargets;
-    ThinList<int32_t*> OptimisedCells;
+    TextList StringArgs;  // UTF-8
 
     int32_t Code() const { return IntArgs.empty() ? 0 : IntArgs[0]; }
     bool Is(CommandCode code) const { return Code() == ToInt(code); }
+
+    // None, or one route for movement commands.
+    RouteView MoveRoutes() const { return RouteView(tables_.RouteBytes()); }
+    void SetMoveRoute(const MoveRoute& route);
+    void ClearMoveRoutes() { tables_.SetRouteBytes({}); }
+
+    // Filled only by the common-event precompiler: jump lines and small parameters, and storage
+    // cells resolved in advance. Values are written in place through the spans; the setters
+    // change a table's size (an empty table costs nothing).
+    TableSpan<int32_t> OptimisedTargets() { return tables_.Targets(); }
+    TableSpan<const int32_t> OptimisedTargets() const { return tables_.Targets(); }
+    TableSpan<int32_t*> OptimisedCells() { return tables_.Cells(); }
+    TableSpan<int32_t* const> OptimisedCells() const { return tables_.Cells(); }
+    void SetOptimisedTargets(std::span<const int32_t> targets) { tables_.SetTargets(targets); }
+    void SetOptimisedTargets(std::initializer_list<int32_t> targets) {
+        tables_.SetTargets({targets.begin(), targets.size()});
+    }
+    void SetOptimisedCells(std::span<int32_t* const> cells) { tables_.SetCells(cells); }
+    // Both at once, in one block.
+    void SetOptimisedTables(std::span<int32_t* const> cells, std::span<const int32_t> targets) {
+        tables_.SetCellsAndTargets(cells, targets);
+    }
+    void ClearOptimisedTargets() { tables_.SetTargets({}); }
+    void ClearOptimisedCells() { tables_.SetCells({}); }
 
   private:
     void PointCellsAtOwnArguments(const EventCommand& source) {
@@ -92,12 +107,14 @@ struct EventCommand {
         if (count == 0 || first == IntArgs.data()) return;
         const int32_t* last = first + count;
         const std::less<const int32_t*> before;
-        for (int32_t*& cell : OptimisedCells) {
+        for (int32_t*& cell : tables_.Cells()) {
             if (cell != nullptr && !before(cell, first) && before(cell, last)) {
                 cell = IntArgs.data() + (cell - first);
             }
         }
     }
+
+    CommandTables tables_;
 };
 
 // Reads one command in data-file form. A count byte of 0x80 or more, or a command running past

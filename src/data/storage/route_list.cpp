@@ -49,13 +49,13 @@ MoveRoute TakeRoute(const uint8_t*& at) {
 
 }  // namespace
 
-size_t RouteList::size() const {
+size_t RouteView::size() const {
     if (bytes_.empty()) return 0;
     const uint8_t* at = bytes_.data();
     return TakeCount(at);
 }
 
-MoveRoute RouteList::operator[](size_t index) const {
+MoveRoute RouteView::operator[](size_t index) const {
     const uint8_t* at = bytes_.data();
     TakeCount(at);
     MoveRoute route = TakeRoute(at);
@@ -63,8 +63,8 @@ MoveRoute RouteList::operator[](size_t index) const {
     return route;
 }
 
-MoveRoute RouteList::at(size_t index) const {
-    if (index >= size()) throw std::out_of_range("RouteList::at");
+MoveRoute RouteView::at(size_t index) const {
+    if (index >= size()) throw std::out_of_range("RouteView::at");
     return (*this)[index];
 }
 

@@ -50,8 +50,8 @@ bool MoveBackToIndent(Game_EventInterpreter& in, int32_t indent) {
 }
 
 bool PrecompiledConditionHolds(Game_EventInterpreter& in, const EventCommand& command) {
-    const auto& t = command.OptimisedTargets;
-    const auto& cells = command.OptimisedCells;
+    const auto t = command.OptimisedTargets();
+    const auto cells = command.OptimisedCells();
     in.BranchStateAt(command.Indent) = kCaseEntered;
     const int32_t count = t[1];
     for (int32_t i = 0; i < count; ++i) {
@@ -66,11 +66,12 @@ bool PrecompiledConditionHolds(Game_EventInterpreter& in, const EventCommand& co
 
 // The precompiler's branch form: up to four conditions with their cells and eleven targets.
 bool HasPrecompiledCondition(const EventCommand& command) {
-    const auto& t = command.OptimisedTargets;
+    const auto t = command.OptimisedTargets();
     if (t.size() < 11 || t[1] < 0 || t[1] > 4) return false;
-    if (command.OptimisedCells.size() < size_t(2 * t[1])) return false;
+    const auto cells = command.OptimisedCells();
+    if (cells.size() < size_t(2 * t[1])) return false;
     for (int32_t i = 0; i < 2 * t[1]; ++i) {
-        if (command.OptimisedCells[size_t(i)] == nullptr) return false;
+        if (cells[size_t(i)] == nullptr) return false;
     }
     return true;
 }
@@ -131,7 +132,7 @@ bool ConditionStringCommand(Game_EventInterpreter& in) {
 
 bool EnterBranchCase(Game_EventInterpreter& in) {
     const EventCommand& command = *in.CurrentCommand;
-    const auto& t = command.OptimisedTargets;
+    const auto t = command.OptimisedTargets();
     const bool has_next_head = t.size() >= 2;
     if (has_next_head && t[0] == 2) {
         in.Line = t[1] - 1;
@@ -225,7 +226,7 @@ bool ContinueLoopCommand(Game_EventInterpreter& in) {
 
 bool JumpToLabel(Game_EventInterpreter& in) {
     const EventCommand& command = *in.CurrentCommand;
-    const auto& t = command.OptimisedTargets;
+    const auto t = command.OptimisedTargets();
     if (t.size() >= 3 && t[2] >= 0 && t.size() >= size_t(3 + 2 * int64_t(t[2]))) {
         for (int32_t i = 0; i < t[2]; ++i) {
             const int32_t indent = t[size_t(3 + 2 * i)];

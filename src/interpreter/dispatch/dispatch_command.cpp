@@ -43,10 +43,11 @@ constexpr FormData kDatabaseCell{5, 4, 3};
 // damaged list) runs nothing rather than reading past it.
 template <const FormData& form>
 bool CarriesFormData(const EventCommand& command) {
-    if (command.OptimisedTargets.size() < form.targets) return false;
-    if (command.OptimisedCells.size() < form.cells) return false;
+    if (command.OptimisedTargets().size() < form.targets) return false;
+    const auto cells = command.OptimisedCells();
+    if (cells.size() < form.cells) return false;
     for (size_t i = 0; i < form.set_cells; ++i) {
-        if (command.OptimisedCells[i] == nullptr) return false;
+        if (cells[i] == nullptr) return false;
     }
     return true;
 }
@@ -64,7 +65,7 @@ int32_t Combine(int32_t combination, int64_t y, int64_t z) {
 
 // The precompiler's codes, each checked by CarriesFormData for the data its form reads.
 void RunOptimisedCode(Game_EventInterpreter& in, const EventCommand& command, int32_t code) {
-    const auto& t = command.OptimisedTargets;
+    const auto t = command.OptimisedTargets();
     switch (static_cast<CommandCode>(code)) {
         case CommandCode::kCommentRun:
         case CommandCode::kEmptyCountedLoop:
@@ -116,8 +117,9 @@ void RunOptimisedCode(Game_EventInterpreter& in, const EventCommand& command, in
     if (CodeIn(code, CommandCode::kCompareFirst, CommandCode::kCompareLast)) {
         if (!CarriesFormData<kComparison>(command)) return;
         in.BranchStateAt(command.Indent) = kCaseEntered;
-        const bool holds = CompareNumbers(code - ToInt(CommandCode::kCompareFirst),
-                                          *command.OptimisedCells[0], *command.OptimisedCells[1]);
+        const auto cells = command.OptimisedCells();
+        const bool holds =
+            CompareNumbers(code - ToInt(CommandCode::kCompareFirst), *cells[0], *cells[1]);
         in.Line = holds ? t[6] : t[10];
         return;
     }
@@ -130,8 +132,9 @@ void RunOptimisedCode(Game_EventInterpreter& in, const EventCommand& command, in
     const int32_t assign = operation / 10;
     const int32_t combination = operation % 10;
     if (combination > 2) return;
-    int32_t& x = *command.OptimisedCells[0];
-    const int32_t w = Combine(combination, *command.OptimisedCells[1], *command.OptimisedCells[2]);
+    const auto cells = command.OptimisedCells();
+    int32_t& x = *cells[0];
+    const int32_t w = Combine(combination, *cells[1], *cells[2]);
     switch (assign) {
         case 0:
             x = w;

@@ -96,7 +96,7 @@ void JoinCommentRuns(CommandList& list, bool test_play) {
         }
         if (run >= 0 && int32_t(line) - run >= 2) {
             SetCode(list[size_t(run)], kCommentRun);
-            list[size_t(run)].OptimisedTargets = {int32_t(line) - 1};
+            list[size_t(run)].SetOptimisedTargets({int32_t(line) - 1});
         }
         run = -1;
     }
@@ -114,7 +114,7 @@ void LinkLoopStarts(CommandList& list) {
         } else if (IsLoopEnd(code)) {
             if (open.size() > 1) open.pop_back();
         } else if (code == kContinueLoop && open.back() != -1) {
-            command.OptimisedTargets = {open.back(), 0};
+            command.SetOptimisedTargets({open.back(), 0});
             SetCode(command, kContinueLoopLinked);
         }
     }
@@ -135,32 +135,32 @@ void LinkLoopEnds(CommandList& list) {
         if (IsLoopEnd(code)) {
             ends.push_back(line);
         } else if (code == kContinueLoopLinked) {
-            if (top == -1 || command.OptimisedTargets.size() < 2) {
+            if (top == -1 || command.OptimisedTargets().size() < 2) {
                 SetCode(command, kContinueLoop);
-                command.OptimisedTargets.clear();
+                command.ClearOptimisedTargets();
             } else {
-                command.OptimisedTargets[1] = top;
+                command.OptimisedTargets()[1] = top;
             }
         } else if (code == kBreakLoop) {
             if (top != -1) {
-                command.OptimisedTargets = {top};
+                command.SetOptimisedTargets({top});
                 SetCode(command, kBreakLoopLinked);
             }
         } else if (code == kLoopCount || code == kEmptyCountedLoop) {
             // A loop that never runs jumps to its end; without an end it stays a plain loop.
             if (CommandArg(command, 1) == 0 && top != -1) {
-                command.OptimisedTargets = {top};
+                command.SetOptimisedTargets({top});
                 SetCode(command, kEmptyCountedLoop);
             }
             const int32_t end = pop();
             if (end != -1) {
-                list[size_t(end)].OptimisedTargets = {line};
+                list[size_t(end)].SetOptimisedTargets({line});
                 SetCode(list[size_t(end)], kCountedLoopEnd);
             }
         } else if (code == kLoopStart) {
             const int32_t end = pop();
             if (end != -1) {
-                list[size_t(end)].OptimisedTargets = {line};
+                list[size_t(end)].SetOptimisedTargets({line});
                 SetCode(list[size_t(end)], kEndlessLoopEnd);
             }
         }
@@ -209,11 +209,12 @@ CaseHeads FindCaseHeads(const CommandList& list, int32_t line) {
 // to the plain case-head rule (they are reached in this pass after the branch).
 void LeaveBranchPlain(CommandList& list, int32_t line) {
     EventCommand& command = list[size_t(line)];
-    command.OptimisedTargets.clear();
-    command.OptimisedCells.clear();
+    command.ClearOptimisedTargets();
+    command.ClearOptimisedCells();
     for (const int32_t head : FindCaseHeads(list, line).heads) {
-        auto& t = list[size_t(head)].OptimisedTargets;
-        if (!t.empty() && t[0] == 2) t.clear();
+        EventCommand& case_head = list[size_t(head)];
+        const auto t = case_head.OptimisedTargets();
+        if (!t.empty() && t[0] == 2) case_head.ClearOptimisedTargets();
     }
 }
 
@@ -266,20 +267,19 @@ void PrecompileCondition(CommandList& list, int32_t line, int32_t c, PassState& 
     for (size_t h = 0; h < found.heads.size(); ++h) {
         EventCommand& head = list[size_t(found.heads[h])];
         if (head.Code() == kBranchCase) t[6 + h] = found.heads[h];
-        head.OptimisedTargets = {2, found.branch_end};
+        head.SetOptimisedTargets({2, found.branch_end});
         if (head.Code() == kElseCaseLinked) SetCode(head, kElseCase);
     }
     t[10] = found.first_else_or_end;
     t[0] = 1;
-    command.OptimisedTargets = std::move(t);
-    command.OptimisedCells = std::move(cells);
-    if (count == 1) SetCode(command, CompareForm(command.OptimisedTargets[2]));
+    command.SetOptimisedTables(cells, t);
+    if (count == 1) SetCode(command, CompareForm(t[2]));
 }
 
 void PrecompileOperation(EventCommand& command, int32_t c, PassState& pass) {
     SetCode(command, kVariableOperation);
-    command.OptimisedTargets.clear();
-    command.OptimisedCells.clear();
+    command.ClearOptimisedTargets();
+    command.ClearOptimisedCells();
     const int32_t target = CommandArg(command, 1);
     const int32_t y = CommandArg(command, 2);
     const int32_t z = CommandArg(command, 3);
@@ -293,16 +293,17 @@ void PrecompileOperation(EventCommand& command, int32_t c, PassState& pass) {
         z >= kUserDbBase) {
         return;
     }
-    command.OptimisedTargets.assign(8, 0);
-    command.OptimisedCells.assign(3, nullptr);
-    auto& cells = command.OptimisedCells;
+    int32_t* const no_cells[3] = {};
+    const int32_t no_targets[8] = {};
+    command.SetOptimisedTables(no_cells, no_targets);
+    const auto cells = command.OptimisedCells();
     cells[0] = ResolveVariablePointer(store, target, c);
     if (cells[0] == nullptr) return;
     cells[1] = OperandStorage(store, command, 2, c);
     if (cells[1] == nullptr) return;
     cells[2] = OperandStorage(store, command, 3, c);
     if (cells[2] == nullptr) return;
-    auto& t = command.OptimisedTargets;
+    const auto t = command.OptimisedTargets();
     const int32_t a = (flags >> 8) & 15;
     const int32_t op = (flags >> 12) & 15;
     t[1] = a;
@@ -325,12 +326,9 @@ struct OpenLoop {
 
 void PrecompileJump(CommandList& list, int32_t line) {
     EventCommand& jump = list[size_t(line)];
-    jump.OptimisedTargets.assign(3, 0);
+    jump.ClearOptimisedTargets();
     const std::string_view label = CommandText(jump, 0);
-    if (label.find('\\') != std::string::npos) {
-        jump.OptimisedTargets.clear();
-        return;
-    }
+    if (label.find('\\') != std::string::npos) return;
     std::vector<OpenLoop> open;
     std::deque<OpenLoop> changes;
     int32_t label_line = -1;
@@ -377,11 +375,8 @@ void PrecompileJump(CommandList& list, int32_t line) {
             }
         }
     }
-    if (label_line < 0) {
-        jump.OptimisedTargets.clear();
-        return;
-    }
-    auto& t = jump.OptimisedTargets;
+    if (label_line < 0) return;
+    std::vector<int32_t> t(3, 0);
     for (const OpenLoop& change : changes) {
         if (change.leave) {
             t.push_back(-1);
@@ -394,6 +389,7 @@ void PrecompileJump(CommandList& list, int32_t line) {
     }
     t[1] = label_line;
     t[0] = 1;
+    jump.SetOptimisedTargets(t);
 }
 
 Database* DatabaseOfSet(int32_t set) {
@@ -446,8 +442,8 @@ void PrecompileDatabase(EventCommand& command, int32_t c, PassState& pass) {
     }
     Database* db = DatabaseOfSet(set);
     if (db == nullptr) return;
-    command.OptimisedTargets.clear();
-    command.OptimisedCells.clear();
+    command.ClearOptimisedTargets();
+    command.ClearOptimisedCells();
     if (args.size() < 6) return;
     const int32_t type = args[1];
     const int32_t data = args[2];
@@ -482,8 +478,7 @@ void PrecompileDatabase(EventCommand& command, int32_t c, PassState& pass) {
     // checked when the command runs.
     t[4] = set != 0 && data < DbDataCount(*db, type) ? 1 : 0;
     t[0] = 1;
-    command.OptimisedTargets = std::move(t);
-    command.OptimisedCells = std::move(cells);
+    command.SetOptimisedTables(cells, t);
     SetCode(command, CodeAfter(kDatabaseCellWrite, direction));
 }
 
@@ -507,10 +502,11 @@ void PrecompileCommands(CommandList& list, int32_t c, PassState& pass) {
             PrecompileJump(list, line);
         } else if (code == kDatabase) {
             PrecompileDatabase(command, c, pass);
-        } else if ((code == kBranchCase || code == kElseCase) && command.OptimisedTargets.empty()) {
+        } else if ((code == kBranchCase || code == kElseCase) &&
+                   command.OptimisedTargets().empty()) {
             const int32_t next = NextSameIndent(list, line);
             if (next >= 0) {
-                command.OptimisedTargets = {1, next};
+                command.SetOptimisedTargets({1, next});
                 if (code == kElseCase) SetCode(command, kElseCaseLinked);
             }
         }

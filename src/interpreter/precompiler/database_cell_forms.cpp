@@ -63,8 +63,8 @@ int32_t DefaultValue(Database& db, int32_t type, int32_t item) {
 }  // namespace
 
 void RunDatabaseCellForm(Game_EventInterpreter&, const EventCommand& command) {
-    const auto& t = command.OptimisedTargets;
-    const auto& c = command.OptimisedCells;
+    const auto t = command.OptimisedTargets();
+    const auto c = command.OptimisedCells();
     Database& db = *reinterpret_cast<Database*>(c[0]);
     const int32_t type = CommandArg(command, 1);
     const int32_t item = CommandArg(command, 3);

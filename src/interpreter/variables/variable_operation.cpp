@@ -225,8 +225,8 @@ bool Combine(int32_t a, int32_t c, int32_t v, int32_t y, int32_t z, int32_t& r) 
 }
 
 bool FastForm(const EventCommand& command) {
-    const auto& t = command.OptimisedTargets;
-    const auto& c = command.OptimisedCells;
+    const auto t = command.OptimisedTargets();
+    const auto c = command.OptimisedCells();
     if (t.size() < 2) return false;
     const int32_t form = t[0];
     const size_t cells = form == 2 ? 2 : 3;
@@ -297,7 +297,7 @@ int32_t CosineOf(double w) {
 
 bool VariableOperationCommand(Game_EventInterpreter& in) {
     const EventCommand& command = *in.CurrentCommand;
-    if (!command.OptimisedTargets.empty() && FastForm(command)) return true;
+    if (!command.OptimisedTargets().empty() && FastForm(command)) return true;
 
     VariableStore& store = GameVariables();
     const int32_t x = CommandArg(command, 1);

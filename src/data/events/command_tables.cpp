@@ -1,0 +1,86 @@
+#include "data/events/command_tables.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+CommandTables& CommandTables::operator=(const CommandTables& other) {
+    if (this != &other) {
+        CommandTables copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+CommandTables& CommandTables::operator=(CommandTables&& other) noexcept {
+    if (this != &other) {
+        Free();
+        block_ = other.block_;
+        other.block_ = nullptr;
+    }
+    return *this;
+}
+
+void CommandTables::SetCells(std::span<int32_t* const> cells) {
+    if (block_ != nullptr && block_->cell_count == cells.size()) {
+        std::copy(cells.begin(), cells.end(), CellsAt(block_));
+        return;
+    }
+    Rebuild(cells, Targets(), RouteBytes());
+}
+
+void CommandTables::SetTargets(std::span<const int32_t> targets) {
+    if (block_ != nullptr && block_->target_count == targets.size()) {
+        std::copy(targets.begin(), targets.end(), TargetsAt(block_));
+        return;
+    }
+    Rebuild(Cells(), targets, RouteBytes());
+}
+
+void CommandTables::SetCellsAndTargets(std::span<int32_t* const> cells,
+                                       std::span<const int32_t> targets) {
+    if (block_ != nullptr && block_->cell_count == cells.size() &&
+        block_->target_count == targets.size()) {
+        std::copy(cells.begin(), cells.end(), CellsAt(block_));
+        std::copy(targets.begin(), targets.end(), TargetsAt(block_));
+        return;
+    }
+    Rebuild(cells, targets, RouteBytes());
+}
+
+void CommandTables::SetRouteBytes(std::span<const uint8_t> bytes) {
+    if (block_ != nullptr && block_->route_bytes == bytes.size()) {
+        if (!bytes.empty()) std::memcpy(RouteAt(block_), bytes.data(), bytes.size());
+        return;
+    }
+    Rebuild(Cells(), Targets(), bytes);
+}
+
+void CommandTables::Rebuild(std::span<int32_t* const> cells, std::span<const int32_t> targets,
+                            std::span<const uint8_t> route) {
+    if (cells.empty() && targets.empty() && route.empty()) {
+        Free();
+        return;
+    }
+    if (cells.size() > UINT32_MAX || targets.size() > UINT32_MAX || route.size() > UINT32_MAX) {
+        throw std::length_error("CommandTables too long");
+    }
+    const size_t bytes = sizeof(Header) + cells.size() * sizeof(int32_t*) +
+                         targets.size() * sizeof(int32_t) + route.size();
+    auto* block = static_cast<Header*>(::operator new(bytes));
+    block->cell_count = uint32_t(cells.size());
+    block->target_count = uint32_t(targets.size());
+    block->route_bytes = uint32_t(route.size());
+    block->unused = 0;
+    std::copy(cells.begin(), cells.end(), CellsAt(block));
+    std::copy(targets.begin(), targets.end(), TargetsAt(block));
+    if (!route.empty()) std::memcpy(RouteAt(block), route.data(), route.size());
+    Free();
+    block_ = block;
+}
+
+void CommandTables::Free() {
+    ::operator delete(block_);
+    block_ = nullptr;
+}
