@@ -1,5 +1,6 @@
 #include "interpreter/control/control_flow.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -39,9 +40,12 @@ void PushLoop(Game_EventInterpreter& in, int32_t indent, int32_t count) {
 // Moves Line back to the nearest earlier command with `indent`; false (Line unchanged) when
 // there is none.
 bool MoveBackToIndent(Game_EventInterpreter& in, int32_t indent) {
-    for (int32_t line = in.Line - 1; line >= 0; --line) {
-        const EventCommand* command = in.CommandAt(line);
-        if (command != nullptr && command->Indent == indent) {
+    if (in.CommandList == nullptr) return false;
+    const std::vector<EventCommand>& list = *in.CommandList;
+    // Lines past the list's end hold no command; the walk starts below them.
+    const int32_t below = int32_t(std::min<int64_t>(in.Line, int64_t(list.size())));
+    for (int32_t line = below - 1; line >= 0; --line) {
+        if (list[size_t(line)].Indent == indent) {
             in.Line = line;
             return true;
         }
