@@ -22,7 +22,7 @@ CommandTables& CommandTables::operator=(CommandTables&& other) noexcept {
     return *this;
 }
 
-void CommandTables::SetCells(std::span<int32_t* const> cells) {
+void CommandTables::ChangeCells(std::span<int32_t* const> cells) {
     if (block_ != nullptr && block_->cell_count == cells.size()) {
         std::copy(cells.begin(), cells.end(), CellsAt(block_));
         return;
@@ -30,7 +30,7 @@ void CommandTables::SetCells(std::span<int32_t* const> cells) {
     Rebuild(cells, Targets(), RouteBytes());
 }
 
-void CommandTables::SetTargets(std::span<const int32_t> targets) {
+void CommandTables::ChangeTargets(std::span<const int32_t> targets) {
     if (block_ != nullptr && block_->target_count == targets.size()) {
         std::copy(targets.begin(), targets.end(), TargetsAt(block_));
         return;
@@ -49,7 +49,7 @@ void CommandTables::SetCellsAndTargets(std::span<int32_t* const> cells,
     Rebuild(cells, targets, RouteBytes());
 }
 
-void CommandTables::SetRouteBytes(std::span<const uint8_t> bytes) {
+void CommandTables::ChangeRouteBytes(std::span<const uint8_t> bytes) {
     if (block_ != nullptr && block_->route_bytes == bytes.size()) {
         if (!bytes.empty()) std::memcpy(RouteAt(block_), bytes.data(), bytes.size());
         return;

@@ -68,9 +68,15 @@ class CommandTables {
     // Each replaces one table and keeps the others; a block left with nothing is freed. A
     // table of the same size is written in place, so cells and targets set one after the
     // other make one block.
-    void SetCells(std::span<int32_t* const> cells);
-    void SetTargets(std::span<const int32_t> targets);
-    void SetRouteBytes(std::span<const uint8_t> bytes);
+    void SetCells(std::span<int32_t* const> cells) {
+        if (block_ != nullptr || !cells.empty()) ChangeCells(cells);
+    }
+    void SetTargets(std::span<const int32_t> targets) {
+        if (block_ != nullptr || !targets.empty()) ChangeTargets(targets);
+    }
+    void SetRouteBytes(std::span<const uint8_t> bytes) {
+        if (block_ != nullptr || !bytes.empty()) ChangeRouteBytes(bytes);
+    }
     void SetCellsAndTargets(std::span<int32_t* const> cells, std::span<const int32_t> targets);
 
   private:
@@ -88,6 +94,9 @@ class CommandTables {
         return reinterpret_cast<uint8_t*>(TargetsAt(block) + block->target_count);
     }
 
+    void ChangeCells(std::span<int32_t* const> cells);
+    void ChangeTargets(std::span<const int32_t> targets);
+    void ChangeRouteBytes(std::span<const uint8_t> bytes);
     // Replaces the block by one holding these (which may view the old block); nothing at all
     // frees it.
     void Rebuild(std::span<int32_t* const> cells, std::span<const int32_t> targets,

@@ -41,9 +41,7 @@ void ReadCommand(DataStream& stream, EventCommand& command, TextListBuilder& tex
 }  // namespace
 
 void EventCommand::SetMoveRoute(const MoveRoute& route) {
-    RouteList packed;
-    packed.push_back(route);
-    tables_.SetRouteBytes(packed.View().Bytes());
+    tables_.SetRouteBytes(RouteList::PackedRoute(route));
 }
 
 bool ReadEventCommand(DataStream& stream, EventCommand& command) {

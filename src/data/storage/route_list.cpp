@@ -47,6 +47,23 @@ MoveRoute TakeRoute(const uint8_t*& at) {
     return route;
 }
 
+void PutRoute(std::vector<uint8_t>& out, const MoveRoute& route) {
+    out.insert(out.end(), {route.MoveType, route.AnimationSpeed, route.Speed, route.Frequency,
+                           route.Flags, route.RouteOptions});
+    PutCount(out, route.Commands.size());
+    for (const RouteCommand& command : route.Commands) {
+        out.push_back(command.Code);
+        PutCount(out, command.IntArgs.size());
+        const size_t start = out.size();
+        out.resize(start + command.IntArgs.size() * 4);
+        if (!command.IntArgs.empty()) {
+            std::memcpy(out.data() + start, command.IntArgs.data(), command.IntArgs.size() * 4);
+        }
+        PutCount(out, command.Text.size());
+        out.insert(out.end(), command.Text.begin(), command.Text.end());
+    }
+}
+
 }  // namespace
 
 size_t RouteView::size() const {
@@ -78,19 +95,13 @@ void RouteList::push_back(const MoveRoute& route) {
         const uint8_t* stop = bytes_.data() + bytes_.size();
         out.insert(out.end(), at, stop);
     }
-    out.insert(out.end(), {route.MoveType, route.AnimationSpeed, route.Speed, route.Frequency,
-                           route.Flags, route.RouteOptions});
-    PutCount(out, route.Commands.size());
-    for (const RouteCommand& command : route.Commands) {
-        out.push_back(command.Code);
-        PutCount(out, command.IntArgs.size());
-        const size_t start = out.size();
-        out.resize(start + command.IntArgs.size() * 4);
-        if (!command.IntArgs.empty()) {
-            std::memcpy(out.data() + start, command.IntArgs.data(), command.IntArgs.size() * 4);
-        }
-        PutCount(out, command.Text.size());
-        out.insert(out.end(), command.Text.begin(), command.Text.end());
-    }
+    PutRoute(out, route);
     bytes_.assign(out.begin(), out.end());
+}
+
+std::vector<uint8_t> RouteList::PackedRoute(const MoveRoute& route) {
+    std::vector<uint8_t> out;
+    PutCount(out, 1);
+    PutRoute(out, route);
+    return out;
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "data/events/move_route.h"
 #include "data/storage/thin_list.h"
@@ -47,6 +48,8 @@ class RouteList {
 
     void clear() { bytes_.clear(); }
     void push_back(const MoveRoute& route);
+    // The bytes of a list that holds just `route`.
+    static std::vector<uint8_t> PackedRoute(const MoveRoute& route);
 
     friend bool operator==(const RouteList& a, const RouteList& b) { return a.bytes_ == b.bytes_; }
 
