@@ -403,8 +403,11 @@ TEST(CommandTablesTest, EachTableKeepsTheOthers) {
                       k.change == kRoute ? new_route : route)
                 << k.change << " " << k.size;
         }
-        if (!copy.empty()) {
-            EXPECT_NE(copy.Cells().data(), tables.Cells().data());
+        if (!copy.Cells().empty()) {
+            EXPECT_NE(&copy.Cells()[0], &tables.Cells()[0]);
+        }
+        if (!copy.Targets().empty()) {
+            EXPECT_NE(copy.Targets().data(), tables.Targets().data());
         }
     }
 }
@@ -416,11 +419,12 @@ TEST(CommandTablesTest, SameSizeWritesInPlaceAndNothingLeftFreesTheBlock) {
     const int32_t no_targets[4] = {};
     int32_t* const no_cells[2] = {};
     tables.SetCellsAndTargets(no_cells, no_targets);
-    const int32_t* const* first_cells = tables.Cells().data();
+    const int32_t* const* first_cells = &tables.Cells()[0];
     int32_t* const set_cells[2] = {&a, &a};
     tables.SetCellsAndTargets(set_cells, std::vector<int32_t>{1, 2, 3, 4});
     tables.SetCells(set_cells);
-    EXPECT_EQ(tables.Cells().data(), first_cells);
+    EXPECT_EQ(&tables.Cells()[0], first_cells);
+    EXPECT_EQ(tables.Cells()[1], &a);
     EXPECT_EQ(tables.Targets()[3], 4);
     tables.SetCells({});
     tables.SetTargets({});

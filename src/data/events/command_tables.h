@@ -6,13 +6,16 @@
 // holds a null pointer, so a loaded game's hundreds of thousands of commands pay one pointer for
 // the three, and a precompiled command one block for its two tables.
 //
-// The block: a header of counts, the cells, the targets, then the route bytes. The cells come
-// first, at a fixed place, because the precompiled forms read them on every run.
+// The block: the cells in reverse order, a header of counts, the targets, then the route bytes.
+// The block's address is the header's, so every cell and every target lies at a fixed distance
+// from it: the precompiled forms read both on every run, and a place that hung on another table's
+// size would add a load to each read.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -31,12 +34,36 @@ struct TableSpan : std::span<T> {
     }
 };
 
+// The cells of a command as they lie in its block, the first one last. P is int32_t* or
+// int32_t* const.
+template <class P>
+class CellsView {
+  public:
+    using iterator = std::reverse_iterator<P*>;
+
+    CellsView() = default;
+    // `end` is the address just past the first cell; the others lie below it.
+    CellsView(P* end, size_t count) : end_(end), count_(count) {}
+
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    P& operator[](size_t index) const { return end_[-1 - std::ptrdiff_t(index)]; }
+    iterator begin() const { return iterator(end_); }
+    iterator end() const { return iterator(end_ - count_); }
+
+    friend bool operator==(CellsView a, const std::vector<int32_t*>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+  private:
+    P* end_ = nullptr;
+    size_t count_ = 0;
+};
+
 class CommandTables {
   public:
     CommandTables() = default;
-    CommandTables(const CommandTables& other) {
-        Rebuild(other.Cells(), other.Targets(), other.RouteBytes());
-    }
+    CommandTables(const CommandTables& other);
     CommandTables(CommandTables&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
     CommandTables& operator=(const CommandTables& other);
     CommandTables& operator=(CommandTables&& other) noexcept;
@@ -44,13 +71,13 @@ class CommandTables {
 
     bool empty() const { return block_ == nullptr; }
 
-    std::span<int32_t*> Cells() {
-        return block_ ? std::span<int32_t*>(CellsAt(block_), block_->cell_count)
-                      : std::span<int32_t*>();
+    CellsView<int32_t*> Cells() {
+        return block_ ? CellsView<int32_t*>(CellsEnd(block_), block_->cell_count)
+                      : CellsView<int32_t*>();
     }
-    std::span<int32_t* const> Cells() const {
-        return block_ ? std::span<int32_t* const>(CellsAt(block_), block_->cell_count)
-                      : std::span<int32_t* const>();
+    CellsView<int32_t* const> Cells() const {
+        return block_ ? CellsView<int32_t* const>(CellsEnd(block_), block_->cell_count)
+                      : CellsView<int32_t* const>();
     }
     std::span<int32_t> Targets() {
         return block_ ? std::span<int32_t>(TargetsAt(block_), block_->target_count)
@@ -86,10 +113,8 @@ class CommandTables {
         uint32_t route_bytes;
         uint32_t unused;
     };
-    static int32_t** CellsAt(Header* block) { return reinterpret_cast<int32_t**>(block + 1); }
-    static int32_t* TargetsAt(Header* block) {
-        return reinterpret_cast<int32_t*>(CellsAt(block) + block->cell_count);
-    }
+    static int32_t** CellsEnd(Header* block) { return reinterpret_cast<int32_t**>(block); }
+    static int32_t* TargetsAt(Header* block) { return reinterpret_cast<int32_t*>(block + 1); }
     static uint8_t* RouteAt(Header* block) {
         return reinterpret_cast<uint8_t*>(TargetsAt(block) + block->target_count);
     }
@@ -99,7 +124,8 @@ class CommandTables {
     void ChangeRouteBytes(std::span<const uint8_t> bytes);
     // Replaces the block by one holding these (which may view the old block); nothing at all
     // frees it.
-    void Rebuild(std::span<int32_t* const> cells, std::span<const int32_t> targets,
+    template <class CellList>
+    void Rebuild(const CellList& cells, std::span<const int32_t> targets,
                  std::span<const uint8_t> route);
     void Free();
 

@@ -84,8 +84,8 @@ struct EventCommand {
     // change a table's size (an empty table costs nothing).
     TableSpan<int32_t> OptimisedTargets() { return tables_.Targets(); }
     TableSpan<const int32_t> OptimisedTargets() const { return tables_.Targets(); }
-    TableSpan<int32_t*> OptimisedCells() { return tables_.Cells(); }
-    TableSpan<int32_t* const> OptimisedCells() const { return tables_.Cells(); }
+    CellsView<int32_t*> OptimisedCells() { return tables_.Cells(); }
+    CellsView<int32_t* const> OptimisedCells() const { return tables_.Cells(); }
     void SetOptimisedTargets(std::span<const int32_t> targets) { tables_.SetTargets(targets); }
     void SetOptimisedTargets(std::initializer_list<int32_t> targets) {
         tables_.SetTargets({targets.begin(), targets.size()});
