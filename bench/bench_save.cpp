@@ -204,6 +204,9 @@ BENCHMARK(BM_FirstSaveInAFreshProcess)
 void BM_SaveLargeState(benchmark::State& state) {
     BenchFolder dir;
     const size_t state_bytes = BuildLargeState(dir.path);
+    // The saves after the first of a session, as BM_SaveStateOfSize: a first save, timed, can take
+    // the whole minimum time alone on a machine where fresh memory is slow to touch.
+    if (!SaveToSlot(1, kDefaultSavePrefix)) state.SkipWithError("the save failed");
     for (auto _ : state) {
         if (!SaveToSlot(1, kDefaultSavePrefix)) {
             state.SkipWithError("the save failed");
