@@ -143,8 +143,7 @@ size_t TextList::PlaceIn(CellArena& arena, size_t bytes, bool write_over, WriteT
     unsigned char* block =
         write_over && !OwnsBlock() && BlockBytes(Block()) == bytes ? Block() : arena.Take(bytes);
     write_to(block);
-    // A list that owned its block lets it go only once the texts, which may come from the
-    // caller's copy of it, are written.
+    // An owned block goes only once the new one is written: the texts may still read from it.
     FreeBlock();
     block_ = reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(block) | kViewedTag);
     return bytes;
