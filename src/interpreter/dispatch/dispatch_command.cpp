@@ -1,6 +1,5 @@
 #include "interpreter/dispatch/dispatch_command.h"
 
-#include <memory>
 #include <vector>
 
 #include "core/game_state.h"
@@ -177,12 +176,7 @@ bool DispatchCommand(Game_EventInterpreter& in) {
         run.RunningLine = in.Line;
         const std::vector<EventCommand>* list = in.CommandList;
         if (list == nullptr) return true;
-        // Compared in bytes: the list's size in commands would take a division on every command.
-        const size_t offset = size_t(in.Line) * sizeof(EventCommand);
-        const size_t list_bytes =
-            size_t(reinterpret_cast<const char*>(std::to_address(list->end())) -
-                   reinterpret_cast<const char*>(list->data()));
-        if (in.Line < 0 || offset >= list_bytes) {
+        if (in.Line < 0 || size_t(in.Line) >= list->size()) {
             // A list that lacks its end command ends where it runs out.
             in.CurrentCommand = nullptr;
             in.EndCommandList();
