@@ -307,7 +307,7 @@ TEST(TextListTest, ChangesKeepTheOtherTexts) {
     EXPECT_THROW(list.Set(1, "x"), std::out_of_range);
 }
 
-TEST(RouteListTest, UnpacksTheRoutesItWasGiven) {
+TEST(RouteViewTest, UnpacksTheRoutesPacked) {
     MoveRoute plain;
     MoveRoute full;
     full.MoveType = 1;
@@ -322,10 +322,10 @@ TEST(RouteListTest, UnpacksTheRoutesItWasGiven) {
         full.Commands[i].IntArgs = Iota(i % 140, -int32_t(i));
         full.Commands[i].Text = std::string(i % 3 == 0 ? 300 : 0, char('a' + i % 26));
     }
-    RouteList routes;
-    EXPECT_TRUE(routes.empty());
-    routes.push_back(full);
-    routes.push_back(plain);
+    EXPECT_TRUE(RouteView().empty());
+    const MoveRoute both[] = {full, plain};
+    const std::vector<uint8_t> bytes = PackRoutes(both);
+    const RouteView routes(bytes);
     ASSERT_EQ(routes.size(), 2u);
     for (size_t r = 0; r < 2; ++r) {
         const MoveRoute& expected = r == 0 ? full : plain;
@@ -344,8 +344,7 @@ TEST(RouteListTest, UnpacksTheRoutesItWasGiven) {
         }
     }
     EXPECT_THROW(routes.at(2), std::out_of_range);
-    routes.clear();
-    EXPECT_EQ(routes.size(), 0u);
+    EXPECT_EQ(RouteView(PackRoutes({})).size(), 0u);
 }
 
 // The route and the precompiler's two tables share one block: setting any of them, to any size,

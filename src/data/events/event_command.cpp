@@ -41,7 +41,7 @@ void ReadCommand(DataStream& stream, EventCommand& command, TextListBuilder& tex
 }  // namespace
 
 void EventCommand::SetMoveRoute(const MoveRoute& route) {
-    tables_.SetRouteBytes(RouteList::PackedRoute(route));
+    tables_.SetRouteBytes(PackRoutes({&route, 1}));
 }
 
 bool ReadEventCommand(DataStream& stream, EventCommand& command) {

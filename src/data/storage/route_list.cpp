@@ -85,23 +85,9 @@ MoveRoute RouteView::at(size_t index) const {
     return (*this)[index];
 }
 
-void RouteList::push_back(const MoveRoute& route) {
+std::vector<uint8_t> PackRoutes(std::span<const MoveRoute> routes) {
     std::vector<uint8_t> out;
-    const size_t count = size();
-    PutCount(out, count + 1);
-    if (count > 0) {
-        const uint8_t* at = bytes_.data();
-        TakeCount(at);
-        const uint8_t* stop = bytes_.data() + bytes_.size();
-        out.insert(out.end(), at, stop);
-    }
-    PutRoute(out, route);
-    bytes_.assign(out.begin(), out.end());
-}
-
-std::vector<uint8_t> RouteList::PackedRoute(const MoveRoute& route) {
-    std::vector<uint8_t> out;
-    PutCount(out, 1);
-    PutRoute(out, route);
+    PutCount(out, routes.size());
+    for (const MoveRoute& route : routes) PutRoute(out, route);
     return out;
 }
