@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -42,6 +43,7 @@ using bench_support::FromEnvironment;
 using bench_support::GameCopy;
 using bench_support::Program;
 using bench_support::StartOptions;
+using bench_support::StartTimes;
 using bench_support::TimeOneStart;
 using nlohmann::json;
 
@@ -132,16 +134,18 @@ json BigGame(json game) {
     return game;
 }
 
-// The processor time of one start up to its first game frame; -1 when it showed none.
-int64_t ProcessorToFirstFrame(const fs::path& player, const fs::path& folder) {
+// The processor time of one start up to its first game frame, of the process and of its game
+// thread; nothing when it showed none.
+std::optional<StartTimes> ProcessorToFirstFrame(const fs::path& player, const fs::path& folder) {
     StartOptions options;
     options.one_core = false;
-    const auto times = TimeOneStart(Program{player, {}}, folder, options);
-    return times ? int64_t(times->processor_ms * 1e3) : -1;
+    return TimeOneStart(Program{player, {}}, folder, options);
 }
 
-// "big_ms" and "demo_ms": the mean processor time to the first frame; "ratio" the first over
-// the second.
+// "big_ms" and "demo_ms": the mean processor time of the process to the first frame; "ratio" the
+// first over the second. The "thread" counters are the game thread's alone: the sound font is
+// read by a thread of its own beside the start, and the longer the start, the more of that fixed
+// work counts in the process's time.
 void BM_BigGameStart(benchmark::State& state) {
     const fs::path build = BuildFolder();
     const fs::path player = FromEnvironment("PELTA_PLAYER", build / "src/app/pelta");
@@ -165,21 +169,26 @@ void BM_BigGameStart(benchmark::State& state) {
         fs::remove_all(keep);
         fs::copy(big.path, keep, fs::copy_options::recursive);
     }
-    double big_ms = 0, demo_ms = 0;
+    double big_ms = 0, demo_ms = 0, big_thread_ms = 0, demo_thread_ms = 0;
     for (auto _ : state) {
-        const int64_t b = ProcessorToFirstFrame(player, big.path);
-        const int64_t d = ProcessorToFirstFrame(player, demo_copy.path);
-        if (b < 0 || d < 0) {
+        const auto b = ProcessorToFirstFrame(player, big.path);
+        const auto d = ProcessorToFirstFrame(player, demo_copy.path);
+        if (!b || !d) {
             state.SkipWithError("a start showed no frame");
             return;
         }
-        big_ms += double(b) / 1e3;
-        demo_ms += double(d) / 1e3;
+        big_ms += b->processor_ms;
+        demo_ms += d->processor_ms;
+        big_thread_ms += b->thread_ms;
+        demo_thread_ms += d->thread_ms;
     }
     const double n = double(state.iterations());
     state.counters["big_ms"] = big_ms / n;
     state.counters["demo_ms"] = demo_ms / n;
     state.counters["ratio"] = big_ms / std::max(1e-9, demo_ms);
+    state.counters["big_thread_ms"] = big_thread_ms / n;
+    state.counters["demo_thread_ms"] = demo_thread_ms / n;
+    state.counters["thread_ratio"] = big_thread_ms / std::max(1e-9, demo_thread_ms);
 }
 BENCHMARK(BM_BigGameStart)->Iterations(5)->Unit(benchmark::kMillisecond);
 

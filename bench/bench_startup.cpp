@@ -12,7 +12,7 @@
 //
 // Each iteration starts both, in turns (the reference first in every other iteration), and the
 // counters give medians over the iterations: wall and processor time of each to its first frame
-// ("pelta: first frame <us> cpu <us>", which the player writes when PELTA_FIRST_FRAME_STAMP is
+// ("pelta: first frame <us> cpu <us> ...", which the player writes when PELTA_FIRST_FRAME_STAMP is
 // set), their ratios, the shared objects each has mapped by then and its minor page faults. A start
 // that shows no frame within 30 s fails the benchmark. With PELTA_PLAYER_BEFORE naming another
 // player (the build of an earlier version), that one is started in the same turns too and its

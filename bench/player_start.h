@@ -121,12 +121,20 @@ struct Program {
 struct StartTimes {
     double wall_ms = 0;       // from just before the process was made to its first frame
     double processor_ms = 0;  // the processor time it had used by then (all its threads)
+    double thread_ms = 0;     // that of its game thread alone (0 when the line does not say)
     int libraries = 0;        // the shared objects mapped at its first frame
     double faults = 0;        // the minor page faults until then (read just after)
 };
 
+// What a first-frame stamp says, in microseconds.
+struct Stamp {
+    int64_t wall = 0;
+    int64_t processor = 0;
+    int64_t thread = 0;  // 0 when the line does not say
+};
+
 // The first line of `output` that is a first-frame stamp, waiting at most until `deadline`.
-inline std::optional<std::pair<int64_t, int64_t>> ReadStamp(FILE* output, int64_t deadline) {
+inline std::optional<Stamp> ReadStamp(FILE* output, int64_t deadline) {
     const int fd = fileno(output);
     std::string pending;
     char chunk[512];
@@ -139,10 +147,10 @@ inline std::optional<std::pair<int64_t, int64_t>> ReadStamp(FILE* output, int64_
         pending.append(chunk, size_t(size));
         size_t end;
         while ((end = pending.find('\n')) != std::string::npos) {
-            long long wall = 0, processor = 0;
-            if (std::sscanf(pending.c_str(), "pelta: first frame %lld cpu %lld", &wall,
-                            &processor) == 2)
-                return std::make_pair(int64_t(wall), int64_t(processor));
+            long long wall = 0, processor = 0, thread = 0;
+            if (std::sscanf(pending.c_str(), "pelta: first frame %lld cpu %lld thread %lld", &wall,
+                            &processor, &thread) >= 2)
+                return Stamp{int64_t(wall), int64_t(processor), int64_t(thread)};
             pending.erase(0, end + 1);
         }
     }
@@ -203,8 +211,8 @@ inline std::optional<StartTimes> TimeOneStart(const Program& program, const fs::
     const auto stamp = ReadStamp(output, started + int64_t(kStartTimeoutMs) * 1000);
     std::optional<StartTimes> times;
     if (stamp) {
-        times = StartTimes{double(stamp->first - started) / 1e3, double(stamp->second) / 1e3,
-                           MappedLibraries(pid), MinorFaults(pid)};
+        times = StartTimes{double(stamp->wall - started) / 1e3, double(stamp->processor) / 1e3,
+                           double(stamp->thread) / 1e3, MappedLibraries(pid), MinorFaults(pid)};
     }
     kill(pid, stamp ? SIGTERM : SIGKILL);
     // The closing words are read away, so that the program never waits on a full pipe; one

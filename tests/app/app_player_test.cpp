@@ -72,7 +72,8 @@ TEST(Player, StartsRunsAndEndsAsAPlayerSeesIt) {
         {"asked for it, the player reports its first drawn frame and its processor time", true,
          true,
          [](const std::string&, const std::string& log) {
-             return std::regex_search(log, std::regex("pelta: first frame [0-9]+ cpu [0-9]+\n"));
+             return std::regex_search(
+                 log, std::regex("pelta: first frame [0-9]+ cpu [0-9]+ thread [0-9]+\n"));
          },
          0},
         {"a missing data folder ends the start with failure", false, false, nullptr, 1},

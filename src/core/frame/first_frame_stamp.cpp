@@ -22,7 +22,7 @@ void NoteGameFrameShown() {
     if (written) return;
     written = true;
     if (std::getenv(kFirstFrameStampVariable) == nullptr) return;
-    std::fprintf(stderr, "pelta: first frame %lld cpu %lld\n", Micros(CLOCK_MONOTONIC),
-                 Micros(CLOCK_PROCESS_CPUTIME_ID));
+    std::fprintf(stderr, "pelta: first frame %lld cpu %lld thread %lld\n", Micros(CLOCK_MONOTONIC),
+                 Micros(CLOCK_PROCESS_CPUTIME_ID), Micros(CLOCK_THREAD_CPUTIME_ID));
     std::fflush(stderr);
 }
