@@ -53,6 +53,31 @@ TEST(IntListTest, KeepsValuesAcrossTheInlineLimit) {
     }
 }
 
+TEST(IntListTest, MadeFromABracedListOnEitherSideOfTheInlineLimit) {
+    EXPECT_EQ(IntList{}, std::vector<int32_t>{});
+    EXPECT_EQ(IntList{0}, std::vector<int32_t>{0});
+    EXPECT_EQ((IntList{1, 2, 3, 4, 5, 6, 7}), Iota(7));
+    EXPECT_EQ((IntList{1, 2, 3, 4, 5, 6, 7, 8}), Iota(8));
+    EXPECT_EQ(EventCommand().IntArgs, std::vector<int32_t>{0});
+}
+
+TEST(IntListTest, ResizesForOverwriteFromEverySize) {
+    // From empty, inline and heap lists to inline and heap sizes: every value written through
+    // the pointer is the list's, and the size is the one asked for.
+    for (size_t from : {0u, 3u, 7u, 12u}) {
+        for (size_t to : {0u, 1u, 5u, 7u, 8u, 20u}) {
+            IntList list(Iota(from, 100));
+            int32_t* values = list.ResizeForOverwrite(to);
+            const std::vector<int32_t> expected = Iota(to, -50);
+            std::copy(expected.begin(), expected.end(), values);
+            EXPECT_EQ(list, expected) << from << " to " << to;
+            EXPECT_EQ(values, list.data()) << from << " to " << to;
+            list.push_back(1);
+            EXPECT_EQ(list.size(), to + 1) << from << " to " << to;
+        }
+    }
+}
+
 TEST(IntListTest, InsertAndEraseInTheMiddle) {
     struct Case {
         std::vector<int32_t> start;

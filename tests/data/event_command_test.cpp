@@ -55,6 +55,26 @@ TEST(EventCommandRead, RoundTripsCommandsOfEachShape) {
     }
 }
 
+TEST(EventCommandRead, ReadingOverACommandLeavesNothingOfItBehind) {
+    for (const bool utf8 : {true, false}) {
+        gamebuild::EventByteWriter out(utf8);
+        gamebuild::WriteEventCommand(
+            out, nlohmann::json::parse(R"({"code":201,"args":[1,2,3,4,5,6,7,8],"indent":2,
+                                           "strings":["a","b"],"route":{}})"));
+        gamebuild::WriteEventCommand(out, nlohmann::json::parse(R"({"code":7})"));
+        DataStream stream = StreamOf(out.bytes(), utf8);
+        EventCommand command;
+        ReadEventCommand(stream, command);
+        ASSERT_EQ(command.StringArgs.size(), 2u);
+        ASSERT_EQ(command.MoveRoutes().size(), 1u);
+        ReadEventCommand(stream, command);
+        EXPECT_EQ(command.IntArgs, std::vector<int32_t>{7});
+        EXPECT_EQ(command.Indent, 0);
+        EXPECT_TRUE(command.StringArgs.empty());
+        EXPECT_TRUE(command.MoveRoutes().empty());
+    }
+}
+
 TEST(EventCommandRead, ConvertsCommandTextsButNotRouteTextsOfACodePageFile) {
     const EventCommand command = ReadCommand(
         nlohmann::json::parse(
@@ -175,6 +195,121 @@ TEST(EventCommandList, RefusesCountsLargerThanTheData) {
         DataStream stream = StreamOf(bytes);
         std::vector<EventCommand> list;
         EXPECT_THROW(ReadEventCommandList(stream, list), DataStreamError);
+    }
+}
+
+// The format read item by item, every item checked by the stream on its own: on damaged data
+// the list reader must fail with the same message at the same place, and on whole data read the
+// same commands.
+void ReadListItemByItem(DataStream& stream, std::vector<EventCommand>& list) {
+    const auto count_byte = [&stream] {
+        const auto count = static_cast<int8_t>(stream.ReadByte());
+        if (count < 0) throw DataStreamError("event command with a negative count");
+        return count;
+    };
+    const int32_t count = stream.ReadInt32();
+    if (count < 0) throw DataStreamError("command list with a negative count");
+    stream.RequireItems(count, 4);
+    list.assign(size_t(count), EventCommand());
+    for (EventCommand& command : list) {
+        const int ints = count_byte();
+        stream.RequireItems(ints, 4);
+        command.IntArgs.clear();
+        for (int i = 0; i < ints; ++i) command.IntArgs.push_back(stream.ReadInt32());
+        command.Indent = static_cast<int8_t>(stream.ReadByte());
+        const int texts = count_byte();
+        stream.RequireItems(texts, 4);
+        std::vector<std::string> read;
+        for (int i = 0; i < texts; ++i) read.push_back(stream.ReadText());
+        command.StringArgs = read;
+        if (static_cast<int8_t>(stream.ReadByte()) >= 1) {
+            MoveRoute route;
+            ReadMoveRoute(stream, route);
+            command.SetMoveRoute(route);
+        }
+    }
+    if (list.empty()) list.emplace_back();
+    if (list.back().IntArgs.empty()) list.back().IntArgs.push_back(kEndOfCommandList);
+    list.back().IntArgs[0] = kEndOfCommandList;
+}
+
+struct ListReadOutcome {
+    std::vector<EventCommand> list;
+    std::string error;
+    size_t position = 0;
+    int last_size = 0;
+};
+
+template <class Reader>
+ListReadOutcome ReadOutcome(const std::string& bytes, bool utf8, Reader read) {
+    DataStream stream = StreamOf(bytes, utf8);
+    ListReadOutcome outcome;
+    try {
+        read(stream, outcome.list);
+    } catch (const DataStreamError& error) {
+        outcome.error = error.what();
+    }
+    outcome.position = stream.position;
+    outcome.last_size = stream.last_size;
+    return outcome;
+}
+
+void ExpectSameOutcome(const ListReadOutcome& got, const ListReadOutcome& want,
+                       const std::string& where) {
+    EXPECT_EQ(got.error, want.error) << where;
+    EXPECT_EQ(got.position, want.position) << where;
+    if (!want.error.empty()) return;
+    EXPECT_EQ(got.last_size, want.last_size) << where;
+    ASSERT_EQ(got.list.size(), want.list.size()) << where;
+    for (size_t i = 0; i < want.list.size(); ++i) {
+        EXPECT_EQ(got.list[i].IntArgs, want.list[i].IntArgs) << where << " command " << i;
+        EXPECT_EQ(got.list[i].Indent, want.list[i].Indent) << where << " command " << i;
+        EXPECT_EQ(got.list[i].StringArgs, want.list[i].StringArgs) << where << " command " << i;
+        EXPECT_EQ(got.list[i].MoveRoutes().size(), want.list[i].MoveRoutes().size())
+            << where << " command " << i;
+    }
+}
+
+TEST(EventCommandList, ReadsWholeAndDamagedListsAsTheItemsDo) {
+    // Commands of every shape: no integers, the inline most, more than a command keeps inside
+    // itself, none to several texts, a route, and a last command that is not the end.
+    const auto commands = nlohmann::json::parse(R"([
+        {"code":121,"args":[2000000,5,0,4],"indent":0},
+        {"code":101,"strings":["Hello there, traveller."],"indent":1},
+        {"code":0},
+        {"code":150,"args":[1,2,3,4,5,6,7,8,9,10],"strings":["a","","日本語"],"indent":-3},
+        {"code":201,"args":[-2],"route":{"commands":[{"code":1},{"code":40,"text":"se.ogg"}]}},
+        {"code":250,"args":[1,2,3,4,5,6],"strings":["x","y","z","w","v"]},
+        {"code":499,"indent":2}
+    ])");
+    for (const bool utf8 : {true, false}) {
+        gamebuild::EventByteWriter out(utf8);
+        gamebuild::WriteEventCommandList(out, commands, false);
+        const std::string whole = out.bytes();
+        std::vector<std::string> damaged;
+        for (size_t size = 0; size < whole.size(); ++size) damaged.push_back(whole.substr(0, size));
+        // Counts made negative or too large, a byte at a time.
+        for (size_t at = 0; at < whole.size(); ++at) {
+            for (const char value : {'\x80', '\xFF', '\x7F', '\x10'}) {
+                std::string bytes = whole;
+                bytes[at] = value;
+                damaged.push_back(bytes);
+            }
+        }
+        damaged.push_back(whole);
+        for (const std::string& bytes : damaged) {
+            const std::string where =
+                (utf8 ? "UTF-8, " : "code page, ") + std::to_string(bytes.size()) + " bytes";
+            ExpectSameOutcome(ReadOutcome(bytes, utf8, ReadEventCommandList),
+                              ReadOutcome(bytes, utf8, ReadListItemByItem), where);
+        }
+        const ListReadOutcome read = ReadOutcome(whole, utf8, ReadEventCommandList);
+        ASSERT_EQ(read.error, "");
+        ASSERT_EQ(read.list.size(), 7u);
+        EXPECT_EQ(read.list[3].IntArgs.size(), 11u);
+        EXPECT_EQ(read.list[3].StringArgs, (std::vector<std::string>{"a", "", "日本語"}));
+        EXPECT_EQ(read.list[5].StringArgs.size(), 5u);
+        EXPECT_EQ(read.list[6].IntArgs, std::vector<int32_t>{kEndOfCommandList});
     }
 }
 

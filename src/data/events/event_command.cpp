@@ -1,6 +1,9 @@
 #include "data/events/event_command.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/stream/data_stream.h"
 
@@ -16,24 +19,96 @@ int ReadCountByte(DataStream& stream) {
 // The smallest command: count, indent, text count and route flag bytes.
 constexpr size_t kSmallestCommandBytes = 4;
 
-// Reads one command; `texts` is reused from one command to the next.
-void ReadCommand(DataStream& stream, EventCommand& command, TextListBuilder& texts) {
+int32_t Int32At(const uint8_t* bytes) {
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+        (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
+}
+
+// What reading texts needs from one command to the next of a list, made once per list.
+struct TextScratch {
+    // Views of UTF-8 texts as they lie in the data; a command rarely holds more than a few.
+    std::string_view few[4];
+    std::vector<std::string_view> many;
+    // Code-page texts are converted one by one and packed together.
+    std::string converted;
+    TextListBuilder packed;
+};
+
+// The head of a command read item by item: the count, the integers, the indent and the text
+// count, each checked by the stream so that the item that does not fit reports itself.
+int ReadHeadItemByItem(DataStream& stream, EventCommand& command) {
     const int int_count = ReadCountByte(stream);
     stream.RequireItems(int_count, 4);
-    command.IntArgs.resize(int_count);
-    for (auto& value : command.IntArgs) value = stream.ReadInt32();
+    int32_t* values = command.IntArgs.ResizeForOverwrite(size_t(int_count));
+    for (int i = 0; i < int_count; ++i) values[i] = stream.ReadInt32();
     command.Indent = static_cast<int8_t>(stream.ReadByte());
     const int text_count = ReadCountByte(stream);
     stream.RequireItems(text_count, 4);
-    std::string converted;
-    for (int i = 0; i < text_count; ++i) texts.Add(stream.ReadTextView(converted));
-    texts.FinishInto(command.StringArgs);
-    const auto route_flag = static_cast<int8_t>(stream.ReadByte());
-    if (route_flag >= 1) {
+    return text_count;
+}
+
+// The same in one step where the data hold the whole head and the texts' smallest size: the
+// head of almost every command. Anything else (a negative count, data cut short) is read item by
+// item from the same place, so a damaged command fails as it always has. Returns the text count.
+int ReadHead(DataStream& stream, EventCommand& command) {
+    const std::span<const uint8_t> bytes = stream.Bytes();
+    const size_t at = stream.position;
+    if (at < bytes.size()) {
+        const uint8_t* head = bytes.data() + at;
+        const size_t left = bytes.size() - at;
+        const auto int_count = static_cast<int8_t>(head[0]);
+        // Count byte, integers, indent byte and text count byte.
+        const size_t head_bytes = 3 + 4 * size_t(uint8_t(int_count));
+        if (int_count >= 0 && head_bytes <= left) {
+            const auto text_count = static_cast<int8_t>(head[head_bytes - 1]);
+            if (text_count >= 0 && size_t(text_count) <= (left - head_bytes) / 4) {
+                int32_t* values = command.IntArgs.ResizeForOverwrite(size_t(int_count));
+                for (int i = 0; i < int_count; ++i) values[i] = Int32At(head + 1 + 4 * i);
+                command.Indent = static_cast<int8_t>(head[head_bytes - 2]);
+                stream.position = at + head_bytes;
+                return text_count;
+            }
+        }
+    }
+    return ReadHeadItemByItem(stream, command);
+}
+
+// UTF-8 texts are packed straight from the data; code-page texts after their conversion.
+// `fresh`: the command was just made, with no texts and no route to let go.
+void ReadTexts(DataStream& stream, int count, TextList& texts, TextScratch& scratch, bool fresh) {
+    if (count == 0) {
+        if (!fresh) texts.clear();
+    } else if (stream.text_is_utf8) {
+        std::span<std::string_view> views(scratch.few, size_t(count));
+        if (size_t(count) > std::size(scratch.few)) {
+            scratch.many.resize(size_t(count));
+            views = scratch.many;
+        }
+        stream.ReadStoredTextViews(views);
+        texts.Assign(views);
+    } else {
+        for (int i = 0; i < count; ++i) scratch.packed.Add(stream.ReadTextView(scratch.converted));
+        scratch.packed.FinishInto(texts);
+    }
+}
+
+// The route flag byte; where the data end before it, the stream reports the byte missing.
+int8_t ReadRouteFlag(DataStream& stream) {
+    const std::span<const uint8_t> bytes = stream.Bytes();
+    if (stream.position >= bytes.size()) return static_cast<int8_t>(stream.ReadByte());
+    stream.last_size = 1;
+    return static_cast<int8_t>(bytes[stream.position++]);
+}
+
+void ReadCommand(DataStream& stream, EventCommand& command, TextScratch& scratch, bool fresh) {
+    const int text_count = ReadHead(stream, command);
+    ReadTexts(stream, text_count, command.StringArgs, scratch, fresh);
+    if (ReadRouteFlag(stream) >= 1) {
         MoveRoute route;
         ReadMoveRoute(stream, route);
         command.SetMoveRoute(route);
-    } else {
+    } else if (!fresh) {
         command.ClearMoveRoutes();
     }
 }
@@ -45,8 +120,8 @@ void EventCommand::SetMoveRoute(const MoveRoute& route) {
 }
 
 bool ReadEventCommand(DataStream& stream, EventCommand& command) {
-    TextListBuilder texts;
-    ReadCommand(stream, command, texts);
+    TextScratch scratch;
+    ReadCommand(stream, command, scratch, false);
     return true;
 }
 
@@ -54,12 +129,15 @@ void ReadEventCommandList(DataStream& stream, std::vector<EventCommand>& command
     const int32_t count = stream.ReadInt32();
     if (count < 0) throw DataStreamError("command list with a negative count");
     stream.RequireItems(count, kSmallestCommandBytes);
+    // Sized once: an empty list still holds the end command.
     commands.clear();
-    commands.resize(count);
-    TextListBuilder texts;
-    for (auto& command : commands) ReadCommand(stream, command, texts);
-    if (commands.empty()) commands.emplace_back();
-    auto& last = commands.back();
-    if (last.IntArgs.empty()) last.IntArgs.push_back(kEndOfCommandList);
-    last.IntArgs[0] = kEndOfCommandList;
+    commands.resize(std::max<size_t>(size_t(count), 1));
+    TextScratch scratch;
+    for (int32_t i = 0; i < count; ++i) ReadCommand(stream, commands[size_t(i)], scratch, true);
+    IntList& last = commands.back().IntArgs;
+    if (last.empty()) {
+        last.push_back(kEndOfCommandList);
+    } else {
+        last[0] = kEndOfCommandList;
+    }
 }

@@ -8,6 +8,7 @@
 // It offers the part of std::vector's interface that the runtime uses. Pointers to elements stay
 // valid while the list is not resized; moving the list moves inline elements with it.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -26,7 +27,16 @@ class IntList {
     static constexpr size_t kInlineCapacity = 7;
 
     IntList() = default;
-    IntList(std::initializer_list<int32_t> values) { assign(values.begin(), values.end()); }
+    // Inline without a call for the few values that stay inside the list: every event command
+    // is made with its code.
+    IntList(std::initializer_list<int32_t> values) {
+        if (values.size() <= kInlineCapacity) {
+            std::copy(values.begin(), values.end(), words_);
+            mode_ = uint8_t(values.size());
+        } else {
+            assign(values.begin(), values.end());
+        }
+    }
     explicit IntList(const std::vector<int32_t>& values) { assign(values.begin(), values.end()); }
     IntList(const IntList& other) { assign(other.begin(), other.end()); }
     IntList(IntList&& other) noexcept;
@@ -61,6 +71,17 @@ class IntList {
     void clear() { SetSize(0); }
     void reserve(size_t count);
     void resize(size_t count, int32_t value = 0);
+    // Sets the size to `count` and returns the values for the caller to write all of them: the
+    // values past the old size hold whatever. A reader filling a list it has just counted pays
+    // for neither the zeros nor a call.
+    int32_t* ResizeForOverwrite(size_t count) {
+        if (!on_heap() && count <= kInlineCapacity) {
+            mode_ = uint8_t(count);
+            return words_;
+        }
+        resize(count);
+        return data();
+    }
     void push_back(int32_t value);
     void pop_back() { SetSize(size() - 1); }
     void assign(size_t count, int32_t value);
