@@ -126,6 +126,25 @@ TEST_F(Precompiler, Conditions) {
     EXPECT_EQ(five[1].OptimisedTargets(), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(five[2].Code(), ToInt(kElseCaseLinked));
 
+    // Up to five case heads the branch is precompiled and every head points at its end; with a
+    // sixth it stays plain and every head gets the next head.
+    for (const size_t heads : {5u, 6u}) {
+        std::vector<EventCommand> commands = {Cmd(
+            kConditionNumber, {4, 2000000, 1, 16, 2000001, 1, 16, 2000002, 1, 16, 2000003, 1, 16})};
+        for (size_t h = 0; h < heads; ++h) {
+            commands.push_back(h < 4 ? Cmd(kBranchCase, {int32_t(h + 1)}) : Cmd(kElseCase, {0}));
+        }
+        commands.push_back(Cmd(kBranchEnd));
+        commands.push_back(End());
+        const auto& many = Run(commands);
+        const int32_t end = int32_t(heads) + 1;
+        SCOPED_TRACE(heads);
+        EXPECT_EQ(many[0].OptimisedTargets().empty(), heads > 5);
+        EXPECT_EQ(many[1].OptimisedTargets(),
+                  (std::vector<int32_t>{heads > 5 ? 1 : 2, heads > 5 ? 2 : end}));
+        EXPECT_EQ(many[heads].OptimisedTargets(), (std::vector<int32_t>{heads > 5 ? 1 : 2, end}));
+    }
+
     // Two conditions whose second case head is the else head: the second condition would have
     // nowhere to go, so the branch stays plain.
     auto& odd =
@@ -218,6 +237,9 @@ TEST_F(Precompiler, Loops) {
     // A counted loop of 0 without its end keeps its plain code.
     Run({Cmd(kLoopCount, {0}), End()});
     EXPECT_EQ(Codes(), (std::vector<CommandCode>{kLoopCount, kEndOfList}));
+    // A linked continue in a list that holds no loop at all takes its plain form back.
+    Run({Cmd(kComment), Cmd(kContinueLoopLinked), End()});
+    EXPECT_EQ(Codes(), (std::vector<CommandCode>{kComment, kContinueLoop, kEndOfList}));
 }
 
 TEST_F(Precompiler, JumpsToLabels) {
@@ -232,7 +254,8 @@ TEST_F(Precompiler, JumpsToLabels) {
     // Labels with value codes and labels that do not exist are left to the plain jump.
     EXPECT_TRUE(
         Run({Cmd(kJumpToLabel, {}, 0, {"\\v[1]"}), Cmd(kLabel, {}, 0, {"\\v[1]"}), End()})[0]
-            .OptimisedTargets().empty());
+            .OptimisedTargets()
+            .empty());
     EXPECT_TRUE(Run({Cmd(kJumpToLabel, {}, 0, {"M"}), End()})[0].OptimisedTargets().empty());
 }
 

@@ -1,6 +1,8 @@
 #include "interpreter/precompiler/common_event_accelerator.h"
 
+#include <array>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,35 +79,71 @@ int32_t NextSameIndent(const CommandList& list, int32_t line) {
     return -1;
 }
 
+// An open loop on the walk of a jump: its indent and whether it runs without end.
+struct OpenLoop {
+    int32_t indent = 0;
+    bool endless = false;
+    bool leave = false;  // a change that leaves the innermost loop
+};
+
+// What the passes keep from one list to the next: the containers they fill are made once for
+// the whole run, not once per list or per branch.
+struct PassState {
+    PassState(VariableStore& store, bool test_play) : store(store), test_play(test_play) {}
+
+    VariableStore& store;
+    bool test_play;
+    // Set by the first condition whose operands cannot be cached; later conditions of the same
+    // pass stay plain.
+    bool condition_failed = false;
+    std::vector<int32_t> loops;
+    std::vector<int32_t> jump_targets;
+    std::vector<OpenLoop> open_loops;
+    std::deque<OpenLoop> loop_changes;
+};
+
 // --------------------------------------------------------------------- pass A: comment runs
 
-bool IsSkippable(const EventCommand& command, bool test_play) {
-    const int32_t code = command.Code();
+bool IsSkippable(const EventCommand& command, int32_t code, bool test_play) {
     if (code == kComment || code == kCommentRun) return true;
     if (test_play) return false;
     if (code == kClearDebugText) return true;
     return code == kDebugText && !StartsWith(CommandText(command, 0), "MessageBox:");
 }
 
-void JoinCommentRuns(CommandList& list, bool test_play) {
+// Whether the loop passes have anything to do in a list: a loop start or end, or a continue
+// that an earlier run linked. A break or a continue without them stays as it is.
+bool NeedsLoopPasses(int32_t code) {
+    return IsLoopStart(code) || IsLoopEnd(code) || code == kContinueLoopLinked;
+}
+
+// Returns whether the list holds a command that the loop passes change (NeedsLoopPasses): most
+// lists hold none, and are walked once less for it.
+bool JoinCommentRuns(CommandList& list, bool test_play) {
+    const int32_t size = int32_t(list.size());
     int32_t run = -1;
-    for (size_t line = 0; line < list.size(); ++line) {
-        if (IsSkippable(list[line], test_play)) {
-            if (run < 0) run = int32_t(line);
+    bool loops = false;
+    for (int32_t line = 0; line < size; ++line) {
+        const EventCommand& command = list[size_t(line)];
+        const int32_t code = command.Code();
+        if (NeedsLoopPasses(code)) loops = true;
+        if (IsSkippable(command, code, test_play)) {
+            if (run < 0) run = line;
             continue;
         }
-        if (run >= 0 && int32_t(line) - run >= 2) {
+        if (run >= 0 && line - run >= 2) {
             SetCode(list[size_t(run)], kCommentRun);
-            list[size_t(run)].SetOptimisedTargets({int32_t(line) - 1});
+            list[size_t(run)].SetOptimisedTargets({line - 1});
         }
         run = -1;
     }
+    return loops;
 }
 
 // ------------------------------------------------------------------ passes B and C: loops
 
-void LinkLoopStarts(CommandList& list) {
-    std::vector<int32_t> open{-1};
+void LinkLoopStarts(CommandList& list, std::vector<int32_t>& open) {
+    open.assign(1, -1);
     for (size_t line = 0; line < list.size(); ++line) {
         EventCommand& command = list[line];
         const int32_t code = command.Code();
@@ -120,8 +158,8 @@ void LinkLoopStarts(CommandList& list) {
     }
 }
 
-void LinkLoopEnds(CommandList& list) {
-    std::vector<int32_t> ends{-1};
+void LinkLoopEnds(CommandList& list, std::vector<int32_t>& ends) {
+    ends.assign(1, -1);
     auto pop = [&ends] {
         const int32_t top = ends.back();
         if (ends.size() > 1) ends.pop_back();
@@ -169,23 +207,19 @@ void LinkLoopEnds(CommandList& list) {
 
 // ------------------------------------------------------------------- pass D: the commands
 
-struct PassState {
-    VariableStore& store;
-    bool test_play;
-    // Set by the first condition whose operands cannot be cached; later conditions of the same
-    // pass stay plain.
-    bool condition_failed = false;
-};
-
 // The case heads that follow the branch at `line`: branch and else cases with its indent, up to
-// its branch end.
+// its branch end. Only a branch of at most kCaseHeadsLimit heads is precompiled, so only those
+// are kept; `head_count` counts them all.
 struct CaseHeads {
-    std::vector<int32_t> heads;
+    std::array<int32_t, kCaseHeadsLimit> heads{};
+    size_t head_count = 0;
     int32_t branch_end = -1;
     int32_t first_else_or_end = -1;
 };
 
-CaseHeads FindCaseHeads(const CommandList& list, int32_t line) {
+// `on_head(line)` is called for every head, in order.
+template <class OnHead>
+CaseHeads FindCaseHeads(const CommandList& list, int32_t line, OnHead on_head) {
     CaseHeads found;
     const int8_t indent = list[size_t(line)].Indent;
     for (size_t k = size_t(line) + 1; k < list.size(); ++k) {
@@ -197,12 +231,20 @@ CaseHeads FindCaseHeads(const CommandList& list, int32_t line) {
             if (found.first_else_or_end < 0) found.first_else_or_end = int32_t(k);
             break;
         }
-        if (code == kBranchCase || IsElseHead(code)) found.heads.push_back(int32_t(k));
+        if (code == kBranchCase || IsElseHead(code)) {
+            if (found.head_count < found.heads.size()) found.heads[found.head_count] = int32_t(k);
+            ++found.head_count;
+            on_head(int32_t(k));
+        }
         if (IsElseHead(code) && found.first_else_or_end < 0) {
             found.first_else_or_end = int32_t(k);
         }
     }
     return found;
+}
+
+CaseHeads FindCaseHeads(const CommandList& list, int32_t line) {
+    return FindCaseHeads(list, line, [](int32_t) {});
 }
 
 // A branch left plain: case heads that an earlier pass pointed at the branch end are given back
@@ -211,11 +253,11 @@ void LeaveBranchPlain(CommandList& list, int32_t line) {
     EventCommand& command = list[size_t(line)];
     command.ClearOptimisedTargets();
     command.ClearOptimisedCells();
-    for (const int32_t head : FindCaseHeads(list, line).heads) {
+    FindCaseHeads(list, line, [&list](int32_t head) {
         EventCommand& case_head = list[size_t(head)];
         const auto t = case_head.OptimisedTargets();
         if (!t.empty() && t[0] == 2) case_head.ClearOptimisedTargets();
-    }
+    });
 }
 
 void PrecompileCondition(CommandList& list, int32_t line, int32_t c, PassState& pass) {
@@ -228,8 +270,8 @@ void PrecompileCondition(CommandList& list, int32_t line, int32_t c, PassState& 
         LeaveBranchPlain(list, line);
         return;
     }
-    std::vector<int32_t> t(12, 0);
-    std::vector<int32_t*> cells(size_t(2 * count), nullptr);
+    std::array<int32_t, 12> t{};
+    std::array<int32_t*, 2 * kConditionsLimit> cells{};
     t[1] = count;
     for (int32_t j = 0; j < count; ++j) {
         const size_t left_at = size_t(2 + 3 * j);
@@ -255,16 +297,16 @@ void PrecompileCondition(CommandList& list, int32_t line, int32_t c, PassState& 
     const CaseHeads found = FindCaseHeads(list, line);
     // A branch without its end, with too many heads, or whose holding condition would have no
     // case head of its own to jump to stays plain.
-    bool usable = found.branch_end >= 0 && int32_t(found.heads.size()) <= kCaseHeadsLimit;
+    bool usable = found.branch_end >= 0 && found.head_count <= found.heads.size();
     for (int32_t j = 0; usable && j < count; ++j) {
-        usable = size_t(j) < found.heads.size() &&
+        usable = size_t(j) < found.head_count &&
                  list[size_t(found.heads[size_t(j)])].Code() == kBranchCase;
     }
     if (!usable) {
         LeaveBranchPlain(list, line);
         return;
     }
-    for (size_t h = 0; h < found.heads.size(); ++h) {
+    for (size_t h = 0; h < found.head_count; ++h) {
         EventCommand& head = list[size_t(found.heads[h])];
         if (head.Code() == kBranchCase) t[6 + h] = found.heads[h];
         head.SetOptimisedTargets({2, found.branch_end});
@@ -272,7 +314,7 @@ void PrecompileCondition(CommandList& list, int32_t line, int32_t c, PassState& 
     }
     t[10] = found.first_else_or_end;
     t[0] = 1;
-    command.SetOptimisedTables(cells, t);
+    command.SetOptimisedTables(std::span(cells).first(size_t(2 * count)), t);
     if (count == 1) SetCode(command, CompareForm(t[2]));
 }
 
@@ -317,20 +359,15 @@ void PrecompileOperation(EventCommand& command, int32_t c, PassState& pass) {
     }
 }
 
-// An open loop on the walk of a jump: its indent and whether it runs without end.
-struct OpenLoop {
-    int32_t indent = 0;
-    bool endless = false;
-    bool leave = false;  // a change that leaves the innermost loop
-};
-
-void PrecompileJump(CommandList& list, int32_t line) {
+void PrecompileJump(CommandList& list, int32_t line, PassState& pass) {
     EventCommand& jump = list[size_t(line)];
     jump.ClearOptimisedTargets();
     const std::string_view label = CommandText(jump, 0);
     if (label.find('\\') != std::string::npos) return;
-    std::vector<OpenLoop> open;
-    std::deque<OpenLoop> changes;
+    std::vector<OpenLoop>& open = pass.open_loops;
+    std::deque<OpenLoop>& changes = pass.loop_changes;
+    open.clear();
+    changes.clear();
     int32_t label_line = -1;
     bool jump_reached = false;
     auto enters = [](const EventCommand& command) {
@@ -376,7 +413,8 @@ void PrecompileJump(CommandList& list, int32_t line) {
         }
     }
     if (label_line < 0) return;
-    std::vector<int32_t> t(3, 0);
+    std::vector<int32_t>& t = pass.jump_targets;
+    t.assign(3, 0);
     for (const OpenLoop& change : changes) {
         if (change.leave) {
             t.push_back(-1);
@@ -464,13 +502,13 @@ void PrecompileDatabase(EventCommand& command, int32_t c, PassState& pass) {
     if (code < 1000 || code > 1999) return;
     std::vector<int32_t>& defaults = db->Types[size_t(type)].ItemDefaults;
     if (size_t(item) >= defaults.size()) return;
-    std::vector<int32_t*> cells(4, nullptr);
+    std::array<int32_t*, 4> cells{};
     cells[0] = reinterpret_cast<int32_t*>(db);
     cells[1] = OperandStorage(pass.store, command, 2, c);
     cells[2] = OperandStorage(pass.store, command, 5, c);
     cells[3] = &defaults[size_t(item)];
     if (cells[1] == nullptr || cells[2] == nullptr) return;
-    std::vector<int32_t> t(5, 0);
+    std::array<int32_t, 5> t{};
     t[1] = code % 1000;
     t[2] = (flags >> 4) & 15;
     t[3] = direction;
@@ -499,7 +537,7 @@ void PrecompileCommands(CommandList& list, int32_t c, PassState& pass) {
                    CodeIn(code, kArithmeticFirst, kRecompiledArithmeticLast)) {
             PrecompileOperation(command, c, pass);
         } else if (code == kJumpToLabel) {
-            PrecompileJump(list, line);
+            PrecompileJump(list, line, pass);
         } else if (code == kDatabase) {
             PrecompileDatabase(command, c, pass);
         } else if ((code == kBranchCase || code == kElseCase) &&
@@ -581,13 +619,14 @@ void PrecompileCommonEvents(CommonEventList& list, VariableStore& store, bool te
         SleepMilliseconds(400);
         return;
     }
-    PassState pass{store, test_play};
+    PassState pass(store, test_play);
     for (size_t c = 0; c < list.Events.size(); ++c) {
         if (c % kEventsPerMessageCheck == 0) ProcessWindowMessages();
         CommandList& commands = list.Events[c].Commands;
-        JoinCommentRuns(commands, test_play);
-        LinkLoopStarts(commands);
-        LinkLoopEnds(commands);
+        if (JoinCommentRuns(commands, test_play)) {
+            LinkLoopStarts(commands, pass.loops);
+            LinkLoopEnds(commands, pass.loops);
+        }
         PrecompileCommands(commands, int32_t(c), pass);
     }
 }
