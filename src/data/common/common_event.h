@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/datafile/data_file.h"
+#include "data/common/name_index.h"
 #include "data/events/event_command.h"
 #include "data/events/variable_reader.h"
 #include "data/storage/text_list.h"
@@ -81,8 +82,8 @@ struct CommonEventList {
 
     std::vector<CommonEvent> Events;  // the id of an event is its index
     // Filled by their users (start-up, the test-play reload, the extra-file command).
-    std::map<std::string, int32_t> CommonEventNameIndex;  // name -> id
-    std::map<std::string, int32_t> CommonFileIndex;       // extra file name -> first index
+    NameIndex CommonEventNameIndex;                  // name -> id
+    std::map<std::string, int32_t> CommonFileIndex;  // extra file name -> first index
 };
 
 void AppendCommonEventCommand(CommonEvent& event);

@@ -128,11 +128,11 @@ int32_t CallExtraCommonFile(Game_EventInterpreter& in, const std::string& name) 
     }
     const int32_t end = int32_t(list.Events.size());
     SizeCommonSelfTables(start, end);
-    list.CommonEventNameIndex[name] = start;
+    list.CommonEventNameIndex.Set(name, start);
     list.CommonFileIndex[name] = start;
     for (int32_t i = start; i < start + count && i < end; ++i) {
         const std::string& event_name = list.Events[size_t(i)].Name;
-        if (!event_name.empty()) list.CommonEventNameIndex[event_name] = i;
+        if (!event_name.empty()) list.CommonEventNameIndex.Set(event_name, i);
     }
     PrecompileCommonEvents(GameVariables());
     return start;

@@ -73,9 +73,6 @@ void ClearCommonEvents() {
 // number only, so a name that expands to "" calls nothing.
 void RebuildCommonEventNameIndex() {
     CommonEventList& list = GameCommonEvents();
-    list.CommonEventNameIndex.clear();
-    for (size_t i = 0; i < list.Events.size(); ++i) {
-        if (!list.Events[i].Name.empty())
-            list.CommonEventNameIndex[list.Events[i].Name] = int32_t(i);
-    }
+    list.CommonEventNameIndex.Assign(
+        list.Events.size(), [&list](size_t i) { return std::string_view(list.Events[i].Name); });
 }
