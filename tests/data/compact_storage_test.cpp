@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -254,6 +255,7 @@ TEST(TextListTest, HoldsTextsOfEverySize) {
         {},
         {""},
         {"", "", ""},
+        {"", "", "z"},
         {"あいう", "", std::string("with\0nul", 8)},
         {"a", long_text, "b"},
         {long_text, long_text},
@@ -262,6 +264,8 @@ TEST(TextListTest, HoldsTextsOfEverySize) {
         TextList list(texts);
         EXPECT_EQ(list, texts);
         EXPECT_EQ(list.size(), texts.size());
+        EXPECT_EQ(list.AllTextsEmpty(),
+                  std::all_of(texts.begin(), texts.end(), [](auto& t) { return t.empty(); }));
         EXPECT_EQ(TextList(list), texts);
         TextListBuilder builder;
         for (const auto& text : texts) builder.Add(text);

@@ -15,8 +15,7 @@ void ResetTo(List& list, size_t count, const Value& value) {
 }
 
 bool AllEmpty(const TextList& texts, size_t count) {
-    return texts.size() == count &&
-           std::all_of(texts.begin(), texts.end(), [](std::string_view t) { return t.empty(); });
+    return texts.size() == count && texts.AllTextsEmpty();
 }
 
 template <typename List>
@@ -54,16 +53,6 @@ bool CommonEventSettings::IsDefault() const {
            AllZero(SettingBytes, 10) && AllListsEmpty(SettingTextLists, 10) &&
            AllListsEmpty(SettingIntLists, 10) && AllZero(SettingInts, 5) && ExtraValue == 0 &&
            AllEmpty(SelfVariableNames, 100) && ExtraText.empty() && ReturnText.empty();
-}
-
-void CommonEventSettings::Reset() {
-    ResetTo(ExtraBytes, 1, uint8_t(0));
-    Note.clear();
-    ResetSettingsBlock();
-    ExtraValue = 0;
-    ResetTexts(SelfVariableNames, 100);
-    ExtraText.clear();
-    ReturnText.clear();
 }
 
 void CommonEventSettings::ResetSettingsBlock() {

@@ -36,10 +36,9 @@ struct CommonEventSettings {
 
     // Whether every setting holds what a new common event holds.
     bool IsDefault() const;
-    // Gives every setting the value of a new common event, keeping blocks of the same size.
-    void Reset();
-    // The same for the settings block's lists only (texts, bytes, text lists, integer lists
-    // and integers), which every read of a record starts from.
+    // Gives the settings block's lists (texts, bytes, text lists, integer lists and integers)
+    // the values of a new common event, keeping blocks of the same size: every read of a record
+    // starts from them.
     void ResetSettingsBlock();
 };
 

@@ -1,5 +1,10 @@
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/datafile/message_format.h"
 #include "core/errors/message_box.h"
@@ -39,7 +44,11 @@ void ShowVersionMessage() {
 int32_t ReadCount(DataStream& stream, size_t smallest_item) {
     const int32_t count = stream.ReadInt32();
     if (count < 0) throw DamagedRecord();
-    stream.RequireItems(count, smallest_item);
+    // A record holds two dozen counts, nearly all of them small: only one that may not fit goes
+    // to the check that reports it.
+    if (size_t(count) > stream.Remaining() / smallest_item) {
+        stream.RequireItems(count, smallest_item);
+    }
     return count;
 }
 
@@ -48,21 +57,122 @@ void GrowTo(List& list, int32_t count) {
     if (list.size() < size_t(count)) list.resize(size_t(count));
 }
 
-// Reads `count` texts over the first ones of `texts`, which keeps its longer length.
-void ReadTextsOver(DataStream& stream, TextList& texts, int32_t count, TextListBuilder& builder) {
-    const size_t kept = texts.size();
-    for (int32_t i = 0; i < count; ++i) builder.Add(stream.ReadText());
-    for (size_t i = size_t(count); i < kept; ++i) builder.Add(texts[i]);
-    builder.FinishInto(texts);
+// Copies `count` bytes that the caller has checked to be there.
+void ReadBytesInto(DataStream& stream, uint8_t* to, int32_t count) {
+    if (count > 0) std::memcpy(to, stream.Bytes().data() + stream.position, size_t(count));
+    stream.position += size_t(count);
 }
 
-void ReadSettingsBlock(DataStream& stream, CommonEventSettings& settings, TextListBuilder& texts) {
+// Reads a text into `text`, whose room is reused.
+void ReadTextInto(DataStream& stream, std::string& text) {
+    std::string converted;
+    const std::string_view read = stream.ReadTextView(converted);
+    if (stream.text_is_utf8) {
+        text.assign(read);
+    } else {
+        text = std::move(converted);
+    }
+}
+
+// An empty text as the editor stores it: a length of 1, then the closing NUL. Records of the
+// editor's defaults hold runs of them (100 self-variable names, 11 setting texts), which are
+// recognised whole instead of text by text.
+constexpr size_t kStoredEmptyTextBytes = 5;
+constexpr size_t kLongestEmptyRun = 100;
+constexpr auto kStoredEmptyTexts = [] {
+    std::array<uint8_t, kLongestEmptyRun * kStoredEmptyTextBytes> bytes{};
+    for (size_t i = 0; i < kLongestEmptyRun; ++i) bytes[i * kStoredEmptyTextBytes] = 1;
+    return bytes;
+}();
+
+// Steps over `count` texts when each is stored as an empty text is above; otherwise leaves
+// the position alone and returns false. An empty text is empty in every encoding.
+bool SkipStoredEmptyTexts(DataStream& stream, size_t count) {
+    const size_t bytes = count * kStoredEmptyTextBytes;
+    if (count > kLongestEmptyRun || stream.Remaining() < bytes ||
+        std::memcmp(stream.Bytes().data() + stream.position, kStoredEmptyTexts.data(), bytes) !=
+            0) {
+        return false;
+    }
+    stream.position += bytes;
+    return true;
+}
+
+// Reads runs of texts into lists without a string for each: UTF-8 texts are views of the
+// file's bytes, code-page texts are converted as every text of the file is and gathered here.
+class TextRun {
+  public:
+    // Makes `list` hold `count` texts read, then `empty_after` empty ones. A list that holds
+    // as many texts, all empty, and would hold them again is left alone: the records of the
+    // editor's defaults, most of a game's, then write nothing.
+    void ReadInto(DataStream& stream, TextList& list, size_t count, size_t empty_after = 0);
+
+  private:
+    // The views of the texts read, and as many empty ones after them.
+    std::span<const std::string_view> Read(DataStream& stream, size_t count, size_t empty_after);
+
+    std::vector<std::string_view> views_;
+    std::string characters_;
+    std::vector<size_t> ends_;
+};
+
+void TextRun::ReadInto(DataStream& stream, TextList& list, size_t count, size_t empty_after) {
+    const size_t total = count + empty_after;
+    const bool holds_empty_texts = list.size() == total && list.AllTextsEmpty();
+    if (SkipStoredEmptyTexts(stream, count)) {
+        if (!holds_empty_texts) list = TextList(total);
+        return;
+    }
+    const std::span<const std::string_view> texts = Read(stream, count, empty_after);
+    if (holds_empty_texts &&
+        std::all_of(texts.begin(), texts.end(), [](std::string_view t) { return t.empty(); })) {
+        return;
+    }
+    list.Assign(texts);
+}
+
+std::span<const std::string_view> TextRun::Read(DataStream& stream, size_t count,
+                                                size_t empty_after) {
+    const size_t total = count + empty_after;
+    if (views_.size() < total) views_.resize(total);
+    const std::span<std::string_view> read(views_.data(), count);
+    if (stream.text_is_utf8) {
+        stream.ReadStoredTextViews(read);
+    } else {
+        // The views are taken once every text is in: `characters_` may move while it grows.
+        characters_.clear();
+        ends_.clear();
+        std::string converted;
+        for (size_t i = 0; i < count; ++i) {
+            characters_ += stream.ReadTextView(converted);
+            ends_.push_back(characters_.size());
+        }
+        size_t start = 0;
+        for (size_t i = 0; i < count; ++i) {
+            read[i] = std::string_view(characters_).substr(start, ends_[i] - start);
+            start = ends_[i];
+        }
+    }
+    std::fill(views_.begin() + ptrdiff_t(count), views_.begin() + ptrdiff_t(total),
+              std::string_view());
+    return {views_.data(), total};
+}
+
+// Reads `count` texts over the first ones of `texts`, which holds empty texts only (the
+// settings block is reset before it is read) and keeps its longer length.
+void ReadTextsOver(DataStream& stream, TextList& texts, int32_t count, TextRun& run) {
+    const size_t read = size_t(count);
+    const size_t kept = texts.size();
+    run.ReadInto(stream, texts, read, kept > read ? kept - read : 0);
+}
+
+void ReadSettingsBlock(DataStream& stream, CommonEventSettings& settings, TextRun& texts) {
     int32_t count = ReadCount(stream, 4);
     ReadTextsOver(stream, settings.SettingTexts, count, texts);
 
     count = ReadCount(stream, 1);
     GrowTo(settings.SettingBytes, count);
-    for (int32_t i = 0; i < count; ++i) settings.SettingBytes[i] = stream.ReadByte();
+    ReadBytesInto(stream, settings.SettingBytes.data(), count);
 
     count = ReadCount(stream, 4);
     GrowTo(settings.SettingTextLists, count);
@@ -77,12 +187,12 @@ void ReadSettingsBlock(DataStream& stream, CommonEventSettings& settings, TextLi
         auto& list = settings.SettingIntLists[i];
         const int32_t length = ReadCount(stream, 4);
         GrowTo(list, length);
-        for (int32_t j = 0; j < length; ++j) list[j] = stream.ReadInt32();
+        stream.ReadInt32Run({list.data(), size_t(length)});
     }
 
     count = ReadCount(stream, 4);
     GrowTo(settings.SettingInts, count);
-    for (int32_t i = 0; i < count; ++i) settings.SettingInts[i] = stream.ReadInt32();
+    stream.ReadInt32Run({settings.SettingInts.data(), size_t(count)});
 }
 
 // After a part of the record: the marker that ends the record after it, and the one that opens
@@ -96,12 +206,12 @@ bool NextPartFollows(DataStream& stream, uint8_t ends, uint8_t opens) {
     return false;
 }
 
-// Reads one record into `event` and `settings` (the event's settings, or those it will take).
-// Settings the record leaves out keep what they held.
-void ReadRecordInto(DataStream& stream, CommonEvent& event, CommonEventSettings& settings,
-                    TextListBuilder& texts) {
-    settings.ResetSettingsBlock();
+constexpr int kSelfVariableNames = 100;
 
+// Reads one record into `event` and `settings` (the event's settings, or those it will take),
+// whose settings block has been reset. Settings the record leaves out keep what they held.
+void ReadRecordInto(DataStream& stream, CommonEvent& event, CommonEventSettings& settings,
+                    TextRun& texts) {
     if (stream.ReadByte() == 0) throw DamagedRecord();
     event.Id = stream.ReadInt32();
     event.Trigger = stream.ReadByte();
@@ -109,16 +219,12 @@ void ReadRecordInto(DataStream& stream, CommonEvent& event, CommonEventSettings&
     event.ConditionValue = stream.ReadInt32();
     event.Options[0] = stream.ReadByte();
     event.Options[1] = stream.ReadByte();
-    event.Name = stream.ReadText();
+    ReadTextInto(stream, event.Name);
     ReadEventCommandList(stream, event.Commands);
     const int32_t extra_count = ReadCount(stream, 1);
     GrowTo(settings.ExtraBytes, extra_count);
-    if (extra_count > 0) {
-        std::memcpy(settings.ExtraBytes.data(), stream.Bytes().data() + stream.position,
-                    size_t(extra_count));
-    }
-    stream.position += size_t(extra_count);
-    if (extra_count >= 1) settings.Note = stream.ReadText();
+    ReadBytesInto(stream, settings.ExtraBytes.data(), extra_count);
+    if (extra_count >= 1) ReadTextInto(stream, settings.Note);
 
     const uint8_t first = stream.ReadByte();
     if (first == 0) throw DamagedRecord();
@@ -128,14 +234,13 @@ void ReadRecordInto(DataStream& stream, CommonEvent& event, CommonEventSettings&
 
     if (!NextPartFollows(stream, kSettingsMark, kSelfNamesMark)) return;
     settings.ExtraValue = stream.ReadInt32();
-    for (int i = 0; i < 100; ++i) texts.Add(stream.ReadText());
-    texts.FinishInto(settings.SelfVariableNames);
+    texts.ReadInto(stream, settings.SelfVariableNames, kSelfVariableNames);
 
     if (!NextPartFollows(stream, kSelfNamesMark, kExtraTextMark)) return;
-    settings.ExtraText = stream.ReadText();
+    ReadTextInto(stream, settings.ExtraText);
 
     if (!NextPartFollows(stream, kExtraTextMark, kReturnMark)) return;
-    settings.ReturnText = stream.ReadText();
+    ReadTextInto(stream, settings.ReturnText);
     event.ReturnVariable = stream.ReadInt32();
     if (stream.ReadByte() != kReturnMark) ShowVersionMessage();
 }
@@ -143,15 +248,16 @@ void ReadRecordInto(DataStream& stream, CommonEvent& event, CommonEventSettings&
 // What reading many records reuses from one to the next.
 struct RecordScratch {
     // The settings of an event that holds none of its own are read here, and kept only when
-    // they differ from the defaults.
+    // they differ from the defaults. They hold the defaults again before every record: either
+    // what was read equals them, or the event took it and left a new event's defaults here.
     CommonEventSettings settings;
-    TextListBuilder texts;
+    TextRun texts;
 };
 
 void ReadRecord(DataStream& stream, CommonEvent& event, RecordScratch& scratch) {
     const bool own = event.HasOwnSettings();
-    if (!own) scratch.settings.Reset();
     CommonEventSettings& settings = own ? event.EditableSettings() : scratch.settings;
+    if (own) settings.ResetSettingsBlock();
     // A damaged record keeps what was read of it, as the event's own settings would.
     const auto keep = [&] {
         if (own) {

@@ -221,6 +221,14 @@ size_t TextList::size() const {
     return block_ == nullptr ? 0 : Header(Block()) & ~kWideEnds;
 }
 
+bool TextList::AllTextsEmpty() const {
+    if (block_ == nullptr) return true;
+    const unsigned char* block = Block();
+    const uint32_t header = Header(block);
+    // The last end offset is the number of characters of all the texts.
+    return EndAt(block, header, (header & ~kWideEnds) - 1) == 0;
+}
+
 std::string_view TextList::operator[](size_t index) const {
     const unsigned char* block = Block();
     const uint32_t header = Header(block);

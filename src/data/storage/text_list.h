@@ -82,6 +82,9 @@ class TextList {
 
     size_t size() const;
     bool empty() const { return size() == 0; }
+    // Whether every text is empty (true when there are none), found without visiting them: a
+    // list of many empty texts is what most records of the editor's defaults hold.
+    bool AllTextsEmpty() const;
     std::string_view operator[](size_t index) const;
     // Throws std::out_of_range past the end.
     std::string_view at(size_t index) const;
