@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common_writer.h"
 #include "core/text/text_encoding.h"
 #include "event_test_support.h"
@@ -288,12 +290,91 @@ TEST_F(CommonEventTest, OnlyEventsWithSettingsOfTheirOwnHoldThem) {
     EXPECT_EQ(kept.Note, "メモ");
     EXPECT_EQ(list.Events[1].ReturnVariable, 17);
     EXPECT_FALSE(list.Events[2].HasOwnSettings());
-    // An event whose own settings are read back to the defaults lets them go.
+    // An event whose own settings are read back to the defaults lets them go, whichever
+    // setting differed.
     WriteFile("plain.common", gamebuild::WriteExtraCommonEventFile({{"events", {json::object()}}}));
-    CommonEventList one;
-    one.Events[0].EditableSettings().ExtraText = "x";
-    ASSERT_EQ(LoadExtraCommonEvents(one, folder() + "plain.common", 0), 1);
-    EXPECT_FALSE(one.Events[0].HasOwnSettings());
+    const std::function<void(CommonEventSettings&)> changes[] = {
+        [](CommonEventSettings& s) { s.ExtraText = "x"; },
+        [](CommonEventSettings& s) { s.Note = "x"; },
+        [](CommonEventSettings& s) { s.SelfVariableNames.Set(99, "x"); },
+        [](CommonEventSettings& s) { s.SelfVariableNames = TextList(3); },
+        [](CommonEventSettings& s) { s.SettingTexts.Set(10, "x"); },
+        [](CommonEventSettings& s) { s.SettingTextLists[9] = {"x"}; },
+        [](CommonEventSettings& s) { s.SettingInts[4] = 1; },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        CommonEventList one;
+        changes[i](one.Events[0].EditableSettings());
+        ASSERT_EQ(LoadExtraCommonEvents(one, folder() + "plain.common", 0), 1);
+        EXPECT_FALSE(one.Events[0].HasOwnSettings()) << i;
+        EXPECT_EQ(one.Events[0].Settings().SelfVariableNames.size(), 100u) << i;
+    }
+}
+
+// Empty texts come in runs (self-variable names, setting texts), stored by the editor as a
+// length of 1 and the closing NUL, yet a text may also be stored as a length of 0 or with bytes
+// after its NUL. Every form reads as an empty text, in either encoding, and a run that holds a
+// text anywhere keeps it.
+TEST_F(CommonEventTest, ReadsRunsOfEmptyTextsInEveryStoredForm) {
+    const std::string stored_empty("\x01\0\0\0\0", 5);
+    struct Case {
+        const char* name;
+        const char* event;
+        std::string name_50;  // the stored form of self-variable name 50, "" to keep it
+        bool own;
+        size_t name_index, setting_index;  // where a text is expected (100, 11: none)
+    };
+    const Case cases[] = {
+        {"all empty", R"({})", "", false, 100, 11},
+        {"last name",
+         R"({"self_variable_names": [)"
+         R"("","","","","","","","","","","","","","","","","","","","",)"
+         R"("","","","","","","","","","","","","","","","","","","","",)"
+         R"("","","","","","","","","","","","","","","","","","","","",)"
+         R"("","","","","","","","","","","","","","","","","","","","",)"
+         R"("","","","","","","","","","","","","","","","","","","","名前"]})",
+         "", true, 99, 11},
+        {"last setting text", R"({"settings": {"texts": ["","","","","","","","","","","名前"]}})",
+         "", true, 100, 10},
+        {"length 0", R"({})", std::string("\0\0\0\0", 4), false, 100, 11},
+        {"bytes after the NUL", R"({})", std::string("\x03\0\0\0\0AB", 7), false, 100, 11},
+    };
+    for (const bool utf8 : {true, false}) {
+        for (const auto& c : cases) {
+            std::string bytes = gamebuild::WriteExtraCommonEventFile(
+                {{"events", {json::parse(c.event), json::parse(kFullEvent)}}, {"utf8", utf8}});
+            if (!c.name_50.empty()) {
+                // The first record's names are the first run of 100 stored empty texts.
+                std::string run;
+                for (int i = 0; i < 100; ++i) run += stored_empty;
+                const size_t names = bytes.find(run);
+                ASSERT_NE(names, std::string::npos) << c.name;
+                bytes.replace(names + 50 * stored_empty.size(), stored_empty.size(), c.name_50);
+            }
+            WriteFile("runs.common", bytes);
+            // Read into an event of the defaults, and over one whose own names differ.
+            for (const bool over_own : {false, true}) {
+                const std::string where = std::string(c.name) + (utf8 ? " utf8" : " code page") +
+                                          (over_own ? " own" : "");
+                CommonEventList list;
+                if (over_own) list.Events[0].EditableSettings().SelfVariableNames.Set(50, "old");
+                ASSERT_EQ(LoadExtraCommonEvents(list, folder() + "runs.common", 0), 2) << where;
+                const CommonEvent& event = list.Events[0];
+                EXPECT_EQ(event.HasOwnSettings(), c.own) << where;
+                const TextList& names = event.Settings().SelfVariableNames;
+                const TextList& texts = event.Settings().SettingTexts;
+                ASSERT_EQ(names.size(), 100u);
+                ASSERT_EQ(texts.size(), 11u);
+                for (size_t i = 0; i < 100; ++i) {
+                    EXPECT_EQ(names[i], i == c.name_index ? "名前" : "") << where << " " << i;
+                }
+                for (size_t i = 0; i < 11; ++i) {
+                    EXPECT_EQ(texts[i], i == c.setting_index ? "名前" : "") << where << " " << i;
+                }
+                ExpectFullEvent(list.Events[1], 1);
+            }
+        }
+    }
 }
 
 // The file is read where it lies: route texts, like every other item, come from its bytes.
