@@ -311,6 +311,49 @@ TEST_F(CommonEventTest, OnlyEventsWithSettingsOfTheirOwnHoldThem) {
     }
 }
 
+// A settings block that differs from the editor's defaults anywhere, even in its last byte or
+// in a count alone, is read as it is; the block of the defaults leaves an event with none of
+// its own. Each record is followed by another that must read whole.
+TEST_F(CommonEventTest, ReadsSettingsBlocksThatDifferAnywhereFromTheDefaults) {
+    struct Case {
+        const char* settings;
+        std::function<bool(const CommonEventSettings&)> holds;
+    };
+    const Case cases[] = {
+        {R"({})", [](const auto& s) { return s.IsDefault(); }},
+        {R"({"texts": ["","","","","","","","","","","",""]})",
+         [](const auto& s) {
+             return s.SettingTexts.size() == 12 && s.SettingTexts.AllTextsEmpty();
+         }},
+        {R"({"texts": ["","","","","","","","","","",""]})",  // as stored by default
+         [](const auto& s) { return s.IsDefault(); }},
+        {R"({"texts": ["","","","","","","","","",""]})",
+         [](const auto& s) { return s.IsDefault(); }},  // fewer texts: the list keeps 11
+        {R"({"bytes": [0,0,0,0,0,0,0,0,0,1]})",
+         [](const auto& s) { return s.SettingBytes[9] == 1; }},
+        {R"({"text_lists": [[],[],[],[],[],[],[],[],[],["x"]]})",
+         [](const auto& s) { return s.SettingTextLists[9] == TextList{"x"}; }},
+        {R"({"int_lists": [[],[],[],[],[],[],[],[],[],[0]]})",
+         [](const auto& s) { return s.SettingIntLists[9] == std::vector<int32_t>{0}; }},
+        {R"({"ints": [0,0,0,0,1]})", [](const auto& s) { return s.SettingInts[4] == 1; }},
+        {R"({"ints": [0,0,0,0,16777216]})",  // the block's very last byte
+         [](const auto& s) { return s.SettingInts[4] == 16777216; }},
+        {R"({"ints": [0,0,0,0,0,0]})", [](const auto& s) { return s.SettingInts.size() == 6; }},
+    };
+    for (const bool utf8 : {true, false}) {
+        for (const auto& c : cases) {
+            json event = json::parse(R"({"sections": 1})");
+            event["settings"] = json::parse(c.settings);
+            CommonEventList list;
+            ASSERT_EQ(Load({{"events", {event, json::parse(kFullEvent)}}, {"utf8", utf8}}, list),
+                      DataLoadStatus::Ok)
+                << c.settings;
+            EXPECT_TRUE(c.holds(list.Events[0].Settings())) << c.settings << " " << utf8;
+            ExpectFullEvent(list.Events[1], 1);
+        }
+    }
+}
+
 // Empty texts come in runs (self-variable names, setting texts), stored by the editor as a
 // length of 1 and the closing NUL, yet a text may also be stored as a length of 0 or with bytes
 // after its NUL. Every form reads as an empty text, in either encoding, and a run that holds a

@@ -63,20 +63,21 @@ void ReadBytesInto(DataStream& stream, uint8_t* to, int32_t count) {
     stream.position += size_t(count);
 }
 
-// Reads a text into `text`, whose room is reused.
-void ReadTextInto(DataStream& stream, std::string& text) {
-    std::string converted;
-    const std::string_view read = stream.ReadTextView(converted);
-    if (stream.text_is_utf8) {
-        text.assign(read);
-    } else {
-        text = std::move(converted);
+// Steps over the bytes of `form` when the stream's next bytes are those; otherwise leaves the
+// position alone and returns false. The editor stores its defaults in a few fixed forms
+// (below), which most records of a game hold, and one comparison reads each whole.
+bool SkipStoredForm(DataStream& stream, std::span<const uint8_t> form) {
+    if (stream.Remaining() < form.size() ||
+        std::memcmp(stream.Bytes().data() + stream.position, form.data(), form.size()) != 0) {
+        return false;
     }
+    stream.position += form.size();
+    return true;
 }
 
 // An empty text as the editor stores it: a length of 1, then the closing NUL. Records of the
-// editor's defaults hold runs of them (100 self-variable names, 11 setting texts), which are
-// recognised whole instead of text by text.
+// editor's defaults hold runs of them (100 self-variable names, 11 setting texts). An empty
+// text is empty in every encoding.
 constexpr size_t kStoredEmptyTextBytes = 5;
 constexpr size_t kLongestEmptyRun = 100;
 constexpr auto kStoredEmptyTexts = [] {
@@ -85,17 +86,50 @@ constexpr auto kStoredEmptyTexts = [] {
     return bytes;
 }();
 
-// Steps over `count` texts when each is stored as an empty text is above; otherwise leaves
-// the position alone and returns false. An empty text is empty in every encoding.
+// Steps over `count` texts when each is stored as an empty text is above.
 bool SkipStoredEmptyTexts(DataStream& stream, size_t count) {
-    const size_t bytes = count * kStoredEmptyTextBytes;
-    if (count > kLongestEmptyRun || stream.Remaining() < bytes ||
-        std::memcmp(stream.Bytes().data() + stream.position, kStoredEmptyTexts.data(), bytes) !=
-            0) {
-        return false;
+    return count <= kLongestEmptyRun &&
+           SkipStoredForm(stream,
+                          std::span(kStoredEmptyTexts).first(count * kStoredEmptyTextBytes));
+}
+
+// The settings block of a new common event as the editor stores it (see CommonEventSettings):
+// 11 empty texts, 10 zero bytes, 10 empty text lists, 10 empty integer lists, 5 zero integers.
+constexpr auto kStoredDefaultSettingsBlock = [] {
+    std::array<uint8_t,
+               4 + 11 * kStoredEmptyTextBytes + 4 + 10 + 4 + 10 * 4 + 4 + 10 * 4 + 4 + 5 * 4>
+        bytes{};
+    size_t at = 0;
+    const auto count = [&](uint8_t value, size_t item_bytes) {
+        bytes[at] = value;
+        at += 4;
+        for (size_t i = 0; i < value; ++i) {
+            // Of these items only an empty text starts with a byte other than 0: its length.
+            if (item_bytes == kStoredEmptyTextBytes) bytes[at] = 1;
+            at += item_bytes;
+        }
+    };
+    count(11, kStoredEmptyTextBytes);
+    count(10, 1);
+    count(10, 4);
+    count(10, 4);
+    count(5, 4);
+    return bytes;
+}();
+
+// Reads a text into `text`, whose room is reused.
+void ReadTextInto(DataStream& stream, std::string& text) {
+    if (SkipStoredEmptyTexts(stream, 1)) {
+        text.clear();
+        return;
     }
-    stream.position += bytes;
-    return true;
+    std::string converted;
+    const std::string_view read = stream.ReadTextView(converted);
+    if (stream.text_is_utf8) {
+        text.assign(read);
+    } else {
+        text = std::move(converted);
+    }
 }
 
 // Reads runs of texts into lists without a string for each: UTF-8 texts are views of the
@@ -166,7 +200,9 @@ void ReadTextsOver(DataStream& stream, TextList& texts, int32_t count, TextRun& 
     run.ReadInto(stream, texts, read, kept > read ? kept - read : 0);
 }
 
+// Reads the settings block over `settings`, whose block holds the defaults (it was reset).
 void ReadSettingsBlock(DataStream& stream, CommonEventSettings& settings, TextRun& texts) {
+    if (SkipStoredForm(stream, kStoredDefaultSettingsBlock)) return;
     int32_t count = ReadCount(stream, 4);
     ReadTextsOver(stream, settings.SettingTexts, count, texts);
 
