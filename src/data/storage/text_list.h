@@ -81,7 +81,8 @@ class TextList {
     TextList& operator=(const std::vector<std::string>& texts);
 
     size_t size() const;
-    bool empty() const { return size() == 0; }
+    // A list without texts holds no block: every change that leaves none frees it.
+    bool empty() const { return block_ == nullptr; }
     // Whether every text is empty (true when there are none), found without visiting them: a
     // list of many empty texts is what most records of the editor's defaults hold.
     bool AllTextsEmpty() const;
