@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
+#include "core/stream/data_stream.h"
 #include "data/database/database_file.h"
+#include "data_writer.h"
 #include "database_test_helpers.h"
 
 namespace {
@@ -339,6 +343,131 @@ TEST_F(DatabaseLoadTest, KeyedFileWithEmptyKeyXorsTheProjectWithSeedZero) {
     ASSERT_EQ(Load(db), DataLoadStatus::Ok);
     EXPECT_EQ(db.ProjectSeed, 0);
     EXPECT_EQ(DbTypeName(db, 0), "Monsters");
+}
+
+// A row of a type record: its integers, then its texts as the file stores them (a length that
+// counts the closing NUL, the bytes, the NUL); a text given as nullopt is stored with length 0.
+struct RawRow {
+    std::vector<int32_t> ints;
+    std::vector<std::optional<std::string>> texts;
+};
+
+std::vector<uint8_t> TypeDataBytes(const std::vector<int32_t>& codes,
+                                   const std::vector<RawRow>& rows) {
+    gamebuild::DataWriter out;
+    out.Ints(codes);
+    out.Int32(static_cast<int32_t>(rows.size()));
+    for (const RawRow& row : rows) {
+        for (int32_t value : row.ints) out.Int32(value);
+        for (const auto& text : row.texts) {
+            if (text) {
+                out.Text32(*text);
+            } else {
+                out.Int32(0);
+            }
+        }
+    }
+    return out.ToVector();
+}
+
+struct TypeRead {
+    DbTypeData type;
+    bool threw = false;
+    size_t position = 0;
+};
+
+TypeRead ReadTypeData(const std::vector<uint8_t>& bytes, bool utf8) {
+    TypeRead read;
+    DataStream stream(bytes);
+    stream.text_is_utf8 = utf8;
+    DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(bytes.size());
+    try {
+        ReadDbTypeData(stream, read.type, empty_rows);
+    } catch (const DataStreamError&) {
+        read.threw = true;
+    }
+    read.position = stream.position;
+    return read;
+}
+
+// UTF-8 rows of a file are read straight into their type's blocks, and rows of a code page text
+// by text; both give the same rows, and a record cut anywhere fails at the same row and leaves the
+// same rows behind: those before the cut read, the row cut with its integers when they fit, the
+// rest empty.
+TEST_F(DatabaseLoadTest, RowsReadTheSameWhateverTheTextsAndWhereverTheRecordEnds) {
+    using namespace std::string_literals;
+    const std::vector<uint8_t> whole =
+        TypeDataBytes({1000, 2000, 1001, 3000, 2001, 2002},
+                      {
+                          {{1, -2}, {"alpha", "", "b"}},
+                          {{3, 4}, {"", "", ""}},
+                          // A text ends at the first NUL inside it.
+                          {{5, 6}, {"ab\0cd"s, "a longer text", ""}},
+                          {{7, 8}, {std::nullopt, std::nullopt, std::nullopt}},
+                          {{9, 2147483647}, {"x", "yy", "zzz"}},
+                      });
+    for (size_t cut = 0; cut <= whole.size(); ++cut) {
+        const std::vector<uint8_t> bytes(whole.begin(), whole.begin() + cut);
+        const TypeRead utf8 = ReadTypeData(bytes, true);
+        const TypeRead code_page = ReadTypeData(bytes, false);
+        EXPECT_EQ(utf8.threw, cut < whole.size()) << cut;
+        EXPECT_EQ(utf8.threw, code_page.threw) << cut;
+        EXPECT_EQ(utf8.position, code_page.position) << cut;
+        ASSERT_EQ(utf8.type.Rows.size(), code_page.type.Rows.size()) << cut;
+        for (size_t r = 0; r < utf8.type.Rows.size(); ++r) {
+            EXPECT_EQ(utf8.type.Rows[r].Ints, code_page.type.Rows[r].Ints) << cut << " row " << r;
+            EXPECT_EQ(utf8.type.Rows[r].Strings.ToVector(),
+                      code_page.type.Rows[r].Strings.ToVector())
+                << cut << " row " << r;
+        }
+    }
+    const TypeRead read = ReadTypeData(whole, true);
+    ASSERT_EQ(read.type.Rows.size(), 5u);
+    EXPECT_EQ(read.type.Rows[2].Strings.ToVector(),
+              (std::vector<std::string>{"ab", "a longer text", ""}));
+    EXPECT_EQ(read.type.Rows[4].Ints, (std::vector<int32_t>{9, 2147483647}));
+}
+
+// Rows read from a file lie back to back: the integers of all rows in one piece, each row's texts
+// right after the last row's at the next even address, and the rows whose texts are all empty
+// view one block. A read over them again writes them where they are, and a row that takes texts
+// then leaves the others empty.
+TEST_F(DatabaseLoadTest, RowsReadFromAFileLieBackToBack) {
+    const std::vector<int32_t> codes = {1000, 1001, 2000, 2001, 2002};
+    std::vector<RawRow> rows = {
+        {{1, 2}, {"abc", "", ""}},  // a block of 13 bytes: 4 + 3 ends of 2 + 3 characters
+        {{3, 4}, {"", "", ""}},     // 10 bytes, shared
+        {{5, 6}, {"", std::nullopt, ""}},
+        {{7, 8}, {"de", "f", ""}},
+    };
+    TypeRead read = ReadTypeData(TypeDataBytes(codes, rows), true);
+    ASSERT_FALSE(read.threw);
+    const std::vector<DbRow>& cells = read.type.Rows;
+    ASSERT_EQ(cells.size(), 4u);
+    for (size_t r = 1; r < cells.size(); ++r) {
+        EXPECT_EQ(reinterpret_cast<const char*>(cells[r].Ints.data()) -
+                      reinterpret_cast<const char*>(cells[r - 1].Ints.data()),
+                  static_cast<std::ptrdiff_t>(ThinList<int32_t>::PlacedBytes(2)))
+            << r;
+    }
+    EXPECT_EQ(cells[1].Strings[0].data(), cells[2].Strings[0].data());
+    EXPECT_EQ(cells[1].Strings[0].data() - cells[0].Strings[0].data(), 14);
+    EXPECT_EQ(cells[3].Strings[0].data() - cells[1].Strings[0].data(), 10);
+    EXPECT_EQ(cells[3].Strings.ToVector(), (std::vector<std::string>{"de", "f", ""}));
+    EXPECT_EQ(cells[3].Ints, (std::vector<int32_t>{7, 8}));
+
+    const char* first_texts = cells[0].Strings[0].data();
+    rows[1].texts = {"q", "", ""};
+    rows[0].ints = {10, 20};
+    DataStream again(TypeDataBytes(codes, rows));
+    again.text_is_utf8 = true;
+    DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(again.Bytes().size());
+    ASSERT_TRUE(ReadDbTypeData(again, read.type, empty_rows));
+    EXPECT_EQ(cells[0].Strings[0].data(), first_texts);
+    EXPECT_EQ(cells[0].Ints, (std::vector<int32_t>{10, 20}));
+    EXPECT_EQ(cells[1].Strings.ToVector(), (std::vector<std::string>{"q", "", ""}));
+    EXPECT_EQ(cells[2].Strings.ToVector(), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(cells[3].Strings.ToVector(), (std::vector<std::string>{"de", "f", ""}));
 }
 
 }  // namespace

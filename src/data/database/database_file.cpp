@@ -1,7 +1,9 @@
 #include "data/database/database_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <utility>
@@ -54,10 +56,107 @@ struct TextScratch {
     }
 };
 
+int32_t LittleEndianInt32At(const uint8_t* bytes) {
+    uint32_t value;
+    std::memcpy(&value, bytes, sizeof(value));
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+    return static_cast<int32_t>(value);
+}
+
+// Rows whose texts are all empty view one block of the type: a block of empty texts is the same
+// for every list of that many, so a write over it in place (which takes a block of the same size)
+// writes the same bytes. Up to this many texts, as a block of longer texts of the same size would
+// need more characters than narrow end offsets allow.
+constexpr size_t kMostSharedEmptyTexts = 32767;
+
+// Reads the UTF-8 rows of a type that are packed afresh (see DbRowCells::Fresh), from the first:
+// the integers of all rows in one piece, and each row's texts straight from the bytes into a
+// block at the next even address. Stops before the first row that does not fit, with the stream
+// at its start, and returns its number: the checked reader then reads that row and fails on it
+// as it would have.
+size_t ReadUtf8RowsAfresh(DataStream& stream, std::vector<DbRow>& rows, size_t row_count,
+                          size_t int_count, size_t text_count, DbRowCells& cells,
+                          std::vector<std::string_view>& views) {
+    const std::span<const uint8_t> bytes = stream.Bytes();
+    const uint8_t* const data = bytes.data();
+    const size_t size = bytes.size();
+    size_t at = std::min(stream.position, size);
+    const size_t least_row_bytes = (int_count + text_count) * 4;
+    const size_t int_stride = ThinList<int32_t>::PlacedBytes(int_count);
+    unsigned char* const int_run =
+        int_count == 0 || row_count == 0 ? nullptr : cells.TakeIntRun(row_count, int_count);
+    unsigned char* empty_texts = nullptr;
+    views.resize(text_count);
+    int32_t last_length = 4;
+    size_t row = 0;
+    for (; row < row_count; ++row) {
+        if (size - at < least_row_bytes) break;
+        const size_t row_start = at;
+        const uint8_t* const int_bytes = data + at;
+        at += int_count * 4;
+        size_t characters = 0;
+        size_t text = 0;
+        for (; text < text_count; ++text) {
+            if (size - at < 4) break;
+            const int32_t length = LittleEndianInt32At(data + at);
+            const size_t start = at + 4;
+            if (length < 0 || static_cast<size_t>(length) > size - start) break;
+            const char* const chars = reinterpret_cast<const char*>(data + start);
+            // The stored length counts the closing NUL; the text ends at the first NUL inside it.
+            const size_t text_size =
+                length > 0 ? strnlen(chars, static_cast<size_t>(length) - 1) : 0;
+            views[text] = std::string_view(chars, text_size);
+            characters += text_size;
+            last_length = length;
+            at = start + static_cast<size_t>(length);
+        }
+        if (text < text_count) {
+            at = row_start;
+            break;
+        }
+
+        ThinList<int32_t> ints;
+        if (int_count != 0) {
+            ints = ThinList<int32_t>::PlacedAt(int_run + row * int_stride, int_count);
+            int32_t* values = ints.data();
+            for (size_t i = 0; i < int_count; ++i)
+                values[i] = LittleEndianInt32At(int_bytes + i * 4);
+        }
+        TextList texts;
+        if (text_count != 0) {
+            const size_t block_bytes = TextList::PackedBytes(text_count, characters);
+            unsigned char* block;
+            if (characters == 0 && text_count <= kMostSharedEmptyTexts) {
+                if (empty_texts == nullptr) empty_texts = cells.TakeTextBlock(block_bytes);
+                block = empty_texts;
+            } else {
+                block = cells.TakeTextBlock(block_bytes);
+            }
+            texts = TextList::PackedAt(block, views, characters);
+        }
+        if (row < rows.size()) {
+            rows[row].Ints = std::move(ints);
+            rows[row].Strings = std::move(texts);
+        } else {
+            rows.push_back(DbRow{std::move(ints), std::move(texts)});
+        }
+    }
+    stream.position = at;
+    if (row != 0) stream.last_size = text_count != 0 ? last_length : 4;
+    return row;
+}
+
 // Reads items from a DataStream; the stream throws at its end.
 struct DataSource {
     DataStream& stream;
     TextScratch row_texts{};
+    // Reads rows packed afresh from the first as far as they fit; returns how many.
+    size_t RowsAfresh(std::vector<DbRow>& rows, size_t row_count, size_t int_count,
+                      size_t text_count, DbRowCells& cells) {
+        if (!stream.text_is_utf8) return 0;
+        return ReadUtf8RowsAfresh(stream, rows, row_count, int_count, text_count, cells,
+                                  row_texts.views);
+    }
     bool Int32(int32_t& value) {
         value = stream.ReadInt32();
         return true;
@@ -128,6 +227,7 @@ struct SaveSource {
         stream.overrun = true;
         return false;
     }
+    size_t RowsAfresh(std::vector<DbRow>&, size_t, size_t, size_t, DbRowCells&) { return 0; }
 };
 
 // Rows without cells that one type may hold without as many bytes left in the file: the numbers
@@ -181,14 +281,21 @@ bool ReadTypeData(Source& source, DbTypeData& type_data, DbEmptyRowBudget& empty
         return false;
     }
     DbRowCells row_cells(type_data);
-    // Every row read replaces its cells, so new rows start without the one empty text a default
-    // row holds: making that block only to drop it would double the allocations of a load.
     const size_t rows = static_cast<size_t>(row_count);
     if (type_data.Rows.size() > rows) type_data.Rows.resize(rows);
     type_data.Rows.reserve(rows);
+    size_t read = 0;
+    if (row_cells.Fresh()) {
+        read = source.RowsAfresh(type_data.Rows, rows, static_cast<size_t>(cells.ints),
+                                 static_cast<size_t>(cells.texts), row_cells);
+    }
+    // Every row read replaces its cells, so new rows start without the one empty text a default
+    // row holds: making that block only to drop it would double the allocations of a load.
     while (type_data.Rows.size() < rows) type_data.Rows.push_back(DbRow{{}, TextList()});
-    for (DbRow& row : type_data.Rows) {
-        if (!ReadRow(source, row, cells.ints, cells.texts, &row_cells)) return false;
+    for (size_t row = read; row < rows; ++row) {
+        if (!ReadRow(source, type_data.Rows[row], cells.ints, cells.texts, &row_cells)) {
+            return false;
+        }
     }
     row_cells.Complete();
     return true;

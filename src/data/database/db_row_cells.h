@@ -54,6 +54,22 @@ class DbRowCells {
     // Every row of the type was filled: the old arena, if the rows were packed afresh, goes.
     void Complete();
 
+    // Whether the rows are packed afresh into the arena rather than written over where they are:
+    // a reader that fills every row then may place their cells itself, with the two pieces below.
+    bool Fresh() const { return !in_place_; }
+    // The integers of `rows` rows of `count` values each, back to back in one piece, a row's
+    // block (ThinList::PlacedAt) PlacedBytes(count) bytes after the one before.
+    unsigned char* TakeIntRun(size_t rows, size_t count) {
+        const size_t bytes = rows * ThinList<int32_t>::PlacedBytes(count);
+        held_bytes_ += bytes;
+        return type_data_.Cells.Take(bytes);
+    }
+    // A piece for a block of texts (TextList::PackedAt) at the next even address.
+    unsigned char* TakeTextBlock(size_t bytes) {
+        held_bytes_ += bytes + (bytes & 1);
+        return type_data_.Cells.TakeEven(bytes);
+    }
+
   private:
     void PlaceInts(ThinList<int32_t>& ints, size_t count);
     void Hold(size_t bytes) { held_bytes_ += CellArena::PieceBytes(bytes); }

@@ -15,6 +15,7 @@
 // bytes stay below that (WorthReusing): otherwise it packs the rows into a new arena.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -42,11 +43,21 @@ class CellArena {
     unsigned char* Take(size_t bytes) {
         if (bytes == 0) return nullptr;
         bytes = PieceBytes(bytes);
-        if (bytes > left_) AddChunk(bytes);
-        unsigned char* piece = next_;
-        next_ += bytes;
-        left_ -= bytes;
-        return piece;
+        // Pieces taken by TakeEven may leave the next one off the alignment.
+        const size_t pad =
+            static_cast<size_t>(-reinterpret_cast<uintptr_t>(next_)) & (kAlignment - 1);
+        if (bytes + pad > left_) return TakeFromNewChunk(bytes);
+        next_ += pad;
+        left_ -= pad;
+        return TakeHere(bytes);
+    }
+    // `bytes` bytes at an even address, for a block read byte by byte (a packed list of texts):
+    // nothing is lost to alignment but one byte for an odd size.
+    unsigned char* TakeEven(size_t bytes) {
+        if (bytes == 0) return nullptr;
+        bytes += bytes & 1;
+        if (bytes > left_) return TakeFromNewChunk(bytes);
+        return TakeHere(bytes);
     }
     // The bytes that Take(bytes) uses up.
     static size_t PieceBytes(size_t bytes) {
@@ -67,6 +78,16 @@ class CellArena {
     static constexpr size_t kAlignment = 8;
     // Starts a chunk that holds at least `bytes` bytes.
     void AddChunk(size_t bytes);
+    unsigned char* TakeFromNewChunk(size_t bytes) {
+        AddChunk(bytes);
+        return TakeHere(bytes);
+    }
+    unsigned char* TakeHere(size_t bytes) {
+        unsigned char* piece = next_;
+        next_ += bytes;
+        left_ -= bytes;
+        return piece;
+    }
 
     std::vector<std::unique_ptr<unsigned char[]>> chunks_;
     unsigned char* next_ = nullptr;

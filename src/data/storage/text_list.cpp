@@ -98,7 +98,8 @@ bool TextList::OwnsBlock() const {
 }
 
 void TextList::FreeBlock() {
-    if (OwnsBlock()) ::operator delete(block_);
+    // Most lists freed are empty or view their block: no call for them.
+    if (block_ != nullptr && OwnsBlock()) ::operator delete(block_);
     block_ = nullptr;
 }
 
@@ -126,10 +127,20 @@ size_t TextList::PackedBytes(std::span<const std::string_view> texts) {
 }
 
 TextList TextList::PackedAt(unsigned char* where, std::span<const std::string_view> texts) {
+    auto text = [&](size_t i) { return texts[i]; };
+    return PackedAt(where, texts, CharactersOf(texts.size(), text));
+}
+
+size_t TextList::PackedBytes(size_t count, size_t characters) {
+    return PackedBlockBytes(count, characters);
+}
+
+TextList TextList::PackedAt(unsigned char* where, std::span<const std::string_view> texts,
+                            size_t characters) {
     TextList list;
     if (texts.empty()) return list;
     auto text = [&](size_t i) { return texts[i]; };
-    WriteBlock(where, texts.size(), CharactersOf(texts.size(), text), text);
+    WriteBlock(where, texts.size(), characters, text);
     list.block_ = reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(where) | kViewedTag);
     return list;
 }
@@ -179,10 +190,6 @@ TextList::TextList(const TextList& other) {
         block_ = static_cast<unsigned char*>(::operator new(bytes));
         std::memcpy(block_, other.Block(), bytes);
     }
-}
-
-TextList::~TextList() {
-    FreeBlock();
 }
 
 TextList& TextList::operator=(const TextList& other) {

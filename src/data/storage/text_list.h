@@ -73,7 +73,9 @@ class TextList {
     TextList(const std::vector<std::string>& texts);
     TextList(const TextList& other);
     TextList(TextList&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
-    ~TextList();
+    ~TextList() {
+        if (block_ != nullptr) FreeBlock();
+    }
 
     TextList& operator=(const TextList& other);
     TextList& operator=(TextList&& other) noexcept;
@@ -127,6 +129,11 @@ class TextList {
     // Writes the block of `texts` at `where` (PackedBytes bytes, at an even address, owned by the
     // caller and outliving the list and every list it is moved into) and views it.
     static TextList PackedAt(unsigned char* where, std::span<const std::string_view> texts);
+    // The same for a reader that added up the sizes of `texts` as it read them: `characters`
+    // is that sum, and the block takes PackedBytes(texts.size(), characters) bytes.
+    static size_t PackedBytes(size_t count, size_t characters);
+    static TextList PackedAt(unsigned char* where, std::span<const std::string_view> texts,
+                             size_t characters);
     // Makes the list view the block of `texts` in a piece of `arena` (see CellArena): written
     // over the block it views when `write_over` and that block takes as many bytes, else in a
     // new piece. None of `texts` may point into the list. Returns the block's bytes (0 for none).

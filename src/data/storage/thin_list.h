@@ -186,7 +186,10 @@ class ThinList {
     }
     // Frees an owned block; either way the list is empty afterwards.
     void FreeBlock() {
-        if ((reinterpret_cast<uintptr_t>(block_) & kViewedTag) == 0) ::operator delete(block_);
+        // Most lists freed are empty or view their block: no call for them.
+        if (block_ != nullptr && (reinterpret_cast<uintptr_t>(block_) & kViewedTag) == 0) {
+            ::operator delete(block_);
+        }
         block_ = nullptr;
     }
 
