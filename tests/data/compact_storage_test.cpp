@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/events/command_tables.h"
@@ -334,6 +336,90 @@ TEST(TextListTest, ChangesKeepTheOtherTexts) {
     list.resize(1);
     EXPECT_EQ(list, std::vector<std::string>{""});
     EXPECT_THROW(list.Set(1, "x"), std::out_of_range);
+}
+
+// Lists that share a block (a list assigned shared and its copies) never write over it: a change
+// of any one of them, of any size and by any means, leaves the others' texts as they were.
+TEST(TextListTest, ASharedBlockIsNeverWrittenOver) {
+    const std::vector<std::string> texts = {"alpha", "", "gamma"};
+    const std::vector<std::string_view> same_size = {"omega", "", "delta"};
+    struct Change {
+        const char* what;
+        std::function<void(TextList&)> apply;
+        std::vector<std::string> gives;
+    };
+    const Change changes[] = {
+        {"a text set", [](TextList& l) { l.Set(0, "ALPHA"); }, {"ALPHA", "", "gamma"}},
+        {"assigned texts of as many bytes",
+         [&](TextList& l) { l.Assign(same_size); },
+         {"omega", "", "delta"}},
+        {"a builder's texts of as many bytes",
+         [&](TextList& l) {
+             TextListBuilder builder;
+             for (std::string_view text : same_size) builder.Add(text);
+             builder.FinishInto(l);
+         },
+         {"omega", "", "delta"}},
+        {"a list of as many bytes copied over it",
+         [](TextList& l) {
+             l = TextList{"12345", "", "67890"};
+         },
+         {"12345", "", "67890"}},
+        {"assigned shared again",
+         [&](TextList& l) { l.AssignShared(same_size); },
+         {"omega", "", "delta"}},
+        {"packed into an arena over it",
+         [&](TextList& l) {
+             static CellArena arena;
+             l.PackIn(arena, same_size, true);
+         },
+         {"omega", "", "delta"}},
+        {"resized", [](TextList& l) { l.resize(2); }, {"alpha", ""}},
+        {"texts inserted", [](TextList& l) { l.InsertEmpty(1, 1); }, {"alpha", "", "", "gamma"}},
+        {"a text erased", [](TextList& l) { l.Erase(0, 1); }, {"", "gamma"}},
+        {"cleared", [](TextList& l) { l.clear(); }, {}},
+        {"moved from", [](TextList& l) { TextList taken = std::move(l); }, {}},
+    };
+    std::vector<std::string_view> views(texts.begin(), texts.end());
+    for (const Change& change : changes) {
+        for (const bool change_the_copy : {false, true}) {
+            SCOPED_TRACE(std::string(change.what) + (change_the_copy ? " (copy)" : " (first)"));
+            TextList first;
+            first.AssignShared(views);
+            TextList copy = first;
+            TextList copy_of_copy;
+            copy_of_copy = copy;
+            EXPECT_EQ(copy[0].data(), first[0].data());
+            EXPECT_EQ(copy_of_copy[0].data(), first[0].data());
+            TextList& changed = change_the_copy ? copy : first;
+            change.apply(changed);
+            EXPECT_EQ(changed, change.gives);
+            EXPECT_EQ(change_the_copy ? first : copy, texts);
+            EXPECT_EQ(copy_of_copy, texts);
+        }
+    }
+    // A copy into an arena is the arena's alone: copied over a list of its own of as many bytes,
+    // that list owns its block too, and each goes its own way.
+    TextList shared;
+    shared.AssignShared(views);
+    CellArena arena;
+    TextList packed;
+    packed.CopyIn(arena, shared, false);
+    TextList owned{"12345", "", "67890"};
+    owned = packed;
+    owned.Set(1, "x");
+    EXPECT_EQ(packed, texts);
+    EXPECT_EQ(shared, texts);
+    EXPECT_EQ(owned, (std::vector<std::string>{"alpha", "x", "gamma"}));
+    // A builder's texts shared the same way.
+    TextListBuilder builder;
+    for (std::string_view text : views) builder.Add(text);
+    TextList built;
+    builder.FinishShared(built);
+    const TextList built_copy = built;
+    EXPECT_EQ(built_copy[2].data(), built[2].data());
+    built.Set(2, "changed");
+    EXPECT_EQ(built_copy, texts);
 }
 
 TEST(RouteViewTest, UnpacksTheRoutesPacked) {

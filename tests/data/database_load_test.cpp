@@ -89,6 +89,22 @@ TEST_F(DatabaseLoadTest, EveryFormAndEncodingRoundTrips) {
     }
 }
 
+// A type's data names read from a file are shared with their copies (the type's name map takes
+// one), whatever the texts' encoding.
+TEST_F(DatabaseLoadTest, DataNamesReadAreSharedWithTheirCopies) {
+    for (const bool utf8 : {true, false}) {
+        DatabaseFileSpec spec = SmallDatabase();
+        spec.container.utf8 = utf8;
+        WriteDb(spec);
+        Database db(kUserDb);
+        ASSERT_EQ(Load(db), DataLoadStatus::Ok);
+        const TextList& names = db.Types[0].DataNames;
+        const TextList copy = names;
+        EXPECT_EQ(copy[1].data(), names[1].data()) << utf8;
+        EXPECT_EQ(copy[1], "Monsters-row1") << utf8;
+    }
+}
+
 TEST_F(DatabaseLoadTest, RecordLayoutsOfEveryVersion) {
     DatabaseFileSpec spec = SmallDatabase();
     spec.types[0].layout = gamebuild::DbRecordLayout::Oldest;

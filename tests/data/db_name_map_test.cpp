@@ -142,8 +142,11 @@ DbTypeData TypeData(int rows, int items) {
 DbType Definition(const std::string& name, int rows, int items) {
     DbType type;
     type.Name = name;
-    type.DataNames.clear();
-    for (int r = 0; r < rows; ++r) type.DataNames.push_back(name + "/" + std::to_string(r));
+    // Shared with the type's map, as the names read from a file are.
+    std::vector<std::string> names;
+    for (int r = 0; r < rows; ++r) names.push_back(name + "/" + std::to_string(r));
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    type.DataNames.AssignShared(views);
     type.ItemNames.clear();
     for (int i = 0; i < items; ++i) type.ItemNames.push_back(name + "." + std::to_string(i));
     type.ItemDefaults.assign(static_cast<size_t>(items), 0);

@@ -54,6 +54,17 @@ struct TextScratch {
             cells->PackTexts(builder, texts);
         }
     }
+    // The same into a block that copies of `texts` share (see TextList::AssignShared).
+    void ReadShared(DataStream& stream, TextList& texts, int32_t count) {
+        if (stream.text_is_utf8) {
+            views.resize(static_cast<size_t>(count));
+            stream.ReadStoredTextViews(views);
+            texts.AssignShared(views);
+            return;
+        }
+        for (int32_t i = 0; i < count; ++i) builder.Add(stream.ReadTextView(converted));
+        builder.FinishShared(texts);
+    }
 };
 
 int32_t LittleEndianInt32At(const uint8_t* bytes) {
@@ -368,7 +379,8 @@ void ReadDbTypeWith(DataStream& stream, DbType& type, int32_t db_file_version,
     type.ItemNames.resize(static_cast<size_t>(item_count));
     for (std::string& name : type.ItemNames) name = stream.ReadText();
     const int32_t data_count = ProjectCount(stream, 4);
-    scratch.Read(stream, type.DataNames, data_count, nullptr);
+    // Shared with the type's data-name map, which takes the list as it is.
+    scratch.ReadShared(stream, type.DataNames, data_count);
     const size_t items = static_cast<size_t>(item_count);
     type.ItemSettingTexts.resize(items);
     type.ItemSettingTextLists.resize(items);

@@ -50,8 +50,9 @@ class DbNameMap {
         names.FinishInto(names_);
         ForgetIndex();
     }
-    // The same for the first `count` of `names` (at most their size): all of them are copied in
-    // one block.
+    // The same for the first `count` of `names` (at most their size): all of them are taken as a
+    // copy of the list, which shares its block when the list's is shared (a type's data names,
+    // see TextList::AssignShared) and is made in one block otherwise.
     void Assign(const TextList& names, size_t count);
 
   private:

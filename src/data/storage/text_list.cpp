@@ -1,21 +1,44 @@
 #include "data/storage/text_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
 namespace {
 
-// Block header: the count in the low 31 bits; the top bit set when end offsets take four bytes
-// (the characters pass 65535 bytes), otherwise they take two.
+// Block header: the count in the low 30 bits; the top bit set when end offsets take four bytes
+// (the characters pass 65535 bytes), otherwise they take two; the next one set when the block is
+// shared (see AssignShared): the number of lists holding it lies in the 8 bytes before it.
 constexpr uint32_t kWideEnds = 0x80000000u;
+constexpr uint32_t kSharedBlock = 0x40000000u;
+constexpr uint32_t kCountBits = 0x3FFFFFFFu;
 constexpr size_t kHeaderBytes = 4;
+constexpr size_t kHoldersBytes = 8;
 
 uint32_t Header(const unsigned char* block) {
     uint32_t header;
     std::memcpy(&header, block, sizeof(header));
     return header;
+}
+
+size_t CountOf(uint32_t header) {
+    return header & kCountBits;
+}
+
+bool IsSharedBlock(const unsigned char* block) {
+    return (Header(block) & kSharedBlock) != 0;
+}
+
+// The number of lists holding a shared block. Lists that share a block may be copied and freed
+// on different threads.
+std::atomic_ref<uint64_t> HoldersOf(unsigned char* block) {
+    return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(block - kHoldersBytes));
+}
+
+void SetHeader(unsigned char* block, uint32_t header) {
+    std::memcpy(block, &header, sizeof(header));
 }
 
 size_t EndWidth(uint32_t header) {
@@ -37,7 +60,7 @@ size_t EndAt(const unsigned char* block, uint32_t header, size_t index) {
 // The bytes of a block: header, end offsets and characters.
 size_t BlockBytes(const unsigned char* block) {
     const uint32_t header = Header(block);
-    const size_t count = header & ~kWideEnds;
+    const size_t count = CountOf(header);
     return kHeaderBytes + count * EndWidth(header) + EndAt(block, header, count - 1);
 }
 
@@ -52,7 +75,7 @@ namespace {
 // The bytes of a block holding `count` texts of `characters` characters in all.
 inline size_t PackedBlockBytes(size_t count, size_t characters) {
     if (count == 0) return 0;
-    if (count >= kWideEnds || characters > UINT32_MAX) ThrowTooLong();
+    if (count > kCountBits || characters > UINT32_MAX) ThrowTooLong();
     return kHeaderBytes + count * (characters > UINT16_MAX ? 4 : 2) + characters;
 }
 
@@ -97,9 +120,19 @@ bool TextList::OwnsBlock() const {
     return (reinterpret_cast<uintptr_t>(block_) & kViewedTag) == 0;
 }
 
+bool TextList::HoldsSharedBlock() const {
+    return block_ != nullptr && OwnsBlock() && IsSharedBlock(block_);
+}
+
 void TextList::FreeBlock() {
     // Most lists freed are empty or view their block: no call for them.
-    if (block_ != nullptr && OwnsBlock()) ::operator delete(block_);
+    if (block_ != nullptr && OwnsBlock()) {
+        if (!IsSharedBlock(block_)) {
+            ::operator delete(block_);
+        } else if (HoldersOf(block_).fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            ::operator delete(block_ - kHoldersBytes);
+        }
+    }
     block_ = nullptr;
 }
 
@@ -112,10 +145,31 @@ void TextList::Rebuild(size_t count, TextAt text, bool may_reuse_block) {
     const size_t characters = CharactersOf(count, text);
     const size_t bytes = PackedBlockBytes(count, characters);
     // A viewed block is this list's own piece of its owner's memory: it may be written over too.
-    const bool reuse = may_reuse_block && block_ != nullptr && bytes == BlockBytes(Block());
+    // A shared one is other lists' too.
+    const bool reuse =
+        may_reuse_block && block_ != nullptr && !HoldsSharedBlock() && bytes == BlockBytes(Block());
     auto* block = reuse ? Block() : static_cast<unsigned char*>(::operator new(bytes));
     WriteBlock(block, count, characters, text);
     if (reuse) return;
+    // `text` may read from the old block: it goes only now.
+    FreeBlock();
+    block_ = block;
+}
+
+template <class TextAt>
+void TextList::RebuildShared(size_t count, TextAt text) {
+    if (count == 0) {
+        clear();
+        return;
+    }
+    const size_t characters = CharactersOf(count, text);
+    const size_t bytes = PackedBlockBytes(count, characters);
+    auto* holders = static_cast<unsigned char*>(::operator new(kHoldersBytes + bytes));
+    const uint64_t one = 1;
+    std::memcpy(holders, &one, sizeof(one));
+    unsigned char* block = holders + kHoldersBytes;
+    WriteBlock(block, count, characters, text);
+    SetHeader(block, Header(block) | kSharedBlock);
     // `text` may read from the old block: it goes only now.
     FreeBlock();
     block_ = block;
@@ -172,8 +226,11 @@ size_t TextList::PackIn(CellArena& arena, std::span<const std::string_view> text
 size_t TextList::CopyIn(CellArena& arena, const TextList& from, bool write_over) {
     if (this == &from) return HeapBytes();
     const size_t bytes = from.HeapBytes();
-    return PlaceIn(arena, bytes, write_over,
-                   [&](unsigned char* block) { std::memcpy(block, from.Block(), bytes); });
+    return PlaceIn(arena, bytes, write_over, [&](unsigned char* block) {
+        std::memcpy(block, from.Block(), bytes);
+        // The copy is this list's alone.
+        SetHeader(block, Header(block) & ~kSharedBlock);
+    });
 }
 
 TextList::TextList(std::initializer_list<std::string_view> texts) {
@@ -185,6 +242,11 @@ TextList::TextList(const std::vector<std::string>& texts) {
 }
 
 TextList::TextList(const TextList& other) {
+    if (other.HoldsSharedBlock()) {
+        HoldersOf(other.block_).fetch_add(1, std::memory_order_relaxed);
+        block_ = other.block_;
+        return;
+    }
     if (other.block_ != nullptr) {
         const size_t bytes = other.HeapBytes();
         block_ = static_cast<unsigned char*>(::operator new(bytes));
@@ -193,11 +255,11 @@ TextList::TextList(const TextList& other) {
 }
 
 TextList& TextList::operator=(const TextList& other) {
-    if (this == &other) return *this;
+    if (block_ == other.block_) return *this;
     // A list copied over one of the same size (a save over the same slot copies every database
-    // row again) reuses its block.
+    // row again) reuses its block, unless either block is shared.
     const size_t bytes = other.HeapBytes();
-    if (bytes != 0 && bytes == HeapBytes()) {
+    if (bytes != 0 && bytes == HeapBytes() && !HoldsSharedBlock() && !other.HoldsSharedBlock()) {
         std::memcpy(Block(), other.Block(), bytes);
         return *this;
     }
@@ -225,7 +287,7 @@ TextList& TextList::operator=(const std::vector<std::string>& texts) {
 }
 
 size_t TextList::size() const {
-    return block_ == nullptr ? 0 : Header(Block()) & ~kWideEnds;
+    return block_ == nullptr ? 0 : CountOf(Header(Block()));
 }
 
 bool TextList::AllTextsEmpty() const {
@@ -233,13 +295,13 @@ bool TextList::AllTextsEmpty() const {
     const unsigned char* block = Block();
     const uint32_t header = Header(block);
     // The last end offset is the number of characters of all the texts.
-    return EndAt(block, header, (header & ~kWideEnds) - 1) == 0;
+    return EndAt(block, header, CountOf(header) - 1) == 0;
 }
 
 std::string_view TextList::operator[](size_t index) const {
     const unsigned char* block = Block();
     const uint32_t header = Header(block);
-    const size_t count = header & ~kWideEnds;
+    const size_t count = CountOf(header);
     const char* chars =
         reinterpret_cast<const char*>(block + kHeaderBytes + count * EndWidth(header));
     const size_t start = index == 0 ? 0 : EndAt(block, header, index - 1);
@@ -274,6 +336,10 @@ void TextList::Set(size_t index, std::string_view text) {
     Rebuild(count, [&](size_t i) { return i == index ? text : (*this)[i]; });
 }
 
+void TextList::AssignShared(std::span<const std::string_view> texts) {
+    RebuildShared(texts.size(), [&](size_t i) { return texts[i]; });
+}
+
 void TextList::Assign(std::span<const std::string_view> texts) {
     Rebuild(
         texts.size(), [&](size_t i) { return texts[i]; }, true);
@@ -306,6 +372,8 @@ size_t TextList::HeapBytes() const {
 }
 
 bool operator==(const TextList& a, const TextList& b) {
+    // The same block (a shared one, or none) holds the same texts.
+    if (a.block_ == b.block_) return true;
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
@@ -333,6 +401,12 @@ TextList TextListBuilder::Finish() {
 std::string_view TextListBuilder::Text(size_t i) const {
     const size_t start = i == 0 ? 0 : ends_[i - 1];
     return std::string_view(characters_).substr(start, ends_[i] - start);
+}
+
+void TextListBuilder::FinishShared(TextList& list) {
+    list.RebuildShared(ends_.size(), [&](size_t i) { return Text(i); });
+    characters_.clear();
+    ends_.clear();
 }
 
 void TextListBuilder::FinishInto(TextList& list) {

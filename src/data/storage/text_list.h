@@ -104,6 +104,11 @@ class TextList {
     // Replaces every text; none of `texts` may point into this list. A block that takes as many
     // bytes is written over in place.
     void Assign(std::span<const std::string_view> texts);
+    // Replaces every text, in a block that copies of the list share instead of copying it: for a
+    // large list that is copied whole and kept as it is (a type's data names, which its name map
+    // takes). A shared block is never written over in place: a change, of this list or of a
+    // copy, gives that list a block of its own, and the last list holding the block frees it.
+    void AssignShared(std::span<const std::string_view> texts);
     // Inserts `count` empty texts before `index` (clamped to the size).
     void InsertEmpty(size_t index, size_t count);
     // Removes up to `count` texts from `index` on.
@@ -151,6 +156,10 @@ class TextList {
     // written over in place.
     template <class TextAt>
     void Rebuild(size_t count, TextAt text, bool may_reuse_block = false);
+    // The same in a shared block (see AssignShared).
+    template <class TextAt>
+    void RebuildShared(size_t count, TextAt text);
+    bool HoldsSharedBlock() const;
 
     // Makes the list view a block of `bytes` bytes for WriteTo(block) to write: the block it
     // views when `write_over` and that block takes as many bytes, else a new piece of `arena`.
@@ -177,6 +186,8 @@ class TextListBuilder {
     // The same into an existing list, whose block is kept when the texts take as many bytes:
     // rows read again over rows of the same shape allocate nothing.
     void FinishInto(TextList& list);
+    // The same into a shared block (see TextList::AssignShared).
+    void FinishShared(TextList& list);
     // The bytes of the block the texts collected take (see TextList::PackedBytes).
     size_t PackedBytes() const;
     // The same as a list viewing a block written at `where` (see TextList::PackedAt).
