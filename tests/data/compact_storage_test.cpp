@@ -266,8 +266,15 @@ TEST(TextListTest, HoldsTextsOfEverySize) {
         TextList list(texts);
         EXPECT_EQ(list, texts);
         EXPECT_EQ(list.size(), texts.size());
-        EXPECT_EQ(list.AllTextsEmpty(),
-                  std::all_of(texts.begin(), texts.end(), [](auto& t) { return t.empty(); }));
+        const bool all_empty =
+            std::all_of(texts.begin(), texts.end(), [](auto& t) { return t.empty(); });
+        EXPECT_EQ(list.AllTextsEmpty(), all_empty);
+        // The same texts in a shared block, whose header holds one more flag.
+        const std::vector<std::string_view> views(texts.begin(), texts.end());
+        TextList shared;
+        shared.AssignShared(views);
+        EXPECT_EQ(shared, texts);
+        EXPECT_EQ(shared.AllTextsEmpty(), all_empty);
         EXPECT_EQ(TextList(list), texts);
         TextListBuilder builder;
         for (const auto& text : texts) builder.Add(text);
