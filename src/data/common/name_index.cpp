@@ -30,15 +30,3 @@ void NameIndex::Set(std::string_view name, int32_t id) {
         entries_.emplace(found, std::string(name), id);
     }
 }
-
-void NameIndex::SortKeepingTheLastOfEachName() {
-    // Ids rise with the order the entries were added in, so the last of a name sorts last.
-    std::sort(entries_.begin(), entries_.end());
-    size_t kept = 0;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        if (i + 1 < entries_.size() && entries_[i + 1].first == entries_[i].first) continue;
-        if (kept != i) entries_[kept] = std::move(entries_[i]);
-        ++kept;
-    }
-    entries_.resize(kept);
-}

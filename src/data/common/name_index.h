@@ -4,6 +4,7 @@
 // name in one block. A big game names thousands of common events and the table is built at
 // every start; a tree would take a node, and a fresh piece of memory, per name.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,17 +34,26 @@ class NameIndex {
     // with one name the later one answers to it.
     template <class NameOf>
     void Assign(size_t count, NameOf name_of) {
-        entries_.clear();
-        entries_.reserve(count);
+        // The numbers are sorted, not the entries: a number moves for less than a name, and
+        // each name is copied once, in its place.
+        std::vector<int32_t> order;
+        order.reserve(count);
         for (size_t i = 0; i < count; ++i) {
-            const std::string_view name = name_of(i);
-            if (!name.empty()) entries_.emplace_back(std::string(name), int32_t(i));
+            if (!std::string_view(name_of(i)).empty()) order.push_back(int32_t(i));
         }
-        SortKeepingTheLastOfEachName();
+        auto name = [&name_of](int32_t id) { return std::string_view(name_of(size_t(id))); };
+        std::sort(order.begin(), order.end(), [&name](int32_t a, int32_t b) {
+            const int order_of_names = name(a).compare(name(b));
+            return order_of_names != 0 ? order_of_names < 0 : a < b;
+        });
+        entries_.clear();
+        entries_.reserve(order.size());
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k + 1 < order.size() && name(order[k + 1]) == name(order[k])) continue;
+            entries_.emplace_back(std::string(name(order[k])), order[k]);
+        }
     }
 
   private:
-    void SortKeepingTheLastOfEachName();
-
     std::vector<Entry> entries_;  // by name; one entry per name
 };
