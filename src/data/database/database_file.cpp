@@ -80,68 +80,92 @@ int32_t LittleEndianInt32At(const uint8_t* bytes) {
 // need more characters than narrow end offsets allow.
 constexpr size_t kMostSharedEmptyTexts = 32767;
 
-// Reads the UTF-8 rows of a type that are packed afresh (see DbRowCells::Fresh), from the first:
-// the integers of all rows in one piece, and each row's texts straight from the bytes into a
-// block at the next even address. Stops before the first row that does not fit, with the stream
-// at its start, and returns its number: the checked reader then reads that row and fails on it
-// as it would have.
+// The bytes of the even piece for a row's block of texts.
+size_t EvenBytes(size_t bytes) {
+    return bytes + (bytes & 1);
+}
+
+// Reads the UTF-8 rows of a type that are packed afresh (see DbRowCells::Fresh), from the first.
+// A first look at the rows' lengths finds how many fit whole and the most bytes their cells can
+// take, which are then taken in one piece: the integers of all rows back to back, then each row's
+// block of texts at the next even address, written straight from the bytes. Stops before the
+// first row that does not fit, with the stream at its start, and returns its number: the checked
+// reader then reads that row and fails on it as it would have.
 size_t ReadUtf8RowsAfresh(DataStream& stream, std::vector<DbRow>& rows, size_t row_count,
                           size_t int_count, size_t text_count, DbRowCells& cells,
                           std::vector<std::string_view>& views) {
     const std::span<const uint8_t> bytes = stream.Bytes();
     const uint8_t* const data = bytes.data();
     const size_t size = bytes.size();
-    size_t at = std::min(stream.position, size);
+    const size_t first_row = std::min(stream.position, size);
     const size_t least_row_bytes = (int_count + text_count) * 4;
-    const size_t int_stride = ThinList<int32_t>::PlacedBytes(int_count);
-    unsigned char* const int_run =
-        int_count == 0 || row_count == 0 ? nullptr : cells.TakeIntRun(row_count, int_count);
-    unsigned char* empty_texts = nullptr;
-    views.resize(text_count);
-    int32_t last_length = 4;
-    size_t row = 0;
-    for (; row < row_count; ++row) {
+    const bool may_share_empty = text_count <= kMostSharedEmptyTexts;
+
+    // The rows that fit and the bytes of their blocks of texts, counting every stored text as
+    // long as its stored length allows (a NUL inside it only makes it shorter).
+    size_t fitting = 0;
+    size_t text_bytes = 0;
+    bool empty_counted = false;
+    for (size_t at = first_row; fitting < row_count; ++fitting) {
         if (size - at < least_row_bytes) break;
-        const size_t row_start = at;
-        const uint8_t* const int_bytes = data + at;
-        at += int_count * 4;
-        size_t characters = 0;
+        size_t next = at + int_count * 4;
+        size_t most_characters = 0;
         size_t text = 0;
         for (; text < text_count; ++text) {
-            if (size - at < 4) break;
+            if (size - next < 4) break;
+            const int32_t length = LittleEndianInt32At(data + next);
+            if (length < 0 || static_cast<size_t>(length) > size - next - 4) break;
+            most_characters += length > 0 ? static_cast<size_t>(length) - 1 : 0;
+            next += 4 + static_cast<size_t>(length);
+        }
+        if (text < text_count) break;
+        if (text_count != 0 && (most_characters != 0 || !may_share_empty || !empty_counted)) {
+            text_bytes += EvenBytes(TextList::PackedBytes(text_count, most_characters));
+            empty_counted = empty_counted || (most_characters == 0 && may_share_empty);
+        }
+        at = next;
+    }
+    if (fitting == 0) return 0;
+
+    const size_t int_stride = int_count == 0 ? 0 : ThinList<int32_t>::PlacedBytes(int_count);
+    unsigned char* const int_run = cells.TakeRun(fitting * int_stride + text_bytes);
+    unsigned char* next_texts = int_run + fitting * int_stride;
+    unsigned char* empty_texts = nullptr;
+    views.resize(text_count);
+    size_t at = first_row;
+    int32_t last_length = 4;
+    for (size_t row = 0; row < fitting; ++row) {
+        ThinList<int32_t> ints;
+        if (int_count != 0) {
+            ints = ThinList<int32_t>::PlacedAt(int_run + row * int_stride, int_count);
+            int32_t* values = ints.data();
+            for (size_t i = 0; i < int_count; ++i) {
+                values[i] = LittleEndianInt32At(data + at + i * 4);
+            }
+            at += int_count * 4;
+        }
+        size_t characters = 0;
+        for (size_t text = 0; text < text_count; ++text) {
             const int32_t length = LittleEndianInt32At(data + at);
-            const size_t start = at + 4;
-            if (length < 0 || static_cast<size_t>(length) > size - start) break;
-            const char* const chars = reinterpret_cast<const char*>(data + start);
+            const char* const chars = reinterpret_cast<const char*>(data + at + 4);
             // The stored length counts the closing NUL; the text ends at the first NUL inside it.
             const size_t text_size =
                 length > 0 ? strnlen(chars, static_cast<size_t>(length) - 1) : 0;
             views[text] = std::string_view(chars, text_size);
             characters += text_size;
             last_length = length;
-            at = start + static_cast<size_t>(length);
-        }
-        if (text < text_count) {
-            at = row_start;
-            break;
-        }
-
-        ThinList<int32_t> ints;
-        if (int_count != 0) {
-            ints = ThinList<int32_t>::PlacedAt(int_run + row * int_stride, int_count);
-            int32_t* values = ints.data();
-            for (size_t i = 0; i < int_count; ++i)
-                values[i] = LittleEndianInt32At(int_bytes + i * 4);
+            at += 4 + static_cast<size_t>(length);
         }
         TextList texts;
         if (text_count != 0) {
             const size_t block_bytes = TextList::PackedBytes(text_count, characters);
             unsigned char* block;
-            if (characters == 0 && text_count <= kMostSharedEmptyTexts) {
-                if (empty_texts == nullptr) empty_texts = cells.TakeTextBlock(block_bytes);
+            if (characters == 0 && may_share_empty && empty_texts != nullptr) {
                 block = empty_texts;
             } else {
-                block = cells.TakeTextBlock(block_bytes);
+                block = next_texts;
+                next_texts += EvenBytes(block_bytes);
+                if (characters == 0 && may_share_empty) empty_texts = block;
             }
             texts = TextList::PackedAt(block, views, characters);
         }
@@ -153,8 +177,8 @@ size_t ReadUtf8RowsAfresh(DataStream& stream, std::vector<DbRow>& rows, size_t r
         }
     }
     stream.position = at;
-    if (row != 0) stream.last_size = text_count != 0 ? last_length : 4;
-    return row;
+    stream.last_size = text_count != 0 ? last_length : 4;
+    return fitting;
 }
 
 // Reads items from a DataStream; the stream throws at its end.

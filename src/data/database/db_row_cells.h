@@ -57,17 +57,11 @@ class DbRowCells {
     // Whether the rows are packed afresh into the arena rather than written over where they are:
     // a reader that fills every row then may place their cells itself, with the two pieces below.
     bool Fresh() const { return !in_place_; }
-    // The integers of `rows` rows of `count` values each, back to back in one piece, a row's
-    // block (ThinList::PlacedAt) PlacedBytes(count) bytes after the one before.
-    unsigned char* TakeIntRun(size_t rows, size_t count) {
-        const size_t bytes = rows * ThinList<int32_t>::PlacedBytes(count);
+    // One piece of `bytes` bytes at an address that is a multiple of 8, for a reader that
+    // places the cells of many rows in it (ThinList::PlacedAt, TextList::PackedAt).
+    unsigned char* TakeRun(size_t bytes) {
         held_bytes_ += bytes;
         return type_data_.Cells.Take(bytes);
-    }
-    // A piece for a block of texts (TextList::PackedAt) at the next even address.
-    unsigned char* TakeTextBlock(size_t bytes) {
-        held_bytes_ += bytes + (bytes & 1);
-        return type_data_.Cells.TakeEven(bytes);
     }
 
   private:
