@@ -19,12 +19,6 @@ namespace {
                           std::to_string(size) + " bytes)");
 }
 
-int32_t Int32At(const uint8_t* bytes) {
-    return static_cast<int32_t>(
-        static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-        (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
-}
-
 }  // namespace
 
 DataStream& DataStream::operator=(DataStream&& other) noexcept {
@@ -54,7 +48,7 @@ int32_t DataStream::ReadInt32() {
     if (position > size_ || size_ - position < 4) {
         ThrowPastEnd(position, 4, size_);
     }
-    const int32_t value = Int32At(data_ + position);
+    const int32_t value = LittleEndianInt32At(data_ + position);
     position += 4;
     last_size = 4;
     return value;
@@ -67,7 +61,7 @@ void DataStream::ReadInt32Run(std::span<int32_t> values) {
     }
     const uint8_t* bytes = data_ + position;
     for (int32_t& value : values) {
-        value = Int32At(bytes);
+        value = LittleEndianInt32At(bytes);
         bytes += 4;
     }
     position += values.size() * 4;
@@ -84,7 +78,7 @@ inline std::string_view DataStream::ReadStoredText() {
     if (position > size_ || size_ - position < 4) {
         ThrowPastEnd(position, 4, size_);
     }
-    const int32_t length = Int32At(data_ + position);
+    const int32_t length = LittleEndianInt32At(data_ + position);
     const size_t text_start = position + 4;
     if (length < 0 || static_cast<size_t>(length) > size_ - text_start) {
         ThrowTextPastEnd(length, position, size_);

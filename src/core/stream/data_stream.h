@@ -14,6 +14,14 @@
 #include <string_view>
 #include <vector>
 
+// The little-endian int32 at `bytes`, as every data file stores its integers; inline, for readers
+// that take a run of items straight from the bytes after one size check.
+inline int32_t LittleEndianInt32At(const uint8_t* bytes) {
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+        (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
+}
+
 class DataStreamError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;

@@ -1,7 +1,6 @@
 #include "data/database/database_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -66,13 +65,6 @@ struct TextScratch {
         builder.FinishShared(texts);
     }
 };
-
-int32_t LittleEndianInt32At(const uint8_t* bytes) {
-    uint32_t value;
-    std::memcpy(&value, bytes, sizeof(value));
-    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
-    return static_cast<int32_t>(value);
-}
 
 // Rows whose texts are all empty view one block of the type: a block of empty texts is the same
 // for every list of that many, so a write over it in place (which takes a block of the same size)

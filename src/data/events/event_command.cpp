@@ -19,12 +19,6 @@ int ReadCountByte(DataStream& stream) {
 // The smallest command: count, indent, text count and route flag bytes.
 constexpr size_t kSmallestCommandBytes = 4;
 
-int32_t Int32At(const uint8_t* bytes) {
-    return static_cast<int32_t>(
-        static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-        (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
-}
-
 // What reading texts needs from one command to the next of a list, made once per list.
 struct TextScratch {
     // Views of UTF-8 texts as they lie in the data; a command rarely holds more than a few.
@@ -64,7 +58,8 @@ int ReadHead(DataStream& stream, EventCommand& command) {
             const auto text_count = static_cast<int8_t>(head[head_bytes - 1]);
             if (text_count >= 0 && size_t(text_count) <= (left - head_bytes) / 4) {
                 int32_t* values = command.IntArgs.ResizeForOverwrite(size_t(int_count));
-                for (int i = 0; i < int_count; ++i) values[i] = Int32At(head + 1 + 4 * i);
+                for (int i = 0; i < int_count; ++i)
+                    values[i] = LittleEndianInt32At(head + 1 + 4 * i);
                 command.Indent = static_cast<int8_t>(head[head_bytes - 2]);
                 stream.position = at + head_bytes;
                 return text_count;
