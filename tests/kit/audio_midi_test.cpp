@@ -3,6 +3,12 @@
 // map; files in the loose forms players accept play. Without a sound font nothing starts.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "kit/audio/audio.h"
 #include "kit/audio/midi.h"
@@ -119,6 +125,28 @@ TEST(MidiSynthStartTest, MissingFontStartsNothing) {
     EXPECT_FALSE(kit::MidiSynthStarted());
     EXPECT_FALSE(kit::StartMidiSynthInBackground("/nonexistent/font.sf2"));
     EXPECT_FALSE(kit::MidiSynthStarted());
+}
+
+// A start in the background reads no font until a song is added: a file that is no sound font
+// keeps MIDI on until then, and turns it off once a song made it be read.
+TEST(MidiSynthStartTest, TheFontIsReadOnceTheFirstSongIsAdded) {
+    kit::UseHeadlessBackend();
+    kit::ResetAudio();
+    ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
+    const std::filesystem::path font =
+        std::filesystem::temp_directory_path() / ("pelta-not-a-font-" + std::to_string(getpid()));
+    std::ofstream(font, std::ios::binary) << "not a sound font";
+    ASSERT_TRUE(kit::StartMidiSynthInBackground(font.string()));
+    // Time for a read begun at the start to fail.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(kit::MidiSynthStarted());
+    const auto song = test_sounds::MidiNotes(69, 4, 500000, 80);
+    ASSERT_TRUE(kit::AddMidiSong(1, song.data(), song.size()));
+    kit::WaitForMidiSynth();
+    EXPECT_FALSE(kit::MidiSynthStarted());
+    EXPECT_FALSE(kit::PlayMidiSong(1, 0, 0));
+    kit::ResetAudio();
+    std::filesystem::remove(font);
 }
 
 // The font read on a thread of its own: a song asked for before it is ready counts as playing

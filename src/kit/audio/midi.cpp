@@ -43,12 +43,16 @@ struct Song {
     MidiTempoMap tempo_map;
 };
 
-// A sound font being read on a thread of its own; the engine it builds (null when the font
-// did not load) is taken by the game thread once `done` is set.
+// A sound font to be read on a thread of its own, from the first song on; the engine it builds
+// (null when the font did not load) is taken by the game thread once `done` is set.
 struct FontLoading {
+    std::string path;
+    int rate = 0;
+    std::shared_ptr<MidiShared> shared;
     std::thread thread;
     std::atomic<bool> done{false};
     MidiEngine* engine = nullptr;
+    void Begin();
     ~FontLoading() {
         if (thread.joinable()) thread.join();
         if (engine != nullptr) DestroyMidiEngine(engine);
@@ -232,6 +236,16 @@ std::string PrepareFont(const std::string& font_path) {
     return path;
 }
 
+void FontLoading::Begin() {
+    if (thread.joinable() || done.load(std::memory_order_acquire)) return;
+    thread = std::thread([this] {
+        // A song asked for meanwhile waits for the font (held requests); the frames do not.
+        GiveWayToTheGameThread();
+        engine = BuildEngine(path, rate, shared).release();
+        done.store(true, std::memory_order_release);
+    });
+}
+
 void HandOver(MidiSide& side, std::unique_ptr<MidiEngine> engine) {
     side.engine = engine.release();
     AudioCommand command;
@@ -245,6 +259,7 @@ void HandOver(MidiSide& side, std::unique_ptr<MidiEngine> engine) {
 void TakeLoadedFont(bool wait) {
     MidiSide& side = Side();
     if (!side.loading || (!wait && !side.loading->done.load(std::memory_order_acquire))) return;
+    side.loading->Begin();
     side.loading->thread.join();
     std::unique_ptr<MidiEngine> engine(std::exchange(side.loading->engine, nullptr));
     side.loading.reset();
@@ -292,14 +307,12 @@ bool StartMidiSynthInBackground(const std::string& font_path) {
     if (path.empty()) return false;
     side.started = true;
     side.font_path = path;
+    // The font is read once a song is added: a game that never plays one never reads it, and
+    // the start of one that does is not slowed by it.
     side.loading = std::make_unique<FontLoading>();
-    FontLoading* loading = side.loading.get();
-    loading->thread = std::thread([loading, path, rate = Audio().rate, shared = side.shared] {
-        // A song asked for meanwhile waits for the font (held requests); the frames do not.
-        GiveWayToTheGameThread();
-        loading->engine = BuildEngine(path, rate, shared).release();
-        loading->done.store(true, std::memory_order_release);
-    });
+    side.loading->path = path;
+    side.loading->rate = Audio().rate;
+    side.loading->shared = side.shared;
     return true;
 }
 
@@ -326,7 +339,9 @@ bool AddMidiSong(int32_t song_id, const uint8_t* data, size_t size) {
     Song song;
     song.tempo_map = std::move(file.tempo_map);
     song.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(file.image));
-    Side().songs[song_id] = std::move(song);
+    MidiSide& side = Side();
+    side.songs[song_id] = std::move(song);
+    if (side.loading) side.loading->Begin();
     return true;
 }
 

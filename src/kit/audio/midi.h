@@ -22,8 +22,9 @@ namespace kit {
 bool StartMidiSynth(const std::string& font_path);
 // The same start with the font read on a thread of its own, so that the caller does not wait for
 // it: false at once when there is no font file, otherwise true, and the synthesizer counts as
-// started. Songs may be added and played meanwhile; a song asked for before the font is ready
-// starts at the position asked for once it is (with the tempo, volume and pause asked for
+// started. The font (and the MIDI module) is read once the first song is added, so a game that
+// never plays one never reads it. Songs may be played meanwhile; a song asked for before the font
+// is ready starts at the position asked for once it is (with the tempo, volume and pause asked for
 // meanwhile), and its position reads that start until then. A font that then fails to load
 // leaves MIDI off, as if it had never started.
 bool StartMidiSynthInBackground(const std::string& font_path);

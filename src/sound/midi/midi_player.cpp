@@ -27,7 +27,8 @@ MidiPlayer& GetMidiPlayer() {
 }
 
 int LoadMidiPlayer() {
-    // The font is read on a thread of its own: the first frame does not wait for it.
+    // The font is read on a thread of its own once the first song is loaded: neither the first
+    // frame nor a game that plays no MIDI waits for it.
     return kit::StartMidiSynthInBackground(Game().ini.SoundFont) ? 0 : 1;
 }
 
