@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -87,6 +90,31 @@ TEST_F(ResolverTest, SeesChangesMadeOutsideTheKit) {
     std::filesystem::remove(R("Save/SaveData01.sav"));
     std::ofstream(R("Save/SAVEDATA01.SAV")) << "again";
     EXPECT_EQ(kit::ResolvePath(R("save/savedata01.sav")), R("Save/SAVEDATA01.SAV"));
+}
+
+// A folder whose times lay well back when it was listed answers misses from its listing until
+// anything in it changes; a change that sets its modification time back still changes its
+// change time.
+TEST_F(ResolverTest, AFolderUnchangedSinceItWasListedIsNotListedAgainForAMiss) {
+    const std::string save = R("Save");
+    const auto set_back = [&] {
+        const timespec hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, save.c_str(), hour_ago, 0), 0);
+    };
+    set_back();
+    kit::ForgetAllFolderListings();
+    EXPECT_EQ(kit::ResolvePath(R("save/missing.sav")), R("Save/missing.sav"));
+    const int64_t listed = kit::FolderListingsRead();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(kit::ResolvePath(R("save/missing.sav")), R("Save/missing.sav"));
+        EXPECT_EQ(kit::ResolvePath(R("SAVE/other.sav")), R("Save/other.sav"));
+    }
+    EXPECT_EQ(kit::FolderListingsRead(), listed);
+
+    std::ofstream(R("Save/Missing.SAV")) << "m";
+    set_back();
+    EXPECT_EQ(kit::ResolvePath(R("save/missing.sav")), R("Save/Missing.SAV"));
+    EXPECT_GT(kit::FolderListingsRead(), listed);
 }
 
 TEST_F(ResolverTest, AHoldListsAFolderOnceForTheNamesItMisses) {

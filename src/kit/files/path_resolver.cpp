@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,6 +22,38 @@ namespace {
 bool NameExists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+int64_t Nanoseconds(const timespec& time) {
+    return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// A folder as a listing of it was read: adding, removing or renaming an entry gives the folder
+// later modification and change times.
+struct FolderStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t modified_ns = 0;
+    int64_t changed_ns = 0;
+    bool operator==(const FolderStamp&) const = default;
+};
+
+std::optional<FolderStamp> StampOfFolder(const std::string& folder) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
+    return FolderStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                       Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
+// A folder's modification time is trusted to show a later change only when it lay this far back
+// when the folder was listed: a change within the file system clock's last tick could otherwise
+// keep it.
+constexpr int64_t kSettledNs = 2'000'000'000;
+
+int64_t NowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
 }
 
 // Folder listings by absolute folder path. Shared by all threads that use the file layer.
@@ -70,6 +105,11 @@ class ListingCache {
         listings_.clear();
     }
 
+    int64_t ListingsRead() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return listings_read_;
+    }
+
     void Hold() {
         std::lock_guard<std::mutex> lock(mutex_);
         ++holds_;
@@ -81,14 +121,27 @@ class ListingCache {
     }
 
   private:
+    struct Listed {
+        std::vector<std::string> names;  // sorted
+        // The folder's stamp, taken before its names were read, when its times had settled.
+        std::optional<FolderStamp> settled_stamp;
+    };
+
     // Sorted names of a folder, or null when it cannot be listed.
     const std::vector<std::string>* Listing(const std::string& folder, bool fresh, bool* cached) {
         auto it = listings_.find(folder);
         if (it != listings_.end() && !fresh) {
             *cached = true;
-            return &it->second;
+            return &it->second.names;
         }
         *cached = false;
+        std::optional<FolderStamp> stamp = StampOfFolder(folder);
+        // An entry added, removed or renamed later sets the modification time to that moment,
+        // so a time that lay this far back then cannot come again.
+        if (stamp && stamp->modified_ns > NowNs() - kSettledNs) {
+            stamp.reset();
+        }
+        ++listings_read_;
         DIR* dir = ::opendir(folder.c_str());
         if (dir == nullptr) {
             if (it != listings_.end()) listings_.erase(it);
@@ -102,9 +155,18 @@ class ListingCache {
         ::closedir(dir);
         std::sort(names.begin(), names.end());
         if (holds_ > 0) listed_while_held_.insert(folder);
-        auto& slot = listings_[folder];
-        slot = std::move(names);
-        return &slot;
+        Listed& slot = listings_[folder];
+        slot = Listed{std::move(names), stamp};
+        return &slot.names;
+    }
+
+    // Whether the cached listing of `folder` still shows it: a miss in it is then no reason to
+    // list the folder again. A game's lookups probe names that never exist (archives beside
+    // each folder of its path), and a folder above the game may hold thousands of entries.
+    bool ListingStillShows(const std::string& folder) const {
+        auto it = listings_.find(folder);
+        if (it == listings_.end() || !it->second.settled_stamp) return false;
+        return StampOfFolder(folder) == it->second.settled_stamp;
     }
 
     // The entry of `names` that `part` names (an exact match first, then the first in byte
@@ -153,7 +215,8 @@ class ListingCache {
             size_t length = 0;
             const std::vector<std::string>* names = Listing(folder, fresh, &cached);
             const char* found = names ? Match(*names, part, &length) : nullptr;
-            if (found == nullptr && cached && !listed_while_held_.contains(folder)) {
+            if (found == nullptr && cached && !listed_while_held_.contains(folder) &&
+                !ListingStillShows(folder)) {
                 names = Listing(folder, /*fresh=*/true, &cached);
                 found = names ? Match(*names, part, &length) : nullptr;
             }
@@ -170,8 +233,9 @@ class ListingCache {
     }
 
     std::mutex mutex_;
-    std::unordered_map<std::string, std::vector<std::string>> listings_;
+    std::unordered_map<std::string, Listed> listings_;
     int holds_ = 0;
+    int64_t listings_read_ = 0;
     // Folders listed since the first living hold began: their listings are trusted for misses.
     std::unordered_set<std::string> listed_while_held_;
 };
@@ -204,6 +268,10 @@ void ForgetFolderListings(const std::string& absolute_folder) {
 
 void ForgetAllFolderListings() {
     Cache().ForgetAll();
+}
+
+int64_t FolderListingsRead() {
+    return Cache().ListingsRead();
 }
 
 HeldFolderListings::HeldFolderListings() {

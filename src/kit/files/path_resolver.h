@@ -4,6 +4,7 @@
 // any case ("BasicData\\Game.DAT") and saves are read back under lower-cased paths, so a name that
 // does not exist as written is looked up folder by folder without regard to (ASCII) case.
 
+#include <cstdint>
 #include <string>
 
 namespace kit {
@@ -21,9 +22,13 @@ std::string ResolvePath(const std::string& path, bool* known_missing);
 // The resolver keeps folder listings. The kit's own create, rename and delete operations call
 // this for the folder they changed (the listings of that folder and everything below it are
 // dropped). A listing that misses a name, or leads to a path that no longer exists, is read again
-// once, so changes made outside the kit are seen too.
+// once, so changes made outside the kit are seen too; a miss is trusted without reading the
+// folder again only while the folder's times show no change since it was listed (times that had
+// settled by then: a change within the same tick of the file system's clock stays visible).
 void ForgetFolderListings(const std::string& absolute_folder);
 void ForgetAllFolderListings();
+// How many folder listings the resolver has read so far (tests and benchmarks).
+int64_t FolderListingsRead();
 
 // While one of these lives, a name missing from a folder listing read during its life is taken as
 // missing without listing the folder again: a load that looks for many files of one folder, some
