@@ -143,9 +143,8 @@ std::optional<StartTimes> ProcessorToFirstFrame(const fs::path& player, const fs
 }
 
 // "big_ms" and "demo_ms": the mean processor time of the process to the first frame; "ratio" the
-// first over the second. The "thread" counters are the game thread's alone: the sound font is
-// read by a thread of its own beside the start, and the longer the start, the more of that fixed
-// work counts in the process's time.
+// first over the second. The "thread" counters are the game thread's alone, without the work of
+// the threads beside it (the font configuration, the sound output).
 void BM_BigGameStart(benchmark::State& state) {
     const fs::path build = BuildFolder();
     const fs::path player = FromEnvironment("PELTA_PLAYER", build / "src/app/pelta");
