@@ -279,16 +279,7 @@ std::optional<RealFileStamp> StampOfRealFile(const std::string& path) {
     std::string resolved;
     struct stat st;
     if (!StatRegularFile(path, &resolved, &st)) return std::nullopt;
-    auto nanoseconds = [](const timespec& time) {
-        return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-    };
-    RealFileStamp stamp;
-    stamp.device = static_cast<uint64_t>(st.st_dev);
-    stamp.inode = static_cast<uint64_t>(st.st_ino);
-    stamp.size = static_cast<int64_t>(st.st_size);
-    stamp.modified_ns = nanoseconds(st.st_mtim);
-    stamp.changed_ns = nanoseconds(st.st_ctim);
-    return stamp;
+    return StampFromStat(st);
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

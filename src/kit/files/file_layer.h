@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/files/file_stamp.h"
+
 namespace kit {
 
 using FileHandle = int32_t;
@@ -98,18 +100,6 @@ int64_t FileSizeOf(const std::string& path);
 // Whether a file exists as a real file or in an archive.
 bool FileExists(const std::string& path);
 
-// What tells one state of a real file's contents from another: where it lives, its size, and when
-// it was last written and last changed in any way (times in nanoseconds since 1970 UTC). A file
-// written again gets a later change time whatever its other times are set to, within the
-// resolution of the file system's clock.
-struct RealFileStamp {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t size = 0;
-    int64_t modified_ns = 0;
-    int64_t changed_ns = 0;
-    bool operator==(const RealFileStamp&) const = default;
-};
 // The stamp of the real file OpenFile(path) would open now; nullopt when it would open a file in
 // an archive, or nothing.
 std::optional<RealFileStamp> StampOfRealFile(const std::string& path);

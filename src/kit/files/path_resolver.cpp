@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kit/files/file_stamp.h"
 #include "kit/files/path.h"
 
 namespace kit {
@@ -24,25 +25,10 @@ bool NameExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-int64_t Nanoseconds(const timespec& time) {
-    return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
-// A folder as a listing of it was read: adding, removing or renaming an entry gives the folder
-// later modification and change times.
-struct FolderStamp {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t modified_ns = 0;
-    int64_t changed_ns = 0;
-    bool operator==(const FolderStamp&) const = default;
-};
-
-std::optional<FolderStamp> StampOfFolder(const std::string& folder) {
+std::optional<RealFileStamp> StampOfFolder(const std::string& folder) {
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
-    return FolderStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                       Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+    return StampFromStat(st);
 }
 
 // A folder's modification time is trusted to show a later change only when it lay this far back
@@ -124,7 +110,7 @@ class ListingCache {
     struct Listed {
         std::vector<std::string> names;  // sorted
         // The folder's stamp, taken before its names were read, when its times had settled.
-        std::optional<FolderStamp> settled_stamp;
+        std::optional<RealFileStamp> settled_stamp;
     };
 
     // Sorted names of a folder, or null when it cannot be listed.
@@ -135,7 +121,7 @@ class ListingCache {
             return &it->second.names;
         }
         *cached = false;
-        std::optional<FolderStamp> stamp = StampOfFolder(folder);
+        std::optional<RealFileStamp> stamp = StampOfFolder(folder);
         // An entry added, removed or renamed later sets the modification time to that moment,
         // so a time that lay this far back then cannot come again.
         if (stamp && stamp->modified_ns > NowNs() - kSettledNs) {
