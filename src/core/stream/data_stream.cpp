@@ -7,12 +7,6 @@
 
 namespace {
 
-[[noreturn]] void ThrowPastEnd(size_t position, size_t wanted, size_t size) {
-    throw DataStreamError("data ends inside an item: " + std::to_string(wanted) +
-                          " bytes wanted at offset " + std::to_string(position) + " of " +
-                          std::to_string(size));
-}
-
 [[noreturn]] void ThrowTextPastEnd(int32_t length, size_t position, size_t size) {
     throw DataStreamError("text length " + std::to_string(length) + " at offset " +
                           std::to_string(position) + " runs past the end of the data (" +
@@ -36,22 +30,16 @@ DataStream& DataStream::operator=(DataStream&& other) noexcept {
     return *this;
 }
 
-uint8_t DataStream::ReadByte() {
-    if (position >= size_) {
-        ThrowPastEnd(position, 1, size_);
-    }
-    last_size = 1;
-    return data_[position++];
+void DataStream::ThrowPastEnd(size_t position, size_t wanted, size_t size) {
+    throw DataStreamError("data ends inside an item: " + std::to_string(wanted) +
+                          " bytes wanted at offset " + std::to_string(position) + " of " +
+                          std::to_string(size));
 }
 
-int32_t DataStream::ReadInt32() {
-    if (position > size_ || size_ - position < 4) {
-        ThrowPastEnd(position, 4, size_);
-    }
-    const int32_t value = LittleEndianInt32At(data_ + position);
-    position += 4;
-    last_size = 4;
-    return value;
+void DataStream::ThrowCannotFit(int64_t count, size_t position, size_t remaining) {
+    throw DataStreamError("count " + std::to_string(count) + " at offset " +
+                          std::to_string(position) + " cannot fit in the " +
+                          std::to_string(remaining) + " bytes left");
 }
 
 void DataStream::ReadInt32Run(std::span<int32_t> values) {
@@ -116,15 +104,4 @@ std::string DataStream::ReadTextLimited(size_t max_bytes) {
         text.resize(cut);
     }
     return text;
-}
-
-void DataStream::RequireItems(int64_t count, size_t item_size) const {
-    size_t remaining = Remaining();
-    bool fits =
-        count >= 0 && (item_size == 0 || static_cast<uint64_t>(count) <= remaining / item_size);
-    if (!fits) {
-        throw DataStreamError("count " + std::to_string(count) + " at offset " +
-                              std::to_string(position) + " cannot fit in the " +
-                              std::to_string(remaining) + " bytes left");
-    }
 }

@@ -47,9 +47,20 @@ class DataStream {
     DataStream(const DataStream&) = delete;
     DataStream& operator=(const DataStream&) = delete;
 
-    // Items; each sets last_size to the bytes it took (1, 4, or the text's stored length).
-    uint8_t ReadByte();
-    int32_t ReadInt32();
+    // Items; each sets last_size to the bytes it took (1, 4, or the text's stored length). The
+    // two smallest are inline: a data file holds hundreds of thousands of them.
+    uint8_t ReadByte() {
+        if (position >= size_) ThrowPastEnd(position, 1, size_);
+        last_size = 1;
+        return data_[position++];
+    }
+    int32_t ReadInt32() {
+        if (position > size_ || size_ - position < 4) ThrowPastEnd(position, 4, size_);
+        const int32_t value = LittleEndianInt32At(data_ + position);
+        position += 4;
+        last_size = 4;
+        return value;
+    }
     // An int32 length that counts the closing NUL, then that many bytes. Code-page text is
     // converted to UTF-8 unless text_is_utf8 is set.
     std::string ReadText();
@@ -74,13 +85,20 @@ class DataStream {
     bool AtEnd() const { return position >= size_; }
     // Throws unless `count` items of at least `item_size` bytes each can still follow: a count
     // read from a file is checked with it before anything is allocated for it.
-    void RequireItems(int64_t count, size_t item_size) const;
+    void RequireItems(int64_t count, size_t item_size) const {
+        const size_t remaining = Remaining();
+        if (count < 0 || (item_size != 0 && static_cast<uint64_t>(count) > remaining / item_size)) {
+            ThrowCannotFit(count, position, remaining);
+        }
+    }
 
     size_t position = 0;
     int last_size = 0;
     bool text_is_utf8 = false;
 
   private:
+    [[noreturn]] static void ThrowPastEnd(size_t position, size_t wanted, size_t size);
+    [[noreturn]] static void ThrowCannotFit(int64_t count, size_t position, size_t remaining);
     // The stored text as it lies in the bytes, before any conversion.
     std::string_view ReadStoredText();
 

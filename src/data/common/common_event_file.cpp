@@ -44,11 +44,7 @@ void ShowVersionMessage() {
 int32_t ReadCount(DataStream& stream, size_t smallest_item) {
     const int32_t count = stream.ReadInt32();
     if (count < 0) throw DamagedRecord();
-    // A record holds two dozen counts, nearly all of them small: only one that may not fit goes
-    // to the check that reports it.
-    if (size_t(count) > stream.Remaining() / smallest_item) {
-        stream.RequireItems(count, smallest_item);
-    }
+    stream.RequireItems(count, smallest_item);
     return count;
 }
 

@@ -88,18 +88,10 @@ void ReadTexts(DataStream& stream, int count, TextList& texts, TextScratch& scra
     }
 }
 
-// The route flag byte; where the data end before it, the stream reports the byte missing.
-int8_t ReadRouteFlag(DataStream& stream) {
-    const std::span<const uint8_t> bytes = stream.Bytes();
-    if (stream.position >= bytes.size()) return static_cast<int8_t>(stream.ReadByte());
-    stream.last_size = 1;
-    return static_cast<int8_t>(bytes[stream.position++]);
-}
-
 void ReadCommand(DataStream& stream, EventCommand& command, TextScratch& scratch, bool fresh) {
     const int text_count = ReadHead(stream, command);
     ReadTexts(stream, text_count, command.StringArgs, scratch, fresh);
-    if (ReadRouteFlag(stream) >= 1) {
+    if (static_cast<int8_t>(stream.ReadByte()) >= 1) {
         MoveRoute route;
         ReadMoveRoute(stream, route);
         command.SetMoveRoute(route);
