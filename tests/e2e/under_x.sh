@@ -86,6 +86,7 @@ trap 'end_players; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM HUP
 failed=0
 pid=0
+player_stderr=/dev/null
 window=""
 status=0
 
@@ -109,6 +110,7 @@ start_player() {
     shift 2
     (cd "$folder" && exec "$player" "$@" 2>>"$stderr") &
     pid=$!
+    player_stderr=$stderr
 }
 
 # Waits up to 20 seconds for a window of the running player to show and sets $window to it: the
@@ -144,6 +146,9 @@ find_window() {
     done
     echo "the player's window ${title:+\"$title\" }did not show"
     end_player "$pid"
+    # Why the window never showed is what the player wrote and how it ended.
+    echo "the player ended with status ${ended_status[$pid]}; its standard error:"
+    cat "$player_stderr"
     return 1
 }
 

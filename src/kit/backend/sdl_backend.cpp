@@ -701,7 +701,8 @@ MessageBoxAnswer SdlBackend::ShowMessageBox(const std::string& caption, const st
     // every script a game's messages use. SDL's box is the second choice.
     std::vector<std::string> labels;
     for (int i = 0; i < count; ++i) labels.push_back(data[i].text);
-    const int chosen = ShowOwnMessageBox(caption, text, labels);
+    std::string own_failure;
+    const int chosen = ShowOwnMessageBox(caption, text, labels, &own_failure);
     if (chosen >= 0) return answers[std::clamp(chosen, 0, count - 1)];
     SDL_MessageBoxData box = {};
     box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
@@ -711,7 +712,12 @@ MessageBoxAnswer SdlBackend::ShowMessageBox(const std::string& caption, const st
     box.numbuttons = count;
     box.buttons = data;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) return answers[0];
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        // No box could show: the copy above is all the player sees, and this says why.
+        std::fprintf(stderr, "pelta: the message box could not be shown (%s; %s)\n",
+                     own_failure.c_str(), SDL_GetError());
+        return answers[0];
+    }
     if (pressed < 0) pressed = count - 1;  // closed without a button: the escape answer
     return answers[std::clamp(pressed, 0, count - 1)];
 }

@@ -116,9 +116,9 @@ class SdlBackend : public Backend {
     // The texture scales as the settings' filter says.
     void ApplyTextureFilter();
     // The message box drawn by the kit in a window of its own (sdl_box_window.cpp): the index
-    // of the button chosen, or -1 when it could not be shown.
+    // of the button chosen, or -1 (with why in `failure`) when it could not be shown.
     int ShowOwnMessageBox(const std::string& caption, const std::string& text,
-                          const std::vector<std::string>& labels);
+                          const std::vector<std::string>& labels, std::string* failure);
 
     WindowSettings settings_;
     SDL_Window* window_ = nullptr;

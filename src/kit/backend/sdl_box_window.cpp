@@ -123,12 +123,15 @@ std::vector<uint32_t> DrawBox(FontSystem& fonts, int font, const BoxLayout& box,
 }  // namespace
 
 int SdlBackend::ShowOwnMessageBox(const std::string& caption, const std::string& text,
-                                  const std::vector<std::string>& labels) {
+                                  const std::vector<std::string>& labels, std::string* failure) {
     FontSystem& fonts = Fonts();
     FontSpec spec;
     spec.size = kFontSize;
     const int font = fonts.CreateFont(spec);
-    if (font < 0) return -1;
+    if (font < 0) {
+        *failure = "no font to draw it with";
+        return -1;
+    }
     const int count = static_cast<int>(labels.size());
     const BoxLayout box = LayOut(fonts, font, text, count);
     SDL_Window* window =
@@ -141,6 +144,7 @@ int SdlBackend::ShowOwnMessageBox(const std::string& caption, const std::string&
                                      SDL_TEXTUREACCESS_STREAMING, box.width, box.height)
                  : nullptr;
     int answer = -1;
+    if (texture == nullptr) *failure = SDL_GetError();
     if (texture != nullptr) {
         const Uint32 id = SDL_GetWindowID(window);
         SDL_RaiseWindow(window);
@@ -149,7 +153,10 @@ int SdlBackend::ShowOwnMessageBox(const std::string& caption, const std::string&
         while (answer < 0) {
             if (redraw) {
                 const std::vector<uint32_t> pixels = DrawBox(fonts, font, box, labels, selected);
-                if (pixels.empty()) break;
+                if (pixels.empty()) {
+                    *failure = "it could not be drawn";
+                    break;
+                }
                 SDL_UpdateTexture(texture, nullptr, pixels.data(), box.width * 4);
                 SDL_RenderClear(renderer);
                 SDL_RenderCopy(renderer, texture, nullptr, nullptr);
