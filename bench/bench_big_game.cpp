@@ -1,7 +1,11 @@
 // The start of a big game against the demo's: the processor time of the real player from the
-// start of its process to its first drawn game frame, on SDL's dummy video and audio drivers, in
-// fresh processes, the big game and the demo started alternately (budget: the big game within
-// 1.5 x of the demo).
+// start of its process to its first drawn game frame, in fresh processes, the big game and the
+// demo started alternately (budget: the big game within 1.5 x of the demo).
+//
+//   BM_BigGameStart/window:0  SDL's dummy video driver
+//   BM_BigGameStart/window:1  a window on the X display, as a player meets the start; without
+//                             one (no DISPLAY) on a virtual display (Xvfb) started for the run
+// Sound goes to SDL's dummy audio driver in both.
 //
 // The big game is the demo grown to the sizes authors ship, written here at every run (never kept
 // in the repository): 300 maps, 100,000 database rows (user and variable databases, five number
@@ -44,6 +48,7 @@ using bench_support::GameCopy;
 using bench_support::Program;
 using bench_support::StartOptions;
 using bench_support::StartTimes;
+using bench_support::TheDisplay;
 using bench_support::TimeOneStart;
 using nlohmann::json;
 
@@ -136,9 +141,12 @@ json BigGame(json game) {
 
 // The processor time of one start up to its first game frame, of the process and of its game
 // thread; nothing when it showed none.
-std::optional<StartTimes> ProcessorToFirstFrame(const fs::path& player, const fs::path& folder) {
+// `display` is the X display of the window, or empty for the dummy video driver.
+std::optional<StartTimes> ProcessorToFirstFrame(const fs::path& player, const fs::path& folder,
+                                                const std::string& display) {
     StartOptions options;
     options.one_core = false;
+    options.display = display;
     return TimeOneStart(Program{player, {}}, folder, options);
 }
 
@@ -155,14 +163,19 @@ void BM_BigGameStart(benchmark::State& state) {
         state.SkipWithError("the player, the demo game or its description is missing");
         return;
     }
+    const std::string display = state.range(0) == 1 ? TheDisplay().Name() : std::string();
+    if (state.range(0) == 1 && display.empty()) {
+        state.SkipWithError("no X display, and no virtual one could be started (Xvfb)");
+        return;
+    }
     GameCopy big("big-game", demo);
     GameCopy demo_copy("big-game-demo", demo);
     gamebuild::WriteGame(BigGame(json::parse(in)), description.parent_path(), big.path);
     for (const fs::path& folder : {big.path, demo_copy.path})
         std::ofstream(folder / "Game.ini", std::ios::binary) << "[DEFAULT]\r\nSEandBGM=3\r\n";
     // One start of each first, so that the disk cache holds the program and the files.
-    ProcessorToFirstFrame(player, big.path);
-    ProcessorToFirstFrame(player, demo_copy.path);
+    ProcessorToFirstFrame(player, big.path, display);
+    ProcessorToFirstFrame(player, demo_copy.path, display);
     const fs::path keep = FromEnvironment("PELTA_KEEP_BIG_GAME", {});
     if (!keep.empty()) {
         fs::remove_all(keep);
@@ -170,8 +183,8 @@ void BM_BigGameStart(benchmark::State& state) {
     }
     double big_ms = 0, demo_ms = 0, big_thread_ms = 0, demo_thread_ms = 0;
     for (auto _ : state) {
-        const auto b = ProcessorToFirstFrame(player, big.path);
-        const auto d = ProcessorToFirstFrame(player, demo_copy.path);
+        const auto b = ProcessorToFirstFrame(player, big.path, display);
+        const auto d = ProcessorToFirstFrame(player, demo_copy.path, display);
         if (!b || !d) {
             state.SkipWithError("a start showed no frame");
             return;
@@ -189,7 +202,12 @@ void BM_BigGameStart(benchmark::State& state) {
     state.counters["demo_thread_ms"] = demo_thread_ms / n;
     state.counters["thread_ratio"] = big_thread_ms / std::max(1e-9, demo_thread_ms);
 }
-BENCHMARK(BM_BigGameStart)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigGameStart)
+    ->ArgName("window")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

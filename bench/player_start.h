@@ -51,6 +51,76 @@ inline fs::path FromEnvironment(const char* name, const fs::path& fallback) {
     return value != nullptr && *value != '\0' ? fs::path(value) : fallback;
 }
 
+// The X display the window runs take: the one of the environment, or a virtual display started
+// at the first need and ended with this program. Empty when there is neither.
+class Display {
+  public:
+    ~Display() {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+    }
+
+    const std::string& Name() {
+        if (!tried_) {
+            tried_ = true;
+            const char* own = std::getenv("DISPLAY");
+            name_ = own != nullptr && *own != '\0' ? own : StartVirtual();
+        }
+        return name_;
+    }
+
+  private:
+    // Xvfb on a display number far above the ones people and tools take, the next one tried
+    // while a number is taken; it writes the number to the pipe once it takes connections.
+    std::string StartVirtual() {
+        for (int number = 150; number < 250; ++number) {
+            if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+            int ends[2];
+            if (pipe(ends) != 0) return {};
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(ends[0]);
+                const std::string fd = std::to_string(ends[1]);
+                const std::string display = ":" + std::to_string(number);
+                execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                       "1024x768x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            close(ends[1]);
+            if (pid < 0) {
+                close(ends[0]);
+                return {};
+            }
+            pollfd ready{ends[0], POLLIN, 0};
+            char text[32] = {};
+            ssize_t size = 0;
+            if (poll(&ready, 1, 30'000) == 1) size = read(ends[0], text, sizeof text - 1);
+            close(ends[0]);
+            if (size > 0 && std::atoi(text) == number) {
+                server_ = pid;
+                return ":" + std::to_string(number);
+            }
+            kill(pid, SIGTERM);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            // Xvfb missing: no further number will do better.
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return {};
+        }
+        return {};
+    }
+
+    bool tried_ = false;
+    std::string name_;
+    pid_t server_ = 0;
+};
+
+inline Display& TheDisplay() {
+    static Display display;
+    return display;
+}
+
 // A copy of a game (the demo) that the runs may write into, removed afterwards; an empty source
 // gives an empty folder. `name` tells the copies of one run apart.
 struct GameCopy {
