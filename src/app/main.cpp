@@ -1,6 +1,7 @@
 // The player: started in the game's folder, plays the game of its data folder.
 //   pelta [Test_Of_Main] [-f DataFolder] [Use_Debug_Window]
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -18,6 +19,10 @@
 #include "sound/services/sound_services.h"
 
 int main(int argc, char** argv) {
+    // A connection closed under the player (the display's, when its window is killed) makes a
+    // write to it fail, which the display library reports, instead of ending the process by a
+    // signal before anything is saved or closed.
+    std::signal(SIGPIPE, SIG_IGN);
     // The font configuration is read on a thread that gives way to the game's, so the frames
     // before the first text (the fonts are chosen at the first) do not wait for it; it is ready,
     // or waited for, when a font is made.

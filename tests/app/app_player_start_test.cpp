@@ -41,15 +41,23 @@ std::string ReadIfThere(const fs::path& path) {
 
 // Runs the player in `folder` under the locale `lang` until it ends by itself; its standard error
 // (where every message box is copied) goes to `log`. With `refused_size`, the allocator refuses
-// one request of that size. The exit status, or -1 when the process did not exit by itself.
+// one request of that size. With `display`, the player is started as from a desktop whose
+// display is that one (no video driver named) instead of on the dummy driver. The exit status,
+// or -1 when the process did not exit by itself.
 int RunPlayer(const fs::path& folder, const fs::path& log, const char* lang,
-              size_t refused_size = 0) {
+              size_t refused_size = 0, const char* display = nullptr) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(97);
         if (chdir(folder.c_str()) != 0) _exit(99);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (display != nullptr) {
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("WAYLAND_DISPLAY");
+            setenv("DISPLAY", display, 1);
+        } else {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+        }
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("LC_ALL");
         unsetenv("LC_MESSAGES");
@@ -119,6 +127,28 @@ TEST(PlayerStart, AStartUnderAnEnglishSystemShowsAndWritesEnglish) {
         << shown;
     const std::string ini = ReadIfThere(game.path() / "Game.ini");
     EXPECT_NE(ini.find("No Sound"), std::string::npos) << ini;
+}
+
+// A display that cannot be reached ends the start with a message saying so, instead of the game
+// playing on a driver that shows nothing (which SDL falls back to by itself).
+TEST(PlayerStart, ADisplayThatCannotBeReachedEndsTheStartWithAMessage) {
+    std::string display;
+    for (int number = 240; number < 300 && display.empty(); ++number) {
+        const std::string n = std::to_string(number);
+        if (!fs::exists("/tmp/.X11-unix/X" + n) && !fs::exists("/tmp/.X" + n + "-lock"))
+            display = ":" + n;
+    }
+    ASSERT_FALSE(display.empty());
+    test_support::TempDir game;
+    test_support::TempDir logs;
+    gamebuild::WriteGame(test_support::SmallGame(), game.path(), game.path());
+    const fs::path log = logs.path() / "stderr.txt";
+    EXPECT_EQ(RunPlayer(game.path(), log, "en_US.UTF-8", 0, display.c_str()), 1);
+    const std::string shown = ReadIfThere(log);
+    EXPECT_NE(shown.find("cannot open a window: no display could be reached (DISPLAY is \"" +
+                         display + "\")"),
+              std::string::npos)
+        << shown;
 }
 
 }  // namespace

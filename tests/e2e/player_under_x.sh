@@ -44,6 +44,13 @@ if find_window; then
             "'$(xdotool getwindowname "$window" 2>/dev/null)'"
         failed=1
     fi
+    # Whether the closed connection is first met by a read or by a write is a race; a write
+    # would end a player that kept the default for SIGPIPE by that signal.
+    ignored=$(awk '/^SigIgn:/ { print $2 }' /proc/"$pid"/status 2>/dev/null)
+    if (((0x${ignored:-0} & (1 << (13 - 1))) == 0)); then
+        echo "the player does not ignore SIGPIPE: a write to its closed display would end it"
+        failed=1
+    fi
     xdotool windowkill "$window"
     await_end 20 || failed=1
     if [[ $status -ge 128 ]]; then

@@ -4,6 +4,7 @@
 // a player would start it, and waits for its exit status. For test targets that know
 // PELTA_BINARY_DIR (every test executable does).
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,10 +30,18 @@ inline pid_t StartPlayer(const std::filesystem::path& folder) {
     return pid;
 }
 
-// The exit status, or -1 when the process did not exit by itself.
-inline int WaitForExit(pid_t pid) {
+// The exit status, or -1 when the process did not exit by itself: also when it still ran after
+// `seconds` (a player that hangs, or plays on where it should have ended), and was killed.
+inline int WaitForExit(pid_t pid, int seconds = 120) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    for (int waited_ms = 0; waitpid(pid, &status, WNOHANG) == 0; waited_ms += 10) {
+        if (waited_ms >= seconds * 1000) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        usleep(10'000);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

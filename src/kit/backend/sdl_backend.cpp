@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 #include "kit/backend/view_mapping.h"
 #include "kit/system/open_url.h"
@@ -22,6 +24,24 @@ namespace {
 bool IsScreenlessDriver(const char* driver) {
     return driver != nullptr &&
            (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+// Whether the driver list `names` (SDL_VIDEODRIVER: one name, or several separated by commas)
+// names `driver`.
+bool NamesDriver(const char* names, const char* driver) {
+    if (names == nullptr) return false;
+    const std::string_view wanted = driver;
+    std::string_view rest = names;
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        const std::string_view name = rest.substr(0, comma);
+        if (name.size() == wanted.size() &&
+            SDL_strncasecmp(name.data(), wanted.data(), name.size()) == 0)
+            return true;
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return false;
 }
 
 // The mouse buttons read, in the order of the backend's queues and bits (kMouseLeft, kMouseRight,
@@ -52,6 +72,19 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    // Where no display can be reached, SDL goes on with a driver that shows nothing: the game
+    // would play unseen. A screenless driver is taken only when it was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (IsScreenlessDriver(driver) && !NamesDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) {
+        if (error) {
+            const char* display = SDL_getenv("DISPLAY");
+            *error = std::string("no display could be reached (DISPLAY is ") +
+                     (display != nullptr ? "\"" + std::string(display) + "\"" : "not set") +
+                     "), and SDL_VIDEODRIVER does not ask for \"" + driver + "\"";
+        }
+        SDL_Quit();
         return nullptr;
     }
     // Pads are optional: a machine without the controller subsystem still plays by keyboard.
