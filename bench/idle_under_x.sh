@@ -20,7 +20,7 @@ if [[ "${1:-}" != "--inside" ]]; then
     for number in $(seq 150 249); do
         [[ -e "/tmp/.X$number-lock" ]] && continue
         exec {ready}< <(exec Xvfb ":$number" -displayfd 1 -screen 0 1024x768x24 -nolisten tcp \
-            2>/dev/null)
+            -noreset 2>/dev/null)
         server=$!
         read -r -t 30 display <&"$ready"
         [[ -n "${display:-}" ]] && break

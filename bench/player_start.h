@@ -84,8 +84,10 @@ class Display {
                 close(ends[0]);
                 const std::string fd = std::to_string(ends[1]);
                 const std::string display = ":" + std::to_string(number);
+                // Never reset: by default the server resets whenever its last client leaves,
+                // after every start, and the next start connecting then finds no display.
                 execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
-                       "1024x768x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+                       "1024x768x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
                 _exit(127);
             }
             close(ends[1]);

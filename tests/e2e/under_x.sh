@@ -31,12 +31,14 @@ if [[ "${1:-}" != "--inside" ]]; then
     # it. The server writes the number to the pipe once it takes connections; a number taken
     # meanwhile ends it at once, and the next is tried. The server's own key repeat starts only
     # after 30 seconds: on a busy machine a tap's release may come late, and a repeat would
-    # move a cursor twice.
+    # move a cursor twice. The server never resets itself: by default it does whenever its last
+    # client leaves (each xdotool call is one), and a player connecting at that moment found no
+    # display.
     display=""
     for number in $(seq 150 249); do
         [[ -e "/tmp/.X$number-lock" ]] && continue
         exec {ready}< <(
-            exec Xvfb ":$number" -displayfd 1 -screen 0 1024x768x24 -fbdir "$screen_dir" \
+            exec Xvfb ":$number" -displayfd 1 -screen 0 1024x768x24 -fbdir "$screen_dir" -noreset \
                 -nolisten tcp -ardelay 30000 2>"$screen_dir/server.log"
         )
         server=$!
