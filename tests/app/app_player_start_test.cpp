@@ -129,8 +129,9 @@ TEST(PlayerStart, AStartUnderAnEnglishSystemShowsAndWritesEnglish) {
     EXPECT_NE(ini.find("No Sound"), std::string::npos) << ini;
 }
 
-// A display that cannot be reached ends the start with a message saying so, instead of the game
-// playing on a driver that shows nothing (which SDL falls back to by itself).
+// A display that the environment names and that cannot be reached ends the start with a message
+// saying so, instead of the game playing on a driver that shows nothing (which SDL falls back to
+// by itself).
 TEST(PlayerStart, ADisplayThatCannotBeReachedEndsTheStartWithAMessage) {
     std::string display;
     for (int number = 240; number < 300 && display.empty(); ++number) {
@@ -145,8 +146,8 @@ TEST(PlayerStart, ADisplayThatCannotBeReachedEndsTheStartWithAMessage) {
     const fs::path log = logs.path() / "stderr.txt";
     EXPECT_EQ(RunPlayer(game.path(), log, "en_US.UTF-8", 0, display.c_str()), 1);
     const std::string shown = ReadIfThere(log);
-    EXPECT_NE(shown.find("cannot open a window: no display could be reached (DISPLAY is \"" +
-                         display + "\")"),
+    EXPECT_NE(shown.find("cannot open a window: the display DISPLAY=\"" + display +
+                         "\" could not be reached"),
               std::string::npos)
         << shown;
 }

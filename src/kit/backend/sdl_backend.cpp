@@ -74,18 +74,22 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
-    // Where no display can be reached, SDL goes on with a driver that shows nothing: the game
-    // would play unseen. A screenless driver is taken only when it was asked for by name.
+    // Where the display the environment names cannot be reached (a broken or busy display
+    // server), SDL goes on with a driver that shows nothing and the game would play unseen. A
+    // screenless driver is taken then only when it was asked for by name; on a machine that
+    // names no display at all, it stays SDL's choice.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (IsScreenlessDriver(driver) && !NamesDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) {
-        if (error) {
-            const char* display = SDL_getenv("DISPLAY");
-            *error = std::string("no display could be reached (DISPLAY is ") +
-                     (display != nullptr ? "\"" + std::string(display) + "\"" : "not set") +
-                     "), and SDL_VIDEODRIVER does not ask for \"" + driver + "\"";
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            const char* display = SDL_getenv(variable);
+            if (display == nullptr || *display == '\0') continue;
+            if (error) {
+                *error = std::string("the display ") + variable + "=\"" + display +
+                         "\" could not be reached";
+            }
+            SDL_Quit();
+            return nullptr;
         }
-        SDL_Quit();
-        return nullptr;
     }
     // Pads are optional: a machine without the controller subsystem still plays by keyboard.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
