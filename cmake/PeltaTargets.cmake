@@ -37,8 +37,8 @@ endfunction()
 # pelta_module(<target> <file name> SOURCES <sources>... DEPS <libraries>...): one of the
 # player's own shared modules (kit/system/module_loader.h), the only code that links DEPS, so
 # that a start maps none of them until the kit loads the module at its first use. Its file
-# (<file name>.so) goes next to the player, where the kit looks first; only its entry point is
-# exported.
+# (<file name>.so) goes next to the player in the build tree, where the kit looks first; only its
+# entry point is exported.
 set(PELTA_MODULE_FOLDER ${PROJECT_BINARY_DIR}/src/app)
 function(pelta_module target file_name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -54,6 +54,41 @@ function(pelta_module target file_name)
         target_link_options(${target} PRIVATE -Wl,--no-undefined)
     endif()
     set_property(GLOBAL APPEND PROPERTY PELTA_MODULES ${target})
+endfunction()
+
+# pelta_module_digests(<target>): a static library holding the SHA-256 of every module file
+# (kit/system/built_modules.h), written anew whenever a module is linked anew, so that each
+# program linking it is linked anew too. Declared after every module; modules never link it.
+function(pelta_module_digests target)
+    get_property(modules GLOBAL PROPERTY PELTA_MODULES)
+    set(files "")
+    foreach(module ${modules})
+        list(APPEND files $<TARGET_FILE:${module}>)
+    endforeach()
+    # Where the install step puts the modules, relative to where it puts the player.
+    file(RELATIVE_PATH installed_folder ${CMAKE_INSTALL_FULL_BINDIR}
+         ${CMAKE_INSTALL_FULL_LIBDIR}/pelta)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/built_modules.cpp)
+    set(script ${PROJECT_SOURCE_DIR}/cmake/PeltaModuleDigests.cmake)
+    add_custom_command(OUTPUT ${source}
+        COMMAND ${CMAKE_COMMAND} -D OUTPUT=${source} -D INSTALLED_FOLDER=${installed_folder}
+                -P ${script} ${files}
+        DEPENDS ${modules} ${script}
+        COMMENT "Writing the digests of the modules" VERBATIM)
+    add_library(${target} STATIC ${source})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+endfunction()
+
+# pelta_install_player(<executable>): the install step puts the player in the binaries' folder
+# and the modules, byte for byte as built (their digests are in the player, so they are copied
+# as files: an install with --strip leaves them as they are), in lib/pelta/ of the libraries'
+# folder, where the player looks for them (kit/system/module_loader.h).
+function(pelta_install_player target)
+    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    get_property(modules GLOBAL PROPERTY PELTA_MODULES)
+    foreach(module ${modules})
+        install(FILES $<TARGET_FILE:${module}> DESTINATION ${CMAKE_INSTALL_LIBDIR}/pelta)
+    endforeach()
 endfunction()
 
 # pelta_builds_modules(<target>): building the target builds every module (they are made in

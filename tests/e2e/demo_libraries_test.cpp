@@ -20,15 +20,20 @@
 
 namespace {
 
-// The shared objects the process `pid` has mapped, by file name.
+// The shared objects the process `pid` has mapped, by file name. The runtime's modules are
+// loaded from sealed memory files ("/memfd:pelta-midi.so (deleted)"), named after their files.
 std::set<std::string> MappedLibraries(pid_t pid) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     std::set<std::string> names;
     std::string line;
+    const std::string memory_file = "memfd:", deleted = " (deleted)";
     while (std::getline(maps, line)) {
         const size_t slash = line.rfind('/');
-        if (slash != std::string::npos && line.find(".so", slash) != std::string::npos)
-            names.insert(line.substr(slash + 1));
+        if (slash == std::string::npos || line.find(".so", slash) == std::string::npos) continue;
+        std::string name = line.substr(slash + 1);
+        if (name.starts_with(memory_file)) name.erase(0, memory_file.size());
+        if (name.ends_with(deleted)) name.erase(name.size() - deleted.size());
+        names.insert(name);
     }
     return names;
 }

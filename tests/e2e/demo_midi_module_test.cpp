@@ -1,10 +1,11 @@
 // A player copied without its MIDI module starts and plays the demo, whose title music is MIDI,
-// and says on its error output that MIDI music cannot be played and why.
+// and says on its error output that MIDI music cannot be played and why. A player copied into
+// the game's folder beside modules planted there runs none of their code: it takes them for
+// missing and says the same.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,49 +17,53 @@
 
 namespace {
 
-// The player at `program` started in `folder` on the dummy drivers, its error output going to
-// the file `errors`.
-pid_t StartPlayerAt(const std::filesystem::path& program, const std::filesystem::path& folder,
-                    const std::filesystem::path& errors) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (file < 0 || dup2(file, STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0) _exit(99);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    return pid;
-}
-
 TEST(DemoPlayer, WithoutItsMidiModuleSaysMidiMusicCannotBePlayed) {
     const std::filesystem::path demo = PELTA_BINARY_DIR "/demo-game";
     ASSERT_TRUE(std::filesystem::exists(demo / "Data"))
         << "the demo game is written by the demo_game target";
-    test_support::TempDir dir;
-    const std::filesystem::path game = dir.path() / "game";
-    std::filesystem::copy(demo, game, std::filesystem::copy_options::recursive);
-    std::filesystem::remove(game / "Game.ini");
-    std::filesystem::create_directories(dir.path() / "bin");
-    const std::filesystem::path program = dir.path() / "bin" / "pelta";
-    std::filesystem::copy_file(test_support::PlayerExecutable(), program);
-
-    const pid_t pid = StartPlayerAt(program, game, dir.path() / "errors.txt");
-    ASSERT_GT(pid, 0);
-    const std::string expected = "pelta: MIDI music cannot be played: ";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::string errors;
-    while (errors.find(expected) == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        errors = dir.Read("errors.txt");
+    struct Case {
+        const char* what;
+        const char* player_folder;  // relative to the test's folder
+        bool planted;  // every module's file name holds a shared object the build did not make
+    };
+    const Case cases[] = {
+        {"a player copied alone into a folder of its own", "bin", false},
+        {"a player copied into the game's folder beside planted modules", "game", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempDir dir;
+        const std::filesystem::path game = dir.path() / "game";
+        std::filesystem::copy(demo, game, std::filesystem::copy_options::recursive);
+        std::filesystem::remove(game / "Game.ini");
+        std::filesystem::create_directories(dir.path() / c.player_folder);
+        const std::filesystem::path program = dir.path() / c.player_folder / "pelta";
+        std::filesystem::copy_file(test_support::PlayerExecutable(), program);
+        if (c.planted)
+            for (const char* name :
+                 {"pelta-midi.so", "pelta-movie.so", "pelta-http.so", "pelta-tiff.so"})
+                std::filesystem::copy_file(PELTA_PLANTED_MODULE_FILE, game / name);
+        const std::filesystem::path marker = dir.path() / "planted-module-ran";
+        setenv("PELTA_PLANTED_MODULE_MARKER", marker.c_str(), 1);
+        const pid_t pid = test_support::StartPlayerAt(program, game, dir.path() / "errors.txt");
+        unsetenv("PELTA_PLANTED_MODULE_MARKER");
+        ASSERT_GT(pid, 0);
+        const std::string expected = "pelta: MIDI music cannot be played: ";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::string errors;
+        while (errors.find(expected) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            errors = dir.Read("errors.txt");
+        }
+        const bool still_running = kill(pid, SIGTERM) == 0;
+        EXPECT_EQ(test_support::WaitForExit(pid), 0);
+        EXPECT_TRUE(still_running) << "the player goes on without MIDI";
+        EXPECT_NE(errors.find(expected), std::string::npos) << errors;
+        EXPECT_NE(errors.find("pelta-midi.so: cannot open shared object file"), std::string::npos)
+            << errors;
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "a planted module's code ran";
     }
-    const bool still_running = kill(pid, SIGTERM) == 0;
-    EXPECT_EQ(test_support::WaitForExit(pid), 0);
-    EXPECT_TRUE(still_running) << "the player goes on without MIDI";
-    EXPECT_NE(errors.find(expected), std::string::npos) << errors;
-    EXPECT_NE(errors.find("pelta-midi.so"), std::string::npos) << errors;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The runtime's own modules (the MIDI synthesizer, the movie decoder, HTTP, TIFF): each is loaded
-// from a file or by its name, refused when the file is missing, is no shared object or is not
-// that module, and found by a program of the build tree.
+// from a file or by its name, refused when the file is missing, is not a module this build made
+// (before any of its code runs) or is another of them, and found by a program of the build tree.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "kit/audio/midi_module.h"
@@ -36,8 +38,8 @@ struct MovieModule {
     static constexpr uint32_t kVersion = PELTA_MOVIE_MODULE_VERSION;
     static kit::MovieModule Load(const std::string& file) { return kit::LoadMovieModule(file); }
     static const void* Found() { return kit::TheMovieModule(); }
-    static constexpr const char* kForeign = "libz.so.1";
-    static constexpr const char* kForeignIs = "a shared object without the entry";
+    static constexpr const char* kForeign = kit::kMidiModuleFileName;
+    static constexpr const char* kForeignIs = "another module of the runtime";
     static constexpr const char* kForeignError = "is no movie module";
 };
 
@@ -82,6 +84,13 @@ TYPED_TEST(ModuleLoading, LoadsOnlyItsModuleOfThisVersion) {
     using Module = TypeParam;
     test_support::TempDir dir;
     dir.Write(Module::kFileName, "not a shared object");
+    // Shared objects the build did not make, under the module's name: one planted in a folder,
+    // and one the system has (found, like the module, through this program's search folders).
+    std::filesystem::create_directory(dir.path() / "planted");
+    const std::filesystem::path planted = dir.path() / "planted" / Module::kFileName;
+    std::filesystem::copy_file(PELTA_PLANTED_MODULE_FILE, planted);
+    const std::filesystem::path marker = dir.path() / "planted-module-ran";
+    setenv("PELTA_PLANTED_MODULE_MARKER", marker.c_str(), 1);
     struct Case {
         const char* what;
         std::string file;
@@ -95,6 +104,10 @@ TYPED_TEST(ModuleLoading, LoadsOnlyItsModuleOfThisVersion) {
         {"a file that is no shared object", (dir.path() / Module::kFileName).string(), false,
          Module::kFileName},
         {Module::kForeignIs, Module::kForeign, false, Module::kForeignError},
+        {"a shared object planted under the module's name", planted.string(), false,
+         "not a module this player was built with"},
+        {"a system library, found by its name", "libz.so.1", false,
+         "libz.so.1: cannot open shared object file: no module of this build found; passed over "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,6 +121,8 @@ TYPED_TEST(ModuleLoading, LoadsOnlyItsModuleOfThisVersion) {
         EXPECT_EQ(module.functions->version, Module::kVersion);
         EXPECT_TRUE(module.error.empty());
     }
+    unsetenv("PELTA_PLANTED_MODULE_MARKER");
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "the planted module's code ran";
     EXPECT_NE(Module::Found(), nullptr) << "a test program finds the module of its build";
 }
 

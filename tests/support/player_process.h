@@ -4,6 +4,7 @@
 // a player would start it, and waits for its exit status. For test targets that know
 // PELTA_BINARY_DIR (every test executable does).
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,23 @@ inline pid_t StartPlayer(const std::filesystem::path& folder) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         execl(PlayerExecutable(), PlayerExecutable(), static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    return pid;
+}
+
+// The player at `program` started in `folder` on the dummy drivers, its error output going to
+// the file `errors`.
+inline pid_t StartPlayerAt(const std::filesystem::path& program,
+                           const std::filesystem::path& folder,
+                           const std::filesystem::path& errors) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file < 0 || dup2(file, STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0) _exit(99);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(98);
     }
     return pid;

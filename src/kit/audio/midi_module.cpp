@@ -11,7 +11,7 @@ MidiModule LoadMidiModule(const std::string& file) {
 
 const PeltaMidiModuleFunctions* TheMidiModule() {
     static const PeltaMidiModuleFunctions* const functions = [] {
-        const MidiModule module = LoadMidiModule(ModuleLocation(kMidiModuleFileName));
+        const MidiModule module = LoadMidiModule(kMidiModuleFileName);
         if (module.functions == nullptr) {
             std::fprintf(stderr, "pelta: MIDI music cannot be played: %s\n", module.error.c_str());
             std::fflush(stderr);

@@ -15,8 +15,8 @@ inline constexpr const char* kMidiModuleFileName = "pelta-midi.so";
 
 using MidiModule = LoadedModule<PeltaMidiModuleFunctions>;
 
-// Loads the module from `file` (a path, or a bare name for the dynamic linker to search) and
-// checks that it offers this version of the interface. A module loaded stays loaded.
+// Loads the module from `file` (a path, or its file name to look for as kit/system/module_loader.h
+// says) and checks that it offers this version of the interface. A module loaded stays loaded.
 MidiModule LoadMidiModule(const std::string& file);
 
 // The module of this process, loaded at the first call by whichever thread asks (the one that

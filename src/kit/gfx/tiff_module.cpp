@@ -12,7 +12,7 @@ TiffModule LoadTiffModule(const std::string& file) {
 const PeltaTiffModuleFunctions* TheTiffModule() {
     // Loaded once, by whichever thread reads the first TIFF image.
     static const PeltaTiffModuleFunctions* const functions = [] {
-        const TiffModule module = LoadTiffModule(ModuleLocation(kTiffModuleFileName));
+        const TiffModule module = LoadTiffModule(kTiffModuleFileName);
         if (module.functions == nullptr) {
             std::fprintf(stderr, "pelta: TIFF images cannot be read: %s\n", module.error.c_str());
             std::fflush(stderr);

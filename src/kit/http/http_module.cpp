@@ -12,7 +12,7 @@ HttpModule LoadHttpModule(const std::string& file) {
 const PeltaHttpModuleFunctions* TheHttpModule() {
     // Loaded once, by whichever thread asks first (the download worker).
     static const PeltaHttpModuleFunctions* const functions = [] {
-        const HttpModule module = LoadHttpModule(ModuleLocation(kHttpModuleFileName));
+        const HttpModule module = LoadHttpModule(kHttpModuleFileName);
         if (module.functions == nullptr) {
             std::fprintf(stderr, "pelta: downloads cannot be made: %s\n", module.error.c_str());
             std::fflush(stderr);

@@ -15,8 +15,8 @@ inline constexpr const char* kHttpModuleFileName = "pelta-http.so";
 
 using HttpModule = LoadedModule<PeltaHttpModuleFunctions>;
 
-// Loads the module from `file` (a path, or a bare name for the dynamic linker to search) and
-// checks that it offers this version of the interface. A module loaded stays loaded.
+// Loads the module from `file` (a path, or its file name to look for as kit/system/module_loader.h
+// says) and checks that it offers this version of the interface. A module loaded stays loaded.
 HttpModule LoadHttpModule(const std::string& file);
 
 // The module of this process, loaded at the first call (the reason it could not be, written to

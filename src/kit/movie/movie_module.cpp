@@ -11,7 +11,7 @@ MovieModule LoadMovieModule(const std::string& file) {
 
 const PeltaMovieModuleFunctions* TheMovieModule() {
     static const PeltaMovieModuleFunctions* const functions = [] {
-        const MovieModule module = LoadMovieModule(ModuleLocation(kMovieModuleFileName));
+        const MovieModule module = LoadMovieModule(kMovieModuleFileName);
         if (module.functions == nullptr) {
             std::fprintf(stderr, "pelta: movies cannot be played: %s\n", module.error.c_str());
             std::fflush(stderr);

@@ -1,12 +1,28 @@
 #include "kit/system/module_loader.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "kit/system/built_modules.h"
+#include "kit/system/sha256.h"
+
 namespace kit {
 namespace {
+
+// No module comes near this; a larger file is refused unread.
+constexpr off_t kLargestModule = off_t(256) << 20;
 
 // The folder of the running program, with its closing "/"; empty when it cannot be told.
 std::string ProgramFolder() {
@@ -18,34 +34,195 @@ std::string ProgramFolder() {
     return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
 }
 
-bool IsFile(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+// The folders the dynamic linker searches for the program's libraries, in its order.
+std::vector<std::string> LinkerSearchFolders() {
+    std::vector<std::string> folders;
+    void* program = ::dlopen(nullptr, RTLD_LAZY);
+    if (program == nullptr) return folders;
+    Dl_serinfo size{};
+    if (::dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0 && size.dls_size >= sizeof size) {
+        std::unique_ptr<Dl_serinfo, decltype(&std::free)> info(
+            static_cast<Dl_serinfo*>(std::malloc(size.dls_size)), &std::free);
+        if (info != nullptr) {
+            *info = size;
+            if (::dlinfo(program, RTLD_DI_SERINFO, info.get()) == 0)
+                for (unsigned i = 0; i < info->dls_cnt; ++i)
+                    folders.push_back(std::string(info->dls_serpath[i].dls_name) + "/");
+        }
+    }
+    ::dlclose(program);
+    return folders;
 }
 
-std::string LastLoadError() {
-    const char* error = ::dlerror();
-    return error != nullptr ? error : "unknown error";
+std::vector<std::string> ModuleFolders() {
+    std::vector<std::string> folders;
+    const std::string program = ProgramFolder();
+    if (!program.empty()) {
+        folders.push_back(program);
+        folders.push_back(program + kInstalledModuleFolder + "/");
+    }
+    for (std::string& folder : LinkerSearchFolders()) folders.push_back(std::move(folder));
+    return folders;
+}
+
+bool IsBuiltModule(const std::string& digest) {
+    for (size_t i = 0; i < kBuiltModuleCount; ++i)
+        if (digest == kBuiltModuleDigests[i]) return true;
+    return false;
+}
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    void Keep() { fd_ = -1; }
+
+  private:
+    int fd_;
+};
+
+// What became of one file tried as a module.
+enum class Trial { kMissing, kRefused, kLoaded };
+
+// The whole file through its open descriptor; false when it cannot be read or is too large.
+bool ReadWhole(int fd, std::vector<uint8_t>* bytes) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kLargestModule)
+        return false;
+    bytes->resize(size_t(status.st_size) + 1);
+    size_t size = 0;
+    for (;;) {
+        if (size == bytes->size()) {
+            if (off_t(bytes->size()) > kLargestModule) return false;
+            bytes->resize(bytes->size() * 2);
+        }
+        const ssize_t got = ::read(fd, bytes->data() + size, bytes->size() - size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        size += size_t(got);
+    }
+    bytes->resize(size);
+    return true;
+}
+
+// `bytes` in a memory file sealed against any change, then loaded from it.
+void* LoadSealedCopy(const std::string& name, const std::vector<uint8_t>& bytes,
+                     std::string* error) {
+    FileDescriptor copy(::memfd_create(name.c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (copy.get() < 0) {
+        *error = "cannot make a memory file: " + std::string(std::strerror(errno));
+        return nullptr;
+    }
+    for (size_t written = 0; written < bytes.size();) {
+        const ssize_t put = ::write(copy.get(), bytes.data() + written, bytes.size() - written);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            *error = "cannot write a memory file: " + std::string(std::strerror(errno));
+            return nullptr;
+        }
+        written += size_t(put);
+    }
+    if (::fcntl(copy.get(), F_ADD_SEALS,
+                F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        *error = "cannot seal a memory file: " + std::string(std::strerror(errno));
+        return nullptr;
+    }
+    const std::string path = "/proc/self/fd/" + std::to_string(copy.get());
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* reason = ::dlerror();
+        *error = reason != nullptr ? reason : "unknown error";
+        return nullptr;
+    }
+    // The memory file stays open as long as the module stays loaded: the dynamic linker knows the
+    // module by the path it was opened at, and would hand it out again for a later load through
+    // the same number, were the number free to be reused.
+    copy.Keep();
+    return handle;
+}
+
+// Loads the file at `path` when its bytes are those of a module the build made. The same bytes
+// load once per process: a second load hands out the first handle.
+Trial TryModule(const std::string& path, void** handle, std::string* error) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return Trial::kMissing;
+        *error = path + ": " + std::strerror(errno);
+        return Trial::kRefused;
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadWhole(file.get(), &bytes)) {
+        *error = path + ": cannot be read as a module";
+        return Trial::kRefused;
+    }
+    const std::string digest = Sha256Hex(bytes.data(), bytes.size());
+    if (!IsBuiltModule(digest)) {
+        *error = path + ": not a module this player was built with";
+        return Trial::kRefused;
+    }
+
+    static std::mutex mutex;
+    static std::map<std::string, void*> loaded;  // by digest
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = loaded.find(digest);
+    if (found != loaded.end()) {
+        *handle = found->second;
+        return Trial::kLoaded;
+    }
+    const size_t slash = path.rfind('/');
+    std::string reason;
+    // Loaded for good: the module's libraries may keep threads of their own.
+    *handle =
+        LoadSealedCopy(slash == std::string::npos ? path : path.substr(slash + 1), bytes, &reason);
+    if (*handle == nullptr) {
+        *error = path + ": " + reason;
+        return Trial::kRefused;
+    }
+    loaded.emplace(digest, *handle);
+    return Trial::kLoaded;
+}
+
+// The first module the build made among the places `file` names, or null with `*error` saying
+// why: a file named by its path that is missing or refused, or a file name found nowhere as a
+// module of this build (the files refused on the way are named).
+void* OpenModule(const std::string& file, std::string* error) {
+    if (file.find('/') != std::string::npos) {
+        void* handle = nullptr;
+        const Trial trial = TryModule(file, &handle, error);
+        if (trial == Trial::kMissing)
+            *error = file + ": cannot open shared object file: No such file or directory";
+        return handle;
+    }
+    std::string refused;
+    for (const std::string& folder : ModuleFolders()) {
+        void* handle = nullptr;
+        std::string reason;
+        const Trial trial = TryModule(folder + file, &handle, &reason);
+        if (trial == Trial::kLoaded) return handle;
+        if (trial == Trial::kRefused) refused += "; passed over " + reason;
+    }
+    *error = file + ": cannot open shared object file: no module of this build found" + refused;
+    return nullptr;
 }
 
 }  // namespace
 
-std::string ModuleLocation(const std::string& file_name) {
-    const std::string folder = ProgramFolder();
-    if (!folder.empty() && IsFile(folder + file_name)) return folder + file_name;
-    return file_name;
-}
-
 void* OpenModuleEntry(const std::string& file, const char* entry_symbol, const char* kind,
                       std::string* error) {
-    // Loaded for good: the module's libraries may keep threads of their own.
-    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        *error = LastLoadError();
-        return nullptr;
-    }
+    void* handle = OpenModule(file, error);
+    if (handle == nullptr) return nullptr;
+    ::dlerror();
     void* entry = ::dlsym(handle, entry_symbol);
-    if (entry == nullptr) *error = file + " is no " + kind + ": " + LastLoadError();
+    if (entry == nullptr) {
+        const char* reason = ::dlerror();
+        *error = file + " is no " + kind + ": " + (reason != nullptr ? reason : "no entry");
+    }
     return entry;
 }
 

@@ -1,15 +1,25 @@
 #pragma once
 
-// Loading the runtime's own shared modules (pelta-*.so next to the player): code that links
-// libraries a game may never need (the video libraries, HTTP, the MIDI synthesizer), loaded at
-// its first use so that a start of the player maps none of them.
+// Loading the runtime's own shared modules (pelta-*.so): code that links libraries a game may
+// never need (the video libraries, HTTP, the MIDI synthesizer, TIFF), loaded at its first use so
+// that a start of the player maps none of them.
 //
 // A module offers one symbol, a function that hands out its table of plain C functions for the
-// version asked for (null for a version it does not know). It is looked for next to the running
-// program first (the player's own folder, as the build leaves it), then by its bare name through
-// the dynamic linker's search: the folders the program was linked to look in (the build tree's
-// tests and tools) and the system's. A module loaded stays loaded: its libraries may keep
-// threads of their own.
+// version asked for (null for a version it does not know).
+//
+// Only the modules this build made are loaded: the build writes the SHA-256 of each module file
+// into every program that links the kit (kit/system/built_modules.h), and a file is loaded only
+// when the bytes read from it have one of those digests. Those very bytes are what is loaded:
+// they are copied into a sealed memory file and the dynamic linker opens that, so a file changed
+// after it was read cannot slip in. A file with another digest (one planted beside a player
+// copied into a game's folder) is refused before any of its code runs, and is passed over as
+// if it were missing.
+//
+// A module named without a folder is looked for next to the running program (the build tree's
+// player), in the installed modules' folder relative to it (kInstalledModuleFolder), then in
+// the folders the dynamic linker searches for the program: its run path (the build tree's tests,
+// benchmarks and fuzz targets), LD_LIBRARY_PATH and the system's. A module loaded stays loaded:
+// its libraries may keep threads of their own.
 
 #include <cstdint>
 #include <string>
@@ -23,12 +33,9 @@ struct LoadedModule {
     std::string error;
 };
 
-// Where to load the module file `file_name` from: its path next to the running program when it
-// is there, else the bare name.
-std::string ModuleLocation(const std::string& file_name);
-
-// Loads `file` (a path or a bare name) and looks up `entry_symbol`; null, with `*error` saying
-// why, when either fails (`kind` names the module in the message: "movie module").
+// Loads `file` (a path, or a module's file name to look for as above) when the build made it,
+// and looks up `entry_symbol`; null, with `*error` saying why, when either fails (`kind` names
+// the module in the message: "movie module").
 void* OpenModuleEntry(const std::string& file, const char* entry_symbol, const char* kind,
                       std::string* error);
 
