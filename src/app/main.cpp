@@ -12,6 +12,7 @@
 #include "interpreter/interpreter/interpreter_records.h"
 #include "kit/backend/sdl_backend.h"
 #include "kit/system/background_priority.h"
+#include "kit/system/thread_start.h"
 #include "kit/text/face_registry.h"
 #include "runtime/startup/restart.h"
 #include "runtime/startup/run_game.h"
@@ -25,11 +26,13 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     // The font configuration is read on a thread that gives way to the game's, so the frames
     // before the first text (the fonts are chosen at the first) do not wait for it; it is ready,
-    // or waited for, when a font is made.
-    std::jthread font_config([] {
-        kit::GiveWayToTheGameThread();
-        kit::PrepareFontConfig();
-    });
+    // or waited for, when a font is made. Without a thread it is read when the first font is.
+    std::jthread font_config;
+    if (!kit::StartThread(font_config, [] {
+            kit::GiveWayToTheGameThread();
+            kit::PrepareFontConfig();
+        }))
+        kit::ReportNoThread("the font configuration is read when the first font is made");
     std::string error;
     std::unique_ptr<kit::SdlBackend> backend = kit::SdlBackend::Create(&error);
     if (!backend) {

@@ -44,6 +44,12 @@ const EncodingRow kEncodings[] = {
     {"\\^", B({1, 2, 16})},
     {"\\font[2]", B({1, 4, 17, 0x10, 1})},
     {"\\font[7]", B({1, 4, 17, 0x15, 1}), "0～3の範囲を超えています"},
+    // The byte is the value plus 14, cut to a byte, at the ends of the value's range too (a
+    // number past the range is read as its end).
+    {"\\font[2147483647]", B({1, 4, 17, 0x0D, 1}), "0～3の範囲を超えています"},
+    {"\\font[9999999997]", B({1, 4, 17, 0x0D, 1}), "0～3の範囲を超えています"},
+    {"\\font[-2147483648]", B({1, 4, 17, 0x0E, 1}), "0～3の範囲を超えています"},
+    {"\\font[-15]", B({1, 4, 17, 0xFF, 1}), "0～3の範囲を超えています"},
     {"\\space[-1000]", B({1, 4, 18, 0x0E, 0x0E})},
     {"\\space[5]", B({1, 4, 18, 0x1D, 0x3B})},
     {"<L>", B({1, 2, 19})},

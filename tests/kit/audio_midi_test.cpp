@@ -14,6 +14,7 @@
 #include "kit/audio/midi.h"
 #include "kit/audio/smf.h"
 #include "kit/backend/headless_backend.h"
+#include "support/no_new_threads.h"
 #include "support/sound_fixtures.h"
 
 namespace {
@@ -171,6 +172,32 @@ TEST(MidiSynthStartTest, ASongAskedForWhileTheFontLoadsStartsOnceItIsReady) {
     EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, kRate / 10), 880, 30);
     EXPECT_TRUE(kit::MidiSongPlaying());
     EXPECT_NEAR(double(kit::MidiSongPositionMs()), 1000, 30);
+    kit::ResetAudio();
+}
+
+// No thread can be made to read the sound font: it is read where the first song is added, which
+// says so, and the song plays.
+TEST(MidiSynthStartTest, WithoutAThreadTheFontIsReadWhereTheFirstSongIsAdded) {
+    kit::UseHeadlessBackend();
+    kit::ResetAudio();
+    ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
+    if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
+    ASSERT_TRUE(kit::StartMidiSynthInBackground(""));
+    const auto song = test_sounds::MidiNotes(69, 4, 500000, 80);
+    testing::internal::CaptureStderr();
+    {
+        test_support::NoNewThreads no_threads;
+        ASSERT_TRUE(kit::AddMidiSong(1, song.data(), song.size()));
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no thread could be made; the sound font is read on the game's thread"),
+              std::string::npos)
+        << said;
+    ASSERT_TRUE(kit::PlayMidiSong(1, 0, 0));
+    ASSERT_TRUE(kit::MidiSynthStarted());
+    const std::vector<float> out = kit::RenderAudioFrames(kRate / 2);
+    EXPECT_GT(test_sounds::Rms(out, kRate / 10), 0.005);
+    EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, kRate / 10), 440, 20);
     kit::ResetAudio();
 }
 

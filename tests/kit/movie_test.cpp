@@ -15,6 +15,7 @@
 #include "kit/backend/sdl_backend.h"
 #include "kit/gfx/graphics.h"
 #include "support/movie_writer.h"
+#include "support/no_new_threads.h"
 #include "support/screenless_sdl.h"
 #include "support/sound_fixtures.h"
 #include "support/temp_dir.h"
@@ -212,6 +213,33 @@ TEST_F(MovieSoundTest, WorkerThreadHandsTheSoundOver) {
     EXPECT_NEAR(RightPeak(heard, 0), 0.25, 0.03);
     EXPECT_NEAR(test_sounds::FundamentalHz(heard, kRate), 440, 8);
     EXPECT_EQ(kit::CountSounds(), 0);
+}
+
+// No thread can be made for a movie outside the headless backend: it is decoded on the game's
+// thread as the headless backend decodes it, which says so, and its sound comes through.
+TEST_F(MovieSoundTest, WithoutAThreadTheMovieIsDecodedOnTheGamesThread) {
+    std::string error;
+    std::unique_ptr<kit::SdlBackend> sdl = test_support::StartScreenlessSdl(&error);
+    if (!sdl) GTEST_SKIP() << error;
+    kit::SetBackend(std::move(sdl));
+    const std::string path = Write("sound.avi", {44100, 2, 440, 0.5}, 20);
+    testing::internal::CaptureStderr();
+    int image = -1;
+    {
+        test_support::NoNewThreads no_threads;
+        image = kit::Movies().Open(path);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_GE(image, 0);
+    EXPECT_NE(said.find("no thread could be made; the movie is decoded on the game's thread"),
+              std::string::npos)
+        << said;
+    kit::Movies().Play(image);
+    const std::vector<float> heard = Run(30);
+    kit::Movies().CloseAll();
+    kit::UseHeadlessBackend();
+    EXPECT_NEAR(test_sounds::Peak(heard), 0.5, 0.03);
+    EXPECT_NEAR(test_sounds::FundamentalHz(heard, kRate), 440, 8);
 }
 
 TEST_F(MovieSoundTest, SilentMoviesAndNoOutputOpenNoVoice) {

@@ -14,6 +14,7 @@
 #include "net/services/download_services.h"
 #include "support/frame_driver.h"
 #include "support/http_test_server.h"
+#include "support/no_new_threads.h"
 #include "support/temp_dir.h"
 #include "zip_fixture.h"
 
@@ -390,6 +391,26 @@ TEST_F(DownloadCommand, ATargetThroughALinkOutOfTheGameFolderSendsNothing) {
     EXPECT_EQ(FirstLines().size(), 2u);
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+}
+
+// No thread can be made for the worker: the download fails as without a connection, says so,
+// and the event goes on.
+TEST_F(DownloadCommand, WithoutAThreadTheDownloadFailsAndSaysSo) {
+    server.Route("/a.txt", HttpTestResponse::Body("file contents"));
+    testing::internal::CaptureStderr();
+    int result = 0;
+    {
+        test_support::NoNewThreads no_threads;
+        result = Play({Download(server.Url("/a.txt"), "a.txt")});
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(result, 0);
+    EXPECT_NE(said.find("no thread could be made; the download fails"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(game->PathOf("a.txt")));
+    EXPECT_EQ(Value(48), -1);
+    EXPECT_EQ(Finished(), 1);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(game->Errors().empty());
 }
 
 TEST_F(DownloadCommand, TheBrowserTargetOpensOnlyWebAddresses) {

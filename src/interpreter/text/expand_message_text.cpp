@@ -260,8 +260,9 @@ std::string Expansion::DisplayToken(int number, int32_t n) {
             if (n < 0 || n > 3) {
                 Report(Message("エラー：\\fontの[ ]内の値が0～3の範囲を超えています"), "", "");
             }
+            // Added in 64 bits (v), where a value near the int32 limit cannot overflow.
             return TokenHead(kFontSlot) +
-                   static_cast<char>(static_cast<uint8_t>(n + kDigitOffset)) + kLead;
+                   static_cast<char>(static_cast<uint8_t>(v + kDigitOffset)) + kLead;
         }
         case 122:
             return TwoByteToken(kLineSpacing,

@@ -14,6 +14,7 @@
 #include "kit/audio/midi_module.h"
 #include "kit/audio/smf.h"
 #include "kit/system/background_priority.h"
+#include "kit/system/thread_start.h"
 
 namespace kit {
 
@@ -53,6 +54,7 @@ struct FontLoading {
     std::atomic<bool> done{false};
     MidiEngine* engine = nullptr;
     void Begin();
+    void Load();
     ~FontLoading() {
         if (thread.joinable()) thread.join();
         if (engine != nullptr) DestroyMidiEngine(engine);
@@ -236,14 +238,22 @@ std::string PrepareFont(const std::string& font_path) {
     return path;
 }
 
+void FontLoading::Load() {
+    engine = BuildEngine(path, rate, shared).release();
+    done.store(true, std::memory_order_release);
+}
+
 void FontLoading::Begin() {
     if (thread.joinable() || done.load(std::memory_order_acquire)) return;
-    thread = std::thread([this] {
+    const bool started = StartThread(thread, [this] {
         // A song asked for meanwhile waits for the font (held requests); the frames do not.
         GiveWayToTheGameThread();
-        engine = BuildEngine(path, rate, shared).release();
-        done.store(true, std::memory_order_release);
+        Load();
     });
+    if (started) return;
+    // The song that made the font be read then waits for it in the frame that added it.
+    ReportNoThread("the sound font is read on the game's thread");
+    Load();
 }
 
 void HandOver(MidiSide& side, std::unique_ptr<MidiEngine> engine) {
@@ -260,7 +270,7 @@ void TakeLoadedFont(bool wait) {
     MidiSide& side = Side();
     if (!side.loading || (!wait && !side.loading->done.load(std::memory_order_acquire))) return;
     side.loading->Begin();
-    side.loading->thread.join();
+    if (side.loading->thread.joinable()) side.loading->thread.join();
     std::unique_ptr<MidiEngine> engine(std::exchange(side.loading->engine, nullptr));
     side.loading.reset();
     const HeldRequests held = std::exchange(side.held, HeldRequests{});

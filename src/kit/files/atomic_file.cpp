@@ -1,17 +1,15 @@
 #include "kit/files/atomic_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <string_view>
 
+#include "kit/files/abandoned_temporaries.h"
 #include "kit/files/path.h"
 #include "kit/files/path_resolver.h"
 
@@ -38,17 +36,6 @@ constexpr std::string_view kTemporaryMark = ".tmp";
 // mkstemp replaces these by letters and digits.
 constexpr std::string_view kTemporaryPattern = "XXXXXX";
 
-// When this process started, near enough: its static data are made before main runs.
-const timespec kProcessStart = [] {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return now;
-}();
-
-bool Earlier(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
 bool IsAsciiLetterOrDigit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -62,25 +49,6 @@ bool IsTemporaryName(std::string_view name, std::string_view target_name) {
     if (!name.starts_with(kTemporaryMark)) return false;
     name.remove_prefix(kTemporaryMark.size());
     return std::all_of(name.begin(), name.end(), IsAsciiLetterOrDigit);
-}
-
-// Removes the temporary file `path` when it was left by a writer that is gone: a regular file,
-// last changed before this process started, whose lock no one holds (a writer's lock ends with
-// its process). The lock is held while the name is removed, and the name must still lead to the
-// file that was checked.
-bool RemoveIfAbandoned(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat opened {};
-    struct stat named {};
-    const bool abandoned = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                           Earlier(opened.st_mtim, kProcessStart) &&
-                           ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                           ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-                           named.st_ino == opened.st_ino;
-    const bool removed = abandoned && ::unlink(path.c_str()) == 0;
-    ::close(fd);
-    return removed;
 }
 
 // Makes the rename itself durable; a folder that cannot be synced does not undo the write.
@@ -101,9 +69,8 @@ bool ReplaceFileAtomically(const std::string& path, std::span<const uint8_t> byt
     temporary += kTemporaryPattern;
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return false;
-    // Tells RemoveAbandonedTemporaries of another process that this file is being written. A file
-    // system without locks only loses that protection, for files younger than that process.
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    // Tells RemoveAbandonedTemporaries of another process that this file is being written.
+    LockTemporaryForWriting(fd);
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     // mkstemp makes the file readable by its owner only; a replaced file keeps the usual mode.
     ::fchmod(fd, 0644);
@@ -119,16 +86,8 @@ int RemoveAbandonedTemporaries(const std::string& path) {
     const std::string target = ResolvePath(path);
     const std::string folder = ParentPath(target);
     const std::string target_name = LastPathPart(target);
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) return 0;
-    int removed = 0;
-    while (const dirent* entry = ::readdir(listing)) {
-        if (!IsTemporaryName(entry->d_name, target_name)) continue;
-        const std::string candidate =
-            folder == "/" ? "/" + std::string(entry->d_name) : folder + "/" + entry->d_name;
-        if (RemoveIfAbandoned(candidate)) ++removed;
-    }
-    ::closedir(listing);
+    const int removed = RemoveAbandonedFiles(
+        folder, [&](std::string_view name) { return IsTemporaryName(name, target_name); });
     if (removed > 0) ForgetFolderListings(folder);
     return removed;
 }

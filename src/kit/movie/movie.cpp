@@ -19,6 +19,7 @@
 #include "kit/movie/movie_decoder.h"
 #include "kit/movie/movie_module.h"
 #include "kit/movie/movie_sound.h"
+#include "kit/system/thread_start.h"
 
 namespace kit {
 namespace {
@@ -288,7 +289,11 @@ int MoviePlayer::Open(const std::string& path) {
     movie->threaded = !DecodesOnTheGameThread();
     if (movie->threaded) {
         Movie* raw = movie.get();
-        movie->worker = std::thread([raw] { raw->Work(); });
+        if (!StartThread(movie->worker, [raw] { raw->Work(); })) {
+            // Decoded as on the headless backend, frame by frame as they are wanted.
+            movie->threaded = false;
+            ReportNoThread("the movie is decoded on the game's thread");
+        }
     }
     movies_.push_back(std::move(movie));
     return image;

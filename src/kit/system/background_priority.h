@@ -8,7 +8,8 @@
 namespace kit {
 
 // Lowers the scheduling priority of the calling thread alone (not of the process or its other
-// threads). A thread cannot raise it again: call it only on threads made for such work.
+// threads), fifteen steps of niceness below its own and at most to the lowest; it never raises
+// it. A thread cannot raise it again: call it only on threads made for such work.
 void GiveWayToTheGameThread();
 
 }  // namespace kit

@@ -2,9 +2,12 @@
 
 // A file written beside its final name and renamed into place only when all of it was written:
 // a failure, a cancel or a crash never leaves half a file under the final name. The temporary
-// name is the final one with "_tmp" appended (then "_tmp1", "_tmp2", ... when taken); it is
-// always created anew and never through a symbolic link. Plain POSIX calls on absolute paths,
-// so the download worker may use it.
+// name is the final one with "_tmp" appended (then "_tmp1" to "_tmp99" when taken); it is
+// always created anew, never through a symbolic link, and locked while it is open, as the kit's
+// atomic replace locks its own. Temporaries that killed players left under these names are
+// removed once the first name is found taken (only files their writers abandoned: see
+// kit/files/abandoned_temporaries.h), so they never take every name. Plain POSIX calls on
+// absolute paths, so the download worker may use it.
 
 #include <cstddef>
 #include <cstdint>

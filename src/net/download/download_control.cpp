@@ -1,8 +1,6 @@
 // The game thread's side of the download: taking a request, watching the worker once per frame,
 // finishing and cancelling the job.
 
-#include <system_error>
-
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
@@ -15,6 +13,7 @@
 #include "kit/files/path_resolver.h"
 #include "kit/system/clock.h"
 #include "kit/system/code_page.h"
+#include "kit/system/thread_start.h"
 #include "messages/message_dictionary.h"
 #include "net/download/download_request.h"
 #include "net/services/download_services.h"
@@ -146,7 +145,7 @@ void EndJob(DownloadJob& job) {
 
 DownloadWorkerThread::DownloadWorkerThread(std::shared_ptr<DownloadTransfer> transfer)
     : transfer_(std::move(transfer)) {
-    thread_ = std::thread([shared = transfer_] { DownloadWorker(*shared); });
+    kit::StartThread(thread_, [shared = transfer_] { DownloadWorker(*shared); });
 }
 
 DownloadWorkerThread::~DownloadWorkerThread() {
@@ -222,10 +221,10 @@ bool StartDownload(const DownloadRequest& request, int32_t* wait_flag) {
     transfer->total_bytes.store(job.TotalBytes);
     transfer->elapsed_seconds.store(job.ElapsedSeconds);
     transfer->remaining_seconds.store(job.RemainingSeconds);
-    try {
-        job.Worker = std::make_unique<DownloadWorkerThread>(std::move(transfer));
-    } catch (const std::system_error&) {
-        // No thread could be started: the job ends as failed instead of staying taken.
+    job.Worker = std::make_unique<DownloadWorkerThread>(std::move(transfer));
+    if (!job.Worker->Started()) {
+        // The job ends as failed, as without a connection, instead of staying taken.
+        kit::ReportNoThread("the download fails");
         FinishDownload();
     }
     return true;

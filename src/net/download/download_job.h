@@ -73,6 +73,8 @@ class DownloadWorkerThread {
     DownloadWorkerThread& operator=(const DownloadWorkerThread&) = delete;
 
     DownloadTransfer& transfer() { return *transfer_; }
+    // False when no thread could be made for the worker: nothing runs the transfer.
+    bool Started() const { return thread_.joinable(); }
     // Stops the transfer and waits until the worker has returned.
     void StopAndJoin();
 
