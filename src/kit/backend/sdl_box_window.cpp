@@ -11,6 +11,7 @@
 #include "kit/backend/sdl_backend.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
+#include "kit/system/stop_signal.h"
 #include "kit/text/fonts.h"
 
 namespace kit {
@@ -151,6 +152,13 @@ int SdlBackend::ShowOwnMessageBox(const std::string& caption, const std::string&
         int selected = 0;
         bool redraw = true;
         while (answer < 0) {
+            // A stop asked for by a signal has no one to answer the box: it gives its escape
+            // answer, and the request stays for the game, as a request to close does.
+            if (StopSignal() != 0) {
+                closed_ = true;
+                answer = count - 1;
+                break;
+            }
             if (redraw) {
                 const std::vector<uint32_t> pixels = DrawBox(fonts, font, box, labels, selected);
                 if (pixels.empty()) {
