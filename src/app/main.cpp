@@ -12,6 +12,7 @@
 #include "interpreter/interpreter/interpreter_records.h"
 #include "kit/backend/sdl_backend.h"
 #include "kit/system/background_priority.h"
+#include "kit/system/stop_signal.h"
 #include "kit/system/thread_start.h"
 #include "kit/text/face_registry.h"
 #include "runtime/startup/restart.h"
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
     // write to it fail, which the display library reports, instead of ending the process by a
     // signal before anything is saved or closed.
     std::signal(SIGPIPE, SIG_IGN);
+    // A kill, Ctrl+C or a closed terminal closes the game as its close button does, so that it
+    // shuts down in order and writes its settings; SDL leaves signals that have a handler alone.
+    kit::CatchStopSignals();
     // The font configuration is read on a thread that gives way to the game's, so the frames
     // before the first text (the fonts are chosen at the first) do not wait for it; it is ready,
     // or waited for, when a font is made. Without a thread it is read when the first font is.

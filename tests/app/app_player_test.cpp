@@ -51,7 +51,7 @@ pid_t StartPlayerLogging(const std::filesystem::path& folder, const std::filesys
 
 // A game as the editor leaves it ("Game.dat", the three databases, "CommonEvent.dat",
 // "TileSetData.dat" and the start map the system database names) runs until its window closes
-// (SDL turns the termination signal into a request to close the window); the start mark of
+// (the player takes the termination signal as a request to close the window); the start mark of
 // "Game.ini" is cleared once the start-up is through. Without a data folder the start fails.
 TEST(Player, StartsRunsAndEndsAsAPlayerSeesIt) {
     struct Case {

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,8 +8,10 @@
 #include <string>
 
 #include "core/config/game_ini.h"
+#include "core/errors/error_log.h"
 #include "core/game_state.h"
 #include "kit/backend/headless_backend.h"
+#include "kit/system/stop_signal.h"
 #include "messages/message_dictionary.h"
 #include "support/temp_dir.h"
 
@@ -174,6 +177,31 @@ TEST_F(GameIniFile, UnwritableFileShowsTheWriteErrorBox) {
     Game().globals.ProgramFolder = dir.path().string() + "/no/such/folder/";
     EXPECT_FALSE(WriteGameIni(0, 0));
     ASSERT_EQ(backend->MessageBoxes().size(), 1u);
+}
+
+// A write that fails after a signal asked the player to stop (its shut-down) is kept in the
+// error log beside the box, which the kit then answers without waiting; before, only the box.
+TEST_F(GameIniFile, AFailedWriteAfterAStopSignalIsKeptInTheErrorLog) {
+    SetMessageLanguage(1);
+    for (const int signal : {0, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove(dir.path() / kErrorLogName);
+        // A folder in the file's place: the whole-file write cannot replace it.
+        std::filesystem::create_directories(dir.path() / "Game.ini" / "kept");
+        kit::SetStopSignalForTest(signal);
+        EXPECT_FALSE(WriteGameIni(0, 0));
+        kit::SetStopSignalForTest(0);
+        const std::string log = dir.Read(kErrorLogName);
+        if (signal == 0) {
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_EQ(log,
+                      "Write Error\r\r\nCould not write to Game.ini.\r\r\n"
+                      "Please check the access permissions.\r\r\n" +
+                          std::string(kErrorLogSeparator) + "\r\r\n");
+        }
+    }
+    EXPECT_EQ(backend->MessageBoxes().size(), 2u);
 }
 
 TEST_F(GameIniFile, OversizedFileIsReadWithoutHarm) {

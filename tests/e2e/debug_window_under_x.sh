@@ -46,7 +46,7 @@ else
         failed=1
     fi
 fi
-# Asked to quit (SDL turns SIGTERM into a quit request), the player ends normally.
+# Asked to quit (the player takes SIGTERM as a request to close its window), it ends normally.
 kill -TERM "$pid" 2>/dev/null
 await_end 20 || failed=1
 if [[ $status -ne 0 ]]; then

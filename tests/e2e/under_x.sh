@@ -65,7 +65,7 @@ player=$(realpath "$2")
 work=$(mktemp -d)
 # Exit statuses of the players end_player has ended and waited for, by process id.
 declare -A ended_status=()
-# Ends the player $1 if it still runs: asked to quit (SDL turns SIGTERM into a quit request),
+# Ends the player $1 if it still runs: asked to quit (it takes SIGTERM as a request to close),
 # killed if it has not within 5 seconds; waits for it and keeps its exit status.
 end_player() {
     local id=$1

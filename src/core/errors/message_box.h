@@ -10,5 +10,7 @@
 enum class MessageBoxButtons { Ok, OkCancel };
 enum class MessageBoxAnswer { Ok, Cancel };
 
+// After a signal asked the player to stop, no one is there to answer: the box is also written
+// to the error log, and the kit answers it without waiting (the escape answer).
 MessageBoxAnswer ShowMessageBox(std::string_view caption, std::string_view text,
                                 MessageBoxButtons buttons);

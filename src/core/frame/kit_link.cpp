@@ -2,6 +2,7 @@
 
 #include "core/game_state.h"
 #include "kit/backend/backend.h"
+#include "kit/system/stop_signal.h"
 #if __has_include("kit/gfx/graphics.h")
 #include "kit/gfx/graphics.h"
 #define PELTA_HAVE_GFX 1
@@ -10,7 +11,9 @@
 bool ProcessWindowMessages() {
     RuntimeGlobals& globals = Game().globals;
     if (globals.WindowCloseRequested) return false;
-    if (!kit::CurrentBackend().PumpEvents()) globals.WindowCloseRequested = true;
+    // A stop asked for by a signal closes the game as a close of its window does.
+    if (!kit::CurrentBackend().PumpEvents() || kit::StopSignal() != 0)
+        globals.WindowCloseRequested = true;
     return !globals.WindowCloseRequested;
 }
 

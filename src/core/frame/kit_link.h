@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-// Lets the kit process pending window messages. False once the window was asked to close;
-// from then on it stays false and WindowClosing() is true.
+// Lets the kit process pending window messages. False once the window was asked to close, or
+// the player to stop by a signal; from then on it stays false and WindowClosing() is true.
 bool ProcessWindowMessages();
 // The window was asked to close (seen by an earlier ProcessWindowMessages).
 bool WindowClosing();

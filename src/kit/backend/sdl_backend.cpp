@@ -13,6 +13,7 @@
 
 #include "kit/backend/view_mapping.h"
 #include "kit/system/open_url.h"
+#include "kit/system/stop_signal.h"
 #include "kit/system/system_info.h"
 
 extern char** environ;
@@ -90,6 +91,11 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
             SDL_Quit();
             return nullptr;
         }
+        // Nothing else would tell the player why no window shows.
+        std::fprintf(stderr,
+                     "pelta: no display is named (DISPLAY and WAYLAND_DISPLAY are unset or "
+                     "empty): playing without a window, on SDL's \"%s\" video driver\n",
+                     driver);
     }
     // Pads are optional: a machine without the controller subsystem still plays by keyboard.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -734,6 +740,9 @@ MessageBoxAnswer SdlBackend::ShowMessageBox(const std::string& caption, const st
     // Without a screen no one could answer it: the copy is all, and the game goes on.
     WriteBoxToStderr(caption, text);
     if (IsScreenlessDriver(SDL_GetCurrentVideoDriver())) return answers[0];
+    // Asked to stop by a signal, the player has no one in front of it to answer: the copy is
+    // all, and the box gives its escape answer, as when it is closed.
+    if (StopSignal() != 0) return answers[count - 1];
     // The kit's own box first: it needs nothing of the display but a window, and its fonts show
     // every script a game's messages use. SDL's box is the second choice.
     std::vector<std::string> labels;

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "kit/backend/sdl_backend.h"
+#include "kit/backend/wrap_box_text.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
+#include "kit/system/stop_signal.h"
 #include "kit/text/fonts.h"
 
 namespace kit {
@@ -25,34 +27,6 @@ constexpr int kMinWidth = 280;
 constexpr int kButtonWidth = 88;
 constexpr int kButtonHeight = 28;
 constexpr int kButtonGap = 8;
-constexpr int kUtf8 = 65001;
-
-// The text cut into lines at its line breaks and, where a line is wider than the box allows, at
-// the last character that still fits.
-std::vector<std::string> WrapLines(FontSystem& fonts, int font, const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-        while (fonts.StringWidth(font, line) > kMaxTextWidth) {
-            size_t cut = 0;
-            for (size_t pos = 0; pos < line.size();) {
-                const size_t next = pos + CharacterByteLength(line, pos, kUtf8);
-                if (cut > 0 && fonts.StringWidth(font, line.substr(0, next)) > kMaxTextWidth) break;
-                cut = next;
-                pos = next;
-            }
-            lines.push_back(line.substr(0, cut));
-            line.erase(0, cut);
-        }
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
 
 struct BoxLayout {
     int width = 0;
@@ -63,7 +37,8 @@ struct BoxLayout {
 
 BoxLayout LayOut(FontSystem& fonts, int font, const std::string& text, int button_count) {
     BoxLayout box;
-    box.lines = WrapLines(fonts, font, text);
+    box.lines = WrapBoxText(text, kMaxTextWidth,
+                            [&](std::string_view line) { return fonts.StringWidth(font, line); });
     int text_width = 0;
     for (const std::string& line : box.lines)
         text_width = std::max(text_width, fonts.StringWidth(font, line));
@@ -151,6 +126,13 @@ int SdlBackend::ShowOwnMessageBox(const std::string& caption, const std::string&
         int selected = 0;
         bool redraw = true;
         while (answer < 0) {
+            // A stop asked for by a signal has no one to answer the box: it gives its escape
+            // answer, and the request stays for the game, as a request to close does.
+            if (StopSignal() != 0) {
+                closed_ = true;
+                answer = count - 1;
+                break;
+            }
             if (redraw) {
                 const std::vector<uint32_t> pixels = DrawBox(fonts, font, box, labels, selected);
                 if (pixels.empty()) {

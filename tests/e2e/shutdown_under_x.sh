@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The real player in a window on a virtual X display, asked to stop by a signal while "Game.ini"
+# cannot be written (a folder holds its name, so the shut-down's write fails as on a full disk):
+# the write error goes to standard error and to "Game_ErrorLog.txt", and the player ends with
+# status 0 instead of waiting for a click on a box that no one is there to answer.
+# Usage: shutdown_under_x.sh <pelta> <demo game folder>. Exit status 77: skipped (no Xvfb or
+# xdotool here).
+source "$(dirname "$0")/under_x.sh" "$@"
+demo=$(realpath "$3")
+
+# Status 0 when the player's window bears the demo's name: the start is through, and its own
+# writes of "Game.ini" are done.
+named_after_game() {
+    [[ "$(xdotool getwindowname "$window" 2>/dev/null)" == "Pelta Town"* ]]
+}
+
+for signal in TERM HUP; do
+    game="$work/$signal"
+    stderr="$work/$signal.txt"
+    cp -r "$demo" "$game"
+    start_player "$game" "$stderr"
+    find_window || {
+        failed=1
+        continue
+    }
+    if ! wait_for named_after_game 200; then
+        echo "SIG$signal: the demo's frames did not start"
+        failed=1
+    fi
+    rm -f "$game/Game.ini"
+    mkdir -p "$game/Game.ini/kept"
+    kill -"$signal" "$pid"
+    if ! await_end 20; then
+        echo "SIG$signal: the player waited at its shut-down"
+        failed=1
+    fi
+    if [[ $status -ne 0 ]]; then
+        echo "SIG$signal: the player ended with status $status (expected 0)"
+        failed=1
+    fi
+    if ! grep -q "Game.ini" "$stderr"; then
+        echo "SIG$signal: the failed write of Game.ini is not on standard error:"
+        cat "$stderr"
+        failed=1
+    fi
+    if ! grep -aq "Game.ini" "$game/Game_ErrorLog.txt" 2>/dev/null; then
+        echo "SIG$signal: the failed write of Game.ini is not in Game_ErrorLog.txt"
+        failed=1
+    fi
+done
+check_sanitizers "$work"/*.txt
+exit $failed
