@@ -3,6 +3,7 @@
 // The drawing surface of the demo's art: ARGB pixels, "over" blending, rectangles and discs,
 // written out as PNG.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -22,10 +23,24 @@ inline Rgb Shade(Rgb c, int delta) {
 
 class Canvas {
   public:
-    Canvas(int width, int height) : width_(width), height_(height), pixels_(width * height, 0) {}
+    Canvas(int width, int height)
+        : width_(width),
+          height_(height),
+          clip_right_(width),
+          clip_bottom_(height),
+          pixels_(width * height, 0) {}
+
+    // Drawing lands only inside this rectangle (the whole canvas until it is set), so that a shape
+    // reaching past a tile's edge does not show on the tile beside it.
+    void ClipTo(int x, int y, int w, int h) {
+        clip_left_ = std::max(x, 0);
+        clip_top_ = std::max(y, 0);
+        clip_right_ = std::min(x + w, width_);
+        clip_bottom_ = std::min(y + h, height_);
+    }
 
     void Set(int x, int y, Rgb c, int alpha = 255) {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+        if (x < clip_left_ || y < clip_top_ || x >= clip_right_ || y >= clip_bottom_) return;
         uint32_t& p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
         if (alpha >= 255) {
             p = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
@@ -66,6 +81,7 @@ class Canvas {
 
   private:
     int width_, height_;
+    int clip_left_ = 0, clip_top_ = 0, clip_right_, clip_bottom_;
     std::vector<uint32_t> pixels_;
 };
 

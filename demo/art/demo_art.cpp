@@ -264,8 +264,13 @@ void DrawChip(Canvas& c, int chip, int x, int y) {
 
 bool DrawTileSet(const std::filesystem::path& file) {
     Canvas c(8 * kChip, (kChipCount + 7) / 8 * kChip);
-    for (int chip = 0; chip < kChipCount; ++chip)
-        DrawChip(c, chip, chip % 8 * kChip, chip / 8 * kChip);
+    for (int chip = 0; chip < kChipCount; ++chip) {
+        const int x = chip % 8 * kChip, y = chip / 8 * kChip;
+        // A chip's shadow or leaves reaching past its edge would show on the map wherever the
+        // chip below or beside it is laid.
+        c.ClipTo(x, y, kChip, kChip);
+        DrawChip(c, chip, x, y);
+    }
     return c.Save(file);
 }
 

@@ -139,9 +139,10 @@ bool DrawPictures(const std::filesystem::path& folder) {
     ok = DrawLogo(folder / "logo.png") && ok;
     // The menus' and the name entry's panel lets the map show through; the slot window, drawn
     // over the menu, and the notes that confirm a save or say there is none hide what is under
-    // them, so no text shows through theirs.
+    // them, so no text shows through theirs. The slot window is wide enough for the longest line
+    // it shows: a name of ten wide letters with "no talks yet".
     ok = DrawPanel(folder / "panel.png", 400, 240, 215) && ok;
-    ok = DrawPanel(folder / "panel_solid.png", 400, 180, 255) && ok;
+    ok = DrawPanel(folder / "panel_solid.png", 520, 180, 255) && ok;
     ok = DrawPanel(folder / "note.png", 360, 44, 255) && ok;
     return DrawCursor(folder / "cursor.png") && ok;
 }

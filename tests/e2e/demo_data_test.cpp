@@ -110,6 +110,22 @@ TEST(DemoArt, EveryNamedImageIsInTheWrittenGame) {
     EXPECT_EQ(ReadImage(data / "MapChip/water.png")->height, 5 * 32);
 }
 
+// The roof-edge chip is drawn only in its lower part, the eaves; the rest shows the chip under it
+// on the map. Nothing drawn for the chip above it in the image (the tree trunk and its shadow)
+// may reach into it, or it shows along every roof's edge.
+TEST(DemoArt, TheRoofEdgeChipIsClearAboveItsEaves) {
+    const auto image = ReadImage(PELTA_BINARY_DIR "/demo-game/Data/MapChip/town.png");
+    ASSERT_TRUE(image.has_value());
+    constexpr int kChip = 32, kRoofEdgeChip = 14, kEavesTop = 20;
+    const int left = kRoofEdgeChip % 8 * kChip, top = kRoofEdgeChip / 8 * kChip;
+    int drawn = 0;
+    for (int y = top; y < top + kEavesTop; ++y) {
+        for (int x = left; x < left + kChip; ++x)
+            drawn += (image->pixels[size_t(y) * size_t(image->width) + size_t(x)] >> 24) != 0;
+    }
+    EXPECT_EQ(drawn, 0);
+}
+
 TEST_F(DemoData, MapsHoldTheirLayersAndEvents) {
     struct Case {
         const char* file;

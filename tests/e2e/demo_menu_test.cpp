@@ -12,6 +12,7 @@
 #include "data/database/database.h"
 #include "e2e/demo_game.h"
 #include "e2e/demo_play.h"
+#include "interpreter/interpreter/interpreter_records.h"
 #include "map/player/game_player.h"
 #include "presentation/pictures/picture.h"
 #include "presentation/pictures/picture_range.h"
@@ -212,6 +213,53 @@ TEST(DemoMenu, TheMenuAndTheSlotsCountTheTalksInWords) {
         EXPECT_NE(head.find("Aria  ·  " + std::string(c.said)), std::string::npos) << head;
         EXPECT_NE(slot_row.find("Slot 1   Aria  ·  " + std::string(c.said)), std::string::npos)
             << slot_row;
+    }
+}
+
+// The widest slot lines the demo can write, a name of ten wide letters with no talks yet or with
+// two-digit talks, end inside the slot window (inside the panel's rim, with a margin), not past it.
+TEST(DemoMenu, TheWidestSlotLinesStayInsideTheSlotWindow) {
+    struct Case {
+        int talks;
+        const char* said;
+    };
+    const Case cases[] = {{0, "no talks yet"}, {12, "12 talks"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        DemoPlay demo;
+        int32_t line_right = 0, window_right = 0;
+        std::string line;
+        auto picture = [](int32_t number) -> const Picture* {
+            for (const Picture& p : LivePictures().Pictures) {
+                if (p.Number == number) return &p;
+            }
+            return nullptr;
+        };
+        ASSERT_TRUE(demo.Play(Join({
+            Title("WWWWWWWWWW"),
+            {WaitUntil("talks",
+                       [&] {
+                           GameVariables().StoreVariable(kTalks, c.talks);
+                           return true;
+                       })},
+            SaveTo(1),
+            OpenMenu(),
+            PickRow(1, "load"),
+            {WaitUntil("slots", [] { return MenuWaitsForKey() && PictureShown(kSlotWindow); }),
+             WaitUntil("measured",
+                       [&] {
+                           const Picture* text = picture(31);
+                           const Picture* window = picture(kSlotWindow);
+                           if (text == nullptr || window == nullptr) return false;
+                           line = GetPictureText(LivePictures(), 31);
+                           line_right = static_cast<int32_t>(text->X) + text->CellWidth;
+                           window_right = static_cast<int32_t>(window->X) + window->ImageWidth;
+                           return true;
+                       })},
+        })));
+        ASSERT_NE(line.find("WWWWWWWWWW  ·  " + std::string(c.said)), std::string::npos) << line;
+        EXPECT_LE(line_right, window_right - 8) << line;
+        EXPECT_TRUE(demo.Game().Errors().empty());
     }
 }
 

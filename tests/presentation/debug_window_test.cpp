@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,27 @@ TEST(DebugWindowInAGame, TheButtonSavesTheWholeLogAndOpensIt) {
     EXPECT_EQ(game.Errors()[0].line1,
               "The contents of the debug window were saved to DebugLog.txt");
     EXPECT_EQ(game.Errors()[0].line2, "");
+}
+
+// The F3 line below the text shows whole: its last character ends left of the save button, not
+// under it.
+TEST(DebugWindowInAGame, TheF3LineEndsLeftOfTheButton) {
+    test_support::FrameDriver game(Game(json::array()),
+                                   Arguments({"Test_Of_Main", "Use_Debug_Window"}));
+    ASSERT_EQ(game.Run(2), 0);
+    const kit::HeadlessBackend& backend = game.Backend();
+    ASSERT_FALSE(backend.ToolWindowFrame().empty());
+    const int width = backend.ToolWindowFrameWidth();
+    // The rightmost pixel of the line's text: darker than the light grey panel.
+    int last_ink = -1;
+    for (int y = layout::kLabelY; y < layout::kLabelY + layout::kLabelHeight; ++y) {
+        for (int x = 0; x < layout::kButtonX; ++x) {
+            const uint32_t pixel = backend.ToolWindowFrame()[size_t(y) * size_t(width) + size_t(x)];
+            if (((pixel >> 8) & 0xFF) < 160) last_ink = std::max(last_ink, x);
+        }
+    }
+    EXPECT_GE(last_ink, 100);  // the line is there
+    EXPECT_LE(last_ink, layout::kButtonX - 3);
 }
 
 }  // namespace

@@ -9,22 +9,31 @@
 namespace {
 
 constexpr int kDebugFontSize = 11;
+constexpr int kSmallDebugFontSize = 10;
 
 struct DebugFontState {
     int Handle = kit::kNoFont;
+    int SmallHandle = kit::kNoFont;
 };
 
-int DebugFont() {
-    DebugFontState& state = Game().Part<DebugFontState>();
-    if (!kit::Fonts().IsFontUsable(state.Handle)) {
+int DebugFontOfSize(int& handle, int size) {
+    if (!kit::Fonts().IsFontUsable(handle)) {
         kit::FontSpec spec;
         spec.face = LookupMessageText("Meiryo");
-        spec.size = kDebugFontSize;
+        spec.size = size;
         spec.thickness = 5;
         spec.type = kit::kFontAntiAliased;
-        state.Handle = kit::Fonts().CreateFont(spec);
+        handle = kit::Fonts().CreateFont(spec);
     }
-    return state.Handle;
+    return handle;
+}
+
+int DebugFont() {
+    return DebugFontOfSize(Game().Part<DebugFontState>().Handle, kDebugFontSize);
+}
+
+int SmallDebugFont() {
+    return DebugFontOfSize(Game().Part<DebugFontState>().SmallHandle, kSmallDebugFontSize);
 }
 
 }  // namespace
@@ -43,4 +52,12 @@ void DrawDebugTextInColour(int x, int y, const std::string& text, kit::Colour co
 
 int DebugTextWidth(const std::string& text) {
     return std::max(0, kit::Fonts().StringWidth(DebugFont(), text));
+}
+
+void DrawSmallDebugTextInColour(int x, int y, const std::string& text, kit::Colour colour) {
+    kit::Fonts().DrawString(x, y, text, colour, SmallDebugFont(), 0);
+}
+
+int SmallDebugTextWidth(const std::string& text) {
+    return std::max(0, kit::Fonts().StringWidth(SmallDebugFont(), text));
 }

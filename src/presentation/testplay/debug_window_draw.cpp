@@ -92,7 +92,9 @@ void DrawText(kit::Graphics& gfx, int window_screen, const DebugWindowRecord& wi
 
 void DrawPanel(kit::Graphics& gfx) {
     using namespace layout;
-    DrawDebugTextInColour(kLabelX, kLabelY + (kLabelHeight - kLineHeight) / 2, kF3Line, kText);
+    // The line's place ends where the button begins; in the debug font's own size it is a few
+    // pixels too long for it, and the button would hide its last character.
+    DrawSmallDebugTextInColour(kLabelX, kLabelY + (kLabelHeight - kLineHeight) / 2, kF3Line, kText);
     gfx.DrawBox(kButtonX, kButtonY, kButtonX + kButtonWidth, kButtonY + kButtonHeight, kButtonFrame,
                 true);
     gfx.DrawBox(kButtonX + 1, kButtonY + 1, kButtonX + kButtonWidth - 1,
