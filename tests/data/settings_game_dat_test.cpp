@@ -2,6 +2,7 @@
 
 #include "data/settings/game_settings.h"
 #include "database_test_helpers.h"
+#include "messages/message_language.h"
 #include "settings_writer.h"
 
 namespace {
@@ -219,6 +220,33 @@ TEST_F(GameSettingsTest, NewerEditorWarnsAndStillLoads) {
     EXPECT_EQ(settings_.Byte(kFrameRateSetting), 40);
     ASSERT_TRUE(Load(file, false));
     EXPECT_EQ(Boxes().size(), 1u);
+}
+
+// The boxes of a missing, damaged or newer file name this program as it is called, "pelta", in
+// both languages; the message table's keys still name its file, "Pelta.exe".
+TEST_F(GameSettingsTest, BoxesNameTheProgramAsItIsCalled) {
+    gamebuild::GameSettingsFile newer = gamebuild::DefaultGameSettingsFile();
+    newer.shorts[kEditorVersionSlot] = 305;
+    const std::vector<uint8_t> whole =
+        gamebuild::WriteGameSettingsFile(gamebuild::DefaultGameSettingsFile());
+    const std::string damaged =
+        dir_.Write("Damaged.dat", std::string(whole.begin(), whole.begin() + 20)).string();
+    const int language = MessageLanguage();
+    for (const int shown : {0, 1}) {
+        SCOPED_TRACE(shown);
+        SetMessageLanguage(shown);
+        const size_t before = Boxes().size();
+        LoadGameSettings(settings_, DataFolder() + "none/Game.dat", true, kProgramVersion);
+        LoadGameSettings(settings_, damaged, true, kProgramVersion);
+        SetMessageLanguage(shown);
+        Load(newer, true);
+        ASSERT_EQ(Boxes().size(), before + 3);
+        for (size_t i = before; i < Boxes().size(); ++i) {
+            EXPECT_NE(Boxes()[i].text.find("pelta"), std::string::npos) << Boxes()[i].text;
+            EXPECT_EQ(Boxes()[i].text.find("Pelta.exe"), std::string::npos) << Boxes()[i].text;
+        }
+    }
+    SetMessageLanguage(language);
 }
 
 // A file cut at any byte is refused (a box when warned, or the version-byte message) and

@@ -73,7 +73,7 @@ TEST(PlaceholderParserTest, ReadsTheFormsTheTableUses) {
 
 TEST(MessageTableTest, HoldsEveryMessageOnceInTableOrder) {
     std::span<const MessagePair> table = MessageTable();
-    ASSERT_EQ(table.size(), 376u);
+    ASSERT_EQ(table.size(), 377u);
     std::set<std::string_view> keys;
     for (const MessagePair& pair : table) {
         EXPECT_TRUE(keys.insert(pair.japanese).second) << "repeated key: " << pair.japanese;
@@ -99,11 +99,11 @@ TEST(MessageTableTest, KeysAreByteExact) {
         with_ideographic_space += text.find("\u3000") != std::string::npos;
         with_trailing_blank += text.ends_with(' ');
     }
-    EXPECT_EQ(with_crlf, 20);
+    EXPECT_EQ(with_crlf, 21);
     EXPECT_EQ(with_bare_lf, 12);
     EXPECT_EQ(with_ideographic_space, 18);
     EXPECT_EQ(with_trailing_blank, 7);
-    EXPECT_EQ(hash, 0x66be66d13d66bf94ull);
+    EXPECT_EQ(hash, 0x96195ad84440fc96ull);
 }
 
 TEST(MessageTableTest, EnglishKeepsThePlaceholdersOfItsKey) {

@@ -176,6 +176,27 @@ TEST(StartUp, DataFolderFromTheCommandLine) {
     EXPECT_EQ(Game().globals.DataFolderName, "Other/");
 }
 
+// A data folder given as an absolute path is refused with its own message before anything is
+// read or written, instead of being joined onto the game's folder ("game//tmp/x/").
+TEST(StartUp, AnAbsoluteDataFolderIsRefused) {
+    test_support::TempDir elsewhere;
+    fs::create_directories(elsewhere.path() / "Other");
+    test_support::FrameDriverOptions options;
+    const std::string absolute = (elsewhere.path() / "Other").string();
+    options.arguments = {"-f", absolute};
+    test_support::FrameDriver game(json::object(), options);
+    fs::remove(game.PathOf("Game.ini"));
+    EXPECT_EQ(game.Run(3), -1);
+    ASSERT_EQ(game.Backend().MessageBoxes().size(), 1u);
+    EXPECT_EQ(game.Backend().MessageBoxes()[0].caption, "Error!");
+    const std::string& text = game.Backend().MessageBoxes()[0].text;
+    EXPECT_NE(text.find(" " + absolute), std::string::npos) << text;
+    EXPECT_NE(text.find("-f"), std::string::npos) << text;
+    EXPECT_EQ(text.find("//"), std::string::npos) << text;
+    EXPECT_EQ(ShutdownGame(-1), 1);
+    EXPECT_FALSE(fs::exists(game.PathOf("Game.ini")));
+}
+
 TEST(StartUp, CommonEventsThatCannotLoadEndTheStart) {
     test_support::FrameDriver game(json::object());
     fs::remove(game.PathOf("Data/BasicData/CommonEvent.dat"));
@@ -197,6 +218,11 @@ TEST(StartUp, StartMarkAcrossAStartThatNeverFinished) {
     EXPECT_EQ(game.Run(3, callbacks), 0);
     EXPECT_NE(ini_in_game.find("Start=0"), std::string::npos);
     ASSERT_GE(game.Backend().MessageBoxes().size(), 1u);
+    // The notice names what the player can do with this runtime: the software mode in
+    // "Game.ini", not a settings program it does not have.
+    const std::string& notice = game.Backend().MessageBoxes()[0].text;
+    EXPECT_EQ(notice.find("Config"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("SoftModeFlag=1"), std::string::npos) << notice;
     EXPECT_EQ(Game().globals.WindowMode, 1);
     EXPECT_FALSE(game.Backend().Settings().fullscreen);
     EXPECT_NE(game.ReadFile("Game.ini").find("WindowModeFlag=1"), std::string::npos);

@@ -40,13 +40,22 @@ std::string ProgramNameMessage(std::string_view before, std::string_view after) 
     return key;
 }
 
+// The looked-up text naming this program as it is called, where the key names the file.
+std::string NamingThisProgram(std::string text) {
+    for (size_t at = text.find(kProgramFileName); at != std::string::npos;
+         at = text.find(kProgramFileName, at + kProgramName.size()))
+        text.replace(at, kProgramFileName.size(), kProgramName);
+    return text;
+}
+
 void ShowCannotRead(std::string_view path) {
     const std::string key = ProgramNameMessage(
         "基本情報データ %s が見つかりません。\r\n\r\n以下のどちらかの理由が考えられます。\r\n\r\n"
         "・ファイルが存在しない。\r\n・暗号化ファイルと",
         "のバージョンが異なる。");
     ShowMessageBox(LookupMessageText("読み込みエラー"),
-                   FormatMessageText(LookupMessageText(key), {path}), MessageBoxButtons::OkCancel);
+                   FormatMessageText(NamingThisProgram(LookupMessageText(key)), {path}),
+                   MessageBoxButtons::OkCancel);
 }
 
 std::string VersionText(int value) {
@@ -62,7 +71,7 @@ void ShowNewerEditor(int editor_version, int program_version) {
     key += kProgramFileName;
     key += "のバージョン:%s";
     ShowMessageBox(LookupMessageText("エラー"),
-                   FormatMessageText(LookupMessageText(key),
+                   FormatMessageText(NamingThisProgram(LookupMessageText(key)),
                                      {VersionText(editor_version), VersionText(program_version)}),
                    MessageBoxButtons::Ok);
 }

@@ -113,5 +113,7 @@ inline int IsGameDataUtf8() {
     return GameSettings().IsGameDataUtf8;
 }
 
-// The program's file name as the runtime's own messages name it.
+// The program's file name as the message table's keys write it, and the name the messages
+// shown give the program in its place.
 inline constexpr std::string_view kProgramFileName = "Pelta.exe";
+inline constexpr std::string_view kProgramName = "pelta";

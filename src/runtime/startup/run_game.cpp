@@ -61,6 +61,11 @@ constexpr int32_t kOwnVersionMinor = 200;
 // Compared with the editor's version as major x 100 + minor / 10.
 constexpr int32_t kOwnProgramVersion = kOwnVersionMajor * 100 + kOwnVersionMinor / 10;
 
+// The message of a data folder given with "-f" as an absolute path.
+constexpr const char* kAbsoluteDataFolder =
+    "「-f」で指定するデータフォルダは、ゲームのフォルダからの相対パスで指定してください。\r\n絶対パ"
+    "スは使えません、起動を中止します。\r\n\r\n %s";
+
 // Loading-screen fade steps wait this long each.
 constexpr int kFadeStepMs = 16;
 
@@ -295,11 +300,26 @@ int StartUpBeforeKit(const std::vector<std::string>& arguments) {
     const CommandLineOptions options = ExamineCommandLine(g.CommandLineTokens);
     if (options.test_play) g.TestPlayFlag = 1;
     if (options.data_folder_given) g.DataFolderName = options.data_folder_name;
+    // The data folder is named relative to the game's folder, and every path of the game is
+    // built on that: an absolute one would be joined onto the game's folder and name a folder
+    // that is not there. It is refused before anything is read or written.
+    const bool absolute_data_folder =
+        g.DataFolderName.size() > 1 && (g.DataFolderName[0] == '/' || g.DataFolderName[0] == '\\');
     // Every message and "Game.ini" of the start is in the language the start ends with: the
     // system's language takes part in the choice from the first read of the game's settings on.
     g.SystemLanguageName = backend.SystemLanguageName();
     SetMessageLanguage(LanguageForSystem(g.SystemLanguageName));
     const int display_depth = backend.DisplayColorDepth();
+
+    if (absolute_data_folder) {
+        ShowMessageBox(
+            "Error!",
+            FormatMessageText(
+                LookupMessageText(kAbsoluteDataFolder),
+                {std::string_view(g.DataFolderName).substr(0, g.DataFolderName.size() - 1)}),
+            MessageBoxButtons::Ok);
+        return -1;
+    }
 
     g.ProgramFolder = ReplaceAll(GetProgramDirectory(), "\\", "/");
     if (!g.ProgramFolder.empty() && g.ProgramFolder.back() != '/') g.ProgramFolder += '/';
@@ -333,14 +353,14 @@ int StartUpBeforeKit(const std::vector<std::string>& arguments) {
     }
     if (start == 1) {
         g.WindowMode = 1;
-        ShowStartupBox(
-            LookupMessageText("起動中です、初期化処理を行っています"),
-            LookupMessageText(
-                "前回の起動失敗を検知しました。\r\nこのあと起動に失敗した場合は、【ゲームを閉じた後"
-                "】、以下のどちらかをお試しください。\r\n\r\n-"
-                "「Config」を起動し「グラフィック表示モード」を「ソフトウェアモード」にする。\r\n\r"
-                "\n- "
-                "または「Game.ini」を開き「SoftModeFlag」の行を「SoftModeFlag=1」に書き替える。"));
+        // The runtime has no settings program of its own: the notice names the one setting
+        // that the player can change by hand.
+        ShowStartupBox(LookupMessageText("起動中です、初期化処理を行っています"),
+                       LookupMessageText(
+                           "前回の起動失敗を検知しました。\r\nこのあと起動に失敗した場合は、【ゲー"
+                           "ムを閉じた後】、ゲームのフォルダの「Game.ini」を開き、「SoftModeFlag"
+                           "」の行を「SoftModeFlag=1」に書き替えてください。次の起動からソフト"
+                           "ウェアモードで描画します。"));
     }
     if (g.SoftwareModeFlag != 1) WriteGameIni(1, 0);
     SetStartupTitle(-1);
