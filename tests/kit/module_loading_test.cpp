@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -89,6 +90,10 @@ TYPED_TEST(ModuleLoading, LoadsOnlyItsModuleOfThisVersion) {
     std::filesystem::create_directory(dir.path() / "planted");
     const std::filesystem::path planted = dir.path() / "planted" / Module::kFileName;
     std::filesystem::copy_file(PELTA_PLANTED_MODULE_FILE, planted);
+    // A pipe no one writes into, which would hold up a reader that waits for its end.
+    std::filesystem::create_directory(dir.path() / "pipe");
+    const std::filesystem::path pipe = dir.path() / "pipe" / Module::kFileName;
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
     const std::filesystem::path marker = dir.path() / "planted-module-ran";
     setenv("PELTA_PLANTED_MODULE_MARKER", marker.c_str(), 1);
     struct Case {
@@ -106,6 +111,7 @@ TYPED_TEST(ModuleLoading, LoadsOnlyItsModuleOfThisVersion) {
         {Module::kForeignIs, Module::kForeign, false, Module::kForeignError},
         {"a shared object planted under the module's name", planted.string(), false,
          "not a module this player was built with"},
+        {"a pipe under the module's name", pipe.string(), false, "cannot be read as a module"},
         {"a system library, found by its name", "libz.so.1", false,
          "libz.so.1: cannot open shared object file: no module of this build found; passed over "},
     };

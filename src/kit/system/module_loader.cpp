@@ -150,7 +150,8 @@ void* LoadSealedCopy(const std::string& name, const std::vector<uint8_t>& bytes,
 // Loads the file at `path` when its bytes are those of a module the build made. The same bytes
 // load once per process: a second load hands out the first handle.
 Trial TryModule(const std::string& path, void** handle, std::string* error) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not held up by a pipe planted under the module's name: only a regular file is read.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return Trial::kMissing;
         *error = path + ": " + std::strerror(errno);
