@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "core/datafile/data_file.h"
+#include "core/datafile/file_bytes.h"
 #include "core/random/ms_crt_random.h"
 #include "scramble_writer.h"
 #include "support/error_screen_recorder.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using test_support::ErrorScreenRecorder;
 
@@ -267,9 +270,11 @@ TEST(DataFileHeader, FormsUnscrambleSkipKeyBlockAndCheck) {
     }
 }
 
-// A data file read in place opens as its bytes read into a buffer do: a plain one is parsed
-// where it is mapped, any other form from a copy that is unscrambled.
-TEST(DataFileHeader, FilesReadInPlaceOpenAsTheirBytesDo) {
+// A data file's bytes are read into memory of their own: another program that cuts the file
+// short once they are read (an author's editor saving it) changes nothing of what is parsed, in
+// every form. Bytes that viewed the file where it lay in a mapping ended the process with a bus
+// error at their first read past the cut.
+TEST(DataFileHeader, BytesReadStayAsReadWhenTheFileIsCutShortAfterwards) {
     using gamebuild::FileForm;
     struct Case {
         FileForm form;
@@ -281,7 +286,8 @@ TEST(DataFileHeader, FilesReadInPlaceOpenAsTheirBytesDo) {
         {FileForm::Scrambled, {200, 0, 1}},
     };
     test_support::TempDir dir;
-    const std::vector<uint8_t> body = Ramp(200);
+    // Several pages, so that the cut leaves whole pages behind it.
+    const std::vector<uint8_t> body = Ramp(5 * 4096);
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.form) * 1000 + c.seeds[0] + c.seeds[1] + c.seeds[2]);
         gamebuild::ContainerOptions options;
@@ -290,11 +296,12 @@ TEST(DataFileHeader, FilesReadInPlaceOpenAsTheirBytesDo) {
         options.key = {0x11, 0x22, 0x33};
         std::vector<uint8_t> buffer =
             gamebuild::BuildDataFile(gamebuild::DatabaseHeader(), body, options);
-        const std::string path =
-            dir.Write("Data.dat", std::string(buffer.begin(), buffer.end())).string();
-        std::optional<DataFileBytes> bytes = ReadDataFileInPlace(path);
+        const fs::path file = dir.Write("Data.dat", std::string(buffer.begin(), buffer.end()));
+        const std::string path = file.string();
+        std::optional<std::vector<uint8_t>> bytes = ReadDataFileBytes(path);
         ASSERT_TRUE(bytes.has_value());
-        const uint8_t* mapped_at = bytes->View().data();
+        fs::resize_file(file, 10);
+        EXPECT_EQ(*bytes, buffer);
         auto expected = OpenDataFileBody(buffer, kDatabaseFileLayout);
         auto opened = OpenDataFileBody(*bytes, kDatabaseFileLayout);
         ASSERT_TRUE(expected.has_value() && opened.has_value());
@@ -302,26 +309,20 @@ TEST(DataFileHeader, FilesReadInPlaceOpenAsTheirBytesDo) {
         EXPECT_EQ(opened->seeds, expected->seeds);
         EXPECT_EQ(opened->body_start, expected->body_start);
         EXPECT_EQ(opened->key_bytes, expected->key_bytes);
-        EXPECT_TRUE(std::ranges::equal(bytes->View(), buffer));
-        EXPECT_EQ(bytes->View().data() == mapped_at, c.form == FileForm::Plain);
+        EXPECT_EQ(*bytes, buffer);
+        EXPECT_TRUE(std::equal(body.begin(), body.end(), bytes->end() - ptrdiff_t(body.size())));
 
         ErrorScreenRecorder recorder;
-        EXPECT_TRUE(
-            VerifyDataFileBody(bytes->View(), kDatabaseFileLayout, *opened, bytes->size(), path));
-        const bool checked = c.seeds != std::array<uint8_t, 3>{0, 0, 0};
-        std::vector<uint8_t>& changed = bytes->Writable();
-        changed[opened->body_start + 5] ^= 1;
-        EXPECT_EQ(VerifyDataFileBody(changed, kDatabaseFileLayout, *opened, changed.size(), path),
-                  !checked);
+        EXPECT_TRUE(VerifyDataFileBody(*bytes, kDatabaseFileLayout, *opened, bytes->size(), path));
     }
     // Too short for a header.
     dir.Write("Short.dat", std::string(9, '\0'));
-    std::optional<DataFileBytes> short_file =
-        ReadDataFileInPlace((dir.path() / "Short.dat").string());
+    std::optional<std::vector<uint8_t>> short_file =
+        ReadDataFileBytes((dir.path() / "Short.dat").string());
     ASSERT_TRUE(short_file.has_value());
     EXPECT_FALSE(OpenDataFileBody(*short_file, kDatabaseFileLayout).has_value());
-    EXPECT_FALSE(ReadDataFileInPlace((dir.path() / "Missing.dat").string()).has_value());
-    EXPECT_FALSE(ReadDataFileInPlace(dir.path().string()).has_value());
+    EXPECT_FALSE(ReadDataFileBytes((dir.path() / "Missing.dat").string()).has_value());
+    EXPECT_FALSE(ReadDataFileBytes(dir.path().string()).has_value());
 }
 
 TEST(DataFileHeader, PlainLettersWithAnotherKindLetterAreScrambled) {

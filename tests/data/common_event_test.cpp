@@ -354,6 +354,32 @@ TEST_F(CommonEventTest, ReadsSettingsBlocksThatDifferAnywhereFromTheDefaults) {
     }
 }
 
+// A record that stores fewer than the 11 setting texts holds empty ones after those it stores,
+// never those of the record read before it, in either encoding and whether the event held
+// settings of its own or not (the texts of a run are read as views kept from record to record).
+TEST_F(CommonEventTest, SettingTextsARecordLeavesOutAreEmpty) {
+    const json before = json::parse(
+        R"({"sections": 1, "settings": {"texts": ["a","b","c","d","e","f","g","h","i","j","k"]}})");
+    const json after = json::parse(R"({"sections": 1, "settings": {"texts": ["x","y","z"]}})");
+    const std::vector<std::string> expected = {"x", "y", "z", "", "", "", "", "", "", "", ""};
+    for (const bool utf8 : {true, false}) {
+        for (const bool over_own : {false, true}) {
+            CommonEventList list;
+            if (over_own) {
+                list.Events.emplace_back();
+                list.Events[1].EditableSettings().SettingTexts.Set(5, "old");
+            }
+            ASSERT_EQ(Load({{"events", {before, after}}, {"utf8", utf8}}, list),
+                      DataLoadStatus::Ok);
+            const TextList& texts = list.Events[1].Settings().SettingTexts;
+            ASSERT_EQ(texts.size(), expected.size()) << utf8 << over_own;
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(texts[i], expected[i]) << utf8 << " " << over_own << " " << i;
+            EXPECT_EQ(list.Events[0].Settings().SettingTexts[10], "k") << utf8 << over_own;
+        }
+    }
+}
+
 // Empty texts come in runs (self-variable names, setting texts), stored by the editor as a
 // length of 1 and the closing NUL, yet a text may also be stored as a length of 0 or with bytes
 // after its NUL. Every form reads as an empty text, in either encoding, and a run that holds a

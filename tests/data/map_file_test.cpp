@@ -112,6 +112,27 @@ TEST_F(MapFileTest, RoundTripsInEveryForm) {
     EXPECT_TRUE(boxes().empty());
 }
 
+// Events of equal ids keep their file order among many: a sort that does not keep it shows
+// only past the sixteen items that a sort takes in order by insertion.
+TEST_F(MapFileTest, ManyEventsOfEqualIdsKeepTheirFileOrder) {
+    constexpr int kEvents = 200;
+    json events = json::array();
+    for (int i = 0; i < kEvents; ++i)
+        events.push_back(
+            {{"id", i * 7 % 5}, {"name", std::to_string(i)}, {"pages", json::array()}});
+    MapData map;
+    ASSERT_EQ(Load({{"width", 1}, {"height", 1}, {"events", events}}, map), DataLoadStatus::Ok);
+    ASSERT_EQ(map.Events.size(), size_t(kEvents));
+    for (size_t i = 1; i < map.Events.size(); ++i) {
+        const MapEventData& before = map.Events[i - 1];
+        const MapEventData& after = map.Events[i];
+        ASSERT_LE(before.Id, after.Id) << i;
+        if (before.Id == after.Id) {
+            EXPECT_LT(std::stoi(before.Name), std::stoi(after.Name)) << i;
+        }
+    }
+}
+
 TEST_F(MapFileTest, AMapWithoutTileDataKeepsEveryCellEmpty) {
     MapData map;
     ASSERT_EQ(Load(json::parse(R"({"width": 4, "height": 5, "events": [{"id": 1}]})"), map),

@@ -5,7 +5,6 @@
 
 #include "kit/files/file_layer.h"
 #include "kit/files/host_files.h"
-#include "kit/files/mapped_file.h"
 #include "kit/files/path_resolver.h"
 #include "support/memory_stream.h"
 #include "support/temp_dir.h"
@@ -244,51 +243,6 @@ TEST_F(FileLayerTest, StampsAreThoseOfTheRealFileAReadOpens) {
     ASSERT_TRUE(before && after);
     EXPECT_NE(*before, *after);
     EXPECT_EQ(kit::StampOfRealFile(R("Data/BasicData/Game.dat")), after);
-}
-
-// A mapping shows the bytes of the real file a read would open, under any case of its name; a
-// file an archive serves, a folder or a missing file gives none, and the reader falls back to
-// reading it.
-TEST_F(FileLayerTest, MapsTheRealFileAReadOpens) {
-    auto archive = std::make_shared<FakeArchive>();
-    archive->files[R("Data/BasicData/Game.dat")] = "from archive";
-    archive->files[R("Data/Only/InArchive.dat")] = "packed";
-    struct Case {
-        bool with_archive;
-        kit::ArchivePriority priority;
-        std::string path;
-        std::optional<std::string> mapped;
-    } cases[] = {
-        {false, kit::ArchivePriority::kArchivesFirst, "Data/BasicData/Game.dat", "0123456789"},
-        {false, kit::ArchivePriority::kArchivesFirst, "data/basicdata/GAME.DAT", "0123456789"},
-        {false, kit::ArchivePriority::kArchivesFirst, "Data/BasicData/Empty.dat", ""},
-        {false, kit::ArchivePriority::kArchivesFirst, "Data/Picture/Sub.png", std::nullopt},
-        {false, kit::ArchivePriority::kArchivesFirst, "Data/Nowhere.dat", std::nullopt},
-        {true, kit::ArchivePriority::kArchivesFirst, "Data/BasicData/Game.dat", std::nullopt},
-        {true, kit::ArchivePriority::kRealFilesFirst, "Data/BasicData/Game.dat", "0123456789"},
-        {true, kit::ArchivePriority::kArchivesFirst, "Data/Picture/b.png", "bb"},
-        {true, kit::ArchivePriority::kRealFilesFirst, "Data/Only/InArchive.dat", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        kit::SetArchiveProvider(c.with_archive ? archive : nullptr);
-        kit::SetArchivePriority(c.priority);
-        const std::optional<kit::MappedFile> mapping = kit::MapRealFile(R(c.path));
-        ASSERT_EQ(mapping.has_value(), c.mapped.has_value()) << c.path;
-        if (mapping) {
-            const std::span<const uint8_t> bytes = mapping->Bytes();
-            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), *c.mapped) << c.path;
-        }
-    }
-
-    // A mapping moved keeps its bytes; the one it left shows none.
-    kit::SetArchiveProvider(nullptr);
-    std::optional<kit::MappedFile> first = kit::MapRealFile(R("Data/BasicData/Game.dat"));
-    ASSERT_TRUE(first);
-    kit::MappedFile moved = std::move(*first);
-    EXPECT_TRUE(first->Bytes().empty());
-    EXPECT_EQ(moved.Bytes().size(), 10u);
-    moved = kit::MappedFile();
-    EXPECT_TRUE(moved.Bytes().empty());
 }
 
 TEST_F(FileLayerTest, SearchAsksArchiveByPriority) {

@@ -385,15 +385,6 @@ std::optional<OpenedDataFile> OpenDataFileBody(std::vector<uint8_t>& buffer,
     return file;
 }
 
-std::optional<OpenedDataFile> OpenDataFileBody(DataFileBytes& bytes, const DataFileLayout& layout) {
-    const std::span<const uint8_t> view = bytes.View();
-    if (view.size() < layout.header_size) return std::nullopt;
-    if (DetectDataFileForm(view, layout) != DataFileForm::Plain) {
-        return OpenDataFileBody(bytes.Writable(), layout);
-    }
-    return ReadDataFileHeader(view, layout);
-}
-
 bool VerifyDataFileBody(std::span<const uint8_t> buffer, const DataFileLayout& layout,
                         const OpenedDataFile& file, size_t end, std::string_view file_name) {
     if (layout.check_offset < 0) return true;

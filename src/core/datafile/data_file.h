@@ -21,8 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/datafile/file_bytes.h"
-
 // Outcome of loading a data file.
 enum class DataLoadStatus {
     Ok,
@@ -65,9 +63,6 @@ struct OpenedDataFile {
 // block does not fit: the caller reports the file as damaged.
 std::optional<OpenedDataFile> OpenDataFileBody(std::vector<uint8_t>& buffer,
                                                const DataFileLayout& layout);
-// The same over bytes read in place: a plain file is read where it lies; the bytes of any other
-// form are made writable (a mapped file is copied) and unscrambled.
-std::optional<OpenedDataFile> OpenDataFileBody(DataFileBytes& bytes, const DataFileLayout& layout);
 
 // The check after parsing: when any seed byte is non-zero (whatever the form), the sum of
 // [header size, end) must equal the check byte. On a mismatch the file is renamed and reported

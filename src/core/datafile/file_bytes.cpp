@@ -21,37 +21,18 @@ std::optional<std::vector<uint8_t>> ReadDataFileBytes(std::string_view path) {
         int64_t done = 0;
         while (done < size) {
             const int64_t got = kit::ReadFile(file, bytes->data() + done, size - done);
-            if (got <= 0) break;
+            if (got < 0) {
+                bytes.reset();
+                break;
+            }
+            // The file ended early: it was cut short since its size was taken.
+            if (got == 0) break;
             done += got;
         }
-        if (done < size) bytes.reset();
+        if (bytes) bytes->resize(static_cast<size_t>(done));
     }
     kit::CloseFile(file);
     return bytes;
-}
-
-std::vector<uint8_t>& DataFileBytes::Writable() {
-    if (mapped_) {
-        const std::span<const uint8_t> bytes = mapping_.Bytes();
-        owned_.assign(bytes.begin(), bytes.end());
-        mapping_ = kit::MappedFile();
-        mapped_ = false;
-    }
-    return owned_;
-}
-
-std::vector<uint8_t> DataFileBytes::Take() {
-    return std::move(Writable());
-}
-
-std::optional<DataFileBytes> ReadDataFileInPlace(std::string_view path) {
-    const std::string name(path);
-    if (name.empty() || kit::IsFolder(name)) return std::nullopt;
-    if (std::optional<kit::MappedFile> mapping = kit::MapRealFile(name))
-        return DataFileBytes(std::move(*mapping));
-    std::optional<std::vector<uint8_t>> bytes = ReadDataFileBytes(path);
-    if (!bytes) return std::nullopt;
-    return DataFileBytes(std::move(*bytes));
 }
 
 std::optional<std::vector<uint8_t>> ReadDiskFileBytes(std::string_view path) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,6 @@
 #include "data/events/variable_reader.h"
 #include "data/storage/text_list.h"
 #include "data/storage/thin_list.h"
-
-class DataStream;
 
 // The editor's settings of a common event: kept as read, never interpreted by the runtime.
 struct CommonEventSettings {
@@ -103,10 +102,12 @@ DataLoadStatus LoadCommonEvents(CommonEventList& list, std::string_view data_fol
 // opened, has a wrong magic number or holds a damaged record.
 int32_t LoadExtraCommonEvents(CommonEventList& list, std::string_view path, int32_t first_index);
 
-// Reads one record. A marker byte of 0 where the record's marker chain forbids it, a count that
-// cannot be right or data running past the end throws DataStreamError. A marker value outside
-// the chain shows the version message and reading goes on.
-bool ReadCommonEvent(DataStream& stream, CommonEvent& event);
+// LoadExtraCommonEvents over the file's bytes. A record whose marker byte is 0 where the
+// record's marker chain forbids it, a count that cannot be right or data running past the end
+// is damage (-1); a marker value outside the chain shows the version message and reading goes
+// on.
+int32_t ReadExtraCommonEvents(CommonEventList& list, std::span<const uint8_t> bytes,
+                              int32_t first_index);
 
 // Whether the start condition holds.
 bool TestStartCondition(const CommonEvent& event, const VariableReader& read_variable);

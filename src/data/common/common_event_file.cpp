@@ -309,12 +309,6 @@ void ReadRecord(DataStream& stream, CommonEvent& event, RecordScratch& scratch) 
 
 }  // namespace
 
-bool ReadCommonEvent(DataStream& stream, CommonEvent& event) {
-    RecordScratch scratch;
-    ReadRecord(stream, event, scratch);
-    return true;
-}
-
 namespace {
 
 // Reads `count` records into the list from `first_index` on. The caller checked that the bytes
@@ -346,8 +340,7 @@ bool IsTrailerByte(uint8_t value) {
 DataLoadStatus LoadCommonEvents(CommonEventList& list, std::string_view data_folder,
                                 std::string_view file_name) {
     const std::string path = std::string(data_folder) + std::string(file_name);
-    // Parsed where the file lies: the file is dropped once its records are read.
-    auto bytes = ReadEventDataFileInPlace(path);
+    auto bytes = ReadEventDataFile(path);
     if (!bytes) {
         ShowMessageBox(LookupMessageText("読み込みエラー"),
                        LookupMessageText("コモンイベントデータの読み込みに失敗しました"),
@@ -364,7 +357,7 @@ DataLoadStatus LoadCommonEvents(CommonEventList& list, std::string_view data_fol
     };
     auto opened = OpenDataFileBody(*bytes, kCommonEventFileLayout);
     if (!opened) return report_damage();
-    DataStream stream = DataStream::Viewing(bytes->View());
+    DataStream stream = DataStream::Viewing(*bytes);
     stream.position = opened->body_start;
     stream.text_is_utf8 = opened->utf8;
     try {
@@ -384,9 +377,15 @@ DataLoadStatus LoadCommonEvents(CommonEventList& list, std::string_view data_fol
 }
 
 int32_t LoadExtraCommonEvents(CommonEventList& list, std::string_view path, int32_t first_index) {
-    auto bytes = ReadEventDataFileInPlace(path);
-    if (!bytes || first_index < 0) return -1;
-    DataStream stream = DataStream::Viewing(bytes->View());
+    const auto bytes = ReadEventDataFile(path);
+    if (!bytes) return -1;
+    return ReadExtraCommonEvents(list, *bytes, first_index);
+}
+
+int32_t ReadExtraCommonEvents(CommonEventList& list, std::span<const uint8_t> bytes,
+                              int32_t first_index) {
+    if (first_index < 0) return -1;
+    DataStream stream = DataStream::Viewing(bytes);
     try {
         const int32_t magic = stream.ReadInt32();
         if (magic != kCodePageMagic && magic != kUtf8Magic) return -1;

@@ -443,11 +443,6 @@ void ReadDbTypeWith(DataStream& stream, DbType& type, int32_t db_file_version,
 
 }  // namespace
 
-void ReadDbType(DataStream& stream, DbType& type, int32_t db_file_version) {
-    TextScratch scratch;
-    ReadDbTypeWith(stream, type, db_file_version, scratch);
-}
-
 void ReadDbProjectTypes(DataStream& stream, Database& db, int32_t db_file_version) {
     // A type record takes at least 17 bytes (three texts and two counts).
     const int32_t type_count = ProjectCount(stream, 17);
@@ -466,7 +461,7 @@ std::string DatabaseFilePath(std::string_view data_folder, std::string_view base
 
 namespace {
 
-using FileBytes = std::optional<DataFileBytes>;
+using FileBytes = std::optional<std::vector<uint8_t>>;
 
 // LoadDatabase from the ".dat" file's bytes; `read_project` gives the ".project" file's bytes
 // once the ".dat" file was read.
@@ -492,8 +487,7 @@ DataLoadStatus LoadDatabaseFrom(Database& db, std::string_view data_folder,
     }
     state.LastDataTextUtf8 = file->utf8;
 
-    // Read where the file lies: a mapped file is never copied.
-    DataStream stream = DataStream::Viewing(dat->View());
+    DataStream stream = DataStream::Viewing(*dat);
     stream.position = file->body_start;
     stream.text_is_utf8 = file->utf8;
     try {
@@ -531,8 +525,8 @@ DataLoadStatus LoadDatabaseFrom(Database& db, std::string_view data_folder,
         return DataLoadStatus::Fatal;
     }
     const bool keyed = file->form == DataFileForm::Keyed;
-    if (keyed) XorWithProjectSequence(project->Writable(), seed);
-    DataStream project_stream = DataStream::Viewing(project->View());
+    if (keyed) XorWithProjectSequence(*project, seed);
+    DataStream project_stream = DataStream::Viewing(*project);
     project_stream.text_is_utf8 = file->utf8;
     try {
         ReadDbProjectTypes(project_stream, db, state.DbFileVersion);
@@ -594,11 +588,10 @@ DataLoadStatus LoadVariableDbForSaveLoad(DatabaseState& state, std::string_view 
         TakeKeptVariableDb(state);
         return DataLoadStatus::Ok;
     }
-    FileBytes dat = ReadDataFileInPlace(dat_path);
+    FileBytes dat = ReadDataFileBytes(dat_path);
     FileBytes project;
-    if (dat) project = ReadDataFileInPlace(project_path);
-    if (same_settings && project && std::ranges::equal(dat->View(), kept.DatBytes) &&
-        std::ranges::equal(project->View(), kept.ProjectBytes)) {
+    if (dat) project = ReadDataFileBytes(project_path);
+    if (same_settings && project && *dat == kept.DatBytes && *project == kept.ProjectBytes) {
         TakeKeptVariableDb(state);
         NoteStamps(kept, dat_stamp, project_stamp, now_ns);
         return DataLoadStatus::Ok;
@@ -611,8 +604,8 @@ DataLoadStatus LoadVariableDbForSaveLoad(DatabaseState& state, std::string_view 
     NoteStamps(kept, std::nullopt, std::nullopt, now_ns);
     const bool both_read = dat && project;
     if (both_read) {
-        kept.DatBytes.assign(dat->View().begin(), dat->View().end());
-        kept.ProjectBytes.assign(project->View().begin(), project->View().end());
+        kept.DatBytes = *dat;
+        kept.ProjectBytes = *project;
     }
     Database& db = state.VariableDB;
     const DataLoadStatus status = LoadDatabaseFrom(
@@ -637,8 +630,8 @@ DataLoadStatus LoadDatabase(Database& db, std::string_view data_folder,
                             std::string_view base_name) {
     return LoadDatabaseFrom(
         db, data_folder, base_name,
-        ReadDataFileInPlace(DatabaseFilePath(data_folder, base_name, ".dat")),
-        [&] { return ReadDataFileInPlace(DatabaseFilePath(data_folder, base_name, ".project")); });
+        ReadDataFileBytes(DatabaseFilePath(data_folder, base_name, ".dat")),
+        [&] { return ReadDataFileBytes(DatabaseFilePath(data_folder, base_name, ".project")); });
 }
 
 DataLoadStatus LoadAllDatabases(std::string_view data_folder, bool skip_variable_db) {

@@ -62,11 +62,8 @@ bool ReadDbTypeData(DataStream& stream, DbTypeData& type_data, DbEmptyRowBudget&
 bool ReadDbTypeData(SaveStream& stream, DbTypeData& type_data, DbEmptyRowBudget& empty_rows);
 bool ReadDbRow(DataStream& stream, DbRow& row, int32_t int_count, int32_t text_count);
 bool ReadDbRow(SaveStream& stream, DbRow& row, int32_t int_count, int32_t text_count);
-// The ".project" type record; the layout follows `db_file_version` (0xC0: ends after
-// Description).
-void ReadDbType(DataStream& stream, DbType& type, int32_t db_file_version);
-
-// Reads the type records of a ".project" file that was unscrambled already.
+// Reads the type records of a ".project" file that was unscrambled already; the layout of a
+// record follows `db_file_version` (0xC0: it ends after Description).
 void ReadDbProjectTypes(DataStream& stream, Database& db, int32_t db_file_version);
 
 // The path of a database file: `data_folder` + `base_name` + `extension`.

@@ -18,8 +18,3 @@ std::optional<std::vector<uint8_t>> ReadEventDataFile(std::string_view path) {
     if (!NamesAFile(path)) return std::nullopt;
     return ReadDataFileBytes(path);
 }
-
-std::optional<DataFileBytes> ReadEventDataFileInPlace(std::string_view path) {
-    if (!NamesAFile(path)) return std::nullopt;
-    return ReadDataFileInPlace(path);
-}

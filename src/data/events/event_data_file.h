@@ -11,5 +11,3 @@
 #include "core/datafile/file_bytes.h"
 
 std::optional<std::vector<uint8_t>> ReadEventDataFile(std::string_view path);
-// The same read where the bytes lie (a real file is mapped), for a file parsed once and dropped.
-std::optional<DataFileBytes> ReadEventDataFileInPlace(std::string_view path);

@@ -1,0 +1,174 @@
+// The real player reading a data file that another program changes under it, or one whose size
+// is all holes: no signal ends the start, and the file's memory stays bounded by its size.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/datafile/message_format.h"
+#include "data/database/database_file.h"
+#include "game_description.h"
+#include "messages/message_dictionary.h"
+#include "messages/message_language.h"
+#include "support/game_fixture.h"
+#include "support/player_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PELTA_PLAYER_UNDER_A_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PELTA_PLAYER_UNDER_A_SANITIZER 1
+#endif
+
+std::string ReadIfThere(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct PlayerRun {
+    int exit_status = -1;  // -1: ended by a signal, or still running after two minutes
+    int signal = 0;        // the signal that ended it
+    long peak_kib = 0;     // the most memory it held at once
+};
+
+// Runs the player in `folder` on the dummy drivers under an English system with `environment`
+// added, its standard error (where every message box is copied) going to `log`.
+PlayerRun RunPlayer(const fs::path& folder, const fs::path& log,
+                    const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(97);
+        if (chdir(folder.c_str()) != 0) _exit(99);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        setenv("LANG", "en_US.UTF-8", 1);
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        execl(test_support::PlayerExecutable(), test_support::PlayerExecutable(),
+              static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    PlayerRun run;
+    int status = 0;
+    struct rusage usage {};
+    for (int waited_ms = 0; wait4(pid, &status, WNOHANG, &usage) == 0; waited_ms += 10) {
+        if (waited_ms >= 120'000) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            return run;
+        }
+        usleep(10'000);
+    }
+    if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+    run.peak_kib = usage.ru_maxrss;
+    return run;
+}
+
+std::string EnglishText(const char* key) {
+    const int language = MessageLanguage();
+    SetMessageLanguage(1);
+    std::string text = LookupMessageText(key);
+    SetMessageLanguage(language);
+    return text;
+}
+
+// A game whose user database is large enough that its parse reads far past the first page,
+// and that ends its start by itself right after: the variable database's ".project" is missing.
+void WriteGameThatEndsAfterItsDatabases(const fs::path& folder, const json& form) {
+    json rows = json::array();
+    for (int r = 0; r < 3000; ++r)
+        rows.push_back({{"name", "Row " + std::to_string(r)},
+                        {"cells", {r, "A text of row " + std::to_string(r)}}});
+    json user = {
+        {"types",
+         json::array(
+             {{{"name", "Rows"},
+               {"layout", "named"},
+               {"items", json::array({{{"name", "Number"}}, {{"name", "Text"}, {"kind", "text"}}})},
+               {"rows", rows}}})}};
+    user.update(form);
+    json description = test_support::SmallGame();
+    description["user_database"] = user;
+    gamebuild::WriteGame(description, folder, folder);
+    fs::remove(folder / "Data/BasicData/CDataBase.project");
+}
+
+// An author's editor that saves the user database while the start reads it cuts the file short
+// under the read (here always, between the moment its size is taken and its first read). The
+// start shows the damaged-database message and goes on to its end, in every form of the file;
+// a file read where it lay in a mapping ended the player with a bus error.
+TEST(PlayerDataFiles, AFileCutShortWhileTheStartReadsItIsADamagedFile) {
+#ifdef PELTA_PLAYER_UNDER_A_SANITIZER
+    GTEST_SKIP() << "the sanitizer's own reads and mappings cannot be replaced by a preload";
+#endif
+    const char* forms[] = {R"({})", R"({"form": "scrambled", "seeds": [7, 8, 9]})"};
+    for (const char* form : forms) {
+        test_support::TempDir game;
+        test_support::TempDir logs;
+        WriteGameThatEndsAfterItsDatabases(game.path(), json::parse(form));
+        ASSERT_GT(fs::file_size(game.path() / "Data/BasicData/DataBase.dat"), 64u * 1024) << form;
+        const fs::path log = logs.path() / "stderr.txt";
+        const PlayerRun run = RunPlayer(game.path(), log,
+                                        {{"LD_PRELOAD", PELTA_CUT_FILE_LIBRARY},
+                                         {"PELTA_CUT_FILE", "/DataBase.dat"},
+                                         {"PELTA_CUT_FILE_TO", "1000"}});
+        EXPECT_EQ(run.signal, 0) << form;
+        EXPECT_EQ(run.exit_status, 1) << form;
+        EXPECT_EQ(fs::file_size(game.path() / "Data/BasicData/DataBase.dat"), 1000u) << form;
+        const std::string shown = ReadIfThere(log);
+        EXPECT_NE(
+            shown.find(FormatMessageText(EnglishText("データベースファイル\n%sが\n破損しているか、"
+                                                     "バージョンが古い可能性があります。"),
+                                         {std::string(kUserDbBaseName)})),
+            std::string::npos)
+            << form << "\n"
+            << shown;
+    }
+}
+
+}  // namespace
+
+// A user database of 256 MiB of holes (the file takes no disk) is read once into memory of
+// its own, zeros and all, and then refused without a message for its version byte: its
+// bytes cost the start their size once, not a mapping touched whole and a copy beside it to
+// unscramble in.
+TEST(PlayerDataFiles, AFileOfHolesCostsItsSizeOnce) {
+    test_support::TempDir game;
+    test_support::TempDir logs;
+    WriteGameThatEndsAfterItsDatabases(game.path(), json::object());
+    const fs::path log = logs.path() / "stderr.txt";
+    const PlayerRun reference = RunPlayer(game.path(), log);
+    ASSERT_EQ(reference.exit_status, 1) << ReadIfThere(log);
+
+    constexpr uintmax_t kSize = uintmax_t(256) << 20;
+    const fs::path database = game.path() / "Data/BasicData/DataBase.dat";
+    fs::remove(database);
+    std::ofstream(database, std::ios::binary).close();
+    fs::resize_file(database, kSize);
+    const PlayerRun run = RunPlayer(game.path(), log);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exit_status, 1) << ReadIfThere(log);
+    const long extra_kib = run.peak_kib - reference.peak_kib;
+    EXPECT_LT(extra_kib, long(kSize / 1024 * 5 / 4))
+        << "peak " << run.peak_kib << " KiB against " << reference.peak_kib << " KiB";
+}
