@@ -68,7 +68,8 @@ TEST(PlayerPictureFiles, ABmpPictureShowsAndAnUnreadableFormatSaysWhy) {
         fs::create_directories(folder.path() / "Data/Picture");
         const fs::path file = folder.path() / "Data" / c.name;
         if (c.readable) {
-            fs::copy_file(fs::path(PELTA_TEST_DATA_DIR) / "../../kit/data/gfx/bmp/alpha_v5.bmp",
+            fs::copy_file(fs::path(PELTA_TEST_DATA_DIR).parent_path().parent_path() /
+                              "kit/data/gfx/bmp/alpha_v5.bmp",
                           file);
         } else {
             std::ofstream(file, std::ios::binary) << "GIF89a\x01\x00\x01\x00";
