@@ -39,8 +39,11 @@ std::optional<Bitmap> DecodeImage(std::span<const uint8_t> bytes) {
     return std::nullopt;
 }
 
-std::string DescribeUndecodableImage(std::span<const uint8_t> bytes) {
-    switch (FormatOf(bytes)) {
+namespace {
+
+// The reason in words; the TIFF module's absence is told by the caller.
+const char* UndecodableReason(ImageFormat format) {
+    switch (format) {
         case ImageFormat::kPng:
             return "a PNG file that is damaged or too large";
         case ImageFormat::kJpeg:
@@ -49,15 +52,26 @@ std::string DescribeUndecodableImage(std::span<const uint8_t> bytes) {
             return "a BMP file that is damaged, too large or of a kind not read (embedded JPEG "
                    "or PNG)";
         case ImageFormat::kTiff:
-            if (TheTiffModule() == nullptr)
-                return std::string(
-                           "a TIFF file, and TIFF images cannot be read: the TIFF module (") +
-                       kTiffModuleFileName + ") is missing or refused";
             return "a TIFF file that is damaged or too large";
         case ImageFormat::kUnknown:
             break;
     }
     return "not an image in a format that can be read (PNG, JPEG, BMP or TIFF)";
+}
+
+}  // namespace
+
+std::string DescribeUndecodableImage(std::span<const uint8_t> bytes) {
+    const ImageFormat format = FormatOf(bytes);
+    std::string text;
+    if (format == ImageFormat::kTiff && TheTiffModule() == nullptr) {
+        text.append("a TIFF file, and TIFF images cannot be read: the TIFF module (");
+        text.append(kTiffModuleFileName);
+        text.append(") is missing or refused");
+    } else {
+        text.append(UndecodableReason(format));
+    }
+    return text;
 }
 
 }  // namespace kit
