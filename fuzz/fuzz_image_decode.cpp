@@ -13,5 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kit::DecodePng(bytes);
     kit::DecodeJpeg(bytes);
     kit::DecodeTiff(bytes);
+    kit::DecodeBmp(bytes);
     return 0;
 }

@@ -321,4 +321,99 @@ TEST(MidiFileReaderTest, WritesTheStrictFormAndRefusesWhatCannotBeRead) {
     }
 }
 
+// A format-1 file of the given tracks (division 96).
+std::vector<uint8_t> MidiTracks(const std::vector<std::vector<uint8_t>>& tracks) {
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, uint8_t(tracks.size()),
+                                 0,   96};
+    for (const std::vector<uint8_t>& track : tracks) {
+        const uint32_t n = uint32_t(track.size());
+        file.insert(file.end(), {'M', 'T', 'r', 'k', uint8_t(n >> 24), uint8_t(n >> 16),
+                                 uint8_t(n >> 8), uint8_t(n)});
+        file.insert(file.end(), track.begin(), track.end());
+    }
+    return file;
+}
+
+// Program 80, then eight notes of a quarter of a second, half a second apart (120 beats a
+// minute, division 96): the first an A5 (880 Hz), the others A4 (440 Hz). The track ends on its
+// last note-off, as sequencers write it, so the song is 3.75 s long.
+std::vector<uint8_t> EightNotesEndingOnTheLastNoteOff() {
+    std::vector<uint8_t> track = {0, 0xC0, 80};
+    for (int note = 0; note < 8; ++note) {
+        const uint8_t key = note == 0 ? 81 : 69;
+        track.insert(track.end(), {uint8_t(note == 0 ? 0 : 48), 0x90, key, 100});
+        track.insert(track.end(), {48, 0x80, key, 0});
+    }
+    track.insert(track.end(), {0, 0xFF, 0x2F, 0});
+    return track;
+}
+
+// The song loops by starting again from its start: the note at tick 0 sounds in every round,
+// at once where the last round ended.
+TEST_F(AudioMidiTest, TheFirstNoteSoundsAgainInEveryRound) {
+    const std::vector<uint8_t> notes = EightNotesEndingOnTheLastNoteOff();
+    const std::vector<uint8_t> conductor = {0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x2F, 0};
+    struct Song {
+        const char* name;
+        std::vector<uint8_t> file;
+    };
+    const Song songs[] = {
+        {"format 0", MidiFile(notes)},
+        {"format 1 with a tempo track", MidiTracks({conductor, notes})},
+    };
+    for (const Song& song : songs) {
+        SCOPED_TRACE(song.name);
+        ASSERT_TRUE(kit::AddMidiSong(1, song.file.data(), song.file.size()));
+        EXPECT_EQ(kit::MidiSongLengthMs(1), 3750);
+        ASSERT_TRUE(kit::PlayMidiSong(1, 0, 0));
+        const std::vector<float> out = kit::RenderAudioFrames(size_t(kRate) * 85 / 10);
+        const auto at = [](int ms) { return size_t(kRate) * size_t(ms) / 1000; };
+        // The first note of the first round, of the second (from 3.75 s) and of the third (from
+        // 7.5 s), each while it sounds, and the second note of the second round after it.
+        for (const int start : {0, 3750, 7500}) {
+            SCOPED_TRACE(start);
+            EXPECT_GT(test_sounds::Rms(out, at(start + 30), at(start + 220)), 0.005);
+            EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, at(start + 30), at(start + 220)),
+                        880, 30);
+        }
+        EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, at(4280), at(4470)), 440, 16);
+        kit::StopMidiSong();
+    }
+}
+
+// A tempo change lies at its own tick, the sum of the deltas before it, wherever the events
+// before it lie: after a note-off of an earlier tick, and in a tempo track of its own.
+TEST(MidiFileReaderTest, ATempoChangeTakesEffectAtItsOwnTick) {
+    // A note from 0 to 96; 48 ticks later (at 144) the tempo doubles; a note from 144 to 240.
+    const std::vector<uint8_t> one_track = {0,    0x90, 69,   100,  96,   0x80, 69,   0,    48,
+                                            0xFF, 0x51, 3,    0x03, 0xD0, 0x90, 0,    0x90, 69,
+                                            100,  96,   0x80, 69,   0,    0,    0xFF, 0x2F, 0};
+    // A tempo track: 120 beats a minute at 0, 240 at 192 (its previous event at 0); the notes
+    // in a track of their own, from 0 to 288.
+    const std::vector<uint8_t> conductor = {0,    0xFF, 0x51, 3,    0x07, 0xA1, 0x20,
+                                            0x81, 0x40, 0xFF, 0x51, 3,    0x03, 0xD0,
+                                            0x90, 0,    0xFF, 0x2F, 0};
+    const std::vector<uint8_t> notes = {0,  0x90, 69, 100,  0x82, 0x20, 0x80,
+                                        69, 0,    0,  0xFF, 0x2F, 0};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        std::vector<std::pair<int64_t, int64_t>> tempos;
+        int64_t length_ms;
+    };
+    const Case cases[] = {
+        // 144 ticks at 0.5 s a quarter, then 96 at 0.25 s.
+        {"after a note-off", MidiFile(one_track), {{0, 500000}, {144, 250000}}, 1000},
+        // 192 ticks at 0.5 s, then 96 at 0.25 s.
+        {"in a tempo track", MidiTracks({conductor, notes}), {{0, 500000}, {192, 250000}}, 1250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::MidiSongFile song;
+        ASSERT_TRUE(kit::ReadMidiFile(c.file.data(), c.file.size(), song));
+        EXPECT_EQ(song.tempo_map.tempos, c.tempos);
+        EXPECT_EQ(song.tempo_map.LengthMs(), c.length_ms);
+    }
+}
+
 }  // namespace

@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "core/game_state.h"
 #include "core/stream/save_stream.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/pixel.h"
 #include "presentation/effects/effects_state.h"
 #include "presentation/effects/pixel_filters.h"
 #include "presentation/effects/screen_effects.h"
@@ -147,8 +151,9 @@ TEST_F(ScreenFiltersTest, TheMapSetFiltersTheMapAndTheScreenSetEverything) {
     ApplyScreenFilters(2);
     const int back = gfx.BackBuffer();
     const uint32_t map = Pixel(back, 30, 30) & 0xFFFFFF, picture = Pixel(back, 2, 2) & 0xFFFFFF;
-    // Grey of red's luma (200 x 0.2126 = 43), then halved; the picture keeps its hue.
-    EXPECT_EQ(map, 0x151515u);
+    // Red without its saturation is the grey of its brightness (200), then halved; the picture
+    // keeps its hue.
+    EXPECT_EQ(map, 0x646464u);
     EXPECT_EQ(picture, 0x000064u);
 }
 
@@ -188,29 +193,132 @@ TEST(PixelFilters, ColourFiltersOnKnownColours) {
     }
 }
 
-TEST(PixelFilters, HueTurnsAndTints) {
-    const auto channels = [](uint32_t p) {
-        return std::array<int, 3>{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+// Hue, saturation and brightness in the HSB (HSV) model: a hue turn keeps each pixel's largest
+// and smallest channel (its brightness and saturation) and moves the third along the circle
+// red, yellow, green, cyan, blue, magenta; a turn of 180 maps each channel c to max + min - c.
+TEST(PixelFilters, HueSaturationAndBrightnessOnATableOfColours) {
+    struct Case {
+        std::array<int, 3> in;
+        HueType type;
+        int hue, saturation, brightness;
+        std::array<int, 3> out;
     };
-    // Red turned by 120 degrees leans green, by -120 blue.
-    std::vector<uint32_t> px{0xFFFF0000, 0xFFFF0000};
-    FilterHsb(Rows(px, 1, 1), HueType::kRelative, 120, 0, 0);
-    auto c = channels(px[0]);
-    EXPECT_GT(c[1], c[0]);
-    EXPECT_GT(c[1], c[2]);
-    std::vector<uint32_t> px2{0xFFFF0000};
-    FilterHsb(Rows(px2, 1, 1), HueType::kRelative, -120, 0, 0);
-    c = channels(px2[0]);
-    EXPECT_GT(c[2], c[0]);
-    // An absolute hue of 240 tints grey blue; saturation -100 takes the tint away again.
-    std::vector<uint32_t> grey{0xFF808080};
-    FilterHsb(Rows(grey, 1, 1), HueType::kAbsolute, 240, 0, 0);
-    c = channels(grey[0]);
-    EXPECT_GT(c[2], c[0] + 60);
-    std::vector<uint32_t> grey2{0xFF808080};
-    FilterHsb(Rows(grey2, 1, 1), HueType::kAbsolute, 240, -100, 0);
-    c = channels(grey2[0]);
-    EXPECT_EQ(c[0], c[2]);
+    constexpr HueType kTurn = HueType::kRelative, kSet = HueType::kAbsolute;
+    const Case cases[] = {
+        // Turns of 180: the colour opposite on the circle.
+        {{255, 0, 0}, kTurn, 180, 0, 0, {0, 255, 255}},
+        {{0, 255, 0}, kTurn, 180, 0, 0, {255, 0, 255}},
+        {{200, 40, 40}, kTurn, 180, 0, 0, {40, 200, 200}},
+        {{200, 150, 175}, kTurn, -180, 0, 0, {150, 200, 175}},
+        // Other turns, whole sectors and between them.
+        {{255, 0, 0}, kTurn, 60, 0, 0, {255, 255, 0}},
+        {{255, 0, 0}, kTurn, 120, 0, 0, {0, 255, 0}},
+        {{255, 0, 0}, kTurn, -90, 0, 0, {128, 0, 255}},
+        {{255, 0, 0}, kTurn, 359, 0, 0, {255, 0, 4}},
+        {{255, 0, 0}, kTurn, 1, 0, 0, {255, 4, 0}},
+        {{200, 40, 40}, kTurn, 60, 0, 0, {200, 200, 40}},
+        {{200, 40, 40}, kTurn, -90, 0, 0, {120, 40, 200}},
+        {{10, 200, 90}, kTurn, 120, 0, 0, {90, 10, 200}},
+        {{10, 200, 90}, kTurn, 45, 0, 0, {10, 167, 200}},
+        // A grey has no hue: no turn, no absolute hue and no saturation changes it.
+        {{128, 128, 128}, kTurn, 77, 50, 0, {128, 128, 128}},
+        {{128, 128, 128}, kSet, 240, 0, 0, {128, 128, 128}},
+        // An absolute hue: every pixel takes it, keeping its brightness and saturation.
+        {{10, 200, 90}, kSet, 0, 0, 0, {200, 10, 10}},
+        {{200, 40, 40}, kSet, 240, 0, 0, {40, 40, 200}},
+        {{200, 40, 40}, kSet, 30, 0, 0, {200, 120, 40}},
+        {{200, 40, 40}, kSet, 270, 0, 0, {120, 40, 200}},
+        // Saturation scales the spread below the brightness, keeping the hue.
+        {{200, 40, 40}, kTurn, 0, -50, 0, {200, 120, 120}},
+        {{200, 40, 40}, kTurn, 0, -100, 0, {200, 200, 200}},
+        {{200, 100, 100}, kTurn, 0, 100, 0, {200, 0, 0}},
+        {{200, 150, 175}, kTurn, 0, 100, 0, {200, 100, 150}},
+        {{200, 150, 175}, kTurn, 0, 1000000, 0, {200, 0, 100}},
+        // Brightness after the turn, toward black or white.
+        {{200, 40, 40}, kTurn, 180, 0, -50, {20, 100, 100}},
+        {{200, 40, 40}, kTurn, 180, 0, 50, {147, 227, 227}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> px{0xFF000000u | uint32_t(c.in[0]) << 16 | uint32_t(c.in[1]) << 8 |
+                                 uint32_t(c.in[2])};
+        FilterHsb(Rows(px, 1, 1), c.type, c.hue, c.saturation, c.brightness);
+        const std::array<int, 3> out = {int(px[0] >> 16 & 0xFF), int(px[0] >> 8 & 0xFF),
+                                        int(px[0] & 0xFF)};
+        EXPECT_EQ(out, c.out) << c.in[0] << "," << c.in[1] << "," << c.in[2] << " hue " << c.hue
+                              << (c.type == kSet ? " (absolute)" : "") << " saturation "
+                              << c.saturation << " brightness " << c.brightness;
+    }
+}
+
+// The HSV hue of a colour in degrees, and the colour of an HSV hue, by the textbook formulas in
+// floating point: the reference the filter's whole-number arithmetic is held to.
+double ReferenceHue(double r, double g, double b) {
+    const double top = std::max({r, g, b}), d = top - std::min({r, g, b});
+    double h = top == r   ? std::fmod((g - b) / d + 6, 6)
+               : top == g ? (b - r) / d + 2
+                          : (r - g) / d + 4;
+    return h * 60;
+}
+
+std::array<double, 3> ReferenceColour(double hue, double top, double low) {
+    const double h = std::fmod(hue / 60 + 6, 6), f = h - std::floor(h), d = top - low;
+    switch (int(h)) {
+        case 0:
+            return {top, low + d * f, low};
+        case 1:
+            return {top - d * f, top, low};
+        case 2:
+            return {low, top, low + d * f};
+        case 3:
+            return {low, top - d * f, top};
+        case 4:
+            return {low + d * f, low, top};
+        default:
+            return {top, low, top - d * f};
+    }
+}
+
+TEST(PixelFilters, HueTurnsAgreeWithTheHsbModelOnRandomColours) {
+    std::mt19937 random(7);
+    const int turns[] = {180, -180, 60, 120, -90, 359, 1, 45, 17, -133};
+    for (int i = 0; i < 4000; ++i) {
+        const uint32_t v = uint32_t(random());
+        const int r = int(v >> 16 & 0xFF), g = int(v >> 8 & 0xFF), b = int(v & 0xFF);
+        const int top = std::max({r, g, b}), low = std::min({r, g, b});
+        const uint32_t in = 0xFF000000u | (v & 0xFFFFFF);
+        for (int turn : turns) {
+            std::vector<uint32_t> px{in};
+            FilterHsb(Rows(px, 1, 1), HueType::kRelative, turn, 0, 0);
+            const int nr = int(px[0] >> 16 & 0xFF), ng = int(px[0] >> 8 & 0xFF),
+                      nb = int(px[0] & 0xFF);
+            ASSERT_EQ(std::max({nr, ng, nb}), top) << std::hex << in << std::dec << " " << turn;
+            ASSERT_EQ(std::min({nr, ng, nb}), low) << std::hex << in << std::dec << " " << turn;
+            if (turn == 180 || turn == -180) {
+                ASSERT_EQ(nr, top + low - r) << std::hex << in;
+                ASSERT_EQ(ng, top + low - g) << std::hex << in;
+                ASSERT_EQ(nb, top + low - b) << std::hex << in;
+                // Turned again by 180, the colour comes back.
+                FilterHsb(Rows(px, 1, 1), HueType::kRelative, 180, 0, 0);
+                ASSERT_EQ(px[0], in);
+            }
+            if (top == low) {
+                ASSERT_EQ(px[0], in);
+                continue;
+            }
+            const std::array<double, 3> expected =
+                ReferenceColour(ReferenceHue(r, g, b) + turn, top, low);
+            ASSERT_NEAR(nr, expected[0], 0.5 + 1e-9) << std::hex << in << std::dec << " " << turn;
+            ASSERT_NEAR(ng, expected[1], 0.5 + 1e-9) << std::hex << in << std::dec << " " << turn;
+            ASSERT_NEAR(nb, expected[2], 0.5 + 1e-9) << std::hex << in << std::dec << " " << turn;
+        }
+    }
+}
+
+// A pixel with transparency turns its straight colour: the turn of 180 holds for it too.
+TEST(PixelFilters, HueTurnsTheStraightColourOfTranslucentPixels) {
+    std::vector<uint32_t> px{kit::PremultipliedPixel(200, 40, 40, 128)};
+    FilterHsb(Rows(px, 1, 1), HueType::kRelative, 180, 0, 0);
+    EXPECT_EQ(px[0], kit::PremultipliedPixel(40, 200, 200, 128));
 }
 
 TEST(PixelFilters, BlurSpreadsAPointKeepsAFlatFieldAndStrengthZeroChangesNothing) {

@@ -8,6 +8,7 @@
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
+#include "core/errors/unreadable_image.h"
 #include "core/game_state.h"
 #include "kit/files/file_layer.h"
 #include "kit/gfx/graphics.h"
@@ -66,13 +67,15 @@ bool LoadDividedGraph(int32_t a, int32_t b, int32_t mode, const std::string& nam
     }
     const int32_t whole = kit::Gfx().LoadImageFromMemory(Bytes(*data));
     if (whole == kit::kNoImage) {
-        if (EndsWithMovieExtension(name))
+        if (EndsWithMovieExtension(name)) {
             ShowErrorScreen(true, Msg("■LoadGraphic error:動画ファイルは読み込めません"), name, "");
-        else
+        } else {
+            ReportUnreadableImage(path, Bytes(*data));
             ShowErrorScreen(true, Msg("【アクセスエラー】ファイルにアクセスできませんでした。 "),
                             Msg("WindowsVistaの場合「管理者として実行」でゲームを起動することで問題"
                                 "が解消されます。"),
                             name);
+        }
         return false;
     }
     int width = 0, height = 0;
@@ -170,6 +173,7 @@ int32_t LoadGraphFile(int32_t across, int32_t down, std::vector<int32_t>* cells,
     }
     const int32_t whole = kit::Gfx().LoadImageFromMemory(Bytes(*data));
     if (whole == kit::kNoImage) {
+        ReportUnreadableImage(path, Bytes(*data));
         ShowErrorScreen(false,
                         FormatMessageText(
                             Msg("【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"), {name}),

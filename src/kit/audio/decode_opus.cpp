@@ -17,10 +17,17 @@ class OpusDecoder final : public Decoder {
         int error = 0;
         opus_ = op_open_memory(bytes_->data(), bytes_->size(), &error);
         if (opus_ == nullptr) return false;
-        const int channels = op_channel_count(opus_, -1);
-        if (channels < 1 || channels > 8) return false;
-        // Stereo down-mix of any layout: the mixer plays one or two channels.
-        channels_ = channels == 1 ? 1 : 2;
+        // A chained file (files joined end to end) may change its layout at every link: it
+        // plays in stereo when any link has more than one channel, and then every link is read
+        // through the stereo call, which spreads a mono link over both sides and mixes any
+        // other layout down. Stereo down-mix of any layout: the mixer plays one or two channels.
+        const int links = op_link_count(opus_);
+        channels_ = 1;
+        for (int link = 0; link < links; ++link) {
+            const int channels = op_channel_count(opus_, link);
+            if (channels < 1 || channels > 8) return false;
+            if (channels > 1) channels_ = 2;
+        }
         rate_ = 48000;
         speakers_ = WaveSpeakers(channels_);
         const ogg_int64_t total = op_pcm_total(opus_, -1);

@@ -14,12 +14,19 @@
 
 namespace kit {
 
-// Recognises PNG, JPEG and TIFF by their first bytes.
+// Recognises PNG, JPEG, BMP and TIFF by their first bytes.
 std::optional<Bitmap> DecodeImage(std::span<const uint8_t> bytes);
+
+// Why DecodeImage refused `bytes`, in words for a person: a format it does not read, a reader
+// missing (the TIFF module), or a file of its format that is damaged or too large.
+std::string DescribeUndecodableImage(std::span<const uint8_t> bytes);
 
 std::optional<Bitmap> DecodePng(std::span<const uint8_t> bytes);
 std::optional<Bitmap> DecodeJpeg(std::span<const uint8_t> bytes);
 std::optional<Bitmap> DecodeTiff(std::span<const uint8_t> bytes);
+// Windows and OS/2 bitmaps: 1, 4, 8 (plain or run-length coded), 16, 24 and 32 bits, stored
+// bottom-up or top-down. A 32-bit file whose alpha bytes are all 0 is opaque.
+std::optional<Bitmap> DecodeBmp(std::span<const uint8_t> bytes);
 
 // Pixels to encode: premultiplied a8r8g8b8 rows `stride_bytes` apart. With `with_alpha` the file
 // gets an alpha channel (colours un-premultiplied); without, the alpha bytes are ignored and the

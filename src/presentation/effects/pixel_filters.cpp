@@ -9,17 +9,11 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
-#include <numbers>
 #include <vector>
 
 #include "kit/gfx/pixel.h"
 
 namespace {
-
-// Colour matrices work in 1/4096 steps.
-constexpr int kOne = 4096;
-// Luma weights in 1/4096 steps (0.2126, 0.7152, 0.0722); they sum to kOne.
-constexpr int kLumaR = 871, kLumaG = 2929, kLumaB = 296;
 
 uint32_t* Row(const kit::WritablePixelRows& rows, int y) {
     return rows.pixels + size_t(y) * size_t(rows.stride_bytes / 4);
@@ -55,45 +49,6 @@ void ForEachStraightColour(const kit::WritablePixelRows& rows, F per_pixel) {
     }
 }
 
-using Matrix = std::array<int, 9>;
-
-// The relative hue and saturation matrix and the brightness table over every pixel of `rows`.
-void FilterHsbRelativeRows(const kit::WritablePixelRows& rows, const Matrix& m,
-                           const std::array<uint8_t, 256>& bright) {
-    const int m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6],
-              m7 = m[7], m8 = m[8];
-    ForEachStraightColour(rows, [=](int& r, int& g, int& b) {
-        const int nr = (m0 * r + m1 * g + m2 * b + kOne / 2) >> 12;
-        const int ng = (m3 * r + m4 * g + m5 * b + kOne / 2) >> 12;
-        const int nb = (m6 * r + m7 * g + m8 * b + kOne / 2) >> 12;
-        r = bright[size_t(Clamp255(nr))];
-        g = bright[size_t(Clamp255(ng))];
-        b = bright[size_t(Clamp255(nb))];
-    });
-}
-
-// The hue turn about the grey axis that keeps luma, combined with the saturation change.
-Matrix HueSaturationMatrix(int hue_degrees, int saturation) {
-    const double angle = hue_degrees * std::numbers::pi / 180.0;
-    const double c = std::cos(angle), s = std::sin(angle);
-    const double lr = kLumaR / double(kOne), lg = kLumaG / double(kOne), lb = kLumaB / double(kOne);
-    // The turn about the grey axis in the form that keeps luma (the 0.143, 0.140, 0.283 row
-    // keeps green's luma for these weights).
-    const double m[9] = {
-        lr + c * (1 - lr) - s * lr, lg - c * lg - s * lg,          lb - c * lb + s * (1 - lb),
-        lr - c * lr + s * 0.143,    lg + c * (1 - lg) + s * 0.140, lb - c * lb - s * 0.283,
-        lr - c * lr - s * (1 - lr), lg - c * lg + s * lg,          lb + c * (1 - lb) + s * lb,
-    };
-    const double k = std::max(0, 100 + saturation) / 100.0;
-    const double grey[3] = {lr, lg, lb};
-    Matrix out{};
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col)
-            out[size_t(row * 3 + col)] =
-                int(std::lround((grey[col] + k * (m[row * 3 + col] - grey[col])) * kOne));
-    return out;
-}
-
 std::array<uint8_t, 256> BrightnessTable(int brightness) {
     const int v = std::clamp(brightness, -100, 100);
     std::array<uint8_t, 256> table{};
@@ -102,135 +57,59 @@ std::array<uint8_t, 256> BrightnessTable(int brightness) {
     return table;
 }
 
-// The fully saturated colour of a hue in degrees.
-std::array<int, 3> ColourOfHue(int hue) {
-    const int h = ((hue % 360) + 360) % 360;
-    const int sector = h / 60, f = (h % 60) * 255 / 60;
-    switch (sector) {
-        case 0:
-            return {255, f, 0};
-        case 1:
-            return {255 - f, 255, 0};
-        case 2:
-            return {0, 255, f};
-        case 3:
-            return {0, 255 - f, 255};
-        case 4:
-            return {f, 0, 255};
-        default:
-            return {255, 0, 255 - f};
-    }
-}
+// The hue and saturation part of the filter, in the HSB (HSV) model. A colour's brightness is
+// its largest channel M, its span d = M - m (m its smallest channel) is its saturation times
+// M, and its hue a place on the circle of six sectors of 60 degrees: red to yellow, to green, to
+// cyan, to blue, to magenta, back to red. In each sector one channel is M, one is m and the
+// third moves between them; a place is counted in steps of d / 60 per degree so that whole
+// degrees land exactly (a turn of 180 maps every channel c to M + m - c, and two such turns
+// give the colour back).
+struct HueSaturation {
+    int degrees;  // 0..359: the turn (relative) or the hue taken (absolute)
+    bool absolute;
+    int percent;  // the span's new size in percent of the old (saturation + 100, at least 0)
 
-}  // namespace
-
-namespace {
-
-// The drawing brightness of a percentage -100..100 as arithmetic (the same values as its table):
-// toward black c x (100 + v) / 100, toward white c + (255 - c) x v / 100. x / 100 for the
-// x <= 25500 these give is (x x 5243) >> 19 exactly.
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) inline __m256i Brighten(__m256i c, int v) {
-    if (v == 0) return c;
-    // (c x k) x 5243 = c x (k x 5243): one product per channel.
-    if (v < 0)
-        return _mm256_srli_epi32(_mm256_mullo_epi32(c, _mm256_set1_epi32((100 + v) * 5243)), 19);
-    const __m256i x = _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(255), c),
-                                         _mm256_set1_epi32(v * 5243));
-    return _mm256_add_epi32(c, _mm256_srli_epi32(x, 19));
-}
-
-// One output channel of eight pixels: a row of the matrix, rounded, clamped and brightened.
-__attribute__((target("avx2"))) inline __m256i MatrixRow(const __m256i* k, int i, __m256i r,
-                                                         __m256i g, __m256i b, __m256i half,
-                                                         __m256i zero, __m256i ff, int brightness) {
-    __m256i v = _mm256_add_epi32(_mm256_mullo_epi32(k[i], r), _mm256_mullo_epi32(k[i + 1], g));
-    v = _mm256_add_epi32(v, _mm256_add_epi32(_mm256_mullo_epi32(k[i + 2], b), half));
-    v = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 12), zero), ff);
-    return Brighten(v, brightness);
-}
-
-// The relative hue and saturation matrix and the brightness over runs of eight opaque pixels;
-// returns how many pixels of the row it did (the rest, and any group with a pixel that is not
-// opaque, go through the one-pixel code).
-__attribute__((target("avx2"))) int RelativeHsbOpaqueAvx2(uint32_t* row, int width,
-                                                          const std::array<int, 9>& m,
-                                                          int brightness) {
-    const __m256i ff = _mm256_set1_epi32(0xFF);
-    const __m256i half = _mm256_set1_epi32(kOne / 2);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
-    __m256i k[9];
-    for (int i = 0; i < 9; ++i) k[i] = _mm256_set1_epi32(m[size_t(i)]);
-    // Coefficients that fit 16 bits (every saturation a game normally uses): each channel is
-    // two pair products, (r, g) . (m0, m1) + (b, 1) . (m2, half), the same sums exactly.
-    bool short_matrix = true;
-    for (int v : m) short_matrix = short_matrix && v >= -32768 && v <= 32767;
-    int x = 0;
-    if (short_matrix) {
-        const auto pair = [](int low, int high) {
-            return int32_t(uint32_t(low) & 0xFFFF) | int32_t(uint32_t(high) << 16);
-        };
-        const __m256i rg_of =
-            _mm256_setr_epi8(2, -1, 1, -1, 6, -1, 5, -1, 10, -1, 9, -1, 14, -1, 13, -1, 2, -1, 1,
-                             -1, 6, -1, 5, -1, 10, -1, 9, -1, 14, -1, 13, -1);
-        const __m256i b_of =
-            _mm256_setr_epi8(0, -1, -1, -1, 4, -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1, 0, -1, -1,
-                             -1, 4, -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1);
-        const __m256i one_high = _mm256_set1_epi32(0x10000);
-        __m256i rg_k[3], b_k[3];
-        for (int i = 0; i < 3; ++i) {
-            rg_k[i] = _mm256_set1_epi32(pair(m[size_t(3 * i)], m[size_t(3 * i + 1)]));
-            b_k[i] = _mm256_set1_epi32(pair(m[size_t(3 * i + 2)], kOne / 2));
+    void operator()(int& r, int& g, int& b) const {
+        const int top = std::max({r, g, b}), d = top - std::min({r, g, b});
+        if (d == 0) return;  // a grey has no hue and no saturation to change
+        // The colour's place, 0 <= place < 6 d; red first when two channels are the largest.
+        int place;
+        if (top == r)
+            place = g >= b ? g - b : 6 * d + g - b;
+        else if (top == g)
+            place = 2 * d + b - r;
+        else
+            place = 4 * d + r - g;
+        int turned = absolute ? degrees * d : 60 * place + degrees * d;  // in steps of d / 60
+        if (turned >= 360 * d) turned -= 360 * d;
+        // The new span keeps the brightness M: the smallest channel moves, never below 0.
+        const int span = percent == 100 ? d : std::min(top, (d * percent + 50) / 100);
+        const int sector = turned / (60 * d), within = turned - sector * 60 * d;
+        // How far the third channel stands from the sector's first colour, rounded.
+        const int step = (2 * span * within + 60 * d) / (120 * d);
+        const int low = top - span, rise = low + step, fall = top - step;
+        switch (sector) {
+            case 0:
+                r = top, g = rise, b = low;
+                break;
+            case 1:
+                r = fall, g = top, b = low;
+                break;
+            case 2:
+                r = low, g = top, b = rise;
+                break;
+            case 3:
+                r = low, g = fall, b = top;
+                break;
+            case 4:
+                r = rise, g = low, b = top;
+                break;
+            default:
+                r = top, g = low, b = fall;
+                break;
         }
-        for (; x + 8 <= width; x += 8) {
-            __m256i* at = reinterpret_cast<__m256i*>(row + x);
-            const __m256i p = _mm256_loadu_si256(at);
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(p, opaque), opaque)) != -1)
-                return x;
-            const __m256i rg = _mm256_shuffle_epi8(p, rg_of);
-            const __m256i b1 = _mm256_or_si256(_mm256_shuffle_epi8(p, b_of), one_high);
-            __m256i c[3];
-            for (int i = 0; i < 3; ++i) {
-                const __m256i v =
-                    _mm256_add_epi32(_mm256_madd_epi16(rg, rg_k[i]), _mm256_madd_epi16(b1, b_k[i]));
-                c[i] =
-                    Brighten(_mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 12), zero), ff),
-                             brightness);
-            }
-            const __m256i out =
-                _mm256_or_si256(_mm256_or_si256(opaque, _mm256_slli_epi32(c[0], 16)),
-                                _mm256_or_si256(_mm256_slli_epi32(c[1], 8), c[2]));
-            _mm256_storeu_si256(at, out);
-        }
-        return x;
     }
-    for (; x + 8 <= width; x += 8) {
-        __m256i* at = reinterpret_cast<__m256i*>(row + x);
-        const __m256i p = _mm256_loadu_si256(at);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(p, opaque), opaque)) != -1)
-            break;
-        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), ff);
-        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), ff);
-        const __m256i b = _mm256_and_si256(p, ff);
-        const __m256i nr = MatrixRow(k, 0, r, g, b, half, zero, ff, brightness);
-        const __m256i ng = MatrixRow(k, 3, r, g, b, half, zero, ff, brightness);
-        const __m256i nb = MatrixRow(k, 6, r, g, b, half, zero, ff, brightness);
-        const __m256i out = _mm256_or_si256(_mm256_or_si256(opaque, _mm256_slli_epi32(nr, 16)),
-                                            _mm256_or_si256(_mm256_slli_epi32(ng, 8), nb));
-        _mm256_storeu_si256(at, out);
-    }
-    return x;
-}
-#endif
-
-bool HasAvx2() {
-#if defined(__x86_64__)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
+};
 
 }  // namespace
 
@@ -238,48 +117,15 @@ void FilterHsb(const kit::WritablePixelRows& rows, HueType type, int hue, int sa
                int brightness) {
     if (!rows.pixels) return;
     const std::array<uint8_t, 256> bright = BrightnessTable(brightness);
-    if (type == HueType::kRelative) {
-        const Matrix m = HueSaturationMatrix(hue, saturation);
-#if defined(__x86_64__)
-        // Opaque stretches eight pixels at a time where the processor allows; whatever they
-        // leave (edges, pixels with transparency) takes the one-pixel path below, which skips
-        // what is done by starting each row where the wide path stopped.
-        if (HasAvx2()) {
-            const int v = std::clamp(brightness, -100, 100);
-            const int width = rows.width;
-            for (int y = 0; y < rows.height; ++y) {
-                uint32_t* row = Row(rows, y);
-                int done = 0;
-                while (done < width) {
-                    done += RelativeHsbOpaqueAvx2(row + done, width - done, m, v);
-                    if (done >= width) break;
-                    // One stretch of up to eight pixels the wide path refused.
-                    const int end = std::min(done + 8, width);
-                    FilterHsbRelativeRows({row + done, end - done, 1, (end - done) * 4, true}, m,
-                                          bright);
-                    done = end;
-                }
-            }
-            return;
-        }
-#endif
-        FilterHsbRelativeRows(rows, m, bright);
-        return;
-    }
-    // Absolute hue: the pixel's luma with the hue's colour laid over it, strongest at middle
-    // luma (as a tint is), then the saturation scales the tint.
-    const std::array<int, 3> tint = ColourOfHue(hue);
-    const int tint_luma = (kLumaR * tint[0] + kLumaG * tint[1] + kLumaB * tint[2]) >> 12;
-    const int d0 = tint[0] - tint_luma, d1 = tint[1] - tint_luma, d2 = tint[2] - tint_luma;
-    const int k = std::max(0, 100 + saturation);
+    // Any span grown 256-fold is the largest there is, so the percentage stops there.
+    const HueSaturation turn{((hue % 360) + 360) % 360, type == HueType::kAbsolute,
+                             int(std::clamp<int64_t>(int64_t(saturation) + 100, 0, 25600))};
+    const bool turns = turn.absolute || turn.degrees != 0 || turn.percent != 100;
     ForEachStraightColour(rows, [=](int& r, int& g, int& b) {
-        const int luma = (kLumaR * r + kLumaG * g + kLumaB * b + kOne / 2) >> 12;
-        // Tint weight in 1/128: 0 at black and white, 128 at middle grey.
-        const int w = std::min(luma, 255 - luma) * 128 / 127;
-        const int scale = w * k;  // 1/12800
-        r = bright[size_t(Clamp255(luma + d0 * scale / 12800))];
-        g = bright[size_t(Clamp255(luma + d1 * scale / 12800))];
-        b = bright[size_t(Clamp255(luma + d2 * scale / 12800))];
+        if (turns) turn(r, g, b);
+        r = bright[size_t(r)];
+        g = bright[size_t(g)];
+        b = bright[size_t(b)];
     });
 }
 

@@ -10,10 +10,13 @@
 
 enum class HueType : int { kRelative = 0, kAbsolute = 1 };
 
-// Relative: the hue turns by `hue` degrees. Absolute: every pixel takes the hue `hue` (0..360),
-// keeping its luma. Then saturation moves the colour away from (above 0) or toward (below 0)
-// its grey by that percentage, and brightness scales toward black (below 0) or white (above 0)
-// by that percentage (-100 black, 100 white).
+// In the HSB (HSV) model, where a colour's brightness is its largest channel and its saturation
+// the spread of its channels below that. Relative: the hue turns by `hue` degrees (a turn of 180
+// maps each channel c to max + min - c). Absolute: every pixel takes the hue `hue` (0..360).
+// Either way each pixel keeps its saturation and brightness, and a grey stays grey. Then
+// saturation grows (above 0) or shrinks (below 0) by that percentage, keeping the hue and the
+// brightness (-100 leaves the pixel's grey of its brightness), and brightness scales toward
+// black (below 0) or white (above 0) by that percentage (-100 black, 100 white).
 void FilterHsb(const kit::WritablePixelRows& rows, HueType type, int hue, int saturation,
                int brightness);
 

@@ -9,6 +9,7 @@
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/processing_location.h"
+#include "core/errors/unreadable_image.h"
 #include "core/game_state.h"
 #include "core/imagecache/image_cache.h"
 #include "kit/files/file_layer.h"
@@ -50,13 +51,18 @@ int32_t MakeImage(const std::string& name, const std::string& path, bool* movie)
         return -1;
     }
     int32_t image = -1;
+    std::optional<std::string> bytes;
     if (*movie) {
         image = OpenMoviePicture(path);
-    } else if (std::optional<std::string> bytes = kit::ReadWholeFile(path)) {
+    } else if ((bytes = kit::ReadWholeFile(path))) {
         image = kit::Gfx().LoadImageFromMemory(std::span<const uint8_t>(
             reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
     }
     if (image < 0) {
+        if (bytes)
+            ReportUnreadableImage(
+                path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()),
+                                               bytes->size()));
         ShowErrorScreen(
             true, Msg(kReadError),
             FormatMessageText(

@@ -3,32 +3,45 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "kit/audio/midi_module_api.h"
 
 namespace {
 
 constexpr int kDrumChannel = 9;
+// The synthesizer runs its player once per block of this many frames; a song that has reached
+// its end is started again at the next block.
+constexpr int32_t kPlayerBlock = 64;
 
 struct Synth {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     fluid_player_t* player = nullptr;
     int key_shift = 0;
+    double tempo = 1.0;
+    // The song that plays, kept to start it again at its end.
+    std::vector<uint8_t> song;
+    bool failed = false;  // the song could not be started again at its end
 
     ~Synth() {
         StopPlayer();
         if (synth != nullptr) delete_fluid_synth(synth);
         if (settings != nullptr) delete_fluid_settings(settings);
     }
-    void StopPlayer() {
+    void DropPlayer() {
         if (player != nullptr) {
             fluid_player_stop(player);
             delete_fluid_player(player);
             player = nullptr;
         }
+    }
+    void StopPlayer() {
+        DropPlayer();
+        failed = false;
         if (synth != nullptr) {
             fluid_synth_all_sounds_off(synth, -1);
             fluid_synth_system_reset(synth);
@@ -92,24 +105,42 @@ void Destroy(PeltaMidiSynth* synth) {
     delete synth;
 }
 
-int Play(PeltaMidiSynth* synth, const uint8_t* bytes, size_t size, int64_t tick, int32_t key_shift,
-         double tempo) {
-    Synth& s = synth->s;
-    s.StopPlayer();
+// A new player of the kept song from `tick`. The song loops by being started again from its
+// start once it ends, not by the library's own looping: that seeks back to tick 0, and a seek
+// plays no note of the tick it lands on, so the song's first notes would be lost on every
+// round. A player started afresh plays them.
+bool StartPlayer(Synth& s, int64_t tick) {
+    s.DropPlayer();
     s.player = new_fluid_player(s.synth);
-    if (s.player == nullptr) return 0;
-    s.key_shift = key_shift;
+    if (s.player == nullptr) return false;
     fluid_player_set_playback_callback(s.player, ShiftKeys, &s);
-    if (fluid_player_add_mem(s.player, bytes, size) != FLUID_OK) {
-        s.StopPlayer();
-        return 0;
+    if (fluid_player_add_mem(s.player, s.song.data(), s.song.size()) != FLUID_OK) {
+        s.DropPlayer();
+        return false;
     }
-    fluid_player_set_loop(s.player, -1);
-    fluid_player_set_tempo(s.player, FLUID_PLAYER_TEMPO_INTERNAL, tempo);
+    fluid_player_set_tempo(s.player, FLUID_PLAYER_TEMPO_INTERNAL, s.tempo);
     // Before the player starts: once it plays, it refuses a seek until it has read the file in
     // its first rendering, where the song's opening would already sound.
     if (tick > 0) fluid_player_seek(s.player, int(tick));
     fluid_player_play(s.player);
+    return true;
+}
+
+int Play(PeltaMidiSynth* synth, const uint8_t* bytes, size_t size, int64_t tick, int32_t key_shift,
+         double tempo) {
+    Synth& s = synth->s;
+    s.StopPlayer();
+    s.key_shift = key_shift;
+    s.tempo = tempo;
+    try {
+        s.song.assign(bytes, bytes + size);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    if (!StartPlayer(s, tick)) {
+        s.StopPlayer();
+        return 0;
+    }
     return 1;
 }
 
@@ -118,12 +149,29 @@ void Stop(PeltaMidiSynth* synth) {
 }
 
 void SetTempo(PeltaMidiSynth* synth, double tempo) {
+    synth->s.tempo = tempo;
     if (synth->s.player != nullptr)
         fluid_player_set_tempo(synth->s.player, FLUID_PLAYER_TEMPO_INTERNAL, tempo);
 }
 
+// The song has reached its last tick (where its longest track ends). The player itself counts
+// as done only seconds later, once the voices have died away; it is not waited for.
+bool SongOver(Synth& s) {
+    if (s.player == nullptr) return false;
+    if (fluid_player_get_status(s.player) == FLUID_PLAYER_DONE) return true;
+    const int total = fluid_player_get_total_ticks(s.player);
+    return total > 0 && fluid_player_get_current_tick(s.player) >= total;
+}
+
 void Render(PeltaMidiSynth* synth, float* left, float* right, int32_t frames) {
-    fluid_synth_write_float(synth->s.synth, frames, left, 0, 1, right, 0, 1);
+    Synth& s = synth->s;
+    // Block by block, so that a song that ends starts again within a block of its end.
+    for (int32_t done = 0; done < frames;) {
+        const int32_t n = std::min(kPlayerBlock, frames - done);
+        fluid_synth_write_float(s.synth, n, left + done, 0, 1, right + done, 0, 1);
+        done += n;
+        if (SongOver(s) && !StartPlayer(s, 0)) s.failed = true;  // the song ends here
+    }
 }
 
 int64_t Tick(PeltaMidiSynth* synth) {
@@ -131,6 +179,7 @@ int64_t Tick(PeltaMidiSynth* synth) {
 }
 
 int Ended(PeltaMidiSynth* synth) {
+    if (synth->s.failed) return 1;
     return synth->s.player != nullptr &&
                    fluid_player_get_status(synth->s.player) == FLUID_PLAYER_DONE
                ? 1

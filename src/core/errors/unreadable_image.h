@@ -1,0 +1,14 @@
+#pragma once
+
+// What went wrong with an image file that was read but could not be made into an image: the
+// error screen's own words (which the game's message tables fix) suggest that memory ran out, so
+// the real reason (a format that is not read, a missing module, a damaged file) goes to the
+// error log and the error output beside them.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Writes "pelta: <path> cannot be shown: <reason>" to the error output and the same line
+// (without "pelta: ") to the error log.
+void ReportUnreadableImage(const std::string& path, std::span<const uint8_t> bytes);

@@ -1,0 +1,81 @@
+// A chained Ogg Opus file whose links differ in layout (a mono file and a stereo file joined end
+// to end, as authors make them with cat; see data/sound/README.md) plays every link as it is:
+// the file is stereo when any link is, a mono link sounds on both sides and a stereo link keeps
+// its sides apart, whether the file is decoded whole (an effect) or while it plays (music).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "headless_mix_fixture.h"
+#include "kit/audio/audio.h"
+#include "kit/audio/decoder.h"
+#include "support/sound_fixtures.h"
+
+namespace {
+
+using AudioChainedOpusTest = HeadlessMixTest;
+
+// Two seconds of 500 Hz in mono, then two seconds of 500 Hz left and 700 Hz right.
+constexpr const char* kMonoThenStereo = "mono_then_stereo.opus";
+constexpr int64_t kLinkFrames = 2 * 48000;
+
+std::vector<uint8_t> ReadFixture(const std::string& name) {
+    std::ifstream in(std::string(PELTA_TEST_DATA_DIR) + "/sound/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The right channel of interleaved stereo in the left's place, for the measures of the left.
+std::vector<float> RightSide(const std::vector<float>& stereo) {
+    std::vector<float> swapped(stereo.size());
+    for (size_t i = 0; i + 1 < stereo.size(); i += 2) {
+        swapped[i] = stereo[i + 1];
+        swapped[i + 1] = stereo[i];
+    }
+    return swapped;
+}
+
+constexpr size_t kSecond = size_t(AudioChainedOpusTest::kRate);
+
+TEST_F(AudioChainedOpusTest, AStereoLinkAfterAMonoOnePlaysItsTwoSides) {
+    const std::vector<uint8_t> file = ReadFixture(kMonoThenStereo);
+    ASSERT_FALSE(file.empty());
+    for (const auto storage : {kit::SoundStorage::kDecoded, kit::SoundStorage::kCompressed}) {
+        SCOPED_TRACE(storage == kit::SoundStorage::kDecoded ? "decoded" : "compressed");
+        const int32_t handle = Create(file, storage);
+        ASSERT_NE(handle, kit::kNoSound);
+        EXPECT_EQ(kit::GetSoundLengthSamples(handle), 2 * kLinkFrames);
+        kit::PlaySound(handle, kit::PlayMode::kOnce);
+        const std::vector<float> left = kit::RenderAudioFrames(kSecond * 39 / 10);
+        const std::vector<float> right = RightSide(left);
+        // The mono link on both sides.
+        EXPECT_NEAR(test_sounds::FundamentalHz(left, kRate, kSecond / 2, kSecond * 3 / 2), 500, 10);
+        EXPECT_NEAR(test_sounds::FundamentalHz(right, kRate, kSecond / 2, kSecond * 3 / 2), 500,
+                    10);
+        // The stereo link: each side its own tone, at its level.
+        EXPECT_NEAR(test_sounds::FundamentalHz(left, kRate, kSecond * 5 / 2, kSecond * 7 / 2), 500,
+                    10);
+        EXPECT_NEAR(test_sounds::FundamentalHz(right, kRate, kSecond * 5 / 2, kSecond * 7 / 2), 700,
+                    14);
+        EXPECT_GT(test_sounds::Rms(left, kSecond * 5 / 2, kSecond * 7 / 2), 0.1);
+        EXPECT_GT(test_sounds::Rms(right, kSecond * 5 / 2, kSecond * 7 / 2), 0.1);
+        kit::DeleteSound(handle);
+    }
+}
+
+TEST(ChainedOpusDecoderTest, IsStereoWhenAnyLinkIsAndHandsOutEveryFrame) {
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(ReadFixture(kMonoThenStereo));
+    std::unique_ptr<kit::Decoder> decoder = kit::OpenDecoder(bytes);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->rate(), 48000);
+    EXPECT_EQ(decoder->channels(), 2);
+    EXPECT_EQ(decoder->length(), 2 * kLinkFrames);
+    std::vector<float> piece(999 * 2);
+    int64_t total = 0;
+    while (const size_t got = decoder->Read(piece.data(), 999)) total += int64_t(got);
+    EXPECT_EQ(total, decoder->length());
+}
+
+}  // namespace
