@@ -6,10 +6,14 @@
 #
 #   bench/idle_under_x.sh <seconds> <rounds> <demo folder> <program>...
 #
-# A program is "player:<pelta>" (played in a copy of the demo folder, measured once its title
-# stands: "Game.ini" says Start=0 and five more seconds have passed) or "window:<program>" (a
-# program that opens its window and idles, such as build/bench/bench_minimal_window, measured
-# after two seconds). Prints one line per measurement and, per program, the median share of a
+# A program is a player on the demo ("<scene>:<pelta>") or "window:<program> [<argument>...]" (a
+# program that opens its window and idles, such as "build/bench/bench_minimal_window 640 480 640
+# 480 60", the least a game standing still at 60 frames per second does; measured after two
+# seconds). The scene is where the player stands still, in a copy of the demo folder: "title"
+# (measured once the title stands: "Game.ini" says Start=0 and five more seconds have passed) or
+# "town" (a new game started from the title, measured once the town stands), each with sound
+# ("title", "town") or without ("title-quiet", "town-quiet": "Game.ini" says SEandBGM=0);
+# "player" is "title". Prints one line per measurement and, per program, the median share of a
 # core. Sound goes to SDL's dummy driver, which mixes in real time like a sound card.
 set -u
 if [[ "${1:-}" != "--inside" ]]; then
@@ -48,23 +52,38 @@ cpu_ticks() {
     awk '{ print $14 + $15 }' "/proc/$1/stat"
 }
 
-# Runs program $1 ("player:..." or "window:...") once; prints its share of a core in percent.
+# Taps the key $1 in the window that has the focus.
+tap() {
+    xdotool sleep 0.1 keydown "$1" sleep 0.05 keyup "$1"
+}
+
+# Runs program $1 (see above) once; prints its share of a core in percent.
 measure() {
     local kind=${1%%:*} path=${1#*:} pid
-    if [[ $kind == player ]]; then
+    if [[ $kind == window ]]; then
+        # shellcheck disable=SC2086 # the program's arguments follow its path
+        $path 2>/dev/null &
+        pid=$!
+        sleep 2
+    else
         rm -rf "$work/game"
         cp -r "$demo" "$work/game"
+        [[ $kind == *-quiet ]] && printf '[DEFAULT]\r\nSEandBGM=0\r\n' >"$work/game/Game.ini"
         (cd "$work/game" && exec "$path" 2>/dev/null) &
         pid=$!
         for _ in $(seq 300); do
             grep -q "Start=0" "$work/game/Game.ini" 2>/dev/null && break
             sleep 0.1
         done
+        if [[ $kind == town* ]]; then
+            # A new game: the name box, then the town.
+            xdotool windowfocus --sync "$(xdotool search --sync --pid $pid | head -1)" 2>/dev/null
+            sleep 3
+            tap Return
+            sleep 2
+            tap Return
+        fi
         sleep 5
-    else
-        "$path" 2>/dev/null &
-        pid=$!
-        sleep 2
     fi
     local before after
     before=$(cpu_ticks $pid)

@@ -3,7 +3,11 @@
 // player takes (accelerated, software on the screenless drivers), upload one frame of the game
 // screen's size into a streaming texture and present it. Then it writes the same line the
 // player writes for its first game frame and keeps its window until it is asked to close.
-//   bench_minimal_window <window width> <window height> <screen width> <screen height>
+//   bench_minimal_window <window width> <window height> <screen width> <screen height> [<rate>]
+// With a rate (frames per second), it idles as a game standing still at that rate would, as
+// the reference of the idle benchmark (bench/idle_under_x.sh): at every frame's time it handles
+// the window's events, then sleeps to the next frame's time. Without one it sleeps until an
+// event comes.
 
 #include <SDL.h>
 #include <time.h>
@@ -68,7 +72,21 @@ int main(int argc, char** argv) {
                  Micros(CLOCK_PROCESS_CPUTIME_ID));
     std::fflush(stderr);
     SDL_Event event;
-    while (SDL_WaitEvent(&event) != 0 && event.type != SDL_QUIT) {
+    const int rate = argc > 5 ? std::max(0, std::atoi(argv[5])) : 0;
+    if (rate > 0) {
+        const long long period_ns = 1'000'000'000LL / rate;
+        timespec next{};
+        clock_gettime(CLOCK_MONOTONIC, &next);
+        for (bool quit = false; !quit;) {
+            while (SDL_PollEvent(&event) != 0) quit = quit || event.type == SDL_QUIT;
+            next.tv_nsec += period_ns;
+            next.tv_sec += next.tv_nsec / 1'000'000'000;
+            next.tv_nsec %= 1'000'000'000;
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        }
+    } else {
+        while (SDL_WaitEvent(&event) != 0 && event.type != SDL_QUIT) {
+        }
     }
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);

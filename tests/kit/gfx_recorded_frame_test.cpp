@@ -180,6 +180,86 @@ TEST_F(RecordedFrameTest, RepeatedFrameIsNotDrawnUntilSomethingChanges) {
     }
 }
 
+// A frame that differs from the one before in a single thing its calls draw with (one field of
+// the draw state, the pixels or the store of the mask or the source a call reads) is drawn
+// again: taken for a repeat, the window would go on showing the stale frame.
+TEST_F(RecordedFrameTest, OneChangedFieldOfTheStateOrOneChangedImageDrawsTheFrameAgain) {
+    // What the frame draws with; the images are named by which of two alike ones is used.
+    struct Look {
+        kit::BlendMode blend = kit::BlendMode::kAlpha;
+        int param = 200;
+        kit::Sampling sampling = kit::Sampling::kNearest;
+        int red = 255, green = 230, blue = 210;
+        bool other_mask = false, other_source = false;
+    };
+    struct Case {
+        std::string what;
+        std::function<void(Look&)> change;
+        // A change made to the images themselves, in each renderer.
+        std::function<void(kit::Graphics&, int mask, int source)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"the blend mode", [](Look& l) { l.blend = kit::BlendMode::kAdd; }, nullptr},
+        {"the blend parameter", [](Look& l) { l.param = 120; }, nullptr},
+        {"the sampling", [](Look& l) { l.sampling = kit::Sampling::kBilinear; }, nullptr},
+        {"the red brightness", [](Look& l) { l.red = 90; }, nullptr},
+        {"the green brightness", [](Look& l) { l.green = 90; }, nullptr},
+        {"the blue brightness", [](Look& l) { l.blue = 90; }, nullptr},
+        {"another mask of the same size", [](Look& l) { l.other_mask = true; }, nullptr},
+        {"another source of the same size", [](Look& l) { l.other_source = true; }, nullptr},
+        {"the mask's pixels", nullptr,
+         [](kit::Graphics& gfx, int mask, int) { gfx.EditPixels(mask).pixels[7] ^= 0x40000000u; }},
+        {"the source's pixels", nullptr,
+         [](kit::Graphics& gfx, int, int source) { gfx.EditPixels(source).pixels[5] ^= 0x10u; }},
+    };
+    kit::MaskLevels levels;
+    for (int i = 0; i < 256; ++i) levels[size_t(i)] = uint8_t(i);
+    for (const Case& c : cases) {
+        kit::Graphics at_once(kWidth, kHeight), recorded(kWidth, kHeight);
+        struct Pair {
+            int mask[2], source[2];
+        };
+        const auto make = [](kit::Graphics& gfx) {
+            return Pair{{PatternImage(gfx, 12, 10, 3), PatternImage(gfx, 12, 10, 4)},
+                        {PatternImage(gfx, 12, 10, 1), PatternImage(gfx, 12, 10, 2)}};
+        };
+        const Pair a = make(at_once), r = make(recorded);
+        const auto draw = [&](kit::Graphics& gfx, const Pair& im, const Look& look) {
+            gfx.SetDrawTarget(gfx.BackBuffer());
+            gfx.ClearTarget();
+            gfx.SetBlendMode(look.blend, look.param);
+            gfx.SetSampling(look.sampling);
+            gfx.SetBrightness(look.red, look.green, look.blue);
+            const int source = im.source[look.other_source ? 1 : 0];
+            gfx.DrawImageMasked(3, 4, source, im.mask[look.other_mask ? 1 : 0], levels);
+            gfx.DrawImageStretchedF(18.5, 6.25, 45.75, 37.5, source, true);
+            gfx.SetBrightness(255, 255, 255);
+            gfx.SetSampling(kit::Sampling::kNearest);
+            gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+        };
+        const auto frame = [&](const Look& look) {
+            draw(at_once, a, look);
+            recorded.BeginRecordedFrame();
+            draw(recorded, r, look);
+            const bool drawn = recorded.FinishRecordedFrame();
+            EXPECT_EQ(PixelsOf(recorded, recorded.BackBuffer()),
+                      PixelsOf(at_once, at_once.BackBuffer()))
+                << c.what;
+            return drawn;
+        };
+        Look look;
+        EXPECT_TRUE(frame(look)) << c.what;
+        EXPECT_FALSE(frame(look)) << c.what << ": the same frame again";
+        if (c.change) c.change(look);
+        if (c.edit) {
+            c.edit(at_once, a.mask[0], a.source[0]);
+            c.edit(recorded, r.mask[0], r.source[0]);
+        }
+        EXPECT_TRUE(frame(look)) << c.what << " changed: taken for a repeat";
+        EXPECT_FALSE(frame(look)) << c.what << ": still again";
+    }
+}
+
 // A screen drawn on without being cleared gathers what every frame draws: such a frame is never
 // a repeat.
 TEST_F(RecordedFrameTest, FrameThatDrawsOnWhatItKeepsIsAlwaysDrawn) {

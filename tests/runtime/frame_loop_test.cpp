@@ -40,6 +40,7 @@ class FrameLoop : public ::testing::Test {
         CurrentMap().MapId = 0;
         FrameWatch& watch = FrameWatchers();
         watch.BeforeMapUpdate = [this] {
+            pumps.push_back(backend->PumpCount());
             starts_ms.push_back(NowMicroseconds() / 1000.0);
             // The frame after the last one asked for ends the game before it draws.
             if (static_cast<int>(starts_ms.size()) > frames) Game().control.RunState = -1;
@@ -68,6 +69,8 @@ class FrameLoop : public ::testing::Test {
 
     kit::HeadlessBackend* backend = nullptr;
     std::vector<double> starts_ms;
+    // The window's events handled so far, at the start of each frame.
+    std::vector<uint64_t> pumps;
     std::vector<int> drawn;
     int frames = 0;
     int frames_run = 0;
@@ -82,6 +85,39 @@ TEST_F(FrameLoop, SixtyFramesTakeOneSecondAtSixtyFramesPerSecond) {
     EXPECT_GE(Game().state.FrameRate, 54);
     // From the very start (before the rate is known) the pacing is close to it too.
     EXPECT_NEAR(Span(0, 60), 1000.0, 30.0);
+}
+
+// At the full rate a frame waits for its time asleep: on the window's events, then on the clock
+// to the frame's time itself. It does not look at the window again and again until the time has
+// come, and the frames stay 16.65 ms apart.
+TEST_F(FrameLoop, FullRateFramesSleepToTheirTimeInsteadOfPollingTheWindow) {
+    Game().globals.TicksPerFrame = 1;
+    Run(241);
+    ASSERT_GE(Game().state.FrameRate, 54);
+    const double pumps_per_frame = double(pumps[240] - pumps[180]) / 60.0;
+    EXPECT_LE(pumps_per_frame, 4.0) << "the wait polls the window";
+    for (int i = 181; i <= 240; ++i) EXPECT_NEAR(Span(i - 1, i), 16.65, 0.1) << i;
+}
+
+// The first frame of the game goes to the screen as soon as it is drawn: nothing is shown yet
+// that a wait could space evenly. The frames after it are paced as ever.
+TEST_F(FrameLoop, TheFirstFrameIsShownWithoutAWait) {
+    for (int ticks : {1, 2}) {
+        SCOPED_TRACE(ticks);
+        Game().globals.TicksPerFrame = ticks;
+        Game().control.RunState = 1;
+        starts_ms.clear();
+        int64_t slept_before_first = -1;
+        backend->OnPresent([&](uint64_t) {
+            if (slept_before_first < 0) slept_before_first = backend->SleptMilliseconds();
+        });
+        const int64_t slept_before_loop = backend->SleptMilliseconds();
+        Run(8);
+        EXPECT_EQ(slept_before_first, slept_before_loop);
+        const double interval = ticks == 1 ? 16.6 : 33.2;
+        EXPECT_LT(Span(0, 1), 1.0);
+        for (int i = 3; i < 8; ++i) EXPECT_GE(Span(i - 1, i), interval - 1.5) << i;
+    }
 }
 
 TEST_F(FrameLoop, TwoTicksPerFrameGiveThirtyFramesWith33MsIntervals) {

@@ -32,6 +32,25 @@ void SleepMilliseconds(int64_t ms) {
     if (ms > 0) kit::CurrentBackend().SleepMilliseconds(ms);
 }
 
+bool WaitForWindowUntil(int64_t deadline_micros) {
+    // The last stretch is slept on the clock alone: waiting on events ends on whole
+    // milliseconds, late by up to one.
+    constexpr int64_t kClockSleepMicros = 1500;
+    kit::Backend& backend = kit::CurrentBackend();
+    if (WindowClosing()) return false;
+    for (;;) {
+        const int64_t left = deadline_micros - backend.Microseconds();
+        if (left <= 0) return true;
+        const int64_t event_wait_ms = (left - kClockSleepMicros) / 1000;
+        if (event_wait_ms >= 1) {
+            backend.WaitForEvents(event_wait_ms);
+        } else {
+            backend.SleepUntilMicroseconds(deadline_micros);
+        }
+        if (!ProcessWindowMessages()) return false;
+    }
+}
+
 void FlipScreen() {
 #ifdef PELTA_HAVE_GFX
     kit::Gfx().Flip();

@@ -182,6 +182,16 @@ class Backend {
     virtual int64_t Milliseconds() = 0;
     virtual int64_t Microseconds() = 0;
     virtual void SleepMilliseconds(int64_t ms) = 0;
+    // Sleeps until Microseconds() reaches `deadline` (returns at once when it has). The frame
+    // loop sleeps to its frame's time by this, so that no wait is rounded to whole milliseconds.
+    virtual void SleepUntilMicroseconds(int64_t deadline) {
+        const int64_t left = deadline - Microseconds();
+        if (left > 0) SleepMilliseconds((left + 999) / 1000);
+    }
+    // Waits until a window-system event is pending or `ms` milliseconds have passed, whichever
+    // comes first; the event is left for PumpEvents. A backend that cannot wait on its events
+    // sleeps the whole time.
+    virtual void WaitForEvents(int64_t ms) { SleepMilliseconds(ms); }
     // Calendar time: seconds since 1970-01-01 UTC.
     virtual int64_t WallClockSeconds() = 0;
 

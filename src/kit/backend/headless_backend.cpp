@@ -94,6 +94,13 @@ void HeadlessBackend::SleepMilliseconds(int64_t ms) {
     slept_ms_ += ms;
 }
 
+void HeadlessBackend::SleepUntilMicroseconds(int64_t deadline) {
+    int64_t now = now_us_.load();
+    while (now < deadline && !now_us_.compare_exchange_weak(now, deadline)) {
+    }
+    if (now < deadline) slept_ms_ += (deadline - now) / 1000;
+}
+
 int64_t HeadlessBackend::WallClockSeconds() {
     return wall_clock_base_ + now_us_ / 1000000;
 }

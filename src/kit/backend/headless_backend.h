@@ -80,6 +80,8 @@ class HeadlessBackend : public Backend {
     int64_t Milliseconds() override;
     int64_t Microseconds() override;
     void SleepMilliseconds(int64_t ms) override;
+    // Moves the virtual clock to the deadline; counts as slept (SleptMilliseconds, rounded down).
+    void SleepUntilMicroseconds(int64_t deadline) override;
     int64_t WallClockSeconds() override;
 
     const KeyboardState& Keyboard() const override { return keys_; }

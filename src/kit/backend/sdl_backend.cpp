@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <spawn.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -57,6 +59,13 @@ int MouseButtonIndex(int sdl_button) {
     return -1;
 }
 
+// The system's monotonic clock in microseconds.
+int64_t MonotonicMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
 void WriteBoxToStderr(const std::string& caption, const std::string& text) {
     std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
@@ -100,7 +109,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
     // Pads are optional: a machine without the controller subsystem still plays by keyboard.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     std::unique_ptr<SdlBackend> backend(new SdlBackend());
-    backend->clock_origin_ = SDL_GetPerformanceCounter();
+    backend->clock_origin_ = MonotonicMicroseconds();
+    backend->waits_on_events_ = !IsScreenlessDriver(SDL_GetCurrentVideoDriver());
     return backend;
 }
 
@@ -365,124 +375,149 @@ void SdlBackend::UpdateMouse() {
 bool SdlBackend::PumpEvents() {
     SDL_Event event;
     bool redraw = false;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-            case SDL_QUIT:
-                closed_ = true;
-                break;
-            case SDL_WINDOWEVENT:
-                if (IsToolWindowEvent(event.window.windowID)) {
-                    if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-                        tool_input_.close_requested = true;
-                    else if (event.window.event == SDL_WINDOWEVENT_EXPOSED && DrawToolWindow())
-                        SDL_RenderPresent(tool_renderer_);
-                    break;
-                }
-                switch (event.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE:
-                        closed_ = true;
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        active_ = true;
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        active_ = false;
-                        break;
-                    case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        redraw = true;
-                        break;
-                    default:
-                        break;
-                }
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                const int code = event.key.keysym.scancode;
-                if (code < 0 || code >= kScanCodeCount) break;
-                const bool down = event.type == SDL_KEYDOWN;
-                // Keys typed into the tool window are not the game's; a release always is, so
-                // that no key stays held when the focus moved while it was down.
-                if (down && IsToolWindowEvent(event.key.windowID)) break;
-                // The system's auto-repeat is no new press.
-                if (event.key.repeat == 0) key_queues_[code].Set(down);
-                if (down && text_input_on_) {
-                    const TextInputEvent::Key key = EditingKeyOfScanCode(event.key.keysym.scancode);
-                    if (key != TextInputEvent::Key::kNone) {
-                        typed_.push_back({TextInputEvent::Kind::kKey, {}, 0, key});
-                    }
-                }
-                break;
-            }
-            case SDL_TEXTINPUT:
-                if (text_input_on_) {
-                    typed_.push_back({TextInputEvent::Kind::kTyped, event.text.text, 0, {}});
-                }
-                break;
-            case SDL_TEXTEDITING:
-                if (text_input_on_) {
-                    typed_.push_back({TextInputEvent::Kind::kEditing,
-                                      event.edit.text,
-                                      event.edit.start,
-                                      {},
-                                      event.edit.length});
-                }
-                break;
-            case SDL_TEXTEDITING_EXT:
-                if (text_input_on_ && event.editExt.text != nullptr) {
-                    typed_.push_back({TextInputEvent::Kind::kEditing,
-                                      event.editExt.text,
-                                      event.editExt.start,
-                                      {},
-                                      event.editExt.length});
-                }
-                SDL_free(event.editExt.text);
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-                if (IsToolWindowEvent(event.button.windowID)) {
-                    if (down && event.button.button == SDL_BUTTON_LEFT)
-                        tool_input_.clicks.push_back({event.button.x, event.button.y});
-                    break;
-                }
-                const int index = MouseButtonIndex(event.button.button);
-                if (index >= 0) mouse_queues_[index].Set(down);
-                break;
-            }
-            case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP: {
-                const int index = PadIndex(event.cbutton.which);
-                if (index >= 0 && event.cbutton.button < kPadButtonCount)
-                    pad_queues_[index][event.cbutton.button].Set(event.type ==
-                                                                 SDL_CONTROLLERBUTTONDOWN);
-                break;
-            }
-            case SDL_MOUSEWHEEL:
-                if (IsToolWindowEvent(event.wheel.windowID)) {
-                    tool_input_.wheel += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
-                                             ? -event.wheel.y
-                                             : event.wheel.y;
-                    break;
-                }
-                wheel_ += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
-                                                                          : event.wheel.y;
-                break;
-            case SDL_CONTROLLERDEVICEADDED:
-                OpenPad(event.cdevice.which);
-                break;
-            case SDL_CONTROLLERDEVICEREMOVED:
-                ClosePad(event.cdevice.which);
-                break;
-            default:
-                break;
-        }
-    }
+    while (SDL_PollEvent(&event)) HandleEvent(event, &redraw);
     if (redraw && DrawLastFrame()) SDL_RenderPresent(renderer_);
     UpdateMouse();
     UpdatePadButtons();
     ComposeInput();
     return !closed_;
+}
+
+void SdlBackend::HandleEvent(SDL_Event& event, bool* redraw) {
+    switch (event.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            HandleWindowEvent(event.window, redraw);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            HandleKeyEvent(event.key);
+            break;
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+        case SDL_TEXTEDITING_EXT:
+            HandleTextEvent(event);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            HandleMouseButtonEvent(event.button);
+            break;
+        case SDL_MOUSEWHEEL:
+            HandleWheelEvent(event.wheel);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            HandlePadButtonEvent(event.cbutton);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            OpenPad(event.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            ClosePad(event.cdevice.which);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event, bool* redraw) {
+    if (IsToolWindowEvent(event.windowID)) {
+        if (event.event == SDL_WINDOWEVENT_CLOSE)
+            tool_input_.close_requested = true;
+        else if (event.event == SDL_WINDOWEVENT_EXPOSED && DrawToolWindow())
+            SDL_RenderPresent(tool_renderer_);
+        return;
+    }
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            closed_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            active_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            active_ = false;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            *redraw = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlBackend::HandleKeyEvent(const SDL_KeyboardEvent& event) {
+    const int code = event.keysym.scancode;
+    if (code < 0 || code >= kScanCodeCount) return;
+    const bool down = event.type == SDL_KEYDOWN;
+    // Keys typed into the tool window are not the game's; a release always is, so that no key
+    // stays held when the focus moved while it was down.
+    if (down && IsToolWindowEvent(event.windowID)) return;
+    // The system's auto-repeat is no new press.
+    if (event.repeat == 0) key_queues_[code].Set(down);
+    if (!down || !text_input_on_) return;
+    const TextInputEvent::Key key = EditingKeyOfScanCode(event.keysym.scancode);
+    if (key != TextInputEvent::Key::kNone)
+        typed_.push_back({TextInputEvent::Kind::kKey, {}, 0, key});
+}
+
+void SdlBackend::HandleTextEvent(SDL_Event& event) {
+    switch (event.type) {
+        case SDL_TEXTINPUT:
+            if (text_input_on_)
+                typed_.push_back({TextInputEvent::Kind::kTyped, event.text.text, 0, {}});
+            break;
+        case SDL_TEXTEDITING:
+            if (text_input_on_) {
+                typed_.push_back({TextInputEvent::Kind::kEditing,
+                                  event.edit.text,
+                                  event.edit.start,
+                                  {},
+                                  event.edit.length});
+            }
+            break;
+        case SDL_TEXTEDITING_EXT:
+            if (text_input_on_ && event.editExt.text != nullptr) {
+                typed_.push_back({TextInputEvent::Kind::kEditing,
+                                  event.editExt.text,
+                                  event.editExt.start,
+                                  {},
+                                  event.editExt.length});
+            }
+            // The event owns its text.
+            SDL_free(event.editExt.text);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlBackend::HandleMouseButtonEvent(const SDL_MouseButtonEvent& event) {
+    const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    if (IsToolWindowEvent(event.windowID)) {
+        if (down && event.button == SDL_BUTTON_LEFT)
+            tool_input_.clicks.push_back({event.x, event.y});
+        return;
+    }
+    const int index = MouseButtonIndex(event.button);
+    if (index >= 0) mouse_queues_[index].Set(down);
+}
+
+void SdlBackend::HandleWheelEvent(const SDL_MouseWheelEvent& event) {
+    const int notches = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.y : event.y;
+    if (IsToolWindowEvent(event.windowID))
+        tool_input_.wheel += notches;
+    else
+        wheel_ += notches;
+}
+
+void SdlBackend::HandlePadButtonEvent(const SDL_ControllerButtonEvent& event) {
+    const int index = PadIndex(event.which);
+    if (index >= 0 && event.button < kPadButtonCount)
+        pad_queues_[index][event.button].Set(event.type == SDL_CONTROLLERBUTTONDOWN);
 }
 
 void SdlBackend::ComposeInput() {
@@ -530,9 +565,7 @@ void SdlBackend::EndInputRead() {
 }
 
 int64_t SdlBackend::Microseconds() {
-    const uint64_t freq = SDL_GetPerformanceFrequency();
-    const uint64_t delta = SDL_GetPerformanceCounter() - clock_origin_;
-    return static_cast<int64_t>(delta / freq * 1000000 + delta % freq * 1000000 / freq);
+    return MonotonicMicroseconds() - clock_origin_;
 }
 
 int64_t SdlBackend::Milliseconds() {
@@ -541,6 +574,28 @@ int64_t SdlBackend::Milliseconds() {
 
 void SdlBackend::SleepMilliseconds(int64_t ms) {
     if (ms > 0) SDL_Delay(static_cast<Uint32>(std::min<int64_t>(ms, 0x7FFFFFFF)));
+}
+
+void SdlBackend::SleepUntilMicroseconds(int64_t deadline) {
+    // The deadline is a time of the system's monotonic clock (the one Microseconds() reads):
+    // however late this thread gets to sleep, it wakes at the deadline, not a whole wait later.
+    const int64_t at = clock_origin_ + deadline;
+    timespec wake{};
+    wake.tv_sec = static_cast<time_t>(at / 1'000'000);
+    wake.tv_nsec = static_cast<long>(at % 1'000'000) * 1000;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+    }
+}
+
+void SdlBackend::WaitForEvents(int64_t ms) {
+    if (ms <= 0) return;
+    // Without a window system (the screenless drivers) SDL would look for events every
+    // millisecond; there are none to wait for.
+    if (!waits_on_events_) {
+        SleepMilliseconds(ms);
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(ms, 0x7FFFFFFF)));
 }
 
 int64_t SdlBackend::WallClockSeconds() {

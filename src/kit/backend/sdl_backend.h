@@ -15,6 +15,12 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct _SDL_GameController;
+union SDL_Event;
+struct SDL_WindowEvent;
+struct SDL_KeyboardEvent;
+struct SDL_MouseButtonEvent;
+struct SDL_MouseWheelEvent;
+struct SDL_ControllerButtonEvent;
 
 namespace kit {
 
@@ -61,6 +67,8 @@ class SdlBackend : public Backend {
     int64_t Milliseconds() override;
     int64_t Microseconds() override;
     void SleepMilliseconds(int64_t ms) override;
+    void SleepUntilMicroseconds(int64_t deadline) override;
+    void WaitForEvents(int64_t ms) override;
     int64_t WallClockSeconds() override;
 
     const KeyboardState& Keyboard() const override { return keys_; }
@@ -112,6 +120,16 @@ class SdlBackend : public Backend {
     // Matches the pads' button queues to SDL's state of the buttons.
     void UpdatePadButtons();
     void ComposeInput();
+    // PumpEvents' handling of one event, by its family. `redraw` is set when the window must
+    // show its frame again.
+    void HandleEvent(SDL_Event& event, bool* redraw);
+    void HandleWindowEvent(const SDL_WindowEvent& event, bool* redraw);
+    void HandleKeyEvent(const SDL_KeyboardEvent& event);
+    // Typed text and the input method's composition; frees the text a long composition owns.
+    void HandleTextEvent(SDL_Event& event);
+    void HandleMouseButtonEvent(const SDL_MouseButtonEvent& event);
+    void HandleWheelEvent(const SDL_MouseWheelEvent& event);
+    void HandlePadButtonEvent(const SDL_ControllerButtonEvent& event);
     bool DrawLastFrame();
     // The texture scales as the settings' filter says.
     void ApplyTextureFilter();
@@ -147,7 +165,10 @@ class SdlBackend : public Backend {
     int wheel_ = 0;
     _SDL_GameController* pads_[kMaxPads] = {};
     std::array<std::array<PressQueue, kPadButtonCount>, kMaxPads> pad_queues_;
-    uint64_t clock_origin_ = 0;
+    // Microseconds() counts from this reading of the system's monotonic clock.
+    int64_t clock_origin_ = 0;
+    // The video driver can wait for window events (it has a window system to hear from).
+    bool waits_on_events_ = false;
     // The tool window: its own renderer and the last picture shown in it.
     SDL_Window* tool_window_ = nullptr;
     SDL_Renderer* tool_renderer_ = nullptr;

@@ -32,6 +32,8 @@ struct DrawState {
     int bright_b = 255;
 
     bool FullBrightness() const { return bright_r == 255 && bright_g == 255 && bright_b == 255; }
+    // Every field: a recorded frame repeats the one before only where the states are equal.
+    bool operator==(const DrawState&) const = default;
 };
 
 }  // namespace kit

@@ -47,37 +47,44 @@ struct ImageRef {
     bool operator==(const ImageRef&) const = default;
 };
 
-struct DrawOp {
+// A call's real numbers, compared bit for bit: a call at -0.0 or with a NaN is another call.
+struct CallReals : std::array<double, 8> {
+    bool operator==(const CallReals& other) const {
+        for (size_t i = 0; i < size(); ++i)
+            if (std::bit_cast<uint64_t>((*this)[i]) != std::bit_cast<uint64_t>(other[i]))
+                return false;
+        return true;
+    }
+};
+
+// Everything a call's result depends on, compared whole by one definition: a field added here
+// is compared with the rest and cannot be forgotten. What the call is, its numbers, the draw
+// state it draws with, and every image it reads or writes, named by content.
+struct CallContent {
     DrawKind kind = DrawKind::kClear;
     bool flag = false;  // transparent, or filled
-    // The handles the call is drawn with; a frame compares by the refs alone.
-    int target = kNoImage;
-    int source = kNoImage;
-    int mask = kNoImage;
     ImageRef target_ref, source_ref, mask_ref;
     DrawState state;
     std::array<int32_t, 8> ints{};
-    std::array<double, 8> reals{};
+    CallReals reals{};
     Graphics::PixelPass pass = nullptr;
     Graphics::PixelPassParams pass_params{};
+    bool operator==(const CallContent&) const = default;
+};
+
+struct DrawOp : CallContent {
+    // The handles the call is drawn with; a frame compares by the content alone.
+    int target = kNoImage;
+    int source = kNoImage;
+    int mask = kNoImage;
 };
 
 inline bool SameState(const DrawState& a, const DrawState& b) {
-    return a.blend == b.blend && a.blend_param == b.blend_param && a.sampling == b.sampling &&
-           a.bright_r == b.bright_r && a.bright_g == b.bright_g && a.bright_b == b.bright_b;
+    return a == b;
 }
 
-// Numbers are compared bit for bit: a call at -0.0 or a NaN is another call.
 inline bool SameCall(const DrawOp& a, const DrawOp& b) {
-    if (a.kind != b.kind || a.flag != b.flag || !(a.target_ref == b.target_ref) ||
-        !(a.source_ref == b.source_ref) || !(a.mask_ref == b.mask_ref) ||
-        !SameState(a.state, b.state) || a.ints != b.ints || a.pass != b.pass ||
-        a.pass_params != b.pass_params)
-        return false;
-    for (size_t i = 0; i < a.reals.size(); ++i)
-        if (std::bit_cast<uint64_t>(a.reals[i]) != std::bit_cast<uint64_t>(b.reals[i]))
-            return false;
-    return true;
+    return static_cast<const CallContent&>(a) == static_cast<const CallContent&>(b);
 }
 
 // One frame's calls; a masked draw's opacity table is kept beside them (index in ints[2]).

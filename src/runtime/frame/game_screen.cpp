@@ -122,15 +122,27 @@ bool GameScreen::PaceFrame(int32_t& lateness, int32_t& skipped) {
     GameState& game = Game();
     int32_t debt = game.control.WaitDebt;
     const bool draw_by_skip = SkipAccumulator >= 1.0f;
+    if (!frame_shown_) {
+        // Until the first frame is on the screen there is nothing to space evenly: the window
+        // shows black, and every wait only holds the game back. A wait debt is kept for later.
+        // These unpaced passes are left out of the measured durations, so that the pacing after
+        // the first flip starts even instead of making up for them.
+        lateness = 0;
+        skipped = 0;
+        DrawThisFrame = draw_by_skip ? 1 : 0;
+        return true;
+    }
     if (game.state.FrameRate >= kFullRateThreshold) {
         const int64_t now = NowMilliseconds();
         const int32_t duration = static_cast<int32_t>(now - LastFrameTick);
         ShiftIn(FrameDurations, duration);
         lateness = 0;
-        SleepMilliseconds(std::max<int64_t>(0, static_cast<int64_t>(debt) - duration + 16));
-        while (NowMicroseconds() - LastFrameMicros <= kFullRateFrameMicros) {
-            if (!ProcessWindowMessages()) return false;
-        }
+        // The frame goes once more than its time has passed since the previous pacing step,
+        // and no earlier than the wait debt (plus a frame) after it. The thread sleeps until
+        // then, waking only for window messages.
+        int64_t go_at = LastFrameMicros + kFullRateFrameMicros + 1;
+        if (debt > 0) go_at = std::max(go_at, (LastFrameTick + debt + 16) * 1000);
+        if (!WaitForWindowUntil(go_at)) return false;
         debt = 0;
         DrawThisFrame = draw_by_skip ? 1 : 0;
     } else {
@@ -210,6 +222,7 @@ void GameScreen::RunFrameLoop() {
         if (FlipPending != 0) {
             FlipScreen();
             NoteGameFrameShown();
+            frame_shown_ = true;
         }
         UpdateInput();
         if (ReplayMode() && ReplayFinished()) {

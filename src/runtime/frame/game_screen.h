@@ -49,6 +49,8 @@ class GameScreen {
     void DrawFrame();
     void LeaveRunningState();
 
+    // A frame of the game was flipped to the screen (in any run of the frame loop).
+    bool frame_shown_ = false;
     // The music numbers the reset frame keeps while it replays them.
     int32_t kept_bgm_ = -1;
     int32_t kept_bgs_ = -1;
