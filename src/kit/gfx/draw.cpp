@@ -129,9 +129,10 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
     const bool opaque = !transparent || source.IsOpaque();
     const bool translation_only =
         p.m00 == 1 && p.m11 == 1 && p.m01 == 0 && p.m10 == 0 && IsInteger(p.tx) && IsInteger(p.ty);
-    // The box's first pixel comes from here in the source image, for a whole-pixel move.
-    const int sx = src_x + box.x1 - static_cast<int>(p.tx);
-    const int sy = src_y + box.y1 - static_cast<int>(p.ty);
+    // The box's first pixel comes from here in the source image, for a whole-pixel move (whose
+    // box is not empty, so that its translation is within an int's range).
+    const int sx = translation_only ? src_x + box.x1 - static_cast<int>(p.tx) : 0;
+    const int sy = translation_only ? src_y + box.y1 - static_cast<int>(p.ty) : 0;
     if (NeedsSpanCompositor()) {
         const bool force_opaque = !transparent || !source.has_alpha();
         if (translation_only)
