@@ -1,11 +1,14 @@
 // Speed of the kit's software renderer. The full-screen alpha blit is measured beside a memcpy
-// of the same bytes: the budget is at most three times the copy.
+// of the same bytes, and the plain draws beside the compositing library's composite of the same
+// pixels (BM_KitBlit, BM_LibraryBlit).
 
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "kit/backend/headless_backend.h"
@@ -29,6 +32,11 @@ kit::Bitmap OpaquePicture(int w, int h) {
     return bitmap;
 }
 
+// The least of the repetitions, reported beside their median.
+double Least(const std::vector<double>& samples) {
+    return *std::min_element(samples.begin(), samples.end());
+}
+
 void BM_MemcpyFullScreen(benchmark::State& state) {
     std::vector<uint32_t> from(size_t(kWidth) * kHeight, 0x80402010u), to(from.size());
     for (auto _ : state) {
@@ -38,7 +46,7 @@ void BM_MemcpyFullScreen(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
 }
-BENCHMARK(BM_MemcpyFullScreen);
+BENCHMARK(BM_MemcpyFullScreen)->ComputeStatistics("min", Least);
 
 // Arguments: opacity (blend "alpha" parameter), whether the picture is all opaque.
 void BM_AlphaBlitFullScreen(benchmark::State& state) {
@@ -59,6 +67,88 @@ BENCHMARK(BM_AlphaBlitFullScreen)
     ->Args({255, 0})
     ->Args({128, 0})
     ->Args({255, 1});
+
+// The plain draws of a screen-sized picture, by the kit and by the compositing library, each
+// onto a screen of its own: a loss of the kit's shows at once on whatever machine runs them.
+// Compare the two from one run, alternated, several rounds, by their minimum and median:
+//   bench_kit --benchmark_filter='Blit|Memcpy' --benchmark_repetitions=15
+//             --benchmark_enable_random_interleaving=true
+// Argument: what is drawn.
+enum class Blit {
+    kTranslucent,     // the translucent picture at full opacity
+    kHalfOpacity,     // the same at opacity 128
+    kChecker,         // squares of 8 x 8 pixels, clear, opaque and translucent in turn
+    kTurnedBilinear,  // the translucent picture turned by 30 degrees, sampled bilinear
+};
+
+kit::Bitmap BlitPicture(Blit blit) {
+    kit::Bitmap bitmap = TranslucentPicture(kWidth, kHeight);
+    if (blit != Blit::kChecker) return bitmap;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint32_t& p = bitmap.pixels[size_t(y) * kWidth + x];
+            const int square = (x / 8 + y / 8) % 3;
+            if (square == 0) p = 0;
+            if (square == 1) p |= 0xFF000000u;
+        }
+    return bitmap;
+}
+
+constexpr double kTurn = 30 * std::numbers::pi / 180;
+
+void BM_KitBlit(benchmark::State& state) {
+    const auto blit = Blit(state.range(0));
+    kit::UseHeadlessBackend();
+    kit::Graphics gfx(kWidth, kHeight);
+    const int picture = gfx.AddBitmap(BlitPicture(blit));
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, blit == Blit::kHalfOpacity ? 128 : 255);
+    if (blit == Blit::kTurnedBilinear) gfx.SetSampling(kit::Sampling::kBilinear);
+    for (auto _ : state) {
+        if (blit == Blit::kTurnedBilinear)
+            gfx.DrawImageRotated(kWidth / 2.0, kHeight / 2.0, 1.0, kTurn, picture, true);
+        else
+            gfx.DrawImage(0, 0, picture, true);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_KitBlit)->ArgName("blit")->DenseRange(0, 3)->ComputeStatistics("min", Least);
+
+void BM_LibraryBlit(benchmark::State& state) {
+    const auto blit = Blit(state.range(0));
+    kit::Bitmap bitmap = BlitPicture(blit);
+    std::vector<uint32_t> screen(size_t(kWidth) * kHeight, 0xFF000000u);
+    pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
+                                                      bitmap.pixels.data(), kWidth * 4);
+    pixman_image_t* target =
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, screen.data(), kWidth * 4);
+    pixman_image_t* mask = nullptr;
+    if (blit == Blit::kHalfOpacity) {
+        const pixman_color_t half = {0, 0, 0, 128 * 257};
+        mask = pixman_image_create_solid_fill(&half);
+    }
+    if (blit == Blit::kTurnedBilinear) {
+        // The target's pixels back into the picture: about the screen's centre, turned back.
+        pixman_f_transform back;
+        pixman_f_transform_init_translate(&back, -kWidth / 2.0, -kHeight / 2.0);
+        pixman_f_transform_rotate(&back, nullptr, std::cos(-kTurn), std::sin(-kTurn));
+        pixman_f_transform_translate(&back, nullptr, kWidth / 2.0, kHeight / 2.0);
+        pixman_transform_t fixed;
+        pixman_transform_from_pixman_f_transform(&fixed, &back);
+        pixman_image_set_transform(source, &fixed);
+        pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    }
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, source, mask, target, 0, 0, 0, 0, 0, 0, kWidth,
+                                 kHeight);
+        benchmark::ClobberMemory();
+    }
+    if (mask) pixman_image_unref(mask);
+    pixman_image_unref(target);
+    pixman_image_unref(source);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_LibraryBlit)->ArgName("blit")->DenseRange(0, 3)->ComputeStatistics("min", Least);
 
 // 100 rotated and scaled 64 x 64 sprites over the screen. Argument: 0 nearest, 1 bilinear.
 void BM_RotatedSprites(benchmark::State& state) {

@@ -1,8 +1,8 @@
 // A plain alpha draw keeps its source ready to blend from the second frame that draws it so:
 // below full opacity the opacity-scaled pixels and their blend factors, drawn as at full
-// opacity; at full opacity the factors alone. Every change of an input gives the pixels a fresh
-// draw gives, a move or another target reuses them, a fade keeps nothing, and the shared byte
-// limit holds.
+// opacity; at full opacity the factors alone, for draws neither small nor large. Every change
+// of an input gives the pixels a fresh draw gives, a move or another target reuses them, a fade
+// keeps nothing, and the shared byte limit holds.
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,7 @@ TEST_F(KeptScaledRowsTest, RepeatedDrawShowsTheSamePixelsFromKeptScaledPixels) {
     EXPECT_EQ(gfx_.KeptRowBytes(), 0u);
 }
 
-TEST_F(KeptScaledRowsTest, FullOpacityKeepsFactorsAloneAndFadesKeepNothing) {
+TEST_F(KeptScaledRowsTest, FullOpacityKeepsFactorsOfMidSizedDrawsAloneAndFadesKeepNothing) {
     // A small draw at full opacity (a map tile's size) keeps nothing.
     const PlainDraw small{.image = source_, .target = target_, .param = 255};
     const std::vector<uint32_t> small_fresh = DrawFresh(small);
@@ -142,29 +142,47 @@ TEST_F(KeptScaledRowsTest, FullOpacityKeepsFactorsAloneAndFadesKeepNothing) {
         gfx_.EndFrame();
     }
     EXPECT_LT(gfx_.KeptRowBytes(), kImageBytes);
-    // A large one keeps its factors alone: the pixels are the image's own. The image is the
-    // right half of a wider one, so its rows lie further apart than the factors' rows.
-    const int wide = gfx_.CreateScreen(160, 64, true);
-    Fill(wide, 3);
-    const int large = gfx_.DeriveImage(wide, 80, 0, 80, 64);
-    const int large_target = gfx_.CreateScreen(80, 64, true);
-    const size_t large_bytes = 80 * 64 * 4;
-    const auto draw_large = [&] {
-        Fill(large_target, 91);
-        EXPECT_TRUE(gfx_.SetDrawTarget(large_target));
-        gfx_.SetBlendMode(kit::BlendMode::kAlpha, 255);
-        EXPECT_TRUE(gfx_.DrawImage(0, 0, large, true));
-        const kit::PixelRows rows = gfx_.Pixels(large_target);
-        return std::vector<uint32_t>(rows.pixels, rows.pixels + 80 * 64);
+    // A larger one keeps its factors alone: the pixels are the image's own. The image is the
+    // right half of a wider one, so its rows lie further apart than the factors' rows. One past
+    // 256 x 256 pixels keeps nothing: reading its factors beside its pixels and the target's
+    // costs more than the multiplies they save once they leave the caches.
+    struct Size {
+        int width, height;
+        bool keeps_factors;
     };
-    ForgetAll();
-    const std::vector<uint32_t> large_fresh = draw_large();
-    for (int frame = 0; frame < 4; ++frame) {
-        EXPECT_EQ(draw_large(), large_fresh);
-        gfx_.EndFrame();
+    for (const Size size :
+         {Size{80, 64, true}, Size{256, 256, true}, Size{257, 256, false}, Size{320, 240, false}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const int w = size.width, h = size.height;
+        const int wide = gfx_.CreateScreen(2 * w, h, true);
+        Fill(wide, 3);
+        const int large = gfx_.DeriveImage(wide, w, 0, w, h);
+        const int large_target = gfx_.CreateScreen(w, h, true);
+        const size_t large_bytes = size_t(w) * h * 4;
+        const auto draw_large = [&] {
+            Fill(large_target, 91);
+            EXPECT_TRUE(gfx_.SetDrawTarget(large_target));
+            gfx_.SetBlendMode(kit::BlendMode::kAlpha, 255);
+            EXPECT_TRUE(gfx_.DrawImage(0, 0, large, true));
+            const kit::PixelRows rows = gfx_.Pixels(large_target);
+            return std::vector<uint32_t>(rows.pixels, rows.pixels + size_t(w) * h);
+        };
+        ForgetAll();
+        const std::vector<uint32_t> large_fresh = draw_large();
+        for (int frame = 0; frame < 4; ++frame) {
+            EXPECT_EQ(draw_large(), large_fresh);
+            gfx_.EndFrame();
+        }
+        if (size.keeps_factors) {
+            EXPECT_GE(gfx_.KeptRowBytes(), large_bytes) << "the factors";
+            EXPECT_LT(gfx_.KeptRowBytes(), 2 * large_bytes) << "no copy of the pixels";
+        } else {
+            EXPECT_LT(gfx_.KeptRowBytes(), large_bytes) << "no factors";
+        }
+        gfx_.DeleteImage(large);
+        gfx_.DeleteImage(wide);
+        gfx_.DeleteImage(large_target);
     }
-    EXPECT_GE(gfx_.KeptRowBytes(), large_bytes) << "the factors";
-    EXPECT_LT(gfx_.KeptRowBytes(), 2 * large_bytes) << "no copy of the pixels";
     ForgetAll();
     // A fade draws each opacity once: it pays for no copy, and its notes do not pile up.
     for (int frame = 0; frame < 20; ++frame) {

@@ -17,13 +17,13 @@ namespace kit {
 
 namespace {
 
-// The fewest pixels of a plain alpha draw at full opacity for which its blend factors are kept.
+// The fewest and the most pixels of a plain alpha draw at full opacity for which its blend
+// factors are kept. Past the most, the source, its factors and the target (12 bytes a pixel) no
+// longer stay in a core's own cache.
 constexpr int kMinKeptFactorPixels = 64 * 64;
+constexpr int kMaxKeptFactorPixels = 256 * 256;
 
-struct Box {
-    int x1, y1, x2, y2;
-    bool Empty() const { return x1 >= x2 || y1 >= y2; }
-};
+using Box = PixelBox;
 
 // Keeps far-off coordinates from overflowing before the clip.
 int ClampCoord(double v) {
@@ -113,14 +113,42 @@ void Graphics::CompositeRows(ImageEntry& target, int x, int y, int width, int he
 bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src_w, int src_h,
                                const Placement& p, bool transparent) {
     ImageEntry& target = *table_->Find(target_);
-    Operation operation = PickOperation(state_);
-    if (operation.opacity == 0 || src_w <= 0 || src_h <= 0) return true;
+    if (PickOperation(state_).opacity == 0 || src_w <= 0 || src_h <= 0) return true;
     double det = p.m00 * p.m11 - p.m01 * p.m10;
     if (!std::isfinite(det) || std::fabs(det) < 1e-12 || !std::isfinite(p.tx) ||
         !std::isfinite(p.ty))
         return true;
+    const PixelBox box = LandingBox(p, src_w, src_h, target.width(), target.height());
+    if (box.Empty()) return true;
+    const SourcePart part{src_x, src_y, src_w, src_h};
+    if (p.rotated) {
+        DrawAffine(target, source, src_x, src_y, src_w, src_h, p, box.x1, box.y1, box.x2, box.y2,
+                   !transparent || !source.has_alpha());
+        return true;
+    }
+    const bool opaque = !transparent || source.IsOpaque();
+    const bool translation_only =
+        p.m00 == 1 && p.m11 == 1 && p.m01 == 0 && p.m10 == 0 && IsInteger(p.tx) && IsInteger(p.ty);
+    // The box's first pixel comes from here in the source image, for a whole-pixel move (whose
+    // box is not empty, so that its translation is within an int's range).
+    const int sx = translation_only ? src_x + box.x1 - static_cast<int>(p.tx) : 0;
+    const int sy = translation_only ? src_y + box.y1 - static_cast<int>(p.ty) : 0;
+    if (NeedsSpanCompositor()) {
+        const bool force_opaque = !transparent || !source.has_alpha();
+        if (translation_only)
+            DrawMovedThroughSpans(target, source, sx, sy, box, force_opaque);
+        else
+            DrawPlacedThroughSpans(target, source, part, p, box, opaque);
+    } else if (translation_only && !opaque && HasFastBlendRow()) {
+        DrawMovedAlpha(target, source, sx, sy, box);
+    } else {
+        DrawThroughLibrary(target, source, part, p, box, opaque, translation_only);
+    }
+    return true;
+}
 
-    // Where the source rectangle lands.
+PixelBox Graphics::LandingBox(const Placement& p, int src_w, int src_h, int target_w,
+                              int target_h) {
     double xs[4], ys[4];
     const double cx[4] = {0, double(src_w), double(src_w), 0};
     const double cy[4] = {0, 0, double(src_h), double(src_h)};
@@ -130,7 +158,7 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
     }
     double min_x = *std::min_element(xs, xs + 4), max_x = *std::max_element(xs, xs + 4);
     double min_y = *std::min_element(ys, ys + 4), max_y = *std::max_element(ys, ys + 4);
-    Box box;
+    PixelBox box;
     if (p.rotated) {
         box = {ClampCoord(std::floor(min_x)), ClampCoord(std::floor(min_y)),
                ClampCoord(std::ceil(max_x)), ClampCoord(std::ceil(max_y))};
@@ -140,101 +168,107 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
     }
     box.x1 = std::max(box.x1, 0);
     box.y1 = std::max(box.y1, 0);
-    box.x2 = std::min(box.x2, target.width());
-    box.y2 = std::min(box.y2, target.height());
-    if (box.Empty()) return true;
+    box.x2 = std::min(box.x2, target_w);
+    box.y2 = std::min(box.y2, target_h);
+    return box;
+}
 
-    if (p.rotated) {
-        DrawAffine(target, source, src_x, src_y, src_w, src_h, p, box.x1, box.y1, box.x2, box.y2,
-                   !transparent || !source.has_alpha());
-        return true;
-    }
-    bool opaque = !transparent || source.IsOpaque();
-    bool translation_only = !p.rotated && p.m00 == 1 && p.m11 == 1 && p.m01 == 0 && p.m10 == 0 &&
-                            IsInteger(p.tx) && IsInteger(p.ty);
-    if (NeedsSpanCompositor()) {
-        const bool force_opaque = !transparent || !source.has_alpha();
-        int width = box.x2 - box.x1, height = box.y2 - box.y1;
-        if (translation_only) {
-            int sx = src_x + box.x1 - static_cast<int>(p.tx);
-            int sy = src_y + box.y1 - static_cast<int>(p.ty);
-            int source_stride = source.StrideBytes() / 4;
-            const SpanBlend blend = CurrentSpanBlend(target, force_opaque);
-            // Where the source prepared for the blend is kept, the draw blends it by the mode
-            // alone, with the same result. A draw into its own pixels reads what it wrote.
-            if (PreparesSource(blend) && target.store() != source.store()) {
-                int kept_stride = 0;
-                uint32_t first = 0;
-                bool drop = false;
-                if (KeptRows* kept = KeptPreparedSource(source, sx, sy, width, height, blend,
-                                                        kept_stride, first, drop)) {
-                    DrawPreparedRows(target, box.x1, box.y1, width, height, *kept, kept_stride,
-                                     first, blend);
-                    if (drop) kept_rows_->Drop(*kept);
-                    return true;
-                }
-            }
-            CompositeRows(target, box.x1, box.y1, width, height,
-                          source.Pixels() + size_t(sy) * source_stride + sx, source_stride, nullptr,
-                          blend);
-            return true;
+bool Graphics::SampleThroughPlacement(PixmanImage& image, const Placement& p, const PixelBox& box,
+                                      Sampling sampling) {
+    pixman_image_t* view = image.get();
+    // The inverse map, relative to the box origin so that the fixed-point translation stays
+    // small however far the placement lies.
+    pixman_transform_t fixed;
+    if (!InverseTransform(p.m00, p.m01, p.m10, p.m11, box.x1 - p.tx, box.y1 - p.ty, &fixed))
+        return false;
+    pixman_image_set_transform(view, &fixed);
+    pixman_image_set_filter(
+        view, sampling == Sampling::kBilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
+        nullptr, 0);
+    pixman_image_set_repeat(view, p.rotated ? PIXMAN_REPEAT_NONE : PIXMAN_REPEAT_PAD);
+    return true;
+}
+
+void Graphics::DrawMovedThroughSpans(ImageEntry& target, ImageEntry& source, int sx, int sy,
+                                     const PixelBox& box, bool force_opaque) {
+    const int width = box.Width(), height = box.Height();
+    const int source_stride = source.StrideBytes() / 4;
+    const SpanBlend blend = CurrentSpanBlend(target, force_opaque);
+    // Where the source prepared for the blend is kept, the draw blends it by the mode alone,
+    // with the same result. A draw into its own pixels reads what it wrote.
+    if (PreparesSource(blend) && target.store() != source.store()) {
+        int kept_stride = 0;
+        uint32_t first = 0;
+        bool drop = false;
+        if (KeptRows* kept = KeptPreparedSource(source, sx, sy, width, height, blend, kept_stride,
+                                                first, drop)) {
+            DrawPreparedRows(target, box.x1, box.y1, width, height, *kept, kept_stride, first,
+                             blend);
+            if (drop) kept_rows_->Drop(*kept);
+            return;
         }
-        // Place and sample the source into a scratch row block first, then blend it.
-        PixmanImage view = source.MakeView(src_x, src_y, src_w, src_h, opaque);
-        pixman_transform_t fixed;
-        if (!view ||
-            !InverseTransform(p.m00, p.m01, p.m10, p.m11, box.x1 - p.tx, box.y1 - p.ty, &fixed))
-            return true;
-        pixman_image_set_transform(view.get(), &fixed);
-        pixman_image_set_filter(
-            view.get(),
-            state_.sampling == Sampling::kBilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
-            nullptr, 0);
-        pixman_image_set_repeat(view.get(), p.rotated ? PIXMAN_REPEAT_NONE : PIXMAN_REPEAT_PAD);
-        scratch_.assign(size_t(width) * height, 0);
-        PixmanImage block(
-            pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, scratch_.data(), width * 4));
-        pixman_image_composite32(PIXMAN_OP_SRC, view.get(), nullptr, block.get(), 0, 0, 0, 0, 0, 0,
-                                 width, height);
-        // Outside a rotated source the block is clear even for opaque draws.
-        CompositeRows(target, box.x1, box.y1, width, height, scratch_.data(), width, nullptr,
-                      false);
-        return true;
     }
-    if (translation_only && !opaque && operation.op == PIXMAN_OP_OVER && HasFastBlendRow()) {
-        const int sx = src_x + box.x1 - static_cast<int>(p.tx);
-        const int sy = src_y + box.y1 - static_cast<int>(p.ty);
-        const int width = box.x2 - box.x1, height = box.y2 - box.y1;
-        const int source_stride = source.StrideBytes() / 4;
-        const int target_stride = target.StrideBytes() / 4;
-        const auto opacity = static_cast<uint32_t>(operation.opacity);
-        uint32_t* to = target.Pixels() + size_t(box.y1) * target_stride + box.x1;
-        // Where the source is kept ready to blend (scaled by the opacity, each pixel's blend
-        // factor worked out), the draw is a full-opacity one of those pixels, with the same
-        // result. At full opacity a small draw (a map tile) is blended directly: looking its
-        // factors up would cost more than the multiplies they save. A draw into its own pixels
-        // reads what it wrote.
-        KeptAlphaRows kept;
-        const bool worth_keeping =
-            !source.kit_whole && (opacity != 255 || width * height >= kMinKeptFactorPixels);
-        if (worth_keeping && target.store() != source.store() &&
-            KeptAlphaSource(source, sx, sy, width, height, opacity, kept)) {
-            for (int y = 0; y < height; ++y, to += target_stride)
-                BlendRowOverByFactors(to, kept.pixels + size_t(y) * kept.pixel_stride,
-                                      kept.factors + size_t(y) * kept.factor_stride, width);
-        } else {
-            const uint32_t* from = source.Pixels() + size_t(sy) * source_stride + sx;
-            for (int y = 0; y < height; ++y, from += source_stride, to += target_stride)
-                BlendRowOver(to, from, width, opacity);
-        }
-        target.MarkChanged();
-        return true;
+    CompositeRows(target, box.x1, box.y1, width, height,
+                  source.Pixels() + size_t(sy) * source_stride + sx, source_stride, nullptr, blend);
+}
+
+void Graphics::DrawPlacedThroughSpans(ImageEntry& target, ImageEntry& source,
+                                      const SourcePart& part, const Placement& p,
+                                      const PixelBox& box, bool opaque) {
+    // Place and sample the source into a scratch row block first, then blend it.
+    const int width = box.Width(), height = box.Height();
+    PixmanImage view = source.MakeView(part.x, part.y, part.width, part.height, opaque);
+    if (!view || !SampleThroughPlacement(view, p, box, state_.sampling)) return;
+    scratch_.assign(size_t(width) * height, 0);
+    PixmanImage block(
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, scratch_.data(), width * 4));
+    pixman_image_composite32(PIXMAN_OP_SRC, view.get(), nullptr, block.get(), 0, 0, 0, 0, 0, 0,
+                             width, height);
+    // Outside a rotated source the block is clear even for opaque draws.
+    CompositeRows(target, box.x1, box.y1, width, height, scratch_.data(), width, nullptr, false);
+}
+
+void Graphics::DrawMovedAlpha(ImageEntry& target, ImageEntry& source, int sx, int sy,
+                              const PixelBox& box) {
+    const int width = box.Width(), height = box.Height();
+    const int source_stride = source.StrideBytes() / 4;
+    const int target_stride = target.StrideBytes() / 4;
+    const auto opacity = static_cast<uint32_t>(PickOperation(state_).opacity);
+    uint32_t* to = target.Pixels() + size_t(box.y1) * target_stride + box.x1;
+    // Where the source is kept ready to blend (scaled by the opacity, each pixel's blend factor
+    // worked out), the draw is a full-opacity one of those pixels, with the same result. At full
+    // opacity a small draw (a map tile) is blended directly: looking its factors up would cost
+    // more than the multiplies they save; so is a large one, whose pixels no longer stay in the
+    // caches: reading the factors beside the source and the target would cost more time than
+    // the multiplies they save. A draw into its own pixels reads what it wrote.
+    KeptAlphaRows kept;
+    const int pixels = width * height;
+    const bool worth_keeping =
+        !source.kit_whole &&
+        (opacity != 255 || (pixels >= kMinKeptFactorPixels && pixels <= kMaxKeptFactorPixels));
+    if (worth_keeping && target.store() != source.store() &&
+        KeptAlphaSource(source, sx, sy, width, height, opacity, kept)) {
+        for (int y = 0; y < height; ++y, to += target_stride)
+            BlendRowOverByFactors(to, kept.pixels + size_t(y) * kept.pixel_stride,
+                                  kept.factors + size_t(y) * kept.factor_stride, width);
+    } else {
+        const uint32_t* from = source.Pixels() + size_t(sy) * source_stride + sx;
+        for (int y = 0; y < height; ++y, from += source_stride, to += target_stride)
+            BlendRowOver(to, from, width, opacity);
     }
-    bool whole = src_x == 0 && src_y == 0 && src_w == source.width() && src_h == source.height();
-    PixmanImage view =
-        whole ? PixmanImage::Share(opaque ? source.OpaqueView() : source.image())
-              : source.MakeView(src_x, src_y, src_w, src_h, opaque || !source.has_alpha());
-    if (!view) return true;
+    target.MarkChanged();
+}
+
+void Graphics::DrawThroughLibrary(ImageEntry& target, ImageEntry& source, const SourcePart& part,
+                                  const Placement& p, const PixelBox& box, bool opaque,
+                                  bool translation_only) {
+    const Operation operation = PickOperation(state_);
+    const bool whole = part.x == 0 && part.y == 0 && part.width == source.width() &&
+                       part.height == source.height();
+    PixmanImage view = whole ? PixmanImage::Share(opaque ? source.OpaqueView() : source.image())
+                             : source.MakeView(part.x, part.y, part.width, part.height,
+                                               opaque || !source.has_alpha());
+    if (!view) return;
 
     PixmanImage mask;
     if (operation.opacity < 255)
@@ -246,21 +280,11 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
     if (translation_only) {
         sx = box.x1 - static_cast<int>(p.tx);
         sy = box.y1 - static_cast<int>(p.ty);
-    } else {
-        // Inverse map, expressed relative to the box origin so that the fixed-point translation
-        // stays small however far the placement lies.
-        pixman_transform_t fixed;
-        if (!InverseTransform(p.m00, p.m01, p.m10, p.m11, box.x1 - p.tx, box.y1 - p.ty, &fixed))
-            return true;
-        pixman_image_set_transform(view.get(), &fixed);
-        pixman_image_set_filter(
-            view.get(),
-            state_.sampling == Sampling::kBilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
-            nullptr, 0);
-        pixman_image_set_repeat(view.get(), p.rotated ? PIXMAN_REPEAT_NONE : PIXMAN_REPEAT_PAD);
+    } else if (!SampleThroughPlacement(view, p, box, state_.sampling)) {
+        return;
     }
     pixman_image_composite32(op, view.get(), mask.get(), target.image(), sx, sy, 0, 0, box.x1,
-                             box.y1, box.x2 - box.x1, box.y2 - box.y1);
+                             box.y1, box.Width(), box.Height());
     if (!translation_only) {
         // The cached whole-image views are shared by every draw: leave them as found.
         pixman_image_set_transform(view.get(), nullptr);
@@ -268,7 +292,6 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
         pixman_image_set_repeat(view.get(), PIXMAN_REPEAT_NONE);
     }
     target.MarkChanged();
-    return true;
 }
 
 namespace {

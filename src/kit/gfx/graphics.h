@@ -39,6 +39,9 @@ struct ImageRef;
 struct KeptRows;
 struct KeptRowsKey;
 struct SpanBlend;
+struct PixelBox;
+struct SourcePart;
+class PixmanImage;
 
 class Graphics {
   public:
@@ -252,6 +255,31 @@ class Graphics {
     void DeleteDeferredImages();
     bool DrawTransformed(ImageEntry& source, int src_x, int src_y, int src_w, int src_h,
                          const Placement& placement, bool transparent);
+    // The pixels of a target of the size given that a placement of a source rectangle of the
+    // size given covers, clipped to the target.
+    static PixelBox LandingBox(const Placement& placement, int src_w, int src_h, int target_w,
+                               int target_h);
+    // Makes the compositing library's view of a source sample it through the inverse of the
+    // placement, relative to the corner of the box it lands in; false when the inverse cannot
+    // be represented.
+    static bool SampleThroughPlacement(PixmanImage& view, const Placement& placement,
+                                       const PixelBox& box, Sampling sampling);
+    // The draws DrawTransformed chooses from, once the box is known. A source moved by whole
+    // pixels, whose pixel (sx, sy) lands on the box's corner, through the span compositor:
+    void DrawMovedThroughSpans(ImageEntry& target, ImageEntry& source, int sx, int sy,
+                               const PixelBox& box, bool force_opaque);
+    // A source placed otherwise (scaled, at a fraction of a pixel), sampled by the compositing
+    // library and blended by the span compositor:
+    void DrawPlacedThroughSpans(ImageEntry& target, ImageEntry& source, const SourcePart& part,
+                                const Placement& placement, const PixelBox& box, bool opaque);
+    // A translucent source moved by whole pixels in a plain alpha blend, by the alpha row
+    // routine:
+    void DrawMovedAlpha(ImageEntry& target, ImageEntry& source, int sx, int sy,
+                        const PixelBox& box);
+    // Any other plain draw, by the compositing library:
+    void DrawThroughLibrary(ImageEntry& target, ImageEntry& source, const SourcePart& part,
+                            const Placement& placement, const PixelBox& box, bool opaque,
+                            bool translation_only);
     // A turned or mirrored placement, sampled by the renderer's own span code (nearest or
     // bilinear; nothing is sampled beyond the source) into the box (x1, y1)-(x2, y2) of the
     // target, one row at a time.

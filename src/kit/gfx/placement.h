@@ -17,4 +17,17 @@ struct Graphics::Placement {
     bool rotated = false;
 };
 
+// A rectangle of pixels, (x1, y1)-(x2, y2), half-open.
+struct PixelBox {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool Empty() const { return x1 >= x2 || y1 >= y2; }
+    int Width() const { return x2 - x1; }
+    int Height() const { return y2 - y1; }
+};
+
+// The rectangle of the source image a draw places.
+struct SourcePart {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 }  // namespace kit
