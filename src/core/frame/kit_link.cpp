@@ -2,10 +2,7 @@
 
 #include "core/game_state.h"
 #include "kit/backend/backend.h"
-#if __has_include("kit/gfx/graphics.h")
 #include "kit/gfx/graphics.h"
-#define PELTA_HAVE_GFX 1
-#endif
 
 bool ProcessWindowMessages() {
     RuntimeGlobals& globals = Game().globals;
@@ -30,29 +27,19 @@ void SleepMilliseconds(int64_t ms) {
 }
 
 void FlipScreen() {
-#ifdef PELTA_HAVE_GFX
     kit::Gfx().Flip();
-#endif
 }
 
 void ClearDrawScreen() {
-#ifdef PELTA_HAVE_GFX
     kit::Gfx().ClearTarget();
-#endif
 }
 
 void BeginFrameDrawing() {
-#ifdef PELTA_HAVE_GFX
     kit::Gfx().BeginRecordedFrame();
-#endif
 }
 
 bool FinishFrameDrawing() {
-#ifdef PELTA_HAVE_GFX
     return kit::Gfx().FinishRecordedFrame();
-#else
-    return true;
-#endif
 }
 
 void SetWindowTitle(const std::string& title) {
@@ -60,9 +47,5 @@ void SetWindowTitle(const std::string& title) {
 }
 
 void SetDrawSampling(int mode) {
-#ifdef PELTA_HAVE_GFX
     kit::Gfx().SetSampling(mode == 1 ? kit::Sampling::kBilinear : kit::Sampling::kNearest);
-#else
-    (void)mode;
-#endif
 }
