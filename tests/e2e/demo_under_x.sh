@@ -29,7 +29,7 @@ text=ffffff    # the name box's text and caret
 # The spot inside the cursor's arrow when it points at row 0 of a list; rows lie 40 apart.
 title_row0=(250 283)
 menu_row0=(242 183)
-slots_row0=(238 313)
+slots_row0=(138 313)
 # The house's roof in the town, which no window and no character ever covers.
 roof_spot=(300 40)
 roof=942216

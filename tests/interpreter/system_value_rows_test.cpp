@@ -566,7 +566,7 @@ TEST(SystemValueRows, ThePlayersStepReadsAsMoving) {
         [&](int frame) {
             moving.push_back(GameVariables().ReadVariable(kValueBase + 35));
             if (frame == 1) {
-                ASSERT_TRUE(Player().MoveDown(false));
+                ASSERT_TRUE(Player().MoveStraight(2, false));
             }
         },
         2);

@@ -53,7 +53,7 @@ TEST_F(CharacterMotion, StepFrameCounts) {
         c.Speed = static_cast<int16_t>(k.speed);
         c.Step = k.step;
         Place(c, 2, 2);
-        ASSERT_TRUE(k.diagonal ? c.MoveDownRight() : c.MoveRight(false)) << k.what;
+        ASSERT_TRUE(k.diagonal ? c.MoveDiagonal(3) : c.MoveStraight(6, false)) << k.what;
         EXPECT_EQ(FramesToArrive(c), k.frames) << k.what;
         EXPECT_EQ(c.RealX, c.TargetRealX()) << k.what;
     }
@@ -64,7 +64,7 @@ TEST_F(CharacterMotion, PlayerUsesThePlayerSpeedTable) {
     CharacterRulesOfGame().PlayerSpeeds[3] = 16;
     Place(Player(), 2, 2);
     Player().Speed = 3;
-    ASSERT_TRUE(Player().MoveDown(false));
+    ASSERT_TRUE(Player().MoveStraight(2, false));
     EXPECT_EQ(FramesToArrive(Player()), 2);
 }
 
@@ -226,13 +226,13 @@ TEST_F(CharacterMotion, BlockedDiagonalsSlide) {
     Game_Character c;
     c.Id = 1;
     Place(c, 2, 2);
-    EXPECT_FALSE(c.MoveDownRight()) << "the diagonal target touches the blocked tile";
+    EXPECT_FALSE(c.MoveDiagonal(3)) << "the diagonal target touches the blocked tile";
     c.SlideAlways = 1;
-    ASSERT_TRUE(c.MoveDownRight());
+    ASSERT_TRUE(c.MoveDiagonal(3));
     EXPECT_EQ(c.X * 10 + c.Y, 23) << "slid down first";
     Place(c, 2, 2);
     c.LastStepDirection = 2;
-    ASSERT_TRUE(c.MoveDownRight());
+    ASSERT_TRUE(c.MoveDiagonal(3));
     EXPECT_EQ(c.X * 10 + c.Y, 32) << "after a step down it tries the other axis first";
 }
 
@@ -248,7 +248,7 @@ TEST_F(CharacterMotion, TurnsAndRotations) {
     c.RotateCounterClockwise();
     c.RotateCounterClockwise();
     EXPECT_EQ(c.Direction, 6);
-    c.TurnDownLeft();
+    c.TurnTo(1);
     EXPECT_EQ(c.Direction, 4) << "down-left on a 4-direction sheet faces left after right";
     c.FaceAngle(1, 1);
     EXPECT_EQ(c.Direction, 4) << "no angle turns on 4-direction sheets";
@@ -263,7 +263,7 @@ TEST_F(CharacterMotion, TurnsAndRotations) {
         EXPECT_EQ(c.Direction, a.direction) << a.dx << "," << a.dy;
     }
     c.DirectionFix = 1;
-    c.TurnUp();
+    c.TurnTo(8);
     EXPECT_EQ(c.Direction, 7);
 
     c.DirectionFix = 0;

@@ -7,8 +7,8 @@
 #include <array>
 #include <vector>
 
-#include "core/game_state.h"
 #include "commands/screen_color_command.h"
+#include "core/game_state.h"
 #include "interpreter/interpreter_script_support.h"
 #include "kit/gfx/graphics.h"
 #include "presentation/effects/screen_effects.h"

@@ -2,6 +2,8 @@
 // display codes of saves before 125 converted, the mouse cursor as saved from 109 on, and the
 // effect screen for the saved filters from 137 on. Each gate is taken on both sides.
 
+#include "save/snapshot/loaded_system_state.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +13,6 @@
 #include "kit/gfx/graphics.h"
 #include "presentation/effects/effects_state.h"
 #include "presentation/effects/screen_filter_state.h"
-#include "save/snapshot/loaded_system_state.h"
 
 namespace {
 

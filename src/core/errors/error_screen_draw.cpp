@@ -4,11 +4,8 @@
 #include "core/errors/error_screen.h"
 #include "core/game_state.h"
 #include "core/text/debug_font.h"
-#if __has_include("kit/gfx/graphics.h")
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
-#define PELTA_HAVE_GFX 1
-#endif
 
 namespace {
 
@@ -30,7 +27,6 @@ void DrawErrorBoxOverKit(const std::string& line1, const std::string& line2,
                          const std::string& line3) {
     const RuntimeGlobals& globals = Game().globals;
     SetDebugFont();
-#ifdef PELTA_HAVE_GFX
     kit::Graphics& gfx = kit::Gfx();
     {
         const kit::ScopedDrawState plain(kit::ScopedDrawState::OnLeave::kPlainBlend);
@@ -39,9 +35,6 @@ void DrawErrorBoxOverKit(const std::string& line1, const std::string& line2,
         gfx.DrawBox(0, 192, globals.ScreenWidth / scale * scale, 288, kit::MakeColour(0, 50, 0),
                     true);
     }
-#else
-    (void)globals;
-#endif
     DrawSplittable(line1, 200);
     DrawSplittable(line2, 234);
     DrawDebugText(10, 260, line3);

@@ -2,11 +2,8 @@
 
 #include "core/game_state.h"
 #include "kit/backend/backend.h"
-#include "kit/system/stop_signal.h"
-#if __has_include("kit/gfx/graphics.h")
 #include "kit/gfx/graphics.h"
-#define PELTA_HAVE_GFX 1
-#endif
+#include "kit/system/stop_signal.h"
 
 bool ProcessWindowMessages() {
     RuntimeGlobals& globals = Game().globals;
@@ -52,29 +49,19 @@ bool WaitForWindowUntil(int64_t deadline_micros) {
 }
 
 void FlipScreen() {
-#ifdef PELTA_HAVE_GFX
     kit::Gfx().Flip();
-#endif
 }
 
 void ClearDrawScreen() {
-#ifdef PELTA_HAVE_GFX
     kit::Gfx().ClearTarget();
-#endif
 }
 
 void BeginFrameDrawing() {
-#ifdef PELTA_HAVE_GFX
     kit::Gfx().BeginRecordedFrame();
-#endif
 }
 
 bool FinishFrameDrawing() {
-#ifdef PELTA_HAVE_GFX
     return kit::Gfx().FinishRecordedFrame();
-#else
-    return true;
-#endif
 }
 
 void SetWindowTitle(const std::string& title) {
@@ -82,9 +69,5 @@ void SetWindowTitle(const std::string& title) {
 }
 
 void SetDrawSampling(int mode) {
-#ifdef PELTA_HAVE_GFX
     kit::Gfx().SetSampling(mode == 1 ? kit::Sampling::kBilinear : kit::Sampling::kNearest);
-#else
-    (void)mode;
-#endif
 }

@@ -35,9 +35,6 @@ constexpr SavedIn SavedFrom(int16_t version) {
 constexpr SavedIn SavedUpTo(int16_t version) {
     return {0, version};
 }
-constexpr SavedIn SavedBetween(int16_t from, int16_t until) {
-    return {from, until};
-}
 
 // How an item with its own encoding was read: whole, whole but ending the record's reading
 // without a failure, or failed (the item itself set the stream's overrun flag where it found
@@ -190,11 +187,6 @@ class SaveRecordReader {
     void Overrun() {
         s_.overrun = true;
         state_ = State::kFailed;
-    }
-    // The same, with the stream put back to `start` (before the refused item).
-    void RefuseFrom(size_t start) {
-        s_.position = start;
-        Overrun();
     }
     // The record ends here without a failure: no later item is read.
     void EndQuietly() {

@@ -49,7 +49,6 @@ struct SystemState {
     void ResetSystemState(const SystemStateBasis& basis);
 
     float GetFrameSkipFactor() const { return FrameSkipFactor; }
-    void SetFrameSkipFactor(float factor) { FrameSkipFactor = factor; }
     // Sets the frame-skip mode and the factor it gives.
     void SetFrameSkipMode(int32_t mode);
 

@@ -288,10 +288,6 @@ static_assert(StringRowsInNumberOrder(), "system string rows are kept in number 
 
 }  // namespace
 
-std::span<const SystemStringRow> SystemStringRows() {
-    return kRows;
-}
-
 const SystemStringRow* FindSystemStringRow(int32_t x) {
     for (const SystemStringRow& row : kRows)
         if (row.x == x) return &row;

@@ -91,7 +91,5 @@ struct SystemStringRow {
     void (*write)(SystemState& linked, bool live, const std::string& text) = nullptr;
 };
 
-// The rows of the system strings that read or write something, in number order. Every other
-// number reads the empty text and ignores writes.
-std::span<const SystemStringRow> SystemStringRows();
+// The row of system string x; nullptr for a number that reads the empty text and ignores writes.
 const SystemStringRow* FindSystemStringRow(int32_t x);

@@ -71,7 +71,6 @@ int GetSoundFrequency(int32_t handle);
 // Loop area in samples of the sound: a looping play returns to `start` when it reaches `end`
 // (0: the end of the sound). Values past the end are clamped.
 bool SetLoopSamples(int32_t handle, int64_t start, int64_t end);
-bool SetLoopStartSamples(int32_t handle, int64_t start);
 bool SetLoopEndSamples(int32_t handle, int64_t end);
 // Loop from `ms` milliseconds to the end (clears a loop end).
 bool SetLoopPositionMs(int32_t handle, int64_t ms);

@@ -243,11 +243,6 @@ bool SetLoopSamples(int32_t handle, int64_t start, int64_t end) {
     return true;
 }
 
-bool SetLoopStartSamples(int32_t handle, int64_t start) {
-    SoundHandleInfo* info = Audio().Find(handle);
-    return info != nullptr && SetLoopSamples(handle, start, info->loop_end);
-}
-
 bool SetLoopEndSamples(int32_t handle, int64_t end) {
     SoundHandleInfo* info = Audio().Find(handle);
     return info != nullptr && SetLoopSamples(handle, info->loop_start, end);

@@ -179,12 +179,6 @@ void SetArchivePriority(ArchivePriority priority) {
     state.priority = priority;
 }
 
-ArchivePriority GetArchivePriority() {
-    auto& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    return state.priority;
-}
-
 FileHandle OpenFile(const std::string& path) {
     if (path.empty()) return kNoFile;
     std::unique_ptr<ArchiveStream> stream = OpenAnywhere(path);

@@ -73,7 +73,6 @@ void SetArchiveProvider(std::shared_ptr<ArchiveProvider> provider);
 // Whether archives or real files are asked first; the other side is asked when the first has
 // nothing. The default is kArchivesFirst.
 void SetArchivePriority(ArchivePriority priority);
-ArchivePriority GetArchivePriority();
 
 // --- Handles --------------------------------------------------------------------------------
 

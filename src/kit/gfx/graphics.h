@@ -144,7 +144,6 @@ class Graphics {
     void BeginRecordedFrame();
     // True when the frame was drawn, false when it repeated the recorded frame before.
     bool FinishRecordedFrame();
-    bool IsRecording() const { return recording_; }
     // The bytes held by the images of merged runs: a recorded frame that is drawn draws a run of
     // the kit's own images (the characters of a line of text) that it drew before, on one target
     // with one draw state and not overlapping, as one image holding their pixels, which gives

@@ -226,11 +226,6 @@ bool FaceRegistry::RemovePrivateFont(const std::string& path) {
     return private_faces_.size() != before;
 }
 
-void FaceRegistry::RemoveAllPrivateFonts() {
-    private_faces_.clear();
-    installed_cache_.clear();
-}
-
 std::vector<std::string> FaceRegistry::PrivateFamilies() const {
     std::vector<std::string> families;
     for (const PrivateFace& face : private_faces_)

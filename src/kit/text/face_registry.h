@@ -73,7 +73,6 @@ class FaceRegistry {
     bool RegisterPrivateFont(const std::string& path);
     // Forgets a registered file; false when it was not registered.
     bool RemovePrivateFont(const std::string& path);
-    void RemoveAllPrivateFonts();
     // Family names of the registered faces (for tests and diagnostics).
     std::vector<std::string> PrivateFamilies() const;
 

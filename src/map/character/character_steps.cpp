@@ -112,19 +112,6 @@ bool Game_Character::MoveStraight(int32_t d, bool turn_first) {
     return true;
 }
 
-bool Game_Character::MoveDown(bool turn_first) {
-    return MoveStraight(2, turn_first);
-}
-bool Game_Character::MoveLeft(bool turn_first) {
-    return MoveStraight(4, turn_first);
-}
-bool Game_Character::MoveRight(bool turn_first) {
-    return MoveStraight(6, turn_first);
-}
-bool Game_Character::MoveUp(bool turn_first) {
-    return MoveStraight(8, turn_first);
-}
-
 bool Game_Character::MoveDiagonal(int32_t d) {
     int32_t v = 0;
     int32_t h = 0;
@@ -168,19 +155,6 @@ bool Game_Character::MoveDiagonal(int32_t d) {
         return true;
     }
     return false;
-}
-
-bool Game_Character::MoveDownLeft() {
-    return MoveDiagonal(1);
-}
-bool Game_Character::MoveDownRight() {
-    return MoveDiagonal(3);
-}
-bool Game_Character::MoveUpLeft() {
-    return MoveDiagonal(7);
-}
-bool Game_Character::MoveUpRight() {
-    return MoveDiagonal(9);
 }
 
 int32_t Game_Character::Jump(int32_t dx, int32_t dy) {

@@ -49,31 +49,6 @@ void Game_Character::TurnTo(int32_t d) {
     StopTicks = 0;
 }
 
-void Game_Character::TurnDown() {
-    TurnTo(2);
-}
-void Game_Character::TurnLeft() {
-    TurnTo(4);
-}
-void Game_Character::TurnRight() {
-    TurnTo(6);
-}
-void Game_Character::TurnUp() {
-    TurnTo(8);
-}
-void Game_Character::TurnDownLeft() {
-    TurnTo(1);
-}
-void Game_Character::TurnDownRight() {
-    TurnTo(3);
-}
-void Game_Character::TurnUpLeft() {
-    TurnTo(7);
-}
-void Game_Character::TurnUpRight() {
-    TurnTo(9);
-}
-
 void Game_Character::RotateClockwise() {
     if (DirectionFix) return;
     Direction = static_cast<int16_t>(EightDirectionSheet ? Rotate(kClockwise8, 8, Direction, 1)

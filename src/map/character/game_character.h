@@ -38,7 +38,6 @@ class Game_Character {
     bool IsCharacterMoving() const;
     bool IsJumping() const { return JumpTicks > 0; }
     void ResetWalkPattern();
-    int32_t DrawPriority() const { return AlwaysOnTop ? 999 : 0; }
     int32_t CharacterTileTag() const;
     bool HasGraphic() const { return !GraphicFile.empty() || TileGraphic != -1; }
     // Real position that belongs to the position and pixel offset (quarter pixels).
@@ -51,14 +50,6 @@ class Game_Character {
     static bool IsCellFreeOfEvents(int32_t x, int32_t y);
 
     // ---- steps (each returns whether a step was made)
-    bool MoveDown(bool turn_first);
-    bool MoveLeft(bool turn_first);
-    bool MoveRight(bool turn_first);
-    bool MoveUp(bool turn_first);
-    bool MoveDownLeft();
-    bool MoveDownRight();
-    bool MoveUpLeft();
-    bool MoveUpRight();
     // A straight step in direction d (2, 4, 6, 8); false for other directions.
     bool MoveStraight(int32_t d, bool turn_first);
     // A diagonal step in direction d (1, 3, 7, 9); false for other directions.
@@ -80,14 +71,6 @@ class Game_Character {
     void PixelMove(int32_t dx, int32_t dy);
 
     // ---- turns
-    void TurnDown();
-    void TurnLeft();
-    void TurnRight();
-    void TurnUp();
-    void TurnDownLeft();
-    void TurnDownRight();
-    void TurnUpLeft();
-    void TurnUpRight();
     // Turns toward direction d (any of the eight), with the sheet's fall-backs.
     void TurnTo(int32_t d);
     void RotateClockwise();

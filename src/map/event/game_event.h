@@ -47,16 +47,8 @@ class Game_Event : public Game_Character {
     int32_t ContactRangeH() const;
     int32_t ContactRangeV() const;
 
-    // Steps that check event touch first (blocked, or with a contact range).
-    bool EventMoveDown(bool turn_first) { return EventMove(2, turn_first); }
-    bool EventMoveLeft(bool turn_first) { return EventMove(4, turn_first); }
-    bool EventMoveRight(bool turn_first) { return EventMove(6, turn_first); }
-    bool EventMoveUp(bool turn_first) { return EventMove(8, turn_first); }
-    bool EventMoveDownLeft() { return EventMove(1, false); }
-    bool EventMoveDownRight() { return EventMove(3, false); }
-    bool EventMoveUpLeft() { return EventMove(7, false); }
-    bool EventMoveUpRight() { return EventMove(9, false); }
-    // Any of the eight directions.
+    // A step in any of the eight directions that checks event touch first (blocked, or with a
+    // contact range).
     bool EventMove(int32_t d, bool turn_first);
     bool EventMoveRandom();
     bool EventMoveTowardPlayer();

@@ -28,14 +28,6 @@ class Game_Player : public Game_Character {
 
     // A step that first checks touch starts at the half tile it would reach.
     bool PlayerMove(int32_t d, bool turn_first);
-    bool PlayerMoveDown(bool turn_first) { return PlayerMove(2, turn_first); }
-    bool PlayerMoveLeft(bool turn_first) { return PlayerMove(4, turn_first); }
-    bool PlayerMoveRight(bool turn_first) { return PlayerMove(6, turn_first); }
-    bool PlayerMoveUp(bool turn_first) { return PlayerMove(8, turn_first); }
-    bool PlayerMoveDownLeft(bool turn_first) { return PlayerMove(1, turn_first); }
-    bool PlayerMoveDownRight(bool turn_first) { return PlayerMove(3, turn_first); }
-    bool PlayerMoveUpLeft(bool turn_first) { return PlayerMove(7, turn_first); }
-    bool PlayerMoveUpRight(bool turn_first) { return PlayerMove(9, turn_first); }
 
     void TriggerEventsHere(const StartTypeTable& table);
     bool TriggerEventsInFront(const StartTypeTable& table);

@@ -358,7 +358,3 @@ void CheckRouteOperands(const Game_Character& c) {
         }
     }
 }
-
-void ResetRouteReports() {
-    FollowerSpeedReported() = false;
-}

@@ -18,5 +18,3 @@ void RunCustomRoute(Game_Event& event);
 void RunForcedRoute(Game_Character& character);
 // Reports operands that this character's route cannot use, on the error screen.
 void CheckRouteOperands(const Game_Character& character);
-// Turns the one-time report of speed settings on followers back on (a new run).
-void ResetRouteReports();

@@ -68,12 +68,6 @@ void TileMapRenderer::Reset() {
     skip_valid_ = false;
 }
 
-uint8_t TileMapRenderer::DrawClassOf(int32_t index) const {
-    return index >= 0 && index < static_cast<int32_t>(DrawClasses.size())
-               ? DrawClasses[size_t(index)]
-               : 0;
-}
-
 void TileMapRenderer::RefreshTileRenderer(const SceneMap& map) {
     LoadTileImages(map);
     const size_t count = map.TileFlags ? map.TileFlags->size() : 0;

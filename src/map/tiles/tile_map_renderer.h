@@ -112,7 +112,6 @@ class TileMapRenderer {
     // A cell of autotile slot (0-based) with the four piece codes and animation frame, made
     // once from its quarters and kept; -1 when no quarter can be taken.
     int32_t ComposedAutotile(int slot, int32_t code, int32_t frame, int32_t chip);
-    uint8_t DrawClassOf(int32_t index) const;
     void ReleaseComposed();
 
     std::unordered_map<uint64_t, kit::OwnedImage> composed_;

@@ -7,11 +7,6 @@
 #include "presentation/pictures/picture_draw_cache.h"
 #include "presentation/pictures/picture_image.h"
 
-void Picture::ResetPicture() {
-    // Every default lives in the field's declaration, so a fresh record is the reset.
-    *this = Picture();
-}
-
 void Picture::TickPictureFrames() {
     FramesLeft -= Game().globals.TicksPerFrame;
     if (FramesLeft < 0) FramesLeft = -1;

@@ -134,8 +134,6 @@ struct Picture {
     std::string FileName;  // name shown with (file, shape keyword, screenshot); "" for text
     TextRenderer Text;     // a string picture's text (SourceText) and layout
 
-    // Every field back to the value of a freshly built record (the constructor's only step).
-    void ResetPicture();
     // FramesLeft -= TicksPerFrame; below 0 becomes -1.
     void TickPictureFrames();
 };

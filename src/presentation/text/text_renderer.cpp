@@ -105,10 +105,6 @@ void TextRenderer::SetTextErrorOrigin() {
     ErrorLine = run.RunningLine;
 }
 
-int32_t GetFontThickness() {
-    return Game().state.FontWeight;
-}
-
 int32_t ClampFontSize(int32_t size) {
     const GameState& game = Game();
     const int32_t scale = std::max(1, game.globals.WindowScale);

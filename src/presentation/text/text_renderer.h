@@ -108,8 +108,6 @@ struct TextRenderer {
     void SetTextErrorOrigin();
 };
 
-// The font thickness of text (system value 125).
-int32_t GetFontThickness();
 // Limits a font size by the window scale and the data version.
 int32_t ClampFontSize(int32_t size);
 

@@ -21,8 +21,8 @@
 #include "presentation/testplay/picture_details_view.h"
 #include "presentation/testplay/variable_viewer.h"
 #include "runtime/hotkeys/notice_text.h"
-#include "runtime/hotkeys/screenshot.h"
 #include "runtime/hotkeys/reload_game_data.h"
+#include "runtime/hotkeys/screenshot.h"
 
 namespace {
 

@@ -11,9 +11,7 @@ int32_t& SoundListCount(int kind) {
 
 int32_t& SoundAppendCounter(int kind) {
     SystemControl& control = Game().control;
-    return kind == 0   ? control.AppendedBgm
-           : kind == 1 ? control.AppendedBgs
-                       : control.AppendedSe;
+    return kind == 0 ? control.AppendedBgm : kind == 1 ? control.AppendedBgs : control.AppendedSe;
 }
 
 std::string SoundItemName(int kind, int32_t number) {

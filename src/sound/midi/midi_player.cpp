@@ -21,11 +21,6 @@ bool Loaded() {
 
 }  // namespace
 
-MidiPlayer& GetMidiPlayer() {
-    static MidiPlayer player;  // no state: the binding is a set of calls
-    return player;
-}
-
 int LoadMidiPlayer() {
     // The font is read on a thread of its own once the first song is loaded: neither the first
     // frame nor a game that plays no MIDI waits for it.

@@ -13,10 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// The process-wide binding; it keeps no state of its own (the kit's synthesizer does).
-struct MidiPlayer {};
-MidiPlayer& GetMidiPlayer();
-
 // 0 loaded (or loaded before), 1 no sound font could be loaded.
 int LoadMidiPlayer();
 int OpenMidiDevice(int device);
