@@ -54,6 +54,16 @@ pid_t StartPlayer(const fs::path& folder, const fs::path& log, Display display) 
                 break;
         }
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (display != Display::kDummyDriver) {
+            // SDL's screenless driver loads the system's GL libraries, which leave blocks of
+            // their own behind and are unloaded before a sanitizer build's leak check, so no
+            // suppression can name them (the X tests skip that check for the same reason).
+            const char* options = getenv("ASAN_OPTIONS");
+            const std::string with = std::string(options != nullptr ? options : "") +
+                                     (options != nullptr && *options != 0 ? ":" : "") +
+                                     "detect_leaks=0";
+            setenv("ASAN_OPTIONS", with.c_str(), 1);
+        }
         execl(test_support::PlayerExecutable(), test_support::PlayerExecutable(),
               static_cast<char*>(nullptr));
         _exit(98);
