@@ -16,22 +16,6 @@
 
 namespace {
 
-// The player at `program` started in `folder` on the dummy drivers, its error output going to
-// the file `errors`.
-pid_t StartPlayerAt(const std::filesystem::path& program, const std::filesystem::path& folder,
-                    const std::filesystem::path& errors) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (file < 0 || dup2(file, STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0) _exit(99);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    return pid;
-}
-
 TEST(DemoPlayer, WithoutItsMidiModuleSaysMidiMusicCannotBePlayed) {
     const std::filesystem::path demo = PELTA_BINARY_DIR "/demo-game";
     ASSERT_TRUE(std::filesystem::exists(demo / "Data"))
@@ -44,7 +28,7 @@ TEST(DemoPlayer, WithoutItsMidiModuleSaysMidiMusicCannotBePlayed) {
     const std::filesystem::path program = dir.path() / "bin" / "pelta";
     std::filesystem::copy_file(test_support::PlayerExecutable(), program);
 
-    const pid_t pid = StartPlayerAt(program, game, dir.path() / "errors.txt");
+    const pid_t pid = test_support::StartPlayerLogging(game, dir.path() / "errors.txt", program);
     ASSERT_GT(pid, 0);
     const std::string expected = "pelta: MIDI music cannot be played: ";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

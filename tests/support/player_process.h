@@ -4,12 +4,14 @@
 // a player would start it, and waits for its exit status. For test targets that know
 // PELTA_BINARY_DIR (every test executable does).
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace test_support {
 
@@ -25,6 +27,38 @@ inline pid_t StartPlayer(const std::filesystem::path& folder) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         execl(PlayerExecutable(), PlayerExecutable(), static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    return pid;
+}
+
+// One change to the player's environment: a null `value` unsets `name`.
+struct EnvironmentChange {
+    const char* name;
+    const char* value;
+};
+
+// The process id of the player at `program`, started with `folder` as its current folder and
+// its standard error written to `log`, with `changes` made to its environment after the dummy
+// drivers are chosen.
+inline pid_t StartPlayerLogging(const std::filesystem::path& folder,
+                                const std::filesystem::path& log,
+                                const std::filesystem::path& program = PlayerExecutable(),
+                                const std::vector<EnvironmentChange>& changes = {}) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(97);
+        if (chdir(folder.c_str()) != 0) _exit(99);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const EnvironmentChange& change : changes) {
+            if (change.value == nullptr)
+                unsetenv(change.name);
+            else
+                setenv(change.name, change.value, 1);
+        }
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(98);
     }
     return pid;
