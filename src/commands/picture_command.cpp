@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "data/storage/int_list.h"
 #include "interpreter/debug/debug_watch.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/text/message_text.h"
@@ -36,125 +37,151 @@ void WriteWatchLines(const PictureRequest& r) {
     if (WritePictureWatchLines(r.first, r.last, name)) RequestDebugWindowRefresh();
 }
 
-}  // namespace
+// The command's arguments: a missing one reads as 0, an operand as the value it names.
+struct PictureArgs {
+    Game_EventInterpreter& in;
+    const IntList& args;
+    size_t count() const { return args.size(); }
+    int32_t Arg(size_t i) const { return i < args.size() ? args[i] : 0; }
+    int32_t Operand(size_t i) const { return in.GetOperandValue(Arg(i)); }
+};
 
-bool PictureCommand(Game_EventInterpreter& in) {
-    const auto& args = in.CurrentCommand->IntArgs;
-    const size_t count = args.size();
-    const auto arg = [&](size_t i) { return i < count ? args[i] : 0; };
-    const auto operand = [&](size_t i) { return in.GetOperandValue(arg(i)); };
-    const int32_t flags = arg(1);
-    PictureRequest r;
-    const int32_t operation = flags & 15;
-    if (operation > 3) return true;
-    r.operation = Operation(operation);
-    const int32_t source = (flags >> 4) & 15;
-    const bool corner_form = (flags & kCornerFormFlag) != 0;
-    const bool ranged = (flags & kRangeFlag) != 0;
-    r.relative = ((flags >> 16) & 15) == 1;
-    r.origin = (flags >> 12) & 15;
+bool ShowsOrMoves(const PictureRequest& r) {
+    return r.operation == Operation::kShow || r.operation == Operation::kMove;
+}
 
-    if ((r.operation == Operation::kShow || r.operation == Operation::kMove) && count > 13) {
-        r.colour = arg(13);
+// The colour, the delay and the zoom of a show or a move.
+void ReadLook(const PictureArgs& a, int32_t flags, PictureRequest& r) {
+    if (a.count() > 13) {
+        r.colour = a.Arg(13);
         if ((r.colour & kColourByChannelsFlag) != 0) {
-            auto channel = [&](size_t i) { return std::clamp(operand(i), 0, 200); };
+            auto channel = [&](size_t i) { return std::clamp(a.Operand(i), 0, 200); };
             r.colour = channel(16) * 65536 + channel(17) * 256 + channel(18);
         }
     }
-    if ((r.operation == Operation::kShow || r.operation == Operation::kMove) && count > 14)
-        r.delay = operand(14);
-    if (r.operation == Operation::kShow || r.operation == Operation::kMove) {
-        switch ((flags >> 20) & 15) {
-            case 0:
-                r.zoom_x = r.zoom_y = operand(10);
-                break;
-            case 1:
-                r.zoom_y = operand(10);
-                break;
-            case 2:
-                r.zoom_x = operand(10);
-                break;
-            case 3:
-                r.zoom_x = operand(10);
-                r.zoom_y = operand(19);
-                break;
-            case 4:
-                r.zoom_x = r.zoom_y = kKeepValue;
-                break;
-            default:
-                break;
-        }
+    if (a.count() > 14) r.delay = a.Operand(14);
+    switch ((flags >> 20) & 15) {
+        case 0:
+            r.zoom_x = r.zoom_y = a.Operand(10);
+            break;
+        case 1:
+            r.zoom_y = a.Operand(10);
+            break;
+        case 2:
+            r.zoom_x = a.Operand(10);
+            break;
+        case 3:
+            r.zoom_x = a.Operand(10);
+            r.zoom_y = a.Operand(19);
+            break;
+        case 4:
+            r.zoom_x = r.zoom_y = kKeepValue;
+            break;
+        default:
+            break;
     }
+}
+
+// The first and last picture numbers; a range's last number sits where its operation keeps it.
+void ReadNumbers(const PictureArgs& a, bool ranged, PictureRequest& r) {
+    r.first = r.last = a.Operand(2);
+    if (!ranged) return;
+    if (ShowsOrMoves(r) && a.count() >= 16)
+        r.last = a.Operand(15);
+    else if (r.operation == Operation::kErase && a.count() >= 7)
+        r.last = a.Operand(6);
+    else if (r.operation == Operation::kClearQueue && a.count() >= 4)
+        r.last = a.Operand(3);
+    if (r.first > r.last) std::swap(r.first, r.last);
+}
+
+// The frames, pattern, opacity, place, angle and corners of a show or a move.
+void ReadPlace(const PictureArgs& a, bool corner_form, PictureRequest& r) {
+    r.frames = a.Operand(3);
+    r.pattern = a.Operand(6);
+    r.opacity = a.Operand(7);
+    r.x = a.Operand(8);
+    r.y = a.Operand(9);
+    r.angle = a.Operand(11);
+    if (corner_form) {
+        r.corners = {r.x,           r.y,           a.Operand(20), a.Operand(21),
+                     a.Operand(22), a.Operand(23), a.Operand(24), a.Operand(25)};
+    }
+}
+
+void TakeCornerForm(PictureRequest& r) {
+    r.form = Form::kCorners;
+    r.zoom_x = r.zoom_y = r.angle = kKeepValue;
+}
+
+// What a show shows: its divisions, placement, name and form. False when its source shows
+// nothing.
+bool ReadShown(const PictureArgs& a, int32_t flags, bool corner_form, PictureRequest& r) {
+    Game_EventInterpreter& in = a.in;
+    r.divisions_x = a.Operand(4);
+    r.divisions_y = a.Operand(5);
+    if ((flags & kTiledWindowFlag) != 0)
+        r.placement = ShowPlacement::kTiledWindow;
+    else if ((flags & kFollowsScrollFlag) != 0)
+        r.placement = ShowPlacement::kFollowsScroll;
+    const std::string text = in.CurrentCommand->StringArgs.empty()
+                                 ? std::string()
+                                 : std::string(in.CurrentCommand->StringArgs[0]);
+    const int32_t source = (flags >> 4) & 15;
+    switch (source) {
+        case 0:
+        case 3:
+            r.name = text;
+            break;
+        case 1:
+            r.name = DecodeMessageTextOneLine(in.GetOperandString(a.Arg(12)));
+            break;
+        case 4:
+            r.name = DecodeMessageText(in.GetOperandString(a.Arg(12)));
+            break;
+        case 2:
+            r.name = ExpandMessageText(text, in.MapEventId(), in.CommonEventId(), in.MapId);
+            break;
+        default:
+            return false;
+    }
+    if (source == 2)
+        r.form = Form::kText;
+    else if (source >= 3)
+        r.form = Form::kShape;
+    else if (corner_form)
+        TakeCornerForm(r);
+    return true;
+}
+
+}  // namespace
+
+bool PictureCommand(Game_EventInterpreter& in) {
+    const PictureArgs a{in, in.CurrentCommand->IntArgs};
+    const int32_t flags = a.Arg(1);
+    const int32_t operation = flags & 15;
+    if (operation > 3) return true;
+    PictureRequest r;
+    r.operation = Operation(operation);
+    const bool corner_form = (flags & kCornerFormFlag) != 0;
+    r.relative = ((flags >> 16) & 15) == 1;
+    r.origin = (flags >> 12) & 15;
+
+    if (ShowsOrMoves(r)) ReadLook(a, flags, r);
     if (r.operation == Operation::kErase) {
-        if (count >= 5) r.delay = operand(4);
+        if (a.count() >= 5) r.delay = a.Operand(4);
         r.colour = kKeepColour;
     }
-    r.first = r.last = operand(2);
-    if (ranged) {
-        if ((r.operation == Operation::kShow || r.operation == Operation::kMove) && count >= 16)
-            r.last = operand(15);
-        else if (r.operation == Operation::kErase && count >= 7)
-            r.last = operand(6);
-        else if (r.operation == Operation::kClearQueue && count >= 4)
-            r.last = operand(3);
-        if (r.first > r.last) std::swap(r.first, r.last);
-    }
-
-    if (r.operation == Operation::kShow || r.operation == Operation::kMove) {
-        r.frames = operand(3);
-        r.pattern = operand(6);
-        r.opacity = operand(7);
-        r.x = operand(8);
-        r.y = operand(9);
-        r.angle = operand(11);
-        if (corner_form) {
-            r.corners = {r.x,         r.y,         operand(20), operand(21),
-                         operand(22), operand(23), operand(24), operand(25)};
-        }
-    } else if (r.operation == Operation::kErase) {
-        r.frames = operand(3);
-    }
+    ReadNumbers(a, (flags & kRangeFlag) != 0, r);
+    if (ShowsOrMoves(r))
+        ReadPlace(a, corner_form, r);
+    else if (r.operation == Operation::kErase)
+        r.frames = a.Operand(3);
     r.blend = PictureBlend((flags >> 8) & 15);
     if (r.operation == Operation::kShow) {
-        r.divisions_x = operand(4);
-        r.divisions_y = operand(5);
-        if ((flags & kTiledWindowFlag) != 0)
-            r.placement = ShowPlacement::kTiledWindow;
-        else if ((flags & kFollowsScrollFlag) != 0)
-            r.placement = ShowPlacement::kFollowsScroll;
-        const std::string text = in.CurrentCommand->StringArgs.empty()
-                                     ? std::string()
-                                     : std::string(in.CurrentCommand->StringArgs[0]);
-        switch (source) {
-            case 0:
-            case 3:
-                r.name = text;
-                break;
-            case 1:
-                r.name = DecodeMessageTextOneLine(in.GetOperandString(arg(12)));
-                break;
-            case 4:
-                r.name = DecodeMessageText(in.GetOperandString(arg(12)));
-                break;
-            case 2:
-                r.name = ExpandMessageText(text, in.MapEventId(), in.CommonEventId(), in.MapId);
-                break;
-            default:
-                return true;  // other sources show nothing
-        }
-        if (source == 2) {
-            r.form = Form::kText;
-        } else if (source >= 3) {
-            r.form = Form::kShape;
-        } else if (corner_form) {
-            r.form = Form::kCorners;
-            r.zoom_x = r.zoom_y = r.angle = kKeepValue;
-        }
-    } else if (r.operation == Operation::kMove) {
-        if (corner_form) {
-            r.form = Form::kCorners;
-            r.zoom_x = r.zoom_y = r.angle = kKeepValue;
-        }
+        if (!ReadShown(a, flags, corner_form, r)) return true;  // other sources show nothing
+    } else if (r.operation == Operation::kMove && corner_form) {
+        TakeCornerForm(r);
     }
     WriteWatchLines(r);
     RunPictureRequest(LivePictures(), r);

@@ -30,21 +30,6 @@ std::string ReadIfThere(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// `player` started in `folder` on SDL's dummy drivers, its standard error written to `log`.
-pid_t StartPlayerLogging(const fs::path& player, const fs::path& folder, const fs::path& log) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(97);
-        if (chdir(folder.c_str()) != 0) _exit(99);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(player.c_str(), player.c_str(), static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    return pid;
-}
-
 TEST(PlayerMovies, TheModuleNextToThePlayerShowsTheMovieAndAMissingOneFailsItAlone) {
     struct Case {
         const char* what;
@@ -77,7 +62,7 @@ TEST(PlayerMovies, TheModuleNextToThePlayerShowsTheMovieAndAMissingOneFailsItAlo
         ASSERT_TRUE(
             test_support::WriteTestMovie((folder.path() / "Data/Movie/clip.avi").string(), 10));
         const fs::path log = elsewhere.path() / "stderr.txt";
-        const pid_t pid = StartPlayerLogging(player, folder.path(), log);
+        const pid_t pid = test_support::StartPlayerLogging(folder.path(), log, player);
         ASSERT_GT(pid, 0);
         // The save, or the error screen, which waits for the player.
         const fs::path saved = folder.path() / "Save" / "SaveData01.sav";

@@ -28,21 +28,6 @@ std::string ReadIfThere(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// `player` started in `folder` on SDL's dummy drivers, its standard error written to `log`.
-pid_t StartPlayerLogging(const fs::path& player, const fs::path& folder, const fs::path& log) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(97);
-        if (chdir(folder.c_str()) != 0) _exit(99);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(player.c_str(), player.c_str(), static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    return pid;
-}
-
 // The player shows a picture from a BMP file (an ImageMagick one with an alpha mask) and goes
 // on; a picture file in a format it does not read ends on the error screen as before, and the
 // error log and the error output say what the file is instead of leaving memory suspected.
@@ -75,7 +60,7 @@ TEST(PlayerPictureFiles, ABmpPictureShowsAndAnUnreadableFormatSaysWhy) {
             std::ofstream(file, std::ios::binary) << "GIF89a\x01\x00\x01\x00";
         }
         const fs::path log = elsewhere.path() / "stderr.txt";
-        const pid_t pid = StartPlayerLogging(test_support::PlayerExecutable(), folder.path(), log);
+        const pid_t pid = test_support::StartPlayerLogging(folder.path(), log);
         ASSERT_GT(pid, 0);
         // The save, or the error screen, which waits for the player.
         const fs::path saved = folder.path() / "Save" / "SaveData01.sav";

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "game_description.h"
 #include "messages/message_dictionary.h"
@@ -46,31 +47,20 @@ std::string ReadIfThere(const fs::path& path) {
 // or -1 when the process did not exit by itself.
 int RunPlayer(const fs::path& folder, const fs::path& log, const char* lang,
               size_t refused_size = 0, const char* display = nullptr) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(97);
-        if (chdir(folder.c_str()) != 0) _exit(99);
-        if (display != nullptr) {
-            unsetenv("SDL_VIDEODRIVER");
-            unsetenv("WAYLAND_DISPLAY");
-            setenv("DISPLAY", display, 1);
-        } else {
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-        }
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        unsetenv("LC_ALL");
-        unsetenv("LC_MESSAGES");
-        setenv("LANG", lang, 1);
-        if (refused_size != 0) {
-            setenv("LD_PRELOAD", PELTA_REFUSE_ALLOCATION_LIBRARY, 1);
-            setenv("PELTA_REFUSE_ALLOCATION_SIZE", std::to_string(refused_size).c_str(), 1);
-        }
-        execl(test_support::PlayerExecutable(), test_support::PlayerExecutable(),
-              static_cast<char*>(nullptr));
-        _exit(98);
+    std::vector<test_support::EnvironmentChange> changes;
+    if (display != nullptr)
+        changes = {
+            {"SDL_VIDEODRIVER", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"DISPLAY", display}};
+    changes.push_back({"LC_ALL", nullptr});
+    changes.push_back({"LC_MESSAGES", nullptr});
+    changes.push_back({"LANG", lang});
+    const std::string size = std::to_string(refused_size);
+    if (refused_size != 0) {
+        changes.push_back({"LD_PRELOAD", PELTA_REFUSE_ALLOCATION_LIBRARY});
+        changes.push_back({"PELTA_REFUSE_ALLOCATION_SIZE", size.c_str()});
     }
-    return test_support::WaitForExit(pid);
+    return test_support::WaitForExit(
+        test_support::StartPlayerLogging(folder, log, test_support::PlayerExecutable(), changes));
 }
 
 std::string EnglishText(const char* key) {

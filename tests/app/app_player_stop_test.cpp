@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "game_description.h"
 #include "support/game_fixture.h"
@@ -34,41 +35,20 @@ enum class Display { kDummyDriver, kNoneNamed, kEmptyName };
 
 // The player started in `folder` with its standard error written to `log`.
 pid_t StartPlayer(const fs::path& folder, const fs::path& log, Display display) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(97);
-        if (chdir(folder.c_str()) != 0) _exit(99);
-        unsetenv("WAYLAND_DISPLAY");
-        switch (display) {
-            case Display::kDummyDriver:
-                setenv("SDL_VIDEODRIVER", "dummy", 1);
-                break;
-            case Display::kNoneNamed:
-                unsetenv("SDL_VIDEODRIVER");
-                unsetenv("DISPLAY");
-                break;
-            case Display::kEmptyName:
-                unsetenv("SDL_VIDEODRIVER");
-                setenv("DISPLAY", "", 1);
-                break;
-        }
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (display != Display::kDummyDriver) {
-            // SDL's screenless driver loads the system's GL libraries, which leave blocks of
-            // their own behind and are unloaded before a sanitizer build's leak check, so no
-            // suppression can name them (the X tests skip that check for the same reason).
-            const char* options = getenv("ASAN_OPTIONS");
-            const std::string with = std::string(options != nullptr ? options : "") +
-                                     (options != nullptr && *options != 0 ? ":" : "") +
-                                     "detect_leaks=0";
-            setenv("ASAN_OPTIONS", with.c_str(), 1);
-        }
-        execl(test_support::PlayerExecutable(), test_support::PlayerExecutable(),
-              static_cast<char*>(nullptr));
-        _exit(98);
+    std::vector<test_support::EnvironmentChange> changes = {{"WAYLAND_DISPLAY", nullptr}};
+    std::string asan_options;
+    if (display != Display::kDummyDriver) {
+        changes.push_back({"SDL_VIDEODRIVER", nullptr});
+        changes.push_back({"DISPLAY", display == Display::kEmptyName ? "" : nullptr});
+        // SDL's screenless driver loads the system's GL libraries, which leave blocks of their
+        // own behind and are unloaded before a sanitizer build's leak check, so no suppression
+        // can name them (the X tests skip that check for the same reason).
+        const char* options = getenv("ASAN_OPTIONS");
+        if (options != nullptr && *options != 0) asan_options = std::string(options) + ":";
+        asan_options += "detect_leaks=0";
+        changes.push_back({"ASAN_OPTIONS", asan_options.c_str()});
     }
-    return pid;
+    return test_support::StartPlayerLogging(folder, log, test_support::PlayerExecutable(), changes);
 }
 
 // Waits up to 20 seconds for the start to be through: its mark in "Game.ini" is cleared once

@@ -15,6 +15,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "game_description.h"
 #include "support/game_fixture.h"
@@ -28,25 +29,6 @@ using test_support::WaitForExit;
 std::string ReadIfThere(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The player started in `folder` with its standard error written to `log`; with
-// `first_frame_stamp` it writes the time of its first game frame there.
-pid_t StartPlayerLogging(const std::filesystem::path& folder, const std::filesystem::path& log,
-                         bool first_frame_stamp) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(97);
-        if (chdir(folder.c_str()) != 0) _exit(99);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (first_frame_stamp) setenv("PELTA_FIRST_FRAME_STAMP", "1", 1);
-        execl(test_support::PlayerExecutable(), test_support::PlayerExecutable(),
-              static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    return pid;
 }
 
 // A game as the editor leaves it ("Game.dat", the three databases, "CommonEvent.dat",
@@ -84,7 +66,11 @@ TEST(Player, StartsRunsAndEndsAsAPlayerSeesIt) {
         test_support::TempDir logs;
         if (c.game) gamebuild::WriteGame(test_support::SmallGame(), game.path(), game.path());
         const std::filesystem::path log = logs.path() / "stderr.txt";
-        const pid_t pid = StartPlayerLogging(game.path(), log, c.first_frame_stamp);
+        // With the stamp asked for, the player writes the time of its first game frame.
+        std::vector<test_support::EnvironmentChange> changes;
+        if (c.first_frame_stamp) changes.push_back({"PELTA_FIRST_FRAME_STAMP", "1"});
+        const pid_t pid = test_support::StartPlayerLogging(
+            game.path(), log, test_support::PlayerExecutable(), changes);
         ASSERT_GT(pid, 0);
         if (!c.running) {
             EXPECT_EQ(WaitForExit(pid), c.status);

@@ -39,11 +39,7 @@ const SizeFrom kSizes[] = {
 
 TEST(SystemStateSectionSizes, EachVersionReadsItsOwnFields) {
     Game().ResetAll();
-    for (int16_t version = test_support::kOldestSaveVersion;
-         version <= test_support::kNewestSaveVersion; ++version) {
-        SCOPED_TRACE(version);
-        EXPECT_EQ(BytesReadAtVersion(version), test_support::EntryAtVersion(kSizes, version).bytes);
-    }
+    test_support::ExpectBytesAtEachVersion(kSizes, BytesReadAtVersion);
     Game().ResetAll();
 }
 

@@ -40,7 +40,7 @@ TEST(InstalledPlayer, PlaysTheDemosMidiMusic) {
     const std::filesystem::path game = dir.path() / "game";
     std::filesystem::copy(demo, game, std::filesystem::copy_options::recursive);
     std::filesystem::remove(game / "Game.ini");
-    const pid_t pid = test_support::StartPlayerAt(program, game, dir.path() / "errors.txt");
+    const pid_t pid = test_support::StartPlayerLogging(game, dir.path() / "errors.txt", program);
     ASSERT_GT(pid, 0);
     // The title's song starts the synthesizer, which loads the MIDI module and with it
     // FluidSynth, on a thread of its own once the game is under way.

@@ -45,7 +45,8 @@ TEST(DemoPlayer, WithoutItsMidiModuleSaysMidiMusicCannotBePlayed) {
                 std::filesystem::copy_file(PELTA_PLANTED_MODULE_FILE, game / name);
         const std::filesystem::path marker = dir.path() / "planted-module-ran";
         setenv("PELTA_PLANTED_MODULE_MARKER", marker.c_str(), 1);
-        const pid_t pid = test_support::StartPlayerAt(program, game, dir.path() / "errors.txt");
+        const pid_t pid =
+            test_support::StartPlayerLogging(game, dir.path() / "errors.txt", program);
         unsetenv("PELTA_PLANTED_MODULE_MARKER");
         ASSERT_GT(pid, 0);
         const std::string expected = "pelta: MIDI music cannot be played: ";

@@ -14,7 +14,7 @@
 #include "core/game_state.h"
 #include "data/common/common_event.h"
 #include "data/events/command_code.h"
-#include "interpreter/dispatch/command_table.h"
+#include "interpreter/dispatch/handler_table.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/variables/variable_store.h"
 

@@ -19,15 +19,6 @@ namespace {
 
 using namespace script;
 
-// The errors shown, without those of graphic files the test game does not have.
-std::vector<test_support::ShownError> ErrorsBesideMissingGraphics(
-    const test_support::FrameDriver& game) {
-    std::vector<test_support::ShownError> errors;
-    for (const auto& e : game.Errors())
-        if (e.line1.rfind("LoadGraphic", 0) != 0) errors.push_back(e);
-    return errors;
-}
-
 MapData SmallMap(int32_t width, int32_t height) {
     MapData map;
     map.Head.Width = width;
@@ -158,7 +149,7 @@ TEST(TileCommands, ChangeTheCurrentMapsChipsTileSetAndCells) {
     EXPECT_EQ(seen[3].flag_count, 48u);
     EXPECT_EQ(seen[3].image, "Other");
     EXPECT_EQ(seen[3].cell, 1) << "the cells stay";
-    for (const auto& e : ErrorsBesideMissingGraphics(driver))
+    for (const auto& e : driver.ErrorsBesideMissingGraphics())
         ADD_FAILURE() << e.line1 << " / " << e.line2;
 }
 

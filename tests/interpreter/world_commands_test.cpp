@@ -22,15 +22,6 @@ namespace {
 
 using namespace script;
 
-// The errors shown, without those of graphic files the test game does not have.
-std::vector<test_support::ShownError> ErrorsBesideMissingGraphics(
-    const test_support::FrameDriver& game) {
-    std::vector<test_support::ShownError> errors;
-    for (const auto& e : game.Errors())
-        if (e.line1.rfind("LoadGraphic", 0) != 0) errors.push_back(e);
-    return errors;
-}
-
 using Party = std::array<std::string, 6>;
 
 // A self variable of common event 0, which runs the scripts.
@@ -110,7 +101,7 @@ TEST(PartyCommand, ChangesTheSixMembersGraphics) {
         test_support::FrameDriver game(Game(json::array({RunOnce(commands)})));
         ASSERT_EQ(game.Run(2), 0);
         EXPECT_EQ(PartyGraphics(), c.after);
-        const auto errors = ErrorsBesideMissingGraphics(game);
+        const auto errors = game.ErrorsBesideMissingGraphics();
         if (c.error == nullptr) {
             for (const auto& e : errors) ADD_FAILURE() << e.line1 << " / " << e.line2;
         } else {

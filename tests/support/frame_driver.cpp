@@ -71,6 +71,13 @@ std::string FrameDriver::StringVariable(int32_t id) const {
     return GameVariables().ReadStringVariable(id);
 }
 
+std::vector<ShownError> FrameDriver::ErrorsBesideMissingGraphics() const {
+    std::vector<ShownError> errors;
+    for (const auto& e : errors_)
+        if (e.line1.rfind("LoadGraphic", 0) != 0) errors.push_back(e);
+    return errors;
+}
+
 std::string FrameDriver::ReadFile(const std::string& relative) const {
     std::ifstream in(folder_.path() / relative, std::ios::binary);
     if (!in) return {};

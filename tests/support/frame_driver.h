@@ -79,6 +79,8 @@ class FrameDriver {
     // Frames run so far.
     int FramesRun() const { return frames_run_; }
     const std::vector<ShownError>& Errors() const { return errors_; }
+    // The errors shown, without those of graphic files the test game does not have.
+    std::vector<ShownError> ErrorsBesideMissingGraphics() const;
     // A file below the game folder ("" when it does not exist).
     std::string ReadFile(const std::string& relative) const;
     const std::filesystem::path& GameFolder() const { return folder_.path(); }

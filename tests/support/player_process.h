@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace test_support {
 
@@ -31,17 +32,32 @@ inline pid_t StartPlayer(const std::filesystem::path& folder) {
     return pid;
 }
 
-// The player at `program` started in `folder` on the dummy drivers, its error output going to
-// the file `errors`.
-inline pid_t StartPlayerAt(const std::filesystem::path& program,
-                           const std::filesystem::path& folder,
-                           const std::filesystem::path& errors) {
+// One change to the player's environment: a null `value` unsets `name`.
+struct EnvironmentChange {
+    const char* name;
+    const char* value;
+};
+
+// The process id of the player at `program`, started with `folder` as its current folder and
+// its standard error written to `log`, with `changes` made to its environment after the dummy
+// drivers are chosen.
+inline pid_t StartPlayerLogging(const std::filesystem::path& folder,
+                                const std::filesystem::path& log,
+                                const std::filesystem::path& program = PlayerExecutable(),
+                                const std::vector<EnvironmentChange>& changes = {}) {
     const pid_t pid = fork();
     if (pid == 0) {
-        const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (file < 0 || dup2(file, STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0) _exit(99);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(97);
+        if (chdir(folder.c_str()) != 0) _exit(99);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const EnvironmentChange& change : changes) {
+            if (change.value == nullptr)
+                unsetenv(change.name);
+            else
+                setenv(change.name, change.value, 1);
+        }
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(98);
     }

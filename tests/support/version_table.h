@@ -3,6 +3,8 @@
 // Tables of what a saved record holds from each format version on: an entry holds from its own
 // version until the next entry's, so a table lists only the versions where something changes.
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -19,6 +21,16 @@ const Entry& EntryAtVersion(const Entry (&table)[N], int16_t version) {
     for (const Entry& entry : table)
         if (entry.version <= version) found = &entry;
     return *found;
+}
+
+// Expects `bytes_read(version)`, the bytes a record read at that version took, to be the bytes
+// the table gives, at every format version.
+template <typename Entry, size_t N, typename BytesRead>
+void ExpectBytesAtEachVersion(const Entry (&table)[N], BytesRead bytes_read) {
+    for (int16_t version = kOldestSaveVersion; version <= kNewestSaveVersion; ++version) {
+        SCOPED_TRACE(version);
+        EXPECT_EQ(bytes_read(version), EntryAtVersion(table, version).bytes);
+    }
 }
 
 }  // namespace test_support

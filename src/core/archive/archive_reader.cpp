@@ -59,16 +59,17 @@ size_t CharLength(int code_page, std::string_view text, size_t i) {
     return std::min(n, text.size() - i);
 }
 
+// The code pages of one or two bytes a character that the kit converts.
+bool IsByteCodePage(int code_page) {
+    return code_page == 932 || code_page == 936 || code_page == 949 || code_page == 950 ||
+           code_page == 1252;
+}
+
 }  // namespace
 
 std::string Utf8ToArchiveCode(int code_page, std::string_view utf8) {
+    if (IsByteCodePage(code_page)) return kit::Utf8ToCodePage(code_page, utf8);
     switch (code_page) {
-        case 932:
-        case 936:
-        case 949:
-        case 950:
-        case 1252:
-            return kit::Utf8ToCodePage(code_page, utf8);
         case 1200:
         case 1201: {
             std::string out;
@@ -85,13 +86,8 @@ std::string Utf8ToArchiveCode(int code_page, std::string_view utf8) {
 }
 
 std::string ArchiveCodeToUtf8(int code_page, std::string_view bytes) {
+    if (IsByteCodePage(code_page)) return kit::CodePageToUtf8(code_page, bytes);
     switch (code_page) {
-        case 932:
-        case 936:
-        case 949:
-        case 950:
-        case 1252:
-            return kit::CodePageToUtf8(code_page, bytes);
         case 1200:
         case 1201: {
             std::u16string text;

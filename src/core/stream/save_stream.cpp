@@ -181,33 +181,27 @@ void SaveStream::BeginMeasure() {
     last_size = 0;
 }
 
-void SaveStream::BeginStore() {
-    buffer.assign(position, 0);
+void SaveStream::StartOverBuffer(bool growing) {
     end = buffer.size();
     position = 0;
     overrun = false;
     measure_only = false;
-    grows_by_doubling = false;
+    grows_by_doubling = growing;
     last_size = 0;
 }
 
+void SaveStream::BeginStore() {
+    buffer.assign(position, 0);
+    StartOverBuffer(false);
+}
+
 void SaveStream::BeginGrowingStore() {
-    end = buffer.size();
-    position = 0;
-    overrun = false;
-    measure_only = false;
-    grows_by_doubling = true;
-    last_size = 0;
+    StartOverBuffer(true);
 }
 
 void SaveStream::BeginRead(std::vector<uint8_t> bytes, int16_t file_format_version, bool utf8) {
     buffer = std::move(bytes);
-    end = buffer.size();
-    position = 0;
-    overrun = false;
-    measure_only = false;
-    grows_by_doubling = false;
-    last_size = 0;
+    StartOverBuffer(false);
     format_version = file_format_version;
     texts_are_utf8 = utf8;
 }

@@ -135,6 +135,9 @@ class SaveStream {
     bool selector = false;
 
   private:
+    // Starts a pass at the first byte of the buffer as it is: storing (growing by doubling past
+    // its end when `growing`) or reading.
+    void StartOverBuffer(bool growing);
     // Written and read item by item, so these stay inline.
     void Store(const void* bytes, size_t size) {
         if (!measure_only) {

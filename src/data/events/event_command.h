@@ -90,7 +90,6 @@ struct EventCommand {
     void SetOptimisedTargets(std::initializer_list<int32_t> targets) {
         tables_.SetTargets({targets.begin(), targets.size()});
     }
-    void SetOptimisedCells(std::span<int32_t* const> cells) { tables_.SetCells(cells); }
     // Both at once, in one block.
     void SetOptimisedTables(std::span<int32_t* const> cells, std::span<const int32_t> targets) {
         tables_.SetCellsAndTargets(cells, targets);

@@ -382,11 +382,6 @@ bool operator==(const TextList& a, const std::vector<std::string>& b) {
                       [](std::string_view x, const std::string& y) { return x == y; });
 }
 
-void TextListBuilder::Reserve(size_t texts, size_t characters) {
-    ends_.reserve(texts);
-    characters_.reserve(characters);
-}
-
 void TextListBuilder::Add(std::string_view text) {
     characters_ += text;
     ends_.push_back(characters_.size());
@@ -427,21 +422,4 @@ size_t TextListBuilder::FinishIn(CellArena& arena, TextList& list, bool write_ov
     characters_.clear();
     ends_.clear();
     return bytes;
-}
-
-size_t TextListBuilder::PackedBytes() const {
-    return PackedBlockBytes(ends_.size(), characters_.size());
-}
-
-TextList TextListBuilder::FinishAt(unsigned char* where) {
-    TextList list;
-    if (!ends_.empty()) {
-        auto text = [&](size_t i) { return Text(i); };
-        WriteBlock(where, ends_.size(), characters_.size(), text);
-        list.block_ = reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(where) |
-                                                       TextList::kViewedTag);
-    }
-    characters_.clear();
-    ends_.clear();
-    return list;
 }

@@ -114,14 +114,6 @@ class TextList {
     // Removes up to `count` texts from `index` on.
     void Erase(size_t index, size_t count);
 
-    // Asks the processor to fetch the block into the cache for a coming write: a reader that
-    // fills many lists one after the other asks for the next ones while it fills the current one.
-    // A hint only; an empty list asks for nothing (a fetch from no address may cost a walk
-    // of the page tables).
-    void PrefetchForWrite() const {
-        if (block_ != nullptr) __builtin_prefetch(Block(), 1);
-    }
-
     // Whether the list views a block that something else owns (see PackedAt).
     bool ViewsBlock() const { return (reinterpret_cast<uintptr_t>(block_) & kViewedTag) != 0; }
 
@@ -179,7 +171,6 @@ class TextList {
 // Collects texts and packs them once.
 class TextListBuilder {
   public:
-    void Reserve(size_t texts, size_t characters);
     void Add(std::string_view text);
     size_t size() const { return ends_.size(); }
     TextList Finish();
@@ -188,10 +179,6 @@ class TextListBuilder {
     void FinishInto(TextList& list);
     // The same into a shared block (see TextList::AssignShared).
     void FinishShared(TextList& list);
-    // The bytes of the block the texts collected take (see TextList::PackedBytes).
-    size_t PackedBytes() const;
-    // The same as a list viewing a block written at `where` (see TextList::PackedAt).
-    TextList FinishAt(unsigned char* where);
     // The same into `list`, viewing a piece of `arena` (see TextList::PackIn); returns the
     // block's bytes.
     size_t FinishIn(CellArena& arena, TextList& list, bool write_over);

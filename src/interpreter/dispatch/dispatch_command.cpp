@@ -4,7 +4,7 @@
 
 #include "core/game_state.h"
 #include "interpreter/control/control_flow.h"
-#include "interpreter/dispatch/command_table.h"
+#include "interpreter/dispatch/handler_table.h"
 #include "interpreter/interpreter/game_event_interpreter.h"
 #include "interpreter/precompiler/database_cell_forms.h"
 #include "interpreter/variables/variable_operation.h"

@@ -339,10 +339,6 @@ bool MidiSynthStarted() {
     return Side().started;
 }
 
-std::string MidiSoundFontPath() {
-    return Side().font_path;
-}
-
 bool AddMidiSong(int32_t song_id, const uint8_t* data, size_t size) {
     MidiSongFile file;
     if (!ReadMidiFile(data, size, file)) return false;

@@ -33,8 +33,6 @@ bool StartMidiSynthInBackground(const std::string& font_path);
 void PollMidiSynth();
 void WaitForMidiSynth();
 bool MidiSynthStarted();
-// The sound font file the synthesizer uses (empty before it starts).
-std::string MidiSoundFontPath();
 // The first default font present, or empty.
 std::string FindDefaultSoundFont();
 

@@ -508,16 +508,25 @@ bool FontSystem::ComposedStringImage(int handle, std::string_view text, Colour c
     return true;
 }
 
+bool FontSystem::DrawnRun(int handle, std::string_view text, Colour colour, Colour edge_colour,
+                          const Run** run, int* image) {
+    Font* font = Find(handle);
+    if (!font) return false;
+    Run* composed = ComposedRun(*font, text, colour, edge_colour);
+    if (!composed) return true;
+    *run = composed;
+    *image = RunImage(*font, text, colour, edge_colour, *composed);
+    return true;
+}
+
 int FontSystem::DrawStringScaled(double x, double y, double scale_x, double scale_y,
                                  std::string_view text, Colour colour, int handle,
                                  Colour edge_colour) {
-    Font* font = Find(handle);
-    if (!font) return -1;
-    Run* run = ComposedRun(*font, text, colour, edge_colour);
-    if (!run) return 0;
-    const int w = run->bitmap.width, h = run->bitmap.height;
-    const int image = RunImage(*font, text, colour, edge_colour, *run);
+    const Run* run = nullptr;
+    int image = kNoImage;
+    if (!DrawnRun(handle, text, colour, edge_colour, &run, &image)) return -1;
     if (image == kNoImage) return 0;
+    const int w = run->bitmap.width, h = run->bitmap.height;
     Gfx().DrawImageStretchedF(x - run->origin_x * scale_x, y - run->origin_y * scale_y,
                               x + (w - run->origin_x) * scale_x, y + (h - run->origin_y) * scale_y,
                               image, true);
@@ -527,13 +536,11 @@ int FontSystem::DrawStringScaled(double x, double y, double scale_x, double scal
 int FontSystem::DrawStringRotated(double x, double y, double scale_x, double scale_y, double angle,
                                   std::string_view text, Colour colour, int handle,
                                   Colour edge_colour) {
-    Font* font = Find(handle);
-    if (!font) return -1;
-    Run* run = ComposedRun(*font, text, colour, edge_colour);
-    if (!run) return 0;
-    const double ox = run->origin_x, oy = run->origin_y;
-    const int image = RunImage(*font, text, colour, edge_colour, *run);
+    const Run* run = nullptr;
+    int image = kNoImage;
+    if (!DrawnRun(handle, text, colour, edge_colour, &run, &image)) return -1;
     if (image == kNoImage) return 0;
+    const double ox = run->origin_x, oy = run->origin_y;
     Gfx().DrawImageRotatedAbout(x, y, ox, oy, scale_x, scale_y, angle, image, true);
     return 0;
 }

@@ -131,6 +131,10 @@ class FontSystem {
     // The renderer's image of a composed string, made at its first draw; kNoImage when none can
     // be made.
     int RunImage(Font& font, std::string_view text, Colour colour, Colour edge_colour, Run& run);
+    // The composed string of `text` in the font of `handle` and its image, for a draw: false
+    // when there is no such font; `image` stays kNoImage when there is nothing to draw.
+    bool DrawnRun(int handle, std::string_view text, Colour colour, Colour edge_colour,
+                  const Run** run, int* image);
 
     std::unique_ptr<FaceRegistry> registry_;
     uint64_t serial_;

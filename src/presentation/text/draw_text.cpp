@@ -184,15 +184,20 @@ class TextWalk {
             r_.TextPos += bytes.read;
             r_.UncountedBytes += bytes.uncounted;
         }
-        const int32_t scale_percent = c_.env.font_scale_percent;
+        // Each code belongs to one family; a code none reads changes nothing.
+        if (LookCode(code, p, length_byte) || PlaceCode(code, p) || TimingCode(code, p))
+            return true;
+        DrawnCode(code, p);
+        return true;
+    }
+
+    // The colours, edge, shadow, font and letter spacing of the characters that follow.
+    bool LookCode(int code, int32_t p, int length_byte) {
         switch (code) {
-            case kBackslash:
-                Printable("\\");
-                break;
             case kColor: {
                 const int32_t rows = std::max(0, DbDataCount(SystemDB(), kSystemDbColorType));
                 r_.ColorIndex = std::min(ThreeByteAt(c_, p), rows - 1);
-                break;
+                return true;
             }
             case kFontSize:
                 if (length_byte == 5)
@@ -200,25 +205,95 @@ class TextWalk {
                 else if (length_byte == 4)
                     r_.FontSize = ClampFontSize(ReadOneByte(c_.ByteAt(p)));
                 c_.line_max = std::max(c_.line_max, r_.FontSize);
-                break;
-            case kMaxWidth:
-                c_.line_max = TwoByteAt(c_, p);
-                break;
+                return true;
             case kEdgeOn:
                 r_.EdgeWidth = 1;
-                break;
+                return true;
             case kEdgeOff:
                 r_.EdgeWidth = 0;
-                break;
+                return true;
             case kLetterSpacing:
                 c_.letter_spacing = c_.ByteAt(p) - kLetterSpacingOffset;
-                break;
-            case kRuby:
-                DrawRuby(c_);
-                break;
+                return true;
+            case kFontSlot:
+                r_.FontSlot = std::clamp(ReadOneByte(c_.ByteAt(p)), 0, 3);
+                return true;
+            case kAntiAliasOn:
+            case kAntiAliasOff:
+                c_.anti_alias_mode = code == kAntiAliasOn ? 1 : 0;
+                return true;
+            case kEdgeColor:
+                r_.EdgeColorIndex = ThreeByteAt(c_, p) - 1;
+                return true;
+            case kEdgeWidth:
+                r_.EdgeWidth = std::clamp(TwoByteAt(c_, p), 0, 9);
+                return true;
+            case kShadowColor:
+                r_.ShadowColorIndex = ThreeByteAt(c_, p) - 1;
+                return true;
+            case kFontSizeStep:
+                r_.FontSize = ClampFontSize(r_.FontSize + SignedTwoByteAt(c_, p));
+                c_.line_max = std::max(c_.line_max, r_.FontSize);
+                return true;
+            case kShadowOn:
+                c_.shadow_offset = std::max(1, c_.env.shadow_offset);
+                return true;
+            case kShadowOff:
+                c_.shadow_offset = 0;
+                return true;
+
+            default:
+                return false;
+        }
+    }
+
+    // Where the pen and the lines go: moves, the base column, alignment, widths and spacing.
+    bool PlaceCode(int code, int32_t p) {
+        const int32_t scale_percent = c_.env.font_scale_percent;
+        switch (code) {
+            case kMaxWidth:
+                c_.line_max = TwoByteAt(c_, p);
+                return true;
+            case kLineSpacing:
+                c_.line_spacing_override = TwoByteAt(c_, p) - kLineSpacingOffset;
+                return true;
+            case kAlignLeft:
+            case kAlignCenter:
+            case kAlignRight:
+                c_.alignment = code - kAlignLeft;
+                return true;
+            case kMoveX:
+                r_.PenX += SignedTwoByteAt(c_, p) * 100 / scale_percent;
+                PenMoved();
+                return true;
+            case kMoveY:
+                r_.PenY += SignedTwoByteAt(c_, p) * 100 / scale_percent;
+                PenMoved();
+                return true;
+            case 28:  // never written; read as kAbsoluteX
+            case kAbsoluteX:
+                r_.PenX = SignedTwoByteAt(c_, p) * 100 / scale_percent;
+                PenMoved();
+                return true;
+            case kAbsoluteY:
+                r_.PenY = SignedTwoByteAt(c_, p) * 100 / scale_percent;
+                if (c_.env.data_version >= 220) c_.line_max = 0;
+                PenMoved();
+                return true;
+            case kBaseX:
+                c_.line_start_x = SignedTwoByteAt(c_, p) * 100 / scale_percent;
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // How the text is revealed: its speed, its waits, instant runs and closing by itself.
+    bool TimingCode(int code, int32_t p) {
+        switch (code) {
             case kInstantEnd:
                 c_.instant_run = false;
-                break;
+                return true;
             case kSpeed: {
                 if (c_.draw) {
                     int32_t value = ThreeByteAt(c_, p);
@@ -226,97 +301,55 @@ class TextWalk {
                     r_.RevealSpeed = std::max(1, value);
                 }
                 c_.item_count += 1;
-                break;
+                return true;
             }
             case kQuarterWait:
                 if (c_.draw && r_.TextPos > r_.WaitPos) {
                     r_.WaitTicks = 16;
                     r_.WaitPos = r_.TextPos + 1;
                 }
-                break;
+                return true;
             case kKeyWait:
                 if (c_.draw && r_.TextPos > r_.KeyWaitPos && !r_.ChoiceLayout) {
                     r_.KeyWaitPos = r_.TextPos;
                     r_.KeyWaiting = true;
                 }
-                break;
+                return true;
             case kAutoClose:
                 if (c_.draw) r_.AutoClose = true;
-                break;
-            case kFontSlot:
-                r_.FontSlot = std::clamp(ReadOneByte(c_.ByteAt(p)), 0, 3);
-                break;
-            case kLineSpacing:
-                c_.line_spacing_override = TwoByteAt(c_, p) - kLineSpacingOffset;
-                break;
-            case kAlignLeft:
-            case kAlignCenter:
-            case kAlignRight:
-                c_.alignment = code - kAlignLeft;
-                break;
+                return true;
+            case kInstantStart:
+                c_.instant_run = true;
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // What a code draws in the text itself: a backslash, ruby, icons and images.
+    bool DrawnCode(int code, int32_t p) {
+        switch (code) {
+            case kBackslash:
+                Printable("\\");
+                return true;
+            case kRuby:
+                DrawRuby(c_);
+                return true;
             case kIcon:
             case kIconSmall:
                 DrawIcon(c_, code);
-                break;
+                return true;
             case kImage:
             case kImageSmall:
                 DrawInlineImage(c_, code);
-                break;
-            case kMoveX:
-                r_.PenX += SignedTwoByteAt(c_, p) * 100 / scale_percent;
-                PenMoved();
-                break;
-            case kMoveY:
-                r_.PenY += SignedTwoByteAt(c_, p) * 100 / scale_percent;
-                PenMoved();
-                break;
-            case kAntiAliasOn:
-            case kAntiAliasOff:
-                c_.anti_alias_mode = code == kAntiAliasOn ? 1 : 0;
-                break;
-            case 28:  // never written; read as kAbsoluteX
-            case kAbsoluteX:
-                r_.PenX = SignedTwoByteAt(c_, p) * 100 / scale_percent;
-                PenMoved();
-                break;
-            case kAbsoluteY:
-                r_.PenY = SignedTwoByteAt(c_, p) * 100 / scale_percent;
-                if (c_.env.data_version >= 220) c_.line_max = 0;
-                PenMoved();
-                break;
-            case kInstantStart:
-                c_.instant_run = true;
-                break;
-            case kEdgeColor:
-                r_.EdgeColorIndex = ThreeByteAt(c_, p) - 1;
-                break;
-            case kEdgeWidth:
-                r_.EdgeWidth = std::clamp(TwoByteAt(c_, p), 0, 9);
-                break;
-            case kShadowColor:
-                r_.ShadowColorIndex = ThreeByteAt(c_, p) - 1;
-                break;
+                return true;
             case kIconSize:
                 // Kept within 0..100000 so that scaled sizes stay far inside 32 bits.
                 c_.image_scale_percent = std::clamp(ThreeByteAt(c_, p), 0, 100000);
-                break;
-            case kBaseX:
-                c_.line_start_x = SignedTwoByteAt(c_, p) * 100 / scale_percent;
-                break;
-            case kFontSizeStep:
-                r_.FontSize = ClampFontSize(r_.FontSize + SignedTwoByteAt(c_, p));
-                c_.line_max = std::max(c_.line_max, r_.FontSize);
-                break;
-            case kShadowOn:
-                c_.shadow_offset = std::max(1, c_.env.shadow_offset);
-                break;
-            case kShadowOff:
-                c_.shadow_offset = 0;
-                break;
+                return true;
             default:
-                break;
+                return false;
         }
-        return true;
     }
 
     void PenMoved() {

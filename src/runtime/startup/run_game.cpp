@@ -1,7 +1,6 @@
 #include "runtime/startup/run_game.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -500,8 +499,4 @@ int ShutdownGame(int run_result) {
     kit::CurrentBackend().CloseWindow();
     SwitchRuntimeLog(false, g.ProgramFolder);
     return run_result == 0 ? 0 : 1;
-}
-
-void ShutdownGameAndExit(int run_result) {
-    std::exit(ShutdownGame(run_result));
 }

@@ -15,6 +15,3 @@ int RunGame(const std::vector<std::string>& arguments);
 // 0 after a game that ran, 1 after a start that failed or a game that ran out of memory
 // (`run_result` is RunGame's result).
 int ShutdownGame(int run_result);
-
-// Shuts down and ends the process at once (the end-game command and fatal load errors).
-[[noreturn]] void ShutdownGameAndExit(int run_result);

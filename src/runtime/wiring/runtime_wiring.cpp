@@ -2,7 +2,7 @@
 
 #include "commands/command_table.h"
 #include "core/errors/pending_saves.h"
-#include "interpreter/dispatch/command_table.h"
+#include "interpreter/dispatch/handler_table.h"
 #include "interpreter/interpreter/event_world.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "interpreter/variables/live_world.h"

@@ -1,7 +1,7 @@
 // The table of command handlers that the program hands down to the dispatch: the lookup by code,
 // and the dispatch running the handlers of the table it was handed (and none before).
 
-#include "interpreter/dispatch/command_table.h"
+#include "interpreter/dispatch/handler_table.h"
 
 #include <gtest/gtest.h>
 
