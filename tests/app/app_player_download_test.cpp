@@ -20,12 +20,14 @@
 #include "interpreter/interpreter_script_support.h"
 #include "save/save_test_game.h"
 #include "support/http_test_server.h"
+#include "support/old_file.h"
 #include "support/player_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::MakeOld;
 using namespace script;
 using test_support::HttpTestResponse;
 
@@ -39,15 +41,6 @@ json Download(const std::string& url, const std::string& path) {
 std::string ReadIfThere(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Sets the file's times an hour back: left by a player that ended before this one started.
-void MakeOld(const fs::path& path) {
-    timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 3600;
-    times[1] = times[0];
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
 // Waits until `path` exists (20 s at most), lets the player run on a little, ends it as a

@@ -17,21 +17,13 @@
 #include <vector>
 
 #include "kit/files/atomic_file.h"
+#include "support/old_file.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets the file's (or the link's own) times an hour back: a file left by a process that died
-// before this one started.
-void MakeOld(const fs::path& path) {
-    timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 3600;
-    times[1] = times[0];
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
+using test_support::MakeOld;
 
 TEST(AbandonedTemporaries, OnlyTheDeadWritersTemporariesOfTheFileGo) {
     test_support::TempDir dir;
