@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "kit/system/thread_start.h"
+
 extern char** environ;
 
 namespace kit {
@@ -30,10 +32,14 @@ bool SpawnDesktopOpener(std::string argument) {
         return false;
     }
     // The opener usually returns at once; reaping it off the game thread keeps no zombie.
-    std::thread([pid] {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }).detach();
+    std::thread reaper;
+    if (StartThread(reaper, [pid] {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }))
+        reaper.detach();
+    else
+        ReportNoThread("the desktop's opener stays unreaped until the player ends");
     return true;
 }
 
