@@ -17,25 +17,7 @@
 # core. Sound goes to SDL's dummy driver, which mixes in real time like a sound card.
 set -u
 if [[ "${1:-}" != "--inside" ]]; then
-    command -v Xvfb >/dev/null || {
-        echo "Xvfb is missing"
-        exit 1
-    }
-    for number in $(seq 150 249); do
-        [[ -e "/tmp/.X$number-lock" ]] && continue
-        exec {ready}< <(exec Xvfb ":$number" -displayfd 1 -screen 0 1024x768x24 -nolisten tcp \
-            -noreset 2>/dev/null)
-        server=$!
-        read -r -t 30 display <&"$ready"
-        [[ -n "${display:-}" ]] && break
-        kill "$server" 2>/dev/null
-        wait "$server" 2>/dev/null
-    done
-    DISPLAY=":$display" bash "$0" --inside "$@"
-    result=$?
-    kill "$server" 2>/dev/null
-    wait "$server" 2>/dev/null
-    exit $result
+    exec "$(dirname "$0")/on_virtual_display.sh" bash "$0" --inside "$@"
 fi
 shift
 seconds=$1

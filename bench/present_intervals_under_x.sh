@@ -16,25 +16,11 @@
 # stays in the open square.
 set -u
 if [[ "${1:-}" != "--inside" ]]; then
-    command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
-        echo "Xvfb or xdotool is missing"
+    command -v xdotool >/dev/null || {
+        echo "xdotool is missing"
         exit 1
     }
-    for number in $(seq 150 249); do
-        [[ -e "/tmp/.X$number-lock" ]] && continue
-        exec {ready}< <(exec Xvfb ":$number" -displayfd 1 -screen 0 1024x768x24 -nolisten tcp \
-            -noreset 2>/dev/null)
-        server=$!
-        read -r -t 30 display <&"$ready"
-        [[ -n "${display:-}" ]] && break
-        kill "$server" 2>/dev/null
-        wait "$server" 2>/dev/null
-    done
-    DISPLAY=":$display" bash "$0" --inside "$@"
-    result=$?
-    kill "$server" 2>/dev/null
-    wait "$server" 2>/dev/null
-    exit $result
+    exec "$(dirname "$0")/on_virtual_display.sh" bash "$0" --inside "$@"
 fi
 shift
 seconds=$1
