@@ -52,21 +52,11 @@ struct PlayerRun {
 // added, its standard error (where every message box is copied) going to `log`.
 PlayerRun RunPlayer(const fs::path& folder, const fs::path& log,
                     const std::vector<std::pair<std::string, std::string>>& environment = {}) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(97);
-        if (chdir(folder.c_str()) != 0) _exit(99);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        unsetenv("LC_ALL");
-        unsetenv("LC_MESSAGES");
-        setenv("LANG", "en_US.UTF-8", 1);
-        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-        execl(test_support::PlayerExecutable(), test_support::PlayerExecutable(),
-              static_cast<char*>(nullptr));
-        _exit(98);
-    }
+    std::vector<test_support::EnvironmentChange> changes = {
+        {"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", "en_US.UTF-8"}};
+    for (const auto& [name, value] : environment) changes.push_back({name.c_str(), value.c_str()});
+    const pid_t pid =
+        test_support::StartPlayerLogging(folder, log, test_support::PlayerExecutable(), changes);
     PlayerRun run;
     int status = 0;
     struct rusage usage {};

@@ -43,17 +43,6 @@ std::string ReadIfThere(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Waits until `path` exists (20 s at most), lets the player run on a little, ends it as a
-// desktop does and returns its exit status.
-int EndOnceThere(pid_t pid, const fs::path& path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline && !fs::exists(path))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    kill(pid, SIGTERM);
-    return test_support::WaitForExit(pid);
-}
-
 // Players killed while they downloaded a file left its temporaries behind, every name the
 // download tries ("_tmp", then "_tmp1" to "_tmp99"): the download takes them away and arrives.
 // Files that only look like them stay.
@@ -80,7 +69,7 @@ TEST(PlayerDownloads, ADownloadTakesTheTemporariesOfKilledPlayersAway) {
     }
     const pid_t pid = test_support::StartPlayer(folder.path());
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(EndOnceThere(pid, folder.path() / "Save" / "SaveData02.sav"), 0);
+    EXPECT_EQ(test_support::EndPlayerOnceThere(pid, folder.path() / "Save" / "SaveData02.sav"), 0);
     EXPECT_EQ(ReadIfThere(down / "got.txt"), "arrived");
     for (const std::string& name : left) EXPECT_FALSE(fs::exists(down / name)) << name;
     for (const std::string& name : others) {

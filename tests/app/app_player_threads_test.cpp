@@ -43,17 +43,6 @@ std::string ReadIfThere(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Waits until `path` exists (20 s at most), lets the player run on a little, ends it as a
-// desktop does and returns its exit status.
-int EndOnceThere(pid_t pid, const fs::path& path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline && !fs::exists(path))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    kill(pid, SIGTERM);
-    return test_support::WaitForExit(pid);
-}
-
 // No thread can be made in the player (its threads' stacks, sized from the stack limit, are
 // larger than any address space): the start, the sound, a download and a save go on without
 // them. The download fails as it does without a connection, and each part that had to do without
@@ -91,7 +80,8 @@ TEST(PlayerThreads, APlayerThatCanMakeNoThreadPlaysOnAndSaysSo) {
         _exit(98);
     }
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(EndOnceThere(pid, folder.path() / "Save" / "SaveData02.sav"), 0) << ReadIfThere(log);
+    EXPECT_EQ(test_support::EndPlayerOnceThere(pid, folder.path() / "Save" / "SaveData02.sav"), 0)
+        << ReadIfThere(log);
     EXPECT_TRUE(fs::exists(folder.path() / "Save" / "SaveData02.sav"));
     EXPECT_FALSE(fs::exists(folder.path() / "got.txt"));
     const std::string said = ReadIfThere(log);

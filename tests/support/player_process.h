@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 namespace test_support {
@@ -77,6 +79,17 @@ inline int WaitForExit(pid_t pid, int seconds = 120) {
         usleep(10'000);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits until `path` exists (20 s at most), lets the player run on a little, ends it as a
+// desktop does and returns its exit status.
+inline int EndPlayerOnceThere(pid_t pid, const std::filesystem::path& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline && !std::filesystem::exists(path))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(pid, SIGTERM);
+    return WaitForExit(pid);
 }
 
 }  // namespace test_support
