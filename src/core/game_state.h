@@ -68,6 +68,10 @@ struct RuntimeGlobals {
     // The start-up or a re-initialisation failed (a message said why); the process ends with a
     // failure status.
     bool StartupFailed = false;
+    // "Game.ini" was read by this start: only then may the shut-down write it back. A start that
+    // fails before (no game in the folder, an absolute data folder) leaves the player's settings
+    // as they are and writes none into a folder that holds no game.
+    bool GameIniRead = false;
     // How the game last returned to the title: 0 not at all, 1 the F12 key, 2 a command.
     int32_t ResetHistory = 0;
 };

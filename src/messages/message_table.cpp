@@ -35,7 +35,7 @@ constexpr MessagePair kRows[] = {
     {"前回の起動失敗を検知しました。\r\nこのあと起動に失敗した場合は、【ゲームを閉じた後】、ゲームのフォルダの「Game.ini」を開き、「SoftModeFlag」の行を「SoftModeFlag=1」に書き替えてください。次の起動からソフトウェアモードで描画します。",
      "The last start of the game failed.\r\nIf the game fails to start again, close it first, then open \"Game.ini\" in the game's folder and change the line \"SoftModeFlag\" to \"SoftModeFlag=1\". From the next start on, the game draws in software mode."},
     {"「-f」で指定するデータフォルダは、ゲームのフォルダからの相対パスで指定してください。\r\n絶対パスは使えません、起動を中止します。\r\n\r\n %s",
-     "The data folder given with \"-f\" must be named relative to the game's folder;\r\nan absolute path cannot be used. The game will not start.\r\n\r\n %s"},
+     "The data folder given with \"-f\" must be named relative to the game's folder; an absolute path cannot be used. The game will not start.\r\n\r\n %s"},
     {"以下のゲームデータのフォルダが見つかりませんでした、起動を中止します。\r\n\r\n %s",
      "The following game data folder was not found. The game will not start.\r\n\r\n %s"},
     {"以下のゲームデータが古すぎるバージョンで読み込めないか、\r\nゲームデータと認識できませんでした。起動を中止します。\r\n\r\n %s",

@@ -91,4 +91,33 @@ TEST(Player, StartsRunsAndEndsAsAPlayerSeesIt) {
     }
 }
 
+// A start that fails before it has read "Game.ini" (here: no game in the folder) leaves the
+// player's settings as they were, and writes none into a folder that holds no game.
+TEST(Player, AStartThatFailsBeforeReadingItsSettingsLeavesThemAsTheyWere) {
+    struct Case {
+        const char* what;
+        const char* ini;  // the folder's "Game.ini" before the start; null: none
+    };
+    const Case cases[] = {
+        {"a folder without a game gets no settings file", nullptr},
+        {"the player's own settings stay byte for byte",
+         "[DEFAULT]\r\nStart=0\r\nSoftModeFlag=0\r\nWindowModeFlag=0\r\nSEandBGM=1\r\n"
+         "FrameSkip=2\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempDir folder;
+        test_support::TempDir logs;
+        const std::filesystem::path ini = folder.path() / "Game.ini";
+        if (c.ini != nullptr) std::ofstream(ini, std::ios::binary) << c.ini;
+        const pid_t pid = test_support::StartPlayerLogging(folder.path(), logs.path() / "log.txt");
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid), 1);
+        if (c.ini == nullptr)
+            EXPECT_FALSE(std::filesystem::exists(ini));
+        else
+            EXPECT_EQ(ReadIfThere(ini), c.ini);
+    }
+}
+
 }  // namespace

@@ -173,6 +173,7 @@ int ReadGameIni(int32_t& start, int32_t& soft_mode_flag, int32_t& window_mode_fl
     frame_skip = game.ini.FrameSkip;
     game.globals.SoftwareModeFlag = soft_mode_flag;
     game.globals.WindowMode = window_mode_flag;
+    game.globals.GameIniRead = true;
     return 1;
 }
 

@@ -490,8 +490,8 @@ int ShutdownGame(int run_result) {
     ClearFontCache();
     ReleaseSounds(true);
     if (g.MidiAvailable == 1) ClearMidiList();
-    // Before the program folder is known there is nowhere to write the settings.
-    if (!g.ProgramFolder.empty()) WriteGameIni(0, game.state.FrameSkipMode);
+    // Settings this start never read are not written over, nor written where no game is.
+    if (g.GameIniRead) WriteGameIni(0, game.state.FrameSkipMode);
     SleepMilliseconds(100);
     for (const std::u16string& font : g.PrivateFonts)
         kit::Fonts().RemovePrivateFont(WideToUtf8(font));
