@@ -71,6 +71,37 @@ void Blur(std::vector<uint32_t>& pixels, int w, int h, int pixel_width, int stre
     }
 }
 
+// The hue, saturation and brightness filter on one opaque colour, in the plain arithmetic of the
+// HSB model with its divisions written out: a place on the hue circle in steps of d / 60, the
+// span scaled by percent, the third channel rounded within its sector.
+uint32_t Hsb(uint32_t colour, int degrees, bool absolute, int percent, int brightness) {
+    int r = int(colour >> 16 & 0xFF), g = int(colour >> 8 & 0xFF), b = int(colour & 0xFF);
+    const int top = std::max({r, g, b}), d = top - std::min({r, g, b});
+    if (d != 0 && (absolute || degrees != 0 || percent != 100)) {
+        int place;
+        if (top == r)
+            place = g >= b ? g - b : 6 * d + g - b;
+        else if (top == g)
+            place = 2 * d + b - r;
+        else
+            place = 4 * d + r - g;
+        int turned = absolute ? degrees * d : 60 * place + degrees * d;
+        if (turned >= 360 * d) turned -= 360 * d;
+        const int span = percent == 100 ? d : std::min(top, (d * percent + 50) / 100);
+        const int sector = turned / (60 * d), within = turned - sector * 60 * d;
+        const int step = (2 * span * within + 60 * d) / (120 * d);
+        const int low = top - span, rise = low + step, fall = top - step;
+        const int channels[6][3] = {{top, rise, low}, {fall, top, low}, {low, top, rise},
+                                    {low, fall, top}, {rise, low, top}, {top, low, fall}};
+        r = channels[sector][0], g = channels[sector][1], b = channels[sector][2];
+    }
+    const int v = std::clamp(brightness, -100, 100);
+    const auto bright = [v](int c) {
+        return v < 0 ? c * (100 + v) / 100 : c + (255 - c) * v / 100;
+    };
+    return 0xFF000000u | uint32_t(bright(r)) << 16 | uint32_t(bright(g)) << 8 | uint32_t(bright(b));
+}
+
 }  // namespace reference
 
 std::vector<uint32_t> RandomPixels(int w, int h, bool with_alpha, uint32_t seed) {
@@ -144,6 +175,44 @@ TEST(PixelFiltersReference, TheColourFiltersGiveEveryPixelWhatItGivesAlone) {
             FilterHsb({pixels.data(), w, h, w * 4, with_alpha}, f.type, f.hue, f.saturation,
                       f.brightness);
             ASSERT_EQ(pixels, expected) << f.hue << " " << f.saturation << " " << f.brightness;
+        }
+}
+
+// Every opaque colour once, in an order that puts each beside colours of other hues, then runs
+// of one colour (which the filter works out once and reuses) of awkward lengths, against the
+// plain arithmetic.
+TEST(PixelFiltersReference, TheHsbFilterGivesEveryColourItsPlainArithmetic) {
+    struct Filter {
+        HueType type;
+        int hue, saturation, brightness;
+    };
+    const Filter filters[] = {
+        {HueType::kRelative, 40, -20, 10},
+        {HueType::kAbsolute, 359, 250, -37},
+        {HueType::kRelative, 1, -100, 100},
+    };
+    constexpr int kSide = 4096;
+    std::vector<uint32_t> every(size_t(kSide) * kSide);
+    // An odd multiplier takes every number below 2^24 to another one, each once.
+    for (uint32_t c = 0; c < every.size(); ++c)
+        every[c] = 0xFF000000u | (c * 2654435761u & 0xFFFFFF);
+    std::vector<uint32_t> runs;
+    std::mt19937 random(7);
+    while (runs.size() < 5000) runs.insert(runs.end(), random() % 9 + 1, 0xFF000000u | random());
+    for (const Filter& f : filters)
+        for (const std::vector<uint32_t>* image : {&every, &runs}) {
+            std::vector<uint32_t> pixels = *image;
+            const int w = image == &every ? kSide : int(pixels.size()), h = int(pixels.size()) / w;
+            FilterHsb({pixels.data(), w, h, w * 4, false}, f.type, f.hue, f.saturation,
+                      f.brightness);
+            const int degrees = ((f.hue % 360) + 360) % 360;
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                const uint32_t expected =
+                    reference::Hsb((*image)[i], degrees, f.type == HueType::kAbsolute,
+                                   std::clamp(f.saturation + 100, 0, 25600), f.brightness);
+                ASSERT_EQ(pixels[i], expected) << std::hex << (*image)[i] << std::dec << " hue "
+                                               << f.hue << " saturation " << f.saturation;
+            }
         }
 }
 

@@ -57,6 +57,30 @@ std::array<uint8_t, 256> BrightnessTable(int brightness) {
     return table;
 }
 
+// Quotients by 60 d and by 120 d for a colour's span d (1..255) as a multiply and a shift, the
+// filter's three divisions per pixel otherwise costing more than all the rest of it. With
+// M = floor(2^40 / D) + 1, (n M) >> 40 is floor(n / D) exactly for every n below 2^23: the error
+// n / 2^40 < 2^-17 stays below the 1 / D (D <= 30,600) that parts a quotient from the next. The
+// filter divides nothing larger (a place below 360 d; 2 x 255 x 60 d + 60 d for a step).
+struct SpanDivisors {
+    std::array<uint64_t, 256> by60{}, by120{};
+};
+
+constexpr SpanDivisors MakeSpanDivisors() {
+    SpanDivisors divisors;
+    for (uint64_t d = 1; d < 256; ++d) {
+        divisors.by60[d] = (uint64_t{1} << 40) / (60 * d) + 1;
+        divisors.by120[d] = (uint64_t{1} << 40) / (120 * d) + 1;
+    }
+    return divisors;
+}
+
+constexpr SpanDivisors kSpanDivisors = MakeSpanDivisors();
+
+int DivideBySpanMultiple(int n, uint64_t reciprocal) {
+    return int((uint64_t(n) * reciprocal) >> 40);
+}
+
 // The hue and saturation part of the filter, in the HSB (HSV) model. A colour's brightness is
 // its largest channel M, its span d = M - m (m its smallest channel) is its saturation times
 // M, and its hue a place on the circle of six sectors of 60 degrees: red to yellow, to green, to
@@ -84,9 +108,11 @@ struct HueSaturation {
         if (turned >= 360 * d) turned -= 360 * d;
         // The new span keeps the brightness M: the smallest channel moves, never below 0.
         const int span = percent == 100 ? d : std::min(top, (d * percent + 50) / 100);
-        const int sector = turned / (60 * d), within = turned - sector * 60 * d;
+        const int sector = DivideBySpanMultiple(turned, kSpanDivisors.by60[size_t(d)]);
+        const int within = turned - sector * 60 * d;
         // How far the third channel stands from the sector's first colour, rounded.
-        const int step = (2 * span * within + 60 * d) / (120 * d);
+        const int step =
+            DivideBySpanMultiple(2 * span * within + 60 * d, kSpanDivisors.by120[size_t(d)]);
         const int low = top - span, rise = low + step, fall = top - step;
         switch (sector) {
             case 0:
@@ -121,11 +147,16 @@ void FilterHsb(const kit::WritablePixelRows& rows, HueType type, int hue, int sa
     const HueSaturation turn{((hue % 360) + 360) % 360, type == HueType::kAbsolute,
                              int(std::clamp<int64_t>(int64_t(saturation) + 100, 0, 25600))};
     const bool turns = turn.absolute || turn.degrees != 0 || turn.percent != 100;
-    ForEachStraightColour(rows, [=](int& r, int& g, int& b) {
-        if (turns) turn(r, g, b);
-        r = bright[size_t(r)];
-        g = bright[size_t(g)];
-        b = bright[size_t(b)];
+    // A colour met again right after itself (the runs of a flat area) takes the result kept.
+    int last_in = -1, last_out = 0;
+    ForEachStraightColour(rows, [=](int& r, int& g, int& b) mutable {
+        const int in = r << 16 | g << 8 | b;
+        if (in != last_in) {
+            last_in = in;
+            if (turns) turn(r, g, b);
+            last_out = bright[size_t(r)] << 16 | bright[size_t(g)] << 8 | bright[size_t(b)];
+        }
+        r = last_out >> 16, g = last_out >> 8 & 0xFF, b = last_out & 0xFF;
     });
 }
 
