@@ -66,7 +66,7 @@ bool RefuseReadName(const std::string& name) {
     return false;
 }
 
-std::optional<std::vector<uint8_t>> ReadBytes(const std::string& name) {
+std::optional<FileBuffer> ReadBytes(const std::string& name) {
     return ReadDataFileBytes(ProgramFolder() + name);
 }
 
@@ -105,7 +105,7 @@ void ShowStringError(const char* key, std::string line2, std::string line3) {
 std::optional<std::string> ReadFileText(const std::string& source, int32_t encoding) {
     const std::string name = DecodeMessageText(source);
     if (RefuseReadName(name)) return std::nullopt;
-    const std::optional<std::vector<uint8_t>> bytes = ReadBytes(name);
+    const std::optional<FileBuffer> bytes = ReadBytes(name);
     if (!bytes) return std::string(kNoFile);
     std::string text(bytes->begin(), bytes->end());
     const size_t zero = text.find('\0');
@@ -224,7 +224,7 @@ std::optional<std::string> Base64OfFile(const std::string& source) {
             name, FormatProcessingLocation());
         return std::nullopt;
     }
-    const std::optional<std::vector<uint8_t>> bytes = ReadBytes(name);
+    const std::optional<FileBuffer> bytes = ReadBytes(name);
     if (!bytes) return std::string(kNoFile);
     return EncodeBase64(bytes->data(), bytes->size());
 }

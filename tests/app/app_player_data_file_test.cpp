@@ -84,11 +84,14 @@ std::string EnglishText(const char* key) {
 
 // A game whose user database is large enough that its parse reads far past the first page,
 // and that ends its start by itself right after: the variable database's ".project" is missing.
-void WriteGameThatEndsAfterItsDatabases(const fs::path& folder, const json& form) {
+// `padding` lengthens every row's text by that many bytes.
+void WriteGameThatEndsAfterItsDatabases(const fs::path& folder, const json& form,
+                                        size_t padding = 0) {
     json rows = json::array();
     for (int r = 0; r < 3000; ++r)
-        rows.push_back({{"name", "Row " + std::to_string(r)},
-                        {"cells", {r, "A text of row " + std::to_string(r)}}});
+        rows.push_back(
+            {{"name", "Row " + std::to_string(r)},
+             {"cells", {r, "A text of row " + std::to_string(r) + std::string(padding, '.')}}});
     json user = {
         {"types",
          json::array(
@@ -111,12 +114,22 @@ TEST(PlayerDataFiles, AFileCutShortWhileTheStartReadsItIsADamagedFile) {
 #ifdef PELTA_PLAYER_UNDER_A_SANITIZER
     GTEST_SKIP() << "the sanitizer's own reads and mappings cannot be replaced by a preload";
 #endif
-    const char* forms[] = {R"({})", R"({"form": "scrambled", "seeds": [7, 8, 9]})"};
-    for (const char* form : forms) {
+    // Files from 2 MiB up are read into memory mapped for the read: a large one too.
+    struct Case {
+        const char* form;
+        size_t padding;
+        uintmax_t at_least;
+    } cases[] = {
+        {R"({})", 0, 64 * 1024},
+        {R"({"form": "scrambled", "seeds": [7, 8, 9]})", 0, 64 * 1024},
+        {R"({"form": "scrambled", "seeds": [7, 8, 9]})", 1000, 2u << 20},
+    };
+    for (const auto& [form, padding, at_least] : cases) {
+        SCOPED_TRACE(padding);
         test_support::TempDir game;
         test_support::TempDir logs;
-        WriteGameThatEndsAfterItsDatabases(game.path(), json::parse(form));
-        ASSERT_GT(fs::file_size(game.path() / "Data/BasicData/DataBase.dat"), 64u * 1024) << form;
+        WriteGameThatEndsAfterItsDatabases(game.path(), json::parse(form), padding);
+        ASSERT_GT(fs::file_size(game.path() / "Data/BasicData/DataBase.dat"), at_least) << form;
         const fs::path log = logs.path() / "stderr.txt";
         const PlayerRun run = RunPlayer(game.path(), log,
                                         {{"LD_PRELOAD", PELTA_CUT_FILE_LIBRARY},

@@ -272,24 +272,28 @@ TEST(DataFileHeader, FormsUnscrambleSkipKeyBlockAndCheck) {
 
 // A data file's bytes are read into memory of their own: another program that cuts the file
 // short once they are read (an author's editor saving it) changes nothing of what is parsed, in
-// every form. Bytes that viewed the file where it lay in a mapping ended the process with a bus
+// every form, whether the file is small (heap memory) or large (memory mapped for the read, not
+// the file). Bytes that viewed the file where it lay in a mapping ended the process with a bus
 // error at their first read past the cut.
 TEST(DataFileHeader, BytesReadStayAsReadWhenTheFileIsCutShortAfterwards) {
     using gamebuild::FileForm;
     struct Case {
         FileForm form;
         std::array<uint8_t, 3> seeds;
+        size_t body_size;  // several pages, so that the cut leaves whole pages behind it
     } cases[] = {
-        {FileForm::Plain, {0, 0, 0}},
-        {FileForm::Plain, {0, 4, 0}},
-        {FileForm::Keyed, {3, 9, 27}},
-        {FileForm::Scrambled, {200, 0, 1}},
+        {FileForm::Plain, {0, 0, 0}, 5 * 4096},
+        {FileForm::Plain, {0, 4, 0}, 5 * 4096},
+        {FileForm::Keyed, {3, 9, 27}, 5 * 4096},
+        {FileForm::Scrambled, {200, 0, 1}, 5 * 4096},
+        {FileForm::Plain, {0, 0, 0}, kHugeFileBufferBytes - 10},
+        {FileForm::Scrambled, {200, 0, 1}, 2 * kHugeFileBufferBytes + 4097},
     };
     test_support::TempDir dir;
-    // Several pages, so that the cut leaves whole pages behind it.
-    const std::vector<uint8_t> body = Ramp(5 * 4096);
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.form) * 1000 + c.seeds[0] + c.seeds[1] + c.seeds[2]);
+        SCOPED_TRACE(c.body_size);
+        const std::vector<uint8_t> body = Ramp(c.body_size);
         gamebuild::ContainerOptions options;
         options.form = c.form;
         options.seeds = c.seeds;
@@ -298,10 +302,10 @@ TEST(DataFileHeader, BytesReadStayAsReadWhenTheFileIsCutShortAfterwards) {
             gamebuild::BuildDataFile(gamebuild::DatabaseHeader(), body, options);
         const fs::path file = dir.Write("Data.dat", std::string(buffer.begin(), buffer.end()));
         const std::string path = file.string();
-        std::optional<std::vector<uint8_t>> bytes = ReadDataFileBytes(path);
+        std::optional<FileBuffer> bytes = ReadDataFileBytes(path);
         ASSERT_TRUE(bytes.has_value());
         fs::resize_file(file, 10);
-        EXPECT_EQ(*bytes, buffer);
+        EXPECT_TRUE(std::ranges::equal(*bytes, buffer));
         auto expected = OpenDataFileBody(buffer, kDatabaseFileLayout);
         auto opened = OpenDataFileBody(*bytes, kDatabaseFileLayout);
         ASSERT_TRUE(expected.has_value() && opened.has_value());
@@ -309,7 +313,7 @@ TEST(DataFileHeader, BytesReadStayAsReadWhenTheFileIsCutShortAfterwards) {
         EXPECT_EQ(opened->seeds, expected->seeds);
         EXPECT_EQ(opened->body_start, expected->body_start);
         EXPECT_EQ(opened->key_bytes, expected->key_bytes);
-        EXPECT_EQ(*bytes, buffer);
+        EXPECT_TRUE(std::ranges::equal(*bytes, buffer));
         EXPECT_TRUE(std::equal(body.begin(), body.end(), bytes->end() - ptrdiff_t(body.size())));
 
         ErrorScreenRecorder recorder;
@@ -317,8 +321,7 @@ TEST(DataFileHeader, BytesReadStayAsReadWhenTheFileIsCutShortAfterwards) {
     }
     // Too short for a header.
     dir.Write("Short.dat", std::string(9, '\0'));
-    std::optional<std::vector<uint8_t>> short_file =
-        ReadDataFileBytes((dir.path() / "Short.dat").string());
+    std::optional<FileBuffer> short_file = ReadDataFileBytes((dir.path() / "Short.dat").string());
     ASSERT_TRUE(short_file.has_value());
     EXPECT_FALSE(OpenDataFileBody(*short_file, kDatabaseFileLayout).has_value());
     EXPECT_FALSE(ReadDataFileBytes((dir.path() / "Missing.dat").string()).has_value());

@@ -361,7 +361,7 @@ OpenedDataFile ReadDataFileHeader(std::span<const uint8_t> buffer, const DataFil
 
 }  // namespace
 
-std::optional<OpenedDataFile> OpenDataFileBody(std::vector<uint8_t>& buffer,
+std::optional<OpenedDataFile> OpenDataFileBody(std::span<uint8_t> buffer,
                                                const DataFileLayout& layout) {
     if (buffer.size() < layout.header_size) return std::nullopt;
     OpenedDataFile file = ReadDataFileHeader(buffer, layout);

@@ -61,7 +61,7 @@ struct OpenedDataFile {
 // Reads the header of `buffer`, unscrambles [header size, end) unless the form is plain and
 // skips a keyed file's key block. nullopt when the buffer is shorter than the header or the key
 // block does not fit: the caller reports the file as damaged.
-std::optional<OpenedDataFile> OpenDataFileBody(std::vector<uint8_t>& buffer,
+std::optional<OpenedDataFile> OpenDataFileBody(std::span<uint8_t> buffer,
                                                const DataFileLayout& layout);
 
 // The check after parsing: when any seed byte is non-zero (whatever the form), the sum of

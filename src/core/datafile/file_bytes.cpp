@@ -8,13 +8,14 @@
 
 // Through the kit's file layer, so data files are found in archives and under names written in
 // another case, like every other file the game reads. A folder is no data file. The bytes go
-// straight into the vector: a large database file is copied once, not twice.
-std::optional<std::vector<uint8_t>> ReadDataFileBytes(std::string_view path) {
+// straight into the buffer, unzeroed: a large database file is copied once, not twice, and its
+// pages are touched by the read alone. The buffer is cut to the bytes read.
+std::optional<FileBuffer> ReadDataFileBytes(std::string_view path) {
     const std::string name(path);
     if (name.empty() || kit::IsFolder(name)) return std::nullopt;
     const kit::FileHandle file = kit::OpenFile(name);
     if (file == kit::kNoFile) return std::nullopt;
-    std::optional<std::vector<uint8_t>> bytes;
+    std::optional<FileBuffer> bytes;
     const int64_t size = kit::FileSize(file);
     if (size >= 0) {
         bytes.emplace(static_cast<size_t>(size));

@@ -255,7 +255,7 @@ int32_t ParseDbCsv(Database& db, std::string_view text, int32_t type, int32_t fi
 
 int32_t ImportDbCsv(Database& db, std::string_view path, int32_t type, int32_t first, int32_t count,
                     bool store) {
-    std::optional<std::vector<uint8_t>> bytes = ReadDataFileBytes(path);
+    std::optional<FileBuffer> bytes = ReadDataFileBytes(path);
     if (!bytes) {
         ShowErrorScreen(
             false, LookupMessageText("読み込みエラー"),

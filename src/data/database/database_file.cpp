@@ -461,7 +461,7 @@ std::string DatabaseFilePath(std::string_view data_folder, std::string_view base
 
 namespace {
 
-using FileBytes = std::optional<std::vector<uint8_t>>;
+using FileBytes = std::optional<FileBuffer>;
 
 // LoadDatabase from the ".dat" file's bytes; `read_project` gives the ".project" file's bytes
 // once the ".dat" file was read.
@@ -591,7 +591,8 @@ DataLoadStatus LoadVariableDbForSaveLoad(DatabaseState& state, std::string_view 
     FileBytes dat = ReadDataFileBytes(dat_path);
     FileBytes project;
     if (dat) project = ReadDataFileBytes(project_path);
-    if (same_settings && project && *dat == kept.DatBytes && *project == kept.ProjectBytes) {
+    if (same_settings && project && std::ranges::equal(*dat, kept.DatBytes) &&
+        std::ranges::equal(*project, kept.ProjectBytes)) {
         TakeKeptVariableDb(state);
         NoteStamps(kept, dat_stamp, project_stamp, now_ns);
         return DataLoadStatus::Ok;
@@ -604,8 +605,8 @@ DataLoadStatus LoadVariableDbForSaveLoad(DatabaseState& state, std::string_view 
     NoteStamps(kept, std::nullopt, std::nullopt, now_ns);
     const bool both_read = dat && project;
     if (both_read) {
-        kept.DatBytes = *dat;
-        kept.ProjectBytes = *project;
+        kept.DatBytes.assign(dat->begin(), dat->end());
+        kept.ProjectBytes.assign(project->begin(), project->end());
     }
     Database& db = state.VariableDB;
     const DataLoadStatus status = LoadDatabaseFrom(

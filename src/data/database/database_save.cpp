@@ -155,7 +155,7 @@ DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view
     if (stream.overrun) return DataLoadStatus::Failed;
 
     const std::string path = DatabaseFilePath(data_folder, kVariableDbBaseName, ".project");
-    std::optional<std::vector<uint8_t>> project = ReadDataFileBytes(path);
+    std::optional<FileBuffer> project = ReadDataFileBytes(path);
     if (!project) {
         ShowMessageBox(LookupMessageText("読み込みエラー"),
                        FormatMessageText(
@@ -170,7 +170,7 @@ DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view
                                memo->text_utf8 == state.LastDataTextUtf8 &&
                                memo->file_version == state.DbFileVersion &&
                                memo->code_page == CodePageIndex();
-    if (same_settings && memo->holds_types && memo->file_bytes == *project) {
+    if (same_settings && memo->holds_types && std::ranges::equal(memo->file_bytes, *project)) {
         db.Types = memo->types;
         return WidenOldRows(db, report);
     }
@@ -183,12 +183,12 @@ DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view
         memo->file_version = state.DbFileVersion;
         memo->code_page = CodePageIndex();
         memo->noted_size = project->size();
-        if (keep) memo->file_bytes = *project;
+        if (keep) memo->file_bytes.assign(project->begin(), project->end());
     }
     if (state.VariableDbProjectSeed != 0) {
         XorWithProjectSequence(*project, state.VariableDbProjectSeed);
     }
-    DataStream project_stream(std::move(*project));
+    DataStream project_stream = DataStream::Viewing(*project);
     project_stream.text_is_utf8 = state.LastDataTextUtf8;
     try {
         ReadDbProjectTypes(project_stream, db, state.DbFileVersion);

@@ -14,7 +14,7 @@ bool NamesAFile(std::string_view path) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ReadEventDataFile(std::string_view path) {
+std::optional<FileBuffer> ReadEventDataFile(std::string_view path) {
     if (!NamesAFile(path)) return std::nullopt;
     return ReadDataFileBytes(path);
 }

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "core/datafile/file_bytes.h"
 
-std::optional<std::vector<uint8_t>> ReadEventDataFile(std::string_view path);
+std::optional<FileBuffer> ReadEventDataFile(std::string_view path);

@@ -193,7 +193,7 @@ DataLoadStatus LoadMapFile(MapData& map, std::string_view data_folder, std::stri
         ShowDamagedMapMessage(name);
         return DataLoadStatus::Failed;
     }
-    DataStream stream(std::move(*bytes));
+    DataStream stream = DataStream::Viewing(*bytes);
     stream.position = opened->body_start;
     stream.text_is_utf8 = opened->utf8;
     bool read = false;

@@ -155,7 +155,7 @@ void ResetGameSettings(GameSettingsRecord& settings, int program_version) {
 
 bool LoadGameSettings(GameSettingsRecord& settings, std::string_view path, bool warn,
                       int program_version, std::string_view system_language_name) {
-    std::optional<std::vector<uint8_t>> bytes = ReadDataFileBytes(path);
+    std::optional<FileBuffer> bytes = ReadDataFileBytes(path);
     std::optional<OpenedDataFile> file;
     if (bytes) file = OpenDataFileBody(*bytes, kGameSettingsFileLayout);
     if (!file) {
@@ -163,7 +163,7 @@ bool LoadGameSettings(GameSettingsRecord& settings, std::string_view path, bool 
         return false;
     }
     settings.IsGameDataUtf8 = file->utf8 ? 1 : 0;
-    DataStream stream(std::move(*bytes));
+    DataStream stream = DataStream::Viewing(*bytes);
     stream.position = file->body_start;
     stream.text_is_utf8 = file->utf8;
     int32_t version_offset = 0;

@@ -74,7 +74,7 @@ DataLoadStatus LoadTilesets(TilesetList& list, std::string_view data_folder) {
     };
     auto opened = OpenDataFileBody(*bytes, kTilesetFileLayout);
     if (!opened) return report_failure();
-    DataStream stream(std::move(*bytes));
+    DataStream stream = DataStream::Viewing(*bytes);
     stream.position = opened->body_start;
     stream.text_is_utf8 = opened->utf8;
     try {

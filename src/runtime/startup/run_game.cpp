@@ -32,6 +32,7 @@
 #include "kit/files/host_files.h"
 #include "kit/gfx/graphics.h"
 #include "kit/input/input.h"
+#include "kit/system/start_heap.h"
 #include "kit/text/fonts.h"
 #include "map/current_map/game_current_map.h"
 #include "map/current_map/map_records.h"
@@ -436,6 +437,7 @@ int RunGame(const std::vector<std::string>& arguments) {
     std::unique_ptr<GameScreen> screen;
     bool started = false;
     try {
+        const kit::StartHeap start_heap;
         started = StartGame(arguments, screen);
     } catch (const std::bad_alloc&) {
         // Memory ran out before the first frame (reading the databases, the common events or
