@@ -76,12 +76,12 @@ bool Apart(const uint32_t* dst, const void* src, int count) {
 }
 
 // The walk over a row of eight-pixel groups. `Groups` blends the group at a pixel by its full
-// arithmetic (Blend, the result returned) or with its shortcuts (Step, stored), and a row of
-// fewer than eight pixels from padded copies (Padded). Where the row is long enough and its
-// source apart, the first group is blended unaligned and the others go on from the target's
-// first 32-byte boundary, and the last eight pixels are blended as one group: both overlap the
-// groups beside them, and all three read the target before any is written, so the pixels they
-// share are written twice with the same value. A row then needs no padded copies.
+// arithmetic (Blend, the result returned) or with its shortcuts (Step, stored), and the last
+// few pixels of a row from padded copies (Padded). Where the row has eight pixels or more and
+// its source does not overlap it, the first group is blended unaligned and the others go on
+// from the target's first 32-byte boundary, and a ragged end is blended as the row's last
+// eight pixels: both overlap the groups beside them, and all three read the target before any
+// is written, so the pixels they share are written twice with the same value.
 template <class Groups>
 KIT_AVX2 void WalkRow(uint32_t* dst, const void* src, int count, const Groups& groups) {
     int i = 0;
