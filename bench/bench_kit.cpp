@@ -79,9 +79,30 @@ enum class Blit {
     kHalfOpacity,     // the same at opacity 128
     kChecker,         // squares of 8 x 8 pixels, clear, opaque and translucent in turn
     kTurnedBilinear,  // the translucent picture turned by 30 degrees, sampled bilinear
+    kShiftedRuns,     // slanting runs of 11 clear, opaque and translucent pixels, drawn 3 pixels
+                      // right: every row starts 12 bytes past a 32-byte boundary of the screen
 };
 
+constexpr int kShift = 3;
+
+// Runs whose ends fall anywhere in the groups of eight pixels the row routines test: the
+// translucent picture's runs all start at multiples of eight.
+kit::Bitmap ShiftedRunsPicture() {
+    kit::Bitmap bitmap = TranslucentPicture(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint32_t& p = bitmap.pixels[size_t(y) * kWidth + x];
+            const int run = ((x + 3 * y) / 11) % 3;
+            if (run == 0) p = 0;
+            if (run == 1) p |= 0xFF000000u;
+            if (run == 2 && (p >> 24) == 0)
+                p = kit::PremultipliedPixel(x & 0xFF, y & 0xFF, (x + y) & 0xFF, 0x60);
+        }
+    return bitmap;
+}
+
 kit::Bitmap BlitPicture(Blit blit) {
+    if (blit == Blit::kShiftedRuns) return ShiftedRunsPicture();
     kit::Bitmap bitmap = TranslucentPicture(kWidth, kHeight);
     if (blit != Blit::kChecker) return bitmap;
     for (int y = 0; y < kHeight; ++y)
@@ -107,12 +128,12 @@ void BM_KitBlit(benchmark::State& state) {
         if (blit == Blit::kTurnedBilinear)
             gfx.DrawImageRotated(kWidth / 2.0, kHeight / 2.0, 1.0, kTurn, picture, true);
         else
-            gfx.DrawImage(0, 0, picture, true);
+            gfx.DrawImage(blit == Blit::kShiftedRuns ? kShift : 0, 0, picture, true);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
 }
-BENCHMARK(BM_KitBlit)->ArgName("blit")->DenseRange(0, 3)->ComputeStatistics("min", Least);
+BENCHMARK(BM_KitBlit)->ArgName("blit")->DenseRange(0, 4)->ComputeStatistics("min", Least);
 
 void BM_LibraryBlit(benchmark::State& state) {
     const auto blit = Blit(state.range(0));
@@ -138,9 +159,10 @@ void BM_LibraryBlit(benchmark::State& state) {
         pixman_image_set_transform(source, &fixed);
         pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     }
+    const int shift = blit == Blit::kShiftedRuns ? kShift : 0;
     for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, source, mask, target, 0, 0, 0, 0, 0, 0, kWidth,
-                                 kHeight);
+        pixman_image_composite32(PIXMAN_OP_OVER, source, mask, target, 0, 0, 0, 0, shift, 0,
+                                 kWidth - shift, kHeight);
         benchmark::ClobberMemory();
     }
     if (mask) pixman_image_unref(mask);
@@ -148,7 +170,7 @@ void BM_LibraryBlit(benchmark::State& state) {
     pixman_image_unref(source);
     state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
 }
-BENCHMARK(BM_LibraryBlit)->ArgName("blit")->DenseRange(0, 3)->ComputeStatistics("min", Least);
+BENCHMARK(BM_LibraryBlit)->ArgName("blit")->DenseRange(0, 4)->ComputeStatistics("min", Least);
 
 // 100 rotated and scaled 64 x 64 sprites over the screen. Argument: 0 nearest, 1 bilinear.
 void BM_RotatedSprites(benchmark::State& state) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "kit/backend/headless_backend.h"
 #include "kit/gfx/graphics.h"
 
@@ -165,6 +168,32 @@ namespace {
 
 // A part of a translucent image placed partly off the target: every pixel lands where it should
 // (whole-pixel draws of images with alpha take the wide row blend).
+// The pixels of every image start on a cache line, whatever made it: the row blends store
+// groups of eight pixels on the target's 32-byte boundaries, and rows of a screen whose width is
+// a multiple of 16 pixels start on one with no unaligned first group.
+TEST(ImageStoreTest, PixelsStartOnACacheLine) {
+    kit::UseHeadlessBackend();
+    kit::Graphics gfx(640, 480);
+    struct Made {
+        const char* how;
+        int handle;
+    };
+    const Made made[] = {
+        {"screen", gfx.CreateScreen(640, 480, false)},
+        {"small screen with alpha", gfx.CreateScreen(3, 2, true)},
+        {"created image", gfx.CreateImage(100, 7)},
+        {"added picture", gfx.AddBitmap({640, 480, std::vector<uint32_t>(640 * 480, 1u), true})},
+        {"small added picture", gfx.AddBitmap({5, 3, std::vector<uint32_t>(15, 1u), true})},
+    };
+    for (const Made& m : made) {
+        const kit::PixelRows rows = gfx.Pixels(m.handle);
+        ASSERT_NE(rows.pixels, nullptr) << m.how;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(rows.pixels) % 64, 0u) << m.how;
+    }
+    // The added picture's pixels are its own.
+    EXPECT_EQ(PixelAt(gfx, made[3].handle, 639, 479), 1u);
+}
+
 TEST(DrawPartTest, ClippedPartLandsPixelForPixel) {
     kit::UseHeadlessBackend();
     kit::Graphics gfx(12, 10);

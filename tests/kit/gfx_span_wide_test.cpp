@@ -11,6 +11,7 @@
 
 #include "kit/gfx/blend_row.h"
 #include "kit/gfx/blend_span.h"
+#include "kit/gfx/pixel_vector.h"
 
 namespace {
 
@@ -233,8 +234,10 @@ TEST(SpanCompositorWide, EveryAlphaAgainstEveryTargetValue) {
     }
 }
 
-// Spans of every short length and of longer ones, starting at odd pixels of the buffer: the
-// wide code works in groups and pads the last one; nothing outside the span may change.
+// Spans of every short length and of longer ones, starting at every pixel of a 32-byte group of
+// the target, the source at the same place or elsewhere in its group: the wide code works in
+// groups, starts them on the target's boundaries and ends a row on its last eight pixels or a
+// padded group; nothing outside the span may change.
 TEST(SpanCompositorWide, SpansOfAnyLengthAndStartChangeOnlyTheirPixels) {
     std::vector<int> lengths;
     for (int n = 1; n <= 40; ++n) lengths.push_back(n);
@@ -242,23 +245,27 @@ TEST(SpanCompositorWide, SpansOfAnyLengthAndStartChangeOnlyTheirPixels) {
     uint32_t seed = 23;
     for (const RowCase& c : kRowCases) {
         for (uint32_t opacity : {255u, 128u}) {
-            for (int start : {0, 1, 3, 5}) {
-                for (int length : lengths) {
-                    const size_t room = size_t(start + length + 20);
-                    std::vector<uint32_t> src(room), dst(room);
-                    for (size_t i = 0; i < room; ++i) {
-                        src[i] = SamplePixel(seed);
-                        dst[i] = SamplePixel(seed);
-                    }
-                    const std::vector<uint32_t> before = dst;
-                    std::vector<uint32_t> expected;
-                    BlendBoth(c, opacity, dst.data() + start, src.data() + start, length, expected);
-                    for (size_t i = 0; i < room; ++i) {
-                        const bool inside = int(i) >= start && int(i) < start + length;
-                        const uint32_t want = inside ? expected[i - size_t(start)] : before[i];
-                        ASSERT_EQ(dst[i], want)
-                            << c.name << " opacity " << opacity << " start " << start << " length "
-                            << length << " pixel " << i << (inside ? " inside" : " outside");
+            for (int start = 0; start < 8; ++start) {
+                for (int source_lead : {0, 5}) {
+                    for (int length : lengths) {
+                        const size_t room = size_t(start + source_lead + length + 20);
+                        kit::PixelVector src(room), dst(room);  // both start on a cache line
+                        for (size_t i = 0; i < room; ++i) {
+                            src[i] = SamplePixel(seed);
+                            dst[i] = SamplePixel(seed);
+                        }
+                        const kit::PixelVector before = dst;
+                        std::vector<uint32_t> expected;
+                        BlendBoth(c, opacity, dst.data() + start, src.data() + start + source_lead,
+                                  length, expected);
+                        for (size_t i = 0; i < room; ++i) {
+                            const bool inside = int(i) >= start && int(i) < start + length;
+                            const uint32_t want = inside ? expected[i - size_t(start)] : before[i];
+                            ASSERT_EQ(dst[i], want)
+                                << c.name << " opacity " << opacity << " start " << start
+                                << " source lead " << source_lead << " length " << length
+                                << " pixel " << i << (inside ? " inside" : " outside");
+                        }
                     }
                 }
             }

@@ -38,45 +38,116 @@ KIT_AVX2 __m256i LoadSource(const uint32_t* from, __m256i factor) {
 // 16-bit lanes of the pixel. The target scaled as wide::ScaleWords scales it, except that the
 // green-alpha half's quotient, which sits in the high byte over a low byte of rounding left
 // overs, is merged by a byte blend rather than masked and or-ed: one operation fewer.
-KIT_AVX2 void OverEight(uint32_t* to, __m256i s, __m256i inverse) {
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+KIT_AVX2 __m256i OverEight(__m256i s, __m256i d, __m256i inverse) {
     const __m256i t =
         _mm256_add_epi16(_mm256_mullo_epi16(wide::HighBytes(d), inverse), _mm256_set1_epi16(0x80));
     const __m256i scaled = _mm256_blendv_epi8(wide::MulDiv255Lo(wide::LowBytes(d), inverse),
                                               _mm256_add_epi16(t, _mm256_srli_epi16(t, 8)),
                                               _mm256_set1_epi16(static_cast<int16_t>(0xFF00)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_adds_epu8(s, scaled));
+    return _mm256_adds_epu8(s, scaled);
 }
 
-// Eight pixels a step. A group whose source is all clear leaves the target alone, one that is
-// all opaque is copied: one test of the inverse alphas the blend needs anyway, a few hundredths
-// of a group's arithmetic where no group is either.
+KIT_AVX2 __m256i Load(const uint32_t* from) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+
+KIT_AVX2 void Store(uint32_t* to, __m256i x) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), x);
+}
+
+// 255 - alpha of each source pixel, in both 16-bit lanes of the pixel.
+KIT_AVX2 __m256i InverseAlphas(__m256i s) {
+    return _mm256_xor_si256(wide::AlphaLanesOfWord(s), _mm256_set1_epi16(0xFF));
+}
+
+// Pixels from the target's start to its first 32-byte boundary (0 to 7), where the groups of a
+// row should start: a group stored across two cache lines costs about two stores on some
+// processors, and a row that starts 16 bytes past a line splits every other group.
+int GroupStart(const uint32_t* dst) {
+    return int((-reinterpret_cast<uintptr_t>(dst) & 31) / 4);
+}
+
+// Whether the source and target of a row share no byte. A draw into its own pixels keeps the
+// plain walk, whose groups read and write in the order they always did.
+bool Apart(const uint32_t* dst, const void* src, int count) {
+    const auto to = reinterpret_cast<uintptr_t>(dst), from = reinterpret_cast<uintptr_t>(src);
+    const uintptr_t bytes = uintptr_t(count) * 4;
+    return from >= to + bytes || to >= from + bytes;
+}
+
+// The walk over a row of eight-pixel groups. `Groups` blends the group at a pixel by its full
+// arithmetic (Blend, the result returned) or with its shortcuts (Step, stored), and the last
+// few pixels of a row from padded copies (Padded). Where the row has eight pixels or more and
+// its source does not overlap it, the first group is blended unaligned and the others go on
+// from the target's first 32-byte boundary, and a ragged end is blended as the row's last
+// eight pixels: both overlap the groups beside them, and all three read the target before any
+// is written, so the pixels they share are written twice with the same value.
+template <class Groups>
+KIT_AVX2 void WalkRow(uint32_t* dst, const void* src, int count, const Groups& groups) {
+    int i = 0;
+    if (count >= 8 && Apart(dst, src, count)) {
+        const int start = count >= 16 ? GroupStart(dst) : 0;
+        const int first_end = start == 0 ? 0 : start + 8;
+        const bool ragged_end = (count - first_end) % 8 != 0;
+        __m256i first{}, second{}, last{};
+        if (start != 0) {
+            first = groups.Blend(0);
+            second = groups.Blend(start);
+        }
+        if (ragged_end) last = groups.Blend(count - 8);
+        if (start != 0) {
+            Store(dst + start, second);
+            Store(dst, first);
+        }
+        for (i = first_end; i <= count - 8; i += 8) groups.Step(i);
+        if (ragged_end) Store(dst + count - 8, last);
+        return;
+    }
+    for (; i <= count - 8; i += 8) groups.Step(i);
+    if (i < count) groups.Padded(i, count - i);
+}
+
+// The source over the target, eight pixels at a time, the source scaled by the opacity first
+// where kScale. A group whose source is all clear leaves the target alone, one that is all
+// opaque is copied: one test of the inverse alphas the blend needs anyway, a few hundredths of a
+// group's arithmetic where no group is either.
+template <bool kScale>
+struct OverGroups {
+    uint32_t* dst;
+    const uint32_t* src;
+    __m256i factor;
+
+    KIT_AVX2 __m256i Blend(int i) const {
+        const __m256i s = LoadSource<kScale>(src + i, factor);
+        return OverEight(s, Load(dst + i), InverseAlphas(s));
+    }
+    KIT_AVX2 void Step(int i) const {
+        const __m256i s = LoadSource<kScale>(src + i, factor);
+        const __m256i inverse = InverseAlphas(s);
+        const __m256i ff = _mm256_set1_epi16(0xFF);
+        if (!_mm256_testnzc_si256(inverse, ff)) {
+            // Every inverse 0 (all opaque) or every inverse 255 (all clear).
+            if (_mm256_testz_si256(inverse, ff)) Store(dst + i, s);
+            return;
+        }
+        Store(dst + i, OverEight(s, Load(dst + i), inverse));
+    }
+    // Clear padding changes nothing.
+    KIT_AVX2 void Padded(int i, int rest) const {
+        uint32_t s[8] = {}, d[8] = {};
+        std::memcpy(s, src + i, size_t(rest) * 4);
+        std::memcpy(d, dst + i, size_t(rest) * 4);
+        const __m256i padded = LoadSource<kScale>(s, factor);
+        Store(d, OverEight(padded, Load(d), InverseAlphas(padded)));
+        std::memcpy(dst + i, d, size_t(rest) * 4);
+    }
+};
+
 template <bool kScale>
 __attribute__((target("avx2"))) void BlendRowWide(uint32_t* dst, const uint32_t* src, int count,
                                                   uint32_t opacity) {
     const __m256i factor = _mm256_set1_epi16(wide::kOpacityFactors[std::min(opacity, 255u)]);
-    const __m256i ff = _mm256_set1_epi16(0xFF);
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i s = LoadSource<kScale>(src + i, factor);
-        const __m256i inverse = _mm256_xor_si256(wide::AlphaLanesOfWord(s), ff);
-        if (!_mm256_testnzc_si256(inverse, ff)) {
-            // Every inverse 0 (all opaque) or every inverse 255 (all clear).
-            if (_mm256_testz_si256(inverse, ff))
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
-            continue;
-        }
-        OverEight(dst + i, s, inverse);
-    }
-    const int rest = count - i;
-    if (rest == 0) return;
-    // The last few pixels through the same arithmetic: clear padding changes nothing.
-    uint32_t s[8] = {}, d[8] = {};
-    std::memcpy(s, src + i, size_t(rest) * 4);
-    std::memcpy(d, dst + i, size_t(rest) * 4);
-    const __m256i last = LoadSource<kScale>(s, factor);
-    OverEight(d, last, _mm256_xor_si256(wide::AlphaLanesOfWord(last), ff));
-    std::memcpy(dst + i, d, size_t(rest) * 4);
+    WalkRow(dst, src, count, OverGroups<kScale>{dst, src, factor});
 }
 
 __attribute__((target("avx2"))) void ScaleRowWide(uint32_t* dst, const uint32_t* src, int count,
@@ -90,39 +161,46 @@ __attribute__((target("avx2"))) void ScaleRowWide(uint32_t* dst, const uint32_t*
 
 // Eight pixels: the source over the target, given each source pixel's blend factor: the target's
 // channels scaled by one rounding multiply each.
-KIT_AVX2 void OverEightByFactors(uint32_t* to, __m256i s, __m256i f) {
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+KIT_AVX2 __m256i OverEightByFactors(__m256i s, __m256i d, __m256i f) {
     const __m256i rb = _mm256_mulhrs_epi16(wide::LowBytes(d), f);
     const __m256i ag = _mm256_mulhrs_epi16(wide::HighBytes(d), f);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_adds_epu8(s, wide::Join(rb, ag)));
+    return _mm256_adds_epu8(s, wide::Join(rb, ag));
 }
 
-// Eight pixels a step, with the same shortcuts as BlendRowWide, told by one test of the factors.
-__attribute__((target("avx2"))) void BlendRowByFactorsWide(uint32_t* dst, const uint32_t* src,
-                                                           const uint32_t* factors, int count) {
-    const __m256i factor_bits = _mm256_set1_epi16(0x7FFF);
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(factors + i));
+// The same by kept factors, with the same shortcuts, told by one test of the factors.
+struct OverByFactorsGroups {
+    uint32_t* dst;
+    const uint32_t* src;
+    const uint32_t* factors;
+
+    KIT_AVX2 __m256i Blend(int i) const {
+        return OverEightByFactors(Load(src + i), Load(dst + i), Load(factors + i));
+    }
+    KIT_AVX2 void Step(int i) const {
+        const __m256i s = Load(src + i);
+        const __m256i f = Load(factors + i);
+        const __m256i factor_bits = _mm256_set1_epi16(0x7FFF);
         if (!_mm256_testnzc_si256(f, factor_bits)) {
             // Every factor 0 (all opaque) or every factor 0x7FFF (all clear).
-            if (_mm256_testz_si256(f, factor_bits))
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
-            continue;
+            if (_mm256_testz_si256(f, factor_bits)) Store(dst + i, s);
+            return;
         }
-        OverEightByFactors(dst + i, s, f);
+        Store(dst + i, OverEightByFactors(s, Load(dst + i), f));
     }
-    const int rest = count - i;
-    if (rest == 0) return;
-    // The last few pixels through the same arithmetic: the padding is never copied back.
-    uint32_t s[8] = {}, f[8] = {}, d[8] = {};
-    std::memcpy(s, src + i, size_t(rest) * 4);
-    std::memcpy(f, factors + i, size_t(rest) * 4);
-    std::memcpy(d, dst + i, size_t(rest) * 4);
-    OverEightByFactors(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)),
-                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f)));
-    std::memcpy(dst + i, d, size_t(rest) * 4);
+    // The padding is never copied back.
+    KIT_AVX2 void Padded(int i, int rest) const {
+        uint32_t s[8] = {}, f[8] = {}, d[8] = {};
+        std::memcpy(s, src + i, size_t(rest) * 4);
+        std::memcpy(f, factors + i, size_t(rest) * 4);
+        std::memcpy(d, dst + i, size_t(rest) * 4);
+        Store(d, OverEightByFactors(Load(s), Load(d), Load(f)));
+        std::memcpy(dst + i, d, size_t(rest) * 4);
+    }
+};
+
+__attribute__((target("avx2"))) void BlendRowByFactorsWide(uint32_t* dst, const uint32_t* src,
+                                                           const uint32_t* factors, int count) {
+    WalkRow(dst, src, count, OverByFactorsGroups{dst, src, factors});
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ int Graphics::AddBitmap(Bitmap bitmap) {
     auto store = std::make_shared<PixelStore>(0, 0);
     store->width = bitmap.width;
     store->height = bitmap.height;
-    store->pixels = std::move(bitmap.pixels);
+    // Copied into the store's own allocation, which starts on a cache line.
+    store->pixels.assign(bitmap.pixels.begin(), bitmap.pixels.end());
     return table_->Add(std::make_unique<ImageEntry>(store, 0, 0, bitmap.width, bitmap.height,
                                                     bitmap.has_alpha, false));
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/gfx/pixel_vector.h"
 #include "kit/gfx/pixman_handle.h"
 
 namespace kit {
@@ -20,7 +21,7 @@ struct PixelStore {
     PixelStore(int width, int height);
     int width;
     int height;
-    std::vector<uint32_t> pixels;  // premultiplied a8r8g8b8, rows packed
+    PixelVector pixels;  // premultiplied a8r8g8b8, rows packed, starting on a cache line
     // Bumped by every change of the pixels, so cached facts about them can be checked.
     uint64_t version = 0;
     // Different for every store made in the process: with the version it names the pixels.
