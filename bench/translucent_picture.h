@@ -13,7 +13,7 @@
 namespace bench_support {
 
 inline kit::Bitmap TranslucentPicture(int w, int h) {
-    kit::Bitmap bitmap{w, h, std::vector<uint32_t>(size_t(w) * h), true};
+    kit::Bitmap bitmap{w, h, kit::PixelVector(size_t(w) * h), true};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint32_t a = (x / 8 + y / 8) % 4 == 0 ? 0 : ((x * 255 / w) | 0x20) & 0xFF;

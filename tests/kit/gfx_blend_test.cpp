@@ -141,7 +141,7 @@ TEST(RotatedDrawTest, OpaqueImageLeavesCornersOfItsBoxAlone) {
         for (bool transparent : {true, false}) {
             kit::Graphics gfx(64, 64);
             gfx.DrawBox(0, 0, 64, 64, kit::MakeColour(0, 0, 255), true);
-            kit::Bitmap white{16, 16, std::vector<uint32_t>(256, 0xFFFFFFFFu), false};
+            kit::Bitmap white{16, 16, kit::PixelVector(256, 0xFFFFFFFFu), false};
             int image = gfx.AddBitmap(white);
             gfx.SetSampling(sampling);
             gfx.DrawImageRotated(32, 32, 2.0, M_PI / 4, image, transparent);
@@ -157,7 +157,7 @@ TEST(StretchedDrawTest, CoversHalfOpenRectangleExactly) {
     kit::UseHeadlessBackend();
     for (kit::Sampling sampling : {kit::Sampling::kNearest, kit::Sampling::kBilinear}) {
         kit::Graphics gfx(16, 16);
-        kit::Bitmap red{2, 2, std::vector<uint32_t>(4, 0xFFFF0000u), false};
+        kit::Bitmap red{2, 2, kit::PixelVector(4, 0xFFFF0000u), false};
         int image = gfx.AddBitmap(red);
         gfx.SetSampling(sampling);
         gfx.DrawImageStretched(3, 4, 10, 9, image, true);
@@ -225,7 +225,8 @@ TEST(FastBlendTest, MatchesTheCompositingLibrary) {
             int target = gfx.CreateScreen(w, h, target_alpha);
             ASSERT_TRUE(gfx.SetDrawTarget(target));
             std::copy(dst.begin(), dst.end(), const_cast<uint32_t*>(gfx.Pixels(target).pixels));
-            int image = gfx.AddBitmap(kit::Bitmap{w, h, src, true});
+            int image =
+                gfx.AddBitmap(kit::Bitmap{w, h, kit::PixelVector(src.begin(), src.end()), true});
             gfx.SetBlendMode(kit::BlendMode::kAlpha, opacity);
             ASSERT_TRUE(gfx.DrawImage(0, 0, image, true));
             for (int i = 0; i < w * h; ++i) {

@@ -182,8 +182,8 @@ TEST(ImageStoreTest, PixelsStartOnACacheLine) {
         {"screen", gfx.CreateScreen(640, 480, false)},
         {"small screen with alpha", gfx.CreateScreen(3, 2, true)},
         {"created image", gfx.CreateImage(100, 7)},
-        {"added picture", gfx.AddBitmap({640, 480, std::vector<uint32_t>(640 * 480, 1u), true})},
-        {"small added picture", gfx.AddBitmap({5, 3, std::vector<uint32_t>(15, 1u), true})},
+        {"added picture", gfx.AddBitmap({640, 480, kit::PixelVector(640 * 480, 1u), true})},
+        {"small added picture", gfx.AddBitmap({5, 3, kit::PixelVector(15, 1u), true})},
     };
     for (const Made& m : made) {
         const kit::PixelRows rows = gfx.Pixels(m.handle);
@@ -197,7 +197,7 @@ TEST(ImageStoreTest, PixelsStartOnACacheLine) {
 TEST(DrawPartTest, ClippedPartLandsPixelForPixel) {
     kit::UseHeadlessBackend();
     kit::Graphics gfx(12, 10);
-    kit::Bitmap bitmap{16, 4, std::vector<uint32_t>(64), true};
+    kit::Bitmap bitmap{16, 4, kit::PixelVector(64), true};
     for (int i = 0; i < 64; ++i) bitmap.pixels[i] = 0x80000000u | uint32_t(i) << 8 | uint32_t(i);
     int image = gfx.AddBitmap(bitmap);
     ASSERT_TRUE(gfx.DrawImagePart(-2, 7, 3, 1, 12, 3, image, true));

@@ -3,7 +3,8 @@
 // A decoded picture in the renderer's own pixel layout, before it becomes an image handle.
 
 #include <cstdint>
-#include <vector>
+
+#include "kit/gfx/pixel_vector.h"
 
 namespace kit {
 
@@ -13,7 +14,7 @@ namespace kit {
 struct Bitmap {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;
+    PixelVector pixels;  // starting on a cache line, as the image store keeps it
     // The file carried transparency (an alpha channel or a transparent colour).
     bool has_alpha = false;
 };

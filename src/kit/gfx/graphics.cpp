@@ -47,8 +47,7 @@ int Graphics::AddBitmap(Bitmap bitmap) {
     auto store = std::make_shared<PixelStore>(0, 0);
     store->width = bitmap.width;
     store->height = bitmap.height;
-    // Copied into the store's own allocation, which starts on a cache line.
-    store->pixels.assign(bitmap.pixels.begin(), bitmap.pixels.end());
+    store->pixels = std::move(bitmap.pixels);
     return table_->Add(std::make_unique<ImageEntry>(store, 0, 0, bitmap.width, bitmap.height,
                                                     bitmap.has_alpha, false));
 }

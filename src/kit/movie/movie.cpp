@@ -263,7 +263,7 @@ int MoviePlayer::Open(const std::string& path) {
     Bitmap bitmap;
     bitmap.width = decoder->width();
     bitmap.height = decoder->height();
-    bitmap.pixels = std::move(first->pixels);
+    bitmap.pixels.assign(first->pixels.begin(), first->pixels.end());
     const int image = Gfx().AddBitmap(std::move(bitmap));
     if (image < 0) return -1;
     auto movie = std::make_unique<Movie>();
