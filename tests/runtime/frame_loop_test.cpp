@@ -99,6 +99,16 @@ TEST_F(FrameLoop, FullRateFramesSleepToTheirTimeInsteadOfPollingTheWindow) {
     for (int i = 181; i <= 240; ++i) EXPECT_NEAR(Span(i - 1, i), 16.65, 0.1) << i;
 }
 
+// The frame's time is counted from its wake-up, not from after its look at the window: a look
+// that takes a while (a busy window system) does not push every later frame back by its length.
+TEST_F(FrameLoop, ASlowLookAtTheWindowDoesNotPushLaterFramesBack) {
+    Game().globals.TicksPerFrame = 1;
+    backend->OnPump([this](uint64_t) { backend->AdvanceMicroseconds(400); });
+    Run(241);
+    ASSERT_GE(Game().state.FrameRate, 54);
+    EXPECT_NEAR(Span(180, 240), 1000.0, 2.0);
+}
+
 // The first frame of the game goes to the screen as soon as it is drawn: nothing is shown yet
 // that a wait could space evenly. The frames after it are paced as ever.
 TEST_F(FrameLoop, TheFirstFrameIsShownWithoutAWait) {

@@ -216,11 +216,13 @@ void GameScreen::RunFrameLoop() {
         DrawThisFrame = 0;
         SkipAccumulator += game.state.GetFrameSkipFactor();
         if (!PaceFrame(lateness, skipped)) return;
+        // The frame's time is its wake-up: the look at the window below does not push every
+        // later frame back by its own length.
+        LastFrameTick = NowMilliseconds();
+        LastFrameMicros = NowMicroseconds();
         // The window is looked at once a frame, after the frame's wait: input that came during
         // the wait counts in this frame, and a close ends the loop before the frame runs.
         if (!ProcessWindowMessages()) return;
-        LastFrameTick = NowMilliseconds();
-        LastFrameMicros = NowMicroseconds();
         if (FlipPending != 0) {
             FlipScreen();
             NoteGameFrameShown();
