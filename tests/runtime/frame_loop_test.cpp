@@ -87,16 +87,26 @@ TEST_F(FrameLoop, SixtyFramesTakeOneSecondAtSixtyFramesPerSecond) {
     EXPECT_NEAR(Span(0, 60), 1000.0, 30.0);
 }
 
-// At the full rate a frame waits for its time asleep: on the window's events, then on the clock
-// to the frame's time itself. It does not look at the window again and again until the time has
-// come, and the frames stay 16.65 ms apart.
+// At the full rate a frame waits for its time asleep, on the clock to the frame's time itself,
+// and looks at the window once, after the wait: not again and again until the time has come.
+// The frames stay 16.65 ms apart.
 TEST_F(FrameLoop, FullRateFramesSleepToTheirTimeInsteadOfPollingTheWindow) {
     Game().globals.TicksPerFrame = 1;
     Run(241);
     ASSERT_GE(Game().state.FrameRate, 54);
     const double pumps_per_frame = double(pumps[240] - pumps[180]) / 60.0;
-    EXPECT_LE(pumps_per_frame, 4.0) << "the wait polls the window";
+    EXPECT_LE(pumps_per_frame, 1.0) << "the wait polls the window";
     for (int i = 181; i <= 240; ++i) EXPECT_NEAR(Span(i - 1, i), 16.65, 0.1) << i;
+}
+
+// The frame's time is counted from its wake-up, not from after its look at the window: a look
+// that takes a while (a busy window system) does not push every later frame back by its length.
+TEST_F(FrameLoop, ASlowLookAtTheWindowDoesNotPushLaterFramesBack) {
+    Game().globals.TicksPerFrame = 1;
+    backend->OnPump([this](uint64_t) { backend->AdvanceMicroseconds(400); });
+    Run(241);
+    ASSERT_GE(Game().state.FrameRate, 54);
+    EXPECT_NEAR(Span(180, 240), 1000.0, 2.0);
 }
 
 // The first frame of the game goes to the screen as soon as it is drawn: nothing is shown yet

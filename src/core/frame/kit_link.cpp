@@ -30,20 +30,22 @@ void SleepMilliseconds(int64_t ms) {
 }
 
 bool WaitForWindowUntil(int64_t deadline_micros) {
-    // The last stretch is slept on the clock alone: waiting on events ends on whole
-    // milliseconds, late by up to one.
-    constexpr int64_t kClockSleepMicros = 1500;
+    // A wait of a few frames is slept on the clock alone, to the deadline itself: the frame loop
+    // looks at the window once a frame, after its wait, and what came meanwhile (input, an
+    // expose, a close) is handled then, at most this long later. Only a longer wait sleeps on
+    // the window's events until its last stretch, so that the window redraws and closes while
+    // it lasts.
+    constexpr int64_t kClockSleepMicros = 50'000;
     kit::Backend& backend = kit::CurrentBackend();
     if (WindowClosing()) return false;
     for (;;) {
         const int64_t left = deadline_micros - backend.Microseconds();
         if (left <= 0) return true;
-        const int64_t event_wait_ms = (left - kClockSleepMicros) / 1000;
-        if (event_wait_ms >= 1) {
-            backend.WaitForEvents(event_wait_ms);
-        } else {
+        if (left <= kClockSleepMicros) {
             backend.SleepUntilMicroseconds(deadline_micros);
+            return true;
         }
+        backend.WaitForEvents((left - kClockSleepMicros + 999) / 1000);
         if (!ProcessWindowMessages()) return false;
     }
 }

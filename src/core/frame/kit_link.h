@@ -16,10 +16,11 @@ bool WindowClosing();
 int64_t NowMilliseconds();
 int64_t NowMicroseconds();
 void SleepMilliseconds(int64_t ms);
-// Waits until the microsecond clock reaches `deadline`, handling window messages as they come
-// (the window redraws when exposed, a close is seen at once). The thread sleeps in between: on
-// the window's events while the deadline is far, then on the clock to the deadline itself.
-// False when the window was asked to close (at once, without waiting, when it already was).
+// Waits until the microsecond clock reaches `deadline`, asleep. A wait of up to 50 ms sleeps on
+// the clock alone and leaves the window's messages to the caller's next ProcessWindowMessages;
+// a longer one sleeps on the window's events until its last 50 ms, handling them as they come
+// (the window redraws when exposed, a close ends the wait at once). False when the window was
+// asked to close (at once, without waiting, when it already was).
 bool WaitForWindowUntil(int64_t deadline_micros);
 
 // Shows the back buffer in the window.

@@ -269,7 +269,12 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
         y %= map_h_px;
         ViewY = y - map.ShakePixelsY;
         ViewX -= map.ShakePixelsX;
-        std::fill(LayerProgress.begin(), LayerProgress.end(), -1);
+        TableBox& box = LayerProgressWritten;
+        for (int32_t r = box.first_row; r < box.end_row; ++r) {
+            const auto row = LayerProgress.begin() + ptrdiff_t(r) * kTileTableSize;
+            std::fill(row + box.first_col, row + box.end_col, -1);
+        }
+        box = {kTileTableSize, 0, kTileTableSize, 0};
     } else {
         ViewY %= map_h_px;
     }
@@ -305,6 +310,11 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
             const int32_t cx = ((map_col + 100 * W) % W + W) % W;
             int32_t& progress = LayerProgress[size_t(table_row) * kTileTableSize + table_col];
             const int32_t left = c * chip - x % chip;
+            TableBox& box = LayerProgressWritten;
+            box.first_row = std::min(box.first_row, table_row);
+            box.end_row = std::max(box.end_row, table_row + 1);
+            box.first_col = std::min(box.first_col, table_col);
+            box.end_col = std::max(box.end_col, table_col + 1);
             for (int layer = progress + 1; layer <= 2; ++layer) {
                 const int32_t value = CellValue(map, layer, cx, cy);
                 if (value < 0) return ReportNegativeTileValue(value, layer, map_col, map_row);

@@ -62,6 +62,13 @@ class TileMapRenderer {
     std::vector<uint8_t> DrawClasses;
     int32_t AnimationStep = 0;
     std::vector<int32_t> LayerProgress;
+    // The rows and columns of LayerProgress written since it was last cleared: a frame clears
+    // only them, not the whole table (most of it lies outside any view).
+    struct TableBox {
+        int32_t first_row = 0, end_row = kTileTableSize;
+        int32_t first_col = 0, end_col = kTileTableSize;
+    };
+    TableBox LayerProgressWritten;
     int32_t ViewX = 0;
     int32_t ViewY = 0;
     // Whether the base image and the autotiles were loaded for the current names.

@@ -139,7 +139,7 @@ bool GameScreen::PaceFrame(int32_t& lateness, int32_t& skipped) {
         lateness = 0;
         // The frame goes once more than its time has passed since the previous pacing step,
         // and no earlier than the wait debt (plus a frame) after it. The thread sleeps until
-        // then, waking only for window messages.
+        // then (on the window's events too when the wait is long).
         int64_t go_at = LastFrameMicros + kFullRateFrameMicros + 1;
         if (debt > 0) go_at = std::max(go_at, (LastFrameTick + debt + 16) * 1000);
         if (!WaitForWindowUntil(go_at)) return false;
@@ -213,12 +213,16 @@ void GameScreen::RunFrameLoop() {
 
     const InputState& input = Input();
     for (;;) {
-        if (!ProcessWindowMessages()) return;
         DrawThisFrame = 0;
         SkipAccumulator += game.state.GetFrameSkipFactor();
         if (!PaceFrame(lateness, skipped)) return;
+        // The frame's time is its wake-up: the look at the window below does not push every
+        // later frame back by its own length.
         LastFrameTick = NowMilliseconds();
         LastFrameMicros = NowMicroseconds();
+        // The window is looked at once a frame, after the frame's wait: input that came during
+        // the wait counts in this frame, and a close ends the loop before the frame runs.
+        if (!ProcessWindowMessages()) return;
         if (FlipPending != 0) {
             FlipScreen();
             NoteGameFrameShown();

@@ -21,6 +21,10 @@ struct Synth {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     fluid_player_t* player = nullptr;
+    // The song's last tick, asked of the player once it knows it (0 until then): the player
+    // works it out anew, track by track, at every asking, and it does not change while the
+    // player plays its one song.
+    int total_ticks = 0;
     int key_shift = 0;
     double tempo = 1.0;
     // The song that plays, kept to start it again at its end.
@@ -38,6 +42,7 @@ struct Synth {
             delete_fluid_player(player);
             player = nullptr;
         }
+        total_ticks = 0;
     }
     void StopPlayer() {
         DropPlayer();
@@ -159,8 +164,8 @@ void SetTempo(PeltaMidiSynth* synth, double tempo) {
 bool SongOver(Synth& s) {
     if (s.player == nullptr) return false;
     if (fluid_player_get_status(s.player) == FLUID_PLAYER_DONE) return true;
-    const int total = fluid_player_get_total_ticks(s.player);
-    return total > 0 && fluid_player_get_current_tick(s.player) >= total;
+    if (s.total_ticks <= 0) s.total_ticks = fluid_player_get_total_ticks(s.player);
+    return s.total_ticks > 0 && fluid_player_get_current_tick(s.player) >= s.total_ticks;
 }
 
 void Render(PeltaMidiSynth* synth, float* left, float* right, int32_t frames) {
