@@ -24,7 +24,7 @@ struct CacheLineAllocator {
     CacheLineAllocator(const CacheLineAllocator<U>&) noexcept {}
 
     T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
-    void deallocate(T* p, size_t n) noexcept { ::operator delete(p, n * sizeof(T), kAlignment); }
+    void deallocate(T* p, size_t) noexcept { ::operator delete(p, kAlignment); }
 
     friend bool operator==(const CacheLineAllocator&, const CacheLineAllocator&) { return true; }
 };
