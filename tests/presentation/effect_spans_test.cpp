@@ -1,7 +1,7 @@
 // The tone's pass and the flash box, drawn by their own full-screen passes, match the renderer's
 // brightness and boxes of the same colour and blend pixel for pixel, over random premultiplied
 // pixels, on opaque screens and screens with alpha, widths that are and are not multiples of
-// the four-pixel step.
+// the eight-pixel step, with and without a last group of four.
 
 #include "presentation/effects/effect_spans.h"
 
@@ -38,7 +38,7 @@ TEST(EffectSpans, TheOwnPassesMatchTheRenderersBoxes) {
     const uint32_t alphas[] = {1, 2, 77, 128, 200, 254, 255};
     int cases = 0;
     for (bool with_alpha : {false, true})
-        for (int w : {64, 33, 3})
+        for (int w : {64, 45, 33, 3})
             for (uint32_t colour : colours) {
                 // The add box.
                 const int reference = RandomScreen(gfx, w, 5, with_alpha, colour + w);
@@ -64,7 +64,7 @@ TEST(EffectSpans, TheOwnPassesMatchTheRenderersBoxes) {
                 }
                 gfx.SetDrawTarget(gfx.BackBuffer());
             }
-    EXPECT_EQ(cases, 2 * 3 * 5 * 7);
+    EXPECT_EQ(cases, 2 * 4 * 5 * 7);
     gfx.SetBlendMode(kit::BlendMode::kNone, 255);
     kit::ResetGfx(640, 480);
 }

@@ -44,6 +44,29 @@ inline __m128i ScaleChannels(__m128i pixels, __m128i k) {
     return _mm_packus_epi16(scale(_mm_unpacklo_epi8(pixels, zero)),
                             scale(_mm_unpackhi_epi8(pixels, zero)));
 }
+
+// Applies `pass` to each whole group of four pixels of a row of `width`; returns the number of
+// pixels done (the rest are fewer than four). Two independent groups go per step: with one group
+// per step the same instructions ran a fifth slower when the loop happened to start on a 64-byte
+// boundary, which any change elsewhere in the program could bring about; with two the speed
+// is the same at either placement.
+template <class Pass>
+inline int OverGroupsOfFour(uint32_t* row, int width, const Pass& pass) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m128i* at = reinterpret_cast<__m128i*>(row + x);
+        const __m128i first = _mm_loadu_si128(at);
+        const __m128i second = _mm_loadu_si128(at + 1);
+        _mm_storeu_si128(at, pass(first));
+        _mm_storeu_si128(at + 1, pass(second));
+    }
+    if (x + 4 <= width) {
+        __m128i* at = reinterpret_cast<__m128i*>(row + x);
+        _mm_storeu_si128(at, pass(_mm_loadu_si128(at)));
+        x += 4;
+    }
+    return x;
+}
 #endif
 
 }  // namespace
@@ -82,10 +105,8 @@ void ToneOverRows(const kit::WritablePixelRows& rows, const uint32_t levels[3],
                                         int16_t(level[0]), int16_t(level[3]), int16_t(level[2]),
                                         int16_t(level[1]), int16_t(level[0]));
         const __m128i plus = _mm_set1_epi32(int32_t(add_word));
-        for (; x + 4 <= rows.width; x += 4) {
-            __m128i* at = reinterpret_cast<__m128i*>(row + x);
-            _mm_storeu_si128(at, _mm_adds_epu8(ScaleChannels(_mm_loadu_si128(at), k), plus));
-        }
+        const auto tone = [&](__m128i p) { return _mm_adds_epu8(ScaleChannels(p, k), plus); };
+        x = OverGroupsOfFour(row, rows.width, tone);
 #endif
         for (; x < rows.width; ++x) {
             const uint32_t p = row[x];
@@ -111,10 +132,8 @@ void BlendColourOverRows(const kit::WritablePixelRows& rows, uint32_t rgb, uint3
 #if defined(__SSE2__)
         const __m128i k = _mm_set1_epi16(int16_t(inverse));
         const __m128i source = _mm_set1_epi32(int32_t(s));
-        for (; x + 4 <= rows.width; x += 4) {
-            __m128i* at = reinterpret_cast<__m128i*>(row + x);
-            _mm_storeu_si128(at, _mm_add_epi8(ScaleChannels(_mm_loadu_si128(at), k), source));
-        }
+        const auto blend = [&](__m128i p) { return _mm_add_epi8(ScaleChannels(p, k), source); };
+        x = OverGroupsOfFour(row, rows.width, blend);
 #endif
         for (; x < rows.width; ++x) row[x] = BlendPixel(row[x], s, inverse);
     }

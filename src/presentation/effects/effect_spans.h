@@ -1,9 +1,9 @@
 #pragma once
 
 // The full-screen passes of the tone and the flash, written straight into the target's pixels
-// a row at a time (16 bytes per step where the processor has SSE2). Each computes exactly what
-// the renderer's box of the same colour computes in the same blend mode, so the screen looks the
-// same whichever path drew it.
+// a row at a time (two groups of 16 bytes per step where the processor has SSE2). Each computes
+// exactly what the renderer's box of the same colour computes in the same blend mode, so the screen
+// looks the same whichever path drew it.
 
 #include <cstdint>
 
