@@ -109,6 +109,22 @@ TEST_F(FrameLoop, ASlowLookAtTheWindowDoesNotPushLaterFramesBack) {
     EXPECT_NEAR(Span(180, 240), 1000.0, 2.0);
 }
 
+// A sleep to the frame's time wakes a little late on a real system. The next frame is timed
+// from the time waited for, not from the late wake-up, so sixty frames still take a second.
+TEST_F(FrameLoop, LateWakeUpsDoNotAddUpFrameAfterFrame) {
+    Game().globals.TicksPerFrame = 1;
+    for (int64_t lateness : {0, 150, 900}) {
+        SCOPED_TRACE(lateness);
+        Game().control.RunState = 1;
+        starts_ms.clear();
+        backend->SetWakeLatenessMicroseconds(lateness);
+        Run(241);
+        ASSERT_GE(Game().state.FrameRate, 54);
+        EXPECT_NEAR(Span(180, 240), 1000.0, 2.0);
+    }
+    backend->SetWakeLatenessMicroseconds(0);
+}
+
 // The first frame of the game goes to the screen as soon as it is drawn: nothing is shown yet
 // that a wait could space evenly. The frames after it are paced as ever.
 TEST_F(FrameLoop, TheFirstFrameIsShownWithoutAWait) {

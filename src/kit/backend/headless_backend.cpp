@@ -95,10 +95,11 @@ void HeadlessBackend::SleepMilliseconds(int64_t ms) {
 }
 
 void HeadlessBackend::SleepUntilMicroseconds(int64_t deadline) {
+    const int64_t woken = deadline + wake_lateness_us_;
     int64_t now = now_us_.load();
-    while (now < deadline && !now_us_.compare_exchange_weak(now, deadline)) {
+    while (now < woken && !now_us_.compare_exchange_weak(now, woken)) {
     }
-    if (now < deadline) slept_ms_ += (deadline - now) / 1000;
+    if (now < woken) slept_ms_ += (woken - now) / 1000;
 }
 
 int64_t HeadlessBackend::WallClockSeconds() {

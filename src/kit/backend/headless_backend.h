@@ -80,7 +80,8 @@ class HeadlessBackend : public Backend {
     int64_t Milliseconds() override;
     int64_t Microseconds() override;
     void SleepMilliseconds(int64_t ms) override;
-    // Moves the virtual clock to the deadline; counts as slept (SleptMilliseconds, rounded down).
+    // Moves the virtual clock to the deadline, plus the wake-up lateness set; counts as slept
+    // (SleptMilliseconds, rounded down).
     void SleepUntilMicroseconds(int64_t deadline) override;
     int64_t WallClockSeconds() override;
 
@@ -149,6 +150,8 @@ class HeadlessBackend : public Backend {
     void SetWallClockBase(int64_t seconds) { wall_clock_base_ = seconds; }
     // Moves virtual time without a sleep.
     void AdvanceMicroseconds(int64_t us) { now_us_ += us; }
+    // A sleep to a deadline wakes this much after it, as a real system's timer does.
+    void SetWakeLatenessMicroseconds(int64_t us) { wake_lateness_us_ = us; }
     // Called after every Present with the number of frames presented so far, as a display would
     // show them: a test sees each frame the moment it reaches the screen.
     void OnPresent(std::function<void(uint64_t count)> watcher) {
@@ -224,6 +227,7 @@ class HeadlessBackend : public Backend {
     // Worker threads may read the clock while the main thread sleeps.
     std::atomic<int64_t> now_us_{0};
     std::atomic<int64_t> slept_ms_{0};
+    int64_t wake_lateness_us_ = 0;
     int64_t wall_clock_base_ = kDefaultWallClockBase;
 
     KeyboardState keys_;

@@ -38,12 +38,23 @@ namespace {
 
 // The length of one tick of the base frame rate, in ms.
 constexpr double kTickMs = 16.6;
-// At a full frame rate the loop spins until this long after the previous pacing step.
+// At a full frame rate a frame goes once this long has passed since the previous pacing step.
 constexpr int64_t kFullRateFrameMicros = 16'650;
+// A sleep to a frame's time ends a little after it (the system's timer slack, a tenth of a
+// millisecond and more); a wake-up within this of the time keeps the frame on its schedule.
+constexpr int64_t kWakeSlackMicros = 1'000;
 // Frame rates from here on count as the full rate.
 constexpr int32_t kFullRateThreshold = 54;
 // The reset frame replays the kept music with this fade.
 constexpr int kResetMusicFadeFrames = 20;
+
+// The time a frame counts as taken, which the next frame's time is measured from: the time the
+// pacing waited for when it woke close to it, so that the wake-ups' lateness does not add up
+// frame after frame (sixty of a tenth of a millisecond make a frame a second); the wake-up
+// itself when the frame is late by more (a frame that ran long is not caught up on).
+int64_t FrameTimeMicros(int64_t paced_deadline, int64_t woken) {
+    return paced_deadline > 0 && woken - paced_deadline < kWakeSlackMicros ? paced_deadline : woken;
+}
 
 template <size_t N>
 void ShiftIn(std::array<int32_t, N>& values, int32_t newest) {
@@ -122,6 +133,7 @@ bool GameScreen::PaceFrame(int32_t& lateness, int32_t& skipped) {
     GameState& game = Game();
     int32_t debt = game.control.WaitDebt;
     const bool draw_by_skip = SkipAccumulator >= 1.0f;
+    PacedDeadlineMicros = 0;
     if (!frame_shown_) {
         // Until the first frame is on the screen there is nothing to space evenly: the window
         // shows black, and every wait only holds the game back. A wait debt is kept for later.
@@ -143,6 +155,7 @@ bool GameScreen::PaceFrame(int32_t& lateness, int32_t& skipped) {
         int64_t go_at = LastFrameMicros + kFullRateFrameMicros + 1;
         if (debt > 0) go_at = std::max(go_at, (LastFrameTick + debt + 16) * 1000);
         if (!WaitForWindowUntil(go_at)) return false;
+        PacedDeadlineMicros = go_at;
         debt = 0;
         DrawThisFrame = draw_by_skip ? 1 : 0;
     } else {
@@ -219,7 +232,7 @@ void GameScreen::RunFrameLoop() {
         // The frame's time is its wake-up: the look at the window below does not push every
         // later frame back by its own length.
         LastFrameTick = NowMilliseconds();
-        LastFrameMicros = NowMicroseconds();
+        LastFrameMicros = FrameTimeMicros(PacedDeadlineMicros, NowMicroseconds());
         // The window is looked at once a frame, after the frame's wait: input that came during
         // the wait counts in this frame, and a close ends the loop before the frame runs.
         if (!ProcessWindowMessages()) return;

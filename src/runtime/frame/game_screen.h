@@ -38,6 +38,8 @@ class GameScreen {
     int32_t ThreeFrameInterval = 49;
     std::array<int32_t, 3> FrameDurations{16, 16, 16};
     int64_t LastFrameMicros = 0;
+    // The time the full-rate pacing waited for this frame; 0 when it did not wait for one.
+    int64_t PacedDeadlineMicros = 0;
     uint8_t FlipPending = 0;
 
   private:
