@@ -114,7 +114,7 @@ TEST(PlayerDataFiles, AFileCutShortWhileTheStartReadsItIsADamagedFile) {
 #ifdef PELTA_PLAYER_UNDER_A_SANITIZER
     GTEST_SKIP() << "the sanitizer's own reads and mappings cannot be replaced by a preload";
 #endif
-    // Files from 2 MiB up are read into memory mapped for the read: a large one too.
+    // A file of megabytes, read into the start's heap, too.
     struct Case {
         const char* form;
         size_t padding;

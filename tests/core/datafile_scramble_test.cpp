@@ -286,8 +286,8 @@ TEST(DataFileHeader, BytesReadStayAsReadWhenTheFileIsCutShortAfterwards) {
         {FileForm::Plain, {0, 4, 0}, 5 * 4096},
         {FileForm::Keyed, {3, 9, 27}, 5 * 4096},
         {FileForm::Scrambled, {200, 0, 1}, 5 * 4096},
-        {FileForm::Plain, {0, 0, 0}, kHugeFileBufferBytes - 10},
-        {FileForm::Scrambled, {200, 0, 1}, 2 * kHugeFileBufferBytes + 4097},
+        {FileForm::Plain, {0, 0, 0}, (size_t(2) << 20) - 10},
+        {FileForm::Scrambled, {200, 0, 1}, (size_t(4) << 20) + 4097},
     };
     test_support::TempDir dir;
     for (const auto& c : cases) {

@@ -1,13 +1,10 @@
 #pragma once
 
-// Memory for the bytes of a data file read whole (ReadDataFileBytes).
-//
-// A fresh page is dear to touch the first time, and a start reads megabytes of data files into
-// fresh memory: a buffer of kHugeFileBufferBytes or more is therefore a mapping of its own,
-// whole 2 MiB blocks aligned on 2 MiB and advised for huge pages, so that the read touches one
-// page per 2 MiB instead of one per 4 KiB where the system allows it; a smaller one comes from
-// the ordinary heap. The bytes are not zeroed first: the read writes every byte the vector
-// keeps (it is cut to the bytes read), so a fill would only touch the pages twice.
+// Memory for the bytes of a data file read whole (ReadDataFileBytes): the ordinary heap, but the
+// bytes are not zeroed first. The read writes every byte the vector keeps (it is cut to the
+// bytes read), so a fill would only touch fresh pages twice, and the first touch of a fresh page
+// is dear on some machines. During the start the heap lies in memory advised for huge pages
+// (kit::StartHeap), and after it a buffer freed is taken again by the next file read.
 //
 // The memory is never a mapping of the file itself: bytes read stay as they were read, whatever
 // happens to the file afterwards. Memory that cannot be had throws std::bad_alloc, as new does.
@@ -19,13 +16,6 @@
 #include <utility>
 #include <vector>
 
-inline constexpr size_t kHugeFileBufferBytes = size_t(2) << 20;
-
-// `bytes` of memory as above; throws std::bad_alloc when none can be had.
-void* TakeFileBufferMemory(size_t bytes);
-// Gives back what TakeFileBufferMemory(bytes) gave.
-void GiveBackFileBufferMemory(void* memory, size_t bytes) noexcept;
-
 template <class T>
 struct FileBufferAllocator {
     using value_type = T;
@@ -34,11 +24,9 @@ struct FileBufferAllocator {
     FileBufferAllocator(const FileBufferAllocator<U>&) noexcept {}
     T* allocate(size_t count) {
         if (count > size_t(-1) / sizeof(T)) throw std::bad_alloc();
-        return static_cast<T*>(TakeFileBufferMemory(count * sizeof(T)));
+        return static_cast<T*>(::operator new(count * sizeof(T)));
     }
-    void deallocate(T* memory, size_t count) noexcept {
-        GiveBackFileBufferMemory(memory, count * sizeof(T));
-    }
+    void deallocate(T* memory, size_t) noexcept { ::operator delete(memory); }
     // Elements grown without a value are left as the memory holds them (not zeroed).
     template <class U>
     void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
