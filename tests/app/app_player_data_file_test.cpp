@@ -37,10 +37,7 @@ using nlohmann::json;
 #define PELTA_PLAYER_UNDER_A_SANITIZER 1
 #endif
 
-std::string ReadIfThere(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadIfThere;
 
 struct PlayerRun {
     int exit_status = -1;  // -1: ended by a signal, or still running after two minutes

@@ -38,10 +38,7 @@ json Download(const std::string& url, const std::string& path) {
     return Cmd(CommandCode::kOpenUrlOrDownload, {kWait, 0}, 0, {url, path});
 }
 
-std::string ReadIfThere(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadIfThere;
 
 // Players killed while they downloaded a file left its temporaries behind, every name the
 // download tries ("_tmp", then "_tmp1" to "_tmp99"): the download takes them away and arrives.

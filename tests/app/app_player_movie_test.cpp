@@ -25,10 +25,7 @@ namespace {
 using namespace script;
 namespace fs = std::filesystem;
 
-std::string ReadIfThere(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadIfThere;
 
 TEST(PlayerMovies, TheModuleNextToThePlayerShowsTheMovieAndAMissingOneFailsItAlone) {
     struct Case {

@@ -23,10 +23,7 @@ namespace {
 using namespace script;
 namespace fs = std::filesystem;
 
-std::string ReadIfThere(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadIfThere;
 
 // The player shows a picture from a BMP file (an ImageMagick one with an alpha mask) and goes
 // on; a picture file in a format it does not read ends on the error screen as before, and the

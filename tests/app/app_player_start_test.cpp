@@ -35,10 +35,7 @@ using nlohmann::json;
 #define PELTA_PLAYER_HAS_ITS_OWN_ALLOCATOR 1
 #endif
 
-std::string ReadIfThere(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadIfThere;
 
 // Runs the player in `folder` under the locale `lang` until it ends by itself; its standard error
 // (where every message box is copied) goes to `log`. With `refused_size`, the allocator refuses

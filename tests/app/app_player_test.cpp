@@ -26,10 +26,7 @@ namespace {
 
 using test_support::WaitForExit;
 
-std::string ReadIfThere(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadIfThere;
 
 // A game as the editor leaves it ("Game.dat", the three databases, "CommonEvent.dat",
 // "TileSetData.dat" and the start map the system database names) runs until its window closes

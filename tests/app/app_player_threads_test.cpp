@@ -38,10 +38,7 @@ using test_support::HttpTestResponse;
 
 constexpr int32_t kWait = 2;
 
-std::string ReadIfThere(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadIfThere;
 
 // No thread can be made in the player (its threads' stacks, sized from the stack limit, are
 // larger than any address space): the start, the sound, a download and a save go on without

@@ -12,10 +12,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace test_support {
+
+// The bytes of a file the player writes (its settings, a log), or nothing while it is not there.
+inline std::string ReadIfThere(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 inline const char* PlayerExecutable() {
     return PELTA_BINARY_DIR "/src/app/pelta";
