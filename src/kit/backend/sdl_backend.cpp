@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/backend/software_rasterizer.h"
 #include "kit/backend/view_mapping.h"
 #include "kit/system/open_url.h"
 #include "kit/system/stop_signal.h"
@@ -64,6 +65,20 @@ int64_t MonotonicMicroseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
+// The OpenGL renderer string of a renderer that draws through OpenGL (SDL leaves its context
+// current once made); empty for any other renderer.
+std::string GlRendererOf(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+        SDL_strncmp(info.name, "opengl", 6) != 0 || SDL_GL_GetCurrentContext() == nullptr)
+        return "";
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
 }
 
 void WriteBoxToStderr(const std::string& caption, const std::string& text) {
@@ -143,6 +158,17 @@ bool SdlBackend::OpenWindow(const WindowSettings& settings) {
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (driver != "offscreen" && driver != "dummy") {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        // A software rasterizer draws the frame's texture to the window on the processor, on
+        // several threads, at some times the cost of SDL's own copy; a renderer the user names
+        // is kept.
+        if (renderer_ != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
+            IsSoftwareRasterizer(GlRendererOf(renderer_))) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+            // Nor should the window's own surface go through that rasterizer, as SDL has it by
+            // default.
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        }
     }
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
@@ -280,6 +306,12 @@ void SdlBackend::Present(const FrameView& frame) {
 bool SdlBackend::ShowLastFrameAgain() {
     // The window keeps showing the texture; events that spoil it draw it again (PumpEvents).
     return renderer_ != nullptr && has_frame_ && texture_ != nullptr;
+}
+
+std::string SdlBackend::RendererName() const {
+    SDL_RendererInfo info{};
+    if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0) return "";
+    return info.name != nullptr ? info.name : "";
 }
 
 std::vector<uint32_t> SdlBackend::ReadWindowPixels(int* width, int* height) {

@@ -96,6 +96,8 @@ class SdlBackend : public Backend {
 
     // The SDL video driver in use ("x11", "wayland", "offscreen", "dummy", ...).
     std::string VideoDriver() const;
+    // The SDL renderer showing the window ("opengl", "software", ...); empty without a window.
+    std::string RendererName() const;
     // Reads back what the window shows now (drawing-screen pixels scaled to the window), as
     // a8r8g8b8 rows of the window's output width. For tests; empty when it cannot be read.
     std::vector<uint32_t> ReadWindowPixels(int* width, int* height);

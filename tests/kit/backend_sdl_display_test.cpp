@@ -1,0 +1,82 @@
+// The SDL backend on a real X display (run by tests/e2e/backend_on_display.sh under a virtual
+// display of its own, which has no graphics card: its OpenGL, where it has one, is a software
+// rasterizer). Elsewhere these tests skip themselves.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/backend/sdl_backend.h"
+
+namespace {
+
+bool OnVirtualDisplay() {
+    return ::getenv("PELTA_TEST_ON_VIRTUAL_DISPLAY") != nullptr;
+}
+
+// The backend on the display; a failure to reach it fails the test there.
+std::unique_ptr<kit::SdlBackend> StartOnDisplay() {
+    ::unsetenv("SDL_VIDEODRIVER");
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    auto backend = kit::SdlBackend::Create(&error);
+    EXPECT_NE(backend, nullptr) << error;
+    if (backend) {
+        EXPECT_EQ(backend->VideoDriver(), "x11");
+    }
+    return backend;
+}
+
+kit::WindowSettings SmallWindow() {
+    kit::WindowSettings settings;
+    settings.title = "pelta display test";
+    settings.screen_width = 4;
+    settings.screen_height = 2;
+    settings.window_scale = 2.0;
+    return settings;
+}
+
+// The window shows its frames through SDL's own copy to the window, not through the software
+// rasterizer, and shows them right: scaled by two, the padding after each row left out.
+TEST(SdlBackendOnDisplay, ASoftwareRasterizerGivesWayToSdlsOwnCopy) {
+    if (!OnVirtualDisplay()) GTEST_SKIP() << "runs on a virtual display of its own";
+    auto backend = StartOnDisplay();
+    ASSERT_NE(backend, nullptr);
+    ASSERT_TRUE(backend->OpenWindow(SmallWindow())) << SDL_GetError();
+    EXPECT_EQ(backend->RendererName(), "software");
+
+    const std::vector<uint32_t> pixels = {0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
+                                          0x12345678, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000,
+                                          0xFFFF0000, 0x12345678};
+    backend->Present({pixels.data(), 4, 2, 5 * 4});
+    int w = 0, h = 0;
+    const std::vector<uint32_t> shown = backend->ReadWindowPixels(&w, &h);
+    ASSERT_EQ(w, 8);
+    ASSERT_EQ(h, 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            EXPECT_EQ(shown[size_t(y * w + x)] & 0xFFFFFF,
+                      pixels[size_t(y / 2 * 5 + x / 2)] & 0xFFFFFF)
+                << x << "," << y;
+    backend->CloseWindow();
+}
+
+// A renderer named by the user (SDL's hint, or its environment variable) is the one taken.
+TEST(SdlBackendOnDisplay, TheRendererTheUserNamesIsKept) {
+    if (!OnVirtualDisplay()) GTEST_SKIP() << "runs on a virtual display of its own";
+    auto backend = StartOnDisplay();
+    ASSERT_NE(backend, nullptr);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    const bool opened = backend->OpenWindow(SmallWindow());
+    const std::string renderer = opened ? backend->RendererName() : "";
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    ASSERT_TRUE(opened) << SDL_GetError();
+    if (renderer == "software") GTEST_SKIP() << "this display has no OpenGL at all";
+    EXPECT_EQ(renderer, "opengl");
+}
+
+}  // namespace
