@@ -111,7 +111,7 @@ SongTiming ReadSongTiming(const uint8_t* bytes, size_t size) {
 }
 
 int64_t NextEventTick(const SongTiming& timing, int64_t tick) {
-    const auto next = std::lower_bound(timing.event_ticks.begin(), timing.event_ticks.end(), tick);
+    const auto next = std::upper_bound(timing.event_ticks.begin(), timing.event_ticks.end(), tick);
     return next == timing.event_ticks.end() ? -1 : *next;
 }
 

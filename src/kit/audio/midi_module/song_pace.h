@@ -24,8 +24,9 @@ struct SongTiming {
 // The timing of the file; its pace is 0 when it cannot be read.
 SongTiming ReadSongTiming(const uint8_t* bytes, size_t size);
 
-// The first tick at or after `tick` where an event lies (the player may not have played an event
-// of the tick it stands on yet); -1 when there is none.
+// The first tick after `tick` where an event lies; -1 when there is none. The player plays the
+// events of a tick in the timer that brings it to that tick, so those of the tick it stands on
+// are played.
 int64_t NextEventTick(const SongTiming& timing, int64_t tick);
 
 // What bounds the player's next blocks.
