@@ -8,9 +8,20 @@
 // the reference of the idle benchmark (bench/idle_under_x.sh): at every frame's time it handles
 // the window's events, then sleeps to the next frame's time. Without one it sleeps until an
 // event comes.
+//
+// Built with MINIMAL_WINDOW_MUSIC (bench_minimal_music, a program of its own so that the start
+// reference maps no synthesizer), it also plays a MIDI file, looping, the least way the
+// synthesizer the player uses offers: SDL's audio opened as the player opens it (48 kHz, stereo
+// floats, 1024 frames a callback), and each callback one write of the synthesizer, made with the
+// settings of the player's MIDI module (its rate, gain 0.5, samples read as instruments are
+// used), whose own player plays the file.
+//   bench_minimal_music <window and screen sizes as above> <rate> <sound font> <MIDI file>
 
 #include <SDL.h>
 #include <time.h>
+#ifdef MINIMAL_WINDOW_MUSIC
+#include <fluidsynth.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +40,44 @@ long long Micros(clockid_t clock) {
 int Argument(int argc, char** argv, int index, int fallback) {
     return index < argc ? std::max(1, std::atoi(argv[index])) : fallback;
 }
+
+#ifdef MINIMAL_WINDOW_MUSIC
+void WriteSynth(void* synth, Uint8* stream, int bytes) {
+    const int frames = bytes / int(2 * sizeof(float));
+    fluid_synth_write_float(static_cast<fluid_synth_t*>(synth), frames, stream, 0, 2, stream, 1, 2);
+}
+
+// Plays `song` with the font at `font`, looping, until the program ends; false when it cannot.
+bool PlayMusic(const char* font, const char* song) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    fluid_settings_t* settings = new_fluid_settings();
+    if (settings == nullptr) return false;
+    fluid_settings_setnum(settings, "synth.sample-rate", 48000);
+    fluid_settings_setnum(settings, "synth.gain", 0.5);
+    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    fluid_player_t* player = synth != nullptr ? new_fluid_player(synth) : nullptr;
+    if (player == nullptr || fluid_synth_sfload(synth, font, 1) == FLUID_FAILED ||
+        fluid_player_add(player, song) != FLUID_OK) {
+        return false;
+    }
+    fluid_player_set_loop(player, -1);
+    fluid_player_play(player);
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = WriteSynth;
+    want.userdata = synth;
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) return false;
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -71,6 +120,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pelta: first frame %lld cpu %lld\n", Micros(CLOCK_MONOTONIC),
                  Micros(CLOCK_PROCESS_CPUTIME_ID));
     std::fflush(stderr);
+#ifdef MINIMAL_WINDOW_MUSIC
+    if (argc < 8 || !PlayMusic(argv[6], argv[7])) {
+        std::fprintf(stderr, "minimal music: cannot play %s\n", argc < 8 ? "(no file)" : argv[7]);
+        return 1;
+    }
+#endif
     SDL_Event event;
     const int rate = argc > 5 ? std::max(0, std::atoi(argv[5])) : 0;
     if (rate > 0) {

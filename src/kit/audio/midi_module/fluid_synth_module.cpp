@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/audio/midi_module/song_pace.h"
 #include "kit/audio/midi_module_api.h"
 
 namespace {
@@ -16,6 +17,10 @@ constexpr int kDrumChannel = 9;
 // The synthesizer runs its player once per block of this many frames; a song that has reached
 // its end is started again at the next block.
 constexpr int32_t kPlayerBlock = 64;
+// Frames rendered a block at a time after the player is started or its tempo changes, before
+// the pace of its ticks bounds larger writes again: the start's seek and a new tempo take effect
+// at the player's next timer, which runs within any 64 frames rendered.
+constexpr int32_t kSettlingFrames = 2 * kPlayerBlock;
 
 struct Synth {
     fluid_settings_t* settings = nullptr;
@@ -27,8 +32,14 @@ struct Synth {
     int total_ticks = 0;
     int key_shift = 0;
     double tempo = 1.0;
-    // The song that plays, kept to start it again at its end.
+    int32_t rate = 0;
+    // The song that plays, kept to start it again at its end, and where its events lie (with a
+    // pace of 0 when unknown, and then it is rendered block by block).
     std::vector<uint8_t> song;
+    midi_module::SongTiming timing;
+    // The tick the player was started from, and the frames still to render a block at a time.
+    int64_t start_tick = 0;
+    int32_t settling = 0;
     bool failed = false;  // the song could not be started again at its end
 
     ~Synth() {
@@ -89,6 +100,7 @@ PeltaMidiSynth* Create(const char* font_path, int32_t rate, double gain) {
     auto* made = new (std::nothrow) PeltaMidiSynth;
     if (made == nullptr) return nullptr;
     Synth& s = made->s;
+    s.rate = rate;
     s.settings = new_fluid_settings();
     if (s.settings != nullptr) {
         fluid_settings_setnum(s.settings, "synth.sample-rate", double(rate));
@@ -97,6 +109,9 @@ PeltaMidiSynth* Create(const char* font_path, int32_t rate, double gain) {
         fluid_settings_setint(s.settings, "synth.dynamic-sample-loading", 1);
         // One thread at a time uses the synthesizer: the loader, then the mixer.
         fluid_settings_setint(s.settings, "synth.threadsafe-api", 0);
+        // The player's time is the samples rendered, so a write of many blocks moves it as the
+        // same blocks written one by one do.
+        fluid_settings_setstr(s.settings, "player.timing-source", "sample");
         s.synth = new_fluid_synth(s.settings);
     }
     if (s.synth == nullptr || fluid_synth_sfload(s.synth, font_path, 1) == FLUID_FAILED) {
@@ -128,6 +143,8 @@ bool StartPlayer(Synth& s, int64_t tick) {
     // its first rendering, where the song's opening would already sound.
     if (tick > 0) fluid_player_seek(s.player, int(tick));
     fluid_player_play(s.player);
+    s.start_tick = tick;
+    s.settling = kSettlingFrames;
     return true;
 }
 
@@ -142,6 +159,11 @@ int Play(PeltaMidiSynth* synth, const uint8_t* bytes, size_t size, int64_t tick,
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    try {
+        s.timing = midi_module::ReadSongTiming(bytes, size);
+    } catch (const std::bad_alloc&) {
+        s.timing = {};
+    }
     if (!StartPlayer(s, tick)) {
         s.StopPlayer();
         return 0;
@@ -155,8 +177,10 @@ void Stop(PeltaMidiSynth* synth) {
 
 void SetTempo(PeltaMidiSynth* synth, double tempo) {
     synth->s.tempo = tempo;
-    if (synth->s.player != nullptr)
+    if (synth->s.player != nullptr) {
         fluid_player_set_tempo(synth->s.player, FLUID_PLAYER_TEMPO_INTERNAL, tempo);
+        synth->s.settling = kSettlingFrames;
+    }
 }
 
 // The song has reached its last tick (where its longest track ends). The player itself counts
@@ -168,13 +192,36 @@ bool SongOver(Synth& s) {
     return s.total_ticks > 0 && fluid_player_get_current_tick(s.player) >= s.total_ticks;
 }
 
+// How many blocks the next write may span. Every write costs the library a parallel region (two
+// wakes of the thread) whatever its length, but a write gives the samples of writing its blocks
+// one by one only while the player plays nothing in it past its first block; a note the player
+// plays later in a write may sound otherwise. So the blocks before the player's next event are
+// written at once, and the blocks near an event one by one: the song's end, the last event, is
+// then looked for after the block that reaches it.
+int64_t BlocksToWrite(Synth& s, int64_t most) {
+    if (s.player == nullptr) return most;
+    if (s.settling > 0 || s.total_ticks <= 0) return 1;
+    const int64_t tick = fluid_player_get_current_tick(s.player);
+    if (tick < s.start_tick) return 1;  // the seek to the start has not been taken yet
+    const int64_t next = midi_module::NextEventTick(s.timing, tick);
+    midi_module::PlayerPace pace;
+    pace.tick = tick;
+    pace.next_event_tick = next < 0 ? s.total_ticks : std::min<int64_t>(next, s.total_ticks);
+    pace.ticks_per_second = s.timing.fastest_ticks_per_second * s.tempo;
+    pace.rate = s.rate;
+    pace.block = kPlayerBlock;
+    return midi_module::BlocksBeforeTheNextEvent(pace, most);
+}
+
 void Render(PeltaMidiSynth* synth, float* left, float* right, int32_t frames) {
     Synth& s = synth->s;
-    // Block by block, so that a song that ends starts again within a block of its end.
     for (int32_t done = 0; done < frames;) {
-        const int32_t n = std::min(kPlayerBlock, frames - done);
+        const int64_t most = (frames - done + kPlayerBlock - 1) / kPlayerBlock;
+        const auto n =
+            int32_t(std::min<int64_t>(BlocksToWrite(s, most) * kPlayerBlock, frames - done));
         fluid_synth_write_float(s.synth, n, left + done, 0, 1, right + done, 0, 1);
         done += n;
+        s.settling = std::max(s.settling - n, 0);
         if (SongOver(s) && !StartPlayer(s, 0)) s.failed = true;  // the song ends here
     }
 }
