@@ -95,6 +95,14 @@ TEST_F(ComposedTextTest, KeptImageGivesTheWalkedPixelsInEveryBlend) {
         "A" + Colour(1) + "red" + Colour(3) + " blue\n" + Size(32) + "big" + Size(12) + "small",
         std::string{control_token::kLead, '\x02', '\x14'} + "centred\nlonger line here",
         "x" + MoveX(40) + "moved" + AbsoluteX(200) + "absolute",
+        // Strings that overlap: each shadow under its string and over the string before, strings
+        // of two colours pushed into each other, and a shadow under an edge; the order they are
+        // drawn in decides the pixels they share.
+        kShadowOn + "shadowed text\nsecond line",
+        Size(32) + Colour(1) + "WW" + MoveX(-14) + Colour(3) + "WW" + MoveX(-9) + "AV",
+        kShadowOn + kEdgeOn + Colour(2) + "edged" + MoveX(-6) + "over",
+        // Overlapping strings far apart, too thin for one image of each layer.
+        kShadowOn + Size(24) + "W" + MoveX(400) + "W\n\n\n\n\n\nW",
     };
     const std::vector<Blend> blends = {
         {kit::BlendMode::kAlpha, 255, 255, 255, 255},
@@ -187,8 +195,10 @@ TEST_F(ComposedTextTest, AnythingThatChangesThePixelsIsNeverDrawnFromAStaleImage
 
 TEST_F(ComposedTextTest, TextsThatDrawMoreThanStringsAreAlwaysWalked) {
     const std::vector<std::string> texts = {
-        "wait" + kWait + "ed",      "key" + kKeyWait + "wait", "closes" + kAutoClose,
-        "base" + Ruby("kan", "ka"), kShadowOn + "shadowed",
+        "wait" + kWait + "ed",
+        "key" + kKeyWait + "wait",
+        "closes" + kAutoClose,
+        "base" + Ruby("kan", "ka"),
     };
     const Blend plain{kit::BlendMode::kAlpha, 255, 255, 255, 255};
     for (const std::string& text : texts) {
