@@ -216,4 +216,23 @@ TEST_F(ComposedTextTest, TextsThatDrawMoreThanStringsAreAlwaysWalked) {
     }
 }
 
+// Strings heaped on each other cost more to sort into images than they save: a few are kept, a
+// heap of them is walked, and both give the walked pixels.
+TEST_F(ComposedTextTest, StringsHeapedOnEachOtherAreWalked) {
+    const Blend plain{kit::BlendMode::kAlpha, 255, 255, 255, 255};
+    for (const auto& [heaped, kept_expected] :
+         std::vector<std::pair<int, bool>>{{4, true}, {40, false}}) {
+        std::string text;
+        for (int i = 0; i < heaped; ++i) text += AbsoluteX(0) + Colour(i % 3 + 1) + "W";
+        SetText(text);
+        composed = ComposedText();
+        EXPECT_EQ(DrawUntilKept(), kept_expected) << heaped;
+        const std::vector<uint32_t> walked = Walked(plain);
+        bool kept = false;
+        const std::vector<uint32_t> drawn = Composed(plain, kept);
+        EXPECT_EQ(kept, kept_expected) << heaped;
+        EXPECT_TRUE(drawn == walked) << heaped;
+    }
+}
+
 }  // namespace

@@ -21,6 +21,9 @@ constexpr size_t kMaxPieces = 256;
 // An image may hold this many times the pixels of its strings (the gaps between them are
 // clear); strings spread wider are kept in an image each.
 constexpr int64_t kMaxSpread = 4;
+// The pixels where strings' boxes overlap that are looked at for a shared drawn pixel, at most,
+// in multiples of the pixels of the strings.
+constexpr int64_t kMaxCompared = 8;
 
 // Everything besides the place that decides the text's pixels.
 struct TextKey {
@@ -202,10 +205,7 @@ struct ComposedText::State {
         if (!CollectTextPieces(r, collected, used) || collected.size() > kMaxPieces) return false;
         kit::Graphics& gfx = kit::Gfx();
         std::vector<PlacedPiece> pieces;
-        // Each string's layer: one past the highest layer of an earlier string it shares a
-        // drawn pixel with.
-        std::vector<size_t> layer_of;
-        size_t layers = 0;
+        int64_t pieces_area = 0;
         for (const TextPiece& piece : collected) {
             PlacedPiece placed;
             placed.rows = gfx.Pixels(piece.image);
@@ -213,14 +213,25 @@ struct ComposedText::State {
             placed.x1 = piece.x, placed.y1 = piece.y;
             placed.x2 = int64_t(piece.x) + placed.rows.width;
             placed.y2 = int64_t(piece.y) + placed.rows.height;
-            size_t layer = 0;
-            for (size_t j = 0; j < pieces.size(); ++j)
-                if (layer_of[j] + 1 > layer && BoxesMeet(placed, pieces[j]) &&
-                    InkMeets(placed, pieces[j]))
-                    layer = layer_of[j] + 1;
             pieces.push_back(placed);
-            layer_of.push_back(layer);
-            layers = std::max(layers, layer + 1);
+            pieces_area += int64_t(placed.rows.width) * placed.rows.height;
+        }
+        // Each string's layer: one past the highest layer of an earlier string it shares a
+        // drawn pixel with. Strings heaped on each other are walked instead: the pixels looked
+        // at stay within a few times those of the strings.
+        std::vector<size_t> layer_of(pieces.size(), 0);
+        size_t layers = pieces.empty() ? 0 : 1;
+        int64_t compared = 0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            for (size_t j = 0; j < i; ++j) {
+                if (layer_of[j] + 1 <= layer_of[i] || !BoxesMeet(pieces[i], pieces[j])) continue;
+                compared +=
+                    (std::min(pieces[i].x2, pieces[j].x2) - std::max(pieces[i].x1, pieces[j].x1)) *
+                    (std::min(pieces[i].y2, pieces[j].y2) - std::max(pieces[i].y1, pieces[j].y1));
+                if (compared > kMaxCompared * pieces_area) return false;
+                if (InkMeets(pieces[i], pieces[j])) layer_of[i] = layer_of[j] + 1;
+            }
+            layers = std::max(layers, layer_of[i] + 1);
         }
         std::vector<KeptImage> made;
         for (size_t layer = 0; layer < layers; ++layer) {
