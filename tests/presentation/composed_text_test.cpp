@@ -101,6 +101,10 @@ TEST_F(ComposedTextTest, KeptImageGivesTheWalkedPixelsInEveryBlend) {
         kShadowOn + "shadowed text\nsecond line",
         Size(32) + Colour(1) + "WW" + MoveX(-14) + Colour(3) + "WW" + MoveX(-9) + "AV",
         kShadowOn + kEdgeOn + Colour(2) + "edged" + MoveX(-6) + "over",
+        // Glyph boxes that overlap where one of them is clear: the demo title's help line, and
+        // slashes pushed into each other's boxes.
+        Size(16) + "Arrow keys: walk      Enter: talk, choose      Esc: menu",
+        Size(40) + "/" + MoveX(-6) + "/" + MoveX(-6) + "/" + MoveX(-6) + Colour(2) + "//",
         // Overlapping strings far apart, too thin for one image of each layer.
         kShadowOn + Size(24) + "W" + MoveX(400) + "W\n\n\n\n\n\nW",
     };

@@ -69,6 +69,7 @@ bool IsWhole(float v) {
 struct PlacedPiece {
     kit::PixelRows rows;
     int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool alone = true;  // no other string's box overlaps this one's
 
     const uint32_t* Row(int64_t y) const {
         return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(rows.pixels) +
@@ -183,12 +184,16 @@ struct ComposedText::State {
         bitmap.pixels.assign(size_t(bitmap.width) * size_t(bitmap.height), 0);
         for (size_t i : members) {
             const PlacedPiece& piece = pieces[i];
-            // Or-ed: strings of one image share no pixel that both draw, so each pixel takes
-            // the one string's that draws it, or stays clear.
+            // Or-ed where boxes overlap: strings of one image share no pixel that both draw, so
+            // each pixel takes the one string's that draws it, or stays clear.
             for (int64_t y = piece.y1; y < piece.y2; ++y) {
                 const uint32_t* from = piece.Row(y);
                 uint32_t* to =
                     &bitmap.pixels[size_t(y - y1) * size_t(bitmap.width) + size_t(piece.x1 - x1)];
+                if (piece.alone) {
+                    std::memcpy(to, from, size_t(piece.rows.width) * sizeof(uint32_t));
+                    continue;
+                }
                 for (int x = 0; x < piece.rows.width; ++x) to[x] |= from[x];
             }
         }
@@ -224,7 +229,9 @@ struct ComposedText::State {
         int64_t compared = 0;
         for (size_t i = 0; i < pieces.size(); ++i) {
             for (size_t j = 0; j < i; ++j) {
-                if (layer_of[j] + 1 <= layer_of[i] || !BoxesMeet(pieces[i], pieces[j])) continue;
+                if (!BoxesMeet(pieces[i], pieces[j])) continue;
+                pieces[i].alone = pieces[j].alone = false;
+                if (layer_of[j] + 1 <= layer_of[i]) continue;
                 compared +=
                     (std::min(pieces[i].x2, pieces[j].x2) - std::max(pieces[i].x1, pieces[j].x1)) *
                     (std::min(pieces[i].y2, pieces[j].y2) - std::max(pieces[i].y1, pieces[j].y1));
