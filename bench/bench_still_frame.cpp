@@ -9,9 +9,9 @@
 // recorded frame as the frame loop does; recorded 0 draws every call at once (the frame loop
 // before frames were recorded). The counter drawn_frames is the share of frames drawn.
 //
-// BM_StringPictures/<string> and BM_ImagePictures: 500 still string pictures, or 500 image
-// pictures of the size of their text, in a frame that a moving box makes draw; us_per_picture
-// is their cost beside that of the box alone (BM_BoxOnly).
+// BM_PicturesInDrawnFrame/<string>: 500 still string pictures (string:1), or 500 image pictures
+// of the size of their text (string:0), in a frame that a moving box makes draw; string:-1 is
+// the box alone, the cost the pictures add to.
 
 #include <benchmark/benchmark.h>
 

@@ -116,16 +116,21 @@ TEST_F(ImageTest, OnlyScreensAreTargets) {
     EXPECT_EQ(gfx_.CreateImage(4, -1), kit::kNoImage);
 }
 
+// Every pixel of every row, on screens of an odd width.
 TEST_F(ImageTest, ClearDependsOnAlpha) {
-    int with_alpha = gfx_.CreateScreen(2, 2, true);
-    int opaque = gfx_.CreateScreen(2, 2, false);
+    int with_alpha = gfx_.CreateScreen(5, 3, true);
+    int opaque = gfx_.CreateScreen(5, 3, false);
     for (int screen : {with_alpha, opaque}) {
         ASSERT_TRUE(gfx_.SetDrawTarget(screen));
-        gfx_.DrawBox(0, 0, 2, 2, kit::MakeColour(1, 2, 3), true);
+        gfx_.DrawBox(0, 0, 5, 3, kit::MakeColour(1, 2, 3), true);
         gfx_.ClearTarget();
     }
-    EXPECT_EQ(PixelAt(gfx_, with_alpha, 1, 1), 0x00000000u);
-    EXPECT_EQ(PixelAt(gfx_, opaque, 1, 1), 0xFF000000u);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            EXPECT_EQ(PixelAt(gfx_, with_alpha, x, y), 0x00000000u) << x << "," << y;
+            EXPECT_EQ(PixelAt(gfx_, opaque, x, y), 0xFF000000u) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(ImageTest, ScreenIsDrawnLikeAnImage) {

@@ -95,6 +95,18 @@ TEST_F(ComposedTextTest, KeptImageGivesTheWalkedPixelsInEveryBlend) {
         "A" + Colour(1) + "red" + Colour(3) + " blue\n" + Size(32) + "big" + Size(12) + "small",
         std::string{control_token::kLead, '\x02', '\x14'} + "centred\nlonger line here",
         "x" + MoveX(40) + "moved" + AbsoluteX(200) + "absolute",
+        // Strings that overlap: each shadow under its string and over the string before, strings
+        // of two colours pushed into each other, and a shadow under an edge; the order they are
+        // drawn in decides the pixels they share.
+        kShadowOn + "shadowed text\nsecond line",
+        Size(32) + Colour(1) + "WW" + MoveX(-14) + Colour(3) + "WW" + MoveX(-9) + "AV",
+        kShadowOn + kEdgeOn + Colour(2) + "edged" + MoveX(-6) + "over",
+        // Glyph boxes that overlap where one of them is clear: the demo title's help line, and
+        // slashes pushed into each other's boxes.
+        Size(16) + "Arrow keys: walk      Enter: talk, choose      Esc: menu",
+        Size(40) + "/" + MoveX(-6) + "/" + MoveX(-6) + "/" + MoveX(-6) + Colour(2) + "//",
+        // Overlapping strings far apart, too thin for one image of each layer.
+        kShadowOn + Size(24) + "W" + MoveX(400) + "W\n\n\n\n\n\nW",
     };
     const std::vector<Blend> blends = {
         {kit::BlendMode::kAlpha, 255, 255, 255, 255},
@@ -187,8 +199,10 @@ TEST_F(ComposedTextTest, AnythingThatChangesThePixelsIsNeverDrawnFromAStaleImage
 
 TEST_F(ComposedTextTest, TextsThatDrawMoreThanStringsAreAlwaysWalked) {
     const std::vector<std::string> texts = {
-        "wait" + kWait + "ed",      "key" + kKeyWait + "wait", "closes" + kAutoClose,
-        "base" + Ruby("kan", "ka"), kShadowOn + "shadowed",
+        "wait" + kWait + "ed",
+        "key" + kKeyWait + "wait",
+        "closes" + kAutoClose,
+        "base" + Ruby("kan", "ka"),
     };
     const Blend plain{kit::BlendMode::kAlpha, 255, 255, 255, 255};
     for (const std::string& text : texts) {
@@ -203,6 +217,25 @@ TEST_F(ComposedTextTest, TextsThatDrawMoreThanStringsAreAlwaysWalked) {
             EXPECT_FALSE(kept) << text;
             EXPECT_TRUE(drawn == walked) << text;
         }
+    }
+}
+
+// Strings heaped on each other cost more to sort into images than they save: a few are kept, a
+// heap of them is walked, and both give the walked pixels.
+TEST_F(ComposedTextTest, StringsHeapedOnEachOtherAreWalked) {
+    const Blend plain{kit::BlendMode::kAlpha, 255, 255, 255, 255};
+    for (const auto& [heaped, kept_expected] :
+         std::vector<std::pair<int, bool>>{{4, true}, {40, false}}) {
+        std::string text;
+        for (int i = 0; i < heaped; ++i) text += AbsoluteX(0) + Colour(i % 3 + 1) + "W";
+        SetText(text);
+        composed = ComposedText();
+        EXPECT_EQ(DrawUntilKept(), kept_expected) << heaped;
+        const std::vector<uint32_t> walked = Walked(plain);
+        bool kept = false;
+        const std::vector<uint32_t> drawn = Composed(plain, kept);
+        EXPECT_EQ(kept, kept_expected) << heaped;
+        EXPECT_TRUE(drawn == walked) << heaped;
     }
 }
 

@@ -89,18 +89,19 @@ KIT_AVX2 void WalkRow(uint32_t* dst, const void* src, int count, const Groups& g
         const int start = count >= 16 ? GroupStart(dst) : 0;
         const int first_end = start == 0 ? 0 : start + 8;
         const bool ragged_end = (count - first_end) % 8 != 0;
+        // A wholly clear group is left alone, as the walk's steps leave it: a sparse row (a
+        // line of text) then reads and writes no more of the target than the plain walk.
+        const bool blend_first = start != 0 && !groups.Clear(0);
+        const bool blend_second = start != 0 && !groups.Clear(start);
+        const bool blend_last = ragged_end && !groups.Clear(count - 8);
         __m256i first{}, second{}, last{};
-        if (start != 0) {
-            first = groups.Blend(0);
-            second = groups.Blend(start);
-        }
-        if (ragged_end) last = groups.Blend(count - 8);
-        if (start != 0) {
-            Store(dst + start, second);
-            Store(dst, first);
-        }
+        if (blend_first) first = groups.Blend(0);
+        if (blend_second) second = groups.Blend(start);
+        if (blend_last) last = groups.Blend(count - 8);
+        if (blend_second) Store(dst + start, second);
+        if (blend_first) Store(dst, first);
         for (i = first_end; i <= count - 8; i += 8) groups.Step(i);
-        if (ragged_end) Store(dst + count - 8, last);
+        if (blend_last) Store(dst + count - 8, last);
         return;
     }
     for (; i <= count - 8; i += 8) groups.Step(i);
@@ -120,6 +121,11 @@ struct OverGroups {
     KIT_AVX2 __m256i Blend(int i) const {
         const __m256i s = LoadSource<kScale>(src + i, factor);
         return OverEight(s, Load(dst + i), InverseAlphas(s));
+    }
+    // Every inverse 255: the group Step leaves alone.
+    KIT_AVX2 bool Clear(int i) const {
+        return _mm256_testc_si256(InverseAlphas(LoadSource<kScale>(src + i, factor)),
+                                  _mm256_set1_epi16(0xFF));
     }
     KIT_AVX2 void Step(int i) const {
         const __m256i s = LoadSource<kScale>(src + i, factor);
@@ -175,6 +181,10 @@ struct OverByFactorsGroups {
 
     KIT_AVX2 __m256i Blend(int i) const {
         return OverEightByFactors(Load(src + i), Load(dst + i), Load(factors + i));
+    }
+    // Every factor 0x7FFF: the group Step leaves alone.
+    KIT_AVX2 bool Clear(int i) const {
+        return _mm256_testc_si256(Load(factors + i), _mm256_set1_epi16(0x7FFF));
     }
     KIT_AVX2 void Step(int i) const {
         const __m256i s = Load(src + i);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "kit/files/file_layer.h"
 #include "kit/gfx/frame_record.h"
@@ -191,10 +192,17 @@ void Graphics::ClearTarget() {
         return;
     }
     ImageEntry* target = table_->Find(target_);
-    uint32_t value = target->has_alpha() ? 0 : 0xFF000000u;
-    uint32_t* row = target->Pixels();
-    for (int y = 0; y < target->height(); ++y, row += target->store()->width)
-        std::fill(row, row + target->width(), value);
+    const uint32_t value = target->has_alpha() ? 0 : 0xFF000000u;
+    const int width = target->width(), height = target->height();
+    if (width > 0 && height > 0) {
+        // The first row filled and copied to the others: the compiler fills a row one pixel a
+        // step, four times the work of the library's copy, which a cleared frame pays per row.
+        uint32_t* first = target->Pixels();
+        const size_t stride = size_t(target->store()->width);
+        std::fill_n(first, width, value);
+        for (int y = 1; y < height; ++y)
+            std::memcpy(first + size_t(y) * stride, first, size_t(width) * sizeof(uint32_t));
+    }
     target->MarkChanged();
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 
-// A still text drawn from one image.
+// A still text drawn from a few images.
 //
 // Drawing a text walks it character by character: every frame lays it out again, looks up
 // each character's font and composed string and draws them one by one. A text that stands
 // still (its strings, fonts, colours and place unchanged) gives the same pixels every frame,
-// so once it stands shown whole its strings are copied into one image, drawn in a single call
-// from then on. That gives the pixels the strings give one by one because they
-// never overlap (the image is made only then): every pixel meets at most one string, and a
-// clear pixel leaves the target as it was in every blend.
+// so once it stands shown whole its strings are copied into images, drawn from then on in a
+// few calls. Strings that share no drawn pixel go into one image: a clear pixel leaves the
+// target as it was in every blend, so every pixel meets at most one string's. Where strings
+// overlap (a shadow under its string, letters pushed together) the later string goes into a
+// later image, drawn after the earlier one, so every pixel meets its strings in the walk's
+// order and blends as the walk blends it.
 //
-// The image is used only while nothing that changes the text's pixels changed: its text, the
+// The images are used only while nothing that changes the text's pixels changed: its text, the
 // text settings of the game (sizes, spacings, shadow, thickness, scale...), the colour table,
 // the fonts it was drawn with (a changed face or a cleared font cache makes new ones), the
 // renderer and the font system; and only while the text is shown whole with no wait in it.
@@ -35,7 +37,7 @@ class ComposedText {
     // corner at (origin_x, origin_y), window pixels.
     void Draw(const TextRenderer& text, float origin_x, float origin_y, double angle = 0.0,
               double scale_x = 1.0, double scale_y = 1.0);
-    // The last Draw drew the kept image.
+    // The last Draw drew the kept images.
     bool DrewKept() const;
 
   private:
