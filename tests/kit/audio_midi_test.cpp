@@ -416,4 +416,61 @@ TEST(MidiFileReaderTest, ATempoChangeTakesEffectAtItsOwnTick) {
     }
 }
 
+// The ticks where the song's events lie are those of the image the synthesizer plays: every
+// track's merged in order, each tick once, up to where a track is cut short, and none of a
+// track the header does not count.
+TEST(MidiFileReaderTest, GivesTheTicksOfTheEventsOfEveryTrackInOrderEachOnce) {
+    // Events at 0, 50, 50 and 200 (the note-off and the end of the track).
+    const std::vector<uint8_t> first = {0,   0x90, 60,   100,  50, 0x80, 60, 0,    0,    0x90, 62,
+                                        100, 0x81, 0x16, 0x80, 62, 0,    0,  0xFF, 0x2F, 0};
+    // Events at 0, 30, 120 and 260.
+    const std::vector<uint8_t> second = {0,    0xC0, 5, 30,   0x90, 64,   100,  90,
+                                         0x80, 64,   0, 0x81, 0x0C, 0xFF, 0x2F, 0};
+    std::vector<uint8_t> uncounted = MidiTracks({first, second});
+    uncounted[11] = 1;  // the header counts the first track only
+    std::vector<uint8_t> cut = MidiFile(RunningStatusTrack(kTextMeta));
+    cut.resize(cut.size() - 16);  // inside the text event at 288
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        std::vector<int64_t> ticks;
+    };
+    const Case cases[] = {
+        {"two tracks", MidiTracks({first, second}), {0, 30, 50, 120, 200, 260}},
+        {"a track the header does not count", uncounted, {0, 50, 200}},
+        {"running status across meta events",
+         MidiFile(RunningStatusTrack(kTextMeta)),
+         {0, 96, 192, 288, 384}},
+        {"a track cut short", cut, {0, 96, 192}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::MidiSongFile song;
+        ASSERT_TRUE(kit::ReadMidiFile(c.file.data(), c.file.size(), song));
+        EXPECT_EQ(song.event_ticks, c.ticks);
+    }
+}
+
+// A player moves no faster than the song's fastest tempo, the tempo before the first tempo
+// event (120 beats a minute) counted too.
+TEST(MidiTempoMapTest, TheFastestPaceIsThatOfTheFastestTempo) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int64_t, int64_t>> tempos;
+        double ticks_per_second;
+    };
+    const Case cases[] = {
+        {"no tempo event", {{0, 500000}}, 192},
+        {"faster later", {{0, 500000}, {96, 400000}, {192, 600000}}, 240},
+        {"slower from the start", {{0, 1000000}}, 192},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::MidiTempoMap map;
+        map.division = 96;
+        map.tempos = c.tempos;
+        EXPECT_DOUBLE_EQ(map.FastestTicksPerSecond(), c.ticks_per_second);
+    }
+}
+
 }  // namespace

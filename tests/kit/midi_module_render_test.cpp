@@ -11,6 +11,7 @@
 
 #include "kit/audio/midi.h"
 #include "kit/audio/midi_module.h"
+#include "kit/audio/smf.h"
 #include "support/sound_fixtures.h"
 
 namespace {
@@ -26,17 +27,21 @@ struct Schedule {
     int64_t tempo_at = -1;
     double later_tempo = 1.0;
     int64_t start_tick = 0;
+    bool timed = true;  // the song's timing is handed to the synthesizer
 };
 
 // The song's samples (left then right, frame by frame) over `frames` frames, each rendering of
 // the schedule asked for in pieces of at most `piece` frames.
 std::vector<float> RenderSong(const PeltaMidiModuleFunctions& module, const std::string& font,
-                              const std::vector<uint8_t>& song, const Schedule& schedule,
+                              const kit::MidiSongFile& song, const Schedule& schedule,
                               int64_t frames, int32_t piece) {
     PeltaMidiSynth* synth = module.create(font.c_str(), kRate, 0.5);
     EXPECT_NE(synth, nullptr);
     if (synth == nullptr) return {};
-    EXPECT_EQ(module.play(synth, song.data(), song.size(), schedule.start_tick, 0, schedule.tempo),
+    const PeltaMidiSongTiming timing{song.event_ticks.data(), song.event_ticks.size(),
+                                     song.tempo_map.FastestTicksPerSecond()};
+    EXPECT_EQ(module.play(synth, song.image.data(), song.image.size(), schedule.start_tick, 0,
+                          schedule.tempo, schedule.timed ? &timing : nullptr),
               1);
     std::vector<float> out(size_t(frames) * 2);
     std::vector<float> left, right;
@@ -73,7 +78,9 @@ TEST(MidiModuleRenderTest, LargeRenderingsGiveTheSamplesOfRenderingBlockByBlock)
     // first tempo would run past the events and the end.
     std::vector<test_sounds::MidiSection> sections = {{250000, 57, 4}};
     for (int note = 0; note < 9; ++note) sections.push_back({20000, 81 + 2 * (note % 3), 1});
-    const std::vector<uint8_t> song = test_sounds::MidiSections(sections, 80);
+    const std::vector<uint8_t> file = test_sounds::MidiSections(sections, 80);
+    kit::MidiSongFile song;
+    ASSERT_TRUE(kit::ReadMidiFile(file.data(), file.size(), song));
     const int64_t frames = int64_t(kRate) * 4;
     struct Case {
         const char* name;
@@ -89,6 +96,7 @@ TEST(MidiModuleRenderTest, LargeRenderingsGiveTheSamplesOfRenderingBlockByBlock)
         {"odd sizes, faster, then slower from 0.7 s", {odd, 1.7, kRate * 7 / 10 + 5, 0.6}},
         {"started near the end", {mixer, 1.0, -1, 1.0, 384 + 700}},
         {"started near the end, odd sizes", {odd, 1.3, -1, 1.0, 384 + 740}},
+        {"no timing, odd sizes", {odd, 1.0, -1, 1.0, 0, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,17 +27,17 @@ AudioSystem::~AudioSystem() {
     while (commands_.Pop(command)) {
         if (command.op == AudioCommand::Op::kAdd) delete command.voice;
         if (command.op == AudioCommand::Op::kMidiEngine) DestroyMidiEngine(command.midi);
-        delete command.bytes;
+        delete command.song;
     }
     for (const AudioCommand& waiting : overflow_) {
         if (waiting.op == AudioCommand::Op::kAdd) delete waiting.voice;
         if (waiting.op == AudioCommand::Op::kMidiEngine) DestroyMidiEngine(waiting.midi);
-        delete waiting.bytes;
+        delete waiting.song;
     }
     AudioGarbage garbage;
     while (garbage_.Pop(garbage)) {
         delete garbage.voice;
-        delete garbage.bytes;
+        delete garbage.song;
         if (garbage.midi != nullptr) DestroyMidiEngine(garbage.midi);
     }
 }
@@ -71,7 +71,7 @@ void AudioSystem::CollectGarbage() {
     AudioGarbage garbage;
     while (garbage_.Pop(garbage)) {
         delete garbage.voice;
-        delete garbage.bytes;
+        delete garbage.song;
         if (garbage.midi != nullptr) DestroyMidiEngine(garbage.midi);
     }
 }
@@ -158,9 +158,9 @@ void AudioSystem::Apply(const AudioCommand& c) {
             break;
         case AudioCommand::Op::kMidiCall:
             if (midi_ != nullptr) MidiEngineApply(*midi_, c);
-            if (c.bytes != nullptr) {
+            if (c.song != nullptr) {
                 AudioGarbage garbage;
-                garbage.bytes = c.bytes;
+                garbage.song = c.song;
                 if (!garbage_.Push(garbage)) garbage_overflow_.push_back(garbage);
             }
             break;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/audio/audio.h"
+#include "kit/audio/smf.h"
 #include "kit/audio/spsc_queue.h"
 #include "kit/audio/voice.h"
 
@@ -28,7 +29,7 @@ struct AudioCommand {
         kLoop,
         kPosition,
         kMidiEngine,  // hands the MIDI engine to the mixer (midi)
-        kMidiCall,    // a MIDI request (midi_op, a, b, c, bytes)
+        kMidiCall,    // a MIDI request (midi_op, a, b, c, song)
     };
     Op op = Op::kAdd;
     Voice* voice = nullptr;
@@ -38,13 +39,13 @@ struct AudioCommand {
     uint32_t play = 0;
     int midi_op = 0;
     MidiEngine* midi = nullptr;
-    std::vector<uint8_t>* bytes = nullptr;
+    MidiSongFile* song = nullptr;
 };
 
 // What the mixer hands back to the game thread to free.
 struct AudioGarbage {
     Voice* voice = nullptr;
-    std::vector<uint8_t>* bytes = nullptr;
+    MidiSongFile* song = nullptr;
     MidiEngine* midi = nullptr;
 };
 

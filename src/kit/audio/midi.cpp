@@ -40,8 +40,8 @@ struct MidiShared {
 };
 
 struct Song {
-    std::shared_ptr<const std::vector<uint8_t>> bytes;
-    MidiTempoMap tempo_map;
+    // The file as read: its tempo map, where its events lie, and its image to play.
+    std::shared_ptr<const MidiSongFile> file;
 };
 
 // A sound font to be read on a thread of its own, from the first song on; the engine it builds
@@ -90,8 +90,7 @@ MidiSide& Side() {
     return side;
 }
 
-void SendMidi(int op, int64_t a = 0, int64_t b = 0, double c = 0,
-              std::vector<uint8_t>* bytes = nullptr) {
+void SendMidi(int op, int64_t a = 0, int64_t b = 0, double c = 0, MidiSongFile* song = nullptr) {
     MidiSide& side = Side();
     if (side.loading) {
         HeldRequests& held = side.held;
@@ -115,7 +114,7 @@ void SendMidi(int op, int64_t a = 0, int64_t b = 0, double c = 0,
             default:
                 break;
         }
-        delete bytes;
+        delete song;
         return;
     }
     AudioCommand command;
@@ -124,7 +123,7 @@ void SendMidi(int op, int64_t a = 0, int64_t b = 0, double c = 0,
     command.a = a;
     command.b = b;
     command.c = c;
-    command.bytes = bytes;
+    command.song = song;
     Audio().Send(command);
 }
 
@@ -158,10 +157,13 @@ void MidiEngineApply(MidiEngine& engine, const AudioCommand& command) {
     switch (command.midi_op) {
         case kMidiPlay: {
             engine.StopPlayer();
-            if (command.bytes == nullptr) break;
+            if (command.song == nullptr) break;
             engine.paused = false;
-            if (engine.module->play(engine.synth, command.bytes->data(), command.bytes->size(),
-                                    command.a, int32_t(command.b), engine.tempo) == 0) {
+            const MidiSongFile& song = *command.song;
+            const PeltaMidiSongTiming timing{song.event_ticks.data(), song.event_ticks.size(),
+                                             song.tempo_map.FastestTicksPerSecond()};
+            if (engine.module->play(engine.synth, song.image.data(), song.image.size(), command.a,
+                                    int32_t(command.b), engine.tempo, &timing) == 0) {
                 break;
             }
             engine.playing = true;
@@ -286,8 +288,7 @@ void TakeLoadedFont(bool wait) {
     if (held.gain) SendMidi(kMidiVolume, 0, 0, *held.gain);
     auto song = side.songs.find(side.playing_song);
     if (held.play && song != side.songs.end()) {
-        SendMidi(kMidiPlay, held.tick, held.key_shift, 0,
-                 new std::vector<uint8_t>(*song->second.bytes));
+        SendMidi(kMidiPlay, held.tick, held.key_shift, 0, new MidiSongFile(*song->second.file));
         if (held.paused) SendMidi(kMidiPause);
     }
 }
@@ -340,11 +341,10 @@ bool MidiSynthStarted() {
 }
 
 bool AddMidiSong(int32_t song_id, const uint8_t* data, size_t size) {
-    MidiSongFile file;
-    if (!ReadMidiFile(data, size, file)) return false;
+    auto file = std::make_shared<MidiSongFile>();
+    if (!ReadMidiFile(data, size, *file)) return false;
     Song song;
-    song.tempo_map = std::move(file.tempo_map);
-    song.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(file.image));
+    song.file = std::move(file);
     MidiSide& side = Side();
     side.songs[song_id] = std::move(song);
     if (side.loading) side.loading->Begin();
@@ -365,7 +365,7 @@ bool PlayMidiSong(int32_t song_id, int64_t position_ms, int key_shift) {
     auto it = side.songs.find(song_id);
     if (!side.started || it == side.songs.end()) return false;
     side.playing_song = song_id;
-    side.playing_map = it->second.tempo_map;
+    side.playing_map = it->second.file->tempo_map;
     const int64_t tick = std::min(side.playing_map.MsToTick(std::max<int64_t>(position_ms, 0)),
                                   side.playing_map.last_tick);
     side.shared->tick.store(tick);
@@ -377,7 +377,7 @@ bool PlayMidiSong(int32_t song_id, int64_t position_ms, int key_shift) {
         side.held.paused = false;
         return true;
     }
-    SendMidi(kMidiPlay, tick, key_shift, 0, new std::vector<uint8_t>(*it->second.bytes));
+    SendMidi(kMidiPlay, tick, key_shift, 0, new MidiSongFile(*it->second.file));
     return true;
 }
 
@@ -413,7 +413,7 @@ int64_t MidiSongPositionMs() {
 
 int64_t MidiSongLengthMs(int32_t song_id) {
     auto it = Side().songs.find(song_id);
-    return it == Side().songs.end() ? 0 : it->second.tempo_map.LengthMs();
+    return it == Side().songs.end() ? 0 : it->second.file->tempo_map.LengthMs();
 }
 
 bool MidiSongPlaying() {

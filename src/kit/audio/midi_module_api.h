@@ -18,9 +18,19 @@
 extern "C" {
 #endif
 
-#define PELTA_MIDI_MODULE_VERSION 1u
+#define PELTA_MIDI_MODULE_VERSION 2u
 
 typedef struct PeltaMidiSynth PeltaMidiSynth;
+
+// Where a song's events lie and how fast its player can reach them, read by the kit with the
+// song: the synthesizer renders many blocks at once between the events.
+typedef struct PeltaMidiSongTiming {
+    // The ticks at which any track has an event, in order, each once.
+    const int64_t* event_ticks;
+    size_t event_count;
+    // The song's ticks a second at its fastest tempo and tempo factor 1; 0 when unknown.
+    double fastest_ticks_per_second;
+} PeltaMidiSongTiming;
 
 typedef struct PeltaMidiModuleFunctions {
     uint32_t version;
@@ -30,9 +40,10 @@ typedef struct PeltaMidiModuleFunctions {
     PeltaMidiSynth* (*create)(const char* font_path, int32_t rate, double gain);
     void (*destroy)(PeltaMidiSynth* synth);
     // Plays the Standard MIDI File `bytes` (copied) from `tick`, looping, with every note but
-    // the drum channel's moved by `key_shift` semitones and at `tempo`; 0 when it cannot.
+    // the drum channel's moved by `key_shift` semitones and at `tempo`; 0 when it cannot. The
+    // song's `timing` (copied) may be null: it is then rendered a block of 64 frames at a time.
     int (*play)(PeltaMidiSynth* synth, const uint8_t* bytes, size_t size, int64_t tick,
-                int32_t key_shift, double tempo);
+                int32_t key_shift, double tempo, const PeltaMidiSongTiming* timing);
     // Stops the song and silences every voice.
     void (*stop)(PeltaMidiSynth* synth);
     void (*set_tempo)(PeltaMidiSynth* synth, double tempo);

@@ -76,9 +76,10 @@ void PutVarLen(std::vector<uint8_t>& out, uint32_t value) {
 
 // Copies one track's events from `c` (which ends with the track) to `out` in the strict form
 // and adds its tempo changes to `map`. The track ends at its end-of-track event, at its last
-// byte, or before the first event that cannot be read. The events read, or -1 when the file
-// holds more events than any song does.
-int64_t CopyTrack(Cursor c, MidiTempoMap& map, std::vector<uint8_t>& out, size_t& events) {
+// byte, or before the first event that cannot be read. The ticks of its events, in order, go to
+// `ticks`. The events read, or -1 when the file holds more events than any song does.
+int64_t CopyTrack(Cursor c, MidiTempoMap& map, std::vector<uint8_t>& out,
+                  std::vector<int64_t>& ticks, size_t& events) {
     int64_t copied = 0;
     int64_t tick = 0;
     uint8_t running = 0;
@@ -137,9 +138,13 @@ int64_t CopyTrack(Cursor c, MidiTempoMap& map, std::vector<uint8_t>& out, size_t
             out.insert(out.end(), body, body + length);
         }
         tick = at;
+        if (ticks.empty() || ticks.back() != tick) ticks.push_back(tick);
         ++copied;
     }
-    if (!ended) out.insert(out.end(), {0, kMeta, kEndOfTrack, 0});
+    if (!ended) {
+        out.insert(out.end(), {0, kMeta, kEndOfTrack, 0});
+        if (ticks.empty() || ticks.back() != tick) ticks.push_back(tick);
+    }
     map.last_tick = std::max(map.last_tick, tick);
     return copied;
 }
@@ -180,7 +185,8 @@ bool ReadMidiFile(const uint8_t* data, size_t size, MidiSongFile& song) {
             PutBig(out, kTrackId, 4);
             const size_t length_at = out.size();
             PutBig(out, 0, 4);
-            const int64_t track_events = CopyTrack(Cursor{c.data, end, c.at}, map, out, events);
+            const int64_t track_events =
+                CopyTrack(Cursor{c.data, end, c.at}, map, out, song.event_ticks, events);
             if (track_events < 0) return false;
             events_copied += track_events;
             PatchBig(out, length_at, uint32_t(out.size() - length_at - 4), 4);
@@ -194,6 +200,9 @@ bool ReadMidiFile(const uint8_t* data, size_t size, MidiSongFile& song) {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     if (map.tempos.empty() || map.tempos.front().first != 0)
         map.tempos.insert(map.tempos.begin(), {0, kDefaultTempo});
+    std::vector<int64_t>& ticks = song.event_ticks;
+    std::sort(ticks.begin(), ticks.end());
+    ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
     return true;
 }
 
@@ -207,6 +216,12 @@ int64_t MidiTempoMap::TickToMs(int64_t tick) const {
         us += (to - from) * tempos[i].second / division;
     }
     return us / 1000;
+}
+
+double MidiTempoMap::FastestTicksPerSecond() const {
+    int64_t fastest = kDefaultTempo;
+    for (const auto& change : tempos) fastest = std::min(fastest, change.second);
+    return double(division) * 1e6 / double(fastest);
 }
 
 int64_t MidiTempoMap::MsToTick(int64_t ms) const {

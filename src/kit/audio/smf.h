@@ -19,10 +19,15 @@ struct MidiTempoMap {
     int64_t TickToMs(int64_t tick) const;
     int64_t MsToTick(int64_t ms) const;
     int64_t LengthMs() const { return TickToMs(last_tick); }
+    // The song's ticks a second at its fastest tempo, the tempo a song plays at before its first
+    // tempo event counted too: what bounds how soon a player can reach a tick.
+    double FastestTicksPerSecond() const;
 };
 
 struct MidiSongFile {
     MidiTempoMap tempo_map;
+    // The ticks at which any track of the image has an event, in order, each once.
+    std::vector<int64_t> event_ticks;
     // The file in the strict form: every channel event with its own status byte, every track
     // closed by an end-of-track event, chunks of other kinds left out.
     std::vector<uint8_t> image;

@@ -149,7 +149,7 @@ bool StartPlayer(Synth& s, int64_t tick) {
 }
 
 int Play(PeltaMidiSynth* synth, const uint8_t* bytes, size_t size, int64_t tick, int32_t key_shift,
-         double tempo) {
+         double tempo, const PeltaMidiSongTiming* timing) {
     Synth& s = synth->s;
     s.StopPlayer();
     s.key_shift = key_shift;
@@ -159,10 +159,15 @@ int Play(PeltaMidiSynth* synth, const uint8_t* bytes, size_t size, int64_t tick,
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    try {
-        s.timing = midi_module::ReadSongTiming(bytes, size);
-    } catch (const std::bad_alloc&) {
-        s.timing = {};
+    s.timing = {};
+    if (timing != nullptr && timing->event_ticks != nullptr) {
+        try {
+            s.timing.event_ticks.assign(timing->event_ticks,
+                                        timing->event_ticks + timing->event_count);
+            s.timing.fastest_ticks_per_second = timing->fastest_ticks_per_second;
+        } catch (const std::bad_alloc&) {
+            s.timing = {};
+        }
     }
     if (!StartPlayer(s, tick)) {
         s.StopPlayer();

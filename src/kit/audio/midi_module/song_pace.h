@@ -1,28 +1,24 @@
 #pragma once
 
-// How fast a player can move through a Standard MIDI File and where its events lie, and from
-// that how many blocks of the synthesizer can be rendered in one write before the player could
-// reach its next event. The synthesizer gives the samples of rendering block by block only where
-// a write holds none of the player's events past its first block, so the module writes many
-// blocks at once between the events and block by block near them.
+// From where a song's events lie and how fast a player can move through it, how many blocks of
+// the synthesizer can be rendered in one write before the player could reach its next event. The
+// synthesizer gives the samples of rendering block by block only where a write holds none of the
+// player's events past its first block, so the module writes many blocks at once between the events
+// and block by block near them.
 
-#include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
 
 namespace midi_module {
 
+// The song's timing as the kit read it with the song (kit/audio/midi_module_api.h).
 struct SongTiming {
-    // The song's ticks a second at its fastest tempo (the default tempo counted too) and tempo
-    // factor 1; 0 when the file cannot be read through or a tempo is 0.
+    // The song's ticks a second at its fastest tempo and tempo factor 1; 0 when unknown.
     double fastest_ticks_per_second = 0;
     // The ticks at which any track has an event, in order, each once.
     std::vector<int64_t> event_ticks;
 };
-
-// The timing of the file; its pace is 0 when it cannot be read.
-SongTiming ReadSongTiming(const uint8_t* bytes, size_t size);
 
 // The first tick after `tick` where an event lies; -1 when there is none. The player plays the
 // events of a tick in the timer that brings it to that tick, so those of the tick it stands on
