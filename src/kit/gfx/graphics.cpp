@@ -187,7 +187,8 @@ bool Graphics::SetDrawTarget(int handle) {
 
 void Graphics::ClearTarget() {
     if (recording_) {
-        Record(DrawKind::kClear, nullptr, kNoImage);
+        DrawOp op = NewCall(DrawKind::kClear, nullptr, kNoImage);
+        Record(op);
         return;
     }
     ImageEntry* target = table_->Find(target_);
@@ -259,14 +260,16 @@ std::unique_ptr<Graphics>& GfxSlot() {
 }
 }  // namespace
 
-Graphics& Gfx() {
-    auto& slot = GfxSlot();
-    if (!slot) slot = std::make_unique<Graphics>(640, 480);
-    return *slot;
+Graphics& MakeGfx() {
+    ResetGfx(640, 480);
+    return *current_graphics;
 }
 
 void ResetGfx(int screen_width, int screen_height) {
-    GfxSlot() = std::make_unique<Graphics>(screen_width, screen_height);
+    // Named the one in use before the old one goes, as its going may draw.
+    auto fresh = std::make_unique<Graphics>(screen_width, screen_height);
+    current_graphics = fresh.get();
+    GfxSlot() = std::move(fresh);
 }
 
 }  // namespace kit
