@@ -193,9 +193,13 @@ void Graphics::ClearTarget() {
     }
     ImageEntry* target = table_->Find(target_);
     uint32_t value = target->has_alpha() ? 0 : 0xFF000000u;
-    uint32_t* row = target->Pixels();
-    for (int y = 0; y < target->height(); ++y, row += target->store()->width)
-        std::fill(row, row + target->width(), value);
+    // The library's fill writes whole vectors; the loop is there should it decline.
+    if (!pixman_fill(target->Pixels(), target->store()->width, 32, 0, 0, target->width(),
+                     target->height(), value)) {
+        uint32_t* row = target->Pixels();
+        for (int y = 0; y < target->height(); ++y, row += target->store()->width)
+            std::fill(row, row + target->width(), value);
+    }
     target->MarkChanged();
 }
 
