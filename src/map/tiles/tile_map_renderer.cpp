@@ -32,6 +32,7 @@ int32_t CellValue(const SceneMap& map, int layer, int32_t x, int32_t y) {
 
 TileMapRenderer::TileMapRenderer()
     : LayerProgress(size_t(kTileTableSize) * kTileTableSize, -1),
+      RowStates(size_t(kTileTableSize), kRowUnseen),
       ListProgress(size_t(kTileTableSize) * kTileTableSize, -1),
       SkipTable(size_t(kTileTableSize) * kTileTableSize, 0),
       SkipHeads(size_t(kTileTableSize), 0) {
@@ -275,6 +276,7 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
             std::fill(row + box.first_col, row + box.end_col, -1);
         }
         box = {kTileTableSize, 0, kTileTableSize, 0};
+        std::fill(RowStates.begin(), RowStates.end(), kRowUnseen);
     } else {
         ViewY %= map_h_px;
     }
@@ -302,6 +304,9 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
         if (!map.LoopVertical && (map_row < 0 || map_row >= H)) continue;
         const int32_t table_row = r + v.row_offset;
         if (table_row < 0 || table_row >= kTileTableSize) break;
+        uint8_t& row_state = RowStates[size_t(table_row)];
+        if (row_state == kRowDone) continue;
+        bool waiting = false;
         const int32_t cy = ((map_row + 100 * H) % H + H) % H;
         const int32_t top = r * chip - y % chip;
         int32_t cx = first_cx;
@@ -328,14 +333,20 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
                 if (value < 0) return ReportNegativeTileValue(value, layer, map_col, map_row);
                 if (value < kAutotileBase) {
                     if (value >= BaseChipCount) continue;
-                    if (mode < class_of(value + 32)) break;
+                    if (mode < class_of(value + 32)) {
+                        waiting = true;
+                        break;
+                    }
                     progress = layer;
                     const int32_t handle = GraphHandle(base_entry, 1 + value);
                     if (handle != -1) DrawRect(handle, left, top, chip, chip, map, s);
                     continue;
                 }
                 const int32_t a = value / kAutotileBase;
-                if (mode < class_of(a - 1)) break;
+                if (mode < class_of(a - 1)) {
+                    waiting = true;
+                    break;
+                }
                 const int32_t slot = a - 2;
                 if (value > kHighestAutotileValue || a == 1 || slot < 0 || slot >= kAutotileSlots ||
                     AutotileEntries[size_t(slot)] == -1)
@@ -347,6 +358,7 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
                 if (cell != -1) DrawRect(cell, left, top, chip, chip, map, s);
             }
         }
+        row_state = waiting ? kRowWaiting : kRowDone;
     }
     return true;
 }
