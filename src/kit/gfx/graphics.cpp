@@ -238,17 +238,6 @@ void Graphics::SetKeptRowLimit(size_t bytes) {
     kept_rows_->SetLimit(bytes);
 }
 
-void Graphics::SetBlendMode(BlendMode mode, int param) {
-    state_.blend = mode;
-    state_.blend_param = std::clamp(param, 0, 255);
-}
-
-void Graphics::SetBrightness(int r, int g, int b) {
-    state_.bright_r = std::clamp(r, 0, 255);
-    state_.bright_g = std::clamp(g, 0, 255);
-    state_.bright_b = std::clamp(b, 0, 255);
-}
-
 bool Graphics::SaveImagePng(int handle, const std::string& path) const {
     PixelRows rows = Pixels(handle);
     if (!rows.pixels) return false;

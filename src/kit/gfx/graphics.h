@@ -9,6 +9,7 @@
 // Coordinates are drawing-screen pixels. Rectangles are half-open: (x1, y1)-(x2, y2) covers
 // x1 <= x < x2 and y1 <= y < y2.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -162,10 +163,17 @@ class Graphics {
 
     // --- Draw state -----------------------------------------------------------------------------
     // The parameter is clamped to 0..255.
-    void SetBlendMode(BlendMode mode, int param);
+    void SetBlendMode(BlendMode mode, int param) {
+        state_.blend = mode;
+        state_.blend_param = std::clamp(param, 0, 255);
+    }
     void SetSampling(Sampling sampling) { state_.sampling = sampling; }
     // Each channel is clamped to 0..255.
-    void SetBrightness(int r, int g, int b);
+    void SetBrightness(int r, int g, int b) {
+        state_.bright_r = std::clamp(r, 0, 255);
+        state_.bright_g = std::clamp(g, 0, 255);
+        state_.bright_b = std::clamp(b, 0, 255);
+    }
     const DrawState& State() const { return state_; }
 
     // --- Draw calls ---------------------------------------------------------------------------

@@ -32,7 +32,7 @@ int32_t CellValue(const SceneMap& map, int layer, int32_t x, int32_t y) {
 
 TileMapRenderer::TileMapRenderer()
     : LayerProgress(size_t(kTileTableSize) * kTileTableSize, -1),
-      RowStates(size_t(kTileTableSize), kRowUnseen),
+      RowsWaiting(size_t(kTileTableSize)),
       ListProgress(size_t(kTileTableSize) * kTileTableSize, -1),
       SkipTable(size_t(kTileTableSize) * kTileTableSize, 0),
       SkipHeads(size_t(kTileTableSize), 0) {
@@ -276,7 +276,7 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
             std::fill(row + box.first_col, row + box.end_col, -1);
         }
         box = {kTileTableSize, 0, kTileTableSize, 0};
-        std::fill(RowStates.begin(), RowStates.end(), kRowUnseen);
+        std::fill(RowsWaiting.begin(), RowsWaiting.end(), WaitingColumns{});
     } else {
         ViewY %= map_h_px;
     }
@@ -304,9 +304,10 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
         if (!map.LoopVertical && (map_row < 0 || map_row >= H)) continue;
         const int32_t table_row = r + v.row_offset;
         if (table_row < 0 || table_row >= kTileTableSize) break;
-        uint8_t& row_state = RowStates[size_t(table_row)];
-        if (row_state == kRowDone) continue;
-        bool waiting = false;
+        WaitingColumns& waiting = RowsWaiting[size_t(table_row)];
+        if (waiting.first_col >= waiting.end_col) continue;
+        // The cells of the row this pass leaves waiting.
+        WaitingColumns still_waiting = {kTileTableSize, 0};
         const int32_t cy = ((map_row + 100 * H) % H + H) % H;
         const int32_t top = r * chip - y % chip;
         int32_t cx = first_cx;
@@ -316,6 +317,7 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
             const int32_t table_col = c + v.col_offset;
             // Only the row index is bounded by the range itself: keep the column inside too.
             if (table_col < 0 || table_col >= kTileTableSize) continue;
+            if (table_col < waiting.first_col || table_col >= waiting.end_col) continue;
             int32_t& progress = LayerProgress[size_t(table_row) * kTileTableSize + table_col];
             // Every layer of the cell was drawn by an earlier pass of this frame.
             if (progress >= 2) continue;
@@ -334,7 +336,8 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
                 if (value < kAutotileBase) {
                     if (value >= BaseChipCount) continue;
                     if (mode < class_of(value + 32)) {
-                        waiting = true;
+                        still_waiting.first_col = std::min(still_waiting.first_col, table_col);
+                        still_waiting.end_col = table_col + 1;
                         break;
                     }
                     progress = layer;
@@ -344,7 +347,8 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
                 }
                 const int32_t a = value / kAutotileBase;
                 if (mode < class_of(a - 1)) {
-                    waiting = true;
+                    still_waiting.first_col = std::min(still_waiting.first_col, table_col);
+                    still_waiting.end_col = table_col + 1;
                     break;
                 }
                 const int32_t slot = a - 2;
@@ -358,7 +362,7 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
                 if (cell != -1) DrawRect(cell, left, top, chip, chip, map, s);
             }
         }
-        row_state = waiting ? kRowWaiting : kRowDone;
+        waiting = still_waiting;
     }
     return true;
 }
