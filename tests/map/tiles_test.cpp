@@ -75,6 +75,29 @@ TEST_F(TilesTest, RowFlagDrawsWithItsTileRow) {
     EXPECT_NE(Pixel(100, 70), 0xFF000000u);
 }
 
+// A row whose cells wait for two later passes: the row pass draws its row-flagged cell and
+// leaves the above-characters cell beside it to the last pass, which still goes through the row.
+TEST_F(TilesTest, ARowWaitsForTheLastPassAfterItsRowPass) {
+    MakeMap(10, 8);
+    SetTile(0, 1, 2, 6);  // drawn with its tile row
+    SetFlags(6 + 32, 0x100);
+    SetTile(0, 3, 2, 5);  // drawn above characters
+    SetFlags(5 + 32, 0x10);
+    SetTile(0, 5, 2, 3);  // plain
+    TileMapRenderer tiles;
+    Game().control.DrawMarkers[0] = -99999;
+    tiles.SetViewOrigin(0, 0);
+    tiles.DrawTileLayers(frame_.Map, 0, 0);
+    EXPECT_NE(Pixel(176, 80), 0xFF000000u);
+    EXPECT_EQ(Pixel(48, 80), 0xFF000000u);
+    EXPECT_EQ(Pixel(112, 80), 0xFF000000u);
+    tiles.DrawTileLayers(frame_.Map, 1, 2);
+    EXPECT_NE(Pixel(48, 80), 0xFF000000u);
+    EXPECT_EQ(Pixel(112, 80), 0xFF000000u);
+    tiles.DrawTileLayers(frame_.Map, 2, 0);
+    EXPECT_NE(Pixel(112, 80), 0xFF000000u);
+}
+
 TEST_F(TilesTest, AutotileAnimatesEveryTwentyFramesAndRepeatsAfterSixty) {
     MakeMap(10, 8);
     SetTile(0, 0, 0, kWaterPlain);

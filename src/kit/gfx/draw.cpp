@@ -433,9 +433,10 @@ bool Graphics::DrawImage(int x, int y, int handle, bool transparent) {
     ImageEntry* source = table_->Find(handle);
     if (!source) return false;
     if (recording_) {
-        DrawOp& op = Record(DrawKind::kImage, source, handle);
+        DrawOp op = NewCall(DrawKind::kImage, source, handle);
         op.ints = {x, y};
         op.flag = transparent;
+        Record(op);
         return true;
     }
     Placement p;
@@ -449,9 +450,10 @@ bool Graphics::DrawImagePart(int x, int y, int src_x, int src_y, int width, int 
     ImageEntry* source = table_->Find(handle);
     if (!source) return false;
     if (recording_) {
-        DrawOp& op = Record(DrawKind::kImagePart, source, handle);
+        DrawOp op = NewCall(DrawKind::kImagePart, source, handle);
         op.ints = {x, y, src_x, src_y, width, height};
         op.flag = transparent;
+        Record(op);
         return true;
     }
     // Only the part that lies inside the image is drawn, where it would have been.
@@ -474,9 +476,10 @@ bool Graphics::DrawImageStretchedF(double x1, double y1, double x2, double y2, i
     ImageEntry* source = table_->Find(handle);
     if (!source) return false;
     if (recording_) {
-        DrawOp& op = Record(DrawKind::kStretched, source, handle);
+        DrawOp op = NewCall(DrawKind::kStretched, source, handle);
         op.reals = {x1, y1, x2, y2};
         op.flag = transparent;
+        Record(op);
         return true;
     }
     Placement p;
@@ -492,9 +495,10 @@ bool Graphics::DrawImagePartStretched(int x1, int y1, int x2, int y2, int src_x,
     ImageEntry* source = table_->Find(handle);
     if (!source) return false;
     if (recording_) {
-        DrawOp& op = Record(DrawKind::kPartStretched, source, handle);
+        DrawOp op = NewCall(DrawKind::kPartStretched, source, handle);
         op.ints = {x1, y1, x2, y2, src_x, src_y, src_w, src_h};
         op.flag = transparent;
+        Record(op);
         return true;
     }
     if (src_w <= 0 || src_h <= 0 || src_x < 0 || src_y < 0 || src_x > source->width() - src_w ||
@@ -522,9 +526,10 @@ bool Graphics::DrawImageRotatedAbout(double x, double y, double centre_x, double
     ImageEntry* source = table_->Find(handle);
     if (!source) return false;
     if (recording_) {
-        DrawOp& op = Record(DrawKind::kRotatedAbout, source, handle);
+        DrawOp op = NewCall(DrawKind::kRotatedAbout, source, handle);
         op.reals = {x, y, centre_x, centre_y, scale_x, scale_y, angle};
         op.flag = transparent;
+        Record(op);
         return true;
     }
     double c = std::cos(angle), s = std::sin(angle);
@@ -567,9 +572,10 @@ void Graphics::FillRect(ImageEntry& target, int x1, int y1, int x2, int y2, Colo
 
 void Graphics::DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled) {
     if (recording_) {
-        DrawOp& op = Record(DrawKind::kBox, nullptr, kNoImage);
+        DrawOp op = NewCall(DrawKind::kBox, nullptr, kNoImage);
         op.ints = {x1, y1, x2, y2, int32_t(colour)};
         op.flag = filled;
+        Record(op);
         return;
     }
     ImageEntry& target = *table_->Find(target_);

@@ -31,9 +31,13 @@ bool Graphics::DrawImageMasked(int x, int y, int handle, int mask, const MaskLev
     ImageEntry* grey = table_->Find(mask);
     if (!source || !grey || grey->width() <= 0 || grey->height() <= 0) return false;
     if (recording_) {
-        DrawOp& op = Record(DrawKind::kMasked, source, handle, grey, mask);
-        op.ints = {x, y, int32_t(calls_->levels.size())};
-        calls_->levels.push_back(levels);
+        CallExtra extra;
+        extra.mask_ref = RefOf(*grey);
+        extra.levels = levels;
+        DrawOp op = NewCall(DrawKind::kMasked, source, handle);
+        op.mask = mask;
+        op.ints = {x, y};
+        Record(op, &extra);
         return true;
     }
     ImageEntry& target = *table_->Find(target_);

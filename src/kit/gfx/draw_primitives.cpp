@@ -23,8 +23,9 @@ int HalfWidth(int rx, int ry, int dy) {
 
 void Graphics::DrawLine(int x1, int y1, int x2, int y2, Colour colour) {
     if (recording_) {
-        DrawOp& op = Record(DrawKind::kLine, nullptr, kNoImage);
+        DrawOp op = NewCall(DrawKind::kLine, nullptr, kNoImage);
         op.ints = {x1, y1, x2, y2, int32_t(colour)};
+        Record(op);
         return;
     }
     ImageEntry& target = *table_->Find(target_);
@@ -59,9 +60,10 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2, Colour colour) {
 
 void Graphics::DrawEllipse(int cx, int cy, int rx, int ry, Colour colour, bool filled) {
     if (recording_) {
-        DrawOp& op = Record(DrawKind::kEllipse, nullptr, kNoImage);
+        DrawOp op = NewCall(DrawKind::kEllipse, nullptr, kNoImage);
         op.ints = {cx, cy, rx, ry, int32_t(colour)};
         op.flag = filled;
+        Record(op);
         return;
     }
     ImageEntry& target = *table_->Find(target_);
@@ -94,9 +96,10 @@ void Graphics::DrawEllipse(int cx, int cy, int rx, int ry, Colour colour, bool f
 void Graphics::DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, Colour colour,
                             bool filled) {
     if (recording_) {
-        DrawOp& op = Record(DrawKind::kTriangle, nullptr, kNoImage);
+        DrawOp op = NewCall(DrawKind::kTriangle, nullptr, kNoImage);
         op.ints = {x1, y1, x2, y2, x3, y3, int32_t(colour)};
         op.flag = filled;
+        Record(op);
         return;
     }
     if (!filled) {

@@ -61,9 +61,10 @@ bool Graphics::DrawImageQuad(double x1, double y1, double x2, double y2, double 
     ImageEntry* source = table_->Find(handle);
     if (!source) return false;
     if (recording_) {
-        DrawOp& op = Record(DrawKind::kQuad, source, handle);
+        DrawOp op = NewCall(DrawKind::kQuad, source, handle);
         op.reals = {x1, y1, x2, y2, x3, y3, x4, y4};
         op.flag = transparent;
+        Record(op);
         return true;
     }
     ImageEntry& target = *table_->Find(target_);
@@ -149,10 +150,11 @@ bool Graphics::DrawImageTiled(int x1, int y1, int x2, int y2, double offset_x, d
     ImageEntry* source = table_->Find(handle);
     if (!source) return false;
     if (recording_) {
-        DrawOp& op = Record(DrawKind::kTiled, source, handle);
+        DrawOp op = NewCall(DrawKind::kTiled, source, handle);
         op.ints = {x1, y1, x2, y2};
         op.reals = {offset_x, offset_y, scale, angle};
         op.flag = transparent;
+        Record(op);
         return true;
     }
     ImageEntry& target = *table_->Find(target_);

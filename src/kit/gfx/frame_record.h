@@ -12,6 +12,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "kit/gfx/draw_state.h"
@@ -42,34 +44,56 @@ struct ImageRef {
     static constexpr uint64_t kClearedInFrame = ~uint64_t{0};
     uint64_t store = 0;
     uint64_t version = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-    bool has_alpha = false;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    // As wide as the numbers, so that no byte of a ref is padding (see CallContent).
+    uint32_t has_alpha = 0;
+    uint32_t unused = 0;
     bool operator==(const ImageRef&) const = default;
 };
 
-// A call's real numbers, compared bit for bit: a call at -0.0 or with a NaN is another call.
-struct CallReals : std::array<double, 8> {
-    bool operator==(const CallReals& other) const {
-        for (size_t i = 0; i < size(); ++i)
-            if (std::bit_cast<uint64_t>((*this)[i]) != std::bit_cast<uint64_t>(other[i]))
-                return false;
-        return true;
-    }
+// A call's real numbers, kept as their bits: a call at -0.0 or with a NaN is another call.
+class CallReals {
+  public:
+    CallReals() = default;
+    template <typename... Reals>
+    requires(sizeof...(Reals) <= 8 && (std::is_same_v<Reals, double> && ...))
+        CallReals(Reals... values)
+        : bits_{std::bit_cast<uint64_t>(values)...} {}
+    double operator[](size_t i) const { return std::bit_cast<double>(bits_[i]); }
+
+  private:
+    std::array<uint64_t, 8> bits_{};
 };
 
-// Everything a call's result depends on, compared whole by one definition: a field added here
-// is compared with the rest and cannot be forgotten. What the call is, its numbers, the draw
-// state it draws with, and every image it reads or writes, named by content.
+// Everything a call's result depends on. Compared whole, byte for byte: a field added here is
+// compared with the rest and cannot be forgotten, and the assertion below keeps every byte a
+// field's own. What the call is, its numbers, the draw state it draws with, and every image it
+// reads or writes, named by content.
 struct CallContent {
     DrawKind kind = DrawKind::kClear;
-    bool flag = false;  // transparent, or filled
-    ImageRef target_ref, source_ref, mask_ref;
+    uint8_t flag = 0;  // transparent, or filled
+    uint16_t unused = 0;
+    // A masked draw and a pixel pass: the index of what they add (CallExtra) among the frame's.
+    uint32_t extra = 0;
+    ImageRef target_ref, source_ref;
     DrawState state;
     std::array<int32_t, 8> ints{};
     CallReals reals{};
+    bool operator==(const CallContent& other) const {
+        return std::memcmp(this, &other, sizeof(CallContent)) == 0;
+    }
+};
+static_assert(std::has_unique_object_representations_v<CallContent>,
+              "a byte of a call that no field owns would make equal calls differ");
+
+// What a masked draw (its mask and opacity table) or a pixel pass adds to its call, kept beside
+// the calls so that the common calls stay small.
+struct CallExtra {
+    ImageRef mask_ref;
+    MaskLevels levels{};
     Graphics::PixelPass pass = nullptr;
     Graphics::PixelPassParams pass_params{};
-    bool operator==(const CallContent&) const = default;
+    bool operator==(const CallExtra&) const = default;
 };
 
 struct DrawOp : CallContent {
@@ -87,21 +111,61 @@ inline bool SameCall(const DrawOp& a, const DrawOp& b) {
     return static_cast<const CallContent&>(a) == static_cast<const CallContent&>(b);
 }
 
-// One frame's calls; a masked draw's opacity table is kept beside them (index in ints[2]).
-struct FrameCalls {
-    std::vector<DrawOp> ops;
-    std::vector<MaskLevels> levels;
-
+// The calls of the frame being recorded, kept in place of those of the last frame kept, and
+// compared with them as they come: while every call so far is the one the last frame made at
+// its place, the call is not written again, only the handles it is drawn with.
+class FrameCalls {
+  public:
+    // A new frame is recorded; `compare` when the calls kept are the last frame's whole.
+    void Start(bool compare) {
+        if (!compare) Clear();
+        recorded_ = 0;
+        recorded_extras_ = 0;
+        repeating_ = compare;
+    }
+    // Keeps the next call, with what it adds when it is a masked draw or a pixel pass.
+    void Add(DrawOp& op, const CallExtra* extra = nullptr) {
+        if (extra) op.extra = uint32_t(recorded_extras_);
+        if (repeating_ && recorded_ < ops_.size() && SameCall(op, ops_[recorded_]) &&
+            (!extra || extras_[recorded_extras_] == *extra)) {
+            DrawOp& kept = ops_[recorded_];
+            kept.target = op.target;
+            kept.source = op.source;
+            kept.mask = op.mask;
+        } else {
+            if (repeating_) DropUnrecorded();
+            ops_.push_back(op);
+            if (extra) extras_.push_back(*extra);
+        }
+        ++recorded_;
+        if (extra) ++recorded_extras_;
+    }
+    // Every call of the frame so far was made by the last frame at its place, and that frame
+    // made no more.
+    bool RepeatsLast() const { return repeating_ && recorded_ == ops_.size(); }
+    // Only the calls of this frame are kept: the last frame's that it did not make again go.
+    void DropUnrecorded() {
+        ops_.resize(recorded_);
+        extras_.resize(recorded_extras_);
+        repeating_ = false;
+    }
     void Clear() {
-        ops.clear();
-        levels.clear();
+        ops_.clear();
+        extras_.clear();
+        recorded_ = 0;
+        recorded_extras_ = 0;
+        repeating_ = false;
     }
-    // Call `i` of this frame is call `i` of `other`.
-    bool SameCallAt(size_t i, const FrameCalls& other) const {
-        if (i >= other.ops.size() || !SameCall(ops[i], other.ops[i])) return false;
-        if (ops[i].kind != DrawKind::kMasked) return true;
-        return levels[size_t(ops[i].ints[2])] == other.levels[size_t(other.ops[i].ints[2])];
-    }
+    // The calls kept; those of this frame alone once DropUnrecorded ran.
+    const std::vector<DrawOp>& ops() const { return ops_; }
+    const CallExtra& ExtraOf(const DrawOp& op) const { return extras_[op.extra]; }
+
+  private:
+    std::vector<DrawOp> ops_;
+    std::vector<CallExtra> extras_;
+    size_t recorded_ = 0;
+    size_t recorded_extras_ = 0;
+    bool repeating_ = false;
 };
 
 }  // namespace kit

@@ -188,7 +188,8 @@ bool Graphics::SetDrawTarget(int handle) {
 
 void Graphics::ClearTarget() {
     if (recording_) {
-        Record(DrawKind::kClear, nullptr, kNoImage);
+        DrawOp op = NewCall(DrawKind::kClear, nullptr, kNoImage);
+        Record(op);
         return;
     }
     ImageEntry* target = table_->Find(target_);
@@ -241,17 +242,6 @@ void Graphics::SetKeptRowLimit(size_t bytes) {
     kept_rows_->SetLimit(bytes);
 }
 
-void Graphics::SetBlendMode(BlendMode mode, int param) {
-    state_.blend = mode;
-    state_.blend_param = std::clamp(param, 0, 255);
-}
-
-void Graphics::SetBrightness(int r, int g, int b) {
-    state_.bright_r = std::clamp(r, 0, 255);
-    state_.bright_g = std::clamp(g, 0, 255);
-    state_.bright_b = std::clamp(b, 0, 255);
-}
-
 bool Graphics::SaveImagePng(int handle, const std::string& path) const {
     PixelRows rows = Pixels(handle);
     if (!rows.pixels) return false;
@@ -267,14 +257,16 @@ std::unique_ptr<Graphics>& GfxSlot() {
 }
 }  // namespace
 
-Graphics& Gfx() {
-    auto& slot = GfxSlot();
-    if (!slot) slot = std::make_unique<Graphics>(640, 480);
-    return *slot;
+Graphics& MakeGfx() {
+    ResetGfx(640, 480);
+    return *current_graphics;
 }
 
 void ResetGfx(int screen_width, int screen_height) {
-    GfxSlot() = std::make_unique<Graphics>(screen_width, screen_height);
+    // Named the one in use before the old one goes, as its going may draw.
+    auto fresh = std::make_unique<Graphics>(screen_width, screen_height);
+    current_graphics = fresh.get();
+    GfxSlot() = std::move(fresh);
 }
 
 }  // namespace kit

@@ -9,6 +9,7 @@
 // Coordinates are drawing-screen pixels. Rectangles are half-open: (x1, y1)-(x2, y2) covers
 // x1 <= x < x2 and y1 <= y < y2.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -32,8 +33,10 @@ enum class DrawKind : uint8_t;
 class ImageTable;
 class ImageEntry;
 class KeptRowStore;
-struct FrameCalls;
+class FrameCalls;
+struct PixelStore;
 struct DrawOp;
+struct CallExtra;
 struct MergedRuns;
 struct ImageRef;
 struct KeptRows;
@@ -160,10 +163,17 @@ class Graphics {
 
     // --- Draw state -----------------------------------------------------------------------------
     // The parameter is clamped to 0..255.
-    void SetBlendMode(BlendMode mode, int param);
+    void SetBlendMode(BlendMode mode, int param) {
+        state_.blend = mode;
+        state_.blend_param = std::clamp(param, 0, 255);
+    }
     void SetSampling(Sampling sampling) { state_.sampling = sampling; }
     // Each channel is clamped to 0..255.
-    void SetBrightness(int r, int g, int b);
+    void SetBrightness(int r, int g, int b) {
+        state_.bright_r = std::clamp(r, 0, 255);
+        state_.bright_g = std::clamp(g, 0, 255);
+        state_.bright_b = std::clamp(b, 0, 255);
+    }
     const DrawState& State() const { return state_; }
 
     // --- Draw calls ---------------------------------------------------------------------------
@@ -231,9 +241,11 @@ class Graphics {
 
   private:
     struct Placement;
-    // Keeps a call of the recorded frame; `source` and `mask` may be kNoImage.
-    DrawOp& Record(DrawKind kind, ImageEntry* source, int source_handle, ImageEntry* mask = nullptr,
-                   int mask_handle = kNoImage);
+    // A call of the recorded frame on the draw target, with the draw state and the image it
+    // reads named; `source` may be null. The caller adds its numbers and keeps it with Record.
+    DrawOp NewCall(DrawKind kind, ImageEntry* source, int source_handle);
+    // Keeps a call made by NewCall, with what a masked draw or a pixel pass adds.
+    void Record(DrawOp& op, const CallExtra* extra = nullptr);
     // Names the image for a kept call, and marks it used by this frame.
     ImageRef RefOf(ImageEntry& entry);
     // Draws the calls of a recorded frame, each on its target with its draw state.
@@ -338,17 +350,17 @@ class Graphics {
     std::vector<uint8_t> coverage_;
     std::unique_ptr<KeptRowStore> kept_rows_;
 
-    // The recorded frames: this frame's calls, the last drawn-or-repeated frame's, and whether
-    // this frame's calls so far repeat those.
+    // The recorded frames: this frame's calls, compared as they come with the last
+    // drawn-or-repeated frame's, and whether those are whole.
     bool frame_open_ = false;
     bool recording_ = false;
-    bool repeating_ = false;
     bool previous_valid_ = false;
     // The last recorded frame repeated the one before, and no frame ended since.
     bool frame_repeated_ = false;
     uint64_t frame_serial_ = 0;
     std::unique_ptr<FrameCalls> calls_;
-    std::unique_ptr<FrameCalls> previous_calls_;
+    // The stores this frame's calls draw on, each once.
+    std::vector<std::shared_ptr<PixelStore>> frame_targets_;
     std::vector<int> deferred_deletes_;
     uint64_t drawn_frames_ = 0;
     std::unique_ptr<MergedRuns> merged_runs_;
@@ -358,8 +370,16 @@ class Graphics {
     uint64_t shown_version_ = 0;
 };
 
+// The renderer in use, null until first made. Read inline: every draw of the runtime asks
+// for it.
+inline Graphics* current_graphics = nullptr;
+// Makes the renderer in use at 640 x 480.
+Graphics& MakeGfx();
+
 // The process-wide renderer the runtime draws with; made on first use at 640 x 480.
-Graphics& Gfx();
+inline Graphics& Gfx() {
+    return current_graphics ? *current_graphics : MakeGfx();
+}
 // Replaces it with a fresh one of the given screen size (every handle of the old one is gone).
 void ResetGfx(int screen_width, int screen_height);
 

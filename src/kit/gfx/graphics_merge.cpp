@@ -55,7 +55,7 @@ size_t Graphics::DrawMergedRun(const FrameCalls& calls, size_t first, bool& merg
         const ImageEntry* source = table_->Find(op.source);
         return source != nullptr && source->kit_own && !source->kit_whole;
     };
-    const DrawOp& head = calls.ops[first];
+    const DrawOp& head = calls.ops()[first];
     if (!mergeable(head)) return 0;
     if (!merged_runs_) merged_runs_ = std::make_unique<MergedRuns>();
     MergedRuns& kept = *merged_runs_;
@@ -63,8 +63,8 @@ size_t Graphics::DrawMergedRun(const FrameCalls& calls, size_t first, bool& merg
     MergedRuns::Box all{};
     int64_t area = 0;
     size_t end = first;
-    for (; end < calls.ops.size() && end - first < kMaxRunLength; ++end) {
-        const DrawOp& op = calls.ops[end];
+    for (; end < calls.ops().size() && end - first < kMaxRunLength; ++end) {
+        const DrawOp& op = calls.ops()[end];
         if (!mergeable(op) || op.target != head.target || !SameState(op.state, head.state)) break;
         const MergedRuns::Box box{op.ints[0], op.ints[1], int64_t(op.ints[0]) + op.source_ref.width,
                                   int64_t(op.ints[1]) + op.source_ref.height};
@@ -89,7 +89,7 @@ size_t Graphics::DrawMergedRun(const FrameCalls& calls, size_t first, bool& merg
     if (!IsAcceptableImageSize(int(width), int(height))) return count;
     kept.pieces.clear();
     for (size_t i = first; i < end; ++i) {
-        const DrawOp& op = calls.ops[i];
+        const DrawOp& op = calls.ops()[i];
         kept.pieces.push_back({op.source_ref, op.ints[0] - all.x1, op.ints[1] - all.y1});
     }
     const uint64_t hash = HashOf(kept.pieces);
@@ -115,7 +115,7 @@ size_t Graphics::DrawMergedRun(const FrameCalls& calls, size_t first, bool& merg
         bitmap.has_alpha = true;
         bitmap.pixels.assign(size_t(width) * size_t(height), 0);
         for (size_t i = first; i < end; ++i) {
-            const DrawOp& op = calls.ops[i];
+            const DrawOp& op = calls.ops()[i];
             const ImageEntry& source = *table_->Find(op.source);
             const size_t dx = size_t(op.ints[0] - all.x1), dy = size_t(op.ints[1] - all.y1);
             const uint32_t* row = source.Pixels();

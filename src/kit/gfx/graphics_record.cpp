@@ -24,8 +24,8 @@ bool CoversStore(const ImageEntry& entry) {
 void Graphics::BeginRecordedFrame() {
     if (frame_open_) FinishRecordedFrame();
     if (!calls_) calls_ = std::make_unique<FrameCalls>();
-    if (!previous_calls_) previous_calls_ = std::make_unique<FrameCalls>();
-    calls_->Clear();
+    calls_->Start(previous_valid_);
+    frame_targets_.clear();
     ++frame_serial_;
     frame_open_ = true;
     recording_ = true;
@@ -37,34 +37,28 @@ bool Graphics::FinishRecordedFrame() {
     bool drawn = true;
     if (recording_) {
         recording_ = false;
-        bool repeats = previous_valid_ && calls_->ops.size() == previous_calls_->ops.size();
-        for (size_t i = 0; repeats && i < calls_->ops.size(); ++i)
-            repeats = calls_->SameCallAt(i, *previous_calls_);
+        bool repeats = previous_valid_ && calls_->RepeatsLast();
         // The screens drawn on still hold what the frame before left there: nothing else wrote
         // to them since.
-        for (size_t i = 0; repeats && i < calls_->ops.size(); ++i) {
-            const PixelStore& store = *table_->Find(calls_->ops[i].target)->store();
-            repeats = store.version == store.drawn_version;
-        }
+        for (const auto& store : frame_targets_)
+            repeats = repeats && store->version == store->drawn_version;
         frame_repeated_ = repeats;
         if (repeats) {
             drawn = false;
         } else {
             ++drawn_frames_;
+            calls_->DropUnrecorded();
             DrawCalls(*calls_);
-            for (const DrawOp& op : calls_->ops) {
-                PixelStore& store = *table_->Find(op.target)->store();
-                store.drawn_version = store.version;
-            }
-            std::swap(calls_, previous_calls_);
+            for (const auto& store : frame_targets_) store->drawn_version = store->version;
             SweepMergedRuns();
         }
         previous_valid_ = true;
     } else {
         // Drawn partly at once: the calls kept are not the whole frame.
         previous_valid_ = false;
+        calls_->Clear();
     }
-    calls_->Clear();
+    frame_targets_.clear();
     DeleteDeferredImages();
     return drawn;
 }
@@ -72,6 +66,7 @@ bool Graphics::FinishRecordedFrame() {
 void Graphics::DrawKeptCalls() {
     if (!recording_) return;
     recording_ = false;
+    calls_->DropUnrecorded();
     DrawCalls(*calls_);
     calls_->Clear();
     DeleteDeferredImages();
@@ -103,15 +98,14 @@ ImageRef Graphics::RefOf(ImageEntry& entry) {
     ref.y = entry.y();
     ref.width = entry.width();
     ref.height = entry.height();
-    ref.has_alpha = entry.has_alpha();
+    ref.has_alpha = entry.has_alpha() ? 1 : 0;
     return ref;
 }
 
-DrawOp& Graphics::Record(DrawKind kind, ImageEntry* source, int source_handle, ImageEntry* mask,
-                         int mask_handle) {
+DrawOp Graphics::NewCall(DrawKind kind, ImageEntry* source, int source_handle) {
     // The sources are named before the target is written: a screen drawn onto itself is read
     // as it was.
-    DrawOp& op = calls_->ops.emplace_back();
+    DrawOp op;
     op.kind = kind;
     // A clear and a pixel pass do not depend on the draw state.
     if (kind != DrawKind::kClear && kind != DrawKind::kPixelPass) op.state = state_;
@@ -119,17 +113,21 @@ DrawOp& Graphics::Record(DrawKind kind, ImageEntry* source, int source_handle, I
         op.source = source_handle;
         op.source_ref = RefOf(*source);
     }
-    if (mask) {
-        op.mask = mask_handle;
-        op.mask_ref = RefOf(*mask);
-    }
     ImageEntry& target = *table_->Find(target_);
+    PixelStore& target_store = *target.store();
     if (kind == DrawKind::kClear && CoversStore(target))
-        target.store()->cleared_in_frame = frame_serial_;
+        target_store.cleared_in_frame = frame_serial_;
     op.target = target_;
     op.target_ref = RefOf(target);
-    target.store()->drawn_in_frame = frame_serial_;
+    if (target_store.drawn_in_frame != frame_serial_) {
+        target_store.drawn_in_frame = frame_serial_;
+        frame_targets_.push_back(target.store());
+    }
     return op;
+}
+
+void Graphics::Record(DrawOp& op, const CallExtra* extra) {
+    calls_->Add(op, extra);
 }
 
 bool Graphics::RunPixelPass(int handle, PixelPass pass, const PixelPassParams& params) {
@@ -138,9 +136,11 @@ bool Graphics::RunPixelPass(int handle, PixelPass pass, const PixelPassParams& p
     if (recording_) {
         const int kept_target = target_;
         target_ = handle;
-        DrawOp& op = Record(DrawKind::kPixelPass, nullptr, kNoImage);
-        op.pass = pass;
-        op.pass_params = params;
+        CallExtra extra;
+        extra.pass = pass;
+        extra.pass_params = params;
+        DrawOp op = NewCall(DrawKind::kPixelPass, nullptr, kNoImage);
+        Record(op, &extra);
         target_ = kept_target;
         return true;
     }
@@ -151,7 +151,8 @@ bool Graphics::RunPixelPass(int handle, PixelPass pass, const PixelPassParams& p
 void Graphics::DrawCalls(const FrameCalls& calls) {
     const int kept_target = target_;
     const DrawState kept_state = state_;
-    for (size_t at = 0; at < calls.ops.size();) {
+    const std::vector<DrawOp>& ops = calls.ops();
+    for (size_t at = 0; at < ops.size();) {
         bool merged = false;
         const size_t run = DrawMergedRun(calls, at, merged);
         if (merged) {
@@ -159,7 +160,7 @@ void Graphics::DrawCalls(const FrameCalls& calls) {
             continue;
         }
         for (const size_t end = at + std::max<size_t>(run, 1); at < end; ++at)
-            DrawCall(calls, calls.ops[at]);
+            DrawCall(calls, ops[at]);
     }
     target_ = kept_target;
     state_ = kept_state;
@@ -197,7 +198,7 @@ void Graphics::DrawCall(const FrameCalls& calls, const DrawOp& op) {
             DrawImageTiled(i[0], i[1], i[2], i[3], r[0], r[1], r[2], r[3], op.source, op.flag);
             break;
         case DrawKind::kMasked:
-            DrawImageMasked(i[0], i[1], op.source, op.mask, calls.levels[size_t(i[2])]);
+            DrawImageMasked(i[0], i[1], op.source, op.mask, calls.ExtraOf(op).levels);
             break;
         case DrawKind::kBox:
             DrawBox(i[0], i[1], i[2], i[3], Colour(i[4]), op.flag);
@@ -211,9 +212,11 @@ void Graphics::DrawCall(const FrameCalls& calls, const DrawOp& op) {
         case DrawKind::kTriangle:
             DrawTriangle(i[0], i[1], i[2], i[3], i[4], i[5], Colour(i[6]), op.flag);
             break;
-        case DrawKind::kPixelPass:
-            op.pass(EditPixels(op.target), op.pass_params);
+        case DrawKind::kPixelPass: {
+            const CallExtra& pass = calls.ExtraOf(op);
+            pass.pass(EditPixels(op.target), pass.pass_params);
             break;
+        }
     }
 }
 

@@ -74,16 +74,6 @@ int ImageTable::Add(std::unique_ptr<ImageEntry> entry) {
     return static_cast<int>((slot.generation << kIndexBits) | static_cast<uint32_t>(index));
 }
 
-ImageEntry* ImageTable::Find(int handle) const {
-    if (handle < 0) return nullptr;
-    uint32_t index = static_cast<uint32_t>(handle) & ((1u << kIndexBits) - 1);
-    uint32_t generation = static_cast<uint32_t>(handle) >> kIndexBits;
-    if (index >= slots_.size()) return nullptr;
-    const Slot& slot = slots_[index];
-    if (slot.generation != generation) return nullptr;
-    return slot.entry.get();
-}
-
 bool ImageTable::Remove(int handle) {
     if (!Find(handle)) return false;
     uint32_t index = static_cast<uint32_t>(handle) & ((1u << kIndexBits) - 1);

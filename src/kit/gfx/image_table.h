@@ -92,7 +92,16 @@ class ImageEntry {
 class ImageTable {
   public:
     int Add(std::unique_ptr<ImageEntry> entry);
-    ImageEntry* Find(int handle) const;
+    // Inline: every draw call finds its images.
+    ImageEntry* Find(int handle) const {
+        if (handle < 0) return nullptr;
+        const uint32_t index = static_cast<uint32_t>(handle) & ((1u << kIndexBits) - 1);
+        const uint32_t generation = static_cast<uint32_t>(handle) >> kIndexBits;
+        if (index >= slots_.size()) return nullptr;
+        const Slot& slot = slots_[index];
+        if (slot.generation != generation) return nullptr;
+        return slot.entry.get();
+    }
     bool Remove(int handle);
     int Count() const { return count_; }
     // Every live handle, in slot order.

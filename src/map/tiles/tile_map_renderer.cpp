@@ -32,6 +32,7 @@ int32_t CellValue(const SceneMap& map, int layer, int32_t x, int32_t y) {
 
 TileMapRenderer::TileMapRenderer()
     : LayerProgress(size_t(kTileTableSize) * kTileTableSize, -1),
+      RowsWaiting(size_t(kTileTableSize)),
       ListProgress(size_t(kTileTableSize) * kTileTableSize, -1),
       SkipTable(size_t(kTileTableSize) * kTileTableSize, 0),
       SkipHeads(size_t(kTileTableSize), 0) {
@@ -275,6 +276,7 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
             std::fill(row + box.first_col, row + box.end_col, -1);
         }
         box = {kTileTableSize, 0, kTileTableSize, 0};
+        std::fill(RowsWaiting.begin(), RowsWaiting.end(), WaitingColumns{});
     } else {
         ViewY %= map_h_px;
     }
@@ -294,40 +296,61 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
         return index >= 0 && index < class_count ? classes[index] : 0;
     };
     const int32_t base_entry = BaseEntry;
+    // The map column of the first view column, wrapped into the map; the columns after it are
+    // counted on from there.
+    const int32_t first_cx = ((x / chip + v.first_col) % W + W) % W;
     for (int32_t r = first_row; r < end_row; ++r) {
         const int32_t map_row = y / chip + r;
         if (!map.LoopVertical && (map_row < 0 || map_row >= H)) continue;
         const int32_t table_row = r + v.row_offset;
         if (table_row < 0 || table_row >= kTileTableSize) break;
+        WaitingColumns& waiting = RowsWaiting[size_t(table_row)];
+        if (waiting.first_col >= waiting.end_col) continue;
+        // The cells of the row this pass leaves waiting.
+        WaitingColumns still_waiting = {kTileTableSize, 0};
         const int32_t cy = ((map_row + 100 * H) % H + H) % H;
         const int32_t top = r * chip - y % chip;
-        for (int32_t c = v.first_col; c < v.end_col; ++c) {
+        int32_t cx = first_cx;
+        for (int32_t c = v.first_col; c < v.end_col; ++c, cx = cx + 1 == W ? 0 : cx + 1) {
             const int32_t map_col = x / chip + c;
             if (!map.LoopHorizontal && (map_col < 0 || map_col >= W)) continue;
             const int32_t table_col = c + v.col_offset;
             // Only the row index is bounded by the range itself: keep the column inside too.
             if (table_col < 0 || table_col >= kTileTableSize) continue;
-            const int32_t cx = ((map_col + 100 * W) % W + W) % W;
+            if (table_col < waiting.first_col || table_col >= waiting.end_col) continue;
             int32_t& progress = LayerProgress[size_t(table_row) * kTileTableSize + table_col];
+            // Every layer of the cell was drawn by an earlier pass of this frame.
+            if (progress >= 2) continue;
+            // A cell written before in this frame is in the box already.
+            if (progress < 0) {
+                TableBox& box = LayerProgressWritten;
+                box.first_row = std::min(box.first_row, table_row);
+                box.end_row = std::max(box.end_row, table_row + 1);
+                box.first_col = std::min(box.first_col, table_col);
+                box.end_col = std::max(box.end_col, table_col + 1);
+            }
             const int32_t left = c * chip - x % chip;
-            TableBox& box = LayerProgressWritten;
-            box.first_row = std::min(box.first_row, table_row);
-            box.end_row = std::max(box.end_row, table_row + 1);
-            box.first_col = std::min(box.first_col, table_col);
-            box.end_col = std::max(box.end_col, table_col + 1);
             for (int layer = progress + 1; layer <= 2; ++layer) {
                 const int32_t value = CellValue(map, layer, cx, cy);
                 if (value < 0) return ReportNegativeTileValue(value, layer, map_col, map_row);
                 if (value < kAutotileBase) {
                     if (value >= BaseChipCount) continue;
-                    if (mode < class_of(value + 32)) break;
+                    if (mode < class_of(value + 32)) {
+                        still_waiting.first_col = std::min(still_waiting.first_col, table_col);
+                        still_waiting.end_col = table_col + 1;
+                        break;
+                    }
                     progress = layer;
                     const int32_t handle = GraphHandle(base_entry, 1 + value);
                     if (handle != -1) DrawRect(handle, left, top, chip, chip, map, s);
                     continue;
                 }
                 const int32_t a = value / kAutotileBase;
-                if (mode < class_of(a - 1)) break;
+                if (mode < class_of(a - 1)) {
+                    still_waiting.first_col = std::min(still_waiting.first_col, table_col);
+                    still_waiting.end_col = table_col + 1;
+                    break;
+                }
                 const int32_t slot = a - 2;
                 if (value > kHighestAutotileValue || a == 1 || slot < 0 || slot >= kAutotileSlots ||
                     AutotileEntries[size_t(slot)] == -1)
@@ -339,6 +362,7 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
                 if (cell != -1) DrawRect(cell, left, top, chip, chip, map, s);
             }
         }
+        waiting = still_waiting;
     }
     return true;
 }

@@ -69,6 +69,14 @@ class TileMapRenderer {
         int32_t first_col = 0, end_col = kTileTableSize;
     };
     TableBox LayerProgressWritten;
+    // Per row of LayerProgress, the columns whose cells the passes of this frame so far left
+    // waiting for a later pass: the whole row before a pass reached it, none once every cell
+    // drew all it draws this frame. A later pass goes past the cells outside: the layers they
+    // left are empty in every pass.
+    struct WaitingColumns {
+        int32_t first_col = 0, end_col = kTileTableSize;
+    };
+    std::vector<WaitingColumns> RowsWaiting;
     int32_t ViewX = 0;
     int32_t ViewY = 0;
     // Whether the base image and the autotiles were loaded for the current names.
