@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,21 +69,11 @@ std::vector<float> RenderSong(const PeltaMidiModuleFunctions& module, const std:
     return out;
 }
 
-TEST(MidiModuleRenderTest, LargeRenderingsGiveTheSamplesOfRenderingBlockByBlock) {
-    const std::string font = kit::FindDefaultSoundFont();
-    if (font.empty()) GTEST_SKIP() << "no General MIDI sound font";
-    const kit::MidiModule loaded = kit::LoadMidiModule(PELTA_MIDI_MODULE_FILE);
-    ASSERT_NE(loaded.functions, nullptr) << loaded.error;
-    const PeltaMidiModuleFunctions& module = *loaded.functions;
-    // A square lead: 4 quarters at 240 a minute (384 ticks a second), then 9 at 3000 (4800
-    // ticks a second), 20 ms each on three keys in turn, 1.18 s in all: a pace taken from the
-    // first tempo would run past the events and the end.
-    std::vector<test_sounds::MidiSection> sections = {{250000, 57, 4}};
-    for (int note = 0; note < 9; ++note) sections.push_back({20000, 81 + 2 * (note % 3), 1});
-    const std::vector<uint8_t> file = test_sounds::MidiSections(sections, 80);
-    kit::MidiSongFile song;
-    ASSERT_TRUE(kit::ReadMidiFile(file.data(), file.size(), song));
-    const int64_t frames = int64_t(kRate) * 4;
+// The song's samples rendered in large pieces and block by block, for each schedule: the same.
+void ExpectLargeRenderingsGiveBlockByBlockSamples(const PeltaMidiModuleFunctions& module,
+                                                  const std::string& font,
+                                                  const kit::MidiSongFile& song, int64_t frames,
+                                                  int64_t start_near_end) {
     struct Case {
         const char* name;
         Schedule schedule;
@@ -94,8 +86,8 @@ TEST(MidiModuleRenderTest, LargeRenderingsGiveTheSamplesOfRenderingBlockByBlock)
         {"all at once", {{int32_t(frames)}}},
         {"faster, then slower from 1.1 s", {mixer, 1.5, kRate * 11 / 10, 0.8}},
         {"odd sizes, faster, then slower from 0.7 s", {odd, 1.7, kRate * 7 / 10 + 5, 0.6}},
-        {"started near the end", {mixer, 1.0, -1, 1.0, 384 + 700}},
-        {"started near the end, odd sizes", {odd, 1.3, -1, 1.0, 384 + 740}},
+        {"started near the end", {mixer, 1.0, -1, 1.0, start_near_end}},
+        {"started near the end, odd sizes", {odd, 1.3, -1, 1.0, start_near_end + 40}},
         {"no timing, odd sizes", {odd, 1.0, -1, 1.0, 0, false}},
     };
     for (const Case& c : cases) {
@@ -111,6 +103,40 @@ TEST(MidiModuleRenderTest, LargeRenderingsGiveTheSamplesOfRenderingBlockByBlock)
         EXPECT_GT(test_sounds::Rms(by_block, 0, size_t(frames) / 2), 0.005);
         EXPECT_GT(test_sounds::Rms(by_block, size_t(frames) / 2), 0.005);
     }
+}
+
+TEST(MidiModuleRenderTest, LargeRenderingsGiveTheSamplesOfRenderingBlockByBlock) {
+    const std::string font = kit::FindDefaultSoundFont();
+    if (font.empty()) GTEST_SKIP() << "no General MIDI sound font";
+    const kit::MidiModule loaded = kit::LoadMidiModule(PELTA_MIDI_MODULE_FILE);
+    ASSERT_NE(loaded.functions, nullptr) << loaded.error;
+    // A square lead: 4 quarters at 240 a minute (384 ticks a second), then 9 at 3000 (4800
+    // ticks a second), 20 ms each on three keys in turn, 1.18 s in all: a pace taken from the
+    // first tempo would run past the events and the end.
+    std::vector<test_sounds::MidiSection> sections = {{250000, 57, 4}};
+    for (int note = 0; note < 9; ++note) sections.push_back({20000, 81 + 2 * (note % 3), 1});
+    const std::vector<uint8_t> file = test_sounds::MidiSections(sections, 80);
+    kit::MidiSongFile song;
+    ASSERT_TRUE(kit::ReadMidiFile(file.data(), file.size(), song));
+    ExpectLargeRenderingsGiveBlockByBlockSamples(*loaded.functions, font, song, int64_t(kRate) * 4,
+                                                 384 + 700);
+}
+
+// The same for a file a notation tool wrote: three tracks, two voices whose notes and the
+// tempo track's change fall on ticks of their own (data/sound/README.md).
+TEST(MidiModuleRenderTest, AToolsFileGivesTheSamplesOfRenderingBlockByBlock) {
+    const std::string font = kit::FindDefaultSoundFont();
+    if (font.empty()) GTEST_SKIP() << "no General MIDI sound font";
+    const kit::MidiModule loaded = kit::LoadMidiModule(PELTA_MIDI_MODULE_FILE);
+    ASSERT_NE(loaded.functions, nullptr) << loaded.error;
+    std::ifstream in(std::string(PELTA_TEST_DATA_DIR) + "/sound/two_voices_abc.mid",
+                     std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    kit::MidiSongFile song;
+    ASSERT_TRUE(kit::ReadMidiFile(file.data(), file.size(), song));
+    // The tune plays 5.6 s: the 7 s rendered cross its change of tempo and its loop.
+    ExpectLargeRenderingsGiveBlockByBlockSamples(*loaded.functions, font, song, int64_t(kRate) * 7,
+                                                 song.tempo_map.last_tick - 900);
 }
 
 }  // namespace
