@@ -239,6 +239,88 @@ TEST(FastBlendTest, MatchesTheCompositingLibrary) {
     }
 }
 
+struct OpaqueCopyCase {
+    const char* what;
+    bool target_alpha;
+    // 0: the image keeps no alpha; 1: it keeps alpha, all opaque; 2: some pixels translucent.
+    int source_alpha;
+    bool transparent;
+    int x, y;  // where the part lands; partly off the target in some cases
+    int src_x, src_y, src_w, src_h;
+};
+
+class OpaqueCopyTest : public ::testing::TestWithParam<OpaqueCopyCase> {};
+
+// Opaque whole-pixel draws (a map's ground tiles) are the kit's own row copy: every byte of the
+// target, the alpha byte of a target without alpha among them, is what the library's source
+// copy of the opaque view gives.
+TEST_P(OpaqueCopyTest, GivesEveryByteOfTheLibrarysCopy) {
+    const OpaqueCopyCase& c = GetParam();
+    kit::UseHeadlessBackend();
+    uint32_t seed = 777;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const int sw = 23, sh = 9, tw = 19, th = 11;
+    std::vector<uint32_t> src(size_t(sw) * sh), dst(size_t(tw) * th);
+    for (uint32_t& p : src) {
+        const uint32_t a = c.source_alpha == 2 && next() % 3 == 0 ? next() & 0xFF : 255;
+        p = kit::PremultipliedPixel(next() & 0xFF, next() & 0xFF, next() & 0xFF, a);
+    }
+    // Targets without alpha hold any byte there: the copy must leave what the library leaves.
+    for (uint32_t& p : dst) p = next() | (c.target_alpha ? 0xFF000000u : next() << 24);
+
+    std::vector<uint32_t> expected = dst;
+    {
+        // The library's draw: the part read as opaque, copied onto the target's own format.
+        pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, c.src_w, c.src_h,
+                                                     src.data() + c.src_y * sw + c.src_x, sw * 4);
+        pixman_image_t* d = pixman_image_create_bits(
+            c.target_alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, tw, th, expected.data(), tw * 4);
+        const int x1 = std::max(c.x, 0), y1 = std::max(c.y, 0);
+        const int x2 = std::min(c.x + c.src_w, tw), y2 = std::min(c.y + c.src_h, th);
+        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, x1 - c.x, y1 - c.y, 0, 0, x1, y1,
+                                 x2 - x1, y2 - y1);
+        pixman_image_unref(s);
+        pixman_image_unref(d);
+    }
+
+    kit::Graphics gfx(4, 4);
+    const int target = gfx.CreateScreen(tw, th, c.target_alpha);
+    ASSERT_TRUE(gfx.SetDrawTarget(target));
+    uint32_t* pixels = const_cast<uint32_t*>(gfx.Pixels(target).pixels);
+    std::copy(dst.begin(), dst.end(), pixels);
+    const int image = gfx.AddBitmap(
+        kit::Bitmap{sw, sh, kit::PixelVector(src.begin(), src.end()), c.source_alpha != 0});
+    ASSERT_TRUE(
+        gfx.DrawImagePart(c.x, c.y, c.src_x, c.src_y, c.src_w, c.src_h, image, c.transparent));
+    for (int i = 0; i < tw * th; ++i)
+        ASSERT_EQ(pixels[i], expected[i])
+            << c.what << ": pixel " << i % tw << ", " << i / tw << std::hex << " was " << dst[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpaqueCopyTest,
+    ::testing::Values(
+        OpaqueCopyCase{"image without alpha", true, 0, true, 2, 1, 0, 0, 16, 8},
+        OpaqueCopyCase{"onto a target without alpha", false, 0, true, 3, 2, 4, 1, 13, 7},
+        OpaqueCopyCase{"image with alpha whose pixels are all opaque", true, 1, true, 1, 2, 3, 1,
+                       18, 8},
+        OpaqueCopyCase{"translucent pixels drawn without transparency", true, 2, false, 1, 3, 2, 0,
+                       17, 9},
+        OpaqueCopyCase{"the same onto a target without alpha", false, 2, false, 0, 0, 5, 2, 18, 7},
+        OpaqueCopyCase{"clipped at the top left", true, 0, true, -5, -3, 3, 1, 16, 8},
+        OpaqueCopyCase{"clipped at the bottom right", false, 2, false, 9, 6, 0, 0, 23, 9},
+        OpaqueCopyCase{"one column", true, 2, false, 18, 0, 22, 0, 1, 9},
+        OpaqueCopyCase{"wider than the target", true, 1, true, -2, 4, 0, 3, 23, 5}),
+    [](const ::testing::TestParamInfo<OpaqueCopyCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
 }  // namespace
 
 namespace {

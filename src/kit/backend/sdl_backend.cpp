@@ -48,6 +48,15 @@ bool NamesDriver(const char* names, const char* driver) {
     return false;
 }
 
+// The format frames are handed to the renderer in. Frames are ARGB words shown opaque; where
+// the window keeps the same words without alpha (XRGB, as X windows of depth 24 do), the frame
+// goes in the window's own format, so that the software renderer copies it to the window instead
+// of converting every pixel (a conversion cost about twelve times the copy).
+Uint32 FrameTextureFormat(SDL_Window* window) {
+    return SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888
+                                                                      : SDL_PIXELFORMAT_ARGB8888;
+}
+
 // The mouse buttons read, in the order of the backend's queues and bits (kMouseLeft, kMouseRight,
 // kMouseMiddle are 1 << index).
 constexpr int kMouseButtons[3] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
@@ -259,14 +268,20 @@ bool SdlBackend::IsWindowActive() const {
 bool SdlBackend::DrawLastFrame() {
     if (!renderer_) return false;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (!has_frame_ || !texture_) return true;
+    if (!has_frame_ || !texture_) {
+        SDL_RenderClear(renderer_);
+        return true;
+    }
     int out_w = 0, out_h = 0, win_w = 0, win_h = 0;
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
     SDL_GetWindowSize(window_, &win_w, &win_h);
     if (out_w <= 0 || out_h <= 0) return false;
-    // Keep the frame's shape: scale to fit and centre, bars around it.
+    // Keep the frame's shape: scale to fit and centre, bars around it. A frame that fills the
+    // window leaves no bar to clear: on the software renderer the clear is a fill of the whole
+    // window for nothing.
     const ViewRect fit = FitFrame(out_w, out_h, texture_width_, texture_height_);
+    if (fit.x > 0 || fit.y > 0 || fit.width < out_w || fit.height < out_h)
+        SDL_RenderClear(renderer_);
     SDL_Rect dst{fit.x, fit.y, fit.width, fit.height};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     // The mouse speaks window coordinates, which differ from output pixels on scaled displays.
@@ -286,7 +301,7 @@ void SdlBackend::Present(const FrameView& frame) {
     }
     if (!texture_ || texture_width_ != frame.width || texture_height_ != frame.height) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+        texture_ = SDL_CreateTexture(renderer_, FrameTextureFormat(window_),
                                      SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
         if (!texture_) {
             texture_width_ = texture_height_ = 0;

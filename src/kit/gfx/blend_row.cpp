@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kit/gfx/pixel.h"
 #include "kit/gfx/wide_pixels.h"
 
@@ -249,6 +253,23 @@ void ScaleRowByOpacity(uint32_t* dst, const uint32_t* src, int count, uint32_t o
         return;
     }
     for (int i = 0; i < count; ++i) dst[i] = ScalePixel(src[i], opacity);
+}
+
+void CopyRowOpaque(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha_bits) {
+    if (alpha_bits == 0) {
+        std::memcpy(dst, src, size_t(count) * 4);
+        return;
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels a step: a backdrop the size of the screen is copied as fast as the library's.
+    const __m128i bits = _mm_set1_epi32(static_cast<int>(alpha_bits));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(four, bits));
+    }
+#endif
+    for (; i < count; ++i) dst[i] = src[i] | alpha_bits;
 }
 
 }  // namespace kit

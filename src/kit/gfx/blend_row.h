@@ -29,4 +29,9 @@ void BlendFactorRow(uint32_t* factors, const uint32_t* src, int count);
 // third fewer multiplies.
 void BlendRowOverByFactors(uint32_t* dst, const uint32_t* src, const uint32_t* factors, int count);
 
+// dst = src | alpha_bits: an opaque row copied as the compositing library's source copy of an
+// opaque (x8r8g8b8) view gives it, whose alpha byte is made full (alpha_bits 0xFF000000) on a
+// target that keeps alpha and copied as it is (alpha_bits 0) on one that does not.
+void CopyRowOpaque(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha_bits);
+
 }  // namespace kit

@@ -141,6 +141,10 @@ bool Graphics::DrawTransformed(ImageEntry& source, int src_x, int src_y, int src
             DrawPlacedThroughSpans(target, source, part, p, box, opaque);
     } else if (translation_only && !opaque && HasFastBlendRow()) {
         DrawMovedAlpha(target, source, sx, sy, box);
+    } else if (translation_only && opaque && PickOperation(state_).opacity == 255 &&
+               source.store() != target.store()) {
+        // A map's ground tiles: the library's set-up for each would cost more than the copy.
+        DrawMovedOpaque(target, source, sx, sy, box);
     } else {
         DrawThroughLibrary(target, source, part, p, box, opaque, translation_only);
     }
@@ -256,6 +260,19 @@ void Graphics::DrawMovedAlpha(ImageEntry& target, ImageEntry& source, int sx, in
         for (int y = 0; y < height; ++y, from += source_stride, to += target_stride)
             BlendRowOver(to, from, width, opacity);
     }
+    target.MarkChanged();
+}
+
+void Graphics::DrawMovedOpaque(ImageEntry& target, ImageEntry& source, int sx, int sy,
+                               const PixelBox& box) {
+    const int width = box.Width();
+    const int source_stride = source.StrideBytes() / 4;
+    const int target_stride = target.StrideBytes() / 4;
+    const uint32_t alpha_bits = target.has_alpha() ? 0xFF000000u : 0;
+    const uint32_t* from = source.Pixels() + size_t(sy) * source_stride + sx;
+    uint32_t* to = target.Pixels() + size_t(box.y1) * target_stride + box.x1;
+    for (int y = box.y1; y < box.y2; ++y, from += source_stride, to += target_stride)
+        CopyRowOpaque(to, from, width, alpha_bits);
     target.MarkChanged();
 }
 

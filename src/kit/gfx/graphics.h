@@ -287,6 +287,10 @@ class Graphics {
     // routine:
     void DrawMovedAlpha(ImageEntry& target, ImageEntry& source, int sx, int sy,
                         const PixelBox& box);
+    // An opaque source (or one drawn without transparency) moved by whole pixels at full
+    // opacity onto another store: a copy of its rows.
+    void DrawMovedOpaque(ImageEntry& target, ImageEntry& source, int sx, int sy,
+                         const PixelBox& box);
     // Any other plain draw, by the compositing library:
     void DrawThroughLibrary(ImageEntry& target, ImageEntry& source, const SourcePart& part,
                             const Placement& placement, const PixelBox& box, bool opaque,
