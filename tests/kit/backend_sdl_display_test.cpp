@@ -65,6 +65,29 @@ TEST(SdlBackendOnDisplay, ASoftwareRasterizerGivesWayToSdlsOwnCopy) {
     backend->CloseWindow();
 }
 
+// The window is cleared only where a frame leaves bars: a frame of another shape after one that
+// filled the window has black bars, not what the window showed before.
+TEST(SdlBackendOnDisplay, BarsBesideAFrameOfAnotherShapeAreBlack) {
+    if (!OnVirtualDisplay()) GTEST_SKIP() << "runs on a virtual display of its own";
+    auto backend = StartOnDisplay();
+    ASSERT_NE(backend, nullptr);
+    ASSERT_TRUE(backend->OpenWindow(SmallWindow())) << SDL_GetError();
+    const std::vector<uint32_t> white(8, 0xFFFFFFFF);
+    backend->Present({white.data(), 4, 2, 4 * 4});
+    const std::vector<uint32_t> red(4, 0xFFFF0000);
+    backend->Present({red.data(), 2, 2, 2 * 4});
+    int w = 0, h = 0;
+    const std::vector<uint32_t> shown = backend->ReadWindowPixels(&w, &h);
+    ASSERT_EQ(w, 8);
+    ASSERT_EQ(h, 4);
+    // The square frame is scaled by two into the middle of the 8 x 4 window.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            EXPECT_EQ(shown[size_t(y * w + x)] & 0xFFFFFF, x >= 2 && x < 6 ? 0xFF0000u : 0u)
+                << x << "," << y;
+    backend->CloseWindow();
+}
+
 // A renderer named by the user (SDL's hint, or its environment variable) is the one taken.
 TEST(SdlBackendOnDisplay, TheRendererTheUserNamesIsKept) {
     if (!OnVirtualDisplay()) GTEST_SKIP() << "runs on a virtual display of its own";
