@@ -134,6 +134,9 @@ int32_t TileMapRenderer::ComposedAutotile(int slot, int32_t code, int32_t frame,
     const uint64_t key = (uint64_t(slot) << 40) | (uint64_t(code) << 20) | uint64_t(frame);
     auto it = composed_.find(key);
     if (it != composed_.end()) return it->second.get();
+    // The cell is composed by draws of its own: the cells of the pass so far are drawn first,
+    // in the order the pass met them.
+    DrawCells();
     const int32_t entry = AutotileEntries[size_t(slot)];
     const int32_t across = AutotileSquaresAcross[size_t(slot)];
     kit::Graphics& gfx = kit::Gfx();
@@ -298,12 +301,8 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
     const int32_t base_chip_count = BaseChipCount;
     // Unzoomed in a window of scale 1 a cell is a plain draw at its corner.
     const bool plain = s.WindowScale == 1 && map.ZoomPercent == 100;
-    const auto draw_cell = [&](int32_t handle, int32_t left, int32_t top) {
-        if (plain)
-            gfx.DrawImage(left, top, handle, true);
-        else
-            DrawRect(handle, left, top, chip, chip, map, s);
-    };
+    // The class of an autotile value of slot -1, which draws nothing.
+    const int empty_autotile_class = class_of(0);
     // The cells are read through their index in the map's layers: the next map column lies
     // `column_step` further, the next layer `layer_step`.
     const MapData& tiles = *map.Tiles;
@@ -311,6 +310,7 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
     const size_t column_step = tiles.TileIndex(0, 1, 0) - tiles.TileIndex(0, 0, 0);
     const size_t layer_step = tiles.TileIndex(1, 0, 0) - tiles.TileIndex(0, 0, 0);
     const int32_t view_col = x / chip;
+    const int32_t x_in_chip = x % chip;
     for (int32_t r = first_row; r < end_row; ++r) {
         const int32_t map_row = y / chip + r;
         if (!map.LoopVertical && (map_row < 0 || map_row >= H)) continue;
@@ -361,49 +361,66 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
                 first_new = std::min(first_new, table_col);
                 end_new = table_col + 1;
             }
-            const int32_t left = c * chip - x % chip;
+            const int32_t left = c * chip - x_in_chip;
             for (int layer = progress + 1; layer <= 2; ++layer) {
                 const int32_t value = layers[here + size_t(layer) * layer_step];
-                if (value < 0) {
-                    note_new_cells();
-                    return ReportNegativeTileValue(value, layer, view_col + c, map_row);
-                }
+                int32_t handle = -1;
+                int draw_class = 0;
                 if (value < kAutotileBase) {
+                    if (value < 0) {
+                        note_new_cells();
+                        DrawCells();
+                        return ReportNegativeTileValue(value, layer, view_col + c, map_row);
+                    }
                     if (value >= base_chip_count) continue;
-                    if (mode < class_of(value + 32)) {
-                        still_waiting.first_col = std::min(still_waiting.first_col, table_col);
-                        still_waiting.end_col = table_col + 1;
-                        break;
-                    }
-                    progress = layer;
-                    const size_t element = size_t(value) + 1;
-                    if (element < base_cells.size()) {
-                        const int32_t handle = base_cells[element].get();
-                        if (handle != -1) draw_cell(handle, left, top);
-                    }
-                    continue;
+                    draw_class = class_of(value + 32);
+                } else if (value < 2 * kAutotileBase) {
+                    // Slot -1: never drawn, but its class holds the cell back all the same.
+                    if (mode >= empty_autotile_class) continue;
+                    draw_class = empty_autotile_class;
+                } else {
+                    draw_class = class_of(value / kAutotileBase - 1);
                 }
-                const int32_t a = value / kAutotileBase;
-                if (mode < class_of(a - 1)) {
+                if (mode < draw_class) {
                     still_waiting.first_col = std::min(still_waiting.first_col, table_col);
                     still_waiting.end_col = table_col + 1;
                     break;
                 }
-                const int32_t slot = a - 2;
-                if (value > kHighestAutotileValue || a == 1 || slot < 0 || slot >= kAutotileSlots ||
-                    AutotileEntries[size_t(slot)] == -1)
-                    continue;
+                if (value < kAutotileBase) {
+                    const size_t element = size_t(value) + 1;
+                    if (element < base_cells.size()) handle = base_cells[element].get();
+                } else {
+                    handle = AutotileCell(value, chip);
+                    if (handle == kNoAutotile) continue;
+                }
                 progress = layer;
-                const int32_t frames = std::max(1, AutotileFrameCounts[size_t(slot)]);
-                const int32_t cell =
-                    ComposedAutotile(slot, value % 10000, AnimationStep % frames, chip);
-                if (cell != -1) draw_cell(cell, left, top);
+                if (handle == -1) continue;
+                if (plain)
+                    cell_draws_.push_back({left, top, handle});
+                else
+                    DrawRect(handle, left, top, chip, chip, map, s);
             }
         }
         note_new_cells();
         waiting = still_waiting;
     }
+    DrawCells();
     return true;
+}
+
+int32_t TileMapRenderer::AutotileCell(int32_t value, int32_t chip) {
+    const int32_t slot = value / kAutotileBase - 2;
+    if (value > kHighestAutotileValue || slot < 0 || slot >= kAutotileSlots ||
+        AutotileEntries[size_t(slot)] == -1)
+        return kNoAutotile;
+    const int32_t frames = std::max(1, AutotileFrameCounts[size_t(slot)]);
+    return ComposedAutotile(slot, value % 10000, AnimationStep % frames, chip);
+}
+
+void TileMapRenderer::DrawCells() {
+    if (cell_draws_.empty()) return;
+    kit::Gfx().DrawImages(cell_draws_, true);
+    cell_draws_.clear();
 }
 
 bool ReportNegativeTileValue(int32_t value, int layer, int32_t map_col, int32_t map_row) {
