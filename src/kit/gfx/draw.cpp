@@ -446,30 +446,11 @@ bool Graphics::DrawImage(int x, int y, int handle, bool transparent) {
 }
 
 void Graphics::DrawImages(std::span<const ImageAt> images, bool transparent) {
-    if (!recording_) {
-        for (const ImageAt& at : images) DrawImage(at.x, at.y, at.handle, transparent);
+    if (recording_) {
+        RecordImages(images, transparent);
         return;
     }
-    // Keeping a call reads nothing and writes no pixels: the target, its name and the draw
-    // state stay as they are through the list, so the call is made once and each image puts in
-    // its source and place.
-    DrawOp op;
-    bool made = false;
-    for (const ImageAt& at : images) {
-        ImageEntry* source = table_->Find(at.handle);
-        if (!source) continue;
-        if (!made) {
-            op = NewCall(DrawKind::kImage, source, at.handle);
-            op.flag = transparent;
-            made = true;
-        } else {
-            op.source = at.handle;
-            op.source_ref = RefOf(*source);
-        }
-        op.ints[0] = at.x;
-        op.ints[1] = at.y;
-        calls_->Add(op);
-    }
+    for (const ImageAt& at : images) DrawImage(at.x, at.y, at.handle, transparent);
 }
 
 bool Graphics::DrawImagePart(int x, int y, int src_x, int src_y, int width, int height, int handle,

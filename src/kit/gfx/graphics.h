@@ -256,6 +256,8 @@ class Graphics {
     DrawOp NewCall(DrawKind kind, ImageEntry* source, int source_handle);
     // Keeps a call made by NewCall, with what a masked draw or a pixel pass adds.
     void Record(DrawOp& op, const CallExtra* extra = nullptr);
+    // Keeps the calls of DrawImages.
+    void RecordImages(std::span<const ImageAt> images, bool transparent);
     // Names the image for a kept call, and marks it used by this frame.
     ImageRef RefOf(ImageEntry& entry);
     // Draws the calls of a recorded frame, each on its target with its draw state.
