@@ -1,4 +1,8 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
 
 #include "core/input/key_codes.h"
 #include "core/input/key_config.h"
@@ -10,6 +14,35 @@ namespace {
 using namespace input_test;
 
 class KeyConfigTest : public ::testing::Test, public InputFixture {};
+
+// The game's key table from the keyboard: the game code of every held key set, and no other,
+// whichever keys are held together and wherever they lie among the keyboard's scan codes.
+TEST_F(KeyConfigTest, KeyTableHoldsTheGameCodesOfTheHeldKeys) {
+    std::vector<int> every_key;
+    for (int i = 0; i < kit::kScanCodeCount; ++i) every_key.push_back(i);
+    const std::vector<std::vector<int>> cases = {
+        {},
+        {SDL_SCANCODE_A},
+        {SDL_SCANCODE_D, SDL_SCANCODE_E},  // the last of a group of eight and the next
+        {SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_SPACE},
+        {SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT, SDL_SCANCODE_DOWN, SDL_SCANCODE_UP},
+        {SDL_SCANCODE_LCTRL, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RGUI, SDL_SCANCODE_Z},
+        {kit::kScanCodeCount - 1, SDL_SCANCODE_F12},
+        every_key,
+    };
+    for (const KeyboardLayout layout : {KeyboardLayout::kPlain, KeyboardLayout::kJapanese})
+        for (const std::vector<int>& held : cases) {
+            kit::KeyboardState keys;
+            std::array<uint8_t, 256> expected{};
+            for (const int key : held) {
+                keys.down[size_t(key)] = 1;
+                const int code = GameScanCode(key, layout);
+                if (code != 0) expected[size_t(code)] = 1;
+            }
+            EXPECT_EQ(TranslateKeyboard(keys, layout), expected)
+                << held.size() << " keys held, the first " << (held.empty() ? -1 : held.front());
+        }
+}
 
 TEST_F(KeyConfigTest, AssigningAnotherSlotsValueSwapsTheTwo) {
     auto& config = Game().state.KeyConfig;

@@ -319,6 +319,89 @@ TEST_F(RecordedFrameTest, PixelsNeededMidFrameAreDrawnFirst) {
     EXPECT_EQ(gfx.Pixels(gfx.BackBuffer()).pixels[1], before | 0xFF000000u);
 }
 
+// A list of images drawn at once (DrawImages) gives what drawing them one by one gives, at once
+// and recorded, and a recorded frame keeps the same calls either way: a frame of the list
+// repeats a frame of the single draws before it and the other way round, and one changed image
+// or place among them draws the frame again. An unknown handle in the list is passed over.
+TEST_F(RecordedFrameTest, ImageListKeepsTheCallsOfItsDrawsOneByOne) {
+    struct Case {
+        std::string what;
+        // Changes the list and the images, in each renderer; false when nothing the frame
+        // draws changed.
+        std::function<bool(kit::Graphics&, const Images&, std::vector<kit::Graphics::ImageAt>&)>
+            change;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](kit::Graphics&, const Images&, auto&) { return false; }},
+        {"a place moves",
+         [](kit::Graphics&, const Images&, auto& list) {
+             list[2].y += 1;
+             return true;
+         }},
+        {"an image is another of its size",
+         [](kit::Graphics& gfx, const Images&, auto& list) {
+             list[1].handle = PatternImage(gfx, 12, 10, 8);
+             return true;
+         }},
+        {"the last image's pixels",
+         [](kit::Graphics& gfx, const Images& im, auto&) {
+             gfx.EditPixels(im.other).pixels[4] ^= 0x10u;
+             return true;
+         }},
+        {"unknown handles come first and between",
+         [](kit::Graphics&, const Images&, auto& list) {
+             list.insert(list.begin() + 2, {3, 3, 12345});
+             list.insert(list.begin(), {1, 1, 54321});
+             return false;
+         }},
+    };
+    for (const bool transparent : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what + (transparent ? ", transparent" : ", opaque"));
+            kit::Graphics at_once(kWidth, kHeight), recorded(kWidth, kHeight);
+            const Images a(at_once), r(recorded);
+            const auto list_of = [](const Images& im) {
+                return std::vector<kit::Graphics::ImageAt>{
+                    {-3, 2, im.picture}, {9, 5, im.cell}, {20, 14, im.picture}, {30, 1, im.other}};
+            };
+            std::vector<kit::Graphics::ImageAt> list_a = list_of(a), list_r = list_of(r);
+            const auto draw = [&](kit::Graphics& gfx,
+                                  const std::vector<kit::Graphics::ImageAt>& list, bool as_list) {
+                gfx.ClearTarget();
+                gfx.SetBlendMode(kit::BlendMode::kAlpha, 190);
+                gfx.SetBrightness(230, 255, 120);
+                if (as_list) {
+                    gfx.DrawImages(list, transparent);
+                } else {
+                    for (const auto& at : list) gfx.DrawImage(at.x, at.y, at.handle, transparent);
+                }
+                gfx.SetBrightness(255, 255, 255);
+            };
+            const auto frame = [&](bool as_list) {
+                draw(at_once, list_a, false);
+                recorded.BeginRecordedFrame();
+                draw(recorded, list_r, as_list);
+                const bool drawn = recorded.FinishRecordedFrame();
+                EXPECT_EQ(PixelsOf(recorded, recorded.BackBuffer()),
+                          PixelsOf(at_once, at_once.BackBuffer()))
+                    << (as_list ? "as a list" : "one by one");
+                return drawn;
+            };
+            EXPECT_TRUE(frame(false));
+            EXPECT_FALSE(frame(true)) << "the list keeps other calls than its draws";
+            EXPECT_FALSE(frame(false)) << "the draws keep other calls than the list";
+            c.change(at_once, a, list_a);
+            const bool changed = c.change(recorded, r, list_r);
+            EXPECT_EQ(frame(true), changed);
+            EXPECT_FALSE(frame(false)) << "still again";
+            // At once, the list draws what its draws do.
+            draw(recorded, list_r, true);
+            EXPECT_EQ(PixelsOf(recorded, recorded.BackBuffer()),
+                      PixelsOf(at_once, at_once.BackBuffer()))
+                << "at once";
+        }
+}
+
 // An image deleted while a kept call draws with it is drawn, and gone once the frame is; one
 // that no call names goes at once.
 TEST_F(RecordedFrameTest, ImageDeletedMidFrameIsDrawnThenGone) {

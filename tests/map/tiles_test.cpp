@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
 #include "map/scene/map_scene.h"
@@ -11,6 +14,7 @@
 #include "presentation/effects/screen_mask.h"
 #include "presentation/services/presentation_services.h"
 #include "scene_fixture.h"
+#include "support/graphics_pixels.h"
 
 namespace map_draw_test {
 namespace {
@@ -206,6 +210,61 @@ TEST_F(TilesTest, BadTileValuesAreSkippedOrReported) {
     EXPECT_NE(Game().control.LastErrorText.find("-7"), std::string::npos);
     EXPECT_NE(Game().control.LastErrorText.find(LookupMessageText("【エラー】")),
               std::string::npos);
+}
+
+// A recorded frame of the tile passes draws what the passes draw at once, the autotile cells
+// composed in the middle of a pass included, and a frame over the same map repeats it; a changed
+// cell draws the frame again. The map loops and its view starts inside a cell, so a view row
+// wraps.
+TEST_F(TilesTest, RecordedPassesDrawWhatTheyDrawAtOnceAndRepeat) {
+    struct Case {
+        std::string what;
+        int32_t zoom;
+    };
+    const std::vector<Case> cases = {{"at its size", 100}, {"zoomed", 150}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeMap(6, 9);
+        for (int x = 0; x < 6; ++x)
+            for (int y = 0; y < 9; ++y) {
+                // Autotile cells of differing quarters between plain chips, so that cells are
+                // composed between the chips of a pass.
+                SetTile(0, x, y,
+                        (x + 2 * y) % 4 == 1 ? 200000 + (x * 7 + y) % 5 * 1111 : x + 8 * (y % 4));
+                if ((x * y) % 5 == 2) SetTile(1, x, y, 5);
+                if ((x + y) % 7 == 3) SetTile(2, x, y, 7);
+            }
+        SetFlags(5 + 32, 0x10);   // above the characters: the last pass
+        SetFlags(7 + 32, 0x100);  // with its tile row
+        frame_.Map.LoopHorizontal = true;
+        frame_.Map.ZoomPercent = c.zoom;
+        frame_.Map.ScrollX = (3 * 32 + 11) * 4;
+        frame_.Map.ScrollY = 5 * 4;
+        kit::Graphics& gfx = kit::Gfx();
+        const auto at_once = [&] {
+            TileMapRenderer tiles;
+            DrawAllTilePasses(tiles);
+            return PixelsOf(gfx, gfx.BackBuffer());
+        };
+        TileMapRenderer tiles;
+        const auto recorded = [&] {
+            gfx.BeginRecordedFrame();
+            DrawAllTilePasses(tiles);
+            return gfx.FinishRecordedFrame();
+        };
+        EXPECT_TRUE(recorded());
+        const std::vector<uint32_t> first = PixelsOf(gfx, gfx.BackBuffer());
+        EXPECT_EQ(first, at_once());
+        recorded();
+        EXPECT_EQ(PixelsOf(gfx, gfx.BackBuffer()), first);
+        EXPECT_FALSE(recorded()) << "the same map again";
+        EXPECT_EQ(PixelsOf(gfx, gfx.BackBuffer()), first);
+        SetTile(1, 4, 2, 3);
+        EXPECT_TRUE(recorded()) << "a changed cell";
+        const std::vector<uint32_t> changed = PixelsOf(gfx, gfx.BackBuffer());
+        EXPECT_NE(changed, first);
+        EXPECT_EQ(changed, at_once());
+    }
 }
 
 TEST_F(TilesTest, MissingOrOddImagesDrawNothingAndReport) {

@@ -110,6 +110,12 @@ int32_t GraphHandle(int32_t entry, int32_t element) {
     return list[size_t(element)].get();
 }
 
+std::span<const kit::OwnedImage> GraphHandles(int32_t entry) {
+    const GraphCache& cache = GetGraphCache();
+    if (entry < 0 || entry >= static_cast<int32_t>(cache.Handles.size())) return {};
+    return cache.Handles[size_t(entry)];
+}
+
 int32_t GraphCellsAcross(int32_t entry) {
     const GraphCache& cache = GetGraphCache();
     return entry >= 0 && entry < static_cast<int32_t>(cache.CellsAcross.size())

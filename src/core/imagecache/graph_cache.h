@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ bool LoadDividedGraph(int32_t a, int32_t b, int32_t mode, const std::string& nam
 int32_t FindGraph(const std::string& name);
 // Element 0 (the whole image) or 1 + cell of an entry; -1 when out of range.
 int32_t GraphHandle(int32_t entry, int32_t element);
+// Every element of an entry, indexed as GraphHandle's; empty for an unknown entry. For a loop
+// that looks up many cells of one entry; valid until the cache changes.
+std::span<const kit::OwnedImage> GraphHandles(int32_t entry);
 int32_t GraphCellsAcross(int32_t entry);
 int32_t GraphCellsDown(int32_t entry);
 

@@ -1,5 +1,7 @@
 #include "core/input/key_codes.h"
 
+#include <cstring>
+
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -197,8 +199,15 @@ std::array<uint8_t, 256> TranslateKeyboard(const kit::KeyboardState& keys, Keybo
     const Tables& t = KeyTables();
     const auto& table = layout == KeyboardLayout::kJapanese ? t.japanese : t.plain;
     std::array<uint8_t, 256> out{};
-    for (int i = 0; i < kit::kScanCodeCount; ++i) {
-        if (keys.down[i] != 0 && table[i] != 0) out[table[i]] = 1;
+    // Read every frame, with a key or two held at most: groups of eight keys none of which is
+    // held are passed over as one.
+    static_assert(kit::kScanCodeCount % 8 == 0);
+    for (int group = 0; group < kit::kScanCodeCount; group += 8) {
+        uint64_t held = 0;
+        std::memcpy(&held, keys.down.data() + group, sizeof held);
+        if (held == 0) continue;
+        for (int i = group; i < group + 8; ++i)
+            if (keys.down[size_t(i)] != 0 && table[size_t(i)] != 0) out[table[size_t(i)]] = 1;
     }
     return out;
 }

@@ -462,6 +462,14 @@ bool Graphics::DrawImage(int x, int y, int handle, bool transparent) {
     return DrawTransformed(*source, 0, 0, source->width(), source->height(), p, transparent);
 }
 
+void Graphics::DrawImages(std::span<const ImageAt> images, bool transparent) {
+    if (recording_) {
+        RecordImages(images, transparent);
+        return;
+    }
+    for (const ImageAt& at : images) DrawImage(at.x, at.y, at.handle, transparent);
+}
+
 bool Graphics::DrawImagePart(int x, int y, int src_x, int src_y, int width, int height, int handle,
                              bool transparent) {
     ImageEntry* source = table_->Find(handle);

@@ -183,6 +183,16 @@ class Graphics {
 
     // The image with its top-left corner at (x, y).
     bool DrawImage(int x, int y, int handle, bool transparent);
+    // An image to draw with its top-left corner at (x, y).
+    struct ImageAt {
+        int x = 0, y = 0;
+        int handle = kNoImage;
+    };
+    // Draws each image in turn as DrawImage(x, y, handle, transparent) does: the same pixels, and
+    // a recorded frame keeps the same calls; an unknown handle is passed over. For many draws
+    // with one target and draw state (the cells of a tile layer): a recorded frame names the
+    // target and the state once for all of them.
+    void DrawImages(std::span<const ImageAt> images, bool transparent);
     // `source` copied onto `target` at (0, 0) as it is: no blending, no brightness, every pixel
     // opaque. The draw target and state stay as they were.
     bool CopyImage(int target, int source);
@@ -246,6 +256,8 @@ class Graphics {
     DrawOp NewCall(DrawKind kind, ImageEntry* source, int source_handle);
     // Keeps a call made by NewCall, with what a masked draw or a pixel pass adds.
     void Record(DrawOp& op, const CallExtra* extra = nullptr);
+    // Keeps the calls of DrawImages.
+    void RecordImages(std::span<const ImageAt> images, bool transparent);
     // Names the image for a kept call, and marks it used by this frame.
     ImageRef RefOf(ImageEntry& entry);
     // Draws the calls of a recorded frame, each on its target with its draw state.

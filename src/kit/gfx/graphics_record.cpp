@@ -126,6 +126,29 @@ DrawOp Graphics::NewCall(DrawKind kind, ImageEntry* source, int source_handle) {
     return op;
 }
 
+void Graphics::RecordImages(std::span<const ImageAt> images, bool transparent) {
+    // Keeping a call reads nothing and writes no pixels: the target, its name and the draw
+    // state stay as they are through the list, so the call is made once and each image puts in
+    // its source and place.
+    DrawOp op;
+    bool made = false;
+    for (const ImageAt& at : images) {
+        ImageEntry* source = table_->Find(at.handle);
+        if (!source) continue;
+        if (!made) {
+            op = NewCall(DrawKind::kImage, source, at.handle);
+            op.flag = transparent;
+            made = true;
+        } else {
+            op.source = at.handle;
+            op.source_ref = RefOf(*source);
+        }
+        op.ints[0] = at.x;
+        op.ints[1] = at.y;
+        calls_->Add(op);
+    }
+}
+
 void Graphics::Record(DrawOp& op, const CallExtra* extra) {
     calls_->Add(op, extra);
 }

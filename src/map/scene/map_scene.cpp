@@ -182,6 +182,16 @@ int32_t MapScene::NextRowSprite(int32_t start_y) {
             Rows.TileRowDue = false;
             ++Rows.CurrentRow;
             Rows.CurrentItem = 0;
+            // The empty rows before the next one that holds a character or gives a tile row
+            // give nothing: passed over at once (most rows of a list are empty).
+            int32_t stop = limit;
+            if (Rows.CurrentList == 1) {
+                const int32_t phase = (R - (start_y / RH) % R) % R;
+                stop =
+                    std::min(stop, Rows.CurrentRow + ((phase - Rows.CurrentRow % R) % R + R) % R);
+            }
+            while (Rows.CurrentRow < stop && list[size_t(Rows.CurrentRow)].empty())
+                ++Rows.CurrentRow;
         }
         ++Rows.CurrentList;
         Rows.CurrentRow = 0;

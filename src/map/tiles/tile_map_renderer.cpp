@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "core/datafile/message_format.h"
@@ -22,10 +23,6 @@ constexpr int32_t kRangeNotComputed = -99999;
 
 std::string Msg(std::string_view japanese) {
     return LookupMessageText(japanese);
-}
-
-int32_t CellValue(const SceneMap& map, int layer, int32_t x, int32_t y) {
-    return map.Tiles->TileAt(layer, x, y);
 }
 
 }  // namespace
@@ -137,6 +134,9 @@ int32_t TileMapRenderer::ComposedAutotile(int slot, int32_t code, int32_t frame,
     const uint64_t key = (uint64_t(slot) << 40) | (uint64_t(code) << 20) | uint64_t(frame);
     auto it = composed_.find(key);
     if (it != composed_.end()) return it->second.get();
+    // The cell is composed by draws of its own: the cells of the pass so far are drawn first,
+    // in the order the pass met them.
+    DrawCells();
     const int32_t entry = AutotileEntries[size_t(slot)];
     const int32_t across = AutotileSquaresAcross[size_t(slot)];
     kit::Graphics& gfx = kit::Gfx();
@@ -295,10 +295,22 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
     auto class_of = [&](int32_t index) -> int {
         return index >= 0 && index < class_count ? classes[index] : 0;
     };
-    const int32_t base_entry = BaseEntry;
-    // The map column of the first view column, wrapped into the map; the columns after it are
-    // counted on from there.
-    const int32_t first_cx = ((x / chip + v.first_col) % W + W) % W;
+    // The base image's cells, looked up once for the pass: the cache does not change while it
+    // draws.
+    const std::span<const kit::OwnedImage> base_cells = GraphHandles(BaseEntry);
+    const int32_t base_chip_count = BaseChipCount;
+    // Unzoomed in a window of scale 1 a cell is a plain draw at its corner.
+    const bool plain = s.WindowScale == 1 && map.ZoomPercent == 100;
+    // The class of an autotile value of slot -1, which draws nothing.
+    const int empty_autotile_class = class_of(0);
+    // The cells are read through their index in the map's layers: the next map column lies
+    // `column_step` further, the next layer `layer_step`.
+    const MapData& tiles = *map.Tiles;
+    const int32_t* const layers = tiles.Layers.data();
+    const size_t column_step = tiles.TileIndex(0, 1, 0) - tiles.TileIndex(0, 0, 0);
+    const size_t layer_step = tiles.TileIndex(1, 0, 0) - tiles.TileIndex(0, 0, 0);
+    const int32_t view_col = x / chip;
+    const int32_t x_in_chip = x % chip;
     for (int32_t r = first_row; r < end_row; ++r) {
         const int32_t map_row = y / chip + r;
         if (!map.LoopVertical && (map_row < 0 || map_row >= H)) continue;
@@ -306,65 +318,109 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
         if (table_row < 0 || table_row >= kTileTableSize) break;
         WaitingColumns& waiting = RowsWaiting[size_t(table_row)];
         if (waiting.first_col >= waiting.end_col) continue;
-        // The cells of the row this pass leaves waiting.
+        // The view columns this pass visits: inside the range, with their table column inside
+        // the table and among the row's waiting cells, and on the map unless it loops.
+        int64_t first_c = std::max<int64_t>(
+            {v.first_col, int64_t{waiting.first_col} - v.col_offset, -int64_t{v.col_offset}});
+        int64_t end_c = std::min<int64_t>({v.end_col, int64_t{waiting.end_col} - v.col_offset,
+                                           int64_t{kTileTableSize} - v.col_offset});
+        if (!map.LoopHorizontal) {
+            first_c = std::max<int64_t>(first_c, -int64_t{view_col});
+            end_c = std::min<int64_t>(end_c, int64_t{W} - view_col);
+        }
+        // The cells of the row this pass leaves waiting, and the table columns of those it
+        // reaches for the first time this frame.
         WaitingColumns still_waiting = {kTileTableSize, 0};
+        int32_t first_new = kTileTableSize, end_new = 0;
+        const auto note_new_cells = [&] {
+            if (first_new >= end_new) return;
+            TableBox& box = LayerProgressWritten;
+            box.first_row = std::min(box.first_row, table_row);
+            box.end_row = std::max(box.end_row, table_row + 1);
+            box.first_col = std::min(box.first_col, first_new);
+            box.end_col = std::max(box.end_col, end_new);
+        };
         const int32_t cy = ((map_row + 100 * H) % H + H) % H;
         const int32_t top = r * chip - y % chip;
-        int32_t cx = first_cx;
-        for (int32_t c = v.first_col; c < v.end_col; ++c, cx = cx + 1 == W ? 0 : cx + 1) {
-            const int32_t map_col = x / chip + c;
-            if (!map.LoopHorizontal && (map_col < 0 || map_col >= W)) continue;
+        int32_t cx = int32_t(((view_col + first_c) % W + W) % W);
+        size_t cell_index = tiles.TileIndex(0, cx, cy);
+        int32_t* const progress_row = LayerProgress.data() + size_t(table_row) * kTileTableSize;
+        for (int32_t c = int32_t(first_c); c < end_c; ++c) {
             const int32_t table_col = c + v.col_offset;
-            // Only the row index is bounded by the range itself: keep the column inside too.
-            if (table_col < 0 || table_col >= kTileTableSize) continue;
-            if (table_col < waiting.first_col || table_col >= waiting.end_col) continue;
-            int32_t& progress = LayerProgress[size_t(table_row) * kTileTableSize + table_col];
+            const size_t here = cell_index;
+            if (++cx == W) {
+                cx = 0;
+                cell_index = tiles.TileIndex(0, 0, cy);
+            } else {
+                cell_index += column_step;
+            }
+            int32_t& progress = progress_row[table_col];
             // Every layer of the cell was drawn by an earlier pass of this frame.
             if (progress >= 2) continue;
-            // A cell written before in this frame is in the box already.
             if (progress < 0) {
-                TableBox& box = LayerProgressWritten;
-                box.first_row = std::min(box.first_row, table_row);
-                box.end_row = std::max(box.end_row, table_row + 1);
-                box.first_col = std::min(box.first_col, table_col);
-                box.end_col = std::max(box.end_col, table_col + 1);
+                first_new = std::min(first_new, table_col);
+                end_new = table_col + 1;
             }
-            const int32_t left = c * chip - x % chip;
+            const int32_t left = c * chip - x_in_chip;
             for (int layer = progress + 1; layer <= 2; ++layer) {
-                const int32_t value = CellValue(map, layer, cx, cy);
-                if (value < 0) return ReportNegativeTileValue(value, layer, map_col, map_row);
+                const int32_t value = layers[here + size_t(layer) * layer_step];
+                int32_t handle = -1;
+                int draw_class = 0;
                 if (value < kAutotileBase) {
-                    if (value >= BaseChipCount) continue;
-                    if (mode < class_of(value + 32)) {
-                        still_waiting.first_col = std::min(still_waiting.first_col, table_col);
-                        still_waiting.end_col = table_col + 1;
-                        break;
+                    if (value < 0) {
+                        note_new_cells();
+                        DrawCells();
+                        return ReportNegativeTileValue(value, layer, view_col + c, map_row);
                     }
-                    progress = layer;
-                    const int32_t handle = GraphHandle(base_entry, 1 + value);
-                    if (handle != -1) DrawRect(handle, left, top, chip, chip, map, s);
-                    continue;
+                    if (value >= base_chip_count) continue;
+                    draw_class = class_of(value + 32);
+                } else if (value < 2 * kAutotileBase) {
+                    // Slot -1: never drawn, but its class holds the cell back all the same.
+                    if (mode >= empty_autotile_class) continue;
+                    draw_class = empty_autotile_class;
+                } else {
+                    draw_class = class_of(value / kAutotileBase - 1);
                 }
-                const int32_t a = value / kAutotileBase;
-                if (mode < class_of(a - 1)) {
+                if (mode < draw_class) {
                     still_waiting.first_col = std::min(still_waiting.first_col, table_col);
                     still_waiting.end_col = table_col + 1;
                     break;
                 }
-                const int32_t slot = a - 2;
-                if (value > kHighestAutotileValue || a == 1 || slot < 0 || slot >= kAutotileSlots ||
-                    AutotileEntries[size_t(slot)] == -1)
-                    continue;
+                if (value < kAutotileBase) {
+                    const size_t element = size_t(value) + 1;
+                    if (element < base_cells.size()) handle = base_cells[element].get();
+                } else {
+                    handle = AutotileCell(value, chip);
+                    if (handle == kNoAutotile) continue;
+                }
                 progress = layer;
-                const int32_t frames = std::max(1, AutotileFrameCounts[size_t(slot)]);
-                const int32_t cell =
-                    ComposedAutotile(slot, value % 10000, AnimationStep % frames, chip);
-                if (cell != -1) DrawRect(cell, left, top, chip, chip, map, s);
+                if (handle == -1) continue;
+                if (plain)
+                    cell_draws_.push_back({left, top, handle});
+                else
+                    DrawRect(handle, left, top, chip, chip, map, s);
             }
         }
+        note_new_cells();
         waiting = still_waiting;
     }
+    DrawCells();
     return true;
+}
+
+int32_t TileMapRenderer::AutotileCell(int32_t value, int32_t chip) {
+    const int32_t slot = value / kAutotileBase - 2;
+    if (value > kHighestAutotileValue || slot < 0 || slot >= kAutotileSlots ||
+        AutotileEntries[size_t(slot)] == -1)
+        return kNoAutotile;
+    const int32_t frames = std::max(1, AutotileFrameCounts[size_t(slot)]);
+    return ComposedAutotile(slot, value % 10000, AnimationStep % frames, chip);
+}
+
+void TileMapRenderer::DrawCells() {
+    if (cell_draws_.empty()) return;
+    kit::Gfx().DrawImages(cell_draws_, true);
+    cell_draws_.clear();
 }
 
 bool ReportNegativeTileValue(int32_t value, int layer, int32_t map_col, int32_t map_row) {

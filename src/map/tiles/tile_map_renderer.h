@@ -128,8 +128,18 @@ class TileMapRenderer {
     // once from its quarters and kept; -1 when no quarter can be taken.
     int32_t ComposedAutotile(int slot, int32_t code, int32_t frame, int32_t chip);
     void ReleaseComposed();
+    // The cell of an autotile value of slot 0 or above (value / 100000 at least 2), composed as
+    // the animation step shows it (-1 when none); kNoAutotile when the value names no loaded
+    // autotile.
+    static constexpr int32_t kNoAutotile = -2;
+    int32_t AutotileCell(int32_t value, int32_t chip);
+    // Draws the plain cell draws the pass gathered, in order, and forgets them.
+    void DrawCells();
 
     std::unordered_map<uint64_t, kit::OwnedImage> composed_;
+    // The plain cell draws of the pass not drawn yet: drawn together, with the target and the
+    // draw state of the pass (see Graphics::DrawImages).
+    std::vector<kit::Graphics::ImageAt> cell_draws_;
     // What the skip table was built for: the view's first map column and row, the range, the
     // map; rebuilt when any of it changes.
     std::array<int64_t, 8> skip_key_{};
