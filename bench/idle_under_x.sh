@@ -2,7 +2,7 @@
 # The processor time a player takes while its game stands still, in a window on a virtual X
 # display, beside a reference measured in the same run: each program in turn, round after round
 # (so that the machine's load falls on all alike), started afresh, left to settle, then its
-# user and system time read over a span of wall time.
+# time on the processor (all its threads) read over a span of wall time.
 #
 #   bench/idle_under_x.sh <seconds> <rounds> <demo folder> <program>...
 #
@@ -29,11 +29,12 @@ shift 3
 export SDL_AUDIODRIVER=dummy
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-ticks=$(getconf CLK_TCK)
 
-# User plus system time of process $1 so far, in clock ticks.
-cpu_ticks() {
-    awk '{ print $14 + $15 }' "/proc/$1/stat"
+# The time the threads of process $1 have run so far, in nanoseconds: the scheduler's own count,
+# finer than the clock ticks of user and system time (a share near 1 % of a core over a few
+# seconds is a dozen ticks).
+cpu_ns() {
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'
 }
 
 # Taps the key $1 in the window that has the focus.
@@ -70,12 +71,12 @@ measure() {
         sleep 5
     fi
     local before after
-    before=$(cpu_ticks $pid)
+    before=$(cpu_ns $pid)
     sleep "$seconds"
-    after=$(cpu_ticks $pid)
+    after=$(cpu_ns $pid)
     kill $pid 2>/dev/null
     wait $pid 2>/dev/null
-    echo "scale=2; 100 * ($after - $before) / ($ticks * $seconds)" | bc
+    echo "scale=2; 100 * ($after - $before) / ($seconds * 1000000000)" | bc
 }
 
 declare -A results
