@@ -40,6 +40,19 @@ kit::WindowSettings SmallWindow() {
     return settings;
 }
 
+// The small window (8 x 4 pixels) shows `expected(x, y)` at each pixel, alpha aside.
+template <typename Expected>
+void ExpectSmallWindowShows(kit::SdlBackend& backend, Expected expected) {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> shown = backend.ReadWindowPixels(&w, &h);
+    ASSERT_EQ(w, 8);
+    ASSERT_EQ(h, 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            EXPECT_EQ(shown[size_t(y * w + x)] & 0xFFFFFF, expected(x, y) & 0xFFFFFF)
+                << x << "," << y;
+}
+
 // The window shows its frames through SDL's own copy to the window, not through the software
 // rasterizer, and shows them right: scaled by two, the padding after each row left out.
 TEST(SdlBackendOnDisplay, ASoftwareRasterizerGivesWayToSdlsOwnCopy) {
@@ -53,15 +66,8 @@ TEST(SdlBackendOnDisplay, ASoftwareRasterizerGivesWayToSdlsOwnCopy) {
                                           0x12345678, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000,
                                           0xFFFF0000, 0x12345678};
     backend->Present({pixels.data(), 4, 2, 5 * 4});
-    int w = 0, h = 0;
-    const std::vector<uint32_t> shown = backend->ReadWindowPixels(&w, &h);
-    ASSERT_EQ(w, 8);
-    ASSERT_EQ(h, 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            EXPECT_EQ(shown[size_t(y * w + x)] & 0xFFFFFF,
-                      pixels[size_t(y / 2 * 5 + x / 2)] & 0xFFFFFF)
-                << x << "," << y;
+    ExpectSmallWindowShows(*backend,
+                           [&](int x, int y) { return pixels[size_t(y / 2 * 5 + x / 2)]; });
     backend->CloseWindow();
 }
 
@@ -76,15 +82,8 @@ TEST(SdlBackendOnDisplay, BarsBesideAFrameOfAnotherShapeAreBlack) {
     backend->Present({white.data(), 4, 2, 4 * 4});
     const std::vector<uint32_t> red(4, 0xFFFF0000);
     backend->Present({red.data(), 2, 2, 2 * 4});
-    int w = 0, h = 0;
-    const std::vector<uint32_t> shown = backend->ReadWindowPixels(&w, &h);
-    ASSERT_EQ(w, 8);
-    ASSERT_EQ(h, 4);
     // The square frame is scaled by two into the middle of the 8 x 4 window.
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            EXPECT_EQ(shown[size_t(y * w + x)] & 0xFFFFFF, x >= 2 && x < 6 ? 0xFF0000u : 0u)
-                << x << "," << y;
+    ExpectSmallWindowShows(*backend, [](int x, int) { return x >= 2 && x < 6 ? 0xFF0000u : 0u; });
     backend->CloseWindow();
 }
 
