@@ -10,7 +10,9 @@
 # program that opens its window and idles, such as "build/bench/bench_minimal_window 640 480 640
 # 480 60", the least a game standing still at 60 frames per second does, or
 # "build/bench/bench_minimal_music 640 480 640 480 60 <sound font> <MIDI file>", the same while it
-# plays a MIDI file the least way the player's synthesizer offers; measured after two seconds).
+# plays a MIDI file the least way the player's synthesizer offers, or with an Ogg Vorbis file in
+# place of the font and the MIDI file, playing that the least way its decoder offers; measured
+# after two seconds).
 # The scene is where the player stands still, in a copy of the demo folder: "title"
 # (measured once the title stands: "Game.ini" says Start=0 and five more seconds have passed) or
 # "town" (a new game started from the title, measured once the town stands), each with sound

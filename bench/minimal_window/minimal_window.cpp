@@ -14,13 +14,17 @@
 // synthesizer the player uses offers: SDL's audio opened as the player opens it (48 kHz, stereo
 // floats, 1024 frames a callback), and each callback one write of the synthesizer, made with the
 // settings of the player's MIDI module (its rate, gain 0.5, samples read as instruments are
-// used), whose own player plays the file.
+// used), whose own player plays the file. Given one file after the rate, it plays that Ogg
+// Vorbis file instead, looping, the least way its decoder offers: SDL's audio opened at the
+// file's own rate and channels, and each callback filled by the decoder's float output.
 //   bench_minimal_music <window and screen sizes as above> <rate> <sound font> <MIDI file>
+//   bench_minimal_music <window and screen sizes as above> <rate> <Ogg Vorbis file>
 
 #include <SDL.h>
 #include <time.h>
 #ifdef MINIMAL_WINDOW_MUSIC
 #include <fluidsynth.h>
+#include <vorbis/vorbisfile.h>
 #endif
 
 #include <algorithm>
@@ -77,6 +81,51 @@ bool PlayMusic(const char* font, const char* song) {
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
+
+// Fills a callback from the Ogg Vorbis file, from its start again at its end; silence when the
+// file gives nothing.
+void ReadOgg(void* file, Uint8* stream, int bytes) {
+    auto* ogg = static_cast<OggVorbis_File*>(file);
+    const int channels = ov_info(ogg, -1)->channels;
+    float* out = reinterpret_cast<float*>(stream);
+    int frames = bytes / int(channels * sizeof(float));
+    bool rewound = false;
+    while (frames > 0) {
+        float** pcm = nullptr;
+        int section = 0;
+        const long got = ov_read_float(ogg, &pcm, frames, &section);
+        if (got > 0) {
+            for (long i = 0; i < got; ++i)
+                for (int c = 0; c < channels; ++c) *out++ = pcm[c][i];
+            frames -= int(got);
+            rewound = false;
+        } else if (got == 0 && !rewound && ov_pcm_seek(ogg, 0) == 0) {
+            rewound = true;
+        } else {
+            std::memset(out, 0, size_t(frames) * size_t(channels) * sizeof(float));
+            return;
+        }
+    }
+}
+
+// Plays the Ogg Vorbis file at `path`, looping, until the program ends; false when it cannot.
+bool PlayOgg(const char* path) {
+    static OggVorbis_File ogg;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || ov_fopen(path, &ogg) != 0) return false;
+    const vorbis_info* info = ov_info(&ogg, -1);
+    SDL_AudioSpec want{};
+    want.freq = int(info->rate);
+    want.format = AUDIO_F32SYS;
+    want.channels = Uint8(info->channels);
+    want.samples = 1024;
+    want.callback = ReadOgg;
+    want.userdata = &ogg;
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) return false;
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
 #endif
 
 }  // namespace
@@ -121,8 +170,9 @@ int main(int argc, char** argv) {
                  Micros(CLOCK_PROCESS_CPUTIME_ID));
     std::fflush(stderr);
 #ifdef MINIMAL_WINDOW_MUSIC
-    if (argc < 8 || !PlayMusic(argv[6], argv[7])) {
-        std::fprintf(stderr, "minimal music: cannot play %s\n", argc < 8 ? "(no file)" : argv[7]);
+    const char* song = argc == 7 ? argv[6] : argc >= 8 ? argv[7] : "(no file)";
+    if (argc < 7 || !(argc == 7 ? PlayOgg(argv[6]) : PlayMusic(argv[6], argv[7]))) {
+        std::fprintf(stderr, "minimal music: cannot play %s\n", song);
         return 1;
     }
 #endif
