@@ -145,7 +145,7 @@ void Graphics::RecordImages(std::span<const ImageAt> images, bool transparent) {
         }
         op.ints[0] = at.x;
         op.ints[1] = at.y;
-        calls_->Add(op);
+        Record(op);
     }
 }
 
