@@ -112,6 +112,31 @@ TEST(DeviceFolderWatch, WithoutAThreadWatchesNothingAndSaysSo) {
         << said;
 }
 
+// Entries of a folder of /proc/self: the process's open descriptors, or its threads.
+int EntriesOf(const char* folder) {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+    return count;
+}
+
+// A backend made and dropped again (tests, a restart of the window system) leaves no thread
+// and no descriptor of its watch behind.
+TEST(DeviceFolderWatch, EndsItsThreadAndClosesItsDescriptors) {
+    test_support::TempDir folder;
+    const int descriptors = EntriesOf("/proc/self/fd");
+    const int threads = EntriesOf("/proc/self/task");
+    {
+        DeviceFolderWatch watch({folder.path().string()});
+        ASSERT_TRUE(watch.Watching());
+        EXPECT_EQ(EntriesOf("/proc/self/task"), threads + 1);
+    }
+    EXPECT_EQ(EntriesOf("/proc/self/fd"), descriptors);
+    // A joined thread leaves the process's list a moment after the join returns.
+    for (int i = 0; i < 1000 && EntriesOf("/proc/self/task") > threads; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(EntriesOf("/proc/self/task"), threads);
+}
+
 TEST(DeviceFolderWatch, WatchesNothingWhereNoFolderIs) {
     test_support::TempDir folder;
     DeviceFolderWatch watch({(folder.path() / "none").string()});
