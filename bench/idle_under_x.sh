@@ -17,8 +17,11 @@
 # (measured once the title stands: "Game.ini" says Start=0 and five more seconds have passed) or
 # "town" (a new game started from the title, measured once the town stands), each with sound
 # ("title", "town") or without ("title-quiet", "town-quiet": "Game.ini" says SEandBGM=0);
-# "player" is "title". Prints one line per measurement and, per program, the median share of a
-# core. Sound goes to SDL's dummy driver, which mixes in real time like a sound card.
+# "player" is "title". Prints one line per measurement (the whole program's share of a core,
+# and its audio thread's), per program the median share of a core, and each player against each
+# "window:" program of the same run: the ratio and the difference of their medians, and the
+# median of the ratios round by round (a round's programs ran closest in time, under the same
+# load). Sound goes to SDL's dummy driver, which mixes in real time like a sound card.
 set -u
 if [[ "${1:-}" != "--inside" ]]; then
     exec "$(dirname "$0")/on_virtual_display.sh" bash "$0" --inside "$@"
@@ -39,12 +42,23 @@ cpu_ns() {
     cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'
 }
 
+# The same for the threads of process $1 that SDL made to feed the sound device.
+audio_ns() {
+    local task sum=0
+    for task in /proc/"$1"/task/*; do
+        [[ $(cat "$task/comm" 2>/dev/null) == SDLAudio* ]] || continue
+        sum=$((sum + $(cut -d' ' -f1 "$task/schedstat" 2>/dev/null || echo 0)))
+    done
+    echo $sum
+}
+
 # Taps the key $1 in the window that has the focus.
 tap() {
     xdotool sleep 0.1 keydown "$1" sleep 0.05 keyup "$1"
 }
 
-# Runs program $1 (see above) once; prints its share of a core in percent.
+# Runs program $1 (see above) once; prints its share of a core in percent, then its audio
+# thread's.
 measure() {
     local kind=${1%%:*} path=${1#*:} pid
     if [[ $kind == window ]]; then
@@ -72,25 +86,50 @@ measure() {
         fi
         sleep 5
     fi
-    local before after
+    local before after audio_before audio_after
     before=$(cpu_ns $pid)
+    audio_before=$(audio_ns $pid)
     sleep "$seconds"
     after=$(cpu_ns $pid)
+    audio_after=$(audio_ns $pid)
     kill $pid 2>/dev/null
     wait $pid 2>/dev/null
     echo "scale=2; 100 * ($after - $before) / ($seconds * 1000000000)" | bc
+    echo "scale=2; 100 * ($audio_after - $audio_before) / ($seconds * 1000000000)" | bc
 }
 
-declare -A results
+median() {
+    tr ' ' '\n' <<<"$1" | grep . | sort -n |
+        awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+declare -A results audio
 for round in $(seq "$rounds"); do
     for program in "$@"; do
-        share=$(measure "$program")
-        echo "round $round $program: $share % of a core"
+        { read -r share; read -r audio_share; } < <(measure "$program")
+        echo "round $round $program: $share % of a core (audio thread $audio_share %)"
         results[$program]="${results[$program]:-} $share"
+        audio[$program]="${audio[$program]:-} $audio_share"
     done
 done
 for program in "$@"; do
-    median=$(tr ' ' '\n' <<<"${results[$program]}" | grep . | sort -n |
-        awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
-    echo "median $program: $median % of a core"
+    echo "median $program: $(median "${results[$program]}") % of a core" \
+        "(audio thread $(median "${audio[$program]}") %)"
+done
+for program in "$@"; do
+    [[ $program == window:* ]] && continue
+    for reference in "$@"; do
+        [[ $reference == window:* ]] || continue
+        mine=$(median "${results[$program]}")
+        theirs=$(median "${results[$reference]}")
+        read -ra own <<<"${results[$program]}"
+        read -ra other <<<"${results[$reference]}"
+        ratios=""
+        for i in "${!own[@]}"; do
+            ratios+=" $(echo "scale=3; ${own[$i]} / ${other[$i]}" | bc)"
+        done
+        printf '%s against %s: %.2f x, %+.2f points; round by round %.2f x\n' "$program" \
+            "$reference" "$(echo "scale=3; $mine / $theirs" | bc)" \
+            "$(echo "$mine - $theirs" | bc)" "$(median "$ratios")"
+    done
 done

@@ -87,6 +87,69 @@ TEST(SdlBackendOnDisplay, BarsBesideAFrameOfAnotherShapeAreBlack) {
     backend->CloseWindow();
 }
 
+// The window opened last, found by its title among SDL's windows.
+SDL_Window* SmallWindowOfSdl() {
+    SDL_Window* found = nullptr;
+    for (Uint32 id = 1; id < 1000; ++id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (window != nullptr && std::string(SDL_GetWindowTitle(window)) == SmallWindow().title)
+            found = window;
+    }
+    return found;
+}
+
+// The game confines the mouse, or frees it, at every frame. The area goes to the window system
+// only when it changes, or when the window came back (focus, a move, a new size) and may have
+// lost it; each hand-over costs reads of the display.
+TEST(SdlBackendOnDisplay, AMouseConfinementIsHandedOverOnlyWhenItChanges) {
+    if (!OnVirtualDisplay()) GTEST_SKIP() << "runs on a virtual display of its own";
+    auto backend = StartOnDisplay();
+    ASSERT_NE(backend, nullptr);
+    ASSERT_TRUE(backend->OpenWindow(SmallWindow())) << SDL_GetError();
+    SDL_Window* window = SmallWindowOfSdl();
+    ASSERT_NE(window, nullptr);
+    const int before = backend->ConfinementsHandedOver();
+    const auto handed = [&] { return backend->ConfinementsHandedOver() - before; };
+    backend->ConfineMouse(nullptr);
+    backend->ConfineMouse(nullptr);
+    EXPECT_EQ(handed(), 1);
+    EXPECT_EQ(SDL_GetWindowMouseRect(window), nullptr);
+
+    // The whole screen, then its left half, in window pixels (the window is scaled by two).
+    const kit::DesktopRect screen{0, 0, 4, 2};
+    const kit::DesktopRect left{0, 0, 2, 2};
+    backend->ConfineMouse(&screen);
+    backend->ConfineMouse(&screen);
+    EXPECT_EQ(handed(), 2);
+    const SDL_Rect* held = SDL_GetWindowMouseRect(window);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ((std::vector<int>{held->x, held->y, held->w, held->h}),
+              (std::vector<int>{0, 0, 8, 4}));
+    backend->ConfineMouse(&left);
+    EXPECT_EQ(handed(), 3);
+    held = SDL_GetWindowMouseRect(window);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->w, 4);
+
+    for (Uint8 came_back :
+         {SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_SIZE_CHANGED}) {
+        SCOPED_TRACE(int(came_back));
+        const int handed_before = handed();
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = came_back;
+        event.window.windowID = SDL_GetWindowID(window);
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        backend->PumpEvents();
+        backend->ConfineMouse(&left);
+        backend->ConfineMouse(&left);
+        EXPECT_EQ(handed(), handed_before + 1);
+    }
+    backend->ConfineMouse(nullptr);
+    EXPECT_EQ(SDL_GetWindowMouseRect(window), nullptr);
+    backend->CloseWindow();
+}
+
 // A renderer named by the user (SDL's hint, or its environment variable) is the one taken.
 TEST(SdlBackendOnDisplay, TheRendererTheUserNamesIsKept) {
     if (!OnVirtualDisplay()) GTEST_SKIP() << "runs on a virtual display of its own";

@@ -105,6 +105,36 @@ TEST(SdlBackendTest, MessageBoxWithoutScreenGoesToStandardError) {
     EXPECT_NE(err.find("Data folder missing"), std::string::npos);
 }
 
+// SDL looks at the pads when the backend asks, not at every read of events. A pad plugged in
+// long after the start is still opened, its buttons and sticks reach every read while it is
+// there, and its removal is seen (a virtual pad of SDL's stands in for one).
+TEST(SdlBackendTest, APadPluggedInLateIsOpenedReadAndLetGo) {
+    auto backend = test_support::StartScreenlessSdl();
+    if (!backend) GTEST_SKIP() << "SDL cannot start a screenless video driver here";
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) GTEST_SKIP() << "no controller part here";
+    // Past the reads that look at the pads after the start.
+    for (int i = 0; i < 2 * kit::PadLookSchedule::kLooksAfterChange; ++i) backend->PumpEvents();
+    const int device = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* joystick = SDL_JoystickOpen(device);
+    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    backend->PumpEvents();
+    ASSERT_TRUE(backend->Pad(0).connected);
+    for (int i = 0; i < 2 * kit::PadLookSchedule::kLooksAfterChange; ++i) backend->PumpEvents();
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_B, 1);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    backend->PumpEvents();
+    const kit::PadState pad = backend->Pad(0);
+    EXPECT_EQ(pad.buttons[SDL_CONTROLLER_BUTTON_B], 1);
+    EXPECT_EQ(pad.buttons[SDL_CONTROLLER_BUTTON_A], 0);
+    EXPECT_EQ(pad.axes[kit::kPadLeftX], -32768);
+    SDL_JoystickClose(joystick);
+    SDL_JoystickDetachVirtual(device);
+    backend->PumpEvents();
+    EXPECT_FALSE(backend->Pad(0).connected);
+}
+
 TEST(SdlBackendTest, ClockIsMonotonicAndSleeps) {
     auto backend = test_support::StartScreenlessSdl();
     if (!backend) GTEST_SKIP() << "SDL cannot start a screenless video driver here";

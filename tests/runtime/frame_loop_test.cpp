@@ -125,6 +125,27 @@ TEST_F(FrameLoop, LateWakeUpsDoNotAddUpFrameAfterFrame) {
     backend->SetWakeLatenessMicroseconds(0);
 }
 
+// A frame that ran long (a load, a busy machine) is not made up for: the frames after it keep
+// their spacing instead of running back to back until the lost time is caught up.
+TEST_F(FrameLoop, AFrameThatRanLongIsNotCaughtUpOn) {
+    Game().globals.TicksPerFrame = 1;
+    // The frame that starts at starts_ms[200] takes 200 ms.
+    on_frame = [this](int frame) {
+        if (frame == 201) backend->AdvanceMicroseconds(200'000);
+    };
+    Run(262);
+    // The next frame goes as soon as the long one is over, and no other goes with it.
+    EXPECT_NEAR(Span(200, 201), 200.0, 1.0);
+    // The long frame brings the counted rate below the full one for a second, where frames are
+    // paced in whole milliseconds, three in 50 ms: each a frame's time apart within a few
+    // milliseconds, and sixty of them a second.
+    for (int i = 202; i <= 261; ++i) {
+        EXPECT_GE(Span(i - 1, i), 14.0) << i;
+        EXPECT_LE(Span(i - 1, i), 20.0) << i;
+    }
+    EXPECT_NEAR(Span(201, 261), 1000.0, 10.0);
+}
+
 // The first frame of the game goes to the screen as soon as it is drawn: nothing is shown yet
 // that a wait could space evenly. The frames after it are paced as ever.
 TEST_F(FrameLoop, TheFirstFrameIsShownWithoutAWait) {

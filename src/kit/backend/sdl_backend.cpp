@@ -130,9 +130,16 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
                      "empty): playing without a window, on SDL's \"%s\" video driver\n",
                      driver);
     }
+    // SDL looks at the pads when the backend asks (pad_watch.h), not at every read of events.
+    SDL_SetHintWithPriority(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0", SDL_HINT_DEFAULT);
     // Pads are optional: a machine without the controller subsystem still plays by keyboard.
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    const bool pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     std::unique_ptr<SdlBackend> backend(new SdlBackend());
+    if (pads) {
+        backend->pad_folders_ =
+            std::make_unique<DeviceFolderWatch>(std::vector<std::string>{"/dev", "/dev/input"});
+        backend->pad_looks_ = PadLookSchedule(backend->pad_folders_->Watching());
+    }
     backend->clock_origin_ = MonotonicMicroseconds();
     backend->waits_on_events_ = !IsScreenlessDriver(SDL_GetCurrentVideoDriver());
     return backend;
@@ -205,6 +212,7 @@ void SdlBackend::CloseWindow() {
     window_ = nullptr;
     texture_width_ = texture_height_ = 0;
     has_frame_ = false;
+    confinement_known_ = false;
 }
 
 void SdlBackend::ApplyWindowSize() {
@@ -420,6 +428,12 @@ void SdlBackend::UpdateMouse() {
 }
 
 bool SdlBackend::PumpEvents() {
+    if (pad_folders_) {
+        const bool changed = pad_folders_->TakeChange();
+        bool open = false;
+        for (const auto* pad : pads_) open = open || pad != nullptr;
+        if (pad_looks_.Due(open, changed)) SDL_GameControllerUpdate();
+    }
     SDL_Event event;
     bool redraw = false;
     while (SDL_PollEvent(&event)) HandleEvent(event, &redraw);
@@ -483,12 +497,19 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event, bool* redraw) {
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             active_ = true;
+            // The window system may have let the pointer go while the window was away, moved
+            // or resized: the game's next confinement is handed over whatever it was.
+            confinement_known_ = false;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             active_ = false;
             break;
+        case SDL_WINDOWEVENT_MOVED:
+            confinement_known_ = false;
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            confinement_known_ = false;
             *redraw = true;
             break;
         default:
@@ -754,15 +775,21 @@ int SdlBackend::DisplayUnderPointer() const {
 
 void SdlBackend::ConfineMouse(const DesktopRect* area) {
     if (!window_) return;
-    if (area == nullptr) {
-        SDL_SetWindowMouseRect(window_, nullptr);
-        return;
+    SDL_Rect rect{0, 0, 0, 0};  // empty: free
+    if (area != nullptr) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        ScreenToWindow(area->x, area->y, &x0, &y0);
+        ScreenToWindow(area->x + area->width, area->y + area->height, &x1, &y1);
+        rect = SDL_Rect{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
     }
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    ScreenToWindow(area->x, area->y, &x0, &y0);
-    ScreenToWindow(area->x + area->width, area->y + area->height, &x1, &y1);
-    SDL_Rect rect{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
-    SDL_SetWindowMouseRect(window_, &rect);
+    // The game asks every frame; each hand-over talks to the window system (two reads of the
+    // display on X), so an area that holds already is not handed over again.
+    const DesktopRect held{rect.x, rect.y, rect.w, rect.h};
+    if (confinement_known_ && held == confinement_) return;
+    SDL_SetWindowMouseRect(window_, area != nullptr ? &rect : nullptr);
+    confinement_ = held;
+    confinement_known_ = true;
+    ++confinements_handed_over_;
 }
 
 std::vector<TouchPoint> SdlBackend::Touches() const {

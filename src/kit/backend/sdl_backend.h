@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/backend/backend.h"
+#include "kit/backend/pad_watch.h"
 #include "kit/backend/press_queue.h"
 
 struct SDL_Window;
@@ -106,6 +107,8 @@ class SdlBackend : public Backend {
     std::vector<uint32_t> ReadToolWindowPixels(int* width, int* height);
     // SDL's id of the tool window (0 when it is closed), for tests that push events to it.
     uint32_t ToolWindowId() const;
+    // The mouse confinements handed to SDL so far. For tests.
+    int ConfinementsHandedOver() const { return confinements_handed_over_; }
 
   private:
     SdlBackend() = default;
@@ -166,6 +169,14 @@ class SdlBackend : public Backend {
     MouseState mouse_;
     int wheel_ = 0;
     _SDL_GameController* pads_[kMaxPads] = {};
+    // When SDL looks at the pads (pad_watch.h); null without SDL's controller part.
+    std::unique_ptr<DeviceFolderWatch> pad_folders_;
+    PadLookSchedule pad_looks_{false};
+    // The mouse confinement SDL holds, in window pixels (an empty rectangle: none), once one
+    // was handed over.
+    bool confinement_known_ = false;
+    DesktopRect confinement_;
+    int confinements_handed_over_ = 0;
     std::array<std::array<PressQueue, kPadButtonCount>, kMaxPads> pad_queues_;
     // Microseconds() counts from this reading of the system's monotonic clock.
     int64_t clock_origin_ = 0;
