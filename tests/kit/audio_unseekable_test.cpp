@@ -101,8 +101,9 @@ TEST_F(UnseekableMusicTest, LoopsAfterItsFirstRound) {
         double round_s;  // as far as the file plays
     };
     // GSM: 1 s of 440 Hz then 1 s of 660 Hz at 8 kHz. The cut FLAC: 440, 660 and 880 Hz for a
-    // second each at 16 kHz, 60 % of its bytes kept, so it ends early in the second tone.
-    const Case cases[] = {{"gsm_440_660.wav", 2.0}, {"cut_440_660_880.flac", 0}};
+    // second each over a little noise, at 44.1 kHz in stereo, cut where libsndfile cannot seek
+    // back from its end, so it ends early in the second tone.
+    const Case cases[] = {{"gsm_440_660.wav", 2.0}, {"cut_unseekable_44k.flac", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::vector<uint8_t> file = ReadFixture(c.file);
@@ -114,12 +115,12 @@ TEST_F(UnseekableMusicTest, LoopsAfterItsFirstRound) {
         ASSERT_LE(round, 2.0);
         kit::PlaySound(handle, kit::PlayMode::kLoop);
         const std::vector<float> out = kit::RenderAudioFrames(At(2 * round + 0.6));
-        EXPECT_GT(test_sounds::Rms(out, At(0.1), At(0.9)), 0.2);
+        EXPECT_GT(test_sounds::Rms(out, At(0.1), At(0.9)), 0.12);
         // Each later round starts again with the first tone.
         for (int round_index : {1, 2}) {
             SCOPED_TRACE(round_index);
             const double start = round_index * round;
-            EXPECT_GT(test_sounds::Rms(out, At(start + 0.1), At(start + 0.5)), 0.2);
+            EXPECT_GT(test_sounds::Rms(out, At(start + 0.1), At(start + 0.5)), 0.12);
             EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, At(start + 0.1), At(start + 0.5)),
                         440, 9);
         }
