@@ -126,16 +126,64 @@ TEST(ChainedOpusDecoderTest, AStereoFirstLinkMakesTheFileStereoToItsEnd) {
     EXPECT_EQ(apart, 0.0);
 }
 
+// Seeks land in either link, at a link's start and at the very end, and a link read before is
+// read again from its start.
+TEST(ChainedOpusDecoderTest, SeeksIntoEitherLinkAndToTheEnd) {
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(ReadFixture(kStereoThenMono));
+    std::unique_ptr<kit::Decoder> decoder = kit::OpenDecoder(bytes);
+    ASSERT_TRUE(decoder);
+    struct Case {
+        int64_t to;
+        bool mono_first;  // the first frames read are the mono link's (the same on both sides)
+    };
+    const Case cases[] = {{150000, true}, {0, false},     {95999, false},
+                          {96000, true},  {192000, true}, {1, false}};
+    std::vector<float> piece(999 * 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        ASSERT_TRUE(decoder->Seek(c.to));
+        int64_t total = 0;
+        double apart = 0;
+        while (const size_t got = decoder->Read(piece.data(), 999)) {
+            if (total == 0) {
+                for (size_t i = 0; i < std::min<size_t>(got, 400); ++i)
+                    apart = std::max(apart, double(std::abs(piece[i * 2] - piece[i * 2 + 1])));
+            }
+            total += int64_t(got);
+        }
+        EXPECT_EQ(total, 2 * kLinkFrames - c.to);
+        if (total > 0) {
+            EXPECT_EQ(apart == 0.0, c.mono_first) << apart;
+        }
+    }
+}
+
 // A chained file whose second link's first timestamp is less than the audio on its page (the
 // page rewritten by data/sound/bad_second_link.py) is refused, and refusing it loses no memory:
-// the sanitizer builds check that at the end of the run. A file of the same links that a
-// fuzzer interleaved is refused too.
+// the sanitizer builds check that at the end of the run.
 TEST(ChainedOpusDecoderTest, RefusesALinkWithABadFirstTimestamp) {
-    for (const char* name : {"bad_second_link.opus", "interleaved_links.opus"}) {
-        SCOPED_TRACE(name);
-        auto bytes = std::make_shared<const std::vector<uint8_t>>(ReadFixture(name));
-        ASSERT_FALSE(bytes->empty());
-        EXPECT_FALSE(kit::OpenDecoder(bytes));
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(ReadFixture("bad_second_link.opus"));
+    ASSERT_FALSE(bytes->empty());
+    EXPECT_FALSE(kit::OpenDecoder(bytes));
+}
+
+// What a fuzzer made of a chained file (a link without its last pages, damaged pages, the next
+// link's last page three times) plays what its links hold and no more than it announces, played
+// twice; no memory is lost either.
+TEST(ChainedOpusDecoderTest, AGarbledChainPlaysNoMoreThanItAnnounces) {
+    auto bytes =
+        std::make_shared<const std::vector<uint8_t>>(ReadFixture("interleaved_links.opus"));
+    std::unique_ptr<kit::Decoder> decoder = kit::OpenDecoder(bytes);
+    ASSERT_TRUE(decoder);
+    EXPECT_GT(decoder->length(), 0);
+    std::vector<float> piece(999 * 2);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(decoder->Seek(0));
+        int64_t total = 0;
+        while (const size_t got = decoder->Read(piece.data(), 999)) total += int64_t(got);
+        EXPECT_GT(total, 0);
+        EXPECT_LE(total, decoder->length());
     }
 }
 
