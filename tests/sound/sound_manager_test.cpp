@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "core/errors/processing_location.h"
 #include "core/errors/runtime_log.h"
@@ -414,6 +417,33 @@ TEST_F(SoundManagerTest, PositionAndLengthOfTheCurrentMusic) {
     EXPECT_EQ(CurrentSoundPositionMs(kSoundBgm), 200);
     EXPECT_EQ(CurrentSoundLengthMs(kSoundBgm), 500);
     EXPECT_EQ(CurrentSoundLengthMs(kSoundBgs), 0);
+}
+
+// The length a game reads of its music is what plays: FLAC files by ffmpeg through a pipe (no
+// total in the header) and cut short (a header that announces 3 s); see
+// tests/kit/data/sound/README.md. The list's name is kept; the format is told by the bytes.
+TEST_F(SoundManagerTest, LengthOfMusicWhoseHeaderDoesNotHold) {
+    struct Case {
+        const char* file;
+        int number;  // a BGM of its own, each loaded anew
+        const char* listed;
+        int32_t length_ms;
+    };
+    const Case cases[] = {{"piped_440_660_880.flac", 1, "b.wav", 3000},
+                          {"cut_440_660_880.flac", 0, "a.wav", 1024},
+                          {"cut_unseekable_44k.flac", 2, "loop.wav", 69120 * 1000 / 44100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::filesystem::path(PELTA_TEST_DATA_DIR).parent_path().parent_path() /
+                             "kit/data/sound" / c.file,
+                         std::ios::binary);
+        const std::vector<uint8_t> flac{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(flac.empty());
+        game_.WriteFile(c.listed, flac);
+        PlaySound(kSoundBgm, c.number, 0, 0, -1);
+        EXPECT_EQ(CurrentSoundLengthMs(kSoundBgm), c.length_ms);
+    }
 }
 
 TEST_F(SoundManagerTest, KeptMusicPlayedByNameReturnsThroughItsSlot) {

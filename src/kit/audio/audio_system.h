@@ -64,6 +64,9 @@ struct SoundHandleInfo {
     int frequency = -1;
     int64_t loop_start = 0;
     int64_t loop_end = 0;
+    // The frames a compressed sound plays at the file's rate, counted when first asked; -1
+    // until then.
+    int64_t played_frames = -1;
 };
 
 class AudioSystem {

@@ -95,7 +95,8 @@ class SndfileDecoder final : public Decoder {
         }
         rate_ = info.samplerate;
         channels_ = info.channels;
-        length_ = std::max<sf_count_t>(info.frames, 0);
+        // A stream written through a pipe has no total: libsndfile says so with the largest count.
+        length_ = info.frames == SF_COUNT_MAX ? 0 : std::max<sf_count_t>(info.frames, 0);
         // The speakers a file's channel mask names, else the usual order of WAV files.
         std::vector<int> map(size_t(channels_), 0);
         if (sf_command(sndfile_, SFC_GET_CHANNEL_MAP_INFO, map.data(),

@@ -6,6 +6,7 @@
 
 #include "kit/audio/audio.h"
 #include "kit/audio/audio_system.h"
+#include "kit/audio/played_length.h"
 #include "kit/audio/rate_convert.h"
 
 namespace kit {
@@ -272,16 +273,29 @@ int64_t GetPlayPositionMs(int32_t handle) {
     return info->status->position.load(std::memory_order_relaxed) * 1000 / PlayedRate(*info);
 }
 
+namespace {
+
+// The frames the sound plays at the file's rate. A decoded sound holds them; a compressed one's
+// header may give no total, or more than its data holds, so they are counted once, when a game
+// first asks (loading music costs nothing more, and a header that holds true costs one seek).
+int64_t PlayedFrames(SoundHandleInfo& info) {
+    if (info.data->storage == SoundStorage::kDecoded) return info.data->file_frames;
+    if (info.played_frames < 0) info.played_frames = CountPlayedFrames(info.data->bytes);
+    return info.played_frames;
+}
+
+}  // namespace
+
 int64_t GetSoundLengthSamples(int32_t handle) {
     SoundHandleInfo* info = Audio().Find(handle);
     if (info == nullptr || !info->data) return -1;
-    return info->data->file_frames;
+    return PlayedFrames(*info);
 }
 
 int64_t GetSoundLengthMs(int32_t handle) {
     SoundHandleInfo* info = Audio().Find(handle);
     if (info == nullptr || !info->data || info->rate <= 0) return -1;
-    return info->data->file_frames * 1000 / info->rate;
+    return PlayedFrames(*info) * 1000 / info->rate;
 }
 
 int32_t OpenStreamVoice(int rate, int channels) {

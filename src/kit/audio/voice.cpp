@@ -116,7 +116,22 @@ void Voice::SetPosition(int64_t frame) {
 
 void Voice::SeekSource(int64_t frame) {
     position_ = frame;
-    if (decoder_ && !decoder_->Seek(frame)) position_ = length_;
+    if (!decoder_ || decoder_->Seek(frame)) return;
+    // Some decoders cannot move back (GSM in WAV, a FLAC cut short): a fresh one over the same
+    // bytes starts at the first frame, and the frames before `frame` are read and dropped.
+    std::unique_ptr<Decoder> fresh = data_->bytes ? OpenDecoder(data_->bytes) : nullptr;
+    if (!fresh || fresh->channels() != channels_) {
+        position_ = length_;
+        return;
+    }
+    decoder_ = std::move(fresh);
+    position_ = 0;
+    while (position_ < frame) {
+        const size_t want = size_t(std::min<int64_t>(frame - position_, int64_t(kChunkFrames)));
+        const size_t got = decoder_->Read(raw_.data(), want);
+        if (got == 0) break;
+        position_ += int64_t(got);
+    }
 }
 
 void Voice::ClearWindow() {

@@ -24,9 +24,11 @@ kit::SoundStorage StorageFor(int kind) {
     return kind == kSoundSe ? kit::SoundStorage::kDecoded : kit::SoundStorage::kCompressed;
 }
 
-int32_t CreateHandle(int kind, const std::vector<uint8_t>& image) {
+int32_t CreateHandle(int kind, const std::vector<uint8_t>& image, const std::string& path) {
     const int32_t handle = kit::CreateSoundFromMemory(image.data(), image.size(), StorageFor(kind));
-    return handle > 0 ? handle : -1;
+    if (handle > 0) return handle;
+    ReportUnplayableSound(path, image);
+    return -1;
 }
 
 // A MIDI file the player cannot read plays nothing; the runtime log says which. The line is the
@@ -109,7 +111,7 @@ bool LoadSoundByNumber(int kind, int number) {
                        file, FormatProcessingLocation());
         return false;
     }
-    const int32_t handle = CreateHandle(kind, *image);
+    const int32_t handle = CreateHandle(kind, *image, path);
     if (handle == -1) return false;
     m.NumberHandles[static_cast<size_t>(kind)][number] = handle;
     m.DefaultFrequencies[handle] = kit::GetSoundFrequency(handle);
@@ -170,7 +172,7 @@ void LoadSoundByName(int kind, int slot, const std::string& name) {
         return;
     }
     if (kind == kSoundBgm) DeleteMidiListItem(slot + 1);
-    const int32_t handle = CreateHandle(kind, *image);
+    const int32_t handle = CreateHandle(kind, *image, path);
     if (handle == -1) return;
     SoundNameMap(kind)[path] = handle;
     m.DefaultFrequencies[handle] = kit::GetSoundFrequency(handle);

@@ -1,6 +1,11 @@
 #include "sound/manager/sound_messages.h"
 
+#include <cstdio>
+#include <set>
+
+#include "core/errors/error_log.h"
 #include "core/errors/error_screen.h"
+#include "kit/audio/unplayable_sound.h"
 #include "messages/message_dictionary.h"
 
 std::string FormatSoundMessage(const char* japanese, const std::vector<MessageArg>& args) {
@@ -24,4 +29,14 @@ std::string FormatSoundMessage(const char* japanese, const std::vector<MessageAr
 
 void ShowSoundError(const std::string& title, const std::string& line2, const std::string& line3) {
     ShowErrorScreen(true, title, line2, line3);
+}
+
+void ReportUnplayableSound(const std::string& path, const std::vector<uint8_t>& image) {
+    static std::set<std::string> reported;
+    if (!reported.insert(path).second) return;
+    const std::string line =
+        path + " cannot be played: " + kit::DescribeUnplayableSound(image.data(), image.size());
+    std::fprintf(stderr, "pelta: %s\n", line.c_str());
+    std::fflush(stderr);
+    WriteErrorLog(line);
 }

@@ -4,6 +4,7 @@
 // order (never used as a printf format), shown on the error screen with the processing
 // location.
 
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
@@ -13,3 +14,9 @@ using MessageArg = std::variant<int, std::string>;
 std::string FormatSoundMessage(const char* japanese, const std::vector<MessageArg>& args);
 // ShowErrorScreen (pending saves written first) with the given lines.
 void ShowSoundError(const std::string& title, const std::string& line2, const std::string& line3);
+
+// A sound file that was read but cannot be played says why once (later loads of the same path
+// stay quiet, as the game may ask for it at every play), as an unreadable picture does:
+// "pelta: <path> cannot be played: <reason>" on the error output and the same line (without
+// "pelta: ") in the error log.
+void ReportUnplayableSound(const std::string& path, const std::vector<uint8_t>& image);

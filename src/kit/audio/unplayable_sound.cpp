@@ -1,0 +1,89 @@
+#include "kit/audio/unplayable_sound.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kit/audio/decoder.h"
+
+namespace kit {
+
+namespace {
+
+uint32_t Little32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The format tag of a RIFF WAVE file's "fmt " chunk; -1 when there is none.
+int WaveFormatTag(const uint8_t* data, size_t size) {
+    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+        return -1;
+    for (size_t at = 12; at + 8 <= size;) {
+        const uint32_t length = Little32(data + at + 4);
+        if (std::memcmp(data + at, "fmt ", 4) == 0)
+            return length >= 2 && at + 10 <= size ? data[at + 8] | data[at + 9] << 8 : -1;
+        if (length > size - at - 8) return -1;
+        at += 8 + length + (length & 1);  // chunks are padded to an even length
+    }
+    return -1;
+}
+
+// Encodings game authors meet in WAV files that the decoders do not read.
+const char* UnreadEncodingName(int tag) {
+    switch (tag) {
+        case 0x0020:
+            return "Yamaha ADPCM";
+        case 0x0045:
+        case 0x0064:
+            return "G.726 ADPCM";
+        case 0x0014:
+        case 0x0065:
+            return "G.723 ADPCM";
+        case 0x0160:
+        case 0x0161:
+        case 0x0162:
+        case 0x0163:
+            return "Windows Media Audio";
+        case 0x00FF:
+        case 0x1610:
+        case 0x1600:
+            return "AAC";
+        default:
+            return nullptr;
+    }
+}
+
+std::string DescribeWave(int tag) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", unsigned(tag));
+    if (const char* name = UnreadEncodingName(tag))
+        return std::string("a WAV file in ") + name + " (format tag " + hex +
+               "), an encoding that cannot be decoded";
+    return std::string(
+               "a WAV file that is damaged or in an encoding that cannot be decoded "
+               "(format tag ") +
+           hex + ")";
+}
+
+}  // namespace
+
+std::string DescribeUnplayableSound(const uint8_t* data, size_t size) {
+    if (data == nullptr || size == 0) return "an empty file";
+    const int tag = WaveFormatTag(data, size);
+    if (tag >= 0) return DescribeWave(tag);
+    switch (DetectSoundFormat(data, size)) {
+        case SoundFormat::kVorbis:
+            return "an Ogg file that is damaged or holds no Vorbis or Opus sound";
+        case SoundFormat::kOpus:
+            return "an Ogg Opus file that is damaged";
+        case SoundFormat::kMp3:
+            return "an MP3 file that is damaged";
+        case SoundFormat::kSndfile:
+            return "a WAV, AIFF or FLAC file that is damaged or of a kind that is not read";
+        case SoundFormat::kUnknown:
+            break;
+    }
+    return "not a sound in a format that can be played (WAV, Ogg Vorbis, Ogg Opus, MP3, FLAC "
+           "or AIFF)";
+}
+
+}  // namespace kit
