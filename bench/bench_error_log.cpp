@@ -19,6 +19,12 @@
 
 namespace {
 
+// 250 to 4,000 lines, each count twice the one before.
+void LineCounts(benchmark::internal::Benchmark* b) {
+    for (int64_t count : {250, 500, 1000, 2000, 4000}) b->Arg(count);
+    b->Complexity(benchmark::oN);
+}
+
 // Lines of a call-depth warning, of a few lengths as a game writes them.
 std::vector<std::string> Lines(int64_t count) {
     std::vector<std::string> lines;
@@ -39,7 +45,7 @@ void BM_ErrorLogLines(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ErrorLogLines)->RangeMultiplier(2)->Range(250, 4000)->Complexity(benchmark::oN);
+BENCHMARK(BM_ErrorLogLines)->Apply(LineCounts);
 
 void BM_PlainWriteOfTheSameBytes(benchmark::State& state) {
     test_support::TempDir dir;
@@ -56,10 +62,7 @@ void BM_PlainWriteOfTheSameBytes(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PlainWriteOfTheSameBytes)
-    ->RangeMultiplier(2)
-    ->Range(250, 4000)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_PlainWriteOfTheSameBytes)->Apply(LineCounts);
 
 void BM_OpenWriteClosePerLine(benchmark::State& state) {
     test_support::TempDir dir;
@@ -77,10 +80,7 @@ void BM_OpenWriteClosePerLine(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_OpenWriteClosePerLine)
-    ->RangeMultiplier(2)
-    ->Range(250, 4000)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_OpenWriteClosePerLine)->Apply(LineCounts);
 
 }  // namespace
 
