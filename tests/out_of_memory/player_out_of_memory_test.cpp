@@ -84,6 +84,9 @@ TEST(PlayerOutOfMemory, MemoryGoneForGoodEndsThePlayerWithItsMessageAndStatusOne
     GTEST_SKIP() << "the sanitizer's allocator in the player cannot be replaced by a preload";
 #endif
     const std::string message = EnglishText(kOutOfMemory);
+    // The location of the game's only common event, number 0, which grows the text.
+    std::string common_event = EnglishText("コモンEv %d ");
+    common_event.replace(common_event.find("%d"), 2, "0");
     // Bytes the player may ask for before every request fails: round sizes and others.
     const size_t limits[] = {2u << 20,  5u << 20,   10u << 20,  20u << 20,  3'141'593,
                              7'654'321, 13'000'017, 27'182'818, 48'000'000, 64u << 20};
@@ -118,10 +121,12 @@ TEST(PlayerOutOfMemory, MemoryGoneForGoodEndsThePlayerWithItsMessageAndStatusOne
             said.substr(where + message.size() + 1, end - where - message.size() - 1);
         const std::string entry =
             message + "\r\r\n" + location + "\r\r\n\r\r\n--------------------\r\r\n";
-        if (limit >= 40'000'000)
+        if (limit >= 40'000'000) {
             EXPECT_EQ(log, entry) << said;
-        else
+            EXPECT_NE(location.find(common_event), std::string::npos) << location;
+        } else {
             EXPECT_TRUE(log.empty() || log == entry) << log;
+        }
     }
 }
 
