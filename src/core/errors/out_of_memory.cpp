@@ -103,10 +103,6 @@ bool GameRanOutOfMemory() {
     return Mark().RanOut;
 }
 
-bool MemoryStayedGone() {
-    return Mark().NoticeWritten;
-}
-
 void EndProcessOutOfMemory() {
     WriteNoticeWithoutMemory();
     std::_Exit(1);

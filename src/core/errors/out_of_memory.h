@@ -21,9 +21,6 @@ void EndGameOutOfMemory();
 
 // True once the game ended that way.
 bool GameRanOutOfMemory();
-// True when that end found memory still gone (the error screen could not be had): nothing that
-// needs memory is worth trying after it.
-bool MemoryStayedGone();
 
 // Memory ran out where no frame catches it (the shut-down after the game ended that way): the
 // out-of-memory message, unless it was given already, then the process ends at once with status

@@ -479,7 +479,6 @@ int RunGame(const std::vector<std::string>& arguments) {
         // Memory ran out before the first frame (reading the databases, the common events or
         // the tile sets): the game ends as when a frame runs out.
         EndGameOutOfMemory();
-        if (MemoryStayedGone()) EndProcessOutOfMemory();
         screen.reset();
         FlushSaveSlotsAtTheEnd();
         return -1;
@@ -511,9 +510,6 @@ int RunGame(const std::vector<std::string>& arguments) {
             break;
         }
     }
-    // With memory still gone, letting go of the screen and shutting down in order would only
-    // meet the lack again, in places (destructors) where it cannot be caught.
-    if (MemoryStayedGone()) EndProcessOutOfMemory();
     screen.reset();
     FlushSaveSlotsAtTheEnd();
     return g.StartupFailed || GameRanOutOfMemory() ? -1 : 0;
