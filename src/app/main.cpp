@@ -3,11 +3,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/hook_census.h"
+#include "core/errors/out_of_memory.h"
 #include "core/game_state.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "kit/backend/sdl_backend.h"
@@ -20,7 +22,26 @@
 #include "runtime/wiring/runtime_wiring.h"
 #include "sound/services/sound_services.h"
 
+namespace {
+
+int PlayGame(int argc, char** argv);
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Made first, so that memory that runs out anywhere after this still ends the player with
+    // its message and status 1.
+    PrepareOutOfMemoryExit();
+    try {
+        return PlayGame(argc, argv);
+    } catch (const std::bad_alloc&) {
+        EndProcessOutOfMemory();
+    }
+}
+
+namespace {
+
+int PlayGame(int argc, char** argv) {
     // A connection closed under the player (the display's, when its window is killed) makes a
     // write to it fail, which the display library reports, instead of ending the process by a
     // signal before anything is saved or closed.
@@ -34,7 +55,12 @@ int main(int argc, char** argv) {
     std::jthread font_config;
     if (!kit::StartThread(font_config, [] {
             kit::GiveWayToTheGameThread();
-            kit::PrepareFontConfig();
+            try {
+                kit::PrepareFontConfig();
+            } catch (const std::bad_alloc&) {
+                // Read again when the first font is made, on the game's thread, whose lack of
+                // memory ends the game with its message.
+            }
         }))
         kit::ReportNoThread("the font configuration is read when the first font is made");
     std::string error;
@@ -68,3 +94,5 @@ int main(int argc, char** argv) {
     }
     return status;
 }
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The player executable shows a movie through the movie module next to it; a player whose module
 // is missing reports the movie as it reports any movie it cannot read (the error screen, which
-// the game goes on from once the player dismisses it) and says why on its error output.
+// the game goes on from once the player dismisses it) and says why on its error output and in
+// its error log.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -80,6 +81,11 @@ TEST(PlayerMovies, TheModuleNextToThePlayerShowsTheMovieAndAMissingOneFailsItAlo
         } else {
             EXPECT_NE(errors.find("Movie/clip.avi"), std::string::npos) << errors;
             EXPECT_NE(output.find("pelta: movies cannot be played: "), std::string::npos) << output;
+            // The error screen's words suggest that memory ran out: the log says why beside them.
+            EXPECT_NE(errors.find("Movie/clip.avi cannot be shown: movies cannot be played: the "
+                                  "movie module (pelta-movie.so) is missing or refused\r\r\n"),
+                      std::string::npos)
+                << errors;
         }
     }
 }

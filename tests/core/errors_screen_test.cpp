@@ -7,6 +7,7 @@
 #include "core/errors/error_box.h"
 #include "core/errors/error_log.h"
 #include "core/errors/error_screen.h"
+#include "core/errors/fixed_text.h"
 #include "core/errors/processing_location.h"
 #include "core/errors/runtime_log.h"
 #include "core/game_state.h"
@@ -198,6 +199,59 @@ TEST(ProcessingLocation, ChainOfCallersWithoutLineBreaks) {
     Game().run.RunningLine = 9;
     EXPECT_EQ(FormatProcessingLocation(), "処理地点:【マップEv 5 行 9 】");
     EXPECT_EQ(FormatCallChain(nullptr, true), "");
+    SetMessageLanguage(1);
+    Game().ResetAll();
+}
+
+// The out-of-memory exit writes the location into a buffer of its own: the same text, in both
+// languages, cut short only where the buffer ends.
+TEST(ProcessingLocation, TheTextWrittenWithoutMemoryIsTheSame) {
+    Game().ResetAll();
+    FakeInterpreter map_event, common, inner, alone;
+    map_event.map = 3;
+    map_event.line = 7;
+    map_event.child = &common;
+    common.common = 12;
+    common.line = 4;
+    common.caller = &map_event;
+    common.child = &inner;
+    inner.common = 20;
+    inner.line = 2;
+    inner.caller = &common;
+    alone.map = 41;
+    alone.common = 6;
+    alone.line = -3;
+    struct Case {
+        const char* what;
+        const InterpreterView* running;
+        int32_t map, common, line;
+    } cases[] = {
+        {"a chain of callers", &inner, -1, -1, 0},
+        {"a map event and a common event", &alone, -1, -1, 0},
+        {"no interpreter, a map event", nullptr, 5, -1, 9},
+        {"no interpreter, a common event", nullptr, -1, 88, 1000000},
+        {"nothing known", nullptr, -1, -1, 0},
+    };
+    for (int language : {0, 1}) {
+        SetMessageLanguage(language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(language));
+            Game().control.RunningInterpreter = c.running;
+            Game().run.RunningMapEventId = c.map;
+            Game().run.RunningCommonEventId = c.common;
+            Game().run.RunningLine = c.line;
+            char bytes[1024];
+            FixedText text(bytes);
+            AppendProcessingLocation(text);
+            EXPECT_EQ(text.View(), FormatProcessingLocation());
+        }
+    }
+    SetMessageLanguage(0);
+    Game().control.RunningInterpreter = &inner;
+    char small[20];
+    FixedText cut(small);
+    AppendProcessingLocation(cut);
+    EXPECT_EQ(cut.View(), "処理地点:【コ");
     SetMessageLanguage(1);
     Game().ResetAll();
 }

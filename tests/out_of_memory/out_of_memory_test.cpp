@@ -1,8 +1,10 @@
 // Memory running out while the game runs, in a command or elsewhere in a frame: the error
 // screen says so, the save slot written just before reaches its file, and the run ends as a
 // failure. The failure is injected: this test program's allocator can be told to refuse one
-// request of a given size, as the system's does when memory is gone; nothing here exhausts the
-// machine's memory.
+// request of a given size, or every request, as the system's does when memory is gone; nothing
+// here exhausts the machine's memory.
+
+#include "core/errors/out_of_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +14,31 @@
 #include <new>
 #include <string>
 
+#include "core/errors/error_box.h"
+#include "core/errors/error_log.h"
+#include "core/errors/pending_saves.h"
+#include "core/errors/processing_location.h"
+#include "core/game_state.h"
 #include "interpreter/interpreter_script_support.h"
+#include "kit/backend/headless_backend.h"
+#include "kit/gfx/graphics.h"
 #include "messages/message_dictionary.h"
 #include "runtime/startup/run_game.h"
 #include "save/save_test_game.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 // The size of the next request the allocator refuses; 0 refuses none.
 std::atomic<std::size_t> refused_size{0};
+// While set, every request is refused, as when memory is gone for good.
+std::atomic<bool> refuse_all{false};
 
 }  // namespace
 
-// The allocator of this test program: the system's, except for the one refused request.
+// The allocator of this test program: the system's, except for the refused requests.
 void* operator new(std::size_t size) {
+    if (refuse_all.load(std::memory_order_relaxed)) throw std::bad_alloc();
     std::size_t refused = refused_size.load(std::memory_order_relaxed);
     if (refused != 0 && size == refused && refused_size.compare_exchange_strong(refused, 0)) {
         throw std::bad_alloc();
@@ -138,6 +151,123 @@ TEST(OutOfMemory, ARunOutWhileTheStartReadsTheGameEndsAfterItsMessage) {
             shown = shown || error.line1 == LookupMessageText(kOutOfMemory);
         EXPECT_TRUE(shown);
     }
+}
+
+// Memory gone for good: every request is refused while the game ends, so the error screen
+// cannot be shown. The message and where the game was still reach standard error and the error
+// log, as the error screen's entry would read, and the game ends.
+TEST(OutOfMemory, WithEveryRequestRefusedTheEndStillSaysWhyAndWhere) {
+    Game().ResetAll();
+    test_support::TempDir dir;
+    Game().globals.ProgramFolder = dir.path().string() + "/";
+    ASSERT_TRUE(DeleteErrorLog());
+    ASSERT_TRUE(WriteErrorLog("an earlier error"));
+    PrepareOutOfMemoryExit();
+    Game().control.RunState = 1;
+    Game().run.RunningMapEventId = 14;
+    Game().run.RunningCommonEventId = 3;
+    Game().run.RunningLine = 27;
+    // Had the error screen come up after all, it would draw and wait on nothing here.
+    ErrorBox().Draw = [](const std::string&, const std::string&, const std::string&) {};
+    ErrorBox().Wait = [] {};
+    bool saves_asked = false;
+    PendingSaves().Write = [&saves_asked] {
+        saves_asked = true;
+        std::string needs_memory(100, 's');
+    };
+    testing::internal::CaptureStderr();
+    refuse_all = true;
+    EndGameOutOfMemory();
+    refuse_all = false;
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(GameRanOutOfMemory());
+    EXPECT_EQ(Game().control.RunState, -1);
+    EXPECT_EQ(Game().control.CommandCounter, kCommandLimitPerFrame);
+    EXPECT_TRUE(saves_asked);
+    const std::string message = LookupMessageText(kOutOfMemory);
+    const std::string location = FormatProcessingLocation();
+    EXPECT_EQ(output, "pelta: " + message + " " + location + "\n");
+    EXPECT_EQ(dir.Read(kErrorLogName), "an earlier error\r\r\n" + message + "\r\r\n" + location +
+                                           "\r\r\n\r\r\n--------------------\r\r\n");
+    ResetErrorBox();
+    ResetPendingSaves();
+    Game().ResetAll();
+}
+
+// Before the game runs, the error screen stays quiet and logs nothing: the message goes to
+// standard error alone.
+TEST(OutOfMemory, WithEveryRequestRefusedBeforeTheGameRunsOnlyStandardErrorHearsOfIt) {
+    Game().ResetAll();
+    test_support::TempDir dir;
+    Game().globals.ProgramFolder = dir.path().string() + "/";
+    ASSERT_TRUE(DeleteErrorLog());
+    PrepareOutOfMemoryExit();
+    Game().control.RunState = 0;
+    testing::internal::CaptureStderr();
+    refuse_all = true;
+    EndGameOutOfMemory();
+    refuse_all = false;
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find(LookupMessageText(kOutOfMemory)), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(dir.path() / kErrorLogName));
+    EXPECT_TRUE(GameRanOutOfMemory());
+    Game().ResetAll();
+}
+
+// Images are let go by destructors, which cannot pass a failure on: deleting one asks for no
+// memory, also where slots were freed and taken again before.
+TEST(OutOfMemory, ImagesAreDeletedWithEveryRequestRefused) {
+    kit::UseHeadlessBackend();
+    kit::Graphics gfx(16, 16);
+    std::vector<int> images;
+    const int sizes[][2] = {{3, 5}, {1, 1}, {7, 2}, {4, 4}, {2, 9}, {6, 3}, {5, 5}};
+    for (const auto& size : sizes) {
+        kit::Bitmap bitmap;
+        bitmap.width = size[0];
+        bitmap.height = size[1];
+        bitmap.pixels.assign(size_t(size[0]) * size_t(size[1]), 0xFF102030u);
+        images.push_back(gfx.AddBitmap(std::move(bitmap)));
+        ASSERT_GE(images.back(), 0);
+    }
+    gfx.DeleteImage(images[1]);
+    gfx.DeleteImage(images[4]);
+    images.erase(images.begin() + 4);
+    images.erase(images.begin() + 1);
+    kit::Bitmap again;
+    again.width = again.height = 2;
+    again.pixels.assign(4, 0);
+    images.push_back(gfx.AddBitmap(std::move(again)));
+    refuse_all = true;
+    bool refused = false;
+    try {
+        for (const int image : images) gfx.DeleteImage(image);
+    } catch (const std::bad_alloc&) {
+        refused = true;
+    }
+    refuse_all = false;
+    EXPECT_FALSE(refused) << "deleting an image asked for memory";
+}
+
+// What memory that runs out in the shut-down meets: the message once, and the process ends with
+// status 1 at once.
+TEST(OutOfMemoryDeathTest, TheProcessEndsWithStatusOneAndTheMessageOnce) {
+    Game().ResetAll();
+    PrepareOutOfMemoryExit();
+    const std::string message = LookupMessageText(kOutOfMemory);
+    EXPECT_EXIT(
+        {
+            refuse_all = true;
+            EndProcessOutOfMemory();
+        },
+        testing::ExitedWithCode(1), "^pelta: " + message + " [^\n]*\n$");
+    EXPECT_EXIT(
+        {
+            refuse_all = true;
+            EndGameOutOfMemory();
+            EndProcessOutOfMemory();
+        },
+        testing::ExitedWithCode(1), "^pelta: " + message + " [^\n]*\n$");
+    Game().ResetAll();
 }
 
 }  // namespace

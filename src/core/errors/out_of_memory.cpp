@@ -1,6 +1,14 @@
 #include "core/errors/out_of_memory.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <new>
+#include <string_view>
+
+#include "core/errors/error_log.h"
 #include "core/errors/error_screen.h"
+#include "core/errors/fixed_text.h"
 #include "core/errors/pending_saves.h"
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
@@ -8,9 +16,51 @@
 
 namespace {
 
+constexpr std::string_view kOutOfMemoryKey = "メモリが不足したため、ゲームを続けられません";
+
 struct OutOfMemoryMark {
     bool RanOut = false;
+    // The message went to standard error (and the log) without the error screen.
+    bool NoticeWritten = false;
 };
+
+// Built by PrepareOutOfMemoryExit: once a part exists, asking for it allocates nothing.
+OutOfMemoryMark& Mark() {
+    return Game().Part<OutOfMemoryMark>();
+}
+
+void WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n <= 0) return;
+        text.remove_prefix(size_t(n));
+    }
+}
+
+// The message and where the game was, to standard error and (as the error screen logs its
+// errors) to the error log, from buffers on the stack.
+void WriteNoticeWithoutMemory() {
+    OutOfMemoryMark& mark = Mark();
+    if (mark.NoticeWritten) return;
+    mark.NoticeWritten = true;
+    const std::string_view message = LookupMessageView(kOutOfMemoryKey);
+    char location_bytes[1024];
+    FixedText location(location_bytes);
+    AppendProcessingLocation(location);
+    char line_bytes[1536];
+    FixedText line(line_bytes);
+    line.Append("pelta: ");
+    line.Append(message);
+    line.Append(" ");
+    line.Append(location.View());
+    line.Append("\n");
+    WriteAll(STDERR_FILENO, line.View());
+    const SystemControl& control = Game().control;
+    if (control.ResetFlag == 0 && control.RunState > 0) {
+        const std::string_view lines[] = {message, location.View(), "", kErrorLogSeparator};
+        WriteErrorLogWithoutMemory(lines);
+    }
+}
 
 }  // namespace
 
@@ -24,18 +74,36 @@ void ResetPendingSaves() {
     PendingSaves() = PendingSavesReport{};
 }
 
+void PrepareOutOfMemoryExit() {
+    Mark();
+    // The dictionary is built at its first lookup.
+    LookupMessageView(kOutOfMemoryKey);
+}
+
 void EndGameOutOfMemory() {
     GameState& game = Game();
-    game.Part<OutOfMemoryMark>().RanOut = true;
-    ShowErrorScreen(true, LookupMessageText("メモリが不足したため、ゲームを続けられません"),
-                    FormatProcessingLocation(), "");
-    ShowUnshownErrors();
-    // Written here too: the error screen writes them only when it shows.
-    PendingSaves().Write();
+    Mark().RanOut = true;
+    try {
+        ShowErrorScreen(true, LookupMessageText(kOutOfMemoryKey), FormatProcessingLocation(), "");
+        ShowUnshownErrors();
+    } catch (const std::bad_alloc&) {
+        WriteNoticeWithoutMemory();
+    }
+    try {
+        // Written here too: the error screen writes them only when it shows.
+        PendingSaves().Write();
+    } catch (const std::bad_alloc&) {
+        // The slots' files keep what they held before.
+    }
     game.control.RunState = -1;
     game.control.CommandCounter = kCommandLimitPerFrame;
 }
 
 bool GameRanOutOfMemory() {
-    return Game().Part<OutOfMemoryMark>().RanOut;
+    return Mark().RanOut;
+}
+
+void EndProcessOutOfMemory() {
+    WriteNoticeWithoutMemory();
+    std::_Exit(1);
 }

@@ -1,6 +1,7 @@
 #include "core/errors/processing_location.h"
 
 #include "core/datafile/message_format.h"
+#include "core/errors/fixed_text.h"
 #include "core/game_state.h"
 #include "core/system/interpreter_view.h"
 #include "core/text/text_encoding.h"
@@ -18,6 +19,22 @@ std::string ChainEntry(const InterpreterView& interpreter) {
     if (interpreter.RunningChild() != nullptr) line -= 1;
     entry += " line" + IntToText(line);
     return entry;
+}
+
+void AppendChainEntry(FixedText& text, const InterpreterView& interpreter) {
+    if (interpreter.MapEventId() != -1) {
+        text.Append("Ev");
+        text.AppendNumber(interpreter.MapEventId());
+        text.Append(" ");
+    }
+    if (interpreter.CommonEventId() != -1) {
+        text.Append("Common");
+        text.AppendNumber(interpreter.CommonEventId());
+    }
+    int32_t line = interpreter.CurrentLine();
+    if (interpreter.RunningChild() != nullptr) line -= 1;
+    text.Append(" line");
+    text.AppendNumber(line);
 }
 
 std::string LocationPiece(const char* format, int32_t value) {
@@ -66,4 +83,29 @@ std::string FormatProcessingLocation() {
         text += " ]";
     }
     return text;
+}
+
+void AppendProcessingLocation(FixedText& text) {
+    const GameState& game = Game();
+    text.Append(LookupMessageView("処理地点:【"));
+    int32_t map_event = game.run.RunningMapEventId;
+    int32_t common_event = game.run.RunningCommonEventId;
+    int32_t line = game.run.RunningLine;
+    const InterpreterView* running = game.control.RunningInterpreter;
+    if (running != nullptr) {
+        map_event = running->MapEventId();
+        common_event = running->CommonEventId();
+        line = running->CurrentLine();
+    }
+    if (map_event != -1) text.AppendFormatted(LookupMessageView("マップEv %d "), map_event);
+    if (common_event != -1) text.AppendFormatted(LookupMessageView("コモンEv %d "), common_event);
+    text.AppendFormatted(LookupMessageView("行 %d 】"), line);
+    if (running != nullptr && running->Caller() != nullptr) {
+        text.Append("       <=[ ");
+        for (const InterpreterView* it = running->Caller(); it != nullptr; it = it->Caller()) {
+            if (it != running->Caller()) text.Append(" <- ");
+            AppendChainEntry(text, *it);
+        }
+        text.Append(" ]");
+    }
 }

@@ -3,7 +3,7 @@
 // What went wrong with an image file that was read but could not be made into an image: the
 // error screen's own words (which the game's message tables fix) suggest that memory ran out, so
 // the real reason (a format that is not read, a missing module, a damaged file) goes to the
-// error log and the error output beside them.
+// error log and the error output beside them. Movies are reported the same way.
 
 #include <cstdint>
 #include <span>
@@ -12,3 +12,5 @@
 // Writes "pelta: <path> cannot be shown: <reason>" to the error output and the same line
 // (without "pelta: ") to the error log.
 void ReportUnreadableImage(const std::string& path, std::span<const uint8_t> bytes);
+// The same line for a file whose reason the caller knows (a movie that did not open).
+void ReportUnshowableFile(const std::string& path, const std::string& reason);

@@ -1,6 +1,8 @@
 #include "kit/files/host_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,12 +13,10 @@
 #include <mutex>
 #include <span>
 #include <system_error>
-#include <vector>
 
 #include "kit/files/atomic_file.h"
 #include "kit/files/path.h"
 #include "kit/files/path_resolver.h"
-#include "kit/files/regular_file.h"
 
 namespace kit {
 
@@ -193,20 +193,53 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 
 bool AppendToFile(const std::string& path, const std::string& bytes) {
     const std::string resolved = ResolvePath(path);
-    // What is there must be a regular file of its own: a link, a FIFO or a device in its place is
-    // neither followed nor replaced.
     struct stat st;
-    std::vector<uint8_t> whole;
-    if (::lstat(resolved.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return false;
-        if (ReadRegularFile(resolved, UINT64_MAX, OverLimit::kRefuse, whole) !=
-            RegularFileRead::kRead)
-            return false;
+    const bool existed = ::lstat(resolved.c_str(), &st) == 0;
+    const std::string_view piece(bytes);
+    const bool ok = AppendToHostFile(resolved.c_str(), std::span(&piece, 1));
+    if (ok && !existed) Changed(resolved);
+    return ok;
+}
+
+bool AppendToHostFile(const char* host_path, std::span<const std::string_view> pieces) {
+    if (pieces.size() > kAppendPiecesMax) return false;
+    // What is there must be a regular file of its own: a link, a FIFO or a device in its place is
+    // neither followed nor replaced, and nothing but a regular file is even opened (opening a
+    // device can act on it).
+    struct stat named;
+    if (::lstat(host_path, &named) == 0) {
+        if (!S_ISREG(named.st_mode)) return false;
     } else if (errno != ENOENT) {
         return false;
     }
-    whole.insert(whole.end(), bytes.begin(), bytes.end());
-    return ReplaceFileAtomically(resolved, whole);
+    const int fd = ::open(
+        host_path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct stat opened;
+    bool ok = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    // One write for all the pieces: with O_APPEND the kernel puts them at the end of the file as
+    // one run, so a crash can cut the run short but never splits it or touches what was there.
+    iovec runs[kAppendPiecesMax];
+    size_t run_count = 0;
+    for (std::string_view piece : pieces)
+        if (!piece.empty()) runs[run_count++] = {const_cast<char*>(piece.data()), piece.size()};
+    size_t first = 0;
+    while (ok && first < run_count) {
+        const ssize_t n = ::writev(fd, runs + first, int(run_count - first));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        // A write cut short (a full disk, a signal) goes on where it stopped.
+        size_t done = size_t(n);
+        while (first < run_count && done >= runs[first].iov_len) done -= runs[first++].iov_len;
+        if (first < run_count) {
+            runs[first].iov_base = static_cast<char*>(runs[first].iov_base) + done;
+            runs[first].iov_len -= done;
+        }
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 }  // namespace kit

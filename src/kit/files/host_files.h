@@ -3,8 +3,11 @@
 // Operations on the host's files and folders. Every path may use "\" or "/" and any case: it is
 // resolved as the file layer resolves it (see path_resolver.h) before the host is asked.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace kit {
 
@@ -46,9 +49,14 @@ bool DeleteFolderTree(const std::string& path);
 // Writes bytes to a file, creating or replacing it as ReplaceFileAtomically does (atomic_file.h):
 // a link in its place is replaced by the file, never written through. False on failure.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
-// Appends bytes to a file, creating it when missing: the old bytes and the new are written
-// together as WriteWholeFile writes, so it suits the small files the player keeps. False, with
+// Appends bytes to the end of a file in one write, creating the file when missing: the bytes
+// already there are never written again, so an append costs what its own bytes cost. False, with
 // nothing changed, when anything but a regular file (a link, a FIFO, a folder) has the name.
 bool AppendToFile(const std::string& path, const std::string& bytes);
+// The same for a host path used as written (no case resolution), without allocating memory: for
+// a file whose path was made while memory could still be had. `pieces` (at most
+// kAppendPiecesMax) go in one write, in order.
+inline constexpr size_t kAppendPiecesMax = 8;
+bool AppendToHostFile(const char* host_path, std::span<const std::string_view> pieces);
 
 }  // namespace kit

@@ -1,5 +1,6 @@
 #include "kit/gfx/image_table.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace kit {
@@ -65,6 +66,10 @@ int ImageTable::Add(std::unique_ptr<ImageEntry> entry) {
         free_.pop_back();
     } else {
         if (slots_.size() >= (size_t{1} << kIndexBits)) return -1;
+        // Room in the free list for every slot, so that a removal never asks for memory: images
+        // are removed by destructors, also when memory has run out.
+        if (free_.capacity() <= slots_.size())
+            free_.reserve(std::max(slots_.size() + 1, free_.capacity() * 2));
         index = static_cast<int>(slots_.size());
         slots_.emplace_back();
     }

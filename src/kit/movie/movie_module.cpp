@@ -21,4 +21,13 @@ const PeltaMovieModuleFunctions* TheMovieModule() {
     return functions;
 }
 
+std::string DescribeUnopenedMovie() {
+    if (TheMovieModule() != nullptr)
+        return "a movie file that is damaged, or whose video the movie module cannot decode";
+    std::string text = "movies cannot be played: the movie module (";
+    text += kMovieModuleFileName;
+    text += ") is missing or refused";
+    return text;
+}
+
 }  // namespace kit

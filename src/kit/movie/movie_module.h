@@ -23,4 +23,8 @@ MovieModule LoadMovieModule(const std::string& file);
 // the error output once); null when there is none, and then movies do not open.
 const PeltaMovieModuleFunctions* TheMovieModule();
 
+// Why a movie file did not open, in words for the player: the module missing or refused, or a
+// file that is no movie the module can play.
+std::string DescribeUnopenedMovie();
+
 }  // namespace kit

@@ -15,6 +15,7 @@
 #include "kit/files/file_layer.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/owned_image.h"
+#include "kit/movie/movie_module.h"
 #include "messages/message_dictionary.h"
 #include "presentation/pictures/picture_movie.h"
 
@@ -59,7 +60,9 @@ int32_t MakeImage(const std::string& name, const std::string& path, bool* movie)
             reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
     }
     if (image < 0) {
-        if (bytes)
+        if (*movie)
+            ReportUnshowableFile(path, kit::DescribeUnopenedMovie());
+        else if (bytes)
             ReportUnreadableImage(
                 path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()),
                                                bytes->size()));

@@ -428,12 +428,48 @@ bool StartGame(const std::vector<std::string>& arguments, std::unique_ptr<GameSc
     return !g.StartupFailed;
 }
 
+// The slots written at the end. Memory that ran out here, after every frame, ends the process
+// with its message: nothing is left to catch it.
+void FlushSaveSlotsAtTheEnd() {
+    try {
+        FlushSaveSlots();
+    } catch (const std::bad_alloc&) {
+        EndProcessOutOfMemory();
+    }
+}
+
+// The shut-down proper: everything the game holds is let go and its settings written.
+int ShutDown(int run_result) {
+    GameState& game = Game();
+    RuntimeGlobals& g = game.globals;
+    DestroyDebugWindow();
+    CancelDownload();
+    for (const std::string& path : g.PreloadedArchives) ReleasePreloadedArchive(path);
+    g.PreloadedArchives.clear();
+    ClearScreenMask();
+    DeleteCaptureCopies();
+    kit::Gfx().DeleteAllImages();
+    ClearFontCache();
+    ReleaseSounds(true);
+    if (g.MidiAvailable == 1) ClearMidiList();
+    // Settings this start never read are not written over, nor written where no game is.
+    if (g.GameIniRead) WriteGameIni(0, game.state.FrameSkipMode);
+    SleepMilliseconds(100);
+    for (const std::u16string& font : g.PrivateFonts)
+        kit::Fonts().RemovePrivateFont(WideToUtf8(font));
+    g.PrivateFonts.clear();
+    kit::CurrentBackend().CloseWindow();
+    SwitchRuntimeLog(false, g.ProgramFolder);
+    return run_result == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int RunGame(const std::vector<std::string>& arguments) {
     GameState& game = Game();
     RuntimeGlobals& g = game.globals;
 
+    PrepareOutOfMemoryExit();
     std::unique_ptr<GameScreen> screen;
     bool started = false;
     try {
@@ -444,7 +480,7 @@ int RunGame(const std::vector<std::string>& arguments) {
         // the tile sets): the game ends as when a frame runs out.
         EndGameOutOfMemory();
         screen.reset();
-        FlushSaveSlots();
+        FlushSaveSlotsAtTheEnd();
         return -1;
     }
     if (!started) {
@@ -475,30 +511,14 @@ int RunGame(const std::vector<std::string>& arguments) {
         }
     }
     screen.reset();
-    FlushSaveSlots();
+    FlushSaveSlotsAtTheEnd();
     return g.StartupFailed || GameRanOutOfMemory() ? -1 : 0;
 }
 
 int ShutdownGame(int run_result) {
-    GameState& game = Game();
-    RuntimeGlobals& g = game.globals;
-    DestroyDebugWindow();
-    CancelDownload();
-    for (const std::string& path : g.PreloadedArchives) ReleasePreloadedArchive(path);
-    g.PreloadedArchives.clear();
-    ClearScreenMask();
-    DeleteCaptureCopies();
-    kit::Gfx().DeleteAllImages();
-    ClearFontCache();
-    ReleaseSounds(true);
-    if (g.MidiAvailable == 1) ClearMidiList();
-    // Settings this start never read are not written over, nor written where no game is.
-    if (g.GameIniRead) WriteGameIni(0, game.state.FrameSkipMode);
-    SleepMilliseconds(100);
-    for (const std::u16string& font : g.PrivateFonts)
-        kit::Fonts().RemovePrivateFont(WideToUtf8(font));
-    g.PrivateFonts.clear();
-    kit::CurrentBackend().CloseWindow();
-    SwitchRuntimeLog(false, g.ProgramFolder);
-    return run_result == 0 ? 0 : 1;
+    try {
+        return ShutDown(run_result);
+    } catch (const std::bad_alloc&) {
+        EndProcessOutOfMemory();
+    }
 }

@@ -1,0 +1,133 @@
+// The real player when memory runs out for good: from some point on, every request for memory
+// fails, the small ones too (a preloaded allocator stands in for a machine whose memory is gone).
+// Wherever that point falls, in the start or in the game's frames, the player ends with its
+// message and status 1, never by a signal.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game_description.h"
+#include "interpreter/interpreter_script_support.h"
+#include "messages/message_dictionary.h"
+#include "support/game_fixture.h"
+#include "support/player_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELTA_PLAYER_HAS_ITS_OWN_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PELTA_PLAYER_HAS_ITS_OWN_ALLOCATOR 1
+#endif
+
+using namespace script;
+namespace fs = std::filesystem;
+using test_support::ReadIfThere;
+
+constexpr const char* kOutOfMemory = "メモリが不足したため、ゲームを続けられません";
+
+std::string EnglishText(const char* key) {
+    const int language = MessageLanguage();
+    SetMessageLanguage(1);
+    std::string text = LookupMessageText(key);
+    SetMessageLanguage(language);
+    return text;
+}
+
+// How the player's process ended.
+struct Ending {
+    int status = -1;  // the exit status, when it exited
+    int signal = 0;   // the signal that ended it, when one did
+    bool hung = false;
+};
+
+Ending WaitForEnding(pid_t pid) {
+    Ending ending;
+    int status = 0;
+    for (int waited_ms = 0; waitpid(pid, &status, WNOHANG) == 0; waited_ms += 20) {
+        if (waited_ms >= 120'000) {
+            ending.hung = true;
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return ending;
+        }
+        usleep(20'000);
+    }
+    if (WIFEXITED(status)) ending.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
+    return ending;
+}
+
+// A game whose auto-run common event grows a text without end, so that memory runs out in its
+// frames whatever the limit.
+nlohmann::json HungryGame() {
+    nlohmann::json game = test_support::SmallGame();
+    const json grow =
+        Cmd(CommandCode::kStringOperation, {Self(5), 1 << 8, 0}, 0, {std::string(250'000, 'g')});
+    game["common_events"] = {{"events", json::array({Event({grow}, 0x21, Self(99), 0)})}};
+    return game;
+}
+
+TEST(PlayerOutOfMemory, MemoryGoneForGoodEndsThePlayerWithItsMessageAndStatusOne) {
+#ifdef PELTA_PLAYER_HAS_ITS_OWN_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator in the player cannot be replaced by a preload";
+#endif
+    const std::string message = EnglishText(kOutOfMemory);
+    // The location of the game's only common event, number 0, which grows the text.
+    std::string common_event = EnglishText("コモンEv %d ");
+    common_event.replace(common_event.find("%d"), 2, "0");
+    // Bytes the player may ask for before every request fails: round sizes and others.
+    const size_t limits[] = {2u << 20,  5u << 20,   10u << 20,  20u << 20,  3'141'593,
+                             7'654'321, 13'000'017, 27'182'818, 48'000'000, 64u << 20};
+    for (const size_t limit : limits) {
+        SCOPED_TRACE("memory gone after " + std::to_string(limit) + " bytes");
+        test_support::TempDir game;
+        test_support::TempDir logs;
+        gamebuild::WriteGame(HungryGame(), game.path(), game.path());
+        const fs::path output = logs.path() / "stderr.txt";
+        const std::string limit_text = std::to_string(limit);
+        const std::vector<test_support::EnvironmentChange> changes = {
+            {"LC_ALL", nullptr},
+            {"LC_MESSAGES", nullptr},
+            {"LANG", "en_US.UTF-8"},
+            {"LD_PRELOAD", PELTA_FAIL_ALLOCATIONS_LIBRARY},
+            {"PELTA_FAIL_ALLOCATIONS_AFTER", limit_text.c_str()}};
+        const Ending ending = WaitForEnding(test_support::StartPlayerLogging(
+            game.path(), output, test_support::PlayerExecutable(), changes));
+        const std::string said = ReadIfThere(output);
+        EXPECT_FALSE(ending.hung) << said;
+        EXPECT_EQ(ending.signal, 0) << said;
+        EXPECT_EQ(ending.status, 1) << said;
+        EXPECT_NE(said.find(message), std::string::npos) << said;
+        // Once the game runs, the error log holds the error as the error screen writes it: the
+        // message, where the game was (as standard error names it), an empty line and the dashes.
+        // Before, the log is left alone. This game's start needs well under 40 MB.
+        const std::string log = ReadIfThere(game.path() / "Game_ErrorLog.txt");
+        const size_t where = said.find(message + " ");
+        const size_t end = said.find('\n', where);
+        if (where == std::string::npos || end == std::string::npos) continue;
+        const std::string location =
+            said.substr(where + message.size() + 1, end - where - message.size() - 1);
+        const std::string entry =
+            message + "\r\r\n" + location + "\r\r\n\r\r\n--------------------\r\r\n";
+        if (limit >= 40'000'000) {
+            EXPECT_EQ(log, entry) << said;
+            EXPECT_NE(location.find(common_event), std::string::npos) << location;
+        } else {
+            EXPECT_TRUE(log.empty() || log == entry) << log;
+        }
+    }
+}
+
+}  // namespace

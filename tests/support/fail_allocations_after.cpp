@@ -1,0 +1,81 @@
+// Loaded into the real player by its tests (LD_PRELOAD): memory runs out for good. Once the
+// requests made so far add up to more than PELTA_FAIL_ALLOCATIONS_AFTER bytes, every request
+// fails, the small ones too, and memory given back does not count: a request fails as it does
+// on a machine whose memory is gone. Nothing here exhausts the machine's memory.
+
+#include <errno.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+}
+
+namespace {
+
+std::atomic<size_t> requested{0};
+
+size_t Limit() {
+    // getenv allocates nothing, so it may be asked from inside the allocator.
+    static const size_t limit = [] {
+        const char* text = std::getenv("PELTA_FAIL_ALLOCATIONS_AFTER");
+        return text == nullptr ? size_t(0) : size_t(std::strtoull(text, nullptr, 10));
+    }();
+    return limit;
+}
+
+// Whether a request of `size` bytes may be had.
+bool Grant(size_t size) {
+    const size_t limit = Limit();
+    if (limit == 0) return true;
+    const size_t before = requested.fetch_add(size, std::memory_order_relaxed);
+    if (before <= limit && size <= limit - before) return true;
+    // Past the limit the count stays past it, however much is given back.
+    requested.store(limit + 1, std::memory_order_relaxed);
+    errno = ENOMEM;
+    return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+void* malloc(size_t size) {
+    return Grant(size) ? __libc_malloc(size) : nullptr;
+}
+
+void* calloc(size_t count, size_t size) {
+    if (size != 0 && count > size_t(-1) / size) return nullptr;
+    return Grant(count * size) ? __libc_calloc(count, size) : nullptr;
+}
+
+void* realloc(void* block, size_t size) {
+    return Grant(size) ? __libc_realloc(block, size) : nullptr;
+}
+
+void* memalign(size_t alignment, size_t size) {
+    return Grant(size) ? __libc_memalign(alignment, size) : nullptr;
+}
+
+void* aligned_alloc(size_t alignment, size_t size) {
+    return memalign(alignment, size);
+}
+
+int posix_memalign(void** block, size_t alignment, size_t size) {
+    if (!Grant(size)) return ENOMEM;
+    void* got = __libc_memalign(alignment, size);
+    if (got == nullptr) return ENOMEM;
+    *block = got;
+    return 0;
+}
+
+void* valloc(size_t size) {
+    return memalign(4096, size);
+}
+
+}  // extern "C"
