@@ -196,6 +196,20 @@ TEST_F(ImageCacheTest, PinnedCellsStayValidUntilThePinGoes) {
     EXPECT_EQ(FindGraph("Chara/Hero.png"), -1);
 }
 
+// The game state made anew while a pin lives empties the cache, pin count included; the pin's
+// end then leaves the count at 0, so a pin taken afterwards still holds the new cache.
+TEST_F(ImageCacheTest, APinOutlivingTheGameStateLeavesLaterPinsHolding) {
+    {
+        const PinnedGraphCells outliving(-1);
+        Game().ResetAll();
+    }
+    Game().globals.DataFolderPath = dir.path().string() + "/";
+    ASSERT_TRUE(LoadDividedGraph(3, 4, 0, "Chara/Hero.png"));
+    const PinnedGraphCells later(FindGraph("Chara/Hero.png"));
+    EXPECT_FALSE(ReleaseGraphCache());
+    EXPECT_NE(FindGraph("Chara/Hero.png"), -1);
+}
+
 TEST_F(ImageCacheTest, ReloadStopsAtAMissingFile) {
     dir.Write("B.png", Png(4, 4, [](int, int) { return 0; }));
     ASSERT_TRUE(LoadDividedGraph(1, 1, 0, "B.png"));
