@@ -5,14 +5,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "game_description.h"
 #include "interpreter/interpreter_script_support.h"
@@ -65,13 +62,8 @@ TEST(PlayerMovies, TheModuleNextToThePlayerShowsTheMovieAndAMissingOneFailsItAlo
         // The save, or the error screen, which waits for the player.
         const fs::path saved = folder.path() / "Save" / "SaveData01.sav";
         const fs::path error_log = folder.path() / "Game_ErrorLog.txt";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline && !fs::exists(saved) &&
-               ReadIfThere(error_log).find("clip.avi") == std::string::npos)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        kill(pid, SIGTERM);
-        EXPECT_EQ(test_support::WaitForExit(pid), 0);
+        EXPECT_EQ(test_support::EndPlayerOnceThereOrLogged(pid, saved, folder.path(), "clip.avi"),
+                  0);
         const std::string errors = ReadIfThere(error_log);
         const std::string output = ReadIfThere(log);
         if (c.module_beside) {

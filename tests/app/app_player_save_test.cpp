@@ -33,12 +33,7 @@ TEST(PlayerSaves, TheSaveCommandsWriteTheirSlotsInTheRealPlayer) {
     const pid_t pid = test_support::StartPlayer(folder.path());
     ASSERT_GT(pid, 0);
     const std::filesystem::path saved = folder.path() / "Save" / "SaveData02.sav";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline && !std::filesystem::exists(saved))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    kill(pid, SIGTERM);
-    EXPECT_EQ(test_support::WaitForExit(pid), 0);
+    EXPECT_EQ(test_support::EndPlayerOnceThere(pid, saved), 0);
     ASSERT_TRUE(std::filesystem::exists(saved));
     EXPECT_GT(std::filesystem::file_size(saved), 100u);
     const std::filesystem::path written = folder.path() / "Save" / "SaveData01.sav";
@@ -94,12 +89,7 @@ TEST(PlayerSaves, AWrittenSlotTakesTheTemporariesOfKilledPlayersAway) {
     const pid_t pid = test_support::StartPlayer(folder.path());
     ASSERT_GT(pid, 0);
     const std::filesystem::path saved = saves / "SaveData02.sav";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline && !std::filesystem::exists(saved))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    kill(pid, SIGTERM);
-    EXPECT_EQ(test_support::WaitForExit(pid), 0);
+    EXPECT_EQ(test_support::EndPlayerOnceThere(pid, saved), 0);
     ASSERT_TRUE(std::filesystem::exists(saved));
     for (const std::string& name : left)
         EXPECT_FALSE(std::filesystem::exists(saves / name)) << name;

@@ -50,6 +50,14 @@ class ArchiveStartupTest : public ::testing::Test {
         UninstallArchiveReader();
     }
     ArchiveStartupOutcome Run() { return SetUpArchiveKeyAndProbe(folders_, ".zorv"); }
+    // Runs the start with `dir` as the program folder, once it holds `files` (name, bytes).
+    ArchiveStartupOutcome RunIn(const test_support::TempDir& dir,
+                                const std::vector<std::pair<std::string, std::string>>& files) {
+        kit::ForgetAllFolderListings();
+        folders_.program_folder = dir.path().string() + "/";
+        for (const auto& [name, bytes] : files) dir.Write(name, bytes);
+        return Run();
+    }
     std::string P(const std::string& relative) const { return folders_.program_folder + relative; }
 
     test_support::TempDir dir_;
@@ -97,10 +105,7 @@ TEST_F(ArchiveStartupTest, MessagesThatStopTheStart) {
     };
     for (const Case& c : cases) {
         test_support::TempDir dir;
-        kit::ForgetAllFolderListings();
-        folders_.program_folder = dir.path().string() + "/";
-        for (const auto& [name, bytes] : c.files) dir.Write(name, bytes);
-        const ArchiveStartupOutcome outcome = Run();
+        const ArchiveStartupOutcome outcome = RunIn(dir, c.files);
         EXPECT_FALSE(outcome.ok) << c.what;
         std::string expected = c.message;
         for (size_t at; (at = expected.find("<P>")) != std::string::npos;) {
@@ -158,10 +163,7 @@ TEST_F(ArchiveStartupTest, FormatAndKeyOfTheData) {
     };
     for (const Case& c : cases) {
         test_support::TempDir dir;
-        kit::ForgetAllFolderListings();
-        folders_.program_folder = dir.path().string() + "/";
-        for (const auto& [name, bytes] : c.files) dir.Write(name, bytes);
-        const ArchiveStartupOutcome outcome = Run();
+        const ArchiveStartupOutcome outcome = RunIn(dir, c.files);
         EXPECT_TRUE(outcome.ok) << c.what << ": " << outcome.message;
         EXPECT_EQ(outcome.format, c.format) << c.what;
         EXPECT_EQ(outcome.key, c.key) << c.what;

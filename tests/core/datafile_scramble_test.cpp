@@ -272,9 +272,8 @@ TEST(DataFileHeader, FormsUnscrambleSkipKeyBlockAndCheck) {
 
 // A data file's bytes are read into memory of their own: another program that cuts the file
 // short once they are read (an author's editor saving it) changes nothing of what is parsed, in
-// every form, whether the file is small (heap memory) or large (memory mapped for the read, not
-// the file). Bytes that viewed the file where it lay in a mapping ended the process with a bus
-// error at their first read past the cut.
+// every form, whether the file is small or large (megabytes). Bytes that viewed the file where
+// it lay in a mapping ended the process with a bus error at their first read past the cut.
 TEST(DataFileHeader, BytesReadStayAsReadWhenTheFileIsCutShortAfterwards) {
     using gamebuild::FileForm;
     struct Case {

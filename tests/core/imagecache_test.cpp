@@ -152,6 +152,64 @@ TEST_F(ImageCacheTest, GraphReloadRefillsInPlaceOrMakesAnew) {
     }
 }
 
+// Cells held by a pin stay the cells of the cache until the pin goes: every change asked for
+// meanwhile (a load of a new name, a release, a reload in either mode) is refused and leaves the
+// handles alive; a name already cached still answers.
+TEST_F(ImageCacheTest, PinnedCellsStayValidUntilThePinGoes) {
+    dir.Write("Other.png", Png(8, 8, [](int, int) { return 0x00FF00u; }));
+    ASSERT_TRUE(LoadDividedGraph(3, 4, 0, "Chara/Hero.png"));
+    const int32_t entry = FindGraph("Chara/Hero.png");
+    const std::vector<int32_t> handles = kit::HandlesOf(GetGraphCache().Handles[size_t(entry)]);
+    {
+        const PinnedGraphCells cells(entry);
+        ASSERT_EQ(cells.size(), handles.size());
+        EXPECT_EQ(cells.Handle(8), GraphHandle(entry, 8));
+        EXPECT_EQ(cells.Handle(handles.size()), -1);
+        EXPECT_FALSE(LoadDividedGraph(1, 1, 0, "Other.png"));
+        EXPECT_FALSE(ReleaseGraphCache());
+        EXPECT_FALSE(ReloadGraphCache(0));
+        EXPECT_FALSE(ReloadGraphCache(1));
+        EXPECT_TRUE(LoadDividedGraph(3, 4, 0, "Chara/Hero.png"));
+        EXPECT_EQ(FindGraph("Other.png"), -1);
+        EXPECT_EQ(kit::HandlesOf(GetGraphCache().Handles[size_t(entry)]), handles);
+        for (size_t i = 0; i < handles.size(); ++i) {
+            EXPECT_EQ(cells.Handle(i), handles[i]);
+            EXPECT_TRUE(kit::Gfx().GetImageSize(cells.Handle(i), nullptr, nullptr)) << i;
+        }
+    }
+    // An unknown entry pins no cells, but pins the cache all the same.
+    {
+        const PinnedGraphCells none(7);
+        EXPECT_EQ(none.size(), 0u);
+        EXPECT_EQ(none.Handle(0), -1);
+        EXPECT_FALSE(ReleaseGraphCache());
+    }
+    // Two pins: the cache stays held until the last goes.
+    {
+        const PinnedGraphCells first(entry);
+        { const PinnedGraphCells second(entry); }
+        EXPECT_FALSE(ReloadGraphCache(1));
+    }
+    EXPECT_TRUE(LoadDividedGraph(1, 1, 0, "Other.png"));
+    EXPECT_TRUE(ReloadGraphCache(1));
+    EXPECT_TRUE(ReleaseGraphCache());
+    EXPECT_EQ(FindGraph("Chara/Hero.png"), -1);
+}
+
+// The game state made anew while a pin lives empties the cache, pin count included; the pin's
+// end then leaves the count at 0, so a pin taken afterwards still holds the new cache.
+TEST_F(ImageCacheTest, APinOutlivingTheGameStateLeavesLaterPinsHolding) {
+    {
+        const PinnedGraphCells outliving(-1);
+        Game().ResetAll();
+    }
+    Game().globals.DataFolderPath = dir.path().string() + "/";
+    ASSERT_TRUE(LoadDividedGraph(3, 4, 0, "Chara/Hero.png"));
+    const PinnedGraphCells later(FindGraph("Chara/Hero.png"));
+    EXPECT_FALSE(ReleaseGraphCache());
+    EXPECT_NE(FindGraph("Chara/Hero.png"), -1);
+}
+
 TEST_F(ImageCacheTest, ReloadStopsAtAMissingFile) {
     dir.Write("B.png", Png(4, 4, [](int, int) { return 0; }));
     ASSERT_TRUE(LoadDividedGraph(1, 1, 0, "B.png"));

@@ -12,6 +12,7 @@
 #include "kit/backend/headless_backend.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/pixel.h"
+#include "support/graphics_pixels.h"
 
 namespace {
 
@@ -77,12 +78,7 @@ struct World {
                                           d.transparent));
         else
             EXPECT_TRUE(gfx.DrawImage(9, 17, source, d.transparent));
-        const kit::PixelRows rows = gfx.Pixels(target);
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < rows.height; ++y)
-            for (int x = 0; x < rows.width; ++x)
-                pixels.push_back(rows.pixels[size_t(y) * (rows.stride_bytes / 4) + x]);
-        return pixels;
+        return PixelsOf(gfx, target);
     }
 
     // The draw with nothing kept from before.

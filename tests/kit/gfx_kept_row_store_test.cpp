@@ -19,6 +19,7 @@
 #include "kit/gfx/image_table.h"
 #include "kit/gfx/kept_rows.h"
 #include "kit/gfx/pixel.h"
+#include "support/graphics_pixels.h"
 
 namespace {
 
@@ -177,14 +178,7 @@ class KeptRowLimitTest : public ::testing::Test {
         target_ = gfx_.CreateScreen(64, 64, true);
     }
 
-    std::vector<uint32_t> TargetPixels() const {
-        const kit::PixelRows rows = gfx_.Pixels(target_);
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < rows.height; ++y)
-            for (int x = 0; x < rows.width; ++x)
-                pixels.push_back(rows.pixels[size_t(y) * (rows.stride_bytes / 4) + x]);
-        return pixels;
-    }
+    std::vector<uint32_t> TargetPixels() const { return PixelsOf(gfx_, target_); }
 
     // Two frames without draws forget every kept row.
     void ForgetAll() {

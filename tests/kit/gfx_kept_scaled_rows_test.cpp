@@ -14,6 +14,7 @@
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_codec.h"
 #include "kit/gfx/pixel.h"
+#include "support/graphics_pixels.h"
 
 namespace {
 
@@ -83,12 +84,7 @@ class KeptScaledRowsTest : public ::testing::Test {
                                            d.image, d.transparent));
         else
             EXPECT_TRUE(gfx_.DrawImage(d.x, d.y, d.image, d.transparent));
-        const kit::PixelRows rows = gfx_.Pixels(d.target);
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < rows.height; ++y)
-            for (int x = 0; x < rows.width; ++x)
-                pixels.push_back(rows.pixels[size_t(y) * (rows.stride_bytes / 4) + x]);
-        return pixels;
+        return PixelsOf(gfx_, d.target);
     }
 
     // The draw as the first of its kind: nothing kept from before.

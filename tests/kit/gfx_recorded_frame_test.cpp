@@ -181,8 +181,9 @@ TEST_F(RecordedFrameTest, RepeatedFrameIsNotDrawnUntilSomethingChanges) {
 }
 
 // A frame that differs from the one before in a single thing its calls draw with (one field of
-// the draw state, the pixels or the store of the mask or the source a call reads) is drawn
-// again: taken for a repeat, the window would go on showing the stale frame.
+// the draw state, the pixels or the store of the mask or the source a call reads, one entry of a
+// masked draw's opacity table) is drawn again: taken for a repeat, the window would go on
+// showing the stale frame.
 TEST_F(RecordedFrameTest, OneChangedFieldOfTheStateOrOneChangedImageDrawsTheFrameAgain) {
     // What the frame draws with; the images are named by which of two alike ones is used.
     struct Look {
@@ -191,6 +192,7 @@ TEST_F(RecordedFrameTest, OneChangedFieldOfTheStateOrOneChangedImageDrawsTheFram
         kit::Sampling sampling = kit::Sampling::kNearest;
         int red = 255, green = 230, blue = 210;
         bool other_mask = false, other_source = false;
+        bool other_levels = false;
     };
     struct Case {
         std::string what;
@@ -207,6 +209,7 @@ TEST_F(RecordedFrameTest, OneChangedFieldOfTheStateOrOneChangedImageDrawsTheFram
         {"the blue brightness", [](Look& l) { l.blue = 90; }, nullptr},
         {"another mask of the same size", [](Look& l) { l.other_mask = true; }, nullptr},
         {"another source of the same size", [](Look& l) { l.other_source = true; }, nullptr},
+        {"one entry of the opacity table", [](Look& l) { l.other_levels = true; }, nullptr},
         {"the mask's pixels", nullptr,
          [](kit::Graphics& gfx, int mask, int) { gfx.EditPixels(mask).pixels[7] ^= 0x40000000u; }},
         {"the source's pixels", nullptr,
@@ -214,6 +217,9 @@ TEST_F(RecordedFrameTest, OneChangedFieldOfTheStateOrOneChangedImageDrawsTheFram
     };
     kit::MaskLevels levels;
     for (int i = 0; i < 256; ++i) levels[size_t(i)] = uint8_t(i);
+    // Apart in the one entry that the grey of the mask's first pixel (3, 3, 3) reads.
+    kit::MaskLevels other_levels = levels;
+    other_levels[3] = 240;
     for (const Case& c : cases) {
         kit::Graphics at_once(kWidth, kHeight), recorded(kWidth, kHeight);
         struct Pair {
@@ -231,7 +237,8 @@ TEST_F(RecordedFrameTest, OneChangedFieldOfTheStateOrOneChangedImageDrawsTheFram
             gfx.SetSampling(look.sampling);
             gfx.SetBrightness(look.red, look.green, look.blue);
             const int source = im.source[look.other_source ? 1 : 0];
-            gfx.DrawImageMasked(3, 4, source, im.mask[look.other_mask ? 1 : 0], levels);
+            gfx.DrawImageMasked(3, 4, source, im.mask[look.other_mask ? 1 : 0],
+                                look.other_levels ? other_levels : levels);
             gfx.DrawImageStretchedF(18.5, 6.25, 45.75, 37.5, source, true);
             gfx.SetBrightness(255, 255, 255);
             gfx.SetSampling(kit::Sampling::kNearest);

@@ -11,6 +11,7 @@
 #include "kit/backend/headless_backend.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/pixel.h"
+#include "support/graphics_pixels.h"
 
 namespace {
 
@@ -53,12 +54,7 @@ class TurnedRowsTest : public ::testing::Test {
         gfx_.SetBlendMode(d.blend, d.param);
         gfx_.SetSampling(d.sampling);
         EXPECT_TRUE(gfx_.DrawImageRotated(d.x, d.y, d.scale, d.angle, d.image, d.transparent));
-        const kit::PixelRows rows = gfx_.Pixels(d.target);
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < rows.height; ++y)
-            for (int x = 0; x < rows.width; ++x)
-                pixels.push_back(rows.pixels[size_t(y) * (rows.stride_bytes / 4) + x]);
-        return pixels;
+        return PixelsOf(gfx_, d.target);
     }
 
     // Two frames without draws forget every kept row.

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/error_box.h"
 #include "core/game_state.h"
+#include "core/imagecache/graph_cache.h"
 #include "kit/gfx/graphics.h"
 #include "map/scene/map_scene.h"
 #include "map/tiles/tile_map_renderer.h"
@@ -210,6 +212,25 @@ TEST_F(TilesTest, BadTileValuesAreSkippedOrReported) {
     EXPECT_NE(Game().control.LastErrorText.find("-7"), std::string::npos);
     EXPECT_NE(Game().control.LastErrorText.find(LookupMessageText("【エラー】")),
               std::string::npos);
+}
+
+// The box of a negative value waits for the player, who may reset the game there (F12), and the
+// reset releases the image cache: the pass let go of the base image's cells before the box, so
+// the release goes through and the cells drawn before the value stay drawn.
+TEST_F(TilesTest, AResetAtTheNegativeValueBoxReleasesTheImages) {
+    MakeMap(10, 8);
+    SetTile(0, 1, 1, 3);
+    SetTile(1, 2, 1, -4);
+    bool released = false;
+    ErrorBox().Wait = [&] { released = ReleaseGraphCache(); };
+    TileMapRenderer tiles;
+    Game().control.DrawMarkers[0] = -99999;
+    tiles.SetViewOrigin(0, 0);
+    EXPECT_FALSE(tiles.DrawTileLayers(frame_.Map, 0, 0));
+    EXPECT_TRUE(released);
+    EXPECT_EQ(FindGraph("Tiles/Base.png"), -1);
+    EXPECT_EQ(Game().control.RunState, -1);
+    EXPECT_NE(Pixel(32 + 10, 32 + 10), 0xFF000000u);
 }
 
 // A recorded frame of the tile passes draws what the passes draw at once, the autotile cells

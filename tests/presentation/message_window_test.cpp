@@ -299,16 +299,6 @@ TEST_F(MessageWindowTest, AReloadedSkinShowsThePendingTextAgainFromItsStart) {
     EXPECT_EQ(waiter_.WaitingForWindow, 1);
 }
 
-int MakeCheckerIcon(int size) {
-    kit::Bitmap bitmap;
-    bitmap.width = bitmap.height = size;
-    bitmap.has_alpha = true;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            bitmap.pixels.push_back(((x / 4 + y / 4) % 2) ? 0xFFFF8000 : 0xFF0080FF);
-    return kit::Gfx().AddBitmap(bitmap);
-}
-
 TEST_F(MessageWindowTest, GoldenMessageWithColoursSizesEdgeShadowRubyIconAndCursor) {
     FontCache& cache = FontCacheState();
     const int icon = MakeCheckerIcon(24);

@@ -70,16 +70,6 @@ class TextDrawingTest : public TextFixture {
             std::string(PELTA_BINARY_DIR) + "/" + name + ".actual.png");
     }
 
-    int MakeCheckerIcon(int size) {
-        kit::Bitmap bitmap;
-        bitmap.width = bitmap.height = size;
-        bitmap.has_alpha = true;
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
-                bitmap.pixels.push_back(((x / 4 + y / 4) % 2) ? 0xFFFF8000 : 0xFF0080FF);
-        return kit::Gfx().AddBitmap(bitmap);
-    }
-
     void SetIcon(int number, int handle) {
         FontCache& cache = FontCacheState();
         if (cache.IconHandles.size() <= size_t(number)) cache.IconHandles.resize(number + 1);

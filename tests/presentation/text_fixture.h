@@ -163,6 +163,17 @@ inline const std::string kShadowOn = Simple(40);
 inline const std::string kInstantOn = Simple(32);
 inline const std::string kInstantOff = Simple(11);
 
+// An icon image of size x size in 4-pixel squares of two opaque colours.
+inline int MakeCheckerIcon(int size) {
+    kit::Bitmap bitmap;
+    bitmap.width = bitmap.height = size;
+    bitmap.has_alpha = true;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            bitmap.pixels.push_back(((x / 4 + y / 4) % 2) ? 0xFFFF8000 : 0xFF0080FF);
+    return kit::Gfx().AddBitmap(bitmap);
+}
+
 // Draws `renderer` `frames` times the way a window does: advance, then draw.
 inline void RunFrames(TextRenderer& renderer, int frames) {
     for (int i = 0; i < frames; ++i) {

@@ -27,21 +27,27 @@ uint32_t Grey(uint32_t pixel) {
     return (pixel >> 8) & 0xFF;  // green channel
 }
 
-// A game whose common event runs 160 (plain fade of `length` ticks), 161 and 162 in frame 1;
-// before the frame the drawing screen is painted white, so the capture is white and the map
-// under it black.
-std::vector<uint32_t> FadeFrames(int length, int frames) {
-    auto cmd = [](int32_t code, std::vector<int32_t> args) {
-        return json{{"code", code}, {"args", args}, {"indent", 0}};
-    };
-    const json commands = json::array(
-        {cmd(160, {-1, length}), cmd(161, {}), cmd(162, {}), cmd(121, {1'600'099, 1, 0, 4})});
+json Cmd(int32_t code, std::vector<int32_t> args) {
+    return json{{"code", code}, {"args", args}, {"indent", 0}};
+}
+
+// A game whose one common event runs `commands` from the first frame on while variable 1600099
+// is 0: the last command sets it to 1, so the event runs once.
+json GameRunningOnce(std::vector<json> commands) {
+    commands.push_back(Cmd(121, {1'600'099, 1, 0, 4}));
     const json event = {{"trigger", 0x21},
                         {"condition_variable", 1'600'099},
                         {"condition_value", 0},
                         {"commands", commands}};
-    const json description = {{"common_events", {{"events", json::array({event})}}}};
-    test_support::FrameDriver game(description);
+    return {{"common_events", {{"events", json::array({event})}}}};
+}
+
+// A game whose common event runs 160 (plain fade of `length` ticks), 161 and 162 in frame 1;
+// before the frame the drawing screen is painted white, so the capture is white and the map
+// under it black.
+std::vector<uint32_t> FadeFrames(int length, int frames) {
+    test_support::FrameDriver game(
+        GameRunningOnce({Cmd(160, {-1, length}), Cmd(161, {}), Cmd(162, {})}));
     std::vector<uint32_t> greys;
     test_support::FrameCallbacks callbacks;
     callbacks.before_frame = [&](int frame) {
@@ -63,18 +69,8 @@ TEST(ScreenTransition, APlainFadeOfTwentyTicksFrameByFrame) {
 }
 
 TEST(ScreenTransition, APreparedScreenStaysFrozenUntilTheTransitionStarts) {
-    auto cmd = [](int32_t code, std::vector<int32_t> args) {
-        return json{{"code", code}, {"args", args}, {"indent", 0}};
-    };
     // 161 in frame 1, a wait of 3 frames, 162 in frame 4.
-    const json commands =
-        json::array({cmd(161, {}), cmd(180, {3}), cmd(162, {}), cmd(121, {1'600'099, 1, 0, 4})});
-    const json event = {{"trigger", 0x21},
-                        {"condition_variable", 1'600'099},
-                        {"condition_value", 0},
-                        {"commands", commands}};
-    const json description = {{"common_events", {{"events", json::array({event})}}}};
-    test_support::FrameDriver game(description);
+    test_support::FrameDriver game(GameRunningOnce({Cmd(161, {}), Cmd(180, {3}), Cmd(162, {})}));
     std::vector<uint64_t> presents;
     test_support::FrameCallbacks callbacks;
     callbacks.after_frame = [&](int) { presents.push_back(game.Backend().PresentCount()); };

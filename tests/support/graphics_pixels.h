@@ -8,7 +8,7 @@
 
 #include "kit/gfx/graphics.h"
 
-inline std::vector<uint32_t> PixelsOf(kit::Graphics& gfx, int handle) {
+inline std::vector<uint32_t> PixelsOf(const kit::Graphics& gfx, int handle) {
     const kit::PixelRows rows = gfx.Pixels(handle);
     std::vector<uint32_t> out;
     for (int y = 0; y < rows.height; ++y)

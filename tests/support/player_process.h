@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -90,15 +91,31 @@ inline int WaitForExit(pid_t pid, int seconds = 120) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Waits until `path` exists (20 s at most), lets the player run on a little, ends it as a
+// Waits until `reached` says so (20 s at most), lets the player run on a little, ends it as a
 // desktop does and returns its exit status.
-inline int EndPlayerOnceThere(pid_t pid, const std::filesystem::path& path) {
+inline int EndPlayerOnce(pid_t pid, const std::function<bool()>& reached) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline && !std::filesystem::exists(path))
+    while (std::chrono::steady_clock::now() < deadline && !reached())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(pid, SIGTERM);
     return WaitForExit(pid);
+}
+
+// EndPlayerOnce, once `path` exists.
+inline int EndPlayerOnceThere(pid_t pid, const std::filesystem::path& path) {
+    return EndPlayerOnce(pid, [&] { return std::filesystem::exists(path); });
+}
+
+// EndPlayerOnce, once `path` exists or the error log of the game in `folder` holds `logged` (the
+// error screen waits for the player).
+inline int EndPlayerOnceThereOrLogged(pid_t pid, const std::filesystem::path& path,
+                                      const std::filesystem::path& folder,
+                                      const std::string& logged) {
+    return EndPlayerOnce(pid, [&] {
+        return std::filesystem::exists(path) ||
+               ReadIfThere(folder / "Game_ErrorLog.txt").find(logged) != std::string::npos;
+    });
 }
 
 }  // namespace test_support

@@ -7,7 +7,7 @@
 // author's editor saving the file during a test play) may cut a file short at any moment, and a
 // mapping cut short under its parse ends the process with a bus error, while bytes read stay as
 // they were read. A scrambled file is unscrambled in the same memory, so a file costs its size
-// once (a large one rounded up to whole 2 MiB blocks: core/datafile/file_buffer.h).
+// once (core/datafile/file_buffer.h).
 
 #include <cstdint>
 #include <optional>

@@ -31,6 +31,12 @@ bool EndsWithMovieExtension(const std::string& name) {
     return tail == ".MP4" || tail == ".OGV" || tail == ".MPG" || tail == ".AVI";
 }
 
+// A change asked for while a pin holds cells would leave the pin's elements pointing at handles
+// gone: it is refused.
+bool Pinned(const GraphCache& cache) {
+    return cache.PinCount > 0;
+}
+
 // Cuts `whole` into across x down cells, row by row, after the whole image; the list owns them
 // all.
 std::vector<kit::OwnedImage> CutCells(int32_t whole, int32_t across, int32_t down) {
@@ -55,7 +61,7 @@ GraphCache& GetGraphCache() {
 bool LoadDividedGraph(int32_t a, int32_t b, int32_t mode, const std::string& name) {
     GraphCache& cache = GetGraphCache();
     if (cache.Names.count(name) != 0) return true;
-    if (name.empty()) return false;
+    if (name.empty() || Pinned(cache)) return false;
     const std::string path = Game().globals.DataFolderPath + name;
     std::optional<std::string> data = kit::ReadWholeFile(path);
     if (!data) {
@@ -110,10 +116,16 @@ int32_t GraphHandle(int32_t entry, int32_t element) {
     return list[size_t(element)].get();
 }
 
-std::span<const kit::OwnedImage> GraphHandles(int32_t entry) {
-    const GraphCache& cache = GetGraphCache();
-    if (entry < 0 || entry >= static_cast<int32_t>(cache.Handles.size())) return {};
-    return cache.Handles[size_t(entry)];
+PinnedGraphCells::PinnedGraphCells(int32_t entry) {
+    GraphCache& cache = GetGraphCache();
+    ++cache.PinCount;
+    if (entry >= 0 && entry < static_cast<int32_t>(cache.Handles.size()))
+        cells_ = cache.Handles[size_t(entry)];
+}
+
+PinnedGraphCells::~PinnedGraphCells() {
+    GraphCache& cache = GetGraphCache();
+    if (cache.PinCount > 0) --cache.PinCount;
 }
 
 int32_t GraphCellsAcross(int32_t entry) {
@@ -131,12 +143,14 @@ int32_t GraphCellsDown(int32_t entry) {
 }
 
 bool ReleaseGraphCache() {
+    if (Pinned(GetGraphCache())) return false;
     GetGraphCache() = GraphCache{};
     return true;
 }
 
 bool ReloadGraphCache(int32_t mode) {
     GraphCache& cache = GetGraphCache();
+    if (Pinned(cache)) return false;
     for (const auto& [name, index] : cache.Names) {
         if (name.empty()) continue;
         const std::string path = Game().globals.DataFolderPath + name;

@@ -24,6 +24,8 @@ struct GraphCache {
     std::vector<std::vector<kit::OwnedImage>> Handles;
     std::vector<int32_t> CellsAcross;
     std::vector<int32_t> CellsDown;
+    // The PinnedGraphCells alive: while any is, the cache refuses every change.
+    int32_t PinCount = 0;
 };
 
 // The cache of the running game.
@@ -31,25 +33,45 @@ GraphCache& GetGraphCache();
 
 // Loads `name` divided into cells: with mode 1, a and b are the cell width and height in
 // pixels; otherwise the counts across and down. True at once when the name is cached already
-// (its first cells are kept); false for an empty name and after a reported failure.
+// (its first cells are kept); false for an empty name, after a reported failure, and for a name
+// not cached while the cache is pinned.
 bool LoadDividedGraph(int32_t a, int32_t b, int32_t mode, const std::string& name);
 
 // Entry index of a cached name, -1 when absent.
 int32_t FindGraph(const std::string& name);
 // Element 0 (the whole image) or 1 + cell of an entry; -1 when out of range.
 int32_t GraphHandle(int32_t entry, int32_t element);
-// Every element of an entry, indexed as GraphHandle's; empty for an unknown entry. For a loop
-// that looks up many cells of one entry; valid until the cache changes.
-std::span<const kit::OwnedImage> GraphHandles(int32_t entry);
+
+// Every element of an entry, indexed as GraphHandle's (none for an unknown entry), held for a
+// loop that looks up many cells of one entry. The elements stay valid as long as the pin lives:
+// until then the cache refuses to change, so loads, reloads and releases return false and leave
+// it as it was.
+class PinnedGraphCells {
+  public:
+    explicit PinnedGraphCells(int32_t entry);
+    ~PinnedGraphCells();
+    PinnedGraphCells(const PinnedGraphCells&) = delete;
+    PinnedGraphCells& operator=(const PinnedGraphCells&) = delete;
+
+    size_t size() const { return cells_.size(); }
+    // The handle of an element, -1 past the last.
+    int32_t Handle(size_t element) const {
+        return element < cells_.size() ? cells_[element].get() : -1;
+    }
+
+  private:
+    std::span<const kit::OwnedImage> cells_;
+};
 int32_t GraphCellsAcross(int32_t entry);
 int32_t GraphCellsDown(int32_t entry);
 
-// Deletes every handle and empties the cache.
+// Deletes every handle and empties the cache; false while it is pinned.
 bool ReleaseGraphCache();
 
 // Re-reads every cached file: mode 0 (the device was restored) refills each whole image in
 // place so its cells stay valid; mode 1 (the screen mode changed) deletes and rebuilds every
-// handle of the entry. Stops with false at the first file that cannot be opened.
+// handle of the entry. Stops with false at the first file that cannot be opened, and does
+// nothing but return false while the cache is pinned.
 bool ReloadGraphCache(int32_t mode);
 
 // Loads one image without caching; -1 for an empty name or a reported failure (quiet skips the

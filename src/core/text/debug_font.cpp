@@ -57,7 +57,3 @@ int DebugTextWidth(const std::string& text) {
 void DrawSmallDebugTextInColour(int x, int y, const std::string& text, kit::Colour colour) {
     kit::Fonts().DrawString(x, y, text, colour, SmallDebugFont(), 0);
 }
-
-int SmallDebugTextWidth(const std::string& text) {
-    return std::max(0, kit::Fonts().StringWidth(SmallDebugFont(), text));
-}

@@ -15,4 +15,3 @@ int DebugTextWidth(const std::string& text);
 // One size smaller, for a line that must fit a place laid out for a narrower face (the debug
 // window's F3 line beside its button).
 void DrawSmallDebugTextInColour(int x, int y, const std::string& text, kit::Colour colour);
-int SmallDebugTextWidth(const std::string& text);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kAutotileBase = 100000;
 constexpr int32_t kEmptyListValue = 100000;
 constexpr int32_t kEmptyListShape = 104444;
 

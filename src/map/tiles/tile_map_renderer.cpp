@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 #include <utility>
 
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
 #include "core/game_state.h"
 #include "core/imagecache/graph_cache.h"
-#include "core/screen/screen_mask_record.h"
 #include "data/map/map_data.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
@@ -17,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t kAutotileBase = 100000;
 constexpr int32_t kHighestAutotileValue = 3'300'000;
 constexpr int32_t kRangeNotComputed = -99999;
 
@@ -248,164 +245,6 @@ void TileMapRenderer::DrawRect(int32_t handle, int32_t x, int32_t y, int32_t w, 
     else
         gfx.DrawImageStretched(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
                                static_cast<int>(y2), handle, true);
-}
-
-bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
-    GameState& game = Game();
-    const MapDrawSettings s = CurrentDrawSettings();
-    SetMaskEnabled(s.TileMapMasked);
-    if (!map.Tiles || map.Width <= 0 || map.Height <= 0 ||
-        map.Tiles->Layers.size() < size_t(kMapLayerCount) * map.Width * map.Height)
-        return true;
-    if (s.TileListMode == 1) return DrawListLayers(map, mode, row, s);
-    if (!Loaded || map.TileImageName != BaseImageName) RefreshTileRenderer(map);
-    if (map.ZoomPercent <= 0) return true;
-    const int32_t chip = s.ChipSize;
-    const int32_t W = map.Width, H = map.Height;
-    const int32_t map_h_px = H * chip;
-    kit::Graphics& gfx = kit::Gfx();
-    if (mode == 0) {
-        int32_t y = ViewY;
-        if (y < 0) y += map_h_px;
-        y %= map_h_px;
-        ViewY = y - map.ShakePixelsY;
-        ViewX -= map.ShakePixelsX;
-        TableBox& box = LayerProgressWritten;
-        for (int32_t r = box.first_row; r < box.end_row; ++r) {
-            const auto row = LayerProgress.begin() + ptrdiff_t(r) * kTileTableSize;
-            std::fill(row + box.first_col, row + box.end_col, -1);
-        }
-        box = {kTileTableSize, 0, kTileTableSize, 0};
-        std::fill(RowsWaiting.begin(), RowsWaiting.end(), WaitingColumns{});
-    } else {
-        ViewY %= map_h_px;
-    }
-    AnimationStep = map.FrameCounter / 20;
-    game.control.TileDrawingRenderer = this;
-    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
-    const int32_t x = ViewX, y = ViewY;
-
-    const ViewRange v = MarkedViewRange(map, s, false);
-
-    const std::optional<RowSpan> rows = DrawnRows(map, v, mode, row, y, chip);
-    if (!rows) return true;
-    const int32_t first_row = rows->first_row, end_row = rows->end_row;
-    const uint8_t* classes = DrawClasses.data();
-    const int32_t class_count = static_cast<int32_t>(DrawClasses.size());
-    auto class_of = [&](int32_t index) -> int {
-        return index >= 0 && index < class_count ? classes[index] : 0;
-    };
-    // The base image's cells, looked up once for the pass: the cache does not change while it
-    // draws.
-    const std::span<const kit::OwnedImage> base_cells = GraphHandles(BaseEntry);
-    const int32_t base_chip_count = BaseChipCount;
-    // Unzoomed in a window of scale 1 a cell is a plain draw at its corner.
-    const bool plain = s.WindowScale == 1 && map.ZoomPercent == 100;
-    // The class of an autotile value of slot -1, which draws nothing.
-    const int empty_autotile_class = class_of(0);
-    // The cells are read through their index in the map's layers: the next map column lies
-    // `column_step` further, the next layer `layer_step`.
-    const MapData& tiles = *map.Tiles;
-    const int32_t* const layers = tiles.Layers.data();
-    const size_t column_step = tiles.TileIndex(0, 1, 0) - tiles.TileIndex(0, 0, 0);
-    const size_t layer_step = tiles.TileIndex(1, 0, 0) - tiles.TileIndex(0, 0, 0);
-    const int32_t view_col = x / chip;
-    const int32_t x_in_chip = x % chip;
-    for (int32_t r = first_row; r < end_row; ++r) {
-        const int32_t map_row = y / chip + r;
-        if (!map.LoopVertical && (map_row < 0 || map_row >= H)) continue;
-        const int32_t table_row = r + v.row_offset;
-        if (table_row < 0 || table_row >= kTileTableSize) break;
-        WaitingColumns& waiting = RowsWaiting[size_t(table_row)];
-        if (waiting.first_col >= waiting.end_col) continue;
-        // The view columns this pass visits: inside the range, with their table column inside
-        // the table and among the row's waiting cells, and on the map unless it loops.
-        int64_t first_c = std::max<int64_t>(
-            {v.first_col, int64_t{waiting.first_col} - v.col_offset, -int64_t{v.col_offset}});
-        int64_t end_c = std::min<int64_t>({v.end_col, int64_t{waiting.end_col} - v.col_offset,
-                                           int64_t{kTileTableSize} - v.col_offset});
-        if (!map.LoopHorizontal) {
-            first_c = std::max<int64_t>(first_c, -int64_t{view_col});
-            end_c = std::min<int64_t>(end_c, int64_t{W} - view_col);
-        }
-        // The cells of the row this pass leaves waiting, and the table columns of those it
-        // reaches for the first time this frame.
-        WaitingColumns still_waiting = {kTileTableSize, 0};
-        int32_t first_new = kTileTableSize, end_new = 0;
-        const auto note_new_cells = [&] {
-            if (first_new >= end_new) return;
-            TableBox& box = LayerProgressWritten;
-            box.first_row = std::min(box.first_row, table_row);
-            box.end_row = std::max(box.end_row, table_row + 1);
-            box.first_col = std::min(box.first_col, first_new);
-            box.end_col = std::max(box.end_col, end_new);
-        };
-        const int32_t cy = ((map_row + 100 * H) % H + H) % H;
-        const int32_t top = r * chip - y % chip;
-        int32_t cx = int32_t(((view_col + first_c) % W + W) % W);
-        size_t cell_index = tiles.TileIndex(0, cx, cy);
-        int32_t* const progress_row = LayerProgress.data() + size_t(table_row) * kTileTableSize;
-        for (int32_t c = int32_t(first_c); c < end_c; ++c) {
-            const int32_t table_col = c + v.col_offset;
-            const size_t here = cell_index;
-            if (++cx == W) {
-                cx = 0;
-                cell_index = tiles.TileIndex(0, 0, cy);
-            } else {
-                cell_index += column_step;
-            }
-            int32_t& progress = progress_row[table_col];
-            // Every layer of the cell was drawn by an earlier pass of this frame.
-            if (progress >= 2) continue;
-            if (progress < 0) {
-                first_new = std::min(first_new, table_col);
-                end_new = table_col + 1;
-            }
-            const int32_t left = c * chip - x_in_chip;
-            for (int layer = progress + 1; layer <= 2; ++layer) {
-                const int32_t value = layers[here + size_t(layer) * layer_step];
-                int32_t handle = -1;
-                int draw_class = 0;
-                if (value < kAutotileBase) {
-                    if (value < 0) {
-                        note_new_cells();
-                        DrawCells();
-                        return ReportNegativeTileValue(value, layer, view_col + c, map_row);
-                    }
-                    if (value >= base_chip_count) continue;
-                    draw_class = class_of(value + 32);
-                } else if (value < 2 * kAutotileBase) {
-                    // Slot -1: never drawn, but its class holds the cell back all the same.
-                    if (mode >= empty_autotile_class) continue;
-                    draw_class = empty_autotile_class;
-                } else {
-                    draw_class = class_of(value / kAutotileBase - 1);
-                }
-                if (mode < draw_class) {
-                    still_waiting.first_col = std::min(still_waiting.first_col, table_col);
-                    still_waiting.end_col = table_col + 1;
-                    break;
-                }
-                if (value < kAutotileBase) {
-                    const size_t element = size_t(value) + 1;
-                    if (element < base_cells.size()) handle = base_cells[element].get();
-                } else {
-                    handle = AutotileCell(value, chip);
-                    if (handle == kNoAutotile) continue;
-                }
-                progress = layer;
-                if (handle == -1) continue;
-                if (plain)
-                    cell_draws_.push_back({left, top, handle});
-                else
-                    DrawRect(handle, left, top, chip, chip, map, s);
-            }
-        }
-        note_new_cells();
-        waiting = still_waiting;
-    }
-    DrawCells();
-    return true;
 }
 
 int32_t TileMapRenderer::AutotileCell(int32_t value, int32_t chip) {

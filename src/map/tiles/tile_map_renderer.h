@@ -26,6 +26,9 @@
 
 constexpr int kTileTableSize = 200;
 constexpr int kAutotileSlots = 31;
+// Cell values from here on name an autotile: slot value / kAutotileBase - 2, piece codes in the
+// last four digits.
+constexpr int32_t kAutotileBase = 100000;
 
 class TileMapRenderer {
   public:
@@ -120,6 +123,38 @@ class TileMapRenderer {
     // Draws `handle` at (x, y) game pixels, w x h, scaled by the window and the map zoom.
     void DrawRect(int32_t handle, int32_t x, int32_t y, int32_t w, int32_t h, const SceneMap& map,
                   const MapDrawSettings& s) const;
+    // One pass of the normal drawing, in tile_layer_pass.cpp.
+    struct LayerPass;
+    struct RowMarks;
+    struct ColumnSpan {
+        int64_t first, end;
+    };
+    // A negative cell value met by a pass: it stops the pass and the game.
+    struct NegativeCell {
+        int32_t value;
+        int layer;
+        int32_t map_col, map_row;
+    };
+    // How a pass left a cell: every layer it could draw drawn, or stopped at a layer that waits
+    // for a later pass or holds a negative value.
+    struct CellEnd {
+        enum Kind { kDone, kWaits, kNegative } kind;
+        int32_t value;
+        int layer;
+    };
+    // The view origin of a pass; the first of a frame also clears the marks of the frame before.
+    void MoveViewForPass(const SceneMap& map, int mode, int32_t chip);
+    void ClearLayerProgress();
+    std::optional<NegativeCell> DrawPassRows(const LayerPass& p, RowSpan rows);
+    std::optional<NegativeCell> DrawPassRow(const LayerPass& p, int32_t r, int32_t map_row,
+                                            int32_t table_row);
+    static ColumnSpan VisitedColumns(const LayerPass& p, const WaitingColumns& waiting);
+    // Widens LayerProgressWritten to the cells of the row the pass reached first.
+    void NoteReachedCells(int32_t table_row, const RowMarks& marks);
+    CellEnd DrawCellLayers(const LayerPass& p, size_t here, int32_t& progress, int32_t left,
+                           int32_t top);
+    // The class of a layer's value in this pass, or below 0 for a value the pass goes past.
+    static int DrawClassOf(const LayerPass& p, int32_t value);
     void LoadListImages();
     bool DrawListLayers(const SceneMap& map, int mode, int row, const MapDrawSettings& s);
     void RebuildSkipTable(const SceneMap& map, const ViewRange& v, int32_t x, int32_t y,
