@@ -124,15 +124,13 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
             SDL_Quit();
             return nullptr;
         }
-        // Nothing else would tell the player why no window shows.
-        std::fprintf(stderr,
-                     "pelta: no display is named (DISPLAY and WAYLAND_DISPLAY are unset or "
-                     "empty): playing without a window, on SDL's \"%s\" video driver\n",
-                     driver);
     }
     // Pads are optional: a machine without the controller subsystem still plays by keyboard.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     std::unique_ptr<SdlBackend> backend(new SdlBackend());
+    // Nothing else would tell the player why no window shows (UnseenVideoDriver).
+    if (IsScreenlessDriver(driver) && !NamesDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver))
+        backend->unseen_driver_ = driver;
     backend->clock_origin_ = MonotonicMicroseconds();
     backend->waits_on_events_ = !IsScreenlessDriver(SDL_GetCurrentVideoDriver());
     return backend;
