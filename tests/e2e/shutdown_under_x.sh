@@ -79,5 +79,10 @@ if find_window "Write Error"; then
 else
     failed=1
 fi
+# On a display the player has a window: it never says it plays without one.
+if grep -l "no display is named" "$work"/*.txt; then
+    echo "a player with a display said it plays without a window"
+    failed=1
+fi
 check_sanitizers "$work"/*.txt
 exit $failed
