@@ -259,6 +259,21 @@ TEST(StartUp, ADataFolderWithoutAGameIsRefusedBeforeTheSettingsAreWritten) {
     }
 }
 
+// Data that is there but cannot be read (a file under the archive's name that is no archive) is
+// refused with its own message alone: what to do in a folder without a game is no help there.
+TEST(StartUp, DataThatCannotBeReadIsRefusedWithoutTheGuidanceForAFolderWithoutAGame) {
+    test_support::FrameDriver game(json::object());
+    fs::remove_all(game.PathOf("Data"));
+    std::ofstream(game.PathOf("Data.zorv"), std::ios::binary) << "PK\x03\x04 not an archive";
+    EXPECT_EQ(game.Run(3), -1);
+    ASSERT_EQ(game.Backend().MessageBoxes().size(), 1u);
+    const std::string& text = game.Backend().MessageBoxes()[0].text;
+    EXPECT_NE(text.find(game.PathOf("Data.zorv").string()), std::string::npos) << text;
+    EXPECT_EQ(text.find("Data/ or Data.zorv"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Data フォルダか Data.zorv"), std::string::npos) << text;
+    EXPECT_EQ(ShutdownGame(-1), 1);
+}
+
 // A stop asked for by a signal while the game starts (here before it): the boxes met on the way
 // are answered for no one, and the start goes no further than its first write of "Game.ini":
 // the window never opens, no frame runs, and the game ends as one whose window was closed, with
