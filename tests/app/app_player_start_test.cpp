@@ -1,5 +1,6 @@
-// The real player's start: memory that runs out while the start reads the game, and the language
-// of what the start shows and writes under an English system.
+// The real player's start: memory that runs out while the start reads the game, the language
+// of what the start shows and writes under an English system, and what it says where there is no
+// game.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/datafile/message_format.h"
 #include "game_description.h"
 #include "messages/message_dictionary.h"
 #include "messages/message_language.h"
@@ -60,12 +62,17 @@ int RunPlayer(const fs::path& folder, const fs::path& log, const char* lang,
         test_support::StartPlayerLogging(folder, log, test_support::PlayerExecutable(), changes));
 }
 
-std::string EnglishText(const char* key) {
-    const int language = MessageLanguage();
-    SetMessageLanguage(1);
-    std::string text = LookupMessageText(key);
+// The dictionary's text for `key` in `language` (0 Japanese, 1 English).
+std::string TextIn(int language, const char* key) {
+    const int current = MessageLanguage();
     SetMessageLanguage(language);
+    std::string text = LookupMessageText(key);
+    SetMessageLanguage(current);
     return text;
+}
+
+std::string EnglishText(const char* key) {
+    return TextIn(1, key);
 }
 
 // The start unscrambles the user database in a copy made with one request of the file's size,
@@ -137,6 +144,76 @@ TEST(PlayerStart, ADisplayThatCannotBeReachedEndsTheStartWithAMessage) {
                          "\" could not be reached"),
               std::string::npos)
         << shown;
+}
+
+// Started where there is no game (an installed player started from the home folder, an option
+// the player does not know, a data folder named with "-f" that holds no game), the player names
+// the folder it looked for, says that it plays the game of the folder it is started in and how to
+// start it there, in the system's language; it writes no settings file there and ends with
+// status 1. No display is named here: the player says it plays without a window only once it has
+// found a game, so nothing before the message says it plays.
+TEST(PlayerStart, AFolderWithoutAGameSaysWhereThePlayerPlaysOne) {
+    const char* const kMissing =
+        "以下のゲームデータのフォルダが見つかりませんでした、起動を中止します。\r\n\r\n %s";
+    const char* const kNoGame =
+        "以下のフォルダにはゲームデータがありません（BasicData が見つかりません）、起動を中止しま"
+        "す。\r\n\r\n %s";
+    const char* const kGuidance =
+        "このプレイヤーは、起動したフォルダにあるゲームを遊びます（Data フォルダか Data.zorv "
+        "があるフォルダです）。\r\nゲームのフォルダに移動してから起動してください（cd "
+        "ゲームのフォルダ && pelta）。\r\nデータフォルダの名前が Data "
+        "でなければ、ゲームのフォルダで「-f "
+        "フォルダ名」を付けて起動してください（pelta -f フォルダ名）。\r\n\r\n使い方: pelta [-f "
+        "データフォルダ] [Test_Of_Main] [Use_Debug_Window]";
+    const char* const kPlaying =
+        "pelta: 表示先のディスプレイが指定されていません（DISPLAY と WAYLAND_DISPLAY "
+        "が未設定か空です）。ウィンドウなしで、SDL の「%s」ビデオドライバで遊びます\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* message;
+        const char* named;  // the data folder the message names, below the started-in folder
+    };
+    const Case cases[] = {
+        {"started in a folder that is no game", {}, kMissing, "Data/"},
+        {"given an option the command line does not know", {"--help"}, kMissing, "Data/"},
+        {"a data folder named with -f that is not there", {"-f", "Missing"}, kMissing, "Missing/"},
+        {"a data folder named with -f that holds no game", {"-f", "Notes"}, kNoGame, "Notes/"},
+        {"the started-in folder named as the data folder", {"-f", "."}, kNoGame, "./"},
+    };
+    for (const auto& [lang, language] : {std::pair<const char*, int>{"ja_JP.UTF-8", 0}, {"C", 1}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " under LANG=" + lang);
+            test_support::TempDir home;
+            test_support::TempDir logs;
+            // A home folder with things in it, none of them a game: a folder that is not the
+            // data folder, and a file and a folder under the names a game's data would have.
+            fs::create_directories(home.path() / "Notes" / "Maps");
+            home.Write("Notes/todo.txt", "buy bread\n");
+            home.Write("Data.txt", "not a game\n");
+            const fs::path log = logs.path() / "stderr.txt";
+            const std::vector<test_support::EnvironmentChange> changes = {
+                {"SDL_VIDEODRIVER", nullptr},
+                {"WAYLAND_DISPLAY", nullptr},
+                {"DISPLAY", nullptr},
+                {"ASAN_OPTIONS", "detect_leaks=0"},
+                {"LC_ALL", nullptr},
+                {"LC_MESSAGES", nullptr},
+                {"LANG", lang}};
+            const int status = test_support::WaitForExit(test_support::StartPlayerLogging(
+                home.path(), log, test_support::PlayerExecutable(), changes, c.arguments));
+            EXPECT_EQ(status, 1);
+            const std::string said = ReadIfThere(log);
+            const std::string message = FormatMessageText(TextIn(language, c.message),
+                                                          {(home.path() / "").string() + c.named}) +
+                                        "\r\n\r\n" + TextIn(language, kGuidance);
+            EXPECT_NE(said.find(message), std::string::npos) << said;
+            const std::string playing = TextIn(language, kPlaying);
+            EXPECT_EQ(said.find(playing.substr(0, playing.find("%s"))), std::string::npos) << said;
+            EXPECT_FALSE(fs::exists(home.path() / "Game.ini"));
+            EXPECT_FALSE(fs::exists(home.path() / "Notes" / "Game.ini"));
+        }
+    }
 }
 
 }  // namespace

@@ -30,9 +30,16 @@ using test_support::ReadIfThere;
 // variable unset or empty, as on a machine without a desktop.
 enum class Display { kDummyDriver, kNoneNamed, kEmptyName };
 
-// The player started in `folder` with its standard error written to `log`.
-pid_t StartPlayer(const fs::path& folder, const fs::path& log, Display display) {
+// The player started in `folder` with its standard error written to `log`, under the locale
+// `lang` when one is given.
+pid_t StartPlayer(const fs::path& folder, const fs::path& log, Display display,
+                  const char* lang = nullptr) {
     std::vector<test_support::EnvironmentChange> changes = {{"WAYLAND_DISPLAY", nullptr}};
+    if (lang != nullptr) {
+        changes.push_back({"LC_ALL", nullptr});
+        changes.push_back({"LC_MESSAGES", nullptr});
+        changes.push_back({"LANG", lang});
+    }
     std::string asan_options;
     if (display != Display::kDummyDriver) {
         changes.push_back({"SDL_VIDEODRIVER", nullptr});
@@ -88,23 +95,37 @@ TEST(PlayerStop, StopSignalsShutTheGameDownInOrder) {
 }
 
 // Where no display is named (no video driver, DISPLAY unset or empty), the player plays without
-// a window, as SDL chooses, and says so once on standard error; a termination signal ends it as
-// any other game.
+// a window, as SDL chooses, and says so once on standard error, in the system's language; a
+// termination signal ends it as any other game.
 TEST(PlayerStop, WithoutANamedDisplayThePlayerSaysItPlaysWithoutAWindow) {
-    for (const Display display : {Display::kNoneNamed, Display::kEmptyName}) {
-        SCOPED_TRACE(display == Display::kNoneNamed ? "DISPLAY unset" : "DISPLAY empty");
+    struct Case {
+        Display display;
+        const char* what;
+        const char* lang;
+        const char* said;  // the start of the line it says
+    };
+    const Case cases[] = {
+        {Display::kNoneNamed, "DISPLAY unset", "C",
+         "pelta: no display is named (DISPLAY and WAYLAND_DISPLAY are unset or empty): playing "
+         "without a window, on SDL's \""},
+        {Display::kEmptyName, "DISPLAY empty", "en_GB.UTF-8", "pelta: no display is named"},
+        {Display::kNoneNamed, "DISPLAY unset, a Japanese system", "ja_JP.UTF-8",
+         "pelta: 表示先のディスプレイが指定されていません（DISPLAY と WAYLAND_DISPLAY "
+         "が未設定か空です）。ウィンドウなしで、SDL の「"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         test_support::TempDir game;
         test_support::TempDir logs;
         gamebuild::WriteGame(test_support::SmallGame(), game.path(), game.path());
         const fs::path log = logs.path() / "stderr.txt";
-        const pid_t pid = StartPlayer(game.path(), log, display);
+        const pid_t pid = StartPlayer(game.path(), log, c.display, c.lang);
         ASSERT_GT(pid, 0);
         EXPECT_TRUE(StartIsThrough(game.path())) << ReadIfThere(log);
         kill(pid, SIGTERM);
         EXPECT_EQ(test_support::WaitForExit(pid, 30), 0) << ReadIfThere(log);
         const std::string said = ReadIfThere(log);
-        EXPECT_EQ(CountOf(said, "pelta: no display is named"), 1u) << said;
-        EXPECT_EQ(CountOf(said, "without a window"), 1u) << said;
+        EXPECT_EQ(CountOf(said, c.said), 1u) << said;
     }
 }
 

@@ -1,5 +1,6 @@
 // A player copied without its MIDI module starts and plays the demo, whose title music is MIDI,
-// and says on its error output that MIDI music cannot be played and why. A player copied into
+// and says on its error output that MIDI music cannot be played, why, the folders it looked in
+// and where the modules belong. A player copied into
 // the game's folder beside modules planted there runs none of their code: it takes them for
 // missing and says the same.
 
@@ -62,6 +63,17 @@ TEST(DemoPlayer, WithoutItsMidiModuleSaysMidiMusicCannotBePlayed) {
         EXPECT_TRUE(still_running) << "the player goes on without MIDI";
         EXPECT_NE(errors.find(expected), std::string::npos) << errors;
         EXPECT_NE(errors.find("pelta-midi.so: cannot open shared object file"), std::string::npos)
+            << errors;
+        // The player's own folder first, then the installed modules' folder beside it.
+        const std::filesystem::path folder = std::filesystem::canonical(program.parent_path());
+        EXPECT_NE(errors.find("(looked in " + folder.string() + "/, " +
+                              (folder.parent_path() / "lib" / "pelta").string() + "/, "),
+                  std::string::npos)
+            << errors;
+        EXPECT_NE(errors.find("Put the player's modules (pelta-*.so) beside the player, or keep "
+                              "the player in a folder bin/ and its modules in lib/pelta/ beside "
+                              "that folder, as the install does"),
+                  std::string::npos)
             << errors;
         EXPECT_FALSE(std::filesystem::exists(marker)) << "a planted module's code ran";
     }

@@ -2,7 +2,8 @@
 # The real player in a window on a virtual X display, asked to stop by a signal while "Game.ini"
 # cannot be written (a folder holds its name, so the shut-down's write fails as on a full disk):
 # the write error goes to standard error and to "Game_ErrorLog.txt", and the player ends with
-# status 0 instead of waiting for a click on a box that no one is there to answer.
+# status 0 instead of waiting for a click on a box that no one is there to answer; and asked to
+# stop while such a box of the start is open.
 # Usage: shutdown_under_x.sh <pelta> <demo game folder>. Exit status 77: skipped (no Xvfb or
 # xdotool here).
 source "$(dirname "$0")/under_x.sh" "$@"
@@ -48,5 +49,40 @@ for signal in TERM HUP; do
         failed=1
     fi
 done
+
+# A stop signal while a box of the start is open (the start's first write of "Game.ini" fails):
+# the box is answered for no one, the start goes no further (the window never opens, and its
+# second write is never tried), and the player shuts down with status 0. Two write errors are
+# said: the start's and the shut-down's.
+game="$work/box"
+stderr="$work/box.txt"
+cp -r "$demo" "$game"
+rm -f "$game/Game.ini"
+mkdir -p "$game/Game.ini/kept"
+LANG=C LC_ALL= LC_MESSAGES= start_player "$game" "$stderr"
+if find_window "Write Error"; then
+    kill -TERM "$pid"
+    if ! await_end 20; then
+        echo "the box of the start stayed open after a stop signal"
+        failed=1
+    fi
+    if [[ $status -ne 0 ]]; then
+        echo "a start stopped in its box ended with status $status (expected 0)"
+        failed=1
+    fi
+    said=$(grep -c "^Write Error" "$stderr")
+    if [[ $said -ne 2 ]]; then
+        echo "a start stopped in its box said $said write errors (expected 2: it went on):"
+        cat "$stderr"
+        failed=1
+    fi
+else
+    failed=1
+fi
+# On a display the player has a window: it never says it plays without one.
+if grep -l "no display is named" "$work"/*.txt; then
+    echo "a player with a display said it plays without a window"
+    failed=1
+fi
 check_sanitizers "$work"/*.txt
 exit $failed

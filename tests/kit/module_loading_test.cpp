@@ -2,13 +2,19 @@
 // from a file or by its name, refused when the file is missing, is not a module this build made
 // (before any of its code runs) or is another of them, and found by a program of the build tree.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "kit/audio/midi_module.h"
 #include "kit/gfx/tiff_module.h"
@@ -130,6 +136,56 @@ TYPED_TEST(ModuleLoading, LoadsOnlyItsModuleOfThisVersion) {
     unsetenv("PELTA_PLANTED_MODULE_MARKER");
     EXPECT_FALSE(std::filesystem::exists(marker)) << "the planted module's code ran";
     EXPECT_NE(Module::Found(), nullptr) << "a test program finds the module of its build";
+}
+
+// The descriptors of this process open on a memory file named `name` ("pelta-midi.so"): the
+// copies the loader made of a module's bytes and had the dynamic linker load.
+std::vector<int> MemoryCopiesOf(const std::string& name) {
+    std::vector<int> found;
+    const std::string wanted = "/memfd:" + name + " (deleted)";
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target.string() == wanted)
+            found.push_back(std::stoi(entry.path().filename().string()));
+    }
+    return found;
+}
+
+// The memory copy a module is loaded from stays as it was checked: it is sealed against every
+// write, growth and shrinking, and against new seals being taken off, so nothing that reaches
+// its descriptor can change the code the program runs.
+TYPED_TEST(ModuleLoading, ItsMemoryCopyIsSealedAgainstChanges) {
+    using Module = TypeParam;
+    ASSERT_NE(Module::Load(Module::kBuilt).functions, nullptr);
+    const std::vector<int> copies = MemoryCopiesOf(Module::kFileName);
+    ASSERT_EQ(copies.size(), 1u) << "one copy per module, kept open while it is loaded";
+    const int copy = copies[0];
+    const int seals = fcntl(copy, F_GET_SEALS);
+    for (const auto& [seal, what] : {std::pair{F_SEAL_WRITE, "writes"},
+                                     {F_SEAL_GROW, "growth"},
+                                     {F_SEAL_SHRINK, "shrinking"},
+                                     {F_SEAL_SEAL, "new seals"}}) {
+        EXPECT_NE(seals & seal, 0) << "not sealed against " << what;
+    }
+    std::ifstream built(Module::kBuilt, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(built)),
+                            std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 64u);
+    // A write through a descriptor of its own, as anything holding the copy's number could try.
+    const int writer = open(("/proc/self/fd/" + std::to_string(copy)).c_str(), O_RDWR);
+    if (writer >= 0) {
+        EXPECT_EQ(pwrite(writer,
+                         "\x7f"
+                         "BAD",
+                         4, 0),
+                  -1);
+        close(writer);
+    }
+    EXPECT_EQ(ftruncate(copy, 16), -1);
+    std::string kept(bytes.size(), '\0');
+    ASSERT_EQ(pread(copy, kept.data(), kept.size(), 0), static_cast<ssize_t>(kept.size()));
+    EXPECT_TRUE(kept == bytes) << "the copy holds other bytes than the module's";
 }
 
 }  // namespace

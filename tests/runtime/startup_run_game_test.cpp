@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
 #include "core/errors/runtime_log.h"
 #include "core/game_state.h"
@@ -21,6 +24,7 @@
 #include "game_description.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/interpreter_script_support.h"
+#include "kit/system/stop_signal.h"
 #include "messages/message_dictionary.h"
 #include "runtime/startup/run_game.h"
 #include "support/frame_driver.h"
@@ -195,6 +199,113 @@ TEST(StartUp, AnAbsoluteDataFolderIsRefused) {
     EXPECT_EQ(text.find("//"), std::string::npos) << text;
     EXPECT_EQ(ShutdownGame(-1), 1);
     EXPECT_FALSE(fs::exists(game.PathOf("Game.ini")));
+}
+
+// A data folder that is there but holds no game ("-f ." in a game's folder, a folder of other
+// files) is refused like a missing one, with its own message and what to do, before "Game.ini"
+// is read or written. Its "BasicData" is found in any case, as the game's files are.
+TEST(StartUp, ADataFolderWithoutAGameIsRefusedBeforeTheSettingsAreWritten) {
+    const std::string no_game =
+        "以下のフォルダにはゲームデータがありません（BasicData が見つかりません）、起動を中止しま"
+        "す。\r\n\r\n %s";
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        // Changes the written game folder before the start.
+        std::function<void(const test_support::FrameDriver&)> change;
+        const char* refused;  // the data folder the refusal names, or null: the game plays
+    };
+    const Case cases[] = {
+        {"the game's own folder as its data folder", {"-f", "."}, nullptr, "./"},
+        {"a folder of other files",
+         {"-f", "Other"},
+         [](const test_support::FrameDriver& game) {
+             fs::create_directories(game.PathOf("Other/MapData"));
+             std::ofstream(game.PathOf("Other/BasicData.txt")) << "notes\n";
+         },
+         "Other/"},
+        {"a data folder whose BasicData is written in lower case",
+         {"-f", "Other"},
+         [](const test_support::FrameDriver& game) {
+             fs::rename(game.PathOf("Data"), game.PathOf("Other"));
+             fs::rename(game.PathOf("Other/BasicData"), game.PathOf("Other/basicdata"));
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::FrameDriverOptions options;
+        options.arguments = c.arguments;
+        test_support::FrameDriver game(json::object(), options);
+        fs::remove(game.PathOf("Game.ini"));
+        if (c.change) c.change(game);
+        const int result = game.Run(3);
+        if (c.refused == nullptr) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(game.FramesRun(), 3);
+            EXPECT_EQ(ShutdownGame(result), 0);
+            continue;
+        }
+        EXPECT_EQ(result, -1);
+        ASSERT_EQ(game.Backend().MessageBoxes().size(), 1u);
+        const std::string& text = game.Backend().MessageBoxes()[0].text;
+        EXPECT_EQ(text.find(FormatMessageText(LookupMessageText(no_game),
+                                              {game.GameFolder().string() + "/" + c.refused})),
+                  0u)
+            << text;
+        EXPECT_NE(text.find("-f"), text.rfind("-f")) << "what to do follows: " << text;
+        EXPECT_EQ(ShutdownGame(result), 1);
+        EXPECT_FALSE(fs::exists(game.PathOf("Game.ini")));
+    }
+}
+
+// Data that is there but cannot be read (a file under the archive's name that is no archive) is
+// refused with its own message alone: what to do in a folder without a game is no help there.
+TEST(StartUp, DataThatCannotBeReadIsRefusedWithoutTheGuidanceForAFolderWithoutAGame) {
+    test_support::FrameDriver game(json::object());
+    fs::remove_all(game.PathOf("Data"));
+    std::ofstream(game.PathOf("Data.zorv"), std::ios::binary) << "PK\x03\x04 not an archive";
+    EXPECT_EQ(game.Run(3), -1);
+    ASSERT_EQ(game.Backend().MessageBoxes().size(), 1u);
+    const std::string& text = game.Backend().MessageBoxes()[0].text;
+    EXPECT_NE(text.find(game.PathOf("Data.zorv").string()), std::string::npos) << text;
+    EXPECT_EQ(text.find("Data/ or Data.zorv"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Data フォルダか Data.zorv"), std::string::npos) << text;
+    EXPECT_EQ(ShutdownGame(-1), 1);
+}
+
+// A stop asked for by a signal while the game starts (here before it): the boxes met on the way
+// are answered for no one, and the start goes no further than its first write of "Game.ini":
+// the window never opens, no frame runs, and the game ends as one whose window was closed, with
+// status 0 and its settings written (where they can be).
+TEST(StartUp, AStopSignalEndsTheStartAfterItsStartMark) {
+    struct Case {
+        const char* what;
+        bool settings_writable;
+        size_t boxes;  // the write errors of the start's mark and of the shut-down
+    };
+    const Case cases[] = {
+        {"settings that can be written", true, 0},
+        {"settings that cannot be written (a folder holds their name)", false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::FrameDriver game(json::object());
+        fs::remove(game.PathOf("Game.ini"));
+        if (!c.settings_writable) fs::create_directories(game.PathOf("Game.ini/kept"));
+        kit::SetStopSignalForTest(SIGTERM);
+        const int result = game.Run(3);
+        const int status = ShutdownGame(result);
+        kit::SetStopSignalForTest(0);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(game.FramesRun(), 0);
+        EXPECT_EQ(game.Backend().PresentCount(), 0u) << "the window opened";
+        EXPECT_EQ(game.Backend().MessageBoxes().size(), c.boxes);
+        if (c.settings_writable) {
+            EXPECT_NE(game.ReadFile("Game.ini").find("Start=0"), std::string::npos);
+        }
+    }
 }
 
 TEST(StartUp, CommonEventsThatCannotLoadEndTheStart) {

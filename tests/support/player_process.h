@@ -52,11 +52,16 @@ struct EnvironmentChange {
 
 // The process id of the player at `program`, started with `folder` as its current folder and
 // its standard error written to `log`, with `changes` made to its environment after the dummy
-// drivers are chosen.
+// drivers are chosen, and given `arguments` on its command line.
 inline pid_t StartPlayerLogging(const std::filesystem::path& folder,
                                 const std::filesystem::path& log,
                                 const std::filesystem::path& program = PlayerExecutable(),
-                                const std::vector<EnvironmentChange>& changes = {}) {
+                                const std::vector<EnvironmentChange>& changes = {},
+                                const std::vector<std::string>& arguments = {}) {
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -70,7 +75,7 @@ inline pid_t StartPlayerLogging(const std::filesystem::path& folder,
             else
                 setenv(change.name, change.value, 1);
         }
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execv(program.c_str(), argv.data());
         _exit(98);
     }
     return pid;

@@ -110,7 +110,10 @@ ArchiveStartupOutcome SetUpArchiveKeyAndProbe(const ArchiveStartupFolders& folde
     const std::string data_path =
         folders.program_folder + WithoutFinalSlash(folders.data_folder_name) + archive_extension;
     int result = ProbeArchiveFile(data_path);
-    if (result == kProbeMissing) return fail(Message(kFolderMissing, {folders.DataFolderPath()}));
+    if (result == kProbeMissing) {
+        outcome.data_missing = true;
+        return fail(Message(kFolderMissing, {folders.DataFolderPath()}));
+    }
     if (result == kProbeUnknownFormat) return fail(Message(kDataUnreadable, {data_path}));
 
     bool scanned = false;

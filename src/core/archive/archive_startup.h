@@ -26,6 +26,8 @@ struct ArchiveStartupOutcome {
     std::string key;                // the key string for the reader
     std::string archive_extension;  // with its dot; the key file may have changed it
     std::string message;            // when !ok: the text of the box, in the message language
+    // When !ok: neither the data folder nor its archive is there (no game in the folder).
+    bool data_missing = false;
 };
 
 // Caption of the start-up's archive failure boxes (shown without a dictionary lookup).

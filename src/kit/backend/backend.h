@@ -246,6 +246,10 @@ class Backend {
     virtual std::string SystemLanguageName() = 0;
     // Bits per pixel of the display (16, 24 or 32).
     virtual int DisplayColorDepth() = 0;
+    // The video driver that shows nothing, taken because the environment names no display;
+    // empty otherwise. The start tells the player so once it has found a game to play, so that
+    // a start that finds none says nothing about playing.
+    virtual std::string UnseenVideoDriver() const { return {}; }
 };
 
 // The process-wide backend. SetBackend replaces (and destroys) the previous one. When none was

@@ -124,11 +124,6 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
             SDL_Quit();
             return nullptr;
         }
-        // Nothing else would tell the player why no window shows.
-        std::fprintf(stderr,
-                     "pelta: no display is named (DISPLAY and WAYLAND_DISPLAY are unset or "
-                     "empty): playing without a window, on SDL's \"%s\" video driver\n",
-                     driver);
     }
     // SDL looks at the pads when the backend asks (pad_watch.h), not at every read of events.
     SDL_SetHintWithPriority(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0", SDL_HINT_DEFAULT);
@@ -140,6 +135,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
             std::make_unique<DeviceFolderWatch>(std::vector<std::string>{"/dev", "/dev/input"});
         backend->pad_looks_ = PadLookSchedule(backend->pad_folders_->Watching());
     }
+    // Nothing else would tell the player why no window shows (UnseenVideoDriver).
+    if (IsScreenlessDriver(driver) && !NamesDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver))
+        backend->unseen_driver_ = driver;
     backend->clock_origin_ = MonotonicMicroseconds();
     backend->waits_on_events_ = !IsScreenlessDriver(SDL_GetCurrentVideoDriver());
     return backend;

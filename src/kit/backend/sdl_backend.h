@@ -93,6 +93,7 @@ class SdlBackend : public Backend {
     bool OpenFile(const std::string& path) override;
     bool RequestRestart(const std::vector<std::string>& argv) override;
     std::string SystemLanguageName() override;
+    std::string UnseenVideoDriver() const override { return unseen_driver_; }
     int DisplayColorDepth() override;
 
     // The SDL video driver in use ("x11", "wayland", "offscreen", "dummy", ...).
@@ -182,6 +183,7 @@ class SdlBackend : public Backend {
     int64_t clock_origin_ = 0;
     // The video driver can wait for window events (it has a window system to hear from).
     bool waits_on_events_ = false;
+    std::string unseen_driver_;
     // The tool window: its own renderer and the last picture shown in it.
     SDL_Window* tool_window_ = nullptr;
     SDL_Renderer* tool_renderer_ = nullptr;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -200,6 +201,7 @@ void* OpenModule(const std::string& file, std::string* error) {
             *error = file + ": cannot open shared object file: No such file or directory";
         return handle;
     }
+    std::string looked;
     std::string refused;
     for (const std::string& folder : ModuleFolders()) {
         void* handle = nullptr;
@@ -207,8 +209,20 @@ void* OpenModule(const std::string& file, std::string* error) {
         const Trial trial = TryModule(folder + file, &handle, &reason);
         if (trial == Trial::kLoaded) return handle;
         if (trial == Trial::kRefused) refused += "; passed over " + reason;
+        // The program's folder is a real one (the kernel names it), so "bin/../lib" is the
+        // folder "lib" beside it, and the shorter name is the one a player finds.
+        looked += (looked.empty() ? "" : ", ") +
+                  std::filesystem::path(folder).lexically_normal().string();
     }
-    *error = file + ": cannot open shared object file: no module of this build found" + refused;
+    // Said so that a player copied without its modules learns where they belong.
+    *error = file + ": cannot open shared object file: no module of this build found" + refused +
+             " (looked in " + (looked.empty() ? std::string("no folder") : looked) +
+             "). Put the player's modules (pelta-*.so) beside the player, or keep the player in a "
+             "folder bin/ and its modules in " +
+             std::filesystem::path(std::string("bin/") + kInstalledModuleFolder)
+                 .lexically_normal()
+                 .string() +
+             "/ beside that folder, as the install does";
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/startup/run_game.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -33,6 +34,7 @@
 #include "kit/gfx/graphics.h"
 #include "kit/input/input.h"
 #include "kit/system/start_heap.h"
+#include "kit/system/stop_signal.h"
 #include "kit/text/fonts.h"
 #include "map/current_map/game_current_map.h"
 #include "map/current_map/map_records.h"
@@ -66,8 +68,31 @@ constexpr const char* kAbsoluteDataFolder =
     "「-f」で指定するデータフォルダは、ゲームのフォルダからの相対パスで指定してください。\r\n絶対パ"
     "スは使えません、起動を中止します。\r\n\r\n %s";
 
+// Said on standard error when the game plays on a video driver that shows nothing.
+constexpr const char* kPlayingUnseen =
+    "pelta: 表示先のディスプレイが指定されていません（DISPLAY と WAYLAND_DISPLAY "
+    "が未設定か空です）。ウィンドウなしで、SDL の「%s」ビデオドライバで遊びます\n";
+
+// What the start up to the kit's start ends with.
+enum class EarlyStart { kGoesOn, kFailed, kStopped };
+
 // Loading-screen fade steps wait this long each.
 constexpr int kFadeStepMs = 16;
+
+// Said only once the start has found a game: a start in a folder without one says that alone,
+// not that it plays.
+void SayWhenPlayingUnseen() {
+    const std::string driver = kit::CurrentBackend().UnseenVideoDriver();
+    if (driver.empty()) return;
+    std::fputs(FormatMessageText(LookupMessageText(kPlayingUnseen), {driver}).c_str(), stderr);
+    std::fflush(stderr);
+}
+
+// A stop asked for by a signal while the start runs: every box met since was answered for no
+// one, and the start goes no further; the game shuts down as when its window closes.
+bool StopAsked() {
+    return kit::StopSignal() != 0;
+}
 
 // In test play the start-up writes its progress to the runtime log.
 void LogTestPlay(const char* text) {
@@ -287,8 +312,8 @@ void ReleaseForReinitialisation() {
     ClearScreenMask();
 }
 
-// Start-up up to the kit's start; -1 after a failure message.
-int StartUpBeforeKit(const std::vector<std::string>& arguments) {
+// Start-up up to the kit's start.
+EarlyStart StartUpBeforeKit(const std::vector<std::string>& arguments) {
     GameState& game = Game();
     RuntimeGlobals& g = game.globals;
     kit::Backend& backend = kit::CurrentBackend();
@@ -318,7 +343,7 @@ int StartUpBeforeKit(const std::vector<std::string>& arguments) {
                 LookupMessageText(kAbsoluteDataFolder),
                 {std::string_view(g.DataFolderName).substr(0, g.DataFolderName.size() - 1)}),
             MessageBoxButtons::Ok);
-        return -1;
+        return EarlyStart::kFailed;
     }
 
     g.ProgramFolder = ReplaceAll(GetProgramDirectory(), "\\", "/");
@@ -332,7 +357,8 @@ int StartUpBeforeKit(const std::vector<std::string>& arguments) {
                                 error))
         g.TestOptionFlags |= 1;
     MergeDownloadedData();
-    if (SetUpArchives() != 0) return -1;
+    if (SetUpArchives() != 0) return EarlyStart::kFailed;
+    SayWhenPlayingUnseen();
     ReadGameSettings(g.ProgramFolder + g.DataFolderName + "BasicData/Game.dat", true);
     kit::SetVolumeCurve(g.DataVersion <= 210);
     g.MidiAvailable = 1;
@@ -363,6 +389,7 @@ int StartUpBeforeKit(const std::vector<std::string>& arguments) {
                            "ウェアモードで描画します。"));
     }
     if (g.SoftwareModeFlag != 1) WriteGameIni(1, 0);
+    if (StopAsked()) return EarlyStart::kStopped;
     SetStartupTitle(-1);
     if (!StartKit()) {
         ShowStartupBox(
@@ -372,9 +399,9 @@ int StartUpBeforeKit(const std::vector<std::string>& arguments) {
                               "確認できない場合は、\r\n　Ctrl+Alt+"
                               "Delの「タスクマネージャ」からGameプロセスを切ってください。"));
         WriteGameIni(0, 0);
-        return -1;
+        return EarlyStart::kFailed;
     }
-    return 0;
+    return EarlyStart::kGoesOn;
 }
 
 // The start up to the first frame: the settings, the window, the databases and the first
@@ -383,9 +410,14 @@ bool StartGame(const std::vector<std::string>& arguments, std::unique_ptr<GameSc
     GameState& game = Game();
     RuntimeGlobals& g = game.globals;
 
-    if (StartUpBeforeKit(arguments) != 0) {
-        g.StartupFailed = true;
-        return false;
+    switch (StartUpBeforeKit(arguments)) {
+        case EarlyStart::kGoesOn:
+            break;
+        case EarlyStart::kFailed:
+            g.StartupFailed = true;
+            return false;
+        case EarlyStart::kStopped:
+            return false;
     }
     SetStartupTitle(0);
     DrawLoadingScreen(-1000);
@@ -414,6 +446,7 @@ bool StartGame(const std::vector<std::string>& arguments, std::unique_ptr<GameSc
         }
     }
     WriteGameIni(0, 0);
+    if (StopAsked()) return false;
     g.StartupClipboardText = kit::CurrentBackend().GetClipboardText();
     DrawLoadingScreen(12);
     if (!GoesOn(LoadAllDatabases(g.DataFolderPath, false))) return false;
@@ -485,7 +518,8 @@ int RunGame(const std::vector<std::string>& arguments) {
     }
     if (!started) {
         screen.reset();
-        return -1;
+        // A start stopped by a signal ends as a game closed by its window does.
+        return g.StartupFailed ? -1 : 0;
     }
 
     for (;;) {
