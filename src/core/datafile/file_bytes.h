@@ -27,8 +27,8 @@
 // the first counts of any data file, and read at once.
 inline constexpr size_t kDataFileFirstPieceBytes = size_t(1) << 20;
 
-// No data file of a real game comes near this size (the largest databases of 100,000 rows and
-// more take tens of MiB). A larger file is never read past its first piece: an item that needs
+// No data file of a real game comes near this size (a database of 100,000 rows of eight cells
+// takes a few MiB). A larger file is never read past its first piece: an item that needs
 // more makes it a damaged file.
 inline constexpr uint64_t kLargestDataFileBytes = uint64_t(512) << 20;
 
