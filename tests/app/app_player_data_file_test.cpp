@@ -48,12 +48,12 @@ struct PlayerRun {
 // Runs the player in `folder` on the dummy drivers under an English system with `environment`
 // added, its standard error (where every message box is copied) going to `log`.
 PlayerRun RunPlayer(const fs::path& folder, const fs::path& log,
-                    const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+                    const std::vector<std::pair<std::string, std::string>>& environment = {},
+                    const fs::path& program = test_support::PlayerExecutable()) {
     std::vector<test_support::EnvironmentChange> changes = {
         {"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", "en_US.UTF-8"}};
     for (const auto& [name, value] : environment) changes.push_back({name.c_str(), value.c_str()});
-    const pid_t pid =
-        test_support::StartPlayerLogging(folder, log, test_support::PlayerExecutable(), changes);
+    const pid_t pid = test_support::StartPlayerLogging(folder, log, program, changes);
     PlayerRun run;
     int status = 0;
     struct rusage usage {};
@@ -148,10 +148,9 @@ TEST(PlayerDataFiles, AFileCutShortWhileTheStartReadsItIsADamagedFile) {
 
 }  // namespace
 
-// A user database of 256 MiB of holes (the file takes no disk) is read once into memory of
-// its own, zeros and all, and then refused without a message for its version byte: its
-// bytes cost the start their size once, not a mapping touched whole and a copy beside it to
-// unscramble in.
+// A user database of 256 MiB of holes (the file takes no disk) is refused without a message
+// for its version byte: its bytes cost the start at most their size once, never a mapping
+// touched whole and a copy beside it to unscramble in.
 TEST(PlayerDataFiles, AFileOfHolesCostsItsSizeOnce) {
     test_support::TempDir game;
     test_support::TempDir logs;
@@ -171,4 +170,101 @@ TEST(PlayerDataFiles, AFileOfHolesCostsItsSizeOnce) {
     const long extra_kib = run.peak_kib - reference.peak_kib;
     EXPECT_LT(extra_kib, long(kSize / 1024 * 5 / 4))
         << "peak " << run.peak_kib << " KiB against " << reference.peak_kib << " KiB";
+}
+
+namespace {
+
+// The player run with its address space limited to `kib` KiB, through a shell that sets the
+// limit and then becomes the player.
+fs::path PlayerUnderAddressLimit(const fs::path& folder, long kib) {
+    const fs::path script = folder / "limited.sh";
+    std::ofstream(script) << "#!/bin/sh\nulimit -v " << kib << "\nexec '"
+                          << test_support::PlayerExecutable() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return script;
+}
+
+// The bytes a header of the plain form starts with, for a file of kind `kind` ('M' or 'C'),
+// then the version byte, a count and bytes that follow no form.
+std::vector<char> JunkAfterAHeader(char kind, uint8_t version, int32_t count) {
+    std::vector<char> bytes = {0, 'Z', 0, 0, 'O', 'R', 'U', 'V', kind, 0, char(version)};
+    for (int i = 0; i < 4; ++i) bytes.push_back(char(uint32_t(count) >> (8 * i)));
+    for (uint32_t i = 0, x = 12345; i < 65536; ++i) {
+        x = x * 1103515245u + 12345u;
+        bytes.push_back(char(x >> 23));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// A data file of junk or holes, far larger than a game's, is judged by its first bytes and
+// refused with its loader's message: the start goes on to where that refusal leads (here the
+// end of the start), under an address limit of 200 MB that reading the file whole would break
+// with the out-of-memory message. Below the size no game comes near the file is judged by its
+// first piece; above it nothing past that piece is read at all.
+TEST(PlayerDataFiles, AJunkOrHoleyDataFileIsRefusedUnderALowMemoryLimit) {
+#ifdef PELTA_PLAYER_UNDER_A_SANITIZER
+    GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
+#endif
+    const std::string damaged_database =
+        FormatMessageText(EnglishText("データベースファイル\n%sが\n破損しているか、"
+                                      "バージョンが古い可能性があります。"),
+                          {std::string(kUserDbBaseName)});
+    const std::string missing_project = "CDataBase.project";
+    const std::string out_of_memory = EnglishText("メモリが不足したため、ゲームを続けられません");
+    const std::string damaged_common_events =
+        EnglishText("コモンイベントファイル \"%s\"が破損しています。");
+    const std::string damaged_common_events_start =
+        damaged_common_events.substr(0, damaged_common_events.find("%s"));
+    struct Case {
+        const char* what;
+        const char* file;
+        uintmax_t size;
+        std::vector<char> head;
+        bool whole_game;  // else the game's start ends after its databases
+        std::string shown;
+    } cases[] = {
+        {"a user database of 2 GiB of holes",
+         "DataBase.dat",
+         uintmax_t(2) << 30,
+         {},
+         false,
+         missing_project},
+        {"a user database of 400 MiB, junk after its header", "DataBase.dat", uintmax_t(400) << 20,
+         JunkAfterAHeader('M', 0xC1, 0x7654321), false, damaged_database},
+        {"common events of 2 GiB, junk after their header", "CommonEvent.dat", uintmax_t(2) << 30,
+         JunkAfterAHeader('C', 0x90, -5), true, damaged_common_events_start},
+        {"common events of 400 MiB, junk after their header", "CommonEvent.dat",
+         uintmax_t(400) << 20, JunkAfterAHeader('C', 0x90, 0x7000000), true,
+         damaged_common_events_start},
+        {"common events of 400 MiB of holes",
+         "CommonEvent.dat",
+         uintmax_t(400) << 20,
+         {},
+         true,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempDir game;
+        test_support::TempDir logs;
+        WriteGameThatEndsAfterItsDatabases(game.path(), json::object());
+        if (c.whole_game) {
+            gamebuild::WriteGame(test_support::SmallGame(), game.path(), game.path());
+        }
+        const fs::path file = game.path() / "Data/BasicData" / c.file;
+        fs::remove(file);
+        std::ofstream(file, std::ios::binary).write(c.head.data(), std::streamsize(c.head.size()));
+        fs::resize_file(file, c.size);
+        const fs::path log = logs.path() / "stderr.txt";
+        const PlayerRun run =
+            RunPlayer(game.path(), log, {}, PlayerUnderAddressLimit(logs.path(), 200'000));
+        const std::string shown = ReadIfThere(log);
+        EXPECT_EQ(run.signal, 0) << shown;
+        EXPECT_EQ(run.exit_status, 1) << shown;
+        EXPECT_EQ(shown.find(out_of_memory), std::string::npos) << shown;
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        EXPECT_LT(run.peak_kib, 150'000) << shown;
+    }
 }

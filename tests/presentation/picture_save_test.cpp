@@ -581,3 +581,24 @@ TEST(PictureList, FindPictureThroughTheSampledIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a layout older than every group a record takes no bytes at all, and such a record is an
+// erased picture: a count of 32,767 in a section of two bytes reads them one by one and keeps
+// none, so the list never holds more than the one being read.
+TEST(PictureSaveBounds, RecordsOfNoBytesAreNotKept) {
+    for (const int16_t version : {int16_t(-24690), int16_t(-1)}) {
+        SCOPED_TRACE(version);
+        PictureList list;
+        list.Pictures.clear();
+        list.Pictures.shrink_to_fit();
+        SaveStream s;
+        ASSERT_TRUE(Load(list, {0xFF, 0x7F}, version, &s));
+        EXPECT_TRUE(list.Pictures.empty());
+        EXPECT_LE(list.Pictures.capacity(), 2u);
+        EXPECT_FALSE(s.overrun);
+    }
+}
+
+}  // namespace

@@ -7,10 +7,15 @@
 
 namespace {
 
-[[noreturn]] void ThrowTextPastEnd(int32_t length, size_t position, size_t size) {
+// DataStreamNeedsMore when the text fits the file, else DataStreamError.
+[[noreturn]] void ThrowTextPastEnd(int32_t length, size_t position, size_t whole_size) {
+    if (length >= 0 && position + 4 <= whole_size &&
+        static_cast<size_t>(length) <= whole_size - position - 4) {
+        throw DataStreamNeedsMore();
+    }
     throw DataStreamError("text length " + std::to_string(length) + " at offset " +
                           std::to_string(position) + " runs past the end of the data (" +
-                          std::to_string(size) + " bytes)");
+                          std::to_string(whole_size) + " bytes)");
 }
 
 }  // namespace
@@ -21,19 +26,22 @@ DataStream& DataStream::operator=(DataStream&& other) noexcept {
     owned_ = std::move(other.owned_);
     data_ = owned ? owned_.data() : other.data_;
     size_ = other.size_;
+    whole_size_ = other.whole_size_;
     position = other.position;
     last_size = other.last_size;
     text_is_utf8 = other.text_is_utf8;
     other.data_ = nullptr;
     other.size_ = 0;
+    other.whole_size_ = 0;
     other.position = 0;
     return *this;
 }
 
-void DataStream::ThrowPastEnd(size_t position, size_t wanted, size_t size) {
+void DataStream::ThrowPastEnd(size_t position, size_t wanted) const {
+    if (position <= whole_size_ && wanted <= whole_size_ - position) throw DataStreamNeedsMore();
     throw DataStreamError("data ends inside an item: " + std::to_string(wanted) +
                           " bytes wanted at offset " + std::to_string(position) + " of " +
-                          std::to_string(size));
+                          std::to_string(whole_size_));
 }
 
 void DataStream::ThrowCannotFit(int64_t count, size_t position, size_t remaining) {
@@ -45,7 +53,7 @@ void DataStream::ThrowCannotFit(int64_t count, size_t position, size_t remaining
 void DataStream::ReadInt32Run(std::span<int32_t> values) {
     if (values.empty()) return;
     if (position > size_ || (size_ - position) / 4 < values.size()) {
-        ThrowPastEnd(position, values.size() * 4, size_);
+        ThrowPastEnd(position, values.size() * 4);
     }
     const uint8_t* bytes = data_ + position;
     for (int32_t& value : values) {
@@ -64,12 +72,12 @@ std::string DataStream::ReadText() {
 // most of, and the rows of a database read many in a run.
 inline std::string_view DataStream::ReadStoredText() {
     if (position > size_ || size_ - position < 4) {
-        ThrowPastEnd(position, 4, size_);
+        ThrowPastEnd(position, 4);
     }
     const int32_t length = LittleEndianInt32At(data_ + position);
     const size_t text_start = position + 4;
     if (length < 0 || static_cast<size_t>(length) > size_ - text_start) {
-        ThrowTextPastEnd(length, position, size_);
+        ThrowTextPastEnd(length, position, whole_size_);
     }
     const char* bytes = reinterpret_cast<const char*>(data_ + text_start);
     // The stored length counts the closing NUL; the text ends at the first NUL inside it.

@@ -1,11 +1,16 @@
 #pragma once
 
-// The read position over a data file held whole in memory. Every data file of the game, and
+// The read position over a data file held in memory. Every data file of the game, and
 // "Game.ini" and the archive key file, are read item by item through it.
 //
-// Unlike the files it reads, the stream trusts nothing: an item that would end past the buffer
+// Unlike the files it reads, the stream trusts nothing: an item that would end past the file
 // throws DataStreamError and leaves the position where it was, so a truncated or damaged file
 // becomes one error that the file's loader reports with the file name.
+//
+// A stream may hold only the first piece of a larger file (ViewingStart), so that a damaged file
+// is judged by its first items before the rest of it is read. An item, or a count checked with
+// RequireItems, that fits the file but not the piece throws DataStreamNeedsMore instead: the
+// loader's parse is then run again over the whole file (ParseDataFile).
 
 #include <cstdint>
 #include <span>
@@ -27,17 +32,35 @@ class DataStreamError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Thrown by a stream over the first piece of a file for an item that lies past the piece but
+// within the file. Not a DataStreamError, so that the loaders' reports of damaged files let it
+// through to the read that gets the rest.
+class DataStreamNeedsMore : public std::exception {
+  public:
+    const char* what() const noexcept override { return "data lies past the piece read"; }
+};
+
 class DataStream {
   public:
     DataStream() = default;
     explicit DataStream(std::vector<uint8_t> bytes)
-        : owned_(std::move(bytes)), data_(owned_.data()), size_(owned_.size()) {}
+        : owned_(std::move(bytes)),
+          data_(owned_.data()),
+          size_(owned_.size()),
+          whole_size_(owned_.size()) {}
     // Reads `bytes` where they lie (a mapped file) instead of a buffer of its own: they must stay
     // as they are while the stream reads them.
     static DataStream Viewing(std::span<const uint8_t> bytes) {
         DataStream stream;
         stream.data_ = bytes.data();
         stream.size_ = bytes.size();
+        stream.whole_size_ = bytes.size();
+        return stream;
+    }
+    // Reads `bytes`, the first bytes of a file of `whole_size` bytes (at least as many).
+    static DataStream ViewingStart(std::span<const uint8_t> bytes, size_t whole_size) {
+        DataStream stream = Viewing(bytes);
+        stream.whole_size_ = whole_size > bytes.size() ? whole_size : bytes.size();
         return stream;
     }
     // The bytes are fixed when the stream is made, owned or viewed, so that every read goes
@@ -50,12 +73,12 @@ class DataStream {
     // Items; each sets last_size to the bytes it took (1, 4, or the text's stored length). The
     // two smallest are inline: a data file holds hundreds of thousands of them.
     uint8_t ReadByte() {
-        if (position >= size_) ThrowPastEnd(position, 1, size_);
+        if (position >= size_) ThrowPastEnd(position, 1);
         last_size = 1;
         return data_[position++];
     }
     int32_t ReadInt32() {
-        if (position > size_ || size_ - position < 4) ThrowPastEnd(position, 4, size_);
+        if (position > size_ || size_ - position < 4) ThrowPastEnd(position, 4);
         const int32_t value = LittleEndianInt32At(data_ + position);
         position += 4;
         last_size = 4;
@@ -79,17 +102,32 @@ class DataStream {
     // one). Throws at the first text that does not fit, after those before it.
     void ReadStoredTextViews(std::span<std::string_view> texts);
 
-    // The bytes read, owned or viewed.
+    // The bytes held, owned or viewed: the whole file, or its first piece.
     std::span<const uint8_t> Bytes() const { return {data_, size_}; }
+    // The size of the file the bytes held begin.
+    size_t WholeSize() const { return whole_size_; }
+    // Bytes held after the position.
     size_t Remaining() const { return position < size_ ? size_ - position : 0; }
-    bool AtEnd() const { return position >= size_; }
+    bool AtEnd() const { return position >= whole_size_; }
     // Throws unless `count` items of at least `item_size` bytes each can still follow: a count
-    // read from a file is checked with it before anything is allocated for it.
+    // read from a file is checked with it before anything is allocated for it. Items that fit
+    // the file but not the bytes held throw DataStreamNeedsMore, so that once it returns the
+    // items' smallest size lies in Bytes().
     void RequireItems(int64_t count, size_t item_size) const {
-        const size_t remaining = Remaining();
-        if (count < 0 || (item_size != 0 && static_cast<uint64_t>(count) > remaining / item_size)) {
-            ThrowCannotFit(count, position, remaining);
+        const size_t left = position < whole_size_ ? whole_size_ - position : 0;
+        if (count < 0 || (item_size != 0 && static_cast<uint64_t>(count) > left / item_size)) {
+            ThrowCannotFit(count, position, left);
         }
+        if (item_size != 0 && static_cast<uint64_t>(count) > Remaining() / item_size) {
+            throw DataStreamNeedsMore();
+        }
+    }
+    // The byte at `offset` of the file, -1 past its end, for the few items found at offsets
+    // the file gives; throws DataStreamNeedsMore when the byte lies past the bytes held.
+    int ByteAt(size_t offset) const {
+        if (offset >= whole_size_) return -1;
+        if (offset >= size_) throw DataStreamNeedsMore();
+        return data_[offset];
     }
 
     size_t position = 0;
@@ -97,7 +135,8 @@ class DataStream {
     bool text_is_utf8 = false;
 
   private:
-    [[noreturn]] static void ThrowPastEnd(size_t position, size_t wanted, size_t size);
+    // DataStreamNeedsMore when the item fits the file, else DataStreamError.
+    [[noreturn]] void ThrowPastEnd(size_t position, size_t wanted) const;
     [[noreturn]] static void ThrowCannotFit(int64_t count, size_t position, size_t remaining);
     // The stored text as it lies in the bytes, before any conversion.
     std::string_view ReadStoredText();
@@ -105,4 +144,5 @@ class DataStream {
     std::vector<uint8_t> owned_;  // empty while viewing
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
+    size_t whole_size_ = 0;  // at least size_
 };

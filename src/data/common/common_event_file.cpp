@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/datafile/message_format.h"
@@ -340,8 +341,8 @@ bool IsTrailerByte(uint8_t value) {
 DataLoadStatus LoadCommonEvents(CommonEventList& list, std::string_view data_folder,
                                 std::string_view file_name) {
     const std::string path = std::string(data_folder) + std::string(file_name);
-    auto bytes = ReadEventDataFile(path);
-    if (!bytes) {
+    auto file = ReadEventDataFileStart(path);
+    if (!file) {
         ShowMessageBox(LookupMessageText("読み込みエラー"),
                        LookupMessageText("コモンイベントデータの読み込みに失敗しました"),
                        MessageBoxButtons::Ok);
@@ -355,25 +356,31 @@ DataLoadStatus LoadCommonEvents(CommonEventList& list, std::string_view data_fol
             MessageBoxButtons::Ok);
         return DataLoadStatus::Failed;
     };
-    auto opened = OpenDataFileBody(*bytes, kCommonEventFileLayout);
-    if (!opened) return report_damage();
-    DataStream stream = DataStream::Viewing(*bytes);
-    stream.position = opened->body_start;
-    stream.text_is_utf8 = opened->utf8;
-    try {
-        if (!IsVersionByte(stream.ReadByte())) return DataLoadStatus::Failed;
-        const int32_t count = ReadCount(stream, kSmallestRecordBytes);
-        if (size_t(count) < list.Events.size()) ResizeCommonEventList(list, count);
-        ReadRecords(stream, list, 0, count);
-        if (!IsTrailerByte(stream.ReadByte())) return DataLoadStatus::Failed;
-    } catch (const DataStreamError&) {
-        return report_damage();
-    }
-    if (!VerifyDataFileBody(stream.Bytes(), kCommonEventFileLayout, *opened, stream.position,
-                            path)) {
-        return DataLoadStatus::Fatal;
-    }
-    return DataLoadStatus::Ok;
+    // A second run over the whole file starts from the list as it was.
+    const CommonEventList before = file->Whole() ? CommonEventList{} : list;
+    bool again = false;
+    return ParseDataFile(*file, [&] {
+        if (std::exchange(again, true)) list = before;
+        auto opened = OpenDataFileBody(file->bytes, kCommonEventFileLayout);
+        if (!opened) return report_damage();
+        DataStream stream = file->Stream();
+        stream.position = opened->body_start;
+        stream.text_is_utf8 = opened->utf8;
+        try {
+            if (!IsVersionByte(stream.ReadByte())) return DataLoadStatus::Failed;
+            const int32_t count = ReadCount(stream, kSmallestRecordBytes);
+            if (size_t(count) < list.Events.size()) ResizeCommonEventList(list, count);
+            ReadRecords(stream, list, 0, count);
+            if (!IsTrailerByte(stream.ReadByte())) return DataLoadStatus::Failed;
+        } catch (const DataStreamError&) {
+            return report_damage();
+        }
+        if (!VerifyDataFileBody(stream.Bytes(), kCommonEventFileLayout, *opened, stream.position,
+                                path)) {
+            return DataLoadStatus::Fatal;
+        }
+        return DataLoadStatus::Ok;
+    });
 }
 
 int32_t LoadExtraCommonEvents(CommonEventList& list, std::string_view path, int32_t first_index) {

@@ -461,13 +461,14 @@ std::string DatabaseFilePath(std::string_view data_folder, std::string_view base
 
 namespace {
 
-using FileBytes = std::optional<FileBuffer>;
+using FileRead = std::optional<DataFileRead>;
 
-// LoadDatabase from the ".dat" file's bytes; `read_project` gives the ".project" file's bytes
-// once the ".dat" file was read.
+// LoadDatabase from the ".dat" file read; `read_project` gives the ".project" file read once the
+// ".dat" file was parsed. A parse run again over a whole file starts from the lists it fills as
+// they were.
 template <class ReadProject>
 DataLoadStatus LoadDatabaseFrom(Database& db, std::string_view data_folder,
-                                std::string_view base_name, FileBytes dat,
+                                std::string_view base_name, FileRead dat,
                                 ReadProject&& read_project) {
     DatabaseState& state = Databases();
     const std::string dat_path = DatabaseFilePath(data_folder, base_name, ".dat");
@@ -475,65 +476,82 @@ DataLoadStatus LoadDatabaseFrom(Database& db, std::string_view data_folder,
         ShowMissingDatabaseFile(dat_path);
         return DataLoadStatus::Fatal;
     }
-    std::optional<OpenedDataFile> file = OpenDataFileBody(*dat, kDatabaseFileLayout);
-    state.DbFileVersion = 0xC0;
-    if (!file) {
-        ShowDamagedDatabase(base_name);
-        return DataLoadStatus::Failed;
-    }
+    std::optional<OpenedDataFile> file;
+    const std::vector<DbTypeData> type_data_before =
+        dat->Whole() ? std::vector<DbTypeData>{} : db.TypeData;
+    bool again = false;
+    const DataLoadStatus dat_status = ParseDataFile(*dat, [&] {
+        if (std::exchange(again, true)) db.TypeData = type_data_before;
+        file = OpenDataFileBody(dat->bytes, kDatabaseFileLayout);
+        state.DbFileVersion = 0xC0;
+        if (!file) {
+            ShowDamagedDatabase(base_name);
+            return DataLoadStatus::Failed;
+        }
+        state.LastDataTextUtf8 = file->utf8;
+
+        DataStream stream = dat->Stream();
+        stream.position = file->body_start;
+        stream.text_is_utf8 = file->utf8;
+        try {
+            const uint8_t version = stream.ReadByte();
+            if (!ValidVersion(version)) return DataLoadStatus::Failed;
+            state.DbFileVersion = version;
+            // A type-data record takes at least 8 bytes (its first int32 and the row count).
+            const int32_t type_count = stream.ReadInt32();
+            if (type_count < 0) throw DataStreamError("negative type count");
+            stream.RequireItems(type_count, 8);
+            db.TypeData.resize(static_cast<size_t>(type_count));
+            DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.WholeSize());
+            for (DbTypeData& type_data : db.TypeData) {
+                ReadDbTypeData(stream, type_data, empty_rows);
+            }
+            const uint8_t trailer = stream.ReadByte();
+            if (!ValidVersion(trailer)) {
+                ShowDamagedDatabase(base_name);
+                return DataLoadStatus::Failed;
+            }
+        } catch (const DataStreamError&) {
+            // The file ends inside a record, or a count cannot fit: a damaged file.
+            ShowDamagedDatabase(base_name);
+            return DataLoadStatus::Failed;
+        }
+        if (!VerifyDataFileBody(stream.Bytes(), kDatabaseFileLayout, *file, stream.position,
+                                dat_path)) {
+            return DataLoadStatus::Fatal;
+        }
+        return DataLoadStatus::Ok;
+    });
+    if (dat_status != DataLoadStatus::Ok) return dat_status;
     int8_t seed = 0;
     if (file->form == DataFileForm::Keyed && !file->key_bytes.empty()) {
         seed = static_cast<int8_t>(file->key_bytes[0]);
     }
-    state.LastDataTextUtf8 = file->utf8;
-
-    DataStream stream = DataStream::Viewing(*dat);
-    stream.position = file->body_start;
-    stream.text_is_utf8 = file->utf8;
-    try {
-        const uint8_t version = stream.ReadByte();
-        if (!ValidVersion(version)) return DataLoadStatus::Failed;
-        state.DbFileVersion = version;
-        // A type-data record takes at least 8 bytes (its first int32 and the row count).
-        const int32_t type_count = stream.ReadInt32();
-        if (type_count < 0) throw DataStreamError("negative type count");
-        stream.RequireItems(type_count, 8);
-        db.TypeData.resize(static_cast<size_t>(type_count));
-        DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.Bytes().size());
-        for (DbTypeData& type_data : db.TypeData) ReadDbTypeData(stream, type_data, empty_rows);
-        const uint8_t trailer = stream.ReadByte();
-        if (!ValidVersion(trailer)) {
-            ShowDamagedDatabase(base_name);
-            return DataLoadStatus::Failed;
-        }
-    } catch (const DataStreamError&) {
-        // The file ends inside a record, or a count cannot fit: a damaged file.
-        ShowDamagedDatabase(base_name);
-        return DataLoadStatus::Failed;
-    }
-    if (!VerifyDataFileBody(stream.Bytes(), kDatabaseFileLayout, *file, stream.position,
-                            dat_path)) {
-        return DataLoadStatus::Fatal;
-    }
-    stream = DataStream();
     dat.reset();
 
     const std::string project_path = DatabaseFilePath(data_folder, base_name, ".project");
-    FileBytes project = read_project();
+    FileRead project = read_project();
     if (!project) {
         ShowMissingDatabaseFile(project_path);
         return DataLoadStatus::Fatal;
     }
     const bool keyed = file->form == DataFileForm::Keyed;
-    if (keyed) XorWithProjectSequence(*project, seed);
-    DataStream project_stream = DataStream::Viewing(*project);
-    project_stream.text_is_utf8 = file->utf8;
-    try {
-        ReadDbProjectTypes(project_stream, db, state.DbFileVersion);
-    } catch (const DataStreamError&) {
-        ShowDamagedDatabase(base_name);
-        return DataLoadStatus::Failed;
-    }
+    const std::vector<DbType> types_before = project->Whole() ? std::vector<DbType>{} : db.Types;
+    again = false;
+    const DataLoadStatus project_status = ParseDataFile(*project, [&] {
+        if (std::exchange(again, true)) db.Types = types_before;
+        if (keyed) XorWithProjectSequence(project->bytes, seed);
+        DataStream project_stream = project->Stream();
+        project_stream.text_is_utf8 = file->utf8;
+        try {
+            ReadDbProjectTypes(project_stream, db, state.DbFileVersion);
+        } catch (const DataStreamError&) {
+            ShowDamagedDatabase(base_name);
+            return DataLoadStatus::Failed;
+        }
+        return DataLoadStatus::Ok;
+    });
+    if (project_status != DataLoadStatus::Ok) return project_status;
     if (keyed) db.ProjectSeed = seed;
     return DataLoadStatus::Ok;
 }
@@ -588,11 +606,17 @@ DataLoadStatus LoadVariableDbForSaveLoad(DatabaseState& state, std::string_view 
         TakeKeptVariableDb(state);
         return DataLoadStatus::Ok;
     }
-    FileBytes dat = ReadDataFileBytes(dat_path);
-    FileBytes project;
-    if (dat) project = ReadDataFileBytes(project_path);
-    if (same_settings && project && std::ranges::equal(*dat, kept.DatBytes) &&
-        std::ranges::equal(*project, kept.ProjectBytes)) {
+    // Read whole, to be compared with the bytes kept and kept in their place: these files were
+    // judged when the game started.
+    FileRead dat = ReadDataFileStart(dat_path);
+    FileRead project;
+    if (dat) {
+        if (!dat->Whole()) dat->ReadWhole();
+        project = ReadDataFileStart(project_path);
+        if (project && !project->Whole()) project->ReadWhole();
+    }
+    if (same_settings && project && std::ranges::equal(dat->bytes, kept.DatBytes) &&
+        std::ranges::equal(project->bytes, kept.ProjectBytes)) {
         TakeKeptVariableDb(state);
         NoteStamps(kept, dat_stamp, project_stamp, now_ns);
         return DataLoadStatus::Ok;
@@ -605,8 +629,8 @@ DataLoadStatus LoadVariableDbForSaveLoad(DatabaseState& state, std::string_view 
     NoteStamps(kept, std::nullopt, std::nullopt, now_ns);
     const bool both_read = dat && project;
     if (both_read) {
-        kept.DatBytes.assign(dat->begin(), dat->end());
-        kept.ProjectBytes.assign(project->begin(), project->end());
+        kept.DatBytes.assign(dat->bytes.begin(), dat->bytes.end());
+        kept.ProjectBytes.assign(project->bytes.begin(), project->bytes.end());
     }
     Database& db = state.VariableDB;
     const DataLoadStatus status = LoadDatabaseFrom(
@@ -631,8 +655,8 @@ DataLoadStatus LoadDatabase(Database& db, std::string_view data_folder,
                             std::string_view base_name) {
     return LoadDatabaseFrom(
         db, data_folder, base_name,
-        ReadDataFileBytes(DatabaseFilePath(data_folder, base_name, ".dat")),
-        [&] { return ReadDataFileBytes(DatabaseFilePath(data_folder, base_name, ".project")); });
+        ReadDataFileStart(DatabaseFilePath(data_folder, base_name, ".dat")),
+        [&] { return ReadDataFileStart(DatabaseFilePath(data_folder, base_name, ".project")); });
 }
 
 DataLoadStatus LoadAllDatabases(std::string_view data_folder, bool skip_variable_db) {

@@ -155,7 +155,7 @@ DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view
     if (stream.overrun) return DataLoadStatus::Failed;
 
     const std::string path = DatabaseFilePath(data_folder, kVariableDbBaseName, ".project");
-    std::optional<FileBuffer> project = ReadDataFileBytes(path);
+    std::optional<FileBuffer> project = ReadDataFileWhole(path);
     if (!project) {
         ShowMessageBox(LookupMessageText("読み込みエラー"),
                        FormatMessageText(

@@ -14,7 +14,12 @@ bool NamesAFile(std::string_view path) {
 
 }  // namespace
 
+std::optional<DataFileRead> ReadEventDataFileStart(std::string_view path) {
+    if (!NamesAFile(path)) return std::nullopt;
+    return ReadDataFileStart(path);
+}
+
 std::optional<FileBuffer> ReadEventDataFile(std::string_view path) {
     if (!NamesAFile(path)) return std::nullopt;
-    return ReadDataFileBytes(path);
+    return ReadDataFileWhole(path);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Reads a whole map, common-event or tile-set file. A path that names a folder is no file: it is
-// refused here, since reading a folder as a stream gives no usable size.
+// Reads a map, common-event or tile-set file: its first piece, for ParseDataFile, or the whole
+// of it. A path that names a folder is no file: it is refused here, since reading a folder as a
+// stream gives no usable size.
 
 #include <cstdint>
 #include <optional>
@@ -9,4 +10,5 @@
 
 #include "core/datafile/file_bytes.h"
 
+std::optional<DataFileRead> ReadEventDataFileStart(std::string_view path);
 std::optional<FileBuffer> ReadEventDataFile(std::string_view path);

@@ -172,8 +172,8 @@ bool ReadMapBody(DataStream& stream, MapData& map) {
 DataLoadStatus LoadMapFile(MapData& map, std::string_view data_folder, std::string_view name) {
     const std::string path = std::string(data_folder) + std::string(name);
     // An empty name would name the data folder itself, which is no map file.
-    auto bytes = name.empty() ? std::nullopt : ReadEventDataFile(path);
-    if (!bytes) {
+    auto file = name.empty() ? std::nullopt : ReadEventDataFileStart(path);
+    if (!file) {
         if (name.empty()) {
             ShowMessageBox(LookupMessageText("読み込みエラー"),
                            LookupMessageText("マップファイル名が設定されていないマップに移動"
@@ -187,28 +187,30 @@ DataLoadStatus LoadMapFile(MapData& map, std::string_view data_folder, std::stri
         }
         return DataLoadStatus::Failed;
     }
-    ResetMap(map);
-    auto opened = OpenDataFileBody(*bytes, kMapFileLayout);
-    if (!opened) {
-        ShowDamagedMapMessage(name);
-        return DataLoadStatus::Failed;
-    }
-    DataStream stream = DataStream::Viewing(*bytes);
-    stream.position = opened->body_start;
-    stream.text_is_utf8 = opened->utf8;
-    bool read = false;
-    try {
-        read = ReadMapBody(stream, map);
-    } catch (const DataStreamError&) {
-        read = false;
-    }
-    if (!read) {
+    return ParseDataFile(*file, [&] {
         ResetMap(map);
-        ShowDamagedMapMessage(name);
-        return DataLoadStatus::Failed;
-    }
-    if (!VerifyDataFileBody(stream.Bytes(), kMapFileLayout, *opened, stream.position, path)) {
-        return DataLoadStatus::Fatal;
-    }
-    return DataLoadStatus::Ok;
+        auto opened = OpenDataFileBody(file->bytes, kMapFileLayout);
+        if (!opened) {
+            ShowDamagedMapMessage(name);
+            return DataLoadStatus::Failed;
+        }
+        DataStream stream = file->Stream();
+        stream.position = opened->body_start;
+        stream.text_is_utf8 = opened->utf8;
+        bool read = false;
+        try {
+            read = ReadMapBody(stream, map);
+        } catch (const DataStreamError&) {
+            read = false;
+        }
+        if (!read) {
+            ResetMap(map);
+            ShowDamagedMapMessage(name);
+            return DataLoadStatus::Failed;
+        }
+        if (!VerifyDataFileBody(stream.Bytes(), kMapFileLayout, *opened, stream.position, path)) {
+            return DataLoadStatus::Fatal;
+        }
+        return DataLoadStatus::Ok;
+    });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "core/datafile/data_file.h"
 #include "core/datafile/file_bytes.h"
@@ -92,24 +93,27 @@ int16_t ReadInt16(DataStream& stream) {
     return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
 }
 
-int16_t Int16At(std::span<const uint8_t> bytes, int64_t offset) {
-    return static_cast<int16_t>(static_cast<uint16_t>(
-        bytes[static_cast<size_t>(offset)] | (bytes[static_cast<size_t>(offset) + 1] << 8)));
+// The int16 at `offset` of the file, or nullopt when it lies outside.
+std::optional<int16_t> Int16At(const DataStream& stream, int64_t offset) {
+    if (offset < 0) return std::nullopt;
+    const int low = stream.ByteAt(static_cast<size_t>(offset));
+    const int high = low < 0 ? -1 : stream.ByteAt(static_cast<size_t>(offset) + 1);
+    if (high < 0) return std::nullopt;
+    return static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
 }
 
 // Text slot 2: character i is the file byte at the sum of the i-th values of two int16
 // arrays. Stops at the first place that lies outside the file.
-std::string AssembleText(std::span<const uint8_t> bytes, int32_t length, int32_t first,
-                         int32_t second) {
+std::string AssembleText(const DataStream& stream, int32_t length, int32_t first, int32_t second) {
     std::string text;
-    const int64_t size = static_cast<int64_t>(bytes.size());
     for (int64_t i = 0; i < length; ++i) {
-        const int64_t a = first + 2 * i;
-        const int64_t b = second + 2 * i;
-        if (a < 0 || b < 0 || a + 2 > size || b + 2 > size) break;
-        const int64_t at = static_cast<int64_t>(Int16At(bytes, a)) + Int16At(bytes, b);
-        if (at < 0 || at >= size) break;
-        text += static_cast<char>(bytes[static_cast<size_t>(at)]);
+        const std::optional<int16_t> a = Int16At(stream, first + 2 * i);
+        const std::optional<int16_t> b = a ? Int16At(stream, second + 2 * i) : std::nullopt;
+        if (!b) break;
+        const int64_t at = static_cast<int64_t>(*a) + *b;
+        const int value = at < 0 ? -1 : stream.ByteAt(static_cast<size_t>(at));
+        if (value < 0) break;
+        text += static_cast<char>(value);
     }
     return text;
 }
@@ -155,72 +159,90 @@ void ResetGameSettings(GameSettingsRecord& settings, int program_version) {
 
 bool LoadGameSettings(GameSettingsRecord& settings, std::string_view path, bool warn,
                       int program_version, std::string_view system_language_name) {
-    std::optional<FileBuffer> bytes = ReadDataFileBytes(path);
-    std::optional<OpenedDataFile> file;
-    if (bytes) file = OpenDataFileBody(*bytes, kGameSettingsFileLayout);
+    std::optional<DataFileRead> file = ReadDataFileStart(path);
     if (!file) {
         if (warn) ShowCannotRead(path);
         return false;
     }
-    settings.IsGameDataUtf8 = file->utf8 ? 1 : 0;
-    DataStream stream = DataStream::Viewing(*bytes);
-    stream.position = file->body_start;
-    stream.text_is_utf8 = file->utf8;
-    int32_t version_offset = 0;
-    try {
-        const int32_t byte_count = CheckedCount(stream, stream.ReadInt32(), 1);
-        GrowTo(settings.Bytes, byte_count);
-        for (int32_t i = 0; i < byte_count; ++i) {
-            settings.Bytes[static_cast<size_t>(i)] = static_cast<int8_t>(stream.ReadByte());
+    // A second run over the whole file starts from the record and the languages as they were,
+    // and says once that the editor is newer.
+    const GameSettingsRecord before = file->Whole() ? GameSettingsRecord{} : settings;
+    const int code_page_before = CodePageIndex();
+    const int language_before = MessageLanguage();
+    bool again = false;
+    bool newer_shown = false;
+    std::optional<OpenedDataFile> opened;
+    const bool read = ParseDataFile(*file, [&] {
+        if (std::exchange(again, true)) {
+            settings = before;
+            SetCodePageIndex(code_page_before);
+            SetMessageLanguage(language_before);
+        }
+        opened = OpenDataFileBody(file->bytes, kGameSettingsFileLayout);
+        if (!opened) {
+            if (warn) ShowCannotRead(path);
+            return false;
+        }
+        settings.IsGameDataUtf8 = opened->utf8 ? 1 : 0;
+        DataStream stream = file->Stream();
+        stream.position = opened->body_start;
+        stream.text_is_utf8 = opened->utf8;
+        int32_t version_offset = 0;
+        try {
+            const int32_t byte_count = CheckedCount(stream, stream.ReadInt32(), 1);
+            GrowTo(settings.Bytes, byte_count);
+            for (int32_t i = 0; i < byte_count; ++i) {
+                settings.Bytes[static_cast<size_t>(i)] = static_cast<int8_t>(stream.ReadByte());
+            }
+
+            ApplyGameLanguageSettings(settings.Byte(kCodePageSetting),
+                                      settings.Byte(kMessageLanguageSetting));
+            // The rest of the start shows its messages in the language it ends with.
+            SetMessageLanguage(
+                LanguageAfterReinitialisation(MessageLanguage(), system_language_name));
+
+            const int32_t text_count = CheckedCount(stream, stream.ReadInt32(), 4);
+            GrowTo(settings.Texts, text_count);
+            for (int32_t i = 0; i < text_count; ++i) {
+                std::string text = stream.ReadText();
+                FitTextBuffer(text);
+                settings.Texts[static_cast<size_t>(i)] = std::move(text);
+            }
+
+            version_offset = stream.ReadInt32();
+            const int32_t assembled_length = stream.ReadInt32();
+            const int32_t short_count = CheckedCount(stream, stream.ReadInt32(), 2);
+            GrowTo(settings.Shorts, short_count);
+            for (int32_t i = 0; i < short_count; ++i) {
+                settings.Shorts[static_cast<size_t>(i)] = ReadInt16(stream);
+            }
+
+            const int editor_version = settings.Short(kEditorVersionSlot);
+            if (warn && editor_version > program_version && !std::exchange(newer_shown, true)) {
+                ShowNewerEditor(editor_version, program_version);
+            }
+
+            const int32_t first_array = stream.ReadInt32();
+            const int32_t second_array = stream.ReadInt32();
+            GrowTo(settings.Texts, kAssembledTextSlot + 1);
+            settings.Texts[kAssembledTextSlot] =
+                AssembleText(stream, assembled_length, first_array, second_array);
+        } catch (const DataStreamError&) {
+            if (warn) ShowCannotRead(path);
+            return false;
         }
 
-        ApplyGameLanguageSettings(settings.Byte(kCodePageSetting),
-                                  settings.Byte(kMessageLanguageSetting));
-        // The rest of the start shows its messages in the language it ends with.
-        SetMessageLanguage(LanguageAfterReinitialisation(MessageLanguage(), system_language_name));
-
-        const int32_t text_count = CheckedCount(stream, stream.ReadInt32(), 4);
-        GrowTo(settings.Texts, text_count);
-        for (int32_t i = 0; i < text_count; ++i) {
-            std::string text = stream.ReadText();
-            FitTextBuffer(text);
-            settings.Texts[static_cast<size_t>(i)] = std::move(text);
+        const int version = version_offset < 0 ? -1 : stream.ByteAt(size_t(version_offset));
+        if (version != 0xC2 && version != 0xC3) {
+            ShowErrorScreen(false,
+                            LookupMessageText("基本情報データ Game.dat が破損しているか、"
+                                              "この実行ファイルが古くて読み込めません"),
+                            "", "");
+            return false;
         }
-
-        version_offset = stream.ReadInt32();
-        const int32_t assembled_length = stream.ReadInt32();
-        const int32_t short_count = CheckedCount(stream, stream.ReadInt32(), 2);
-        GrowTo(settings.Shorts, short_count);
-        for (int32_t i = 0; i < short_count; ++i) {
-            settings.Shorts[static_cast<size_t>(i)] = ReadInt16(stream);
-        }
-
-        const int editor_version = settings.Short(kEditorVersionSlot);
-        if (warn && editor_version > program_version) {
-            ShowNewerEditor(editor_version, program_version);
-        }
-
-        const int32_t first_array = stream.ReadInt32();
-        const int32_t second_array = stream.ReadInt32();
-        GrowTo(settings.Texts, kAssembledTextSlot + 1);
-        settings.Texts[kAssembledTextSlot] =
-            AssembleText(stream.Bytes(), assembled_length, first_array, second_array);
-    } catch (const DataStreamError&) {
-        if (warn) ShowCannotRead(path);
-        return false;
-    }
-
-    const bool version_ok = version_offset >= 0 &&
-                            static_cast<size_t>(version_offset) < stream.Bytes().size() &&
-                            (stream.Bytes()[static_cast<size_t>(version_offset)] == 0xC2 ||
-                             stream.Bytes()[static_cast<size_t>(version_offset)] == 0xC3);
-    if (!version_ok) {
-        ShowErrorScreen(false,
-                        LookupMessageText("基本情報データ Game.dat が破損しているか、"
-                                          "この実行ファイルが古くて読み込めません"),
-                        "", "");
-        return false;
-    }
+        return true;
+    });
+    if (!read) return false;
 
     for (size_t slot = 1; slot <= 14 && slot < settings.Shorts.size(); ++slot) {
         if (settings.Shorts[slot] < 1) settings.Shorts[slot] = 1;
@@ -234,7 +256,7 @@ bool LoadGameSettings(GameSettingsRecord& settings, std::string_view path, bool 
         width = static_cast<int16_t>(settings.Byte(kChipSizeSetting) * 20);
         height = static_cast<int16_t>(settings.Byte(kChipSizeSetting) * 15);
     }
-    if (!file->utf8 && settings.Shorts[kDataVersionSlot] > 9999) {
+    if (!opened->utf8 && settings.Shorts[kDataVersionSlot] > 9999) {
         settings.Shorts[kDataVersionSlot] = 229;
     }
     return true;

@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "core/errors/message_box.h"
 #include "core/stream/data_stream.h"
@@ -64,39 +65,46 @@ void ReadTileset(DataStream& stream, Tileset& tileset, int format) {
 
 DataLoadStatus LoadTilesets(TilesetList& list, std::string_view data_folder) {
     const std::string path = std::string(data_folder) + "BasicData/TileSetData.dat";
-    auto bytes = ReadEventDataFile(path);
-    if (!bytes) return DataLoadStatus::Failed;
+    auto file = ReadEventDataFileStart(path);
+    if (!file) return DataLoadStatus::Failed;
     const auto report_failure = [] {
         ShowMessageBox(LookupMessageText("ファイル読み込みエラー"),
                        LookupMessageText("タイルセットデータの読み込みに失敗しました"),
                        MessageBoxButtons::OkCancel);
         return DataLoadStatus::Failed;
     };
-    auto opened = OpenDataFileBody(*bytes, kTilesetFileLayout);
-    if (!opened) return report_failure();
-    DataStream stream = DataStream::Viewing(*bytes);
-    stream.position = opened->body_start;
-    stream.text_is_utf8 = opened->utf8;
-    try {
-        const uint8_t version = stream.ReadByte();
-        if (version < kFirstVersionByte || version > kFirstVersionByte + 3) {
-            return DataLoadStatus::Failed;
+    // A second run over the whole file starts from the list as it was.
+    const TilesetList before = file->Whole() ? TilesetList{} : list;
+    bool again = false;
+    return ParseDataFile(*file, [&] {
+        if (std::exchange(again, true)) list = before;
+        auto opened = OpenDataFileBody(file->bytes, kTilesetFileLayout);
+        if (!opened) return report_failure();
+        DataStream stream = file->Stream();
+        stream.position = opened->body_start;
+        stream.text_is_utf8 = opened->utf8;
+        try {
+            const uint8_t version = stream.ReadByte();
+            if (version < kFirstVersionByte || version > kFirstVersionByte + 3) {
+                return DataLoadStatus::Failed;
+            }
+            const int format = version - kFirstVersionByte + 1;
+            list.TilesetFormatVersion = format;
+            const int32_t count = ReadCount(stream, kSmallestRecordBytes);
+            // Grown one record at a time, so a damaged count decides no allocation by itself.
+            if (list.Tilesets.size() > size_t(count)) list.Tilesets.resize(size_t(count));
+            for (int32_t i = 0; i < count; ++i) {
+                if (list.Tilesets.size() <= size_t(i)) list.Tilesets.emplace_back();
+                ReadTileset(stream, list.Tilesets[size_t(i)], format);
+            }
+            if (stream.ReadByte() != kTrailer) return report_failure();
+        } catch (const DataStreamError&) {
+            return report_failure();
         }
-        const int format = version - kFirstVersionByte + 1;
-        list.TilesetFormatVersion = format;
-        const int32_t count = ReadCount(stream, kSmallestRecordBytes);
-        // Grown one record at a time, so a damaged count decides no allocation by itself.
-        if (list.Tilesets.size() > size_t(count)) list.Tilesets.resize(size_t(count));
-        for (int32_t i = 0; i < count; ++i) {
-            if (list.Tilesets.size() <= size_t(i)) list.Tilesets.emplace_back();
-            ReadTileset(stream, list.Tilesets[size_t(i)], format);
+        if (!VerifyDataFileBody(stream.Bytes(), kTilesetFileLayout, *opened, stream.position,
+                                path)) {
+            return DataLoadStatus::Fatal;
         }
-        if (stream.ReadByte() != kTrailer) return report_failure();
-    } catch (const DataStreamError&) {
-        return report_failure();
-    }
-    if (!VerifyDataFileBody(stream.Bytes(), kTilesetFileLayout, *opened, stream.position, path)) {
-        return DataLoadStatus::Fatal;
-    }
-    return DataLoadStatus::Ok;
+        return DataLoadStatus::Ok;
+    });
 }

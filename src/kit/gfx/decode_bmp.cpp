@@ -135,15 +135,31 @@ std::vector<uint32_t> ReadPalette(std::span<const uint8_t> b, const Header& h) {
     return palette;
 }
 
-// The palette indexes of a run-length coded file, bottom row first; pixels the file skips (or
-// never reaches) keep index 0; codes cut short by the file's end leave the rows read so far.
-void ReadRunLength(std::span<const uint8_t> b, const Header& h, std::vector<uint8_t>& indexes) {
+// Pictures of up to this many pixels are decoded from run-length codes whatever the codes hold:
+// a file may end its picture early and leave the rest at palette entry 0.
+constexpr size_t kRunLengthFreePixels = size_t(2048) * 2048;
+// The most pixels two bytes of run-length codes paint: one run.
+constexpr size_t kMostPixelsPerRunCode = 255;
+
+// Whether run-length codes of `code_bytes` bytes may make a picture of `pixels` pixels: one of
+// more than their runs could paint would be mostly pixels the file never names, left to
+// palette entry 0 by codes that end a row or the picture early or skip ahead. Such a picture is
+// taken up to kRunLengthFreePixels, not beyond, so that a few bytes cannot make the reader fill
+// the largest picture there may be.
+bool RunLengthCodesMayFill(size_t code_bytes, size_t pixels) {
+    return pixels <= kRunLengthFreePixels || pixels / kMostPixelsPerRunCode <= code_bytes / 2;
+}
+
+// Decodes the run-length codes into `pixels` (the bitmap's, top row first) through the palette,
+// bottom row first; pixels the file skips (or never reaches) keep what they hold; codes cut short
+// by the file's end leave the rows read so far.
+void ReadRunLength(std::span<const uint8_t> b, const Header& h,
+                   const std::vector<uint32_t>& palette, PixelVector& pixels) {
     const size_t w = size_t(h.width), rows = size_t(h.height);
-    indexes.assign(w * rows, 0);
     const bool four = h.compression == kRunLength4;
     size_t at = h.pixels_at, x = 0, y = 0;
     const auto put = [&](uint8_t index) {
-        if (x < w && y < rows) indexes[y * w + x] = index;
+        if (x < w && y < rows) pixels[(rows - 1 - y) * w + x] = palette[index];
         ++x;
     };
     while (y < rows) {
@@ -189,27 +205,24 @@ std::optional<Bitmap> DecodeBmp(std::span<const uint8_t> bytes) {
     const size_t there = bytes.size() - h.pixels_at;
     if (!run_length && (there < last_row || (there - last_row) / stride < rows - 1))
         return std::nullopt;
+    if (run_length && !RunLengthCodesMayFill(there, w * rows)) return std::nullopt;
+    const std::vector<uint32_t> palette = ReadPalette(bytes, h);
     Bitmap bitmap;
     try {
-        bitmap.pixels.assign(w * rows, 0);
+        // Pixels a run-length file never names show palette entry 0.
+        bitmap.pixels.assign(w * rows, run_length ? palette[0] : 0);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
     bitmap.width = int(w);
     bitmap.height = int(rows);
-    const std::vector<uint32_t> palette = ReadPalette(bytes, h);
     // The file's row r (in storage order) is the bitmap's row `out_row(r)`.
     const auto out_row = [&](size_t r) {
         return bitmap.pixels.data() + (h.top_down ? r : rows - 1 - r) * w;
     };
 
     if (run_length) {
-        std::vector<uint8_t> indexes;
-        ReadRunLength(bytes, h, indexes);
-        for (size_t r = 0; r < rows; ++r) {
-            uint32_t* out = out_row(r);
-            for (size_t x = 0; x < w; ++x) out[x] = palette[indexes[r * w + x]];
-        }
+        ReadRunLength(bytes, h, palette, bitmap.pixels);
         return bitmap;
     }
 

@@ -300,16 +300,15 @@ bool LoadPictures(PictureList& list, SaveStream& s, bool reload_images) {
     const size_t left = s.end > s.position ? s.end - s.position : 0;
     list.Pictures.clear();
     list.Pictures.reserve(std::min(size_t(count), left / kSmallestRecord));
+    // A record read as erased goes at once: in the oldest layouts a record may take no bytes at
+    // all, and 32,767 of them kept until the end cost tens of megabytes for a few bytes of save.
     bool ok = true;
     for (int16_t i = 0; i < count && ok; ++i) {
         Picture& p = list.Pictures.emplace_back();
         ok = LoadPicture(p, s, reload_images);
-        if (!ok) {
-            if (reload_images) DiscardPicture(p);
-            list.Pictures.pop_back();
-        }
+        if (!ok && reload_images) DiscardPicture(p);
+        if (!ok || p.Erased != 0) list.Pictures.pop_back();
     }
-    std::erase_if(list.Pictures, [](const Picture& p) { return p.Erased != 0; });
     list.RebuildPictureIndex();
     return ok;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Makes the BMP forms ImageMagick does not write from the ones it does (see README.md):
 top_down.bmp (24-bit, rows stored top row first), x32.bmp (32-bit BI_RGB whose fourth byte is
-zero everywhere, as paint programs write) and rle4.bmp (the 4-bit file run-length coded)."""
+zero everywhere, as paint programs write), rle4.bmp (the 4-bit file run-length coded),
+colours0.bmp (a palette whose colours-used field is 0), rgb555_plain.bmp (16 bits without
+masks) and rle8_delta.bmp (run-length codes that move right and up)."""
 import struct
 
 def parts(name):
@@ -61,3 +63,38 @@ for y in range(h):
     out += b'\0\0'
 out += b'\0\1'
 write('rle4.bmp', d, bytes(out), h, 4, 2, palette)
+
+# colours0.bmp: the 4-bit file with its colours-used field 0, meaning a whole palette of 16.
+d = bytearray(open('bits4.bmp', 'rb').read())
+struct.pack_into('<I', d, 46, 0)
+open('colours0.bmp', 'wb').write(bytes(d))
+
+# rgb555_plain.bmp: the 555 pixels of rgb555.bmp behind a 40-byte header without masks.
+d, off, hs, w, h, bpp = parts('rgb555.bmp')
+stride = (w * 2 + 3) & ~3
+header = open('bits24.bmp', 'rb').read()
+write('rgb555_plain.bmp', header, d[off: off + stride * h], h, 16, 0)
+
+# rle8_delta.bmp: the 8-bit file run-length coded with moves. Pixels a move passes over show
+# palette entry 0: in stored row 3 columns 9 to 12 and in stored row 4 columns 0 to 8 (the move
+# from row 3 goes up one row); the others skip a pixel whose index is 0 anyway.
+d, off, hs, w, h, bpp = parts('bits8.bmp')
+palette = d[14 + hs: off]
+stride = (w + 3) & ~3
+rows = [list(d[off + y * stride: off + y * stride + w]) for y in range(h)]
+
+def absolute(indexes):
+    out = bytes([0, len(indexes)]) + bytes(indexes)
+    return out + (b'\0' if len(indexes) % 2 else b'')
+
+def move(dx, dy):
+    return bytes([0, 2, dx, dy])
+
+out = bytearray()
+out += move(1, 0) + absolute(rows[0][1:]) + b'\0\0'
+out += absolute(rows[1]) + b'\0\0'
+out += absolute(rows[2][:12]) + b'\0\0'
+out += absolute(rows[3][:9]) + move(0, 1) + absolute(rows[4][9:]) + b'\0\0'
+out += absolute(rows[5][:3]) + move(1, 0) + absolute(rows[5][4:]) + b'\0\0'
+out += move(1, 0) + absolute(rows[6][1:]) + b'\0\1'
+write('rle8_delta.bmp', d, bytes(out), h, 8, 1, palette)
