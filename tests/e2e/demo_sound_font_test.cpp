@@ -137,7 +137,9 @@ pid_t StartWithAddressSpace(const fs::path& game, const fs::path& log, uint64_t 
 }
 
 // A stop signal while the font is being read ends the player at once: it does not wait for the
-// read (which would take minutes here), its settings are written, and it ends with status 0.
+// read (which would take minutes here), nor for the lock the read holds (its thread waits a
+// minute inside the dynamic linker, whose lock the process's exit takes too), its settings are
+// written, and it ends with status 0.
 TEST(DemoSoundFont, AStopWhileTheFontIsReadEndsThePlayerAtOnce) {
     const std::string font = kit::FindDefaultSoundFont();
     if (font.empty()) GTEST_SKIP() << "no General MIDI sound font";
@@ -147,7 +149,14 @@ TEST(DemoSoundFont, AStopWhileTheFontIsReadEndsThePlayerAtOnce) {
     CopyDemo(game, font);
     const fs::path opened = dir.path() / "font-opened";
     const fs::path log = dir.path() / "errors.txt";
-    const pid_t pid = StartWithTheFontReadSlowly(game, log, opened);
+    const pid_t pid =
+        test_support::StartPlayerLogging(game, log, test_support::PlayerExecutable(),
+                                         {{"LD_PRELOAD", PELTA_SLOW_FILE_LIBRARY},
+                                          {"PELTA_SLOW_FILE", ".sf2"},
+                                          {"PELTA_SLOW_FILE_WAIT_MS", "100"},
+                                          {"PELTA_SLOW_FILE_OPENED", opened.c_str()},
+                                          {"PELTA_SLOW_FILE_STALL", PELTA_STALL_ON_LOAD_LIBRARY},
+                                          {"PELTA_STALL_SECONDS", "60"}});
     ASSERT_GT(pid, 0);
     const bool reading = WaitFor([&] { return fs::exists(opened); }, 60);
     fs::remove(game / "Game.ini");
@@ -193,6 +202,10 @@ TEST(DemoSoundFont, WithoutTheMemoryForTheFontThePlayerPlaysOnWithoutMidi) {
         WaitFor([&] { return ReadIfThere(log).find(expected) != std::string::npos; }, 30);
         // Time for the title to play on without MIDI.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The synthesizer's library was never asked: its module is not even mapped.
+        const std::string maps = ReadIfThere("/proc/" + std::to_string(pid) + "/maps");
+        EXPECT_EQ(maps.find("pelta-midi"), std::string::npos);
+        EXPECT_NE(maps.find("pelta"), std::string::npos) << "the player's own maps were read";
         const bool still_running = kill(pid, SIGTERM) == 0;
         EXPECT_EQ(test_support::WaitForExit(pid, 30), 0) << ReadIfThere(log);
         EXPECT_TRUE(still_running);

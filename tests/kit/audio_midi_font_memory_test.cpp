@@ -117,6 +117,10 @@ TEST(MidiFontMemoryTest, AFontIsLoadedOnlyWhereItsLoadCanHaveItsMemory) {
                   std::string::npos)
             << said;
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        // Refused for its memory, the font never reached the library.
+        if (std::string(c.said).find("memory") != std::string::npos) {
+            EXPECT_EQ(said.find("could not be loaded"), std::string::npos) << said;
+        }
     }
 }
 

@@ -89,6 +89,9 @@ FILE* fopen64(const char* path, const char* mode) {
 size_t fread(void* buffer, size_t size, size_t count, FILE* file) {
     static const auto next = Next<size_t (*)(void*, size_t, size_t, FILE*)>("fread");
     if (IsSlowed(file)) {
+        static std::atomic<bool> stalled{false};
+        const char* stall = std::getenv("PELTA_SLOW_FILE_STALL");
+        if (stall != nullptr && !stalled.exchange(true)) ::dlopen(stall, RTLD_NOW);
         const char* wait = std::getenv("PELTA_SLOW_FILE_WAIT_MS");
         std::this_thread::sleep_for(
             std::chrono::milliseconds(wait != nullptr ? std::atoi(wait) : 100));
