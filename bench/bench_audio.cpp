@@ -116,6 +116,55 @@ void BM_MidiOneSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_MidiOneSecond)->Unit(benchmark::kMillisecond);
 
+// A song that ends at once: `events` controller events and a note on its first tick, its end on
+// the next (5 ms at 120 beats a minute), looping. One second of its mix, beside the melody above.
+void BM_MidiSongThatEndsAtOnceOneSecond(benchmark::State& state) {
+    kit::UseHeadlessBackend();
+    kit::ResetAudio();
+    kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate);
+    if (!kit::StartMidiSynth("")) {
+        state.SkipWithError("no General MIDI sound font");
+        return;
+    }
+    std::vector<uint8_t> track = {0, 0xC0, 80};
+    for (int64_t event = 0; event < state.range(0); ++event)
+        track.insert(track.end(), {0, 0xB0, 7, 100});
+    track.insert(track.end(), {0, 0x90, 69, 100, 1, 0x80, 69, 0, 0, 0xFF, 0x2F, 0});
+    const uint32_t n = uint32_t(track.size());
+    std::vector<uint8_t> song = {'M',
+                                 'T',
+                                 'h',
+                                 'd',
+                                 0,
+                                 0,
+                                 0,
+                                 6,
+                                 0,
+                                 0,
+                                 0,
+                                 1,
+                                 0,
+                                 96,
+                                 'M',
+                                 'T',
+                                 'r',
+                                 'k',
+                                 uint8_t(n >> 24),
+                                 uint8_t(n >> 16),
+                                 uint8_t(n >> 8),
+                                 uint8_t(n)};
+    song.insert(song.end(), track.begin(), track.end());
+    kit::AddMidiSong(1, song.data(), song.size());
+    kit::PlayMidiSong(1, 0, 0);
+    std::vector<float> out(1024 * 2);
+    for (auto _ : state) {
+        MixOneSecond(out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    kit::ResetAudio();
+}
+BENCHMARK(BM_MidiSongThatEndsAtOnceOneSecond)->Arg(600)->Arg(60000)->Unit(benchmark::kMillisecond);
+
 void BM_OggBgmMemoryFiveMinutes(benchmark::State& state) {
     kit::UseHeadlessBackend();
     kit::ResetAudio();

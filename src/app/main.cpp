@@ -1,6 +1,8 @@
 // The player: started in the game's folder, plays the game of its data folder.
 //   pelta [Test_Of_Main] [-f DataFolder] [Use_Debug_Window]
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <new>
@@ -12,6 +14,7 @@
 #include "core/errors/out_of_memory.h"
 #include "core/game_state.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "kit/audio/midi.h"
 #include "kit/backend/sdl_backend.h"
 #include "kit/system/background_priority.h"
 #include "kit/system/stop_signal.h"
@@ -82,6 +85,14 @@ int PlayGame(int argc, char** argv) {
     // Read before the records go: the run ended cleanly on a restart command.
     const bool restart = status == 0 && Interpreters().RestartRequested;
     const std::string program_folder = Game().globals.ProgramFolder;
+    // Everything that must be written is written (the saves, "Game.ini", the logs). A sound font
+    // still being read is not waited for, nor is anything else the process would wait for on its
+    // way out while that read runs (its library may hold a lock the exit needs): the process ends
+    // here, at once, whatever the read waits on.
+    if (!restart && kit::MidiFontStillLoading()) {
+        std::fflush(nullptr);
+        _exit(status);
+    }
     // The game's records go first, while the kit they hand their images back to still lives;
     // then the window and SDL.
     Game().ResetAll();

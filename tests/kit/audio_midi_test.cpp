@@ -129,7 +129,7 @@ TEST(MidiSynthStartTest, MissingFontStartsNothing) {
 }
 
 // A start in the background reads no font until a song is added: a file that is no sound font
-// keeps MIDI on until then, and turns it off once a song made it be read.
+// keeps MIDI on until then, and turns it off once a song made it be read, which says so.
 TEST(MidiSynthStartTest, TheFontIsReadOnceTheFirstSongIsAdded) {
     kit::UseHeadlessBackend();
     kit::ResetAudio();
@@ -142,10 +142,16 @@ TEST(MidiSynthStartTest, TheFontIsReadOnceTheFirstSongIsAdded) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(kit::MidiSynthStarted());
     const auto song = test_sounds::MidiNotes(69, 4, 500000, 80);
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(kit::AddMidiSong(1, song.data(), song.size()));
     kit::WaitForMidiSynth();
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(kit::MidiSynthStarted());
     EXPECT_FALSE(kit::PlayMidiSong(1, 0, 0));
+    EXPECT_NE(said.find("pelta: MIDI music cannot be played: the sound font " + font.string() +
+                        " could not be loaded"),
+              std::string::npos)
+        << said;
     kit::ResetAudio();
     std::filesystem::remove(font);
 }
@@ -379,6 +385,48 @@ TEST_F(AudioMidiTest, TheFirstNoteSoundsAgainInEveryRound) {
         EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, at(4280), at(4470)), 440, 16);
         kit::StopMidiSong();
     }
+}
+
+// A tempo factor set while the song plays holds in its next round too: two notes of a quarter
+// of a second, the factor halved 0.2 s in, so the first round ends at 0.8 s; 0.3 s later the
+// second round stands at 150 ms of the song.
+TEST_F(AudioMidiTest, ARoundStartedAgainKeepsTheTempoFactorSetWhileItPlayed) {
+    AddSong(1, 69, 2, 250000);
+    ASSERT_TRUE(kit::PlayMidiSong(1, 0, 0));
+    kit::RenderAudioFrames(kRate * 2 / 10);
+    EXPECT_NEAR(double(kit::MidiSongPositionMs()), 200, 20);
+    kit::SetMidiSongTempo(0.5f);
+    kit::RenderAudioFrames(kRate * 9 / 10);
+    EXPECT_TRUE(kit::MidiSongPlaying());
+    EXPECT_NEAR(double(kit::MidiSongPositionMs()), 150, 20);
+}
+
+// A song that ends at once: a note and thousands of controller events on its first tick, its
+// end on the next (5 ms at 120 beats a minute). Each round hands the synthesizer's library the
+// whole song again, which hands out every event again, so a round lasts at least a frame at
+// 48 kHz for each of the song's bytes (half a second here) instead of 5 ms: the note sounds
+// about twice a second, and dies away between its rounds.
+TEST_F(AudioMidiTest, ASongThatEndsAtOnceLoopsWithoutBusyWork) {
+    std::vector<uint8_t> track = {0, 0xC0, 80};
+    for (int event = 0; event < 6000; ++event) track.insert(track.end(), {0, 0xB0, 7, 100});
+    track.insert(track.end(), {0, 0x90, 69, 100, 1, 0x80, 69, 0, 0, 0xFF, 0x2F, 0});
+    const std::vector<uint8_t> file = MidiFile(track);
+    ASSERT_TRUE(kit::AddMidiSong(1, file.data(), file.size()));
+    ASSERT_TRUE(kit::PlayMidiSong(1, 0, 0));
+    const std::vector<float> out = kit::RenderAudioFrames(size_t(kRate) * 2);
+    // The rounds heard: where the sound rises after a stretch of near silence (5 ms windows).
+    const size_t window = kRate / 200;
+    int rounds = 0;
+    bool quiet = true;
+    for (size_t at = 0; at + window <= out.size() / 2; at += window) {
+        const double rms = test_sounds::Rms(out, at, at + window);
+        if (quiet && rms > 0.01) ++rounds;
+        if (rms > 0.01) quiet = false;
+        if (rms < 0.001) quiet = true;
+    }
+    EXPECT_GE(rounds, 3);
+    EXPECT_LE(rounds, 5);
+    EXPECT_TRUE(kit::MidiSongPlaying());
 }
 
 // A tempo change lies at its own tick, the sum of the deltas before it, wherever the events

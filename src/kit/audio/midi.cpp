@@ -2,18 +2,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "kit/audio/audio_system.h"
+#include "kit/audio/midi_font_memory.h"
 #include "kit/audio/midi_module.h"
 #include "kit/audio/smf.h"
-#include "kit/system/background_priority.h"
 #include "kit/system/thread_start.h"
 
 namespace kit {
@@ -44,19 +47,22 @@ struct Song {
     std::shared_ptr<const MidiSongFile> file;
 };
 
-// A sound font to be read on a thread of its own, from the first song on; the engine it builds
-// (null when the font did not load) is taken by the game thread once `done` is set.
-struct FontLoading {
+// A sound font read on a thread of its own, from the first song on. The thread is never joined:
+// the game may end, or the synthesizer be reset, while the read goes on (a slow disk, a busy
+// machine, a library that waits forever once memory ran out), and nothing waits for it then. The
+// thread and the game thread share this record; the engine it builds (null when the font did not
+// load) is taken by the game thread once `done` is set, or freed with the record by whichever
+// lets go of it last.
+struct FontLoad {
     std::string path;
     int rate = 0;
     std::shared_ptr<MidiShared> shared;
-    std::thread thread;
-    std::atomic<bool> done{false};
+    bool begun = false;  // game thread only
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;  // under `lock`, as `engine`
     MidiEngine* engine = nullptr;
-    void Begin();
-    void Load();
-    ~FontLoading() {
-        if (thread.joinable()) thread.join();
+    ~FontLoad() {
         if (engine != nullptr) DestroyMidiEngine(engine);
     }
 };
@@ -81,7 +87,7 @@ struct MidiSide {
     std::map<int32_t, Song> songs;
     int32_t playing_song = 0;
     MidiTempoMap playing_map;
-    std::unique_ptr<FontLoading> loading;
+    std::shared_ptr<FontLoad> loading;
     HeldRequests held;
 };
 
@@ -217,18 +223,36 @@ std::string FindDefaultSoundFont() {
 
 namespace {
 
+// Says once on the error output why MIDI music cannot be played, as for a missing module.
+void SayWhyNoMidi(const std::string& why) {
+    std::fprintf(stderr, "pelta: MIDI music cannot be played: %s\n", why.c_str());
+    std::fflush(stderr);
+}
+
 // The synthesizer of the MIDI module (loaded here at the first start) with the font at `path`
-// read; null when the module, the synthesizer or the font fails. Touches nothing of the game
-// thread's, so it may run on a thread of its own.
+// read; null when the memory its load may need cannot be had, or the module, the synthesizer
+// or the font fails (each but the module's says why here; the module's own loading says why it
+// is missing). Touches nothing of the game thread's, so it may run on a thread of its own.
 std::unique_ptr<MidiEngine> BuildEngine(const std::string& path, int rate,
                                         std::shared_ptr<MidiShared> shared) {
+    std::error_code error;
+    const uintmax_t font_bytes = std::filesystem::file_size(path, error);
+    const size_t need = SoundFontLoadBytes(error ? 0 : font_bytes);
+    if (!MemoryCanBeHad(need)) {
+        SayWhyNoMidi("the sound font " + path + " needs " + std::to_string(need >> 20) +
+                     " MB of memory to load, which cannot be had");
+        return nullptr;
+    }
     const PeltaMidiModuleFunctions* module = TheMidiModule();
     if (module == nullptr) return nullptr;
     auto engine = std::make_unique<MidiEngine>();
     engine->shared = std::move(shared);
     engine->module = module;
     engine->synth = module->create(path.c_str(), int32_t(rate), kSynthGain);
-    if (engine->synth == nullptr) return nullptr;
+    if (engine->synth == nullptr) {
+        SayWhyNoMidi("the sound font " + path + " could not be loaded");
+        return nullptr;
+    }
     return engine;
 }
 
@@ -240,22 +264,28 @@ std::string PrepareFont(const std::string& font_path) {
     return path;
 }
 
-void FontLoading::Load() {
-    engine = BuildEngine(path, rate, shared).release();
-    done.store(true, std::memory_order_release);
+void LoadFont(FontLoad& load) {
+    std::unique_ptr<MidiEngine> engine = BuildEngine(load.path, load.rate, load.shared);
+    const std::lock_guard<std::mutex> hold(load.lock);
+    load.engine = engine.release();
+    load.done = true;
+    load.finished.notify_all();
 }
 
-void FontLoading::Begin() {
-    if (thread.joinable() || done.load(std::memory_order_acquire)) return;
-    const bool started = StartThread(thread, [this] {
-        // A song asked for meanwhile waits for the font (held requests); the frames do not.
-        GiveWayToTheGameThread();
-        Load();
-    });
-    if (started) return;
+// Starts reading the font, once. The thread holds the record too and is let go at once, so that
+// no one ever waits for it to end: only for `done`, and only where the engine is needed at once.
+void BeginFontLoad(const std::shared_ptr<FontLoad>& load) {
+    if (load->begun) return;
+    load->begun = true;
+    std::thread thread;
+    const bool started = StartThread(thread, [load] { LoadFont(*load); });
+    if (started) {
+        thread.detach();
+        return;
+    }
     // The song that made the font be read then waits for it in the frame that added it.
     ReportNoThread("the sound font is read on the game's thread");
-    Load();
+    LoadFont(*load);
 }
 
 void HandOver(MidiSide& side, std::unique_ptr<MidiEngine> engine) {
@@ -270,10 +300,16 @@ void HandOver(MidiSide& side, std::unique_ptr<MidiEngine> engine) {
 // mixer and applies what was asked meanwhile, or turns MIDI off when the font did not load.
 void TakeLoadedFont(bool wait) {
     MidiSide& side = Side();
-    if (!side.loading || (!wait && !side.loading->done.load(std::memory_order_acquire))) return;
-    side.loading->Begin();
-    if (side.loading->thread.joinable()) side.loading->thread.join();
-    std::unique_ptr<MidiEngine> engine(std::exchange(side.loading->engine, nullptr));
+    if (!side.loading) return;
+    std::unique_ptr<MidiEngine> engine;
+    {
+        FontLoad& load = *side.loading;
+        if (wait) BeginFontLoad(side.loading);
+        std::unique_lock<std::mutex> hold(load.lock);
+        if (wait) load.finished.wait(hold, [&load] { return load.done; });
+        if (!load.done) return;
+        engine.reset(std::exchange(load.engine, nullptr));
+    }
     side.loading.reset();
     const HeldRequests held = std::exchange(side.held, HeldRequests{});
     if (!engine) {
@@ -320,7 +356,7 @@ bool StartMidiSynthInBackground(const std::string& font_path) {
     side.font_path = path;
     // The font is read once a song is added: a game that never plays one never reads it, and
     // the start of one that does is not slowed by it.
-    side.loading = std::make_unique<FontLoading>();
+    side.loading = std::make_shared<FontLoad>();
     side.loading->path = path;
     side.loading->rate = Audio().rate;
     side.loading->shared = side.shared;
@@ -335,6 +371,13 @@ void WaitForMidiSynth() {
     TakeLoadedFont(true);
 }
 
+bool MidiFontStillLoading() {
+    const std::shared_ptr<FontLoad>& load = Side().loading;
+    if (!load || !load->begun) return false;
+    const std::lock_guard<std::mutex> hold(load->lock);
+    return !load->done;
+}
+
 bool MidiSynthStarted() {
     PollMidiSynth();
     return Side().started;
@@ -347,7 +390,7 @@ bool AddMidiSong(int32_t song_id, const uint8_t* data, size_t size) {
     song.file = std::move(file);
     MidiSide& side = Side();
     side.songs[song_id] = std::move(song);
-    if (side.loading) side.loading->Begin();
+    if (side.loading) BeginFontLoad(side.loading);
     return true;
 }
 
@@ -423,7 +466,8 @@ bool MidiSongPlaying() {
 
 void ResetMidi() {
     MidiSide& side = Side();
-    side.loading.reset();  // waits for a font still loading; its engine is freed
+    // A font still loading is not waited for: its thread frees what it built once it ends.
+    side.loading.reset();
     if (side.engine != nullptr) {
         AudioCommand command;
         command.op = AudioCommand::Op::kMidiEngine;

@@ -26,13 +26,17 @@ bool StartMidiSynth(const std::string& font_path);
 // never plays one never reads it. Songs may be played meanwhile; a song asked for before the font
 // is ready starts at the position asked for once it is (with the tempo, volume and pause asked for
 // meanwhile), and its position reads that start until then. A font that then fails to load
-// leaves MIDI off, as if it had never started.
+// (or whose load needs more memory than can be had) leaves MIDI off, as if it had never
+// started, and the error output says why.
 bool StartMidiSynthInBackground(const std::string& font_path);
 // Takes a font that finished loading (the game thread calls this every frame; every MIDI call
 // does it too). WaitForMidiSynth waits for it first.
 void PollMidiSynth();
 void WaitForMidiSynth();
 bool MidiSynthStarted();
+// True while a font's read has begun and not ended. Nothing waits for such a read unless asked
+// to (WaitForMidiSynth): the process may end meanwhile, and ResetMidi leaves it to end alone.
+bool MidiFontStillLoading();
 // The first default font present, or empty.
 std::string FindDefaultSoundFont();
 
@@ -54,7 +58,8 @@ int64_t MidiSongPositionMs();
 int64_t MidiSongLengthMs(int32_t song_id);
 bool MidiSongPlaying();
 
-// Stops the synthesizer and forgets the songs (tests; the process end).
+// Stops the synthesizer and forgets the songs (tests; the process end). A font still being read
+// is not waited for; its read ends alone and frees what it built.
 void ResetMidi();
 
 }  // namespace kit

@@ -1,7 +1,7 @@
 #pragma once
 
-// Work a thread does ahead of its need (reading the font configuration, building the MIDI
-// synthesizer from its sound font) gives way to the game's own thread: where both share one
+// Work a thread does ahead of its need (reading the font configuration) gives way to the game's
+// own thread: where both share one
 // busy core, the frames, the first one above all, come first, and the work fills the time the
 // game thread sleeps between them. Where there are cores to spare nothing changes.
 

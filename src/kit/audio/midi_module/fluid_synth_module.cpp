@@ -21,6 +21,14 @@ constexpr int32_t kPlayerBlock = 64;
 // the pace of its ticks bounds larger writes again: the start's seek and a new tempo take effect
 // at the player's next timer, which runs within any 64 frames rendered.
 constexpr int32_t kSettlingFrames = 2 * kPlayerBlock;
+// A round of a song, from its start to its next start, lasts at least its own length, at least
+// this long, and at least a frame at 48 kHz for every byte of the song: every round hands the
+// library the song anew, which reads it, hands out each of its events again and starts the notes
+// of its first tick, so a song that ends at once (thousands of events on its first tick) would
+// otherwise cost that work hundreds of times a second. A real song's round is far longer than
+// either bound.
+constexpr int64_t kShortestRoundMs = 50;
+constexpr int64_t kSongBytesPerSecond = 48000;
 
 struct Synth {
     fluid_settings_t* settings = nullptr;
@@ -40,6 +48,9 @@ struct Synth {
     // The tick the player was started from, and the frames still to render a block at a time.
     int64_t start_tick = 0;
     int32_t settling = 0;
+    // The frames rendered since the player was started, and the fewest a round lasts.
+    int64_t round_frames = 0;
+    int64_t shortest_round = 0;
     bool failed = false;  // the song could not be started again at its end
 
     ~Synth() {
@@ -145,6 +156,7 @@ bool StartPlayer(Synth& s, int64_t tick) {
     fluid_player_play(s.player);
     s.start_tick = tick;
     s.settling = kSettlingFrames;
+    s.round_frames = 0;
     return true;
 }
 
@@ -159,6 +171,8 @@ int Play(PeltaMidiSynth* synth, const uint8_t* bytes, size_t size, int64_t tick,
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    s.shortest_round = std::max(int64_t(s.rate) * kShortestRoundMs / 1000,
+                                int64_t(size) * s.rate / kSongBytesPerSecond);
     s.timing = {};
     if (timing != nullptr && timing->event_ticks != nullptr) {
         try {
@@ -205,6 +219,12 @@ bool SongOver(Synth& s) {
 // then looked for after the block that reaches it.
 int64_t BlocksToWrite(Synth& s, int64_t most) {
     if (s.player == nullptr) return most;
+    // The song is over before its round is (a new round starts once a write reaches that): the
+    // player has nothing left to play.
+    if (SongOver(s)) {
+        const int64_t left = (s.shortest_round - s.round_frames + kPlayerBlock - 1) / kPlayerBlock;
+        return std::clamp<int64_t>(left, 1, most);
+    }
     if (s.settling > 0 || s.total_ticks <= 0) return 1;
     const int64_t tick = fluid_player_get_current_tick(s.player);
     if (tick < s.start_tick) return 1;  // the seek to the start has not been taken yet
@@ -227,7 +247,10 @@ void Render(PeltaMidiSynth* synth, float* left, float* right, int32_t frames) {
         fluid_synth_write_float(s.synth, n, left + done, 0, 1, right + done, 0, 1);
         done += n;
         s.settling = std::max(s.settling - n, 0);
-        if (SongOver(s) && !StartPlayer(s, 0)) s.failed = true;  // the song ends here
+        s.round_frames += n;
+        // The song ends here, and starts again once its round has lasted long enough.
+        if (SongOver(s) && s.round_frames >= s.shortest_round && !StartPlayer(s, 0))
+            s.failed = true;
     }
 }
 
@@ -235,12 +258,10 @@ int64_t Tick(PeltaMidiSynth* synth) {
     return synth->s.player != nullptr ? fluid_player_get_current_tick(synth->s.player) : 0;
 }
 
+// A song loops until it is stopped: it ends only when it cannot be started again. A player done
+// with its song while the song's round lasts on has not ended it.
 int Ended(PeltaMidiSynth* synth) {
-    if (synth->s.failed) return 1;
-    return synth->s.player != nullptr &&
-                   fluid_player_get_status(synth->s.player) == FLUID_PLAYER_DONE
-               ? 1
-               : 0;
+    return synth->s.failed ? 1 : 0;
 }
 
 constexpr PeltaMidiModuleFunctions kFunctions{
