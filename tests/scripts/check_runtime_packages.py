@@ -59,34 +59,42 @@ def found_paths(binary):
     return paths
 
 
-def owner(path):
-    """The package holding the file, tried as ldd names it, as its link resolves, and across the
-    merged /usr; None when no package holds it."""
-    candidates = [path, os.path.realpath(path)]
-    for p in list(candidates):
-        if p.startswith("/usr/"):
-            candidates.append(p[len("/usr"):])
-        else:
-            candidates.append("/usr" + p)
-    for p in candidates:
-        result = subprocess.run(["dpkg", "-S", p], capture_output=True, text=True)
-        if result.returncode == 0:
-            # "libfoo1:amd64: /usr/lib/..." (a diversion line says "diversion by").
-            for line in result.stdout.splitlines():
-                if not line.startswith("diversion"):
-                    return line.split(":", 1)[0].split(",")[0].strip()
-    return None
+def candidates(path):
+    """The names a file may have in the package database: as given, as its link resolves, and
+    across the merged /usr."""
+    names = [path, os.path.realpath(path)]
+    for p in list(names):
+        names.append(p[len("/usr"):] if p.startswith("/usr/") else "/usr" + p)
+    return names
+
+
+def owners(paths):
+    """{path: package} for each of the paths a package holds, asked of dpkg in one call."""
+    wanted = sorted({name for path in paths for name in candidates(path)})
+    # A path no package holds only makes dpkg's status 1; the others are still listed.
+    out = subprocess.run(["dpkg", "-S", *wanted], capture_output=True, text=True).stdout
+    held = {}
+    for line in out.splitlines():
+        # "libfoo1:amd64: /usr/lib/..." ("pkg1, pkg2: /dir" for a shared folder); a diversion
+        # line says "diversion by".
+        if line.startswith("diversion"):
+            continue
+        packages, _, path = line.rpartition(": ")
+        held.setdefault(path, packages.split(",")[0].split(":")[0].strip())
+    return {path: next((held[n] for n in candidates(path) if n in held), None) for path in paths}
 
 
 def packages_needed(binary):
     paths = found_paths(binary)
+    needed = needed_names(binary)
+    held = owners([paths[name] for name in needed if name in paths])
     packages = {}
     problems = []
-    for name in needed_names(binary):
+    for name in needed:
         if name not in paths:
             problems.append(f"{name} is not found (ldd)")
             continue
-        package = owner(paths[name])
+        package = held[paths[name]]
         if package is None:
             problems.append(f"{paths[name]} belongs to no package")
         else:
@@ -131,9 +139,11 @@ def main():
             print(f"[{name}] names {package}, which {name} is not linked with"
                   + (" (the player's section has it)" if package in player_packages else ""))
             failed = 1
-        for package, held in section.items():
-            if held is not None and owner(held) != package:
-                print(f"[{name}] {package}: {held} is not that package's (dpkg -S)")
+        files_held = {p: path for p, path in section.items() if path is not None}
+        owned = owners(list(files_held.values()))
+        for package, path in files_held.items():
+            if owned[path] != package:
+                print(f"[{name}] {package}: {path} is not that package's (dpkg -S)")
                 failed = 1
     for name in sorted(sections):
         print(f"{list_path} has a section [{name}] for no built file")
