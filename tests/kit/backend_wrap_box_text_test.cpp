@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,35 @@ TEST(WrapBoxText, BreaksBetweenWordsAndInsideOnlyWhatCannotFit) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(kit::WrapBoxText(c.text, c.max_width, FixedWidth), c.lines);
     }
+}
+
+TEST(WrapBoxText, MakesOnlyTheFirstLinesAskedFor) {
+    const std::string text = "one two three four five six seven";
+    const std::vector<std::string> all = kit::WrapBoxText(text, 80, FixedWidth);
+    ASSERT_EQ(all.size(), 4u);
+    for (size_t limit = 0; limit <= 5; ++limit) {
+        SCOPED_TRACE(limit);
+        const std::vector<std::string> first = kit::WrapBoxText(text, 80, FixedWidth, limit);
+        const std::vector<std::string> expected(all.begin(),
+                                                all.begin() + std::min(limit, all.size()));
+        EXPECT_EQ(first, expected);
+    }
+    // Across the text's own line breaks too.
+    EXPECT_EQ(kit::WrapBoxText("a\nb\nc", 80, FixedWidth, 2), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(WrapBoxText, ALongWordIsMeasuredOnlyAsFarAsTheLinesAskedFor) {
+    // A word of 20,000 letters: three lines of ten letters measure it about three times, not
+    // once for each of its 2,000 lines.
+    const std::string word(20'000, 'x');
+    size_t measured = 0;
+    const auto counting = [&](std::string_view line) {
+        measured += line.size();
+        return FixedWidth(line);
+    };
+    const std::vector<std::string> lines = kit::WrapBoxText(word, 80, counting, 3);
+    EXPECT_EQ(lines, (std::vector<std::string>(3, std::string(10, 'x'))));
+    EXPECT_LT(measured, 4 * word.size());
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/backend/box_layout.h"
 #include "kit/backend/sdl_backend.h"
-#include "kit/backend/wrap_box_text.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/scoped_draw_state.h"
 #include "kit/system/stop_signal.h"
@@ -19,40 +19,17 @@ namespace kit {
 
 namespace {
 
-constexpr int kFontSize = 16;
-constexpr int kLineHeight = 22;
-constexpr int kMargin = 16;
-constexpr int kMaxTextWidth = 560;
-constexpr int kMinWidth = 280;
-constexpr int kButtonWidth = 88;
-constexpr int kButtonHeight = 28;
-constexpr int kButtonGap = 8;
-
-struct BoxLayout {
-    int width = 0;
-    int height = 0;
-    std::vector<std::string> lines;
-    std::vector<SDL_Rect> buttons;
-};
-
-BoxLayout LayOut(FontSystem& fonts, int font, const std::string& text, int button_count) {
-    BoxLayout box;
-    box.lines = WrapBoxText(text, kMaxTextWidth,
-                            [&](std::string_view line) { return fonts.StringWidth(font, line); });
-    int text_width = 0;
-    for (const std::string& line : box.lines)
-        text_width = std::max(text_width, fonts.StringWidth(font, line));
-    const int buttons_width = button_count * kButtonWidth + (button_count - 1) * kButtonGap;
-    box.width = std::max({kMinWidth, text_width + 2 * kMargin, buttons_width + 2 * kMargin});
-    const int text_height = static_cast<int>(box.lines.size()) * kLineHeight;
-    box.height = kMargin + text_height + kMargin + kButtonHeight + kMargin;
-    int x = box.width - kMargin - buttons_width;
-    for (int i = 0; i < button_count; ++i) {
-        box.buttons.push_back(
-            {x, box.height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight});
-        x += kButtonWidth + kButtonGap;
+// The part of the display the box may take: the usable part of the display the game's window is
+// on (without panels), the whole display where that is unknown.
+BoxRect BoxArea(SDL_Window* game_window) {
+    const int index =
+        game_window != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(game_window)) : 0;
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayUsableBounds(index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+        if (SDL_GetDisplayBounds(index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+            bounds = {0, 0, 640, 480};
     }
-    return box;
+    return {bounds.x, bounds.y, bounds.w, bounds.h};
 }
 
 // Draws the box into a screen of the kit's renderer and returns its pixels' copy.
@@ -61,34 +38,36 @@ std::vector<uint32_t> DrawBox(FontSystem& fonts, int font, const BoxLayout& box,
     Graphics& gfx = Gfx();
     const ScopedDrawState keep;
     std::vector<uint32_t> pixels;
-    const int screen = gfx.CreateScreen(box.width, box.height, false);
+    const int box_width = box.window.w;
+    const int box_height = box.window.h;
+    const int screen = gfx.CreateScreen(box_width, box_height, false);
     if (screen < 0) return pixels;
     gfx.SetDrawTarget(screen);
     gfx.SetBlendMode(BlendMode::kNone, 255);
     gfx.SetBrightness(255, 255, 255);
-    gfx.DrawBox(0, 0, box.width, box.height, MakeColour(240, 240, 240), true);
+    gfx.DrawBox(0, 0, box_width, box_height, MakeColour(240, 240, 240), true);
     for (size_t i = 0; i < box.lines.size(); ++i)
-        fonts.DrawString(kMargin, kMargin + static_cast<int>(i) * kLineHeight + 2, box.lines[i],
-                         MakeColour(0, 0, 0), font, 0);
+        fonts.DrawString(kBoxMargin, kBoxMargin + static_cast<int>(i) * kBoxLineHeight + 2,
+                         box.lines[i], MakeColour(0, 0, 0), font, 0);
     for (size_t i = 0; i < box.buttons.size(); ++i) {
-        const SDL_Rect& r = box.buttons[i];
+        const BoxRect& r = box.buttons[i];
         const Colour frame =
             static_cast<int>(i) == selected ? MakeColour(0, 90, 200) : MakeColour(120, 120, 120);
         gfx.DrawBox(r.x, r.y, r.x + r.w, r.y + r.h, frame, true);
         gfx.DrawBox(r.x + 2, r.y + 2, r.x + r.w - 2, r.y + r.h - 2, MakeColour(252, 252, 252),
                     true);
         const int label_width = fonts.StringWidth(font, labels[i]);
-        fonts.DrawString(r.x + (r.w - label_width) / 2, r.y + (r.h - kFontSize) / 2, labels[i],
+        fonts.DrawString(r.x + (r.w - label_width) / 2, r.y + (r.h - kBoxFontSize) / 2, labels[i],
                          MakeColour(0, 0, 0), font, 0);
     }
     const PixelRows rows = gfx.Pixels(screen);
     if (rows.pixels != nullptr) {
-        pixels.resize(static_cast<size_t>(box.width) * box.height);
-        for (int y = 0; y < box.height; ++y) {
+        pixels.resize(static_cast<size_t>(box_width) * box_height);
+        for (int y = 0; y < box_height; ++y) {
             const auto* row =
                 reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(rows.pixels) +
                                                   static_cast<size_t>(y) * rows.stride_bytes);
-            std::copy(row, row + box.width, pixels.begin() + static_cast<size_t>(y) * box.width);
+            std::copy(row, row + box_width, pixels.begin() + static_cast<size_t>(y) * box_width);
         }
     }
     gfx.DeleteImage(screen);
@@ -101,23 +80,25 @@ int SdlBackend::ShowOwnMessageBox(const std::string& caption, const std::string&
                                   const std::vector<std::string>& labels, std::string* failure) {
     FontSystem& fonts = Fonts();
     FontSpec spec;
-    spec.size = kFontSize;
+    spec.size = kBoxFontSize;
     const int font = fonts.CreateFont(spec);
     if (font < 0) {
         *failure = "no font to draw it with";
         return -1;
     }
     const int count = static_cast<int>(labels.size());
-    const BoxLayout box = LayOut(fonts, font, text, count);
-    SDL_Window* window =
-        SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, box.width,
-                         box.height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
+    const BoxLayout box = LayOutBox(text, count, BoxArea(window_), [&](std::string_view line) {
+        return fonts.StringWidth(font, line);
+    });
+    const BoxRect& place = box.window;
+    SDL_Window* window = SDL_CreateWindow(caption.c_str(), place.x, place.y, place.w, place.h,
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
     SDL_Renderer* renderer =
         window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-    SDL_Texture* texture =
-        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, box.width, box.height)
-                 : nullptr;
+    SDL_Texture* texture = renderer
+                               ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                   SDL_TEXTUREACCESS_STREAMING, place.w, place.h)
+                               : nullptr;
     int answer = -1;
     if (texture == nullptr) *failure = SDL_GetError();
     if (texture != nullptr) {
@@ -139,7 +120,7 @@ int SdlBackend::ShowOwnMessageBox(const std::string& caption, const std::string&
                     *failure = "it could not be drawn";
                     break;
                 }
-                SDL_UpdateTexture(texture, nullptr, pixels.data(), box.width * 4);
+                SDL_UpdateTexture(texture, nullptr, pixels.data(), place.w * 4);
                 SDL_RenderClear(renderer);
                 SDL_RenderCopy(renderer, texture, nullptr, nullptr);
                 SDL_RenderPresent(renderer);
@@ -191,9 +172,10 @@ int SdlBackend::ShowOwnMessageBox(const std::string& caption, const std::string&
                     if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT)
                         break;
                     for (int i = 0; i < count; ++i) {
+                        const BoxRect& r = box.buttons[static_cast<size_t>(i)];
                         const SDL_Point point{event.button.x, event.button.y};
-                        if (SDL_PointInRect(&point, &box.buttons[static_cast<size_t>(i)]))
-                            answer = i;
+                        const SDL_Rect button{r.x, r.y, r.w, r.h};
+                        if (SDL_PointInRect(&point, &button)) answer = i;
                     }
                     break;
                 default:

@@ -51,14 +51,14 @@ std::string WithoutTrailingSpaces(std::string line) {
     return line;
 }
 
-void WrapLine(std::string_view line, int max_width, const TextWidth& width,
+void WrapLine(std::string_view line, int max_width, const TextWidth& width, size_t max_lines,
               std::vector<std::string>& lines) {
     const size_t first_line = lines.size();
     std::string current;
     // Set after a break between words: the spaces there are not carried to the next line.
     bool after_break = false;
     size_t pos = 0;
-    while (pos < line.size()) {
+    while (pos < line.size() && lines.size() < max_lines) {
         const size_t end = PieceEnd(line, pos);
         const std::string_view piece = line.substr(pos, end - pos);
         if (IsSpace(piece.front())) {
@@ -95,21 +95,22 @@ void WrapLine(std::string_view line, int max_width, const TextWidth& width,
         pos = cut;
     }
     // A line that ended at a break leaves no empty line behind it.
-    if (!current.empty() || lines.size() == first_line)
+    if (lines.size() < max_lines && (!current.empty() || lines.size() == first_line))
         lines.push_back(WithoutTrailingSpaces(std::move(current)));
 }
 
 }  // namespace
 
-std::vector<std::string> WrapBoxText(std::string_view text, int max_width, const TextWidth& width) {
+std::vector<std::string> WrapBoxText(std::string_view text, int max_width, const TextWidth& width,
+                                     size_t max_lines) {
     std::vector<std::string> lines;
     size_t start = 0;
-    for (;;) {
+    while (lines.size() < max_lines) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         std::string line(text.substr(start, end - start));
         line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-        WrapLine(line, max_width, width, lines);
+        WrapLine(line, max_width, width, max_lines, lines);
         if (end == text.size()) break;
         start = end + 1;
     }
