@@ -1,5 +1,6 @@
 // The real player when memory runs out for good: from some point on, every request for memory
-// fails, the small ones too (a preloaded allocator stands in for a machine whose memory is gone).
+// fails, the small ones too (a preloaded allocator stands in for a machine whose memory is gone;
+// it refuses the game thread's requests, see fail_allocations_after.cpp).
 // Wherever that point falls, in the start or in the game's frames, the player ends with its
 // message and status 1, never by a signal.
 

@@ -2,8 +2,15 @@
 // requests made so far add up to more than PELTA_FAIL_ALLOCATIONS_AFTER bytes, every request
 // fails, the small ones too, and memory given back does not count: a request fails as it does
 // on a machine whose memory is gone. Nothing here exhausts the machine's memory.
+//
+// Only the requests of the process's first thread (the game's) count and fail. The font
+// configuration library, read on a thread of its own at the start, crashes on a refused request
+// inside its parser (about one start in forty at a limit of 2 to 5 MB): that is the library's
+// fault, out of the player's reach, and would make the player's own way out untestable.
 
 #include <errno.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
@@ -29,10 +36,19 @@ size_t Limit() {
     return limit;
 }
 
+// 0 until asked, then 1 on the process's first thread and 2 on any other. A plain thread-local
+// integer: reading it allocates nothing.
+__thread int thread_kind = 0;
+
+bool OnFirstThread() {
+    if (thread_kind == 0) thread_kind = syscall(SYS_gettid) == getpid() ? 1 : 2;
+    return thread_kind == 1;
+}
+
 // Whether a request of `size` bytes may be had.
 bool Grant(size_t size) {
     const size_t limit = Limit();
-    if (limit == 0) return true;
+    if (limit == 0 || !OnFirstThread()) return true;
     const size_t before = requested.fetch_add(size, std::memory_order_relaxed);
     if (before <= limit && size <= limit - before) return true;
     // Past the limit the count stays past it, however much is given back.
