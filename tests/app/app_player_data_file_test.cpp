@@ -21,21 +21,13 @@
 #include "messages/message_language.h"
 #include "support/game_fixture.h"
 #include "support/player_process.h"
+#include "support/sanitizer_build.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PELTA_PLAYER_UNDER_A_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PELTA_PLAYER_UNDER_A_SANITIZER 1
-#endif
 
 using test_support::ReadIfThere;
 
@@ -108,7 +100,7 @@ void WriteGameThatEndsAfterItsDatabases(const fs::path& folder, const json& form
 // start shows the damaged-database message and goes on to its end, in every form of the file;
 // a file read where it lay in a mapping ended the player with a bus error.
 TEST(PlayerDataFiles, AFileCutShortWhileTheStartReadsItIsADamagedFile) {
-#ifdef PELTA_PLAYER_UNDER_A_SANITIZER
+#ifdef PELTA_ANY_SANITIZER
     GTEST_SKIP() << "the sanitizer's own reads and mappings cannot be replaced by a preload";
 #endif
     // A file of megabytes, read into the start's heap, too.
@@ -204,7 +196,7 @@ std::vector<char> JunkAfterAHeader(char kind, uint8_t version, int32_t count) {
 // with the out-of-memory message. Below the size no game comes near the file is judged by its
 // first piece; above it nothing past that piece is read at all.
 TEST(PlayerDataFiles, AJunkOrHoleyDataFileIsRefusedUnderALowMemoryLimit) {
-#ifdef PELTA_PLAYER_UNDER_A_SANITIZER
+#ifdef PELTA_ANY_SANITIZER
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
 #endif
     const std::string damaged_database =

@@ -21,21 +21,13 @@
 #include "messages/message_language.h"
 #include "support/game_fixture.h"
 #include "support/player_process.h"
+#include "support/sanitizer_build.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELTA_PLAYER_HAS_ITS_OWN_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define PELTA_PLAYER_HAS_ITS_OWN_ALLOCATOR 1
-#endif
 
 using test_support::ReadIfThere;
 
@@ -79,7 +71,7 @@ std::string EnglishText(const char* key) {
 // refused here: the player shows the out-of-memory message and ends with status 1, instead of
 // being aborted by an exception that nothing caught.
 TEST(PlayerStart, MemoryThatRunsOutWhileTheStartReadsTheGameEndsWithItsMessage) {
-#ifdef PELTA_PLAYER_HAS_ITS_OWN_ALLOCATOR
+#ifdef PELTA_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator in the player cannot be replaced by a preload";
 #endif
     test_support::TempDir game;

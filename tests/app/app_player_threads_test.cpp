@@ -19,6 +19,7 @@
 #include "save/save_test_game.h"
 #include "support/http_test_server.h"
 #include "support/player_process.h"
+#include "support/sanitizer_build.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -26,15 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace script;
 using test_support::HttpTestResponse;
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELTA_PLAYER_RESERVES_ITS_SHADOW 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define PELTA_PLAYER_RESERVES_ITS_SHADOW 1
-#endif
 
 constexpr int32_t kWait = 2;
 
@@ -45,7 +37,7 @@ using test_support::ReadIfThere;
 // them. The download fails as it does without a connection, and each part that had to do without
 // its thread says so; the player plays on and ends as usual.
 TEST(PlayerThreads, APlayerThatCanMakeNoThreadPlaysOnAndSaysSo) {
-#ifdef PELTA_PLAYER_RESERVES_ITS_SHADOW
+#ifdef PELTA_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's shadow memory leaves no room to tell threads apart";
 #endif
     test_support::HttpTestServer server;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/player_process.h"
+#include "support/sanitizer_build.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -27,15 +28,6 @@ bool MapsFluidSynth(pid_t pid) {
         if (line.find("/libfluidsynth.so") != std::string::npos) return true;
     return false;
 }
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PELTA_PLAYER_UNDER_A_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PELTA_PLAYER_UNDER_A_SANITIZER 1
-#endif
 
 TEST(InstalledPlayer, PlaysTheDemosMidiMusic) {
     const std::filesystem::path demo = PELTA_BINARY_DIR "/demo-game";
@@ -68,7 +60,7 @@ TEST(InstalledPlayer, PlaysTheDemosMidiMusic) {
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-#ifdef PELTA_PLAYER_UNDER_A_SANITIZER
+#ifdef PELTA_ANY_SANITIZER
         if (c.change == Change::kSwappedAfterRead) continue;  // no preload beside the sanitizer
 #endif
         const std::filesystem::path prefix = dir.path() / ("prefix" + std::to_string(++number));

@@ -22,20 +22,12 @@
 
 #include "kit/audio/midi.h"
 #include "support/player_process.h"
+#include "support/sanitizer_build.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELTA_PLAYER_RESERVES_ITS_SHADOW 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define PELTA_PLAYER_RESERVES_ITS_SHADOW 1
-#endif
 
 using test_support::ReadIfThere;
 
@@ -172,7 +164,7 @@ TEST(DemoSoundFont, AStopWhileTheFontIsReadEndsThePlayerAtOnce) {
 // and a stop signal ends it as usual. The limits lie from what the player had mapped on its title
 // with its read begun (its MIDI module included) to 80 megabytes above.
 TEST(DemoSoundFont, WithoutTheMemoryForTheFontThePlayerPlaysOnWithoutMidi) {
-#ifdef PELTA_PLAYER_RESERVES_ITS_SHADOW
+#ifdef PELTA_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's shadow memory takes more than any address-space limit";
 #endif
     const std::string font = kit::FindDefaultSoundFont();

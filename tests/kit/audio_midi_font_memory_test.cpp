@@ -17,18 +17,10 @@
 #include "kit/audio/midi.h"
 #include "kit/audio/midi_font_memory.h"
 #include "kit/backend/headless_backend.h"
+#include "support/sanitizer_build.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELTA_TESTS_RESERVE_THEIR_SHADOW 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define PELTA_TESTS_RESERVE_THEIR_SHADOW 1
-#endif
 
 constexpr uint64_t kMegabyte = uint64_t(1) << 20;
 
@@ -67,7 +59,7 @@ TEST(MidiFontMemoryTest, TheLoadMayNeedTheFontsSizeAndAMargin) {
 }
 
 TEST(MidiFontMemoryTest, MemoryIsFoundWithinTheAddressSpaceLeft) {
-#ifdef PELTA_TESTS_RESERVE_THEIR_SHADOW
+#ifdef PELTA_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's shadow memory takes more than any address-space limit";
 #endif
     test_support::TempDir dir;
@@ -82,7 +74,7 @@ TEST(MidiFontMemoryTest, MemoryIsFoundWithinTheAddressSpaceLeft) {
 // so); with the memory there, the same file reaches the library, which refuses what is no sound
 // font; a General MIDI font (where installed) is refused without the process being ended.
 TEST(MidiFontMemoryTest, AFontIsLoadedOnlyWhereItsLoadCanHaveItsMemory) {
-#ifdef PELTA_TESTS_RESERVE_THEIR_SHADOW
+#ifdef PELTA_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's shadow memory takes more than any address-space limit";
 #endif
     test_support::TempDir dir;

@@ -11,17 +11,9 @@
 #include <vector>
 
 #include "kit/system/start_heap.h"
+#include "support/sanitizer_build.h"
 
 namespace {
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELTA_TEST_HAS_ANOTHER_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define PELTA_TEST_HAS_ANOTHER_ALLOCATOR 1
-#endif
 
 // The flags of the mapping that holds `at` ("VmFlags" in /proc/self/smaps), or empty.
 std::string FlagsOfMappingAt(const void* at) {
@@ -48,7 +40,7 @@ bool HugePagesAdvisable() {
 // Records made while the start's heap lives lie in memory advised for huge pages, past the
 // free top the heap had before (a few hundred kilobytes at most).
 TEST(StartHeap, RecordsMadeDuringTheStartLieInMemoryAdvisedForHugePages) {
-#ifdef PELTA_TEST_HAS_ANOTHER_ALLOCATOR
+#ifdef PELTA_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator has no heap to advise";
 #endif
     if (!HugePagesAdvisable()) GTEST_SKIP() << "this system has no huge pages to advise";
@@ -64,7 +56,7 @@ TEST(StartHeap, RecordsMadeDuringTheStartLieInMemoryAdvisedForHugePages) {
 // Once the start is over, memory freed at the top of the heap is given back as before it, not
 // kept as the start's step of 64 MiB. (One request larger than any hole the heap may have.)
 TEST(StartHeap, TheHeapTrimsAsBeforeOnceTheStartIsOver) {
-#ifdef PELTA_TEST_HAS_ANOTHER_ALLOCATOR
+#ifdef PELTA_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator has no heap to trim";
 #endif
     { const kit::StartHeap heap; }

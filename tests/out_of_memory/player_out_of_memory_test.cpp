@@ -19,18 +19,10 @@
 #include "messages/message_dictionary.h"
 #include "support/game_fixture.h"
 #include "support/player_process.h"
+#include "support/sanitizer_build.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELTA_PLAYER_HAS_ITS_OWN_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define PELTA_PLAYER_HAS_ITS_OWN_ALLOCATOR 1
-#endif
 
 using namespace script;
 namespace fs = std::filesystem;
@@ -81,7 +73,7 @@ nlohmann::json HungryGame() {
 }
 
 TEST(PlayerOutOfMemory, MemoryGoneForGoodEndsThePlayerWithItsMessageAndStatusOne) {
-#ifdef PELTA_PLAYER_HAS_ITS_OWN_ALLOCATOR
+#ifdef PELTA_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator in the player cannot be replaced by a preload";
 #endif
     const std::string message = EnglishText(kOutOfMemory);
