@@ -20,6 +20,7 @@
 #include "messages/message_dictionary.h"
 #include "messages/message_language.h"
 #include "support/game_fixture.h"
+#include "support/message_text.h"
 #include "support/player_process.h"
 #include "support/sanitizer_build.h"
 #include "support/temp_dir.h"
@@ -29,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+using test_support::EnglishText;
 using test_support::ReadIfThere;
 
 struct PlayerRun {
@@ -61,14 +63,6 @@ PlayerRun RunPlayer(const fs::path& folder, const fs::path& log,
     if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     run.peak_kib = usage.ru_maxrss;
     return run;
-}
-
-std::string EnglishText(const char* key) {
-    const int language = MessageLanguage();
-    SetMessageLanguage(1);
-    std::string text = LookupMessageText(key);
-    SetMessageLanguage(language);
-    return text;
 }
 
 // A game whose user database is large enough that its parse reads far past the first page,

@@ -20,6 +20,7 @@
 #include "messages/message_dictionary.h"
 #include "messages/message_language.h"
 #include "support/game_fixture.h"
+#include "support/message_text.h"
 #include "support/player_process.h"
 #include "support/sanitizer_build.h"
 #include "support/temp_dir.h"
@@ -29,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+using test_support::EnglishText;
 using test_support::ReadIfThere;
 
 // Runs the player in `folder` under the locale `lang` until it ends by itself; its standard error
@@ -52,19 +54,6 @@ int RunPlayer(const fs::path& folder, const fs::path& log, const char* lang,
     }
     return test_support::WaitForExit(
         test_support::StartPlayerLogging(folder, log, test_support::PlayerExecutable(), changes));
-}
-
-// The dictionary's text for `key` in `language` (0 Japanese, 1 English).
-std::string TextIn(int language, const char* key) {
-    const int current = MessageLanguage();
-    SetMessageLanguage(language);
-    std::string text = LookupMessageText(key);
-    SetMessageLanguage(current);
-    return text;
-}
-
-std::string EnglishText(const char* key) {
-    return TextIn(1, key);
 }
 
 // The start unscrambles the user database in a copy made with one request of the file's size,
@@ -196,11 +185,12 @@ TEST(PlayerStart, AFolderWithoutAGameSaysWhereThePlayerPlaysOne) {
                 home.path(), log, test_support::PlayerExecutable(), changes, c.arguments));
             EXPECT_EQ(status, 1);
             const std::string said = ReadIfThere(log);
-            const std::string message = FormatMessageText(TextIn(language, c.message),
-                                                          {(home.path() / "").string() + c.named}) +
-                                        "\r\n\r\n" + TextIn(language, kGuidance);
+            const std::string message =
+                FormatMessageText(test_support::MessageTextIn(language, c.message),
+                                  {(home.path() / "").string() + c.named}) +
+                "\r\n\r\n" + test_support::MessageTextIn(language, kGuidance);
             EXPECT_NE(said.find(message), std::string::npos) << said;
-            const std::string playing = TextIn(language, kPlaying);
+            const std::string playing = test_support::MessageTextIn(language, kPlaying);
             EXPECT_EQ(said.find(playing.substr(0, playing.find("%s"))), std::string::npos) << said;
             EXPECT_FALSE(fs::exists(home.path() / "Game.ini"));
             EXPECT_FALSE(fs::exists(home.path() / "Notes" / "Game.ini"));

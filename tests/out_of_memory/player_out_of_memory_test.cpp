@@ -18,6 +18,7 @@
 #include "interpreter/interpreter_script_support.h"
 #include "messages/message_dictionary.h"
 #include "support/game_fixture.h"
+#include "support/message_text.h"
 #include "support/player_process.h"
 #include "support/sanitizer_build.h"
 #include "support/temp_dir.h"
@@ -26,17 +27,10 @@ namespace {
 
 using namespace script;
 namespace fs = std::filesystem;
+using test_support::EnglishText;
 using test_support::ReadIfThere;
 
 constexpr const char* kOutOfMemory = "メモリが不足したため、ゲームを続けられません";
-
-std::string EnglishText(const char* key) {
-    const int language = MessageLanguage();
-    SetMessageLanguage(1);
-    std::string text = LookupMessageText(key);
-    SetMessageLanguage(language);
-    return text;
-}
 
 // How the player's process ended.
 struct Ending {
