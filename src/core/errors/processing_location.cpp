@@ -62,21 +62,37 @@ std::string FormatCallChain(const InterpreterView* interpreter, bool upward) {
     return text;
 }
 
-std::string FormatProcessingLocation() {
+namespace {
+
+// Where the game is running: the running interpreter's command, or else the place the game
+// last recorded. Asks for no memory, so the out-of-memory end may use it.
+struct RunningPlace {
+    int32_t map_event;
+    int32_t common_event;
+    int32_t line;
+    const InterpreterView* running;
+};
+
+RunningPlace CurrentPlace() {
     const GameState& game = Game();
-    std::string text = LookupMessageText("処理地点:【");
-    int32_t map_event = game.run.RunningMapEventId;
-    int32_t common_event = game.run.RunningCommonEventId;
-    int32_t line = game.run.RunningLine;
     const InterpreterView* running = game.control.RunningInterpreter;
-    if (running != nullptr) {
-        map_event = running->MapEventId();
-        common_event = running->CommonEventId();
-        line = running->CurrentLine();
-    }
+    if (running != nullptr)
+        return {running->MapEventId(), running->CommonEventId(), running->CurrentLine(), running};
+    return {game.run.RunningMapEventId, game.run.RunningCommonEventId, game.run.RunningLine,
+            nullptr};
+}
+
+}  // namespace
+
+std::string FormatProcessingLocation() {
+    std::string text = LookupMessageText("処理地点:【");
+    const RunningPlace place = CurrentPlace();
+    const int32_t map_event = place.map_event;
+    const int32_t common_event = place.common_event;
+    const InterpreterView* running = place.running;
     if (map_event != -1) text += LocationPiece("マップEv %d ", map_event);
     if (common_event != -1) text += LocationPiece("コモンEv %d ", common_event);
-    text += LocationPiece("行 %d 】", line);
+    text += LocationPiece("行 %d 】", place.line);
     if (running != nullptr && running->Caller() != nullptr) {
         text += "       <=[ ";
         text += ReplaceAll(FormatCallChain(running->Caller(), true), "\r\n", "");
@@ -86,20 +102,14 @@ std::string FormatProcessingLocation() {
 }
 
 void AppendProcessingLocation(FixedText& text) {
-    const GameState& game = Game();
     text.Append(LookupMessageView("処理地点:【"));
-    int32_t map_event = game.run.RunningMapEventId;
-    int32_t common_event = game.run.RunningCommonEventId;
-    int32_t line = game.run.RunningLine;
-    const InterpreterView* running = game.control.RunningInterpreter;
-    if (running != nullptr) {
-        map_event = running->MapEventId();
-        common_event = running->CommonEventId();
-        line = running->CurrentLine();
-    }
+    const RunningPlace place = CurrentPlace();
+    const int32_t map_event = place.map_event;
+    const int32_t common_event = place.common_event;
+    const InterpreterView* running = place.running;
     if (map_event != -1) text.AppendFormatted(LookupMessageView("マップEv %d "), map_event);
     if (common_event != -1) text.AppendFormatted(LookupMessageView("コモンEv %d "), common_event);
-    text.AppendFormatted(LookupMessageView("行 %d 】"), line);
+    text.AppendFormatted(LookupMessageView("行 %d 】"), place.line);
     if (running != nullptr && running->Caller() != nullptr) {
         text.Append("       <=[ ");
         for (const InterpreterView* it = running->Caller(); it != nullptr; it = it->Caller()) {
