@@ -22,6 +22,9 @@
 # "window:" program of the same run: the ratio and the difference of their medians, and the
 # median of the ratios round by round (a round's programs ran closest in time, under the same
 # load). Sound goes to SDL's dummy driver, which mixes in real time like a sound card.
+# With IDLE_PROFILE_SECONDS set (and perf at hand), each player of the first round is profiled
+# that long once its share is measured, and the tree of its frame loop's calls is printed on
+# standard error (bench/profile_tree.py): what is left of its cost.
 set -u
 if [[ "${1:-}" != "--inside" ]]; then
     exec "$(dirname "$0")/on_virtual_display.sh" bash "$0" --inside "$@"
@@ -92,10 +95,22 @@ measure() {
     sleep "$seconds"
     after=$(cpu_ns $pid)
     audio_after=$(audio_ns $pid)
+    [[ $kind != window && -n ${IDLE_PROFILE_SECONDS:-} && $round == 1 ]] && profile $pid >&2
     kill $pid 2>/dev/null
     wait $pid 2>/dev/null
     echo "scale=2; 100 * ($after - $before) / ($seconds * 1000000000)" | bc
     echo "scale=2; 100 * ($audio_after - $audio_before) / ($seconds * 1000000000)" | bc
+}
+
+# Records the calls of process $1 for IDLE_PROFILE_SECONDS and prints its frame loop's tree.
+profile() {
+    command -v perf >/dev/null || {
+        echo "perf is missing: no profile"
+        return
+    }
+    perf record -q -F 2000 --call-graph dwarf,16384 -p "$1" -o "$work/perf.data" \
+        -- sleep "$IDLE_PROFILE_SECONDS" >/dev/null 2>&1
+    "$(dirname "$0")/profile_tree.py" "$work/perf.data" "GameScreen::RunFrameLoop,4,0.8"
 }
 
 median() {
