@@ -24,10 +24,10 @@
 #include "core/datafile/file_buffer.h"
 #include "core/stream/data_stream.h"
 
-// A file up to this size is read whole at once and parsed once: ten times the largest data file
-// of a big game (a common-event file of 5,000 events of 30 commands takes 7 MiB, a database of
-// 100,000 rows of twelve cells 10 MiB). Reading such a file by its first piece parsed it twice
-// and read it twice; a damaged one this size costs no more than a real one.
+// A file up to this size is read whole at once and parsed once: more than ten times the largest
+// data file of a big game (a common-event file of 5,000 events of 30 commands takes 7 MiB, a
+// database of 100,000 rows of twelve cells 9 MiB). Read by its first piece, such a file was
+// parsed twice and its piece read twice; a damaged one this size costs no more than a real one.
 inline constexpr uint64_t kDataFileReadAtOnceBytes = uint64_t(128) << 20;
 
 // The bytes a loader judges a larger file by before it reads the rest: far more than the header
