@@ -144,6 +144,9 @@ TEST_F(DataFileReadTest, TheFirstReadTakesAGamesFileWholeAndALargerOneByAPiece) 
     const std::vector<uint8_t> pattern = Pattern(kDataFileFirstPieceBytes + 3001);
     constexpr uint64_t kAtOnce = kDataFileReadAtOnceBytes;
     constexpr uint64_t kPiece = kDataFileFirstPieceBytes;
+    // Ten times the user database of 100,000 rows of twelve cells that bench_data_load loads:
+    // a game's file even that large is read at once.
+    constexpr uint64_t kTenBigDatabases = uint64_t(9'162'416) * 10;
     struct Case {
         const char* what;
         uint64_t at_once;
@@ -155,6 +158,8 @@ TEST_F(DataFileReadTest, TheFirstReadTakesAGamesFileWholeAndALargerOneByAPiece) 
         {"empty", kAtOnce, 0, 0, 0, true},
         {"small", kAtOnce, 301, 301, 301, true},
         {"a piece and more", kAtOnce, kPiece + 3001, kPiece + 3001, kPiece + 3001, true},
+        {"ten times a big game's user database", kAtOnce, kTenBigDatabases, kTenBigDatabases,
+         kTenBigDatabases, false},
         {"the most read at once", kAtOnce, kAtOnce, kAtOnce, kAtOnce, false},
         {"a byte past what is read at once", kAtOnce, kAtOnce + 1, kPiece, kAtOnce + 1, false},
         {"the largest a game may have", kAtOnce, kLargestDataFileBytes, kPiece,
