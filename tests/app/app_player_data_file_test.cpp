@@ -187,8 +187,9 @@ std::vector<char> JunkAfterAHeader(char kind, uint8_t version, int32_t count) {
 // A data file of junk or holes, far larger than a game's, is judged by its first bytes and
 // refused with its loader's message: the start goes on to where that refusal leads (here the
 // end of the start), under an address limit of 200 MB that reading the file whole would break
-// with the out-of-memory message. Below the size no game comes near the file is judged by its
-// first piece; above it nothing past that piece is read at all.
+// with the out-of-memory message. Past the size a game's data file is read whole at once and
+// below the size no game comes near, the file is judged by its first piece; above that nothing
+// past the piece is read at all.
 TEST(PlayerDataFiles, AJunkOrHoleyDataFileIsRefusedUnderALowMemoryLimit) {
 #ifdef PELTA_ANY_SANITIZER
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";

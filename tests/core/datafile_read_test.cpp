@@ -1,6 +1,7 @@
-// Reading data files a first piece at a time: what a stream over a piece throws, what the reads
-// give for files of every size (one larger than any game's is never read past its first
-// piece), files that end before the size they had, and when a parse runs again.
+// Reading data files whole or a first piece at a time: what a stream over a piece throws, what
+// the reads give for files of every size (one of a game's sizes is read whole at once, one larger
+// than any game's is never read past its first piece), files that end before the size they had,
+// and when a parse runs again.
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/datafile/file_bytes.h"
 #include "core/stream/data_stream.h"
 #include "kit/files/file_layer.h"
+#include "support/data_file_reads.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -133,34 +136,45 @@ class DataFileReadTest : public ::testing::Test {
     test_support::TempDir dir_;
 };
 
-// Files up to the piece are read whole at once; larger ones give the piece and their size, and
-// are read whole when asked; one larger than any game's gives its piece as all there is.
-TEST_F(DataFileReadTest, TheFirstReadTakesAPieceAndTheFileWholeOnlyWhenAsked) {
+// Files up to the size read at once are read whole by the first read; larger ones give the
+// piece and their size, and are read whole when asked; one larger than any game's gives its
+// piece as all there is. With the size read at once lowered to the piece, files of a few MiB take
+// the piece's path.
+TEST_F(DataFileReadTest, TheFirstReadTakesAGamesFileWholeAndALargerOneByAPiece) {
     const std::vector<uint8_t> pattern = Pattern(kDataFileFirstPieceBytes + 3001);
+    constexpr uint64_t kAtOnce = kDataFileReadAtOnceBytes;
+    constexpr uint64_t kPiece = kDataFileFirstPieceBytes;
+    // Ten times the user database of 100,000 rows of twelve cells that bench_data_load loads:
+    // a game's file even that large is read at once.
+    constexpr uint64_t kTenBigDatabases = uint64_t(9'162'416) * 10;
     struct Case {
         const char* what;
+        uint64_t at_once;
         uint64_t size;
         size_t first_bytes;
         uint64_t whole_size;
         bool read_whole;  // ReadWhole is cheap enough to try
     } cases[] = {
-        {"empty", 0, 0, 0, true},
-        {"small", 301, 301, 301, true},
-        {"the piece exactly", kDataFileFirstPieceBytes, kDataFileFirstPieceBytes,
-         kDataFileFirstPieceBytes, true},
-        {"a byte past the piece", kDataFileFirstPieceBytes + 1, kDataFileFirstPieceBytes,
-         kDataFileFirstPieceBytes + 1, true},
-        {"larger", kDataFileFirstPieceBytes + 3001, kDataFileFirstPieceBytes,
-         kDataFileFirstPieceBytes + 3001, true},
-        {"the largest a game may have", kLargestDataFileBytes, kDataFileFirstPieceBytes,
+        {"empty", kAtOnce, 0, 0, 0, true},
+        {"small", kAtOnce, 301, 301, 301, true},
+        {"a piece and more", kAtOnce, kPiece + 3001, kPiece + 3001, kPiece + 3001, true},
+        {"ten times a big game's user database", kAtOnce, kTenBigDatabases, kTenBigDatabases,
+         kTenBigDatabases, false},
+        {"the most read at once", kAtOnce, kAtOnce, kAtOnce, kAtOnce, false},
+        {"a byte past what is read at once", kAtOnce, kAtOnce + 1, kPiece, kAtOnce + 1, false},
+        {"the largest a game may have", kAtOnce, kLargestDataFileBytes, kPiece,
          kLargestDataFileBytes, false},
-        {"a byte larger than any game's", kLargestDataFileBytes + 1, kDataFileFirstPieceBytes,
-         kDataFileFirstPieceBytes, true},
-        {"4 GiB of holes", uint64_t(4) << 30, kDataFileFirstPieceBytes, kDataFileFirstPieceBytes,
-         true},
+        {"a byte larger than any game's", kAtOnce, kLargestDataFileBytes + 1, kPiece, kPiece, true},
+        {"4 GiB of holes", kAtOnce, uint64_t(4) << 30, kPiece, kPiece, true},
+        {"the piece exactly, by pieces", kPiece, kPiece, kPiece, kPiece, true},
+        {"a byte past the piece, by pieces", kPiece, kPiece + 1, kPiece, kPiece + 1, true},
+        {"a piece and more, by pieces", kPiece, kPiece + 3001, kPiece, kPiece + 3001, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The size read at once is left as the loaders have it unless the case lowers it.
+        std::optional<test_support::ReadByPieceAbove> by_piece;
+        if (c.at_once != kDataFileReadAtOnceBytes) by_piece.emplace(c.at_once);
         const size_t written = size_t(std::min<uint64_t>(c.size, pattern.size()));
         const std::vector<uint8_t> head(pattern.begin(), pattern.begin() + ptrdiff_t(written));
         const fs::path path = Sparse("Data.dat", c.size, head);
@@ -169,7 +183,9 @@ TEST_F(DataFileReadTest, TheFirstReadTakesAPieceAndTheFileWholeOnlyWhenAsked) {
         EXPECT_EQ(read->bytes.size(), c.first_bytes);
         EXPECT_EQ(read->whole_size, c.whole_size);
         EXPECT_EQ(read->Whole(), c.first_bytes == c.whole_size);
-        EXPECT_TRUE(std::equal(read->bytes.begin(), read->bytes.end(), pattern.begin()));
+        EXPECT_TRUE(std::equal(read->bytes.begin(),
+                               read->bytes.begin() + ptrdiff_t(std::min(written, c.first_bytes)),
+                               pattern.begin()));
         EXPECT_EQ(read->Stream().WholeSize(), c.whole_size);
         if (!c.read_whole) continue;
         read->ReadWhole();
@@ -247,48 +263,71 @@ TEST_F(DataFileReadTest, AFileThatEndsBeforeItsSizeIsTakenAtTheBytesItGave) {
         {"nothing given", 64, 0},
     };
     const std::string path = (dir_.path() / "Packed/Cut.dat").string();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::vector<uint8_t> given = Pattern(c.given);
-        kit::SetArchiveProvider(std::make_shared<ShortArchive>(path, c.claimed, given));
-        std::optional<DataFileRead> read = ReadDataFileStart(path);
-        ASSERT_TRUE(read.has_value());
-        ASSERT_EQ(read->bytes.size(), std::min(c.given, kDataFileFirstPieceBytes));
-        EXPECT_TRUE(std::equal(read->bytes.begin(), read->bytes.end(), given.begin()));
-        const bool cut_in_the_piece = c.given < kDataFileFirstPieceBytes;
-        EXPECT_EQ(read->whole_size, cut_in_the_piece ? c.given : size_t(c.claimed));
-        read->ReadWhole();
-        EXPECT_EQ(read->whole_size, c.given);
-        EXPECT_TRUE(std::ranges::equal(read->bytes, given));
-        std::optional<FileBuffer> whole = ReadDataFileWhole(path);
-        ASSERT_TRUE(whole.has_value());
-        EXPECT_TRUE(std::ranges::equal(*whole, given));
-        std::optional<FileBuffer> bytes = ReadDataFileBytes(path);
-        ASSERT_TRUE(bytes.has_value());
-        EXPECT_TRUE(std::ranges::equal(*bytes, given));
+    for (const uint64_t at_once : {kDataFileReadAtOnceBytes, uint64_t(kDataFileFirstPieceBytes)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(at_once);
+            std::optional<test_support::ReadByPieceAbove> by_piece;
+            if (at_once != kDataFileReadAtOnceBytes) by_piece.emplace(at_once);
+            const std::vector<uint8_t> given = Pattern(c.given);
+            kit::SetArchiveProvider(std::make_shared<ShortArchive>(path, c.claimed, given));
+            std::optional<DataFileRead> read = ReadDataFileStart(path);
+            ASSERT_TRUE(read.has_value());
+            // The first read asks for the whole file, or for its piece when it is read by pieces.
+            const size_t first = uint64_t(c.claimed) <= at_once
+                                     ? size_t(c.claimed)
+                                     : std::min(size_t(c.claimed), kDataFileFirstPieceBytes);
+            ASSERT_EQ(read->bytes.size(), std::min(c.given, first));
+            EXPECT_TRUE(std::equal(read->bytes.begin(), read->bytes.end(), given.begin()));
+            EXPECT_EQ(read->whole_size, c.given < first ? c.given : size_t(c.claimed));
+            read->ReadWhole();
+            EXPECT_EQ(read->whole_size, c.given);
+            EXPECT_TRUE(std::ranges::equal(read->bytes, given));
+            std::optional<FileBuffer> whole = ReadDataFileWhole(path);
+            ASSERT_TRUE(whole.has_value());
+            EXPECT_TRUE(std::ranges::equal(*whole, given));
+            std::optional<FileBuffer> bytes = ReadDataFileBytes(path);
+            ASSERT_TRUE(bytes.has_value());
+            EXPECT_TRUE(std::ranges::equal(*bytes, given));
+        }
     }
     kit::SetArchiveProvider(nullptr);
 }
 
-// The parse runs once over a file read whole; over a piece it runs again over the whole file
-// only when it asked for more, and a parse that judged the piece damaged leaves the file unread.
+// The parse runs once over a file read whole, as every file of a game's sizes is, and its bytes
+// are read once. Over a piece it runs again over the whole file only when it asked for more, and
+// a parse that judged the piece damaged leaves the file unread.
 TEST_F(DataFileReadTest, AParseRunsAgainOverTheWholeFileOnlyWhenItAskedForMore) {
     const std::vector<uint8_t> pattern = Pattern(kDataFileFirstPieceBytes * 2 + 11);
-    const fs::path path = Write("Data.dat", pattern);
+    const std::string path = (dir_.path() / "Counted/Data.dat").string();
+    constexpr uint64_t kAtOnce = kDataFileReadAtOnceBytes;
+    constexpr uint64_t kPiece = kDataFileFirstPieceBytes;
     struct Case {
         const char* what;
+        uint64_t at_once;
         size_t read_at;  // the byte the parse reads
         int runs;
         bool result;
         size_t bytes_after;
+        int opens;
+        uint64_t bytes_read;
     } cases[] = {
-        {"inside the piece", 100, 1, true, kDataFileFirstPieceBytes},
-        {"past the piece", kDataFileFirstPieceBytes + 9, 2, true, pattern.size()},
-        {"past the file", pattern.size(), 1, false, kDataFileFirstPieceBytes},
+        {"past the piece of a file read at once", kAtOnce, kPiece + 9, 1, true, pattern.size(), 1,
+         pattern.size()},
+        {"past the file read at once", kAtOnce, pattern.size(), 1, false, pattern.size(), 1,
+         pattern.size()},
+        {"inside the piece", kPiece, 100, 1, true, kPiece, 1, kPiece},
+        {"past the piece", kPiece, kPiece + 9, 2, true, pattern.size(), 2, kPiece + pattern.size()},
+        {"past the file", kPiece, pattern.size(), 1, false, kPiece, 1, kPiece},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::optional<DataFileRead> read = ReadDataFileStart(path.string());
+        std::optional<test_support::ReadByPieceAbove> by_piece;
+        if (c.at_once != kDataFileReadAtOnceBytes) by_piece.emplace(c.at_once);
+        const auto files = std::make_shared<test_support::CountingFiles>();
+        files->Add(path, pattern);
+        kit::SetArchiveProvider(files);
+        std::optional<DataFileRead> read = ReadDataFileStart(path);
         ASSERT_TRUE(read.has_value());
         int runs = 0;
         const bool result = ParseDataFile(*read, [&] {
@@ -301,9 +340,12 @@ TEST_F(DataFileReadTest, AParseRunsAgainOverTheWholeFileOnlyWhenItAskedForMore) 
                 return false;
             }
         });
+        kit::SetArchiveProvider(nullptr);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(runs, c.runs);
         EXPECT_EQ(read->bytes.size(), c.bytes_after);
+        EXPECT_EQ(files->CountsOf(path).opens, c.opens);
+        EXPECT_EQ(files->CountsOf(path).bytes_read, c.bytes_read);
     }
     // Over a file read whole, a read past its end is damage, and the parse runs once.
     std::optional<DataFileRead> small = ReadDataFileStart(Write("Small.dat", Pattern(30)).string());

@@ -1,6 +1,7 @@
-// Data files larger than the first piece a loader judges them by: each kind loads as a whole
-// file, what its items need past the piece read once the parse asks for it, and a parse run
-// again over the whole file gives what one run would have given.
+// Data files larger than the first piece: a file of a game's sizes of each kind is read once and
+// parsed once; read by its first piece (as a file larger than any game's data is), each kind
+// loads as a whole file, what its items need past the piece read once the parse asks for it, and
+// a parse run again over the whole file gives what one run would have given.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "map_writer.h"
 #include "messages/message_language.h"
 #include "settings_writer.h"
+#include "support/data_file_reads.h"
 #include "tileset_writer.h"
 
 namespace {
@@ -35,7 +37,87 @@ std::string TextPastThePiece(char first) {
     return text;
 }
 
-class PiecesTest : public data_test::DataFileTest {};
+// Every file is read whole at once and parsed once, its bytes read once: none of them asks for
+// more than the first read took, though each is larger than the piece.
+class GameSizedFilesTest : public data_test::DataFileTest {};
+
+TEST_F(GameSizedFilesTest, AFileOfEveryKindIsReadOnceAndParsedOnce) {
+    // Each kind of file with a text or cells past the piece, so that read by its piece its parse
+    // would ask for the rest.
+    gamebuild::DatabaseFileSpec database;
+    database.types.push_back(data_test::MakeType(
+        "Long", {"int", "text"}, {{"3", "short"}, {"-9", TextPastThePiece('a')}, {"44", "end"}}));
+    database.types[0].data_names[1] = TextPastThePiece('A');
+    database.container.form = gamebuild::FileForm::Scrambled;
+    database.container.seeds = {17, 201, 5};
+    gamebuild::WriteDatabaseFiles(database, dir_.path(), "BasicData/DataBase");
+    dir_.Write("BasicData/CommonEvent.dat",
+               gamebuild::WriteCommonEventFile(
+                   {{"form", "scrambled"},
+                    {"seeds", {3, 250, 41}},
+                    {"events",
+                     {{{"name", "first"},
+                       {"commands", {{{"code", 101}, {"strings", {TextPastThePiece('c')}}}}}},
+                      {{"name", "second"}}}}}));
+    dir_.Write("MapData/big.mps",
+               gamebuild::WriteMapFile(
+                   {{"width", 300},
+                    {"height", 300},
+                    {"tiles", {{{"layer", 2}, {"x", 299}, {"y", 299}, {"code", 4321}}}},
+                    {"events", {{{"id", 3}, {"pages", json::array({json::object()})}}}}}));
+    dir_.Write("BasicData/TileSetData.dat",
+               gamebuild::WriteTilesetFile(
+                   {{"tilesets", {{{"name", TextPastThePiece('t')}}, {{"name", "second"}}}}}));
+    gamebuild::GameSettingsFile settings_file = gamebuild::DefaultGameSettingsFile();
+    settings_file.bytes.resize(kDataFileFirstPieceBytes + 333, 7);
+    settings_file.texts[kGameTitleSlot] = "title";
+    const std::vector<uint8_t> settings_bytes = gamebuild::WriteGameSettingsFile(settings_file);
+    dir_.Write("Game.dat", std::string(settings_bytes.begin(), settings_bytes.end()));
+
+    // The same bytes, counted as the loaders read them.
+    const std::vector<std::string> names = {
+        "BasicData/DataBase.dat", "BasicData/DataBase.project", "BasicData/CommonEvent.dat",
+        "MapData/big.mps",        "BasicData/TileSetData.dat",  "Game.dat"};
+    const auto files = std::make_shared<test_support::CountingFiles>();
+    for (const std::string& name : names) {
+        const std::string bytes = dir_.Read(name);
+        ASSERT_GT(bytes.size(), kDataFileFirstPieceBytes) << name;
+        files->Add(DataFolder() + name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+    kit::SetArchiveProvider(files);
+    Database db(kUserDb);
+    EXPECT_EQ(LoadDatabase(db, DataFolder(), "BasicData/DataBase"), DataLoadStatus::Ok);
+    EXPECT_EQ(DbGetInt(db, 0, 2, 0), 44);
+    CommonEventList events;
+    EXPECT_EQ(LoadCommonEvents(events, DataFolder(), "BasicData/CommonEvent.dat"),
+              DataLoadStatus::Ok);
+    EXPECT_EQ(events.Events.size(), 2u);
+    MapData map;
+    EXPECT_EQ(LoadMapFile(map, DataFolder(), "MapData/big.mps"), DataLoadStatus::Ok);
+    EXPECT_EQ(map.Events.size(), 1u);
+    EXPECT_EQ(map.Layers.back(), 4321);
+    TilesetList tilesets;
+    EXPECT_EQ(LoadTilesets(tilesets, DataFolder()), DataLoadStatus::Ok);
+    EXPECT_EQ(tilesets.Tilesets.size(), 2u);
+    GameSettingsRecord settings;
+    ResetGameSettings(settings, 300);
+    EXPECT_TRUE(LoadGameSettings(settings, DataFolder() + "Game.dat", true, 300, ""));
+    EXPECT_EQ(settings.Text(kGameTitleSlot), "title");
+    kit::SetArchiveProvider(nullptr);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const test_support::CountingFiles::Counts counts = files->CountsOf(DataFolder() + name);
+        EXPECT_EQ(counts.opens, 1);
+        EXPECT_EQ(counts.bytes_read, std::filesystem::file_size(dir_.path() / name));
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Read by their first piece, as files larger than kDataFileReadAtOnceBytes are.
+class PiecesTest : public data_test::DataFileTest {
+  protected:
+    test_support::ReadByPieceAbove by_piece_{kDataFileFirstPieceBytes};
+};
 
 TEST_F(PiecesTest, ADatabaseLargerThanThePieceLoadsWhole) {
     const std::string long_text = TextPastThePiece('a');
@@ -149,7 +231,10 @@ TEST_F(PiecesTest, ALargeGameDatLoadsWholeAndSaysANewerEditorOnce) {
     EXPECT_TRUE(errors_.reports.empty());
 }
 
-class EventPiecesTest : public event_test::DataFileTest {};
+class EventPiecesTest : public event_test::DataFileTest {
+  protected:
+    test_support::ReadByPieceAbove by_piece_{kDataFileFirstPieceBytes};
+};
 
 TEST_F(EventPiecesTest, ACommonEventFileLargerThanThePieceLoadsWhole) {
     const std::string long_text = TextPastThePiece('c');

@@ -153,6 +153,20 @@ TEST_F(MapFileTest, AMapWithoutTileDataMayHaveAMillionCells) {
     EXPECT_EQ(map.Layers.size(), 3u * 1024 * 1024);
 }
 
+// Tile data of no cells, as a map of width 0 stores it: nothing is copied, and the events after
+// it are read from where they lie.
+TEST_F(MapFileTest, AMapOfNoCellsWithTileDataLoadsItsEvents) {
+    MapData map;
+    ASSERT_EQ(Load(json::parse(R"({"width": 0, "height": 3, "layers": [[], [], []],
+                                   "events": [{"id": 2, "name": "only"}]})"),
+                   map),
+              DataLoadStatus::Ok);
+    EXPECT_TRUE(map.Layers.empty());
+    ASSERT_EQ(map.Events.size(), 1u);
+    EXPECT_EQ(map.Events[0].Name, "only");
+    EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(MapFileTest, ReportsMissingFiles) {
     MapData map;
     map.Head.Width = 77;

@@ -4,10 +4,10 @@
 //
 // The editor writes each data file plain, scrambled or keyed. A scrambled body is XORed in
 // three passes with sequences of the C runtime's generator seeded by three header bytes; a
-// one-byte sum of the plain body, kept in the header, catches damage. Loaders read the file (its
-// first piece, then the whole when their parse needs it: file_bytes.h), call OpenDataFileBody
-// (unscramble, skip a key block), parse, then VerifyDataFileBody over what they parsed. The save
-// writer scrambles with the same XOR passes (XorScrambleWithCheck).
+// one-byte sum of the plain body, kept in the header, catches damage. Loaders read the file (a
+// very large one by its first piece, then whole when their parse needs it: file_bytes.h), call
+// OpenDataFileBody (unscramble, skip a key block), parse, then VerifyDataFileBody over what they
+// parsed. The save writer scrambles with the same XOR passes (XorScrambleWithCheck).
 //
 // A failed check renames the file to "<name>.broken", reports it on the error screen and makes
 // the caller's load fatal: the loader returns DataLoadStatus::Fatal and the start-up (or the

@@ -1,6 +1,7 @@
 #include "core/datafile/file_bytes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <string>
 
@@ -44,6 +45,8 @@ class OpenDataFile {
     kit::FileHandle handle_;
 };
 
+std::atomic<uint64_t> read_at_once_bytes{kDataFileReadAtOnceBytes};
+
 // What a loader may read of a file of `size` bytes.
 size_t ReadableBytes(int64_t size) {
     return static_cast<uint64_t>(size) > kLargestDataFileBytes ? kDataFileFirstPieceBytes
@@ -62,13 +65,16 @@ std::optional<DataFileRead> ReadDataFileStart(std::string_view path) {
     const int64_t size = file.Size();
     if (size < 0) return std::nullopt;
     read.whole_size = ReadableBytes(size);
-    if (!file.Read(std::min(read.whole_size, kDataFileFirstPieceBytes), read.bytes)) {
-        return std::nullopt;
-    }
-    if (read.bytes.size() < std::min(read.whole_size, kDataFileFirstPieceBytes)) {
-        read.whole_size = read.bytes.size();
-    }
+    const size_t first = read.whole_size <= read_at_once_bytes.load(std::memory_order_relaxed)
+                             ? read.whole_size
+                             : std::min(read.whole_size, kDataFileFirstPieceBytes);
+    if (!file.Read(first, read.bytes)) return std::nullopt;
+    if (read.bytes.size() < first) read.whole_size = read.bytes.size();
     return read;
+}
+
+void SetDataFileReadAtOnceBytesForTest(uint64_t bytes) {
+    read_at_once_bytes.store(bytes, std::memory_order_relaxed);
 }
 
 void DataFileRead::ReadWhole() {

@@ -9,10 +9,11 @@
 // they were read. A scrambled file is unscrambled in the same memory, so a file costs its size
 // once.
 //
-// A loader reads a file's first piece (ReadDataFileStart) and parses it (ParseDataFile); only
-// when its items need bytes past the piece is the file read whole and parsed again. A damaged
-// file, whose first items are out of place or whose counts ask for more than the file holds, is
-// so refused after one small read, whatever its size.
+// A loader reads a file (ReadDataFileStart) and parses it (ParseDataFile). A file of the sizes
+// games have is read whole at once and parsed once. A larger one is read by its first piece
+// first; only when its items need bytes past the piece is it read whole and parsed again. A
+// large damaged file, whose first items are out of place or whose counts ask for more than the
+// file holds, is so refused after one small read, whatever its size.
 
 #include <cstdint>
 #include <optional>
@@ -23,8 +24,14 @@
 #include "core/datafile/file_buffer.h"
 #include "core/stream/data_stream.h"
 
-// The bytes a loader judges a file by before it reads the rest: far more than the header and
-// the first counts of any data file, and read at once.
+// A file up to this size is read whole at once and parsed once: more than ten times the largest
+// data file of a big game (a common-event file of 5,000 events of 30 commands takes 7 MiB, a
+// database of 100,000 rows of twelve cells 9 MiB). Read by its first piece, such a file was
+// parsed twice and its piece read twice; a damaged one this size costs no more than a real one.
+inline constexpr uint64_t kDataFileReadAtOnceBytes = uint64_t(128) << 20;
+
+// The bytes a loader judges a larger file by before it reads the rest: far more than the header
+// and the first counts of any data file.
 inline constexpr size_t kDataFileFirstPieceBytes = size_t(1) << 20;
 
 // No data file of a real game comes near this size (a database of 100,000 rows of eight cells
@@ -49,9 +56,15 @@ struct DataFileRead {
     DataStream Stream() const { return DataStream::ViewingStart(bytes, whole_size); }
 };
 
-// The first piece of the file as the file layer finds it (a real file or one in an archive), or
-// the whole file when it is no larger; nullopt when it cannot be opened or read.
+// The whole file as the file layer finds it (a real file or one in an archive) when it is no
+// larger than kDataFileReadAtOnceBytes, else its first piece; nullopt when it cannot be opened
+// or read.
 std::optional<DataFileRead> ReadDataFileStart(std::string_view path);
+
+// Tests: files larger than `bytes` are read by their first piece from now on, so that the second
+// run of a loader's parse can be tried on files of a few MiB instead of hundreds. Tests set
+// kDataFileReadAtOnceBytes back when they are done.
+void SetDataFileReadAtOnceBytesForTest(uint64_t bytes);
 
 // Runs `parse` over what `file` holds. When the parse needs bytes past the first piece
 // (DataStreamNeedsMore), the file is read whole and `parse` runs again from its start: it must

@@ -44,10 +44,14 @@ void DataStream::ThrowPastEnd(size_t position, size_t wanted) const {
                           std::to_string(whole_size_));
 }
 
-void DataStream::ThrowCannotFit(int64_t count, size_t position, size_t remaining) {
+void DataStream::ThrowItemsPastBytes(int64_t count, size_t item_size) const {
+    const size_t left = position < whole_size_ ? whole_size_ - position : 0;
+    if (count >= 0 && (item_size == 0 || static_cast<uint64_t>(count) <= left / item_size)) {
+        throw DataStreamNeedsMore();
+    }
     throw DataStreamError("count " + std::to_string(count) + " at offset " +
-                          std::to_string(position) + " cannot fit in the " +
-                          std::to_string(remaining) + " bytes left");
+                          std::to_string(position) + " cannot fit in the " + std::to_string(left) +
+                          " bytes left");
 }
 
 void DataStream::ReadInt32Run(std::span<int32_t> values) {

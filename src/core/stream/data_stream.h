@@ -112,14 +112,13 @@ class DataStream {
     // Throws unless `count` items of at least `item_size` bytes each can still follow: a count
     // read from a file is checked with it before anything is allocated for it. Items that fit
     // the file but not the bytes held throw DataStreamNeedsMore, so that once it returns the
-    // items' smallest size lies in Bytes().
+    // items' smallest size lies in Bytes(). Inline, it checks the bytes held alone, with one
+    // division: it runs for every list and route command of a file, and the file's whole size
+    // matters only once that check fails.
     void RequireItems(int64_t count, size_t item_size) const {
-        const size_t left = position < whole_size_ ? whole_size_ - position : 0;
-        if (count < 0 || (item_size != 0 && static_cast<uint64_t>(count) > left / item_size)) {
-            ThrowCannotFit(count, position, left);
-        }
-        if (item_size != 0 && static_cast<uint64_t>(count) > Remaining() / item_size) {
-            throw DataStreamNeedsMore();
+        if (count < 0 ||
+            (item_size != 0 && static_cast<uint64_t>(count) > Remaining() / item_size)) {
+            ThrowItemsPastBytes(count, item_size);
         }
     }
     // The byte at `offset` of the file, -1 past its end, for the few items found at offsets
@@ -137,7 +136,8 @@ class DataStream {
   private:
     // DataStreamNeedsMore when the item fits the file, else DataStreamError.
     [[noreturn]] void ThrowPastEnd(size_t position, size_t wanted) const;
-    [[noreturn]] static void ThrowCannotFit(int64_t count, size_t position, size_t remaining);
+    // DataStreamNeedsMore when the items fit the file, else DataStreamError.
+    [[noreturn]] void ThrowItemsPastBytes(int64_t count, size_t item_size) const;
     // The stored text as it lies in the bytes, before any conversion.
     std::string_view ReadStoredText();
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// Reads a map, common-event or tile-set file: its first piece, for ParseDataFile, or the whole
-// of it. A path that names a folder is no file: it is refused here, since reading a folder as a
-// stream gives no usable size.
+// Reads a map, common-event or tile-set file: for ParseDataFile (whole, or the first piece of a
+// very large one), or the whole of it. A path that names a folder is no file: it is refused here,
+// since reading a folder as a stream gives no usable size.
 
 #include <cstdint>
 #include <optional>

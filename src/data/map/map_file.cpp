@@ -1,6 +1,7 @@
 #include "data/map/map_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -53,11 +54,12 @@ void ReadLayers(DataStream& stream, MapData& map) {
     }
     stream.RequireItems(cells, 4);
     map.Layers.resize(size_t(cells));
-    const uint8_t* source = stream.Bytes().data() + stream.position;
-    for (size_t i = 0; i < map.Layers.size(); ++i) {
-        map.Layers[i] =
-            int32_t(uint32_t(source[4 * i]) | uint32_t(source[4 * i + 1]) << 8 |
-                    uint32_t(source[4 * i + 2]) << 16 | uint32_t(source[4 * i + 3]) << 24);
+    // The cells lie in the file as the int32s this machine holds: one block copy. A loop that
+    // put each cell together from its bytes took half the load of a large map, and stalled or
+    // not by where the heap happened to place the file's bytes and the layers.
+    static_assert(std::endian::native == std::endian::little);
+    if (cells > 0) {
+        std::memcpy(map.Layers.data(), stream.Bytes().data() + stream.position, size_t(cells) * 4);
     }
     stream.position += size_t(cells) * 4;
     stream.last_size = 4;
