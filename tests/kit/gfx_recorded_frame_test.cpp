@@ -711,6 +711,22 @@ TEST_F(RecordedFrameTest, FrameDrawnAgainInPartGivesThePixelsOfTheWholeFrame) {
              gfx.DrawImage(2 + f, 1, im.other, true);
          },
          false},
+        {"a change over more than half the screen",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.SetBlendMode(kit::BlendMode::kAlpha, 100);
+             gfx.DrawBox(0, 0, 40, 25, kit::MakeColour(f * 40, 90, 10), true);
+             gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+         },
+         false},
+        {"a change over half the screen",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.SetBlendMode(kit::BlendMode::kAlpha, 100);
+             gfx.DrawBox(24, 0, 48, 40, kit::MakeColour(f * 40, 90, 10), true);
+             gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+         },
+         true},
         {"a sprite moving off the screen's edges",
          [](kit::Graphics& gfx, const Images& im, int f) {
              Backdrop(gfx, im);

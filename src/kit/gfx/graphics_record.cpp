@@ -54,8 +54,13 @@ bool Graphics::FinishRecordedFrame() {
             ImageEntry& back = *table_->Find(back_buffer_);
             PixelStore& back_store = *back.store();
             PixelBox region;
+            // A part of more than half the screen is drawn whole: the whole frame draws the runs
+            // of the kit's images as one and keeps the rows of repeated draws, which parts clipped
+            // anew each frame do not.
             if (previous_valid_ && untouched &&
-                ChangedRegion(*calls_, back_store.serial, back.width(), back.height(), region)) {
+                ChangedRegion(*calls_, back_store.serial, back.width(), back.height(), region) &&
+                int64_t{region.Width()} * region.Height() * 2 <=
+                    int64_t{back.width()} * back.height()) {
                 changed_from_ = back_store.version;
                 DrawCallsWithin(*calls_, region);
                 changed_to_ = back_store.version;
