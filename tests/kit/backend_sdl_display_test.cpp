@@ -87,6 +87,68 @@ TEST(SdlBackendOnDisplay, BarsBesideAFrameOfAnotherShapeAreBlack) {
     backend->CloseWindow();
 }
 
+// A frame told to differ from the one the window holds only in a rectangle gives the window that
+// rectangle alone; any other frame is taken whole: one told to differ from another frame than
+// the window holds, one whose rectangle does not lie inside it, and the first after the window
+// was opened again.
+TEST(SdlBackendOnDisplay, AChangedRectangleAloneIsTakenOverTheFrameTheWindowHolds) {
+    if (!OnVirtualDisplay()) GTEST_SKIP() << "runs on a virtual display of its own";
+    auto backend = StartOnDisplay();
+    ASSERT_NE(backend, nullptr);
+    ASSERT_TRUE(backend->OpenWindow(SmallWindow())) << SDL_GetError();
+    // Each frame is one colour, with the rectangle (1, 1)-(3, 2) in another.
+    struct Step {
+        const char* what;
+        uint32_t outside, inside;
+        kit::FrameChange change;
+        bool reopen;
+        uint32_t shown_outside;
+    };
+    const Step steps[] = {
+        {"the first frame", 0xFFFFFFFF, 0xFFFFFFFF, {1, 0, 0, 0, 0, 0}, false, 0xFFFFFF},
+        {"a change over the frame held",
+         0xFF00FF00,
+         0xFFFF0000,
+         {2, 1, 1, 1, 2, 1},
+         false,
+         0xFFFFFF},
+        {"a change over another frame",
+         0xFF0000FF,
+         0xFFFF0000,
+         {3, 1, 1, 1, 2, 1},
+         false,
+         0x0000FF},
+        {"a rectangle reaching outside",
+         0xFF00FF00,
+         0xFFFF0000,
+         {4, 3, 3, 1, 2, 1},
+         false,
+         0x00FF00},
+        {"an empty rectangle", 0xFF0000FF, 0xFF0000FF, {5, 4, 1, 1, 0, 1}, false, 0x0000FF},
+        {"after the window opened again",
+         0xFFFFFF00,
+         0xFFFF0000,
+         {6, 5, 1, 1, 2, 1},
+         true,
+         0xFFFF00},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.reopen) {
+            backend->CloseWindow();
+            ASSERT_TRUE(backend->OpenWindow(SmallWindow())) << SDL_GetError();
+        }
+        std::vector<uint32_t> pixels(8, step.outside);
+        pixels[5] = pixels[6] = step.inside;
+        backend->PresentChange({pixels.data(), 4, 2, 4 * 4}, step.change);
+        ExpectSmallWindowShows(*backend, [&](int x, int y) {
+            const bool inside = x / 2 >= 1 && x / 2 < 3 && y / 2 == 1;
+            return inside ? step.inside : step.shown_outside;
+        });
+    }
+    backend->CloseWindow();
+}
+
 // The window opened last, found by its title among SDL's windows.
 SDL_Window* SmallWindowOfSdl() {
     SDL_Window* found = nullptr;

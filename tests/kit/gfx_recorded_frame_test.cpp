@@ -580,3 +580,245 @@ TEST_F(RecordedFrameTest, WholeKitImagesAreNeverMergedNorTheirFactorsKept) {
 }
 
 }  // namespace
+
+// Counts the pixels the pass below is run over.
+size_t toned_pixels = 0;
+
+// A pass that writes each pixel from itself alone, and counts the pixels it is given.
+void CountedTone(const kit::WritablePixelRows& rows, const kit::Graphics::PixelPassParams& params) {
+    toned_pixels += size_t(rows.width) * size_t(rows.height);
+    Tone(rows, params);
+}
+
+// A pass that writes each pixel from the one to its left too.
+void Smear(const kit::WritablePixelRows& rows, const kit::Graphics::PixelPassParams&) {
+    for (int y = 0; y < rows.height; ++y) {
+        uint32_t* row = rows.pixels + size_t(y) * size_t(rows.stride_bytes / 4);
+        for (int x = rows.width - 1; x > 0; --x)
+            row[x] = ((row[x] >> 1) & 0x7F7F7F7Fu) + ((row[x - 1] >> 1) & 0x7F7F7F7Fu);
+    }
+}
+
+// A still scene behind what each case moves: a backdrop of opaque and translucent images all
+// over the screen, a picture turned and one stretched at the top left, and a translucent box.
+void Backdrop(kit::Graphics& gfx, const Images& im) {
+    gfx.SetDrawTarget(gfx.BackBuffer());
+    gfx.ClearTarget();
+    for (int y = 0; y < kHeight; y += 9)
+        for (int x = 0; x < kWidth; x += 7) gfx.DrawImage(x, y, im.other, (x + y) % 2 == 0);
+    gfx.SetBlendMode(kit::BlendMode::kAlpha, 170);
+    gfx.SetSampling(kit::Sampling::kBilinear);
+    gfx.DrawImageRotated(6.5, 5.25, 0.6, 0.7, im.picture, true);
+    gfx.DrawImageStretchedF(1.5, 12.25, 9.75, 17.5, im.other, true);
+    gfx.SetSampling(kit::Sampling::kNearest);
+    gfx.DrawBox(2, 20, 14, 31, kit::MakeColour(30, 200, 90), true);
+    gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+}
+
+// A sequence of frames drawn as recorded frames, which draw again only the part of the screen
+// their differing calls reach, gives the pixels drawing every frame whole gives; and a frame that
+// differs in a part the renderer can tell is drawn and shown in that part alone.
+TEST_F(RecordedFrameTest, FrameDrawnAgainInPartGivesThePixelsOfTheWholeFrame) {
+    using Draw = std::function<void(kit::Graphics&, const Images&, int frame)>;
+    struct Case {
+        std::string what;
+        Draw draw;
+        // The frames after the first are drawn in part (else whole).
+        bool in_part;
+    };
+    const std::vector<Case> cases = {
+        {"a sprite moving",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImage(20 + f * 3, 22 - f, im.picture, true);
+         },
+         true},
+        {"a sprite appearing and disappearing",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             if (f % 2 == 1) gfx.DrawImage(30, 25, im.picture, true);
+             gfx.DrawImage(18, 30, im.other, true);
+         },
+         true},
+        {"a translucent draw over a changed one",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImage(24 + f, 24, im.picture, true);
+             gfx.SetBlendMode(kit::BlendMode::kAlpha, 120);
+             gfx.DrawImage(27, 26, im.other, true);
+             gfx.SetBlendMode(kit::BlendMode::kAdd, 200);
+             gfx.DrawBox(22, 22, 40, 35, kit::MakeColour(60, 20, 200), false);
+             gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+         },
+         true},
+        {"a change under a pass that reads only its own pixel",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImagePart(30 - f * 2, 28, 3, 2, 8, 7, im.picture, true);
+             gfx.RunPixelPass(gfx.BackBuffer(), CountedTone, {23},
+                              kit::Graphics::PassReach::kOwnPixel);
+         },
+         true},
+        {"a change under a pass that reads beside its pixel",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImage(30 - f * 2, 28, im.picture, true);
+             gfx.RunPixelPass(gfx.BackBuffer(), Smear, {});
+         },
+         false},
+        {"a change on a screen drawn onto the back buffer",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             gfx.SetDrawTarget(im.screen);
+             gfx.ClearTarget();
+             gfx.DrawImage(f, 2, im.other, true);
+             Backdrop(gfx, im);
+             gfx.DrawImage(26, 20, im.screen, true);
+         },
+         false},
+        {"a still screen drawn onto the back buffer beside a change",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             gfx.SetDrawTarget(im.screen);
+             gfx.ClearTarget();
+             gfx.DrawImage(3, 2, im.other, true);
+             Backdrop(gfx, im);
+             gfx.DrawImage(26, 20, im.screen, true);
+             gfx.DrawImage(20 + f, 5, im.picture, true);
+         },
+         true},
+        {"the back buffer read onto a screen",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImage(30 + f, 28, im.picture, true);
+             gfx.SetDrawTarget(im.screen);
+             gfx.ClearTarget();
+             gfx.DrawImage(-20, -18, gfx.BackBuffer(), true);
+             gfx.SetDrawTarget(gfx.BackBuffer());
+             gfx.DrawImage(0, 0, im.screen, true);
+         },
+         false},
+        {"lists of different lengths",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.SetBlendMode(kit::BlendMode::kAlpha, 140);
+             for (int i = 0; i < f % 3; ++i)
+                 gfx.DrawBox(20 + i * 5, 24, 28 + i * 5, 36, kit::MakeColour(200, 90, 10), true);
+             gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+         },
+         true},
+        {"a sprite moving under a turned picture",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImage(2 + f, 1, im.other, true);
+         },
+         false},
+        {"a change over more than half the screen",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.SetBlendMode(kit::BlendMode::kAlpha, 100);
+             gfx.DrawBox(0, 0, 40, 25, kit::MakeColour(f * 40, 90, 10), true);
+             gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+         },
+         false},
+        {"a change over half the screen",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.SetBlendMode(kit::BlendMode::kAlpha, 100);
+             gfx.DrawBox(24, 0, 48, 40, kit::MakeColour(f * 40, 90, 10), true);
+             gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+         },
+         true},
+        {"a sprite moving off the screen's edges",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImage(kWidth - 4 + f * 2, kHeight - 3 - f * 2, im.picture, true);
+             gfx.DrawImagePart(-3 - f, 35, -2, 1, 9, 6, im.picture, true);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::Graphics whole(kWidth, kHeight), recorded(kWidth, kHeight);
+        const Images w(whole), r(recorded);
+        for (int f = 0; f < 5; ++f) {
+            c.draw(whole, w, f);
+            recorded.BeginRecordedFrame();
+            c.draw(recorded, r, f);
+            toned_pixels = 0;
+            EXPECT_TRUE(recorded.FinishRecordedFrame()) << "frame " << f;
+            const size_t toned = toned_pixels;
+            recorded.Flip();
+            EXPECT_EQ(PixelsOf(recorded, recorded.BackBuffer()),
+                      PixelsOf(whole, whole.BackBuffer()))
+                << "frame " << f;
+            EXPECT_EQ(PixelsOf(recorded, r.screen), PixelsOf(whole, w.screen)) << "frame " << f;
+            EXPECT_EQ(backend_->LastFrame(), PixelsOf(whole, whole.BackBuffer())) << "frame " << f;
+            const kit::FrameChange& change = backend_->LastChange();
+            const bool in_part = f > 0 && c.in_part;
+            EXPECT_EQ(change.since != 0, in_part) << "frame " << f;
+            if (in_part) {
+                EXPECT_LT(size_t(change.width) * size_t(change.height), size_t(kWidth * kHeight))
+                    << "frame " << f;
+                if (toned > 0) {
+                    EXPECT_EQ(toned, size_t(change.width) * size_t(change.height))
+                        << "frame " << f << ": the pass runs over the part alone";
+                }
+            }
+        }
+    }
+}
+
+// What is not a plain change of the frame before is drawn and shown whole: the first frame,
+// a frame after the back buffer was written outside the frames, after a frame drawn partly at
+// once, and a frame after one that was drawn but not shown.
+TEST_F(RecordedFrameTest, FrameAfterAnythingButTheFrameBeforeIsDrawnWhole) {
+    struct Case {
+        std::string what;
+        std::function<void(kit::Graphics&, const Images&)> between;
+        bool flip_before = true;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](kit::Graphics&, const Images&) {}},
+        {"the back buffer drawn on",
+         [](kit::Graphics& gfx, const Images&) {
+             gfx.DrawBox(0, 0, 3, 3, kit::MakeColour(9, 9, 9), true);
+         }},
+        {"a frame drawn partly at once",
+         [](kit::Graphics& gfx, const Images& im) {
+             gfx.BeginRecordedFrame();
+             Backdrop(gfx, im);
+             gfx.Pixels(gfx.BackBuffer());
+             gfx.DrawImage(25, 25, im.picture, true);
+             gfx.FinishRecordedFrame();
+         }},
+        {"a frame drawn and not shown",
+         [](kit::Graphics& gfx, const Images& im) {
+             gfx.BeginRecordedFrame();
+             Backdrop(gfx, im);
+             gfx.DrawImage(24, 25, im.picture, true);
+             gfx.FinishRecordedFrame();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::Graphics gfx(kWidth, kHeight);
+        const Images im(gfx);
+        gfx.BeginRecordedFrame();
+        Backdrop(gfx, im);
+        gfx.FinishRecordedFrame();
+        gfx.Flip();
+        EXPECT_EQ(backend_->LastChange().since, 0u) << "the first frame";
+        c.between(gfx, im);
+        gfx.BeginRecordedFrame();
+        Backdrop(gfx, im);
+        gfx.DrawImage(30, 20, im.picture, true);
+        gfx.FinishRecordedFrame();
+        gfx.Flip();
+        EXPECT_EQ(backend_->LastChange().since != 0, c.what == "nothing");
+        kit::Graphics whole(kWidth, kHeight);
+        const Images w(whole);
+        c.between(whole, w);
+        Backdrop(whole, w);
+        whole.DrawImage(30, 20, w.picture, true);
+        EXPECT_EQ(backend_->LastFrame(), PixelsOf(whole, whole.BackBuffer()));
+    }
+}

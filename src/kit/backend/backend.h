@@ -27,6 +27,17 @@ struct FrameView {
     int stride_bytes = 0;
 };
 
+// How a presented frame stands to the one before it.
+struct FrameChange {
+    // Names the frame (0: unnamed), so that the next can say it differs from it only in part.
+    uint64_t id = 0;
+    // When not 0: the frame is the one of that name with only the rectangle (x, y, width,
+    // height) drawn again, and a window that still holds that frame may take only the
+    // rectangle. Any other window, or one holding another frame, takes the whole frame.
+    uint64_t since = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 // How a frame is scaled into a window whose size differs from the drawing screen.
 enum class ScaleFilter { kNearest, kBilinear };
 
@@ -137,6 +148,10 @@ class Backend {
     virtual bool IsWindowActive() const = 0;
     // Shows a finished frame. Frames smaller or larger than the screen are scaled to the window.
     virtual void Present(const FrameView& frame) = 0;
+    // The same, for a frame that may differ from the one presented before only in part.
+    virtual void PresentChange(const FrameView& frame, const FrameChange& /*change*/) {
+        Present(frame);
+    }
     // The next frame is the one last presented, unchanged: a window that still shows it needs
     // no new copy of its pixels (it shows it again by itself when exposed, resized or switched
     // to full screen). False when there is no frame to show again; the caller presents it then.

@@ -22,6 +22,11 @@ void HeadlessBackend::ResizeScreen(int width, int height) {
 }
 
 void HeadlessBackend::Present(const FrameView& frame) {
+    PresentChange(frame, FrameChange{});
+}
+
+void HeadlessBackend::PresentChange(const FrameView& frame, const FrameChange& change) {
+    last_change_ = change;
     ++present_count_;
     if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0 ||
         frame.stride_bytes < frame.width * 4) {

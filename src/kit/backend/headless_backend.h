@@ -57,6 +57,8 @@ class HeadlessBackend : public Backend {
     void SetTitle(const std::string& title) override { settings_.title = title; }
     bool IsWindowActive() const override { return active_; }
     void Present(const FrameView& frame) override;
+    // Takes the whole frame like Present, and keeps what it was told of the change.
+    void PresentChange(const FrameView& frame, const FrameChange& change) override;
     // Counts as a presented frame (PresentCount, OnPresent) without copying its pixels again.
     bool ShowLastFrameAgain() override;
     bool PumpEvents() override;
@@ -166,6 +168,9 @@ class HeadlessBackend : public Backend {
     uint64_t PresentCount() const { return present_count_; }
     // Of those, the frames shown again unchanged (ShowLastFrameAgain).
     uint64_t RepeatCount() const { return repeat_count_; }
+    // What the last frame presented was told to differ in from the one before (PresentChange);
+    // nothing (since 0) for a frame given by Present.
+    const FrameChange& LastChange() const { return last_change_; }
     uint64_t PumpCount() const { return pump_count_; }
     // The last presented frame, packed (stride = width), alpha as given.
     const std::vector<uint32_t>& LastFrame() const { return last_frame_; }
@@ -217,6 +222,7 @@ class HeadlessBackend : public Backend {
     uint64_t present_count_ = 0;
 
     uint64_t repeat_count_ = 0;
+    FrameChange last_change_;
     uint64_t pump_count_ = 0;
     std::function<void(uint64_t)> on_present_;
     std::function<void(uint64_t)> on_pump_;

@@ -210,6 +210,7 @@ void SdlBackend::CloseWindow() {
     window_ = nullptr;
     texture_width_ = texture_height_ = 0;
     has_frame_ = false;
+    texture_frame_ = 0;
     confinement_known_ = false;
 }
 
@@ -301,6 +302,10 @@ bool SdlBackend::DrawLastFrame() {
 }
 
 void SdlBackend::Present(const FrameView& frame) {
+    PresentChange(frame, FrameChange{});
+}
+
+void SdlBackend::PresentChange(const FrameView& frame, const FrameChange& change) {
     if (!renderer_ || frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0 ||
         frame.stride_bytes < frame.width * 4) {
         return;
@@ -315,11 +320,23 @@ void SdlBackend::Present(const FrameView& frame) {
         }
         texture_width_ = frame.width;
         texture_height_ = frame.height;
+        texture_frame_ = 0;
         // Frames are shown opaque whatever their alpha byte holds.
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
         ApplyTextureFilter();
     }
-    SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.stride_bytes);
+    if (change.since != 0 && change.since == texture_frame_ && change.x >= 0 && change.y >= 0 &&
+        change.width > 0 && change.height > 0 && change.x <= frame.width - change.width &&
+        change.y <= frame.height - change.height) {
+        // The texture holds the frame this one was drawn over: only the part drawn again is new.
+        const SDL_Rect rect{change.x, change.y, change.width, change.height};
+        const auto* first = reinterpret_cast<const uint8_t*>(frame.pixels) +
+                            size_t(change.y) * size_t(frame.stride_bytes) + size_t(change.x) * 4;
+        SDL_UpdateTexture(texture_, &rect, first, frame.stride_bytes);
+    } else {
+        SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.stride_bytes);
+    }
+    texture_frame_ = change.id;
     has_frame_ = true;
     if (DrawLastFrame()) SDL_RenderPresent(renderer_);
 }
@@ -449,6 +466,12 @@ void SdlBackend::HandleEvent(SDL_Event& event, bool* redraw) {
             break;
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event.window, redraw);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // A renderer on a graphics device may lose its textures' pixels: the next frame
+            // is taken whole.
+            texture_frame_ = 0;
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:

@@ -46,6 +46,7 @@ class SdlBackend : public Backend {
     void SetTitle(const std::string& title) override;
     bool IsWindowActive() const override;
     void Present(const FrameView& frame) override;
+    void PresentChange(const FrameView& frame, const FrameChange& change) override;
     bool ShowLastFrameAgain() override;
     bool PumpEvents() override;
     void SetBorderless(bool borderless) override;
@@ -151,6 +152,8 @@ class SdlBackend : public Backend {
     int texture_width_ = 0;
     int texture_height_ = 0;
     bool has_frame_ = false;
+    // The name of the frame the texture holds (FrameView::id), 0 when it holds none for sure.
+    uint64_t texture_frame_ = 0;
     // Where the frame lands inside the window, in window pixels.
     int view_x_ = 0, view_y_ = 0, view_w_ = 0, view_h_ = 0;
     bool closed_ = false;

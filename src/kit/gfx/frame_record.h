@@ -11,6 +11,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -93,6 +94,8 @@ struct CallExtra {
     MaskLevels levels{};
     Graphics::PixelPass pass = nullptr;
     Graphics::PixelPassParams pass_params{};
+    // The pass writes each pixel from that pixel alone (see Graphics::PassReach).
+    bool pass_own_pixel = false;
     bool operator==(const CallExtra&) const = default;
 };
 
@@ -119,6 +122,9 @@ class FrameCalls {
     // A new frame is recorded; `compare` when the calls kept are the last frame's whole.
     void Start(bool compare) {
         if (!compare) Clear();
+        replaced_.clear();
+        replaced_extras_.clear();
+        replaced_from_ = 0;
         recorded_ = 0;
         recorded_extras_ = 0;
         repeating_ = compare;
@@ -145,6 +151,13 @@ class FrameCalls {
     bool RepeatsLast() const { return repeating_ && recorded_ == ops_.size(); }
     // Only the calls of this frame are kept: the last frame's that it did not make again go.
     void DropUnrecorded() {
+        if (repeating_) {
+            // Kept for telling where the frame differs from the last.
+            replaced_from_ = recorded_;
+            replaced_extras_from_ = recorded_extras_;
+            replaced_.assign(ops_.begin() + ptrdiff_t(recorded_), ops_.end());
+            replaced_extras_.assign(extras_.begin() + ptrdiff_t(recorded_extras_), extras_.end());
+        }
         ops_.resize(recorded_);
         extras_.resize(recorded_extras_);
         repeating_ = false;
@@ -159,6 +172,13 @@ class FrameCalls {
     // The calls kept; those of this frame alone once DropUnrecorded ran.
     const std::vector<DrawOp>& ops() const { return ops_; }
     const CallExtra& ExtraOf(const DrawOp& op) const { return extras_[op.extra]; }
+    // The last frame's calls from the first place where this frame's differ (ReplacedFrom), as
+    // they were before this frame's took their place; empty while the frame repeats the last.
+    const std::vector<DrawOp>& Replaced() const { return replaced_; }
+    size_t ReplacedFrom() const { return replaced_from_; }
+    const CallExtra& ReplacedExtraOf(const DrawOp& op) const {
+        return replaced_extras_[op.extra - replaced_extras_from_];
+    }
 
   private:
     std::vector<DrawOp> ops_;
@@ -166,6 +186,10 @@ class FrameCalls {
     size_t recorded_ = 0;
     size_t recorded_extras_ = 0;
     bool repeating_ = false;
+    std::vector<DrawOp> replaced_;
+    std::vector<CallExtra> replaced_extras_;
+    size_t replaced_from_ = 0;
+    size_t replaced_extras_from_ = 0;
 };
 
 }  // namespace kit

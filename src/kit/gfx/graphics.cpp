@@ -15,6 +15,12 @@ namespace kit {
 
 namespace {
 
+// Names every frame handed to the window, by any renderer of the process.
+uint64_t NextFrameName() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 uint64_t NextRendererSerial() {
     static std::atomic<uint64_t> next{1};
     return next.fetch_add(1, std::memory_order_relaxed);
@@ -218,9 +224,22 @@ void Graphics::Flip() {
         frame_repeated_ = false;
         return;
     }
-    PresentFrame(back->Pixels(), back->width(), back->height(), back->StrideBytes());
+    FrameChange change;
+    change.id = NextFrameName();
+    // Only a part was drawn again, over the very pixels the window was given last.
+    if (shown_store_ == store.serial && shown_version_ == changed_from_ &&
+        store.version == changed_to_ && changed_to_ != changed_from_) {
+        change.since = shown_frame_;
+        change.x = changed_.x;
+        change.y = changed_.y;
+        change.width = changed_.width;
+        change.height = changed_.height;
+    }
+    PresentFrame(FrameView{back->Pixels(), back->width(), back->height(), back->StrideBytes()},
+                 change);
     shown_store_ = store.serial;
     shown_version_ = store.version;
+    shown_frame_ = change.id;
     EndFrame();
 }
 

@@ -159,7 +159,12 @@ class Graphics {
     // False for an unknown handle.
     using PixelPassParams = std::array<int32_t, 8>;
     using PixelPass = void (*)(const WritablePixelRows& rows, const PixelPassParams& params);
-    bool RunPixelPass(int handle, PixelPass pass, const PixelPassParams& params);
+    // What a pass reads to write a pixel: that pixel alone (a tone, a flash), which lets a
+    // recorded frame run it over only the part of the screen that changed, or also the pixels
+    // beside it (a blur), whose frames are drawn whole.
+    enum class PassReach { kOwnPixel, kNeighbours };
+    bool RunPixelPass(int handle, PixelPass pass, const PixelPassParams& params,
+                      PassReach reach = PassReach::kNeighbours);
 
     // --- Draw state -----------------------------------------------------------------------------
     // The parameter is clamped to 0..255.
@@ -263,6 +268,10 @@ class Graphics {
     // Draws the calls of a recorded frame, each on its target with its draw state.
     void DrawCalls(const FrameCalls& calls);
     void DrawCall(const FrameCalls& calls, const DrawOp& op);
+    // Draws again only the part `region` of the back buffer: the calls on it that reach into
+    // the part, moved onto a view of it (see ChangedRegion, which tells when that gives the
+    // pixels drawing them all gives).
+    void DrawCallsWithin(const FrameCalls& calls, const PixelBox& region);
     // The run of the kit's own images that starts at call `first` (see MergedRunBytes): the
     // number of its calls, 0 when call `first` starts none. `merged` when it was drawn as one;
     // otherwise the caller draws its calls one by one.
@@ -381,9 +390,18 @@ class Graphics {
     uint64_t drawn_frames_ = 0;
     std::unique_ptr<MergedRuns> merged_runs_;
     int kit_own_count_ = 0;
-    // The back buffer's pixels as last shown: its store's serial and version.
+    // The back buffer's pixels as last shown: its store's serial and version, and the name the
+    // window was given for them.
     uint64_t shown_store_ = 0;
     uint64_t shown_version_ = 0;
+    uint64_t shown_frame_ = 0;
+    // The last recorded frame drawn only the part `changed_` of the back buffer, which turned
+    // its version from `changed_from_` to `changed_to_`.
+    struct ChangedBox {
+        int x = 0, y = 0, width = 0, height = 0;
+    } changed_;
+    uint64_t changed_from_ = 0;
+    uint64_t changed_to_ = 0;
 };
 
 // The renderer in use, null until first made. Read inline: every draw of the runtime asks

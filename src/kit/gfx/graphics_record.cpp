@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "kit/gfx/frame_record.h"
+#include "kit/gfx/frame_region.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_table.h"
 #include "kit/gfx/merged_runs.h"
+#include "kit/gfx/placement.h"
 
 namespace kit {
 
@@ -37,18 +39,36 @@ bool Graphics::FinishRecordedFrame() {
     bool drawn = true;
     if (recording_) {
         recording_ = false;
-        bool repeats = previous_valid_ && calls_->RepeatsLast();
         // The screens drawn on still hold what the frame before left there: nothing else wrote
         // to them since.
+        bool untouched = true;
         for (const auto& store : frame_targets_)
-            repeats = repeats && store->version == store->drawn_version;
+            untouched = untouched && store->version == store->drawn_version;
+        const bool repeats = previous_valid_ && untouched && calls_->RepeatsLast();
         frame_repeated_ = repeats;
         if (repeats) {
             drawn = false;
         } else {
             ++drawn_frames_;
             calls_->DropUnrecorded();
-            DrawCalls(*calls_);
+            ImageEntry& back = *table_->Find(back_buffer_);
+            PixelStore& back_store = *back.store();
+            PixelBox region;
+            // A part of more than half the screen is drawn whole: the whole frame draws the runs
+            // of the kit's images as one and keeps the rows of repeated draws, which parts clipped
+            // anew each frame do not.
+            if (previous_valid_ && untouched &&
+                ChangedRegion(*calls_, back_store.serial, back.width(), back.height(), region) &&
+                int64_t{region.Width()} * region.Height() * 2 <=
+                    int64_t{back.width()} * back.height()) {
+                changed_from_ = back_store.version;
+                DrawCallsWithin(*calls_, region);
+                changed_to_ = back_store.version;
+                changed_ = {region.x1, region.y1, region.Width(), region.Height()};
+            } else {
+                DrawCalls(*calls_);
+                changed_to_ = changed_from_ = 0;
+            }
             for (const auto& store : frame_targets_) store->drawn_version = store->version;
             SweepMergedRuns();
         }
@@ -153,7 +173,8 @@ void Graphics::Record(DrawOp& op, const CallExtra* extra) {
     calls_->Add(op, extra);
 }
 
-bool Graphics::RunPixelPass(int handle, PixelPass pass, const PixelPassParams& params) {
+bool Graphics::RunPixelPass(int handle, PixelPass pass, const PixelPassParams& params,
+                            PassReach reach) {
     ImageEntry* entry = table_->Find(handle);
     if (!entry || !pass) return false;
     if (recording_) {
@@ -162,6 +183,7 @@ bool Graphics::RunPixelPass(int handle, PixelPass pass, const PixelPassParams& p
         CallExtra extra;
         extra.pass = pass;
         extra.pass_params = params;
+        extra.pass_own_pixel = reach == PassReach::kOwnPixel;
         DrawOp op = NewCall(DrawKind::kPixelPass, nullptr, kNoImage);
         Record(op, &extra);
         target_ = kept_target;
@@ -185,6 +207,50 @@ void Graphics::DrawCalls(const FrameCalls& calls) {
         for (const size_t end = at + std::max<size_t>(run, 1); at < end; ++at)
             DrawCall(calls, ops[at]);
     }
+    target_ = kept_target;
+    state_ = kept_state;
+}
+
+void Graphics::DrawCallsWithin(const FrameCalls& calls, const PixelBox& region) {
+    if (region.Empty()) return;
+    ImageEntry& back = *table_->Find(back_buffer_);
+    const uint64_t screen = back.store()->serial;
+    // A screen of its own over the part: the draws clip to it as to any screen.
+    const int view =
+        table_->Add(std::make_unique<ImageEntry>(back.store(), region.x1, region.y1, region.Width(),
+                                                 region.Height(), back.has_alpha(), true));
+    const int kept_target = target_;
+    const DrawState kept_state = state_;
+    for (const DrawOp& op : calls.ops()) {
+        // The other screens the frame draws on hold what its calls draw there already: those
+        // calls are the last frame's (see ChangedRegion).
+        if (op.target_ref.store != screen) continue;
+        const bool has_extra = op.kind == DrawKind::kPixelPass || op.kind == DrawKind::kMasked;
+        const PixelBox reach = CallReach(op, has_extra ? &calls.ExtraOf(op) : nullptr);
+        if (reach.x2 <= region.x1 || reach.x1 >= region.x2 || reach.y2 <= region.y1 ||
+            reach.y1 >= region.y2)
+            continue;
+        DrawOp moved = op;
+        moved.target = view;
+        // Calls that reach into the part lie within a few screens of it: no overflow.
+        switch (op.kind) {
+            case DrawKind::kImage:
+            case DrawKind::kImagePart:
+                moved.ints[0] -= region.x1;
+                moved.ints[1] -= region.y1;
+                break;
+            case DrawKind::kBox:
+                moved.ints[0] -= region.x1;
+                moved.ints[1] -= region.y1;
+                moved.ints[2] -= region.x1;
+                moved.ints[3] -= region.y1;
+                break;
+            default:
+                break;
+        }
+        DrawCall(calls, moved);
+    }
+    table_->Remove(view);
     target_ = kept_target;
     state_ = kept_state;
 }

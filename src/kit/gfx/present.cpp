@@ -1,11 +1,9 @@
 #include "kit/gfx/present.h"
 
-#include "kit/backend/backend.h"
-
 namespace kit {
 
-void PresentFrame(const uint32_t* pixels, int width, int height, int stride_bytes) {
-    CurrentBackend().Present(FrameView{pixels, width, height, stride_bytes});
+void PresentFrame(const FrameView& frame, const FrameChange& change) {
+    CurrentBackend().PresentChange(frame, change);
 }
 
 bool ShowFrameAgain() {

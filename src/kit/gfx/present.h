@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "kit/backend/backend.h"
+
 namespace kit {
 
-void PresentFrame(const uint32_t* pixels, int width, int height, int stride_bytes);
+void PresentFrame(const FrameView& frame, const FrameChange& change);
 // The frame to show is the one the window was last given; false when the window has none to
 // show again, and the frame must be handed over.
 bool ShowFrameAgain();

@@ -49,7 +49,7 @@ void RunOverScreen(kit::Graphics::PixelPass pass, kit::Graphics::PixelPassParams
     kit::Graphics& gfx = kit::Gfx();
     params[kScreenWidthParam] = gfx.ScreenWidth();
     params[kScreenHeightParam] = gfx.ScreenHeight();
-    gfx.RunPixelPass(gfx.DrawTarget(), pass, params);
+    gfx.RunPixelPass(gfx.DrawTarget(), pass, params, kit::Graphics::PassReach::kOwnPixel);
 }
 
 int32_t TicksPerFrame() {

@@ -1,0 +1,36 @@
+#pragma once
+
+// Where a recorded frame that is drawn can leave other pixels on the screen than the frame
+// before left there. Internal to kit/gfx.
+
+#include <cstdint>
+
+#include "kit/gfx/placement.h"
+
+namespace kit {
+
+class FrameCalls;
+struct CallContent;
+struct CallExtra;
+
+// The pixels a call can write on its target, in the target's coordinates and not clipped to it;
+// a box past any screen when they cannot be told (numbers out of range).
+PixelBox CallReach(const CallContent& call, const CallExtra* extra);
+
+// The call gives the same pixels, each the same, when drawn moved by whole pixels onto a view of
+// a part of its target: a plain image or part of one, a box, a clear, and a pass that reads only
+// the pixel it writes. Scaled and turned draws and the figures are left out: where they start
+// sampling depends on the corner of the box they land in.
+bool DrawsTheSameMoved(const CallContent& call, const CallExtra* extra);
+
+// The part of the screen (the store of serial `screen`, `width` x `height`) that the frame's
+// calls (FrameCalls, once DropUnrecorded ran) must draw again: the reach of each call that
+// differs from the last frame's at its place, on both sides, clipped to the screen; empty when
+// no differing call reaches it. False when the part cannot be told for sure, and the whole frame
+// must be drawn: both lists do not start the screen with a clear, a differing call draws on
+// another image, a call reads the screen, a pass on the screen reads pixels beside the one it
+// writes, or a call drawn into the part cannot be drawn moved (DrawsTheSameMoved).
+bool ChangedRegion(const FrameCalls& calls, uint64_t screen, int width, int height,
+                   PixelBox& region);
+
+}  // namespace kit
