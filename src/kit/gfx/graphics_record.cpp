@@ -172,7 +172,7 @@ void Graphics::RecordImages(std::span<const ImageAt> images, bool transparent) {
 
 bool Graphics::RepeatImageList(std::span<const ImageAt> images, bool transparent) {
     const KeptImageList* list = calls_->RepeatableList();
-    if (!list || list->transparent != transparent ||
+    if (images.empty() || !list || list->transparent != transparent ||
         list->removed_count != table_->RemovedCount() || !list->SameDraws(images))
         return false;
     // No image was removed since: every handle of the list names the image it named then.
