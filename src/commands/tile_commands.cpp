@@ -98,6 +98,7 @@ bool PaintChipRectangle(MapData& map, int32_t layer, int32_t x, int32_t y, int32
             map.TileAt(layer, cx, cy) = block * kAutotileBlock + AutotileCode(same);
         }
     }
+    MarkLayersChanged(map);
     return true;
 }
 

@@ -409,6 +409,142 @@ TEST_F(RecordedFrameTest, ImageListKeepsTheCallsOfItsDrawsOneByOne) {
         }
 }
 
+// A list of image draws that repeats the frame before's at its place is taken whole; every
+// change of what its calls would be (a draw, the number of draws, an image's pixels, the draw
+// state, the target, an image gone) makes the calls again, and the frame is drawn with them.
+TEST_F(RecordedFrameTest, ImageListTakenWholeOnlyWhileItsCallsWouldRepeat) {
+    using List = std::vector<kit::Graphics::ImageAt>;
+    struct Sheets {
+        int sheet, other, screen;
+        std::vector<int> cells;  // parts of the sheet, sharing its pixels
+        explicit Sheets(kit::Graphics& gfx)
+            : sheet(PatternImage(gfx, 16, 8, 4)),
+              other(PatternImage(gfx, 6, 6, 9)),
+              screen(gfx.CreateScreen(kWidth, kHeight, true)) {
+            for (int i = 0; i < 8; ++i)
+                cells.push_back(gfx.DeriveImage(sheet, i % 4 * 4, i / 4 * 4, 4, 4));
+        }
+    };
+    struct Case {
+        std::string what;
+        // Changes the list, the images or the state of the frame's draws, in each renderer.
+        std::function<void(kit::Graphics&, const Sheets&, List&, kit::BlendMode&, int&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"one draw in the middle moves",
+         [](kit::Graphics&, const Sheets&, List& list, auto&, int&) { list[6].x += 1; }},
+        {"one draw in the middle is another part of the sheet",
+         [](kit::Graphics&, const Sheets& s, List& list, auto&, int&) {
+             list[6].handle = s.cells[7];
+         }},
+        {"the sheet's pixels",
+         [](kit::Graphics& gfx, const Sheets& s, List&, auto&, int&) {
+             gfx.EditPixels(s.sheet).pixels[5 * 16 + 9] ^= 0x00100000u;
+         }},
+        {"the last image's pixels", [](kit::Graphics& gfx, const Sheets& s, List&, auto&,
+                                       int&) { gfx.EditPixels(s.other).pixels[7] ^= 0x10u; }},
+        {"the blend mode", [](kit::Graphics&, const Sheets&, List&, kit::BlendMode& mode,
+                              int&) { mode = kit::BlendMode::kAdd; }},
+        {"the opacity",
+         [](kit::Graphics&, const Sheets&, List&, auto&, int& opacity) { opacity = 254; }},
+        {"one draw more",
+         [](kit::Graphics&, const Sheets& s, List& list, auto&, int&) {
+             list.push_back({25, 30, s.cells[2]});
+         }},
+        {"one draw less",
+         [](kit::Graphics&, const Sheets&, List& list, auto&, int&) { list.pop_back(); }},
+        {"an image of the list deleted, its slot taken by another",
+         [](kit::Graphics& gfx, const Sheets& s, List&, auto&, int&) {
+             gfx.DeleteImage(s.cells[5]);
+             gfx.DeriveImage(s.sheet, 0, 0, 4, 4);
+         }},
+    };
+    for (const Case& c : cases)
+        for (const bool on_screen : {false, true}) {
+            SCOPED_TRACE(c.what + (on_screen ? ", on a screen" : ", on the back buffer"));
+            kit::Graphics at_once(kWidth, kHeight), recorded(kWidth, kHeight);
+            const Sheets a(at_once), r(recorded);
+            const auto list_of = [](const Sheets& s) {
+                List list;
+                for (int i = 0; i < 12; ++i)
+                    list.push_back({i % 6 * 7 - 1, i / 6 * 9 + 2, s.cells[size_t(i * 5 % 8)]});
+                list.push_back({30, 26, s.other});
+                return list;
+            };
+            List list_a = list_of(a), list_r = list_of(r);
+            kit::BlendMode mode_a = kit::BlendMode::kAlpha, mode_r = mode_a;
+            int opacity_a = 255, opacity_r = 255;
+            const auto draw = [&](kit::Graphics& gfx, const Sheets& s, const List& list,
+                                  kit::BlendMode mode, int opacity) {
+                gfx.SetDrawTarget(gfx.BackBuffer());
+                gfx.ClearTarget();
+                if (on_screen) {
+                    gfx.SetDrawTarget(s.screen);
+                    gfx.ClearTarget();
+                }
+                gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+                // A draw before the list, so that it does not start the frame.
+                gfx.DrawImage(40, 0, s.other, true);
+                gfx.SetBlendMode(mode, opacity);
+                gfx.DrawImages(list, true);
+                gfx.SetBlendMode(kit::BlendMode::kAlpha, 255);
+                if (on_screen) {
+                    gfx.SetDrawTarget(gfx.BackBuffer());
+                    gfx.DrawImage(0, 0, s.screen, true);
+                }
+            };
+            const auto frame = [&] {
+                draw(at_once, a, list_a, mode_a, opacity_a);
+                recorded.BeginRecordedFrame();
+                draw(recorded, r, list_r, mode_r, opacity_r);
+                const bool drawn = recorded.FinishRecordedFrame();
+                EXPECT_EQ(PixelsOf(recorded, recorded.BackBuffer()),
+                          PixelsOf(at_once, at_once.BackBuffer()));
+                return drawn;
+            };
+            EXPECT_TRUE(frame());
+            const uint64_t taken = recorded.ImageListsTakenWhole();
+            EXPECT_FALSE(frame());
+            EXPECT_EQ(recorded.ImageListsTakenWhole(), taken + 1) << "a still list is taken whole";
+            c.change(at_once, a, list_a, mode_a, opacity_a);
+            c.change(recorded, r, list_r, mode_r, opacity_r);
+            EXPECT_TRUE(frame()) << "the change is drawn";
+            EXPECT_FALSE(frame()) << "still again";
+        }
+}
+
+// A draw of a list taken whole names its image: deleted in the middle of the frame, the image
+// is drawn by the frame all the same, and gone once it is.
+TEST_F(RecordedFrameTest, ImageOfAListTakenWholeDeletedMidFrameIsDrawnThenGone) {
+    kit::Graphics gfx(kWidth, kHeight), at_once(kWidth, kHeight);
+    const int sheet = PatternImage(gfx, 8, 8, 3);
+    const int cell = gfx.DeriveImage(sheet, 4, 4, 4, 4);
+    const int other = gfx.DeriveImage(sheet, 0, 0, 4, 4);
+    const int sheet_a = PatternImage(at_once, 8, 8, 3);
+    const int cell_a = at_once.DeriveImage(sheet_a, 4, 4, 4, 4);
+    const int other_a = at_once.DeriveImage(sheet_a, 0, 0, 4, 4);
+    const std::vector<kit::Graphics::ImageAt> list = {{1, 1, other}, {9, 3, cell}};
+    for (int frame = 0; frame < 3; ++frame) {
+        gfx.BeginRecordedFrame();
+        gfx.ClearTarget();
+        gfx.DrawImages(list, true);
+        if (frame == 2) {
+            EXPECT_TRUE(gfx.DeleteImage(cell));
+            gfx.DeriveImage(sheet, 2, 2, 4, 4);
+            // Something new, so that the frame is drawn.
+            gfx.DrawBox(20, 20, 30, 30, kit::MakeColour(10, 200, 30), true);
+        }
+        gfx.FinishRecordedFrame();
+    }
+    EXPECT_EQ(gfx.ImageListsTakenWhole(), 2u);
+    EXPECT_FALSE(gfx.GetImageSize(cell, nullptr, nullptr));
+    at_once.ClearTarget();
+    at_once.DrawImage(1, 1, other_a, true);
+    at_once.DrawImage(9, 3, cell_a, true);
+    at_once.DrawBox(20, 20, 30, 30, kit::MakeColour(10, 200, 30), true);
+    EXPECT_EQ(PixelsOf(gfx, gfx.BackBuffer()), PixelsOf(at_once, at_once.BackBuffer()));
+}
+
 // An image deleted while a kept call draws with it is drawn, and gone once the frame is; one
 // that no call names goes at once.
 TEST_F(RecordedFrameTest, ImageDeletedMidFrameIsDrawnThenGone) {

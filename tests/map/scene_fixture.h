@@ -48,7 +48,10 @@ class MapDrawTest : public ::testing::Test {
     // Sets up a map of w x h tiles, every cell empty, using the fixture's tile set.
     void MakeMap(int w, int h);
     // Puts `value` at (x, y) of `layer`.
-    void SetTile(int layer, int x, int y, int32_t value) { map_.TileAt(layer, x, y) = value; }
+    void SetTile(int layer, int x, int y, int32_t value) {
+        map_.TileAt(layer, x, y) = value;
+        MarkLayersChanged(map_);
+    }
     // Sets the tile flags of tile-set index `index`.
     void SetFlags(int index, int32_t flags);
     // A character with the given sheet standing with its centre and bottom at (x, y).

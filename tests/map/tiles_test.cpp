@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "commands/tile_commands.h"
 #include "core/errors/error_box.h"
 #include "core/game_state.h"
 #include "core/imagecache/graph_cache.h"
@@ -285,6 +287,103 @@ TEST_F(TilesTest, RecordedPassesDrawWhatTheyDrawAtOnceAndRepeat) {
         const std::vector<uint32_t> changed = PixelsOf(gfx, gfx.BackBuffer());
         EXPECT_NE(changed, first);
         EXPECT_EQ(changed, at_once());
+    }
+}
+
+// A renderer that draws frame after frame over what did not change draws the cells it found the
+// frame before; whatever changes what a pass draws makes it find them again, and every frame
+// shows what a new renderer draws at once. Some changes touch the first pass, some only a later
+// one (the passes before it are found again first).
+TEST_F(TilesTest, CellsFoundOnceAreDrawnAgainUntilSomethingTheyShowChanges) {
+    struct Case {
+        std::string what;
+        std::function<void(TileMapRenderer&)> change;
+        // The tile rows given passes of their own in the frame after the change.
+        std::vector<int> rows_after = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    };
+    const std::vector<Case> cases = {
+        {"a cell painted by the tile command",
+         [this](TileMapRenderer&) {
+             ASSERT_TRUE(PaintChipRectangle(map_, 1, 4, 3, 1, 1, 40, 64));
+         }},
+        {"a cell of an upper layer set", [this](TileMapRenderer&) { SetTile(2, 2, 5, 9); }},
+        {"the view scrolled by one pixel", [this](TileMapRenderer&) { frame_.Map.ScrollX += 4; }},
+        {"the view scrolled down by one pixel",
+         [this](TileMapRenderer&) { frame_.Map.ScrollY += 4; }},
+        {"the screen shaken by one pixel",
+         [this](TileMapRenderer&) { frame_.Map.ShakePixelsX = 1; }},
+        {"the autotiles' animation steps",
+         [this](TileMapRenderer&) { frame_.Map.FrameCounter += 1; }},
+        {"another tile set image",
+         [this](TileMapRenderer&) { frame_.Map.TileImageName = "Tiles/Other.png"; }},
+        {"the map loops", [this](TileMapRenderer&) { frame_.Map.LoopHorizontal = true; }},
+        {"the images let go and loaded again",
+         [](TileMapRenderer& tiles) {
+             ASSERT_TRUE(ReleaseGraphCache());
+             tiles.Reset();
+         }},
+        {"one tile row less", [](TileMapRenderer&) {}, {-1, 0, 1, 2, 4, 5, 6, 7, 8, 9}},
+        {"the rows in another order", [](TileMapRenderer&) {}, {-1, 0, 1, 3, 2, 4, 5, 6, 7, 8, 9}},
+    };
+    dir_.Write("Tiles/Other.png", Png(256, 128, [](int x, int y) {
+                   return Rgb(uint32_t(x * 3 % 256), uint32_t(y * 5 % 256), 90);
+               }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ReleaseGraphCache());
+        MakeMap(10, 9);
+        // The view reaches past the map's right edge.
+        for (int x = 0; x < 10; ++x)
+            for (int y = 0; y < 9; ++y) {
+                SetTile(0, x, y,
+                        (x * 3 + y) % 5 == 1 ? kWaterPlain + (x + y) % 4 * 1111 : (x + y) % 16);
+                if ((x * y) % 5 == 2) SetTile(1, x, y, 5);
+                if ((x + y) % 7 == 3) SetTile(2, x, y, 7);
+            }
+        SetFlags(5 + 32, 0x10);
+        SetFlags(7 + 32, 0x100);
+        frame_.Map.ScrollX = 13 * 4;
+        frame_.Map.ScrollY = 6 * 4;
+        frame_.Map.FrameCounter = 19;
+        kit::Graphics& gfx = kit::Gfx();
+        const auto draw = [&](TileMapRenderer& tiles, const std::vector<int>& rows) {
+            gfx.ClearTarget();
+            Game().control.DrawMarkers[0] = -99999;
+            tiles.SetViewOrigin(frame_.Map.ScrollX / 4, frame_.Map.ScrollY / 4);
+            tiles.DrawTileLayers(frame_.Map, 0, 0);
+            for (int row : rows) tiles.DrawTileLayers(frame_.Map, 1, row);
+            tiles.DrawTileLayers(frame_.Map, 2, 0);
+            return PixelsOf(gfx, gfx.BackBuffer());
+        };
+        const std::vector<int> rows_before = Case{}.rows_after;
+        const auto at_once = [&](const std::vector<int>& rows) {
+            TileMapRenderer fresh;
+            return draw(fresh, rows);
+        };
+        TileMapRenderer tiles;
+        // The first frame composes the autotile cells; the second finds every cell without
+        // composing, and the third draws what the second found.
+        const std::vector<uint32_t> first = draw(tiles, rows_before);
+        EXPECT_EQ(draw(tiles, rows_before), first);
+        const uint64_t found = tiles.ReusedPassCount();
+        EXPECT_EQ(draw(tiles, rows_before), first);
+        EXPECT_EQ(tiles.ReusedPassCount(), found + rows_before.size() + 2)
+            << "a frame like the one before";
+        c.change(tiles);
+        const std::vector<uint32_t> changed = draw(tiles, c.rows_after);
+        EXPECT_EQ(changed, at_once(c.rows_after));
+        const bool shows =
+            c.what.find("row") == std::string::npos && c.what.find("let go") == std::string::npos;
+        if (shows) {
+            EXPECT_NE(changed, first) << "the change shows";
+        }
+        EXPECT_EQ(draw(tiles, c.rows_after), changed) << "still again";
+        const uint64_t again = tiles.ReusedPassCount();
+        EXPECT_EQ(draw(tiles, c.rows_after), changed) << "still again";
+        EXPECT_EQ(tiles.ReusedPassCount(), again + c.rows_after.size() + 2)
+            << "the frames after the change draw the cells found";
+        // Back as it was (the rows).
+        EXPECT_EQ(draw(tiles, rows_before), at_once(rows_before));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "data/map/map_data.h"
 
+#include <atomic>
+
 #include "data/events/number_comparison.h"
 #include "messages/message_dictionary.h"
 
@@ -17,10 +19,17 @@ void ClearMapData(MapData& map) {
     InitMapLayers(map);
 }
 
+uint64_t NewLayersVersion() {
+    // Maps may be read on another thread than the one that draws them.
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void InitMapLayers(MapData& map) {
     const int64_t width = map.Head.Width > 0 ? map.Head.Width : 0;
     const int64_t height = map.Head.Height > 0 ? map.Head.Height : 0;
     map.Layers.assign(size_t(kMapLayerCount * width * height), kEmptyTile);
+    MarkLayersChanged(map);
 }
 
 int FindMapEventIndex(const MapData& map, int32_t id) {

@@ -65,6 +65,9 @@ struct MapEventData : MapEventHead {
     std::vector<EventPageData> Pages = std::vector<EventPageData>(1);
 };
 
+// A number no earlier call returned.
+uint64_t NewLayersVersion();
+
 struct MapData {
     MapData();  // default head, no events, then ClearMapData
 
@@ -72,6 +75,10 @@ struct MapData {
     // Tile codes of layers 0, 1, 2, Width x Height each; within a layer x outer, y inner (the
     // order of the file). Use TileAt / TileIndex rather than computing offsets.
     std::vector<int32_t> Layers;
+    // Names what Layers holds: each change of the cells takes a number no other change in the
+    // process took (MarkLayersChanged), and a copy keeps the number of what it copied, so that
+    // what was worked out from the cells can be kept while the number stays.
+    uint64_t LayersVersion = NewLayersVersion();
     std::vector<MapEventData> Events;  // sorted by Id
 
     size_t TileIndex(int layer, int x, int y) const {
@@ -84,6 +91,10 @@ struct MapData {
 // Re-creates the layers for the head's size, every cell empty.
 void ClearMapData(MapData& map);
 void InitMapLayers(MapData& map);
+// To be called after every change of the cells of Layers.
+inline void MarkLayersChanged(MapData& map) {
+    map.LayersVersion = NewLayersVersion();
+}
 
 // Index in Events of the first event with this id, -1 when there is none.
 int FindMapEventIndex(const MapData& map, int32_t id);

@@ -63,6 +63,7 @@ void ReadLayers(DataStream& stream, MapData& map) {
     }
     stream.position += size_t(cells) * 4;
     stream.last_size = 4;
+    MarkLayersChanged(map);
 }
 
 void ShowDamagedMapMessage(std::string_view name) {

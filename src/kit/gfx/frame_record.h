@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -114,6 +115,29 @@ inline bool SameCall(const DrawOp& a, const DrawOp& b) {
     return static_cast<const CallContent&>(a) == static_cast<const CallContent&>(b);
 }
 
+// A list of image draws (Graphics::DrawImages) as a frame kept it: where its calls start among
+// the frame's, the draws as they were asked for, and one image of each store they read with the
+// version the store had. A later frame that asks for the same draws at the same place, on the
+// same target with the same state, while no image was removed and every store read still has its
+// version, makes the same calls: they are taken whole.
+struct KeptImageList {
+    struct Source {
+        int handle;
+        uint64_t version;
+    };
+    size_t first_call = 0;
+    std::vector<Graphics::ImageAt> draws;
+    std::vector<Source> sources;
+    uint64_t removed_count = 0;
+    bool transparent = false;
+
+    bool SameDraws(std::span<const Graphics::ImageAt> images) const {
+        static_assert(std::has_unique_object_representations_v<Graphics::ImageAt>);
+        return images.size() == draws.size() &&
+               std::memcmp(images.data(), draws.data(), images.size_bytes()) == 0;
+    }
+};
+
 // The calls of the frame being recorded, kept in place of those of the last frame kept, and
 // compared with them as they come: while every call so far is the one the last frame made at
 // its place, the call is not written again, only the handles it is drawn with.
@@ -127,8 +151,38 @@ class FrameCalls {
         replaced_from_ = 0;
         recorded_ = 0;
         recorded_extras_ = 0;
+        recorded_lists_ = 0;
         repeating_ = compare;
     }
+    // The image list the last frame kept at this frame's next call, while every call so far
+    // repeats; null otherwise.
+    const KeptImageList* RepeatableList() const {
+        if (!repeating_ || recorded_lists_ >= lists_.size()) return nullptr;
+        const KeptImageList& list = lists_[recorded_lists_];
+        return list.first_call == recorded_ ? &list : nullptr;
+    }
+    // The calls of RepeatableList() were made again, as they are.
+    void RepeatList() {
+        recorded_ += lists_[recorded_lists_].draws.size();
+        ++recorded_lists_;
+    }
+    // The image list whose calls were just kept, from call `first_call` on; the list is ready
+    // for the caller to fill.
+    KeptImageList& KeepList(size_t first_call) {
+        // The last frame's list at this place, if any, is overwritten; lists of the last frame
+        // before this place that this frame did not make again go.
+        if (!repeating_ || recorded_lists_ >= lists_.size() ||
+            lists_[recorded_lists_].first_call != first_call) {
+            lists_.resize(recorded_lists_);
+            lists_.emplace_back();
+        }
+        KeptImageList& list = lists_[recorded_lists_++];
+        list.first_call = first_call;
+        return list;
+    }
+    size_t RecordedCount() const { return recorded_; }
+    // The sources of the image list being kept, one per store, gathered as its calls are made.
+    std::vector<KeptImageList::Source>& GatheredSources() { return gathered_sources_; }
     // Keeps the next call, with what it adds when it is a masked draw or a pixel pass.
     void Add(DrawOp& op, const CallExtra* extra = nullptr) {
         if (extra) op.extra = uint32_t(recorded_extras_);
@@ -160,13 +214,16 @@ class FrameCalls {
         }
         ops_.resize(recorded_);
         extras_.resize(recorded_extras_);
+        lists_.resize(recorded_lists_);
         repeating_ = false;
     }
     void Clear() {
         ops_.clear();
         extras_.clear();
+        lists_.clear();
         recorded_ = 0;
         recorded_extras_ = 0;
+        recorded_lists_ = 0;
         repeating_ = false;
     }
     // The calls kept; those of this frame alone once DropUnrecorded ran.
@@ -183,8 +240,11 @@ class FrameCalls {
   private:
     std::vector<DrawOp> ops_;
     std::vector<CallExtra> extras_;
+    std::vector<KeptImageList> lists_;
+    std::vector<KeptImageList::Source> gathered_sources_;
     size_t recorded_ = 0;
     size_t recorded_extras_ = 0;
+    size_t recorded_lists_ = 0;
     bool repeating_ = false;
     std::vector<DrawOp> replaced_;
     std::vector<CallExtra> replaced_extras_;

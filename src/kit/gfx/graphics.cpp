@@ -112,11 +112,19 @@ int Graphics::DeriveImage(int parent, int x, int y, int width, int height) {
                                                     height, p->has_alpha(), false));
 }
 
+uint64_t Graphics::DeletedImageCount() const {
+    return table_->RemovedCount();
+}
+
 bool Graphics::DeleteImage(int handle) {
     if (handle == back_buffer_) return false;
     ImageEntry* entry = table_->Find(handle);
     if (!entry) return false;
-    if (recording_ && entry->used_in_frame == frame_serial_) {
+    // A list of draws taken whole marks the stores it reads, not each image.
+    const bool named =
+        entry->used_in_frame == frame_serial_ || (list_repeated_in_frame_ == frame_serial_ &&
+                                                  entry->store()->used_in_frame == frame_serial_);
+    if (recording_ && named) {
         // A kept call draws with it: it goes once the frame is drawn.
         if (std::find(deferred_deletes_.begin(), deferred_deletes_.end(), handle) !=
             deferred_deletes_.end())

@@ -60,6 +60,9 @@ class Graphics {
     // Different for every renderer made in the process: a handle is only meaningful to the
     // renderer of the serial it was made under.
     uint64_t Serial() const { return serial_; }
+    // How many images were deleted so far. While it and the serial stay, every handle that
+    // named an image still names that image (its pixels may have changed).
+    uint64_t DeletedImageCount() const;
 
     // --- Images ------------------------------------------------------------------------------
     // A blank image with alpha, fully transparent.
@@ -152,6 +155,9 @@ class Graphics {
     // with one draw state and not overlapping, as one image holding their pixels, which gives
     // the same pixels.
     size_t MergedRunBytes() const;
+    // How many lists of image draws (DrawImages) recorded frames took whole from the frame
+    // before, without making their calls one by one.
+    uint64_t ImageListsTakenWhole() const { return lists_taken_whole_; }
 
     // A pass over the pixels of a screen that no draw call expresses (a tone, a flash, a
     // filter): `pass` rewrites the rows from `params` alone, and a recorded frame keeps it like
@@ -263,6 +269,9 @@ class Graphics {
     void Record(DrawOp& op, const CallExtra* extra = nullptr);
     // Keeps the calls of DrawImages.
     void RecordImages(std::span<const ImageAt> images, bool transparent);
+    // Takes the calls of the image list at this place of the frame before whole, when the list
+    // makes them again (see KeptImageList); false when it may not.
+    bool RepeatImageList(std::span<const ImageAt> images, bool transparent);
     // Names the image for a kept call, and marks it used by this frame.
     ImageRef RefOf(ImageEntry& entry);
     // Draws the calls of a recorded frame, each on its target with its draw state.
@@ -387,6 +396,11 @@ class Graphics {
     // The stores this frame's calls draw on, each once.
     std::vector<std::shared_ptr<PixelStore>> frame_targets_;
     std::vector<int> deferred_deletes_;
+    // Serial of the image lists kept.
+    uint64_t list_serial_ = 0;
+    // The last recorded frame that took a kept image list whole.
+    uint64_t list_repeated_in_frame_ = 0;
+    uint64_t lists_taken_whole_ = 0;
     uint64_t drawn_frames_ = 0;
     std::unique_ptr<MergedRuns> merged_runs_;
     int kit_own_count_ = 0;

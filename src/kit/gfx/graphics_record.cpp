@@ -147,14 +147,23 @@ DrawOp Graphics::NewCall(DrawKind kind, ImageEntry* source, int source_handle) {
 }
 
 void Graphics::RecordImages(std::span<const ImageAt> images, bool transparent) {
+    if (RepeatImageList(images, transparent)) return;
     // Keeping a call reads nothing and writes no pixels: the target, its name and the draw
     // state stay as they are through the list, so the call is made once and each image puts in
     // its source and place.
+    const size_t first_call = calls_->RecordedCount();
+    const uint64_t list_serial = ++list_serial_;
+    std::vector<KeptImageList::Source>& sources = calls_->GatheredSources();
+    sources.clear();
     DrawOp op;
     bool made = false;
+    bool all_found = true;
     for (const ImageAt& at : images) {
         ImageEntry* source = table_->Find(at.handle);
-        if (!source) continue;
+        if (!source) {
+            all_found = false;
+            continue;
+        }
         if (!made) {
             op = NewCall(DrawKind::kImage, source, at.handle);
             op.flag = transparent;
@@ -163,10 +172,48 @@ void Graphics::RecordImages(std::span<const ImageAt> images, bool transparent) {
             op.source = at.handle;
             op.source_ref = RefOf(*source);
         }
+        PixelStore& store = *source->store();
+        if (store.gathered_in_list != list_serial) {
+            store.gathered_in_list = list_serial;
+            sources.push_back({at.handle, op.source_ref.version});
+        }
         op.ints[0] = at.x;
         op.ints[1] = at.y;
         Record(op);
     }
+    // A list with a handle not found is made again draw by draw each time.
+    if (!made || !all_found) return;
+    KeptImageList& list = calls_->KeepList(first_call);
+    list.draws.assign(images.begin(), images.end());
+    list.sources.assign(sources.begin(), sources.end());
+    list.removed_count = table_->RemovedCount();
+    list.transparent = transparent;
+}
+
+bool Graphics::RepeatImageList(std::span<const ImageAt> images, bool transparent) {
+    const KeptImageList* list = calls_->RepeatableList();
+    if (images.empty() || !list || list->transparent != transparent ||
+        list->removed_count != table_->RemovedCount() || !list->SameDraws(images))
+        return false;
+    // No image was removed since: every handle of the list names the image it named then.
+    ImageEntry* first = table_->Find(images.front().handle);
+    if (!first) return false;
+    DrawOp op = NewCall(DrawKind::kImage, first, images.front().handle);
+    op.flag = transparent;
+    op.ints[0] = images.front().x;
+    op.ints[1] = images.front().y;
+    const DrawOp& kept = calls_->ops()[list->first_call];
+    if (!SameCall(op, kept) || op.target != kept.target) return false;
+    for (const KeptImageList::Source& source : list->sources) {
+        ImageEntry* entry = table_->Find(source.handle);
+        if (!entry || RefOf(*entry).version != source.version) return false;
+    }
+    // The images of the list are named by this frame through their stores alone (see
+    // DeleteImage).
+    list_repeated_in_frame_ = frame_serial_;
+    ++lists_taken_whole_;
+    calls_->RepeatList();
+    return true;
 }
 
 void Graphics::Record(DrawOp& op, const CallExtra* extra) {

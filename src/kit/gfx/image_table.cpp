@@ -87,6 +87,7 @@ bool ImageTable::Remove(int handle) {
     slot.generation = (slot.generation + 1) & kGenerationMask;
     free_.push_back(static_cast<int>(index));
     --count_;
+    ++removed_count_;
     return true;
 }
 

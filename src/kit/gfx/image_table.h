@@ -34,6 +34,8 @@ struct PixelStore {
     uint64_t used_in_frame = 0;
     uint64_t drawn_in_frame = 0;
     uint64_t cleared_in_frame = 0;
+    // The last list of image draws whose sources were gathered with this store among them.
+    uint64_t gathered_in_list = 0;
 };
 
 class ImageEntry {
@@ -104,6 +106,9 @@ class ImageTable {
     }
     bool Remove(int handle);
     int Count() const { return count_; }
+    // How many images were removed so far: while it stays, every handle found before is found
+    // still, naming the same image.
+    uint64_t RemovedCount() const { return removed_count_; }
     // Every live handle, in slot order.
     std::vector<int> Handles() const;
 
@@ -117,6 +122,7 @@ class ImageTable {
     std::vector<Slot> slots_;
     std::vector<int> free_;
     int count_ = 0;
+    uint64_t removed_count_ = 0;
 };
 
 }  // namespace kit

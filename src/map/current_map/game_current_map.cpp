@@ -204,6 +204,7 @@ void Game_CurrentMap::ReloadMapTiles(int32_t n) {
         MapFile.Layers = std::move(loaded.Layers);
         if (!HasTiles()) InitMapLayers(MapFile);
     }
+    MarkLayersChanged(MapFile);
 }
 
 void Game_CurrentMap::RefreshAllEventPages() {

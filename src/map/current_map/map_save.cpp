@@ -101,6 +101,7 @@ void DescribeCurrentMap(Io& io, M& m, MapReadOptions options) {
                 read.MapFile.Layers[0] = first;
                 s.ReadInt32Run(std::span<int32_t>(read.MapFile.Layers).subspan(1));
             }
+            MarkLayersChanged(read.MapFile);
             return true;
         });
     io.Text32(kAlwaysSaved, m.TileImageName);

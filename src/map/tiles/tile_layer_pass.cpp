@@ -75,48 +75,138 @@ bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
     if (s.TileListMode == 1) return DrawListLayers(map, mode, row, s);
     if (!Loaded || map.TileImageName != BaseImageName) RefreshTileRenderer(map);
     if (map.ZoomPercent <= 0) return true;
-    const int32_t chip = s.ChipSize;
-    MoveViewForPass(map, mode, chip);
+    MoveViewForPass(map, mode, s.ChipSize);
     AnimationStep = map.FrameCounter / 20;
     Game().control.TileDrawingRenderer = this;
     kit::Gfx().SetBlendMode(kit::BlendMode::kNone, 255);
-    const int32_t x = ViewX, y = ViewY;
     const ViewRange v = MarkedViewRange(map, s, false);
-    const std::optional<RowSpan> rows = DrawnRows(map, v, mode, row, y, chip);
-    if (!rows) return true;
-
-    std::optional<NegativeCell> stop;
-    {
-        const PinnedGraphCells base_cells(BaseEntry);
-        const MapData& tiles = *map.Tiles;
-        const LayerPass pass = {
-            .map = map,
-            .s = s,
-            .v = v,
-            .mode = mode,
-            .chip = chip,
-            .x = x,
-            .y = y,
-            .view_col = x / chip,
-            .x_in_chip = x % chip,
-            .tiles = tiles,
-            .layers = tiles.Layers.data(),
-            .column_step = tiles.TileIndex(0, 1, 0) - tiles.TileIndex(0, 0, 0),
-            .layer_step = tiles.TileIndex(1, 0, 0) - tiles.TileIndex(0, 0, 0),
-            .plain = s.WindowScale == 1 && map.ZoomPercent == 100,
-            .classes = DrawClasses.data(),
-            .class_count = static_cast<int32_t>(DrawClasses.size()),
-            .empty_autotile_class = DrawClasses.empty() ? 0 : DrawClasses[0],
-            .base_cells = base_cells,
-            .base_chip_count = BaseChipCount,
-        };
-        stop = DrawPassRows(pass, *rows);
-        DrawCells();
+    if (mode == 0) {
+        pass_count_ = 0;
+        reusing_ = true;
     }
+    const PassKey key = KeyOf(map, s, v, mode, row);
+    if (reusing_ && pass_count_ < kept_passes_.size()) {
+        const KeptPass& kept = kept_passes_[pass_count_];
+        if (kept.kept && kept.key == key) {
+            ++pass_count_;
+            ++reused_pass_count_;
+            if (!kept.cells.empty()) kit::Gfx().DrawImages(kept.cells, true);
+            return true;
+        }
+    }
+    if (reusing_) {
+        reusing_ = false;
+        FindEarlierPassesAgain(map, s, v);
+    }
+    kept_passes_.resize(pass_count_ + 1);
+    KeptPass& kept = kept_passes_[pass_count_++];
+    kept.key = key;
+    kept.mode = mode;
+    kept.row = row;
+    kept.cells.clear();
+    pass_composed_ = false;
+    const std::optional<NegativeCell> stop = FindPassCells(map, s, v, mode, row);
+    kept.kept = !stop && !pass_composed_ && s.WindowScale == 1 && map.ZoomPercent == 100;
     // Reported once the pass let go of the cache: the error screen may change it.
     if (stop)
         return ReportNegativeTileValue(stop->value, stop->layer, stop->map_col, stop->map_row);
     return true;
+}
+
+TileMapRenderer::PassKey TileMapRenderer::KeyOf(const SceneMap& map, const MapDrawSettings& s,
+                                                const ViewRange& v, int mode, int row) const {
+    const kit::Graphics& gfx = kit::Gfx();
+    const MapData& tiles = *map.Tiles;
+    // Every number a pass reads, or that names what it reads. The images are named by handle:
+    // while the renderer and its count of deleted images stay, a handle names the same image,
+    // and the recorded frame compares the pixels drawn.
+    return {
+        int64_t(gfx.Serial()),
+        int64_t(gfx.DeletedImageCount()),
+        images_version_,
+        BaseEntry,
+        BaseChipCount,
+        int64_t(DrawClasses.size()),
+        int64_t(reinterpret_cast<intptr_t>(&tiles)),
+        int64_t(reinterpret_cast<intptr_t>(tiles.Layers.data())),
+        int64_t(tiles.Layers.size()),
+        int64_t(tiles.LayersVersion),
+        int64_t(tiles.Head.Width),
+        int64_t(tiles.Head.Height),
+        map.Width,
+        map.Height,
+        map.LoopHorizontal,
+        map.LoopVertical,
+        map.ZoomPercent,
+        map.ZoomX,
+        map.ZoomY,
+        map.ShakePixelsX,
+        map.ShakePixelsY,
+        ViewX,
+        ViewY,
+        AnimationStep,
+        s.ChipSize,
+        s.WindowScale,
+        s.SmoothZoom,
+        s.ZoomedView,
+        s.ViewWidth,
+        s.ViewHeight,
+        s.ScreenWidth,
+        s.ScreenHeight,
+        v.first_col,
+        v.first_row,
+        v.end_col,
+        v.end_row,
+        v.col_offset,
+        v.row_offset,
+        mode,
+        row,
+    };
+}
+
+std::optional<TileMapRenderer::NegativeCell> TileMapRenderer::FindPassCells(
+    const SceneMap& map, const MapDrawSettings& s, const ViewRange& v, int mode, int row) {
+    const int32_t chip = s.ChipSize;
+    const int32_t x = ViewX, y = ViewY;
+    const std::optional<RowSpan> rows = DrawnRows(map, v, mode, row, y, chip);
+    if (!rows) return std::nullopt;
+    const PinnedGraphCells base_cells(BaseEntry);
+    const MapData& tiles = *map.Tiles;
+    const LayerPass pass = {
+        .map = map,
+        .s = s,
+        .v = v,
+        .mode = mode,
+        .chip = chip,
+        .x = x,
+        .y = y,
+        .view_col = x / chip,
+        .x_in_chip = x % chip,
+        .tiles = tiles,
+        .layers = tiles.Layers.data(),
+        .column_step = tiles.TileIndex(0, 1, 0) - tiles.TileIndex(0, 0, 0),
+        .layer_step = tiles.TileIndex(1, 0, 0) - tiles.TileIndex(0, 0, 0),
+        .plain = s.WindowScale == 1 && map.ZoomPercent == 100,
+        .classes = DrawClasses.data(),
+        .class_count = static_cast<int32_t>(DrawClasses.size()),
+        .empty_autotile_class = DrawClasses.empty() ? 0 : DrawClasses[0],
+        .base_cells = base_cells,
+        .base_chip_count = BaseChipCount,
+    };
+    const std::optional<NegativeCell> stop = DrawPassRows(pass, *rows);
+    if (!replaying_ && !cell_draws_.empty()) kept_passes_[pass_count_ - 1].cells = cell_draws_;
+    DrawCells();
+    return stop;
+}
+
+void TileMapRenderer::FindEarlierPassesAgain(const SceneMap& map, const MapDrawSettings& s,
+                                             const ViewRange& v) {
+    ClearLayerProgress();
+    // The passes before drew their kept cells: with the same key they find the same again.
+    replaying_ = true;
+    for (size_t i = 0; i < pass_count_; ++i)
+        FindPassCells(map, s, v, kept_passes_[i].mode, kept_passes_[i].row);
+    replaying_ = false;
 }
 
 void TileMapRenderer::MoveViewForPass(const SceneMap& map, int mode, int32_t chip) {
@@ -125,14 +215,12 @@ void TileMapRenderer::MoveViewForPass(const SceneMap& map, int mode, int32_t chi
         ViewY %= map_h_px;
         return;
     }
-    // The first pass of a frame: the origin is wrapped onto the map and shaken, and the marks of
-    // the frame before are cleared.
+    // The first pass of a frame: the origin is wrapped onto the map and shaken.
     int32_t y = ViewY;
     if (y < 0) y += map_h_px;
     y %= map_h_px;
     ViewY = y - map.ShakePixelsY;
     ViewX -= map.ShakePixelsX;
-    ClearLayerProgress();
 }
 
 void TileMapRenderer::ClearLayerProgress() {

@@ -45,6 +45,7 @@ const TileMapRenderer* LastDrawingTileRenderer() {
 
 void TileMapRenderer::ReleaseComposed() {
     composed_.clear();
+    ++images_version_;
 }
 
 void TileMapRenderer::Reset() {
@@ -65,6 +66,7 @@ void TileMapRenderer::Reset() {
 
 void TileMapRenderer::RefreshTileRenderer(const SceneMap& map) {
     LoadTileImages(map);
+    ++images_version_;
     const size_t count = map.TileFlags ? map.TileFlags->size() : 0;
     if (DrawClasses.size() < count) DrawClasses.resize(count, 0);
     for (size_t i = 0; i < DrawClasses.size(); ++i) {
@@ -134,6 +136,7 @@ int32_t TileMapRenderer::ComposedAutotile(int slot, int32_t code, int32_t frame,
     // The cell is composed by draws of its own: the cells of the pass so far are drawn first,
     // in the order the pass met them.
     DrawCells();
+    pass_composed_ = true;
     const int32_t entry = AutotileEntries[size_t(slot)];
     const int32_t across = AutotileSquaresAcross[size_t(slot)];
     kit::Graphics& gfx = kit::Gfx();
@@ -258,7 +261,7 @@ int32_t TileMapRenderer::AutotileCell(int32_t value, int32_t chip) {
 
 void TileMapRenderer::DrawCells() {
     if (cell_draws_.empty()) return;
-    kit::Gfx().DrawImages(cell_draws_, true);
+    if (!replaying_) kit::Gfx().DrawImages(cell_draws_, true);
     cell_draws_.clear();
 }
 

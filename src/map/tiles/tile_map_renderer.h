@@ -53,6 +53,8 @@ class TileMapRenderer {
     }
     // Forgets the images (the image cache was emptied); the next draw loads them again.
     void Reset();
+    // How many passes drew the cells found by the pass at their place in the frame before.
+    uint64_t ReusedPassCount() const { return reused_pass_count_; }
 
     std::string BaseImageName;
     std::array<std::string, kAutotileSlots> AutotileImageNames;
@@ -142,7 +144,7 @@ class TileMapRenderer {
         int32_t value;
         int layer;
     };
-    // The view origin of a pass; the first of a frame also clears the marks of the frame before.
+    // The view origin of a pass: the first of a frame wraps and shakes it.
     void MoveViewForPass(const SceneMap& map, int mode, int32_t chip);
     void ClearLayerProgress();
     std::optional<NegativeCell> DrawPassRows(const LayerPass& p, RowSpan rows);
@@ -170,6 +172,41 @@ class TileMapRenderer {
     int32_t AutotileCell(int32_t value, int32_t chip);
     // Draws the plain cell draws the pass gathered, in order, and forgets them.
     void DrawCells();
+
+    // Reusing the cells of a pass: everything that decides the cells a pass draws, as numbers.
+    // A pass whose key is the one the pass at its place in the frame before had draws the cells
+    // found then; while every pass of a frame did so, LayerProgress and RowsWaiting still hold
+    // what the frame before left, and the first pass that has to find its cells again finds
+    // those of the passes before it again first (without drawing them).
+    using PassKey = std::array<int64_t, 40>;
+    PassKey KeyOf(const SceneMap& map, const MapDrawSettings& s, const ViewRange& v, int mode,
+                  int row) const;
+    struct KeptPass {
+        PassKey key{};
+        int mode = 0, row = 0;
+        // False for a pass whose cells cannot be drawn again as they are (drawn by other draws
+        // than one list, or stopped by a negative value).
+        bool kept = false;
+        std::vector<kit::Graphics::ImageAt> cells;
+    };
+    // Finds the cells of one pass and draws them (none while `replaying_`).
+    std::optional<NegativeCell> FindPassCells(const SceneMap& map, const MapDrawSettings& s,
+                                              const ViewRange& v, int mode, int row);
+    // Brings LayerProgress and RowsWaiting to what the passes of this frame so far left.
+    void FindEarlierPassesAgain(const SceneMap& map, const MapDrawSettings& s, const ViewRange& v);
+
+    // The passes of this frame, then those of the frame before past them.
+    std::vector<KeptPass> kept_passes_;
+    // This frame's passes so far.
+    size_t pass_count_ = 0;
+    // Every pass of this frame so far drew the cells kept for it.
+    bool reusing_ = false;
+    uint64_t reused_pass_count_ = 0;
+    bool replaying_ = false;
+    // The pass composed an autotile cell: its cells were drawn in more than one list.
+    bool pass_composed_ = false;
+    // Bumped whenever the images or draw classes the passes read are loaded or let go.
+    int64_t images_version_ = 0;
 
     std::unordered_map<uint64_t, kit::OwnedImage> composed_;
     // The plain cell draws of the pass not drawn yet: drawn together, with the target and the
