@@ -863,6 +863,26 @@ TEST_F(RecordedFrameTest, FrameDrawnAgainInPartGivesThePixelsOfTheWholeFrame) {
              gfx.SetBlendMode(kit::BlendMode::kNone, 255);
          },
          true},
+        {"a frame drawn over the one before without a clear, and one that clears",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             if (f % 2 == 1) {
+                 gfx.SetDrawTarget(gfx.BackBuffer());
+                 gfx.DrawBox(10 + f, 10, 16 + f, 14, kit::MakeColour(90, 30, 220), true);
+                 return;
+             }
+             Backdrop(gfx, im);
+             gfx.DrawImage(20 + f, 22, im.picture, true);
+         },
+         false},
+        {"a change seen through the back buffer as a mask",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImage(30 + f, 28, im.picture, true);
+             kit::MaskLevels levels;
+             for (size_t i = 0; i < levels.size(); ++i) levels[i] = uint8_t(255 - i);
+             gfx.DrawImageMasked(4, 3, im.other, gfx.BackBuffer(), levels);
+         },
+         false},
         {"a sprite moving off the screen's edges",
          [](kit::Graphics& gfx, const Images& im, int f) {
              Backdrop(gfx, im);
