@@ -120,12 +120,7 @@ std::optional<FirstTimes> TimeFirstSound(const Program& program, const fs::path&
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", sound.c_str(), 1);
         setenv(kFirstFrameStampVariable, "1", 1);
-        std::vector<char*> argv{const_cast<char*>(program.executable.c_str())};
-        for (const std::string& argument : program.arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(program.executable.c_str(), argv.data());
-        _exit(98);
+        bench_support::ExecProgram(program);
     }
     close(ends[1]);
     if (pid < 0) {

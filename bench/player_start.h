@@ -190,6 +190,17 @@ struct Program {
     std::vector<std::string> arguments;
 };
 
+// In a child process: becomes the program with its arguments; the child ends with status 98 when
+// it cannot be run.
+[[noreturn]] inline void ExecProgram(const Program& program) {
+    std::vector<char*> argv{const_cast<char*>(program.executable.c_str())};
+    for (const std::string& argument : program.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(program.executable.c_str(), argv.data());
+    _exit(98);
+}
+
 struct StartTimes {
     double wall_ms = 0;       // from just before the process was made to its first frame
     double processor_ms = 0;  // the processor time it had used by then (all its threads)
@@ -267,12 +278,7 @@ inline std::optional<StartTimes> TimeOneStart(const Program& program, const fs::
         setenv(kFirstFrameStampVariable, "1", 1);
         for (const std::string& variable : options.environment)
             putenv(const_cast<char*>(variable.c_str()));
-        std::vector<char*> argv{const_cast<char*>(program.executable.c_str())};
-        for (const std::string& argument : program.arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(program.executable.c_str(), argv.data());
-        _exit(98);
+        ExecProgram(program);
     }
     close(pipe_ends[1]);
     if (pid < 0) {

@@ -18,6 +18,7 @@
 #include "kit/audio/played_length.h"
 #include "save/save_test_game.h"
 #include "support/player_process.h"
+#include "support/system_sound_list.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -35,26 +36,13 @@ fs::path SoundFixture(const std::string& name) {
     return fs::path(PELTA_TEST_DATA_DIR).parent_path().parent_path() / "kit/data/sound" / name;
 }
 
-json SoundList(const char* name, const std::string& file) {
-    json rows = json::array({json::object({{"cells", json::array({file, 0, 0, 0})}})});
-    for (int i = 0; i < 10; ++i)
-        rows.push_back(json::object({{"cells", json::array({"", 0, 0, 0})}}));
-    auto item = [](const char* n, const char* kind) {
-        return json::object({{"name", n}, {"kind", kind}});
-    };
-    return json::object({{"name", name},
-                         {"items", json::array({item("File", "text"), item("Volume", "int"),
-                                                item("Pitch", "int"), item("Item3", "int")})},
-                         {"rows", rows}});
-}
-
 // A game whose first BGM is `bgm` and first SE `se`, whose auto-run event runs `commands` and
 // then saves to slot 1, so the save tells that the game went on past them.
 void WriteSoundGame(const fs::path& folder, const std::string& bgm, const std::string& se,
                     json commands) {
     json game = save_test::SaveGame();
-    game["system_database"]["types"][1] = SoundList("BGM", bgm);
-    game["system_database"]["types"][3] = SoundList("SE", se);
+    game["system_database"]["types"][1] = test_support::SystemSoundList("BGM", bgm);
+    game["system_database"]["types"][3] = test_support::SystemSoundList("SE", se);
     commands.push_back(Cmd(CommandCode::kSaveOrLoadSlot, {0, 1}));
     game["common_events"] = {{"events", json::array({RunOnce(commands)})}};
     gamebuild::WriteGame(game, folder, folder);

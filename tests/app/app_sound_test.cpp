@@ -14,6 +14,7 @@
 #include "support/frame_driver.h"
 #include "support/game_fixture.h"
 #include "support/sound_fixtures.h"
+#include "support/system_sound_list.h"
 
 namespace {
 
@@ -22,27 +23,14 @@ using namespace script;
 constexpr int32_t kPlaySe = 0x20;   // action 0 play, kind 2
 constexpr int32_t kPlayBgm = 0x00;  // action 0 play, kind 0
 
-json SoundList(const char* name, const std::string& file) {
-    json rows = json::array({json::object({{"cells", json::array({file, 0, 0, 0})}})});
-    for (int i = 0; i < 10; ++i)
-        rows.push_back(json::object({{"cells", json::array({"", 0, 0, 0})}}));
-    auto item = [](const char* n, const char* kind) {
-        return json::object({{"name", n}, {"kind", kind}});
-    };
-    return json::object({{"name", name},
-                         {"items", json::array({item("File", "text"), item("Volume", "int"),
-                                                item("Pitch", "int"), item("Item3", "int")})},
-                         {"rows", rows}});
-}
-
 // A game whose first BGM and first sound effect are tones, and whose auto-run event plays both
 // with command 140.
 json SoundGame(const json& settings_bytes = json::object()) {
     json description = Game(json::array({RunOnce(json::array(
         {Cmd(CommandCode::kSound, {kPlayBgm, 0}), Cmd(CommandCode::kSound, {kPlaySe, 0})}))}));
     json system = test_support::CompleteGame(json::object()).at("system_database");
-    system["types"][1] = SoundList("BGM", "tone.wav");
-    system["types"][3] = SoundList("SE", "beep.wav");
+    system["types"][1] = test_support::SystemSoundList("BGM", "tone.wav");
+    system["types"][3] = test_support::SystemSoundList("SE", "beep.wav");
     description["system_database"] = system;
     description["settings"] = json::object({{"set_bytes", settings_bytes}});
     return description;
