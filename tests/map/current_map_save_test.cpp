@@ -63,6 +63,26 @@ TEST_F(CurrentMapSave, TilesLeftOutAreReloadedLater) {
     EXPECT_EQ(Game().control.MapReload, 1);
 }
 
+// What is worked out from the cells (the tile passes of a still frame) is kept while their
+// address, size and version stay. Tiles read from a save into a map of the same size are written
+// into the same block of cells, so only their new version tells they changed.
+TEST_F(CurrentMapSave, TilesReadIntoTheSameCellsGiveThemANewVersion) {
+    BuildMap(6, 5);
+    SetTile(0, 3, 1, 7);
+    const std::vector<uint8_t> bytes = SaveMap();
+    SetTile(0, 3, 1, 9);
+    MarkLayersChanged(CurrentMap().MapFile);
+    const int32_t* cells = CurrentMap().MapFile.Layers.data();
+    const uint64_t version = CurrentMap().MapFile.LayersVersion;
+
+    SaveStream s;
+    s.BeginRead(bytes, 140, true);
+    ASSERT_TRUE(CurrentMap().LoadCurrentMap(s, false));
+    EXPECT_EQ(CurrentMap().MapFile.TileAt(0, 3, 1), 7);
+    EXPECT_EQ(CurrentMap().MapFile.Layers.data(), cells);
+    EXPECT_NE(CurrentMap().MapFile.LayersVersion, version);
+}
+
 TEST_F(CurrentMapSave, OlderTileFlagListsGainSixteenSlots) {
     BuildMap(6, 5);
     CurrentMap().TileFlags.assign(48, 7);

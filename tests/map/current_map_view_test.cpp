@@ -272,6 +272,44 @@ TEST_F(CurrentMapView, SetsUpFromTheMapFileOrEndsTheGame) {
     EXPECT_EQ(Game().control.RunState, -1);
 }
 
+// The tiles taken again from the map's file (a save that left them out) are new cells: their
+// version changes whether the file's map has the size of the one standing or another.
+TEST_F(CurrentMapView, TilesReloadedFromTheFileGiveTheCellsANewVersion) {
+    test_support::TempDir folder;
+    Game().globals.DataFolderPath = folder.path().string() + "/";
+    const auto map_of = [](int width, int code) {
+        return nlohmann::json{
+            {"width", width},
+            {"height", 3},
+            {"tiles", nlohmann::json::array({{{"layer", 0}, {"x", 1}, {"y", 2}, {"code", code}}})}};
+    };
+    folder.Write("MapData/Same.mps", gamebuild::WriteMapFile(map_of(4, 6)));
+    folder.Write("MapData/Wider.mps", gamebuild::WriteMapFile(map_of(5, 8)));
+    SetMapSettings(3, 0, "MapData/Same.mps");
+    SetMapSettings(4, 0, "MapData/Wider.mps");
+    Game().control.RunState = 1;
+    Game_CurrentMap& current = CurrentMap();
+    MapData standing;
+    standing.Head.Width = 4;
+    standing.Head.Height = 3;
+    InitMapLayers(standing);
+    current.SetupMapFromData(3, standing);
+    struct Case {
+        int32_t map;
+        int32_t width;
+        int32_t code;
+    };
+    for (const Case& c : {Case{3, 4, 6}, Case{4, 5, 8}}) {
+        SCOPED_TRACE(c.map);
+        const uint64_t version = current.MapFile.LayersVersion;
+        current.ReloadMapTiles(c.map);
+        ASSERT_EQ(Game().control.RunState, 1);
+        EXPECT_EQ(current.MapWidth(), c.width);
+        EXPECT_EQ(current.MapFile.TileAt(0, 1, 2), c.code);
+        EXPECT_NE(current.MapFile.LayersVersion, version);
+    }
+}
+
 TEST_F(CurrentMapView, DamagedSizesAreSafe) {
     MapData data;
     data.Head.Width = 0;
