@@ -652,13 +652,13 @@ std::vector<TextInputEvent> SdlBackend::TakeTextInput() {
 }
 
 void SdlBackend::EndInputRead() {
-    // A settled queue's read changes nothing: only the busy keys are read, and those that
-    // settle leave the list with what they show from now on.
+    // A settled queue's read changes nothing: only the busy keys are read. One that settles
+    // at its read goes on showing what it showed (the change it took is the one it showed), so
+    // it leaves the list with keys_ right for it.
     size_t kept = 0;
     for (const uint16_t code : busy_keys_) {
         PressQueue& queue = key_queues_[code];
         queue.Read();
-        keys_.down[code] = queue.Shown() ? 1 : 0;
         if (!queue.Settled()) busy_keys_[kept++] = code;
     }
     busy_keys_.resize(kept);
