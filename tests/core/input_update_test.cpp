@@ -198,9 +198,17 @@ TEST_F(InputUpdate, StickDirectionsNeedStrengthAndTheirAngle) {
     };
     // A stick value of 6270 is 48 after the dead zone; 6320 is 50.
     const Case cases[] = {
-        {32767, 0, {0, 0, 0, 1}},     {-32768, 0, {0, 0, 1, 0}}, {0, -32768, {1, 0, 0, 0}},
-        {0, 32767, {0, 1, 0, 0}},     {6270, 0, {0, 0, 0, 0}},   {6320, 0, {0, 0, 0, 1}},
+        {32767, 0, {0, 0, 0, 1}},
+        {-32768, 0, {0, 0, 1, 0}},
+        {0, -32768, {1, 0, 0, 0}},
+        {0, 32767, {0, 1, 0, 0}},
+        {6270, 0, {0, 0, 0, 0}},
+        {6320, 0, {0, 0, 0, 1}},
         {23170, 23170, {0, 1, 0, 1}},  // down-right: both ranges
+        // The last tenth of a degree of the right range (an angle of 67.5 degrees below it,
+        // truncated), and the first one past it.
+        {15282, 30000, {0, 1, 0, 1}},
+        {15226, 30000, {0, 1, 0, 0}},
     };
     for (const Case& c : cases) {
         kit::PadState pad;
