@@ -615,7 +615,8 @@ void SdlBackend::HandlePadButtonEvent(const SDL_ControllerButtonEvent& event) {
 }
 
 void SdlBackend::ComposeInput() {
-    // A key whose queue is settled shows what it showed when it settled (EndInputRead wrote it).
+    // A settled key shows what keys_ holds for it: it was written while the key was busy, and a
+    // queue that settles at a read goes on showing what it showed.
     for (const uint16_t code : busy_keys_) keys_.down[code] = key_queues_[code].Shown() ? 1 : 0;
     mouse_.buttons = 0;
     for (int i = 0; i < 3; ++i)
