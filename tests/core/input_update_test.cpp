@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <vector>
 
 #include "core/input/input_recorder.h"
@@ -196,9 +198,17 @@ TEST_F(InputUpdate, StickDirectionsNeedStrengthAndTheirAngle) {
     };
     // A stick value of 6270 is 48 after the dead zone; 6320 is 50.
     const Case cases[] = {
-        {32767, 0, {0, 0, 0, 1}},     {-32768, 0, {0, 0, 1, 0}}, {0, -32768, {1, 0, 0, 0}},
-        {0, 32767, {0, 1, 0, 0}},     {6270, 0, {0, 0, 0, 0}},   {6320, 0, {0, 0, 0, 1}},
+        {32767, 0, {0, 0, 0, 1}},
+        {-32768, 0, {0, 0, 1, 0}},
+        {0, -32768, {1, 0, 0, 0}},
+        {0, 32767, {0, 1, 0, 0}},
+        {6270, 0, {0, 0, 0, 0}},
+        {6320, 0, {0, 0, 0, 1}},
         {23170, 23170, {0, 1, 0, 1}},  // down-right: both ranges
+        // The last tenth of a degree of the right range (an angle of 67.5 degrees below it,
+        // truncated), and the first one past it.
+        {15282, 30000, {0, 1, 0, 1}},
+        {15226, 30000, {0, 1, 0, 0}},
     };
     for (const Case& c : cases) {
         kit::PadState pad;
@@ -410,6 +420,26 @@ TEST(InputKeyTable, JapaneseLayoutMovesTheKeysBesideTheLetters) {
     }
     EXPECT_EQ(LayoutForSystemLanguage("Japanese"), KeyboardLayout::kJapanese);
     EXPECT_EQ(LayoutForSystemLanguage("English"), KeyboardLayout::kPlain);
+}
+
+// The keys the game reads are merged without branches: each byte of the three tables counts as
+// set whatever its value, against the plain rule over tables of every kind of byte.
+TEST(InputKeyTable, MergedKeysFollowThePlainRuleForEveryByte) {
+    std::mt19937 random(11);
+    const uint8_t values[] = {0, 1, 2, 0x80, 0xFF};
+    for (int round = 0; round < 50; ++round) {
+        std::array<uint8_t, 256> keys{}, enabled{}, simulated{};
+        for (int i = 0; i < 256; ++i) {
+            // Mostly zero, as a frame has them, with runs of set bytes too.
+            keys[i] = random() % 4 == 0 ? values[random() % 5] : 0;
+            enabled[i] = random() % 8 == 0 ? 0 : values[random() % 5];
+            simulated[i] = random() % 16 == 0 ? values[random() % 5] : 0;
+        }
+        std::array<uint8_t, 256> plain{};
+        for (int i = 0; i < 256; ++i) plain[i] = ((keys[i] && enabled[i]) || simulated[i]) ? 1 : 0;
+        MergeKeys(keys, enabled, simulated);
+        ASSERT_EQ(keys, plain) << "round " << round;
+    }
 }
 
 TEST_F(InputUpdate, JapaneseSystemsReadTheJapaneseLayout) {

@@ -212,6 +212,18 @@ std::array<uint8_t, 256> TranslateKeyboard(const kit::KeyboardState& keys, Keybo
     return out;
 }
 
+void MergeKeys(std::array<uint8_t, 256>& keys, const std::array<uint8_t, 256>& enabled,
+               const std::array<uint8_t, 256>& simulated) {
+    // Run every frame over every key: without branches, into a table of its own (which no input
+    // can overlap), so that the compiler takes the keys a vector at a time.
+    std::array<uint8_t, 256> merged;
+    for (size_t i = 0; i < merged.size(); ++i) {
+        const uint8_t held = static_cast<uint8_t>(keys[i] != 0) & (enabled[i] != 0);
+        merged[i] = held | (simulated[i] != 0);
+    }
+    keys = merged;
+}
+
 KeyboardLayout LayoutForSystemLanguage(const std::string& system_language_name) {
     return system_language_name == "Japanese" ? KeyboardLayout::kJapanese : KeyboardLayout::kPlain;
 }

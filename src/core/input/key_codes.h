@@ -60,6 +60,10 @@ int GameScanCode(int sdl_scan_code, KeyboardLayout layout);
 
 // The game's 256-entry key table from the kit's keyboard state.
 std::array<uint8_t, 256> TranslateKeyboard(const kit::KeyboardState& keys, KeyboardLayout layout);
+// The keys the game reads, by game scan code: 1 where a key is held (`keys`) and enabled, or
+// pressed by an event command (`simulated`); 0 elsewhere. Written over `keys`.
+void MergeKeys(std::array<uint8_t, 256>& keys, const std::array<uint8_t, 256>& enabled,
+               const std::array<uint8_t, 256>& simulated);
 
 // The layout a player with this system language most likely types on: Japanese systems come
 // with Japanese keyboards.

@@ -31,10 +31,10 @@ bool ConfiguredKeyDown(const std::array<uint8_t, 256>& keys, int32_t key_code) {
 }
 
 // Step 5 and 7: the pad's mask, records, sticks and triggers.
-void ReadPad(InputState& in, bool active, PadReading& reading) {
+void ReadPad(InputState& in, bool active, const kit::PadState& pad, PadReading& reading) {
     in.PadMask = 0;
     if (active && in.PadEnabled != 0) {
-        reading = ReadPadRecords(kit::ReadPad(0), in.PadDeadZone);
+        reading = ReadPadRecords(pad, in.PadDeadZone);
         in.PadMask = reading.mask;
         in.Joystick = reading.joystick;
         in.Controller = reading.controller;
@@ -159,8 +159,13 @@ void ReadDirections(InputState& in, bool active) {
     const bool stick_on = state.StickDirectionFlag != 0;
     const double x = in.LeftStickX, y = in.LeftStickY;
     const int strength = static_cast<int>(std::sqrt(x * x + y * y));
+    // The angle counts only for a stick pushed far enough (and a stick at rest, as every frame
+    // without a pad has it, has none).
+    const bool stick_pushed = stick_on && strength >= kStickDirectionStrength;
     const int angle =
-        (2700 + static_cast<int>(std::atan2(x, -y) * 1800.0 / std::numbers::pi)) % 3600;
+        stick_pushed
+            ? (2700 + static_cast<int>(std::atan2(x, -y) * 1800.0 / std::numbers::pi)) % 3600
+            : 0;
     const SimulatedInput& sim = in.Simulated;
     struct Source {
         Direction dir;
@@ -175,8 +180,7 @@ void ReadDirections(InputState& in, bool active) {
         {kDirRight, sim.right, kEnableRight, scan::kRight, scan::kNumpad6},
     };
     for (const Source& s : sources) {
-        const bool by_stick =
-            stick_on && strength >= kStickDirectionStrength && StickGives(angle, s.dir);
+        const bool by_stick = stick_pushed && StickGives(angle, s.dir);
         const bool by_device = active && in.ButtonEnableFlags[s.enable] != 0 &&
                                (by_stick || in.Keys[s.key1] != 0 || in.Keys[s.key2] != 0);
         const bool by_hat = in.PovUsable != 0 && hat_on && HatGives(in.HatRaw, s.dir);
@@ -487,8 +491,10 @@ bool ReadInput(InputSource source) {
         in.Layout = LayoutForSystemLanguage(kit::CurrentBackend().SystemLanguageName());
     }
 
+    // The pad is asked once: the records, its type and its triggers come from the one reading.
+    const kit::PadState pad = kit::ReadPad(0);
     PadReading reading;
-    ReadPad(in, active, reading);
+    ReadPad(in, active, pad, reading);
 
     in.PreviousKeys = in.Keys;
     in.Keys = {};
@@ -496,11 +502,10 @@ bool ReadInput(InputSource source) {
     if (active) in.Keys = in.AllKeys;
     const std::array<uint8_t, 256> device_keys = in.Keys;
 
-    ReadAnalog(in, active, reading, GamePadType(kit::ReadPad(0)));
+    ReadAnalog(in, active, reading, GamePadType(pad));
     ResolveHat(in, active);
 
-    for (int i = 0; i < 256; ++i)
-        in.Keys[i] = ((in.Keys[i] && in.KeyEnableFlags[i]) || in.Simulated.keys[i]) ? 1 : 0;
+    MergeKeys(in.Keys, in.KeyEnableFlags, in.Simulated.keys);
     in.EnterSimulated = in.Simulated.keys[scan::kEnter] != 0 ? 1 : 0;
 
     in.EightWayHeld = in.FourWayHeld = 0;

@@ -36,6 +36,8 @@ class PressQueue {
     }
     // The state the last change left (the key as it is now).
     bool Newest() const { return (waiting_ % 2 == 1) ? !read_ : read_; }
+    // No change waits: every read shows what the last one showed.
+    bool Settled() const { return waiting_ == 0; }
     // Up, with nothing waiting (a pad taken away).
     void Clear() {
         read_ = false;

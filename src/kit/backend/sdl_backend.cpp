@@ -546,7 +546,12 @@ void SdlBackend::HandleKeyEvent(const SDL_KeyboardEvent& event) {
     // stays held when the focus moved while it was down.
     if (down && IsToolWindowEvent(event.windowID)) return;
     // The system's auto-repeat is no new press.
-    if (event.repeat == 0) key_queues_[code].Set(down);
+    if (event.repeat == 0) {
+        PressQueue& queue = key_queues_[code];
+        const bool was_settled = queue.Settled();
+        queue.Set(down);
+        if (was_settled && !queue.Settled()) busy_keys_.push_back(static_cast<uint16_t>(code));
+    }
     if (!down || !text_input_on_) return;
     const TextInputEvent::Key key = EditingKeyOfScanCode(event.keysym.scancode);
     if (key != TextInputEvent::Key::kNone)
@@ -610,7 +615,9 @@ void SdlBackend::HandlePadButtonEvent(const SDL_ControllerButtonEvent& event) {
 }
 
 void SdlBackend::ComposeInput() {
-    for (int i = 0; i < kScanCodeCount; ++i) keys_.down[i] = key_queues_[i].Shown() ? 1 : 0;
+    // A settled key shows what keys_ holds for it: it was written while the key was busy, and a
+    // queue that settles at a read goes on showing what it showed.
+    for (const uint16_t code : busy_keys_) keys_.down[code] = key_queues_[code].Shown() ? 1 : 0;
     mouse_.buttons = 0;
     for (int i = 0; i < 3; ++i)
         if (mouse_queues_[i].Shown()) mouse_.buttons |= 1u << i;
@@ -646,10 +653,22 @@ std::vector<TextInputEvent> SdlBackend::TakeTextInput() {
 }
 
 void SdlBackend::EndInputRead() {
-    for (PressQueue& key : key_queues_) key.Read();
+    // A settled queue's read changes nothing: only the busy keys are read. One that settles
+    // at its read goes on showing what it showed (the change it took is the one it showed), so
+    // it leaves the list with keys_ right for it.
+    size_t kept = 0;
+    for (const uint16_t code : busy_keys_) {
+        PressQueue& queue = key_queues_[code];
+        queue.Read();
+        if (!queue.Settled()) busy_keys_[kept++] = code;
+    }
+    busy_keys_.resize(kept);
     for (PressQueue& button : mouse_queues_) button.Read();
-    for (auto& pad : pad_queues_)
-        for (PressQueue& button : pad) button.Read();
+    // A pad's queues are cleared when it goes: those of a slot with no pad are settled.
+    for (int i = 0; i < kMaxPads; ++i) {
+        if (pads_[i] == nullptr) continue;
+        for (PressQueue& button : pad_queues_[i]) button.Read();
+    }
     ComposeInput();
 }
 

@@ -126,6 +126,7 @@ class SdlBackend : public Backend {
     int PadIndex(int instance_id) const;
     // Matches the pads' button queues to SDL's state of the buttons.
     void UpdatePadButtons();
+    // keys_ and mouse_.buttons as the next read sees them.
     void ComposeInput();
     // PumpEvents' handling of one event, by its family. `redraw` is set when the window must
     // show its frame again.
@@ -169,6 +170,10 @@ class SdlBackend : public Backend {
     // button let go outside the window). keys_, mouse_ and Pad() show what the next read sees.
     std::array<PressQueue, kScanCodeCount> key_queues_;
     KeyboardState keys_;
+    // The scan codes whose queues hold changes not yet read. Only their reads can differ from
+    // the read before, so a read of the input looks at these alone instead of every queue (a
+    // frame with no key touched looks at none).
+    std::vector<uint16_t> busy_keys_;
     std::array<PressQueue, 3> mouse_queues_;  // left, right, middle
     MouseState mouse_;
     int wheel_ = 0;
