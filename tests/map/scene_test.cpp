@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/game_state.h"
@@ -106,6 +107,87 @@ TEST_F(SceneTest, LoopingMapWrapsTileRowNumbers) {
             if (kTileRowCodeBase - code == 7) saw_wrapped = true;
         }
     EXPECT_TRUE(saw_wrapped);
+}
+
+// The walk as every row of every list in turn gives it: the characters of the row in the order
+// they were placed, and in the list of ordinary characters, on leaving a row of the tile-row
+// phase (but the last visited), that tile row's code.
+std::vector<int32_t> WalkEveryRow(const SpriteRowLists& rows, int32_t start_y, int32_t chip,
+                                  int32_t map_height, bool loop_vertical) {
+    std::vector<std::vector<std::vector<int32_t>>> lists(
+        3, std::vector<std::vector<int32_t>>(size_t(rows.RowCount)));
+    for (const SpriteRowLists::Placed& p : rows.Characters)
+        lists[size_t(p.List)][size_t(p.Row)].push_back(p.Code);
+    const int32_t R = rows.RowsPerTile, RH = rows.RowHeight, t = rows.TopRow;
+    const int32_t limit = std::min(rows.RowsToVisit, rows.RowCount);
+    std::vector<int32_t> codes;
+    for (int list = 0; list < 3; ++list)
+        for (int32_t k = 0; k < limit; ++k) {
+            for (int32_t code : lists[size_t(list)][size_t(k)]) codes.push_back(code);
+            if (list != 1 || k + 1 >= limit || k % R != (R - (start_y / RH) % R) % R) continue;
+            const int32_t q = (k - t) / R;
+            const bool outside = start_y < 0 || start_y >= RH;
+            int32_t n = outside && k < t ? start_y / chip - 1 + q
+                        : outside        ? q + (start_y - RH) / chip
+                                         : (start_y - RH) / chip - 1 + q;
+            if (loop_vertical)
+                while (n < 0) n += map_height;
+            if (n < 0) n = -2;
+            codes.push_back(kTileRowCodeBase - n);
+        }
+    return codes;
+}
+
+TEST_F(SceneTest, TheWalkGivesWhatVisitingEveryRowGives) {
+    struct Case {
+        int32_t chip;
+        int32_t zoomed_view;
+        int32_t tile_list_mode;
+        bool loop_vertical;
+    };
+    const std::vector<Case> cases = {{32, 1, 0, false}, {32, 0, 0, true},  {16, 1, 0, false},
+                                     {48, 1, 0, true},  {40, 0, 0, false}, {32, 1, 1, false}};
+    uint32_t seed = 12345;
+    const auto next = [&seed](int32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t((seed >> 8) % uint32_t(below));
+    };
+    for (const Case& c : cases) {
+        Game().settings.ChipSizeSetting = c.chip;
+        Game().globals.ChipSize = c.chip;
+        Game().state.ZoomedOutMapDisplay = c.zoomed_view;
+        Game().state.TileListMode = c.tile_list_mode;
+        frame_.Map.LoopVertical = c.loop_vertical;
+        MapScene scene;
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(testing::Message()
+                         << "chip " << c.chip << " zoomed view " << c.zoomed_view << " list mode "
+                         << c.tile_list_mode << " round " << round);
+            frame_.Events.clear();
+            const int count = next(12);
+            for (int i = 0; i < count; ++i) {
+                // Several in one row now and then, some above the view and far below it.
+                SceneCharacter e =
+                    Character("Chara/Hero.png", 10, next(3) == 0 ? 64 : next(700) - 100);
+                e.PassThrough = next(4) == 0;
+                e.AlwaysOnTop = next(5) == 0;
+                e.Present = next(8) != 0;
+                frame_.Events.push_back(e);
+            }
+            frame_.Player.BaseScreenY = next(600) - 50;
+            frame_.Player.PassThrough = next(4) == 0;
+            frame_.Player.AlwaysOnTop = next(6) == 0;
+            for (SceneCharacter& f : frame_.Followers) {
+                f = Character("Chara/Hero.png", 10, next(500));
+                f.Present = next(2) == 0;
+            }
+            const int32_t start_y = next(5) == 0 ? -next(3 * c.chip) : next(8 * c.chip);
+            const std::vector<int32_t> codes = Walk(scene, start_y);
+            EXPECT_EQ(codes, WalkEveryRow(scene.Rows, start_y, c.chip, frame_.Map.Height,
+                                          c.loop_vertical));
+            EXPECT_EQ(scene.NextRowSprite(start_y), kEndOfRows) << "the walk stays at its end";
+        }
+    }
 }
 
 TEST_F(SceneTest, ChipSize48UsesTwelveRowsOfFour) {

@@ -95,16 +95,15 @@ void MapScene::BuildSpriteRows(const SceneFrame& frame) {
     map_height_ = std::max(1, map.Height);
     loop_vertical_ = map.LoopVertical;
     int32_t rows_per_list = (map_height_ + 1) * R + (h / chip >= map_height_ ? 2 * R : 0);
-    for (auto& list : Rows.Lists) {
-        for (auto& row : list) row.clear();
-        list.resize(size_t(Rows.TopRow + rows_per_list + 1));
-    }
+    Rows.RowCount = Rows.TopRow + rows_per_list + 1;
+    Rows.ChipSize = chip;
+    Rows.Characters.clear();
     // Rows the walk visits: enough to cover every character that can be on screen.
     int32_t visit = (s.ScreenHeight / chip + 30) * chip / Rows.RowHeight;
     const bool zoomed_view = s.ZoomedView == 1 && map.ZoomPercent != 100 && !map.LoopVertical;
     if (s.ZoomedView == 1)
         visit = std::max(visit, (3000 / z + s.ScreenHeight * 100 / z / chip) * R);
-    Rows.RowsToVisit = std::min<int32_t>(visit, static_cast<int32_t>(Rows.Lists[0].size()));
+    Rows.RowsToVisit = std::min<int32_t>(visit, Rows.RowCount);
 
     auto row_of = [&](const SceneCharacter& c, bool clamp_negative) {
         int32_t q = c.BaseScreenY / Rows.RowHeight;
@@ -120,8 +119,8 @@ void MapScene::BuildSpriteRows(const SceneFrame& frame) {
                 return;
         }
         const int32_t row = before_top + Rows.TopRow;
-        if (row < 0 || row >= static_cast<int32_t>(Rows.Lists[size_t(list)].size())) return;
-        Rows.Lists[size_t(list)][size_t(row)].push_back(code);
+        if (row < 0 || row >= Rows.RowCount) return;
+        Rows.Characters.push_back({list, row, static_cast<int32_t>(Rows.Characters.size()), code});
     };
     for (size_t i = 0; i < frame.Events.size(); ++i) {
         const SceneCharacter& e = frame.Events[i];
@@ -141,30 +140,36 @@ void MapScene::BuildSpriteRows(const SceneFrame& frame) {
         const SceneCharacter& e = frame.Events[i];
         if (e.Present && e.AlwaysOnTop) place(2, int32_t(i), e, false, 0);
     }
+    using Placed = SpriteRowLists::Placed;
+    std::sort(Rows.Characters.begin(), Rows.Characters.end(), [](const Placed& a, const Placed& b) {
+        if (a.List != b.List) return a.List < b.List;
+        if (a.Row != b.Row) return a.Row < b.Row;
+        return a.Order < b.Order;
+    });
     Rows.CurrentList = 0;
     Rows.CurrentRow = 0;
-    Rows.CurrentItem = 0;
-    Rows.TileRowDue = false;
+    Rows.NextCharacter = 0;
 }
 
 int32_t MapScene::NextRowSprite(int32_t start_y) {
-    // Asked once per sprite: the tile size alone, not the whole draw settings.
-    const int32_t chip = MapChipSize();
+    const int32_t chip = Rows.ChipSize;
     const int32_t R = Rows.RowsPerTile, RH = Rows.RowHeight, t = Rows.TopRow;
+    const int32_t limit = Rows.RowsToVisit;
+    const std::vector<SpriteRowLists::Placed>& placed = Rows.Characters;
     while (Rows.CurrentList < 3) {
-        auto& list = Rows.Lists[size_t(Rows.CurrentList)];
-        const int32_t limit =
-            std::min<int32_t>(Rows.RowsToVisit, static_cast<int32_t>(list.size()));
-        while (Rows.CurrentRow < limit) {
-            const auto& row = list[size_t(Rows.CurrentRow)];
-            if (Rows.CurrentItem < static_cast<int32_t>(row.size()))
-                return row[size_t(Rows.CurrentItem++)];
-            // Leaving row k.
-            const int32_t k = Rows.CurrentRow;
-            const bool emit = Rows.CurrentList == 1 && !Rows.TileRowDue && k + 1 < limit &&
-                              k % R == (R - (start_y / RH) % R) % R;
-            if (emit) {
-                Rows.TileRowDue = true;
+        const int32_t list = Rows.CurrentList;
+        const SpriteRowLists::Placed* next = nullptr;
+        if (Rows.NextCharacter < placed.size() && placed[Rows.NextCharacter].List == list &&
+            placed[Rows.NextCharacter].Row < limit)
+            next = &placed[Rows.NextCharacter];
+        if (list == 1) {
+            // The ordinary characters' list gives tile row codes on leaving every row k of the
+            // phase below (but the last visited), after the characters of row k.
+            const int32_t phase = (R - (start_y / RH) % R) % R;
+            const int32_t from = Rows.CurrentRow;
+            const int32_t k = from + ((phase - from % R) % R + R) % R;
+            if (k + 1 < limit && (next == nullptr || next->Row > k)) {
+                Rows.CurrentRow = k + 1;
                 const int32_t q = (k - t) / R;
                 int32_t n;
                 const bool outside = start_y < 0 || start_y >= RH;
@@ -179,24 +184,16 @@ int32_t MapScene::NextRowSprite(int32_t start_y) {
                 if (n < 0) n = -2;
                 return kTileRowCodeBase - n;
             }
-            Rows.TileRowDue = false;
-            ++Rows.CurrentRow;
-            Rows.CurrentItem = 0;
-            // The empty rows before the next one that holds a character or gives a tile row
-            // give nothing: passed over at once (most rows of a list are empty).
-            int32_t stop = limit;
-            if (Rows.CurrentList == 1) {
-                const int32_t phase = (R - (start_y / RH) % R) % R;
-                stop =
-                    std::min(stop, Rows.CurrentRow + ((phase - Rows.CurrentRow % R) % R + R) % R);
-            }
-            while (Rows.CurrentRow < stop && list[size_t(Rows.CurrentRow)].empty())
-                ++Rows.CurrentRow;
         }
+        if (next != nullptr) {
+            ++Rows.NextCharacter;
+            return next->Code;
+        }
+        // Characters of the list in rows past the visited ones are not drawn.
+        while (Rows.NextCharacter < placed.size() && placed[Rows.NextCharacter].List == list)
+            ++Rows.NextCharacter;
         ++Rows.CurrentList;
         Rows.CurrentRow = 0;
-        Rows.CurrentItem = 0;
-        Rows.TileRowDue = false;
     }
     return kEndOfRows;
 }
