@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/errors/error_screen.h"
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
 #include "map/current_map/game_current_map.h"
@@ -72,7 +73,10 @@ void MapScene::UpdateMapLayers(const SceneFrame& frame) {
 }
 
 void MapScene::BuildSpriteRows(const SceneFrame& frame) {
-    const MapDrawSettings s = CurrentDrawSettings();
+    BuildSpriteRows(frame, CurrentDrawSettings());
+}
+
+void MapScene::BuildSpriteRows(const SceneFrame& frame, const MapDrawSettings& s) {
     GameState& game = Game();
     const SceneMap& map = frame.Map;
     const int32_t chip = s.ChipSize;
@@ -198,20 +202,21 @@ int32_t MapScene::NextRowSprite(int32_t start_y) {
     return kEndOfRows;
 }
 
-void MapScene::DrawCode(int32_t code, SceneFrame& frame, bool graphics_changed) {
+void MapScene::DrawCode(int32_t code, SceneFrame& frame, const MapDrawSettings& s,
+                        bool graphics_changed) {
     if (code >= 0) {
         if (size_t(code) < frame.Events.size() && size_t(code) < EventSprites.size()) {
             SceneCharacter& event = frame.Events[size_t(code)];
             if (event.PlacementOnly) CompleteSceneEvent(size_t(code), event);
-            EventSprites[size_t(code)].DrawCharacterSprite(event, frame.Map, graphics_changed);
+            EventSprites[size_t(code)].DrawCharacterSprite(event, frame.Map, s, graphics_changed);
         }
     } else if (code == kPlayerCode) {
-        PlayerSprite.DrawCharacterSprite(frame.Player, frame.Map, graphics_changed);
+        PlayerSprite.DrawCharacterSprite(frame.Player, frame.Map, s, graphics_changed);
     } else if (code <= kFirstFollowerCode && code >= kFirstFollowerCode - 4) {
         const size_t f = size_t(kFirstFollowerCode - code);
-        FollowerSprites[f].DrawCharacterSprite(frame.Followers[f], frame.Map, graphics_changed);
+        FollowerSprites[f].DrawCharacterSprite(frame.Followers[f], frame.Map, s, graphics_changed);
     } else if (code <= -20) {
-        Tiles.DrawTileLayers(frame.Map, 1, kTileRowCodeBase - code);
+        Tiles.DrawTileLayers(frame.Map, 1, kTileRowCodeBase - code, s);
     }
 }
 
@@ -227,7 +232,7 @@ bool MapScene::DrawLowerTiles(SceneFrame& frame) {
     gfx.SetSampling(s.SmoothZoom == 1 ? kit::Sampling::kBilinear : kit::Sampling::kNearest);
     game.control.DrawMarkers[0] = kRangeNotComputed;
     Tiles.SetViewOrigin(map.ScrollX / 4, map.ScrollY / 4);
-    if (!Tiles.DrawTileLayers(map, 0, 0)) return false;
+    if (!Tiles.DrawTileLayers(map, 0, 0, s)) return false;
     gfx.SetSampling(game.globals.DrawFilterMode == 1 ? kit::Sampling::kBilinear
                                                      : kit::Sampling::kNearest);
     return true;
@@ -236,13 +241,17 @@ bool MapScene::DrawLowerTiles(SceneFrame& frame) {
 void MapScene::DrawCharactersAndUpperTiles(SceneFrame& frame) {
     GameState& game = Game();
     kit::Graphics& gfx = kit::Gfx();
-    const MapDrawSettings s = CurrentDrawSettings();
+    // Taken once for the walk: drawing changes none of it. An error box shown while a character
+    // or a tile row is drawn waits for the player, who may change the window meanwhile: the
+    // settings are taken again after it.
+    MapDrawSettings s = CurrentDrawSettings();
+    uint64_t errors = ReportedErrorCount();
     const SceneMap& map = frame.Map;
     const bool graphics_changed = game.control.GraphicsChanged != 0;
     if (EventSprites.size() < frame.Events.size()) EventSprites.resize(frame.Events.size());
 
     gfx.SetSampling(s.SmoothZoom == 1 ? kit::Sampling::kBilinear : kit::Sampling::kNearest);
-    BuildSpriteRows(frame);
+    BuildSpriteRows(frame, s);
     // Every character is drawn at the brightness set when the rows begin.
     const kit::DrawState tone = gfx.State();
 
@@ -261,10 +270,14 @@ void MapScene::DrawCharactersAndUpperTiles(SceneFrame& frame) {
         gfx.SetBrightness(tone.bright_r, tone.bright_g, tone.bright_b);
         const int32_t code = NextRowSprite(start_y);
         if (code == kEndOfRows) break;
-        DrawCode(code, frame, graphics_changed);
+        DrawCode(code, frame, s, graphics_changed);
         if (game.control.RunState == -1 && game.globals.StartupFailed) return;
+        if (ReportedErrorCount() != errors) {
+            s = CurrentDrawSettings();
+            errors = ReportedErrorCount();
+        }
     }
-    Tiles.DrawTileLayers(map, 2, 0);
+    Tiles.DrawTileLayers(map, 2, 0, s);
     Fog->Draw(map);
 }
 

@@ -62,6 +62,7 @@ class MapScene {
     // Reloads the sprites' images when the graphics-changed flag is set.
     void LoadSpriteGraphics(SceneFrame& frame);
     void BuildSpriteRows(const SceneFrame& frame);
+    void BuildSpriteRows(const SceneFrame& frame, const MapDrawSettings& s);
     int32_t NextRowSprite(int32_t start_y);
     // The map's three drawing steps, in this order; the screen draws the pictures behind the
     // map and sets the tone between them. The lower tiles step is false when the drawing ends
@@ -84,7 +85,7 @@ class MapScene {
     SpriteRowLists Rows;
 
   private:
-    void DrawCode(int32_t code, SceneFrame& frame, bool graphics_changed);
+    void DrawCode(int32_t code, SceneFrame& frame, const MapDrawSettings& s, bool graphics_changed);
     int32_t map_height_ = 0;
     bool loop_vertical_ = false;
 };
