@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "core/errors/error_box.h"
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
 #include "map/scene/map_scene.h"
@@ -188,6 +190,34 @@ TEST_F(SceneTest, TheWalkGivesWhatVisitingEveryRowGives) {
             EXPECT_EQ(scene.NextRowSprite(start_y), kEndOfRows) << "the walk stays at its end";
         }
     }
+}
+
+// The walk takes the draw settings once, and again after an error box: the player may change
+// the window while the box waits, and the characters drawn after it follow the change as each
+// drawn with its own settings would.
+TEST_F(SceneTest, SettingsChangedWhileAnErrorBoxWaitsHoldForTheCharactersAfterIt) {
+    // Drawn first (higher on screen), its overlay's cells are of another size: an error box.
+    SceneCharacter first = Character("Chara/Hero.png", 48, 64);
+    first.ExtraGraphics = {"Chara/Door$.png"};
+    const SceneCharacter after = Character("Chara/Hero.png", 200, 160);
+    frame_.Player = Character("Chara/Hero.png", 280, 40);
+    const auto after_pixels = [&](int32_t y_offset_at_box, int32_t y_offset) {
+        Game().state.SpriteYOffset = y_offset;
+        ErrorBox().Draw = [](const std::string&, const std::string&, const std::string&) {};
+        ErrorBox().Wait = [y_offset_at_box] { Game().state.SpriteYOffset = y_offset_at_box; };
+        frame_.Events = {first, after};
+        kit::Gfx().ClearTarget();
+        MapScene scene;
+        scene.DrawMapScene(frame_);
+        std::vector<uint32_t> pixels;
+        for (int y = 100; y < 200; ++y)
+            for (int x = 180; x < 220; ++x) pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> changed_at_box = after_pixels(8, 0);
+    EXPECT_NE(Game().control.LastErrorText.find("Door$.png"), std::string::npos);
+    EXPECT_EQ(changed_at_box, after_pixels(8, 8));
+    EXPECT_NE(changed_at_box, after_pixels(0, 0));
 }
 
 TEST_F(SceneTest, ChipSize48UsesTwelveRowsOfFour) {
