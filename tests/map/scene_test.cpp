@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors/error_box.h"
@@ -12,6 +15,7 @@
 #include "kit/gfx/graphics.h"
 #include "map/scene/map_scene.h"
 #include "scene_fixture.h"
+#include "support/graphics_pixels.h"
 
 namespace map_draw_test {
 namespace {
@@ -329,6 +333,72 @@ TEST_F(SceneGoldens, ToneDarkensEverySprite) {
     gfx.SetBrightness(160, 160, 255);
     scene.DrawCharactersAndUpperTiles(frame_);
     ExpectFrameMatchesGolden("scene_tone");
+}
+
+// Frame after frame through recorded frames, one scene keeps what it found (the tile passes'
+// cells, the sprites' images, the row walk's lists) while characters move, appear, turn, change
+// image and rows, the map scrolls and loops and the autotiles step: every frame shows what a new
+// scene draws at once, and a frame like the one before draws nothing.
+TEST_F(SceneGoldens, RecordedFramesOfOneSceneShowWhatANewSceneDrawsAtOnce) {
+    BuildTown();
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"the first frame", [] {}},
+        // The first frame composed the autotile cells, on screens of their own.
+        {"the second frame", [] {}},
+        {"still", [] {}},
+        {"a character moves", [this] { frame_.Events[0].ScreenX += 3; }},
+        {"the player steps down past the fence row",
+         [this] {
+             frame_.Player.ScreenY += 24;
+             frame_.Player.BaseScreenY += 24;
+         }},
+        {"still again", [] {}},
+        {"a character turns", [this] { frame_.Events[1].Direction = 2; }},
+        {"a character changes its image",
+         [this] { frame_.Events[0].GraphicFile = "Chara/Walker4.png"; }},
+        {"a character disappears", [this] { frame_.Events[2].Present = false; }},
+        {"it appears again", [this] { frame_.Events[2].Present = true; }},
+        {"the autotiles step", [this] { frame_.Map.FrameCounter += 20; }},
+        {"the map scrolls", [this] { frame_.Map.ScrollY += 4 * 5; }},
+        {"the map loops",
+         [this] {
+             frame_.Map.LoopVertical = true;
+             frame_.Map.ScrollY = 4 * (6 * 32 + 6);
+         }},
+        {"a character goes behind the fence",
+         [this] {
+             frame_.Events[0].ScreenY -= 32;
+             frame_.Events[0].BaseScreenY -= 32;
+         }},
+        {"still at the end", [] {}},
+    };
+    kit::Graphics& gfx = kit::Gfx();
+    const int plain_screen = gfx.CreateScreen(gfx.ScreenWidth(), gfx.ScreenHeight(), false);
+    MapScene scene;
+    // Kept to the end: a scene let go of lets go of its images, which would make the next frame
+    // find every tile cell again.
+    std::vector<std::unique_ptr<MapScene>> fresh_scenes;
+    for (const auto& [what, change] : steps) {
+        SCOPED_TRACE(what);
+        change();
+        const uint64_t reused = scene.Tiles.ReusedPassCount();
+        gfx.BeginRecordedFrame();
+        gfx.SetDrawTarget(gfx.BackBuffer());
+        gfx.ClearTarget();
+        scene.DrawMapScene(frame_);
+        const bool drawn = gfx.FinishRecordedFrame();
+        if (what.rfind("still", 0) == 0) {
+            EXPECT_FALSE(drawn) << "a frame like the one before";
+            EXPECT_GT(scene.Tiles.ReusedPassCount(), reused + 2) << "the tile passes reused";
+        }
+        const std::vector<uint32_t> recorded = PixelsOf(gfx, gfx.BackBuffer());
+        fresh_scenes.push_back(std::make_unique<MapScene>());
+        gfx.SetDrawTarget(plain_screen);
+        gfx.ClearTarget();
+        fresh_scenes.back()->DrawMapScene(frame_);
+        gfx.SetDrawTarget(gfx.BackBuffer());
+        EXPECT_TRUE(recorded == PixelsOf(gfx, plain_screen));
+    }
 }
 
 }  // namespace
