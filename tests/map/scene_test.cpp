@@ -170,7 +170,8 @@ TEST_F(SceneTest, TheWalkGivesWhatVisitingEveryRowGives) {
                          << "chip " << c.chip << " zoomed view " << c.zoomed_view << " list mode "
                          << c.tile_list_mode << " round " << round);
             frame_.Events.clear();
-            const int count = next(12);
+            // Now and then more than are sorted by comparison: counted into their rows.
+            const int count = round % 8 == 7 ? 60 + next(200) : next(12);
             for (int i = 0; i < count; ++i) {
                 // Several in one row now and then, some above the view and far below it.
                 SceneCharacter e =

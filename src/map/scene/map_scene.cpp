@@ -23,6 +23,37 @@ void RowGeometry(const MapDrawSettings& s, int32_t* row_height, int32_t* rows_pe
     *rows_per_tile = std::max(1, chip / *row_height);
 }
 
+// Characters placed up to this many are sorted by comparison; more (a crowded map places
+// thousands) are counted into their rows, in time linear in them and the rows.
+constexpr size_t kSortedByComparison = 64;
+
+// Sorts the characters placed by list, row and order of placing.
+void SortByListAndRow(SpriteRowLists& rows) {
+    using Placed = SpriteRowLists::Placed;
+    std::vector<Placed>& placed = rows.Characters;
+    if (placed.size() <= kSortedByComparison) {
+        std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            if (a.List != b.List) return a.List < b.List;
+            if (a.Row != b.Row) return a.Row < b.Row;
+            return a.Order < b.Order;
+        });
+        return;
+    }
+    // Placed in order: scattered in that order into their rows, they keep it within a row.
+    const size_t row_count = size_t(rows.RowCount);
+    auto bucket = [row_count](const Placed& p) {
+        return size_t(p.List) * row_count + size_t(p.Row);
+    };
+    std::vector<int32_t>& starts = rows.SortStarts;
+    starts.assign(3 * row_count + 1, 0);
+    for (const Placed& p : placed) ++starts[bucket(p) + 1];
+    for (size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+    std::vector<Placed>& sorted = rows.SortSpace;
+    sorted.resize(placed.size());
+    for (const Placed& p : placed) sorted[size_t(starts[bucket(p)]++)] = p;
+    placed.swap(sorted);
+}
+
 struct SceneHolder {
     std::unique_ptr<MapScene> Scene;
 };
@@ -144,12 +175,7 @@ void MapScene::BuildSpriteRows(const SceneFrame& frame, const MapDrawSettings& s
         const SceneCharacter& e = frame.Events[i];
         if (e.Present && e.AlwaysOnTop) place(2, int32_t(i), e, false, 0);
     }
-    using Placed = SpriteRowLists::Placed;
-    std::sort(Rows.Characters.begin(), Rows.Characters.end(), [](const Placed& a, const Placed& b) {
-        if (a.List != b.List) return a.List < b.List;
-        if (a.Row != b.Row) return a.Row < b.Row;
-        return a.Order < b.Order;
-    });
+    SortByListAndRow(Rows);
     Rows.CurrentList = 0;
     Rows.CurrentRow = 0;
     Rows.NextCharacter = 0;

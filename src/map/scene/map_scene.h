@@ -37,6 +37,9 @@ struct SpriteRowLists {
     };
     // By list, row and order of placing.
     std::vector<Placed> Characters;
+    // Room for sorting many of them, kept from frame to frame.
+    std::vector<Placed> SortSpace;
+    std::vector<int32_t> SortStarts;
     // Rows a list has (characters placed beyond them are not drawn).
     int32_t RowCount = 0;
     // The walk: the list it is in, the first row whose tile row it has not given yet, and the
