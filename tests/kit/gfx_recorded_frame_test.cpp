@@ -999,9 +999,11 @@ TEST_F(RecordedFrameTest, FrameDrawnInPartKeepsTheCountOfDeletedImages) {
     frame(20);
     frame(20);
     const uint64_t deleted = gfx.DeletedImageCount();
+    const int images = gfx.ImageCount();
     EXPECT_TRUE(frame(23)) << "the sprite moved";
     EXPECT_NE(backend_->LastChange().since, 0u) << "drawn in part";
     EXPECT_EQ(gfx.DeletedImageCount(), deleted);
+    EXPECT_EQ(gfx.ImageCount(), images) << "the view is gone";
     const uint64_t taken = gfx.ImageListsTakenWhole();
     EXPECT_FALSE(frame(23)) << "still again";
     EXPECT_EQ(gfx.ImageListsTakenWhole(), taken + 1);
