@@ -978,3 +978,41 @@ TEST_F(RecordedFrameTest, FrameAfterAnythingButTheFrameBeforeIsDrawnWhole) {
         EXPECT_EQ(backend_->LastFrame(), PixelsOf(whole, whole.BackBuffer()));
     }
 }
+
+// Drawing a frame again in part uses a view of the back buffer of the renderer's own, which is
+// let go of without counting as a deleted image: the lists of image draws and the handles kept by
+// callers (the tile passes' cells) still name what they named, so the still frame after a moving
+// one takes its lists whole again and draws nothing. An image the program deletes still counts.
+TEST_F(RecordedFrameTest, FrameDrawnInPartKeepsTheCountOfDeletedImages) {
+    kit::Graphics gfx(kWidth, kHeight);
+    const Images im(gfx);
+    const std::vector<kit::Graphics::ImageAt> cells = {{2, 3, im.cell}, {30, 4, im.other}};
+    const auto frame = [&](int sprite_x) {
+        gfx.BeginRecordedFrame();
+        Backdrop(gfx, im);
+        gfx.DrawImages(cells, true);
+        gfx.DrawImage(sprite_x, 22, im.picture, true);
+        const bool drawn = gfx.FinishRecordedFrame();
+        gfx.Flip();
+        return drawn;
+    };
+    frame(20);
+    frame(20);
+    const uint64_t deleted = gfx.DeletedImageCount();
+    const int images = gfx.ImageCount();
+    EXPECT_TRUE(frame(23)) << "the sprite moved";
+    EXPECT_NE(backend_->LastChange().since, 0u) << "drawn in part";
+    EXPECT_EQ(gfx.DeletedImageCount(), deleted);
+    EXPECT_EQ(gfx.ImageCount(), images) << "the view is gone";
+    const uint64_t taken = gfx.ImageListsTakenWhole();
+    EXPECT_FALSE(frame(23)) << "still again";
+    EXPECT_EQ(gfx.ImageListsTakenWhole(), taken + 1);
+    kit::Graphics whole(kWidth, kHeight);
+    const Images w(whole);
+    Backdrop(whole, w);
+    whole.DrawImages(std::vector<kit::Graphics::ImageAt>{{2, 3, w.cell}, {30, 4, w.other}}, true);
+    whole.DrawImage(23, 22, w.picture, true);
+    EXPECT_EQ(PixelsOf(gfx, gfx.BackBuffer()), PixelsOf(whole, whole.BackBuffer()));
+    EXPECT_TRUE(gfx.DeleteImage(gfx.CreateImage(3, 3)));
+    EXPECT_EQ(gfx.DeletedImageCount(), deleted + 1);
+}

@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "core/game_state.h"
+#include "data/map/map_data.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/image_codec.h"
+#include "map/current_map/game_current_map.h"
+#include "map/player/game_player.h"
 #include "map/scene/map_scene.h"
 #include "map/scene/scene_frame.h"
 #include "support/frame_driver.h"
@@ -148,6 +152,55 @@ TEST(SceneFeed, DrawnFrameDrawsAsAFrameCopiedWhole) {
     size_t drawn = 0;
     for (uint32_t p : whole.pixels) drawn += (p & 0xFF) == 0x40;
     EXPECT_GT(drawn, 500u);
+}
+
+// The foot's translucency is asked of the map once for characters standing on one place; each
+// place answers for itself (a character beside or below a translucent cell does not take its
+// answer).
+TEST(SceneFeed, EachPlaceAnswersForItsOwnFoot) {
+    test_support::FrameDriver game(CrowdedGame(), WithSheet());
+    std::vector<bool> feet, asked;
+    game.Run(2, [&](int frame) {
+        if (frame != 2) return;
+        Game_CurrentMap& map = CurrentMap();
+        // Cell (10, 10) of every layer holds a chip of its own with the translucent-foot flag;
+        // the cells right of and below it another chip without.
+        for (int layer = 0; layer < kMapLayerCount; ++layer) {
+            map.MapFile.TileAt(layer, 10, 10) = 5;
+            map.MapFile.TileAt(layer, 11, 10) = 6;
+            map.MapFile.TileAt(layer, 10, 11) = 6;
+            map.MapFile.TileAt(layer, 11, 11) = 6;
+        }
+        MarkLayersChanged(map.MapFile);
+        // Half tiles: the foot of (20, 20) is on cell (10, 10).
+        const int32_t translucent = map.MapTileIndex(20, 21, 0),
+                      plain = map.MapTileIndex(22, 21, 0);
+        ASSERT_GE(translucent, 0);
+        ASSERT_GE(plain, 0);
+        if (map.TileFlags.size() <= size_t(std::max(translucent, plain)))
+            map.TileFlags.resize(size_t(std::max(translucent, plain)) + 1, 0);
+        map.TileFlags[size_t(translucent)] |= kTileTranslucentFoot;
+        map.TileFlags[size_t(plain)] &= ~kTileTranslucentFoot;
+        Game_Player& player = Player();
+        if (player.Followers.size() < 4) player.Followers.resize(4);
+        const int32_t places[5][2] = {{20, 20}, {22, 20}, {20, 22}, {20, 20}, {22, 22}};
+        player.X = places[0][0];
+        player.Y = places[0][1];
+        for (size_t i = 0; i < 4; ++i) {
+            player.Followers[i].X = places[i + 1][0];
+            player.Followers[i].Y = places[i + 1][1];
+        }
+        SceneFrame scene_frame;
+        FillSceneFrameToDraw(scene_frame);
+        feet.push_back(scene_frame.Player.FootTranslucent);
+        for (size_t i = 0; i < 4; ++i) feet.push_back(scene_frame.Followers[i].FootTranslucent);
+        asked.push_back(map.IsFootTranslucent(player.X, player.Y));
+        for (size_t i = 0; i < 4; ++i)
+            asked.push_back(map.IsFootTranslucent(player.Followers[i].X, player.Followers[i].Y));
+    });
+    ASSERT_TRUE(game.Errors().empty());
+    EXPECT_EQ(feet, (std::vector<bool>{true, false, false, true, false}));
+    EXPECT_EQ(feet, asked);
 }
 
 }  // namespace

@@ -3,12 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "core/errors/error_box.h"
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
 #include "map/scene/map_scene.h"
 #include "scene_fixture.h"
+#include "support/graphics_pixels.h"
 
 namespace map_draw_test {
 namespace {
@@ -106,6 +113,116 @@ TEST_F(SceneTest, LoopingMapWrapsTileRowNumbers) {
             if (kTileRowCodeBase - code == 7) saw_wrapped = true;
         }
     EXPECT_TRUE(saw_wrapped);
+}
+
+// The walk as every row of every list in turn gives it: the characters of the row in the order
+// they were placed, and in the list of ordinary characters, on leaving a row of the tile-row
+// phase (but the last visited), that tile row's code.
+std::vector<int32_t> WalkEveryRow(const SpriteRowLists& rows, int32_t start_y, int32_t chip,
+                                  int32_t map_height, bool loop_vertical) {
+    std::vector<std::vector<std::vector<int32_t>>> lists(
+        3, std::vector<std::vector<int32_t>>(size_t(rows.RowCount)));
+    for (const SpriteRowLists::Placed& p : rows.Characters)
+        lists[size_t(p.List)][size_t(p.Row)].push_back(p.Code);
+    const int32_t R = rows.RowsPerTile, RH = rows.RowHeight, t = rows.TopRow;
+    const int32_t limit = std::min(rows.RowsToVisit, rows.RowCount);
+    std::vector<int32_t> codes;
+    for (int list = 0; list < 3; ++list)
+        for (int32_t k = 0; k < limit; ++k) {
+            for (int32_t code : lists[size_t(list)][size_t(k)]) codes.push_back(code);
+            if (list != 1 || k + 1 >= limit || k % R != (R - (start_y / RH) % R) % R) continue;
+            const int32_t q = (k - t) / R;
+            const bool outside = start_y < 0 || start_y >= RH;
+            int32_t n = outside && k < t ? start_y / chip - 1 + q
+                        : outside        ? q + (start_y - RH) / chip
+                                         : (start_y - RH) / chip - 1 + q;
+            if (loop_vertical)
+                while (n < 0) n += map_height;
+            if (n < 0) n = -2;
+            codes.push_back(kTileRowCodeBase - n);
+        }
+    return codes;
+}
+
+TEST_F(SceneTest, TheWalkGivesWhatVisitingEveryRowGives) {
+    struct Case {
+        int32_t chip;
+        int32_t zoomed_view;
+        int32_t tile_list_mode;
+        bool loop_vertical;
+    };
+    const std::vector<Case> cases = {{32, 1, 0, false}, {32, 0, 0, true},  {16, 1, 0, false},
+                                     {48, 1, 0, true},  {40, 0, 0, false}, {32, 1, 1, false}};
+    uint32_t seed = 12345;
+    const auto next = [&seed](int32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t((seed >> 8) % uint32_t(below));
+    };
+    for (const Case& c : cases) {
+        Game().settings.ChipSizeSetting = c.chip;
+        Game().globals.ChipSize = c.chip;
+        Game().state.ZoomedOutMapDisplay = c.zoomed_view;
+        Game().state.TileListMode = c.tile_list_mode;
+        frame_.Map.LoopVertical = c.loop_vertical;
+        MapScene scene;
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(testing::Message()
+                         << "chip " << c.chip << " zoomed view " << c.zoomed_view << " list mode "
+                         << c.tile_list_mode << " round " << round);
+            frame_.Events.clear();
+            // Now and then more than are sorted by comparison: counted into their rows.
+            const int count = round % 8 == 7 ? 60 + next(200) : next(12);
+            for (int i = 0; i < count; ++i) {
+                // Several in one row now and then, some above the view and far below it.
+                SceneCharacter e =
+                    Character("Chara/Hero.png", 10, next(3) == 0 ? 64 : next(700) - 100);
+                e.PassThrough = next(4) == 0;
+                e.AlwaysOnTop = next(5) == 0;
+                e.Present = next(8) != 0;
+                frame_.Events.push_back(e);
+            }
+            frame_.Player.BaseScreenY = next(600) - 50;
+            frame_.Player.PassThrough = next(4) == 0;
+            frame_.Player.AlwaysOnTop = next(6) == 0;
+            for (SceneCharacter& f : frame_.Followers) {
+                f = Character("Chara/Hero.png", 10, next(500));
+                f.Present = next(2) == 0;
+            }
+            const int32_t start_y = next(5) == 0 ? -next(3 * c.chip) : next(8 * c.chip);
+            const std::vector<int32_t> codes = Walk(scene, start_y);
+            EXPECT_EQ(codes, WalkEveryRow(scene.Rows, start_y, c.chip, frame_.Map.Height,
+                                          c.loop_vertical));
+            EXPECT_EQ(scene.NextRowSprite(start_y), kEndOfRows) << "the walk stays at its end";
+        }
+    }
+}
+
+// The walk takes the draw settings once, and again after an error box: the player may change
+// the window while the box waits, and the characters drawn after it follow the change as each
+// drawn with its own settings would.
+TEST_F(SceneTest, SettingsChangedWhileAnErrorBoxWaitsHoldForTheCharactersAfterIt) {
+    // Drawn first (higher on screen), its overlay's cells are of another size: an error box.
+    SceneCharacter first = Character("Chara/Hero.png", 48, 64);
+    first.ExtraGraphics = {"Chara/Door$.png"};
+    const SceneCharacter after = Character("Chara/Hero.png", 200, 160);
+    frame_.Player = Character("Chara/Hero.png", 280, 40);
+    const auto after_pixels = [&](int32_t y_offset_at_box, int32_t y_offset) {
+        Game().state.SpriteYOffset = y_offset;
+        ErrorBox().Draw = [](const std::string&, const std::string&, const std::string&) {};
+        ErrorBox().Wait = [y_offset_at_box] { Game().state.SpriteYOffset = y_offset_at_box; };
+        frame_.Events = {first, after};
+        kit::Gfx().ClearTarget();
+        MapScene scene;
+        scene.DrawMapScene(frame_);
+        std::vector<uint32_t> pixels;
+        for (int y = 100; y < 200; ++y)
+            for (int x = 180; x < 220; ++x) pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> changed_at_box = after_pixels(8, 0);
+    EXPECT_NE(Game().control.LastErrorText.find("Door$.png"), std::string::npos);
+    EXPECT_EQ(changed_at_box, after_pixels(8, 8));
+    EXPECT_NE(changed_at_box, after_pixels(0, 0));
 }
 
 TEST_F(SceneTest, ChipSize48UsesTwelveRowsOfFour) {
@@ -217,6 +334,72 @@ TEST_F(SceneGoldens, ToneDarkensEverySprite) {
     gfx.SetBrightness(160, 160, 255);
     scene.DrawCharactersAndUpperTiles(frame_);
     ExpectFrameMatchesGolden("scene_tone");
+}
+
+// Frame after frame through recorded frames, one scene keeps what it found (the tile passes'
+// cells, the sprites' images, the row walk's lists) while characters move, appear, turn, change
+// image and rows, the map scrolls and loops and the autotiles step: every frame shows what a new
+// scene draws at once, and a frame like the one before draws nothing.
+TEST_F(SceneGoldens, RecordedFramesOfOneSceneShowWhatANewSceneDrawsAtOnce) {
+    BuildTown();
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"the first frame", [] {}},
+        // The first frame composed the autotile cells, on screens of their own.
+        {"the second frame", [] {}},
+        {"still", [] {}},
+        {"a character moves", [this] { frame_.Events[0].ScreenX += 3; }},
+        {"the player steps down past the fence row",
+         [this] {
+             frame_.Player.ScreenY += 24;
+             frame_.Player.BaseScreenY += 24;
+         }},
+        {"still again", [] {}},
+        {"a character turns", [this] { frame_.Events[1].Direction = 2; }},
+        {"a character changes its image",
+         [this] { frame_.Events[0].GraphicFile = "Chara/Walker4.png"; }},
+        {"a character disappears", [this] { frame_.Events[2].Present = false; }},
+        {"it appears again", [this] { frame_.Events[2].Present = true; }},
+        {"the autotiles step", [this] { frame_.Map.FrameCounter += 20; }},
+        {"the map scrolls", [this] { frame_.Map.ScrollY += 4 * 5; }},
+        {"the map loops",
+         [this] {
+             frame_.Map.LoopVertical = true;
+             frame_.Map.ScrollY = 4 * (6 * 32 + 6);
+         }},
+        {"a character goes behind the fence",
+         [this] {
+             frame_.Events[0].ScreenY -= 32;
+             frame_.Events[0].BaseScreenY -= 32;
+         }},
+        {"still at the end", [] {}},
+    };
+    kit::Graphics& gfx = kit::Gfx();
+    const int plain_screen = gfx.CreateScreen(gfx.ScreenWidth(), gfx.ScreenHeight(), false);
+    MapScene scene;
+    // Kept to the end: a scene let go of lets go of its images, which would make the next frame
+    // find every tile cell again.
+    std::vector<std::unique_ptr<MapScene>> fresh_scenes;
+    for (const auto& [what, change] : steps) {
+        SCOPED_TRACE(what);
+        change();
+        const uint64_t reused = scene.Tiles.ReusedPassCount();
+        gfx.BeginRecordedFrame();
+        gfx.SetDrawTarget(gfx.BackBuffer());
+        gfx.ClearTarget();
+        scene.DrawMapScene(frame_);
+        const bool drawn = gfx.FinishRecordedFrame();
+        if (what.rfind("still", 0) == 0) {
+            EXPECT_FALSE(drawn) << "a frame like the one before";
+            EXPECT_GT(scene.Tiles.ReusedPassCount(), reused + 2) << "the tile passes reused";
+        }
+        const std::vector<uint32_t> recorded = PixelsOf(gfx, gfx.BackBuffer());
+        fresh_scenes.push_back(std::make_unique<MapScene>());
+        gfx.SetDrawTarget(plain_screen);
+        gfx.ClearTarget();
+        fresh_scenes.back()->DrawMapScene(frame_);
+        gfx.SetDrawTarget(gfx.BackBuffer());
+        EXPECT_TRUE(recorded == PixelsOf(gfx, plain_screen));
+    }
 }
 
 }  // namespace

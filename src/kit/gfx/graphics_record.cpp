@@ -297,7 +297,9 @@ void Graphics::DrawCallsWithin(const FrameCalls& calls, const PixelBox& region) 
         }
         DrawCall(calls, moved);
     }
-    table_->Remove(view);
+    // The view's handle stayed inside this call: the handles the frame's callers keep (the lists
+    // of image draws, the tile passes' cells) still name what they named.
+    table_->RemoveUnseen(view);
     target_ = kept_target;
     state_ = kept_state;
 }

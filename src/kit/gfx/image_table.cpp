@@ -80,6 +80,12 @@ int ImageTable::Add(std::unique_ptr<ImageEntry> entry) {
 }
 
 bool ImageTable::Remove(int handle) {
+    if (!RemoveUnseen(handle)) return false;
+    ++removed_count_;
+    return true;
+}
+
+bool ImageTable::RemoveUnseen(int handle) {
     if (!Find(handle)) return false;
     uint32_t index = static_cast<uint32_t>(handle) & ((1u << kIndexBits) - 1);
     Slot& slot = slots_[index];
@@ -87,7 +93,6 @@ bool ImageTable::Remove(int handle) {
     slot.generation = (slot.generation + 1) & kGenerationMask;
     free_.push_back(static_cast<int>(index));
     --count_;
-    ++removed_count_;
     return true;
 }
 

@@ -105,6 +105,10 @@ class ImageTable {
         return slot.entry.get();
     }
     bool Remove(int handle);
+    // Removes an image whose handle never left the renderer (a view it made for one of its own
+    // draws and lets go of before returning) without counting it: no handle held outside can
+    // name its slot, so every handle found before is still found, naming the same image.
+    bool RemoveUnseen(int handle);
     int Count() const { return count_; }
     // How many images were removed so far: while it stays, every handle found before is found
     // still, naming the same image.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/errors/error_screen.h"
 #include "core/game_state.h"
 #include "kit/gfx/graphics.h"
 #include "map/current_map/game_current_map.h"
@@ -20,6 +21,37 @@ void RowGeometry(const MapDrawSettings& s, int32_t* row_height, int32_t* rows_pe
     if (chip != 16 && chip != 32 && chip != 40 && chip != 48) chip = s.ChipSize;
     *row_height = chip == 48 ? 4 : std::max(1, chip / 8);
     *rows_per_tile = std::max(1, chip / *row_height);
+}
+
+// Characters placed up to this many are sorted by comparison; more (a crowded map places
+// thousands) are counted into their rows, in time linear in them and the rows.
+constexpr size_t kSortedByComparison = 64;
+
+// Sorts the characters placed by list, row and order of placing.
+void SortByListAndRow(SpriteRowLists& rows) {
+    using Placed = SpriteRowLists::Placed;
+    std::vector<Placed>& placed = rows.Characters;
+    if (placed.size() <= kSortedByComparison) {
+        std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            if (a.List != b.List) return a.List < b.List;
+            if (a.Row != b.Row) return a.Row < b.Row;
+            return a.Order < b.Order;
+        });
+        return;
+    }
+    // Placed in order: scattered in that order into their rows, they keep it within a row.
+    const size_t row_count = size_t(rows.RowCount);
+    auto bucket = [row_count](const Placed& p) {
+        return size_t(p.List) * row_count + size_t(p.Row);
+    };
+    std::vector<int32_t>& starts = rows.SortStarts;
+    starts.assign(3 * row_count + 1, 0);
+    for (const Placed& p : placed) ++starts[bucket(p) + 1];
+    for (size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+    std::vector<Placed>& sorted = rows.SortSpace;
+    sorted.resize(placed.size());
+    for (const Placed& p : placed) sorted[size_t(starts[bucket(p)]++)] = p;
+    placed.swap(sorted);
 }
 
 struct SceneHolder {
@@ -72,7 +104,10 @@ void MapScene::UpdateMapLayers(const SceneFrame& frame) {
 }
 
 void MapScene::BuildSpriteRows(const SceneFrame& frame) {
-    const MapDrawSettings s = CurrentDrawSettings();
+    BuildSpriteRows(frame, CurrentDrawSettings());
+}
+
+void MapScene::BuildSpriteRows(const SceneFrame& frame, const MapDrawSettings& s) {
     GameState& game = Game();
     const SceneMap& map = frame.Map;
     const int32_t chip = s.ChipSize;
@@ -95,16 +130,15 @@ void MapScene::BuildSpriteRows(const SceneFrame& frame) {
     map_height_ = std::max(1, map.Height);
     loop_vertical_ = map.LoopVertical;
     int32_t rows_per_list = (map_height_ + 1) * R + (h / chip >= map_height_ ? 2 * R : 0);
-    for (auto& list : Rows.Lists) {
-        for (auto& row : list) row.clear();
-        list.resize(size_t(Rows.TopRow + rows_per_list + 1));
-    }
+    Rows.RowCount = Rows.TopRow + rows_per_list + 1;
+    Rows.ChipSize = chip;
+    Rows.Characters.clear();
     // Rows the walk visits: enough to cover every character that can be on screen.
     int32_t visit = (s.ScreenHeight / chip + 30) * chip / Rows.RowHeight;
     const bool zoomed_view = s.ZoomedView == 1 && map.ZoomPercent != 100 && !map.LoopVertical;
     if (s.ZoomedView == 1)
         visit = std::max(visit, (3000 / z + s.ScreenHeight * 100 / z / chip) * R);
-    Rows.RowsToVisit = std::min<int32_t>(visit, static_cast<int32_t>(Rows.Lists[0].size()));
+    Rows.RowsToVisit = std::min<int32_t>(visit, Rows.RowCount);
 
     auto row_of = [&](const SceneCharacter& c, bool clamp_negative) {
         int32_t q = c.BaseScreenY / Rows.RowHeight;
@@ -120,8 +154,8 @@ void MapScene::BuildSpriteRows(const SceneFrame& frame) {
                 return;
         }
         const int32_t row = before_top + Rows.TopRow;
-        if (row < 0 || row >= static_cast<int32_t>(Rows.Lists[size_t(list)].size())) return;
-        Rows.Lists[size_t(list)][size_t(row)].push_back(code);
+        if (row < 0 || row >= Rows.RowCount) return;
+        Rows.Characters.push_back({list, row, static_cast<int32_t>(Rows.Characters.size()), code});
     };
     for (size_t i = 0; i < frame.Events.size(); ++i) {
         const SceneCharacter& e = frame.Events[i];
@@ -141,30 +175,31 @@ void MapScene::BuildSpriteRows(const SceneFrame& frame) {
         const SceneCharacter& e = frame.Events[i];
         if (e.Present && e.AlwaysOnTop) place(2, int32_t(i), e, false, 0);
     }
+    SortByListAndRow(Rows);
     Rows.CurrentList = 0;
     Rows.CurrentRow = 0;
-    Rows.CurrentItem = 0;
-    Rows.TileRowDue = false;
+    Rows.NextCharacter = 0;
 }
 
 int32_t MapScene::NextRowSprite(int32_t start_y) {
-    // Asked once per sprite: the tile size alone, not the whole draw settings.
-    const int32_t chip = MapChipSize();
+    const int32_t chip = Rows.ChipSize;
     const int32_t R = Rows.RowsPerTile, RH = Rows.RowHeight, t = Rows.TopRow;
+    const int32_t limit = Rows.RowsToVisit;
+    const std::vector<SpriteRowLists::Placed>& placed = Rows.Characters;
     while (Rows.CurrentList < 3) {
-        auto& list = Rows.Lists[size_t(Rows.CurrentList)];
-        const int32_t limit =
-            std::min<int32_t>(Rows.RowsToVisit, static_cast<int32_t>(list.size()));
-        while (Rows.CurrentRow < limit) {
-            const auto& row = list[size_t(Rows.CurrentRow)];
-            if (Rows.CurrentItem < static_cast<int32_t>(row.size()))
-                return row[size_t(Rows.CurrentItem++)];
-            // Leaving row k.
-            const int32_t k = Rows.CurrentRow;
-            const bool emit = Rows.CurrentList == 1 && !Rows.TileRowDue && k + 1 < limit &&
-                              k % R == (R - (start_y / RH) % R) % R;
-            if (emit) {
-                Rows.TileRowDue = true;
+        const int32_t list = Rows.CurrentList;
+        const SpriteRowLists::Placed* next = nullptr;
+        if (Rows.NextCharacter < placed.size() && placed[Rows.NextCharacter].List == list &&
+            placed[Rows.NextCharacter].Row < limit)
+            next = &placed[Rows.NextCharacter];
+        if (list == 1) {
+            // The ordinary characters' list gives tile row codes on leaving every row k of the
+            // phase below (but the last visited), after the characters of row k.
+            const int32_t phase = (R - (start_y / RH) % R) % R;
+            const int32_t from = Rows.CurrentRow;
+            const int32_t k = from + ((phase - from % R) % R + R) % R;
+            if (k + 1 < limit && (next == nullptr || next->Row > k)) {
+                Rows.CurrentRow = k + 1;
                 const int32_t q = (k - t) / R;
                 int32_t n;
                 const bool outside = start_y < 0 || start_y >= RH;
@@ -179,42 +214,35 @@ int32_t MapScene::NextRowSprite(int32_t start_y) {
                 if (n < 0) n = -2;
                 return kTileRowCodeBase - n;
             }
-            Rows.TileRowDue = false;
-            ++Rows.CurrentRow;
-            Rows.CurrentItem = 0;
-            // The empty rows before the next one that holds a character or gives a tile row
-            // give nothing: passed over at once (most rows of a list are empty).
-            int32_t stop = limit;
-            if (Rows.CurrentList == 1) {
-                const int32_t phase = (R - (start_y / RH) % R) % R;
-                stop =
-                    std::min(stop, Rows.CurrentRow + ((phase - Rows.CurrentRow % R) % R + R) % R);
-            }
-            while (Rows.CurrentRow < stop && list[size_t(Rows.CurrentRow)].empty())
-                ++Rows.CurrentRow;
         }
+        if (next != nullptr) {
+            ++Rows.NextCharacter;
+            return next->Code;
+        }
+        // Characters of the list in rows past the visited ones are not drawn.
+        while (Rows.NextCharacter < placed.size() && placed[Rows.NextCharacter].List == list)
+            ++Rows.NextCharacter;
         ++Rows.CurrentList;
         Rows.CurrentRow = 0;
-        Rows.CurrentItem = 0;
-        Rows.TileRowDue = false;
     }
     return kEndOfRows;
 }
 
-void MapScene::DrawCode(int32_t code, SceneFrame& frame, bool graphics_changed) {
+void MapScene::DrawCode(int32_t code, SceneFrame& frame, const MapDrawSettings& s,
+                        bool graphics_changed) {
     if (code >= 0) {
         if (size_t(code) < frame.Events.size() && size_t(code) < EventSprites.size()) {
             SceneCharacter& event = frame.Events[size_t(code)];
             if (event.PlacementOnly) CompleteSceneEvent(size_t(code), event);
-            EventSprites[size_t(code)].DrawCharacterSprite(event, frame.Map, graphics_changed);
+            EventSprites[size_t(code)].DrawCharacterSprite(event, frame.Map, s, graphics_changed);
         }
     } else if (code == kPlayerCode) {
-        PlayerSprite.DrawCharacterSprite(frame.Player, frame.Map, graphics_changed);
+        PlayerSprite.DrawCharacterSprite(frame.Player, frame.Map, s, graphics_changed);
     } else if (code <= kFirstFollowerCode && code >= kFirstFollowerCode - 4) {
         const size_t f = size_t(kFirstFollowerCode - code);
-        FollowerSprites[f].DrawCharacterSprite(frame.Followers[f], frame.Map, graphics_changed);
+        FollowerSprites[f].DrawCharacterSprite(frame.Followers[f], frame.Map, s, graphics_changed);
     } else if (code <= -20) {
-        Tiles.DrawTileLayers(frame.Map, 1, kTileRowCodeBase - code);
+        Tiles.DrawTileLayers(frame.Map, 1, kTileRowCodeBase - code, s);
     }
 }
 
@@ -230,7 +258,7 @@ bool MapScene::DrawLowerTiles(SceneFrame& frame) {
     gfx.SetSampling(s.SmoothZoom == 1 ? kit::Sampling::kBilinear : kit::Sampling::kNearest);
     game.control.DrawMarkers[0] = kRangeNotComputed;
     Tiles.SetViewOrigin(map.ScrollX / 4, map.ScrollY / 4);
-    if (!Tiles.DrawTileLayers(map, 0, 0)) return false;
+    if (!Tiles.DrawTileLayers(map, 0, 0, s)) return false;
     gfx.SetSampling(game.globals.DrawFilterMode == 1 ? kit::Sampling::kBilinear
                                                      : kit::Sampling::kNearest);
     return true;
@@ -239,13 +267,17 @@ bool MapScene::DrawLowerTiles(SceneFrame& frame) {
 void MapScene::DrawCharactersAndUpperTiles(SceneFrame& frame) {
     GameState& game = Game();
     kit::Graphics& gfx = kit::Gfx();
-    const MapDrawSettings s = CurrentDrawSettings();
+    // Taken once for the walk: drawing changes none of it. An error box shown while a character
+    // or a tile row is drawn waits for the player, who may change the window meanwhile: the
+    // settings are taken again after it.
+    MapDrawSettings s = CurrentDrawSettings();
+    uint64_t errors = ReportedErrorCount();
     const SceneMap& map = frame.Map;
     const bool graphics_changed = game.control.GraphicsChanged != 0;
     if (EventSprites.size() < frame.Events.size()) EventSprites.resize(frame.Events.size());
 
     gfx.SetSampling(s.SmoothZoom == 1 ? kit::Sampling::kBilinear : kit::Sampling::kNearest);
-    BuildSpriteRows(frame);
+    BuildSpriteRows(frame, s);
     // Every character is drawn at the brightness set when the rows begin.
     const kit::DrawState tone = gfx.State();
 
@@ -264,10 +296,14 @@ void MapScene::DrawCharactersAndUpperTiles(SceneFrame& frame) {
         gfx.SetBrightness(tone.bright_r, tone.bright_g, tone.bright_b);
         const int32_t code = NextRowSprite(start_y);
         if (code == kEndOfRows) break;
-        DrawCode(code, frame, graphics_changed);
+        DrawCode(code, frame, s, graphics_changed);
         if (game.control.RunState == -1 && game.globals.StartupFailed) return;
+        if (ReportedErrorCount() != errors) {
+            s = CurrentDrawSettings();
+            errors = ReportedErrorCount();
+        }
     }
-    Tiles.DrawTileLayers(map, 2, 0);
+    Tiles.DrawTileLayers(map, 2, 0, s);
     Fog->Draw(map);
 }
 

@@ -22,19 +22,37 @@ constexpr int32_t kFirstFollowerCode = -11;  // -11 .. -15 followers 1..5
 constexpr int32_t kTileRowCodeBase = -1000;  // -1000 - n: tile row n
 constexpr int32_t kEndOfRows = -1;
 
+// The characters sorted into screen rows of RowHeight pixels, in three lists drawn one after the
+// other: pass-through characters, the others, and those always on top. Only the rows that hold a
+// character are kept: the walk goes from one to the next, and in the list of ordinary characters
+// gives the tile rows between them.
 struct SpriteRowLists {
-    std::array<std::vector<std::vector<int32_t>>, 3> Lists;
-    int32_t CurrentRow = 0;
-    int32_t CurrentItem = 0;
+    // A character's sprite code in a row of a list; Order keeps the order of placing within a
+    // row.
+    struct Placed {
+        int32_t List;
+        int32_t Row;
+        int32_t Order;
+        int32_t Code;
+    };
+    // By list, row and order of placing.
+    std::vector<Placed> Characters;
+    // Room for sorting many of them, kept from frame to frame.
+    std::vector<Placed> SortSpace;
+    std::vector<int32_t> SortStarts;
+    // Rows a list has (characters placed beyond them are not drawn).
+    int32_t RowCount = 0;
+    // The walk: the list it is in, the first row whose tile row it has not given yet, and the
+    // next character.
     int32_t CurrentList = 0;
+    int32_t CurrentRow = 0;
+    size_t NextCharacter = 0;
     int32_t RowHeight = 4;  // pixels
     int32_t TopRow = 0;
     int32_t Bound = 0;  // tile rows below which characters are placed
     int32_t RowsToVisit = 0;
     int32_t RowsPerTile = 8;  // R
-    // The tile row whose code was returned when the walk left CurrentRow (so it is not
-    // returned twice).
-    bool TileRowDue = false;
+    int32_t ChipSize = 32;
 };
 
 class MapScene {
@@ -47,6 +65,7 @@ class MapScene {
     // Reloads the sprites' images when the graphics-changed flag is set.
     void LoadSpriteGraphics(SceneFrame& frame);
     void BuildSpriteRows(const SceneFrame& frame);
+    void BuildSpriteRows(const SceneFrame& frame, const MapDrawSettings& s);
     int32_t NextRowSprite(int32_t start_y);
     // The map's three drawing steps, in this order; the screen draws the pictures behind the
     // map and sets the tone between them. The lower tiles step is false when the drawing ends
@@ -69,7 +88,7 @@ class MapScene {
     SpriteRowLists Rows;
 
   private:
-    void DrawCode(int32_t code, SceneFrame& frame, bool graphics_changed);
+    void DrawCode(int32_t code, SceneFrame& frame, const MapDrawSettings& s, bool graphics_changed);
     int32_t map_height_ = 0;
     bool loop_vertical_ = false;
 };

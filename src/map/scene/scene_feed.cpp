@@ -23,9 +23,29 @@ void FillPlacement(const Game_Character& c, SceneCharacter& out) {
     out.CellHeight = c.CellHeight;
 }
 
+// Whether a character standing at (x, y) (half tiles) has a translucent foot, asked of the map
+// once for a run of characters on one place: the party stands on one place while it does not
+// walk, and the map does not change while one record is filled.
+class FootTranslucency {
+  public:
+    bool At(int32_t x, int32_t y) {
+        if (!known_ || x != x_ || y != y_) {
+            known_ = true;
+            x_ = x;
+            y_ = y;
+            translucent_ = CurrentMap().IsFootTranslucent(x, y);
+        }
+        return translucent_;
+    }
+
+  private:
+    bool known_ = false;
+    int32_t x_ = 0, y_ = 0;
+    bool translucent_ = false;
+};
+
 // Everything else the sprite reads.
-void FillAppearance(const Game_Character& c, SceneCharacter& out) {
-    const Game_CurrentMap& map = CurrentMap();
+void FillAppearance(const Game_Character& c, SceneCharacter& out, FootTranslucency& foot) {
     out.PlacementOnly = false;
     out.GraphicFile = c.GraphicFile;
     out.TileGraphic = c.TileGraphic;
@@ -39,7 +59,7 @@ void FillAppearance(const Game_Character& c, SceneCharacter& out) {
     out.FadeOffsetNow =
         c.FadeTarget - (c.FadeTarget - c.FadeOffset) * c.FadeRemaining / std::max(1, c.FadeTotal);
     out.BlendMode = c.BlendMode;
-    out.FootTranslucent = map.IsFootTranslucent(c.X, c.Y) && !c.IsJumping() && c.Height <= 0;
+    out.FootTranslucent = !c.IsJumping() && c.Height <= 0 && foot.At(c.X, c.Y);
     out.Height = c.Height;
     out.ShadowNumber = c.AttributeBytes.empty() ? 0 : c.AttributeBytes[0];
     out.LoadedShadow = c.LoadedShadow;
@@ -56,10 +76,10 @@ void FillAppearance(const Game_Character& c, SceneCharacter& out) {
     out.CellWidth = c.CellWidth;
 }
 
-void FillCharacter(const Game_Character& c, SceneCharacter& out) {
+void FillCharacter(const Game_Character& c, SceneCharacter& out, FootTranslucency& foot) {
     out.Present = true;
     FillPlacement(c, out);
-    FillAppearance(c, out);
+    FillAppearance(c, out, foot);
 }
 
 void WriteBack(const SceneCharacter& in, Game_Character& c) {
@@ -76,12 +96,12 @@ SceneFrame& Frame() {
 }
 
 // The player and the followers, whole.
-void FillPartyCharacters(SceneFrame& frame) {
+void FillPartyCharacters(SceneFrame& frame, FootTranslucency& foot) {
     Game_Player& player = Player();
-    FillCharacter(player, frame.Player);
+    FillCharacter(player, frame.Player, foot);
     for (size_t i = 0; i < frame.Followers.size(); ++i) {
         if (i < player.Followers.size())
-            FillCharacter(player.Followers[i], frame.Followers[i]);
+            FillCharacter(player.Followers[i], frame.Followers[i], foot);
         else {
             frame.Followers[i] = SceneCharacter{};
             frame.Followers[i].Present = false;
@@ -135,10 +155,11 @@ void FillSceneMap(SceneMap& m) {
 void FillSceneFrame(SceneFrame& frame) {
     Game_CurrentMap& map = CurrentMap();
     FillSceneMap(frame.Map);
-    FillPartyCharacters(frame);
+    FootTranslucency foot;
+    FillPartyCharacters(frame, foot);
     frame.Events.resize(map.MapEvents.size());
     for (size_t i = 0; i < map.MapEvents.size(); ++i) {
-        FillCharacter(map.MapEvents[i], frame.Events[i]);
+        FillCharacter(map.MapEvents[i], frame.Events[i], foot);
         frame.Events[i].Present = map.MapEvents[i].Erased == 0;
     }
 }
@@ -146,7 +167,8 @@ void FillSceneFrame(SceneFrame& frame) {
 void FillSceneFrameToDraw(SceneFrame& frame) {
     Game_CurrentMap& map = CurrentMap();
     FillSceneMap(frame.Map);
-    FillPartyCharacters(frame);
+    FootTranslucency foot;
+    FillPartyCharacters(frame, foot);
     frame.Events.resize(map.MapEvents.size());
     for (size_t i = 0; i < map.MapEvents.size(); ++i) {
         const Game_Event& event = map.MapEvents[i];
@@ -159,7 +181,8 @@ void FillSceneFrameToDraw(SceneFrame& frame) {
 
 void CompleteSceneEvent(size_t index, SceneCharacter& event) {
     const std::vector<Game_Event>& events = CurrentMap().MapEvents;
-    if (index < events.size()) FillAppearance(events[index], event);
+    FootTranslucency foot;
+    if (index < events.size()) FillAppearance(events[index], event, foot);
 }
 
 void WriteBackSceneFrame(const SceneFrame& frame) {
@@ -193,7 +216,8 @@ void LoadCharacterSpriteGraphics(Game_Character& character) {
         if (&character == &events[i]) sprite = &scene->EventSprites[i];
     if (!sprite) return;
     SceneCharacter seen;
-    FillCharacter(character, seen);
+    FootTranslucency foot;
+    FillCharacter(character, seen, foot);
     SceneMap map;
     FillSceneMap(map);
     sprite->LoadSpriteGraphics(seen, map, CurrentDrawSettings(),

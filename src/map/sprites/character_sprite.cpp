@@ -210,8 +210,12 @@ int32_t CharacterSprite::ChooseCell(const SceneCharacter& ch, int32_t p) const {
 
 void CharacterSprite::DrawCharacterSprite(SceneCharacter& ch, const SceneMap& map,
                                           bool graphics_changed) {
+    DrawCharacterSprite(ch, map, CurrentDrawSettings(), graphics_changed);
+}
+
+void CharacterSprite::DrawCharacterSprite(SceneCharacter& ch, const SceneMap& map,
+                                          const MapDrawSettings& s, bool graphics_changed) {
     if (!ch.Present || map.MapId == -1) return;
-    const MapDrawSettings s = CurrentDrawSettings();
     LoadSpriteGraphics(ch, map, s, graphics_changed);
     if (Hidden != 0) return;
     SetMaskEnabled(ch.MaskEnabled ? 1 : 0);

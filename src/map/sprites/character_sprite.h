@@ -19,6 +19,9 @@ class CharacterSprite {
                             const MapDrawSettings& s, bool force);
     // Draws the character (nothing without a map, for a hidden sprite or at opacity 0).
     void DrawCharacterSprite(SceneCharacter& character, const SceneMap& map, bool graphics_changed);
+    // The same with the draw settings of the frame taken already.
+    void DrawCharacterSprite(SceneCharacter& character, const SceneMap& map,
+                             const MapDrawSettings& s, bool graphics_changed);
     // 0 cells across, 1 cell rows, 2 the cell drawn.
     int32_t SpriteCellCount(int kind) const;
     // The cell for a character's direction and pattern (1-based).

@@ -67,7 +67,11 @@ struct TileMapRenderer::RowMarks {
 };
 
 bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row) {
-    const MapDrawSettings s = CurrentDrawSettings();
+    return DrawTileLayers(map, mode, row, CurrentDrawSettings());
+}
+
+bool TileMapRenderer::DrawTileLayers(const SceneMap& map, int mode, int row,
+                                     const MapDrawSettings& s) {
     SetMaskEnabled(s.TileMapMasked);
     if (!map.Tiles || map.Width <= 0 || map.Height <= 0 ||
         map.Tiles->Layers.size() < size_t(kMapLayerCount) * map.Width * map.Height)

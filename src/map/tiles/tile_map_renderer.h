@@ -43,6 +43,8 @@ class TileMapRenderer {
     // mode 0 lower pass, 1 the tile row `row` (a map row), 2 the rest. False when a negative
     // cell value stopped the game (reported on the error screen).
     bool DrawTileLayers(const SceneMap& map, int mode, int row);
+    // The same with the draw settings of the frame taken already.
+    bool DrawTileLayers(const SceneMap& map, int mode, int row, const MapDrawSettings& s);
     // The autotile query of the tile event command (x, y in half tiles).
     int32_t AutotilePiece(const SceneMap& map, int kind, int32_t value, int32_t x, int32_t y,
                           int layer, int flag) const;
