@@ -370,6 +370,49 @@ TEST(SdlBackendOnDisplay, AFrameChangedInPartsIsShownByCopyingThePartsAlone) {
     const std::vector<uint32_t> expected =
         ChangedIn(std::vector<uint32_t>(size_t(w * h), 0xFF00FF), Opaque(frame), change, w);
     EXPECT_EQ(AwaitDisplay(window, w, h, expected), expected) << "the painted window";
+    shown = ChangedIn(shown, frame, change, w);
+
+    // An event of the window that may leave its surface another (queued, whoever pumps it)
+    // makes the next frame go whole; the pointer, the focus, a move or another window's event
+    // do not.
+    struct Event {
+        const char* what;
+        uint32_t type;
+        uint8_t window_event;
+        bool other_window;
+        bool whole;
+    };
+    const Event events[] = {
+        {"the focus gained", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED, false, false},
+        {"a move", SDL_WINDOWEVENT, SDL_WINDOWEVENT_MOVED, false, false},
+        {"the pointer coming", SDL_WINDOWEVENT, SDL_WINDOWEVENT_ENTER, false, false},
+        {"another window exposed", SDL_WINDOWEVENT, SDL_WINDOWEVENT_EXPOSED, true, false},
+        {"exposed", SDL_WINDOWEVENT, SDL_WINDOWEVENT_EXPOSED, false, true},
+        {"shown", SDL_WINDOWEVENT, SDL_WINDOWEVENT_SHOWN, false, true},
+        {"restored", SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED, false, true},
+        {"the renderer's targets reset", SDL_RENDER_TARGETS_RESET, 0, false, true},
+    };
+    uint64_t id = 6;
+    for (const Event& e : events) {
+        SCOPED_TRACE(e.what);
+        PaintWindow(window, 255, 0, 255);
+        SDL_Event event{};
+        event.type = e.type;
+        event.window.event = e.window_event;
+        event.window.windowID = SDL_GetWindowID(window) + (e.other_window ? 1000 : 0);
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        const kit::FrameChange next = ThreeParts(id, id - 1);
+        const std::vector<uint32_t> pixels = PatternFrame(w, h, uint32_t(id));
+        backend->PresentChange({pixels.data(), w, h, w * 4}, next);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        shown = ChangedIn(shown, pixels, next, w);
+        const std::vector<uint32_t> want =
+            e.whole ? Opaque(shown)
+                    : ChangedIn(std::vector<uint32_t>(size_t(w * h), 0xFF00FF), Opaque(pixels),
+                                next, w);
+        EXPECT_EQ(AwaitDisplay(window, w, h, want), want);
+        ++id;
+    }
     backend->CloseWindow();
 }
 

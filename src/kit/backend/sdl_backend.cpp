@@ -208,7 +208,6 @@ void SdlBackend::CloseWindow() {
     SDL_DelEventWatch(&SdlBackend::WatchWindowEvents, this);
     window_id_ = 0;
     window_frame_ = 0;
-    software_window_ = false;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
