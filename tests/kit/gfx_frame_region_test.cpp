@@ -33,9 +33,10 @@ TEST(FrameRegionTest, BoxesThatOverlapOrLieCloseAreJoinedAndTooManyBecomeOne) {
         {"touching at a corner",
          {{0, 0, 32, 32}, {32, 32, 64, 64}},
          {{0, 0, 32, 32}, {32, 32, 64, 64}}},
-        // The box between them costs 1,024 pixels more: joined; one pixel further, apart.
+        // The box about both costs 1,024 pixels more than they do (32 x 32 between them):
+        // joined; 1,025 more (41 x 25), apart.
         {"close", {{0, 0, 10, 32}, {42, 0, 52, 32}}, {{0, 0, 52, 32}}},
-        {"just too far", {{0, 0, 10, 32}, {43, 0, 53, 32}}, {{0, 0, 10, 32}, {43, 0, 53, 32}}},
+        {"just too far", {{0, 0, 10, 25}, {51, 0, 61, 25}}, {{0, 0, 10, 25}, {51, 0, 61, 25}}},
         // The box joining two others meets a third it passed before.
         {"joined again with what the joined box meets",
          {{0, 0, 10, 10}, {100, 0, 110, 10}, {300, 300, 310, 310}, {5, 0, 105, 10}},

@@ -905,6 +905,12 @@ TEST_F(RecordedFrameTest, FrameDrawnAgainInPartGivesThePixelsOfTheWholeFrame) {
              gfx.DrawImage(400 - f * 2, 300 + f, im.picture, true);
          },
          true, kWide, kTall, 2},
+        {"a sprite jumping far each frame",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImage(40 + 150 * (f % 3), 100, im.picture, true);
+         },
+         true, kWide, kTall, 2},
         {"two sprites overlapping",
          [](kit::Graphics& gfx, const Images& im, int f) {
              Backdrop(gfx, im);
@@ -993,6 +999,7 @@ TEST_F(RecordedFrameTest, FrameDrawnAgainInPartGivesThePixelsOfTheWholeFrame) {
         SCOPED_TRACE(c.what);
         kit::Graphics whole(c.width, c.height), recorded(c.width, c.height);
         const Images w(whole), r(recorded);
+        const int images = recorded.ImageCount();
         for (int f = 0; f < 5; ++f) {
             c.draw(whole, w, f);
             recorded.BeginRecordedFrame();
@@ -1006,6 +1013,7 @@ TEST_F(RecordedFrameTest, FrameDrawnAgainInPartGivesThePixelsOfTheWholeFrame) {
                 << "frame " << f;
             EXPECT_EQ(PixelsOf(recorded, r.screen), PixelsOf(whole, w.screen)) << "frame " << f;
             EXPECT_EQ(backend_->LastFrame(), PixelsOf(whole, whole.BackBuffer())) << "frame " << f;
+            EXPECT_EQ(recorded.ImageCount(), images) << "frame " << f;
             const kit::FrameChange& change = backend_->LastChange();
             const bool in_part = f > 0 && c.in_part;
             EXPECT_EQ(change.since != 0, in_part) << "frame " << f;
