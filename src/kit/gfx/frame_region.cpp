@@ -145,18 +145,20 @@ int64_t FrameRegion::Area() const {
 
 void JoinBox(std::vector<PixelBox>& boxes, PixelBox box) {
     if (box.Empty()) return;
-    const auto area = [](const PixelBox& b) { return int64_t{b.Width()} * b.Height(); };
     // Each rectangle drawn apart costs a pass over the frame's calls, a clear and the calls that
     // reach both drawn twice, and a copy to the window of its own: about what drawing and
     // showing a thousand pixels more costs.
     constexpr int64_t kNearPixels = 1024;
+    const auto area = [](const PixelBox& b) { return int64_t{b.Width()} * b.Height(); };
     for (size_t i = 0; i < boxes.size();) {
         const PixelBox& other = boxes[i];
         const PixelBox both = Union(box, other);
-        const bool overlap = !Intersection(box, other).Empty();
+        const bool overlap =
+            box.x1 < other.x2 && other.x1 < box.x2 && box.y1 < other.y2 && other.y1 < box.y2;
         if (overlap || area(both) <= area(box) + area(other) + kNearPixels) {
             box = both;
-            boxes.erase(boxes.begin() + ptrdiff_t(i));
+            boxes[i] = boxes.back();
+            boxes.pop_back();
             // The grown box may now meet one it passed.
             i = 0;
             continue;
@@ -183,7 +185,6 @@ bool ChangedRegion(const FrameCalls& calls, uint64_t screen, int width, int heig
         return HasExtra(op) ? &calls.ReplacedExtraOf(op) : nullptr;
     };
     region.boxes.clear();
-    region.reaches.clear();
 
     // Both frames start the screen from a clear: a pixel no differing call reaches then goes
     // through the same calls from the same value in both.
@@ -225,10 +226,14 @@ bool ChangedRegion(const FrameCalls& calls, uint64_t screen, int width, int heig
     }
 
     if (region.boxes.empty()) return true;
+    // Every entry is written: the list keeps its room from frame to frame.
     region.reaches.resize(now.size());
     for (size_t at = 0; at < now.size(); ++at) {
         const DrawOp& op = now[at];
-        if (op.target_ref.store != screen) continue;
+        if (op.target_ref.store != screen) {
+            region.reaches[at] = {};
+            continue;
+        }
         const CallExtra* extra = extra_now(op);
         const PixelBox reach = CallReach(op, extra);
         region.reaches[at] = reach;

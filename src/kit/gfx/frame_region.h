@@ -33,7 +33,7 @@ struct FrameRegion {
     // kMostChangedBoxes; none when nothing on the screen changed.
     std::vector<PixelBox> boxes;
     // The reach of each of the frame's calls (in the order of FrameCalls::ops()) on the screen,
-    // empty for the calls on other images.
+    // empty for the calls on other images; told only when there are boxes.
     std::vector<PixelBox> reaches;
     // The pixels the boxes cover.
     int64_t Area() const;
