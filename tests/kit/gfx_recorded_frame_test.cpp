@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/backend/headless_backend.h"
+#include "kit/gfx/frame_region.h"
 #include "kit/gfx/graphics.h"
 #include "support/graphics_pixels.h"
 
@@ -740,8 +741,9 @@ void Smear(const kit::WritablePixelRows& rows, const kit::Graphics::PixelPassPar
 void Backdrop(kit::Graphics& gfx, const Images& im) {
     gfx.SetDrawTarget(gfx.BackBuffer());
     gfx.ClearTarget();
-    for (int y = 0; y < kHeight; y += 9)
-        for (int x = 0; x < kWidth; x += 7) gfx.DrawImage(x, y, im.other, (x + y) % 2 == 0);
+    for (int y = 0; y < gfx.ScreenHeight(); y += 9)
+        for (int x = 0; x < gfx.ScreenWidth(); x += 7)
+            gfx.DrawImage(x, y, im.other, (x + y) % 2 == 0);
     gfx.SetBlendMode(kit::BlendMode::kAlpha, 170);
     gfx.SetSampling(kit::Sampling::kBilinear);
     gfx.DrawImageRotated(6.5, 5.25, 0.6, 0.7, im.picture, true);
@@ -761,7 +763,13 @@ TEST_F(RecordedFrameTest, FrameDrawnAgainInPartGivesThePixelsOfTheWholeFrame) {
         Draw draw;
         // The frames after the first are drawn in part (else whole).
         bool in_part;
+        // The screen's size, and when not 0 the rectangles each frame after the first is drawn
+        // and shown in.
+        int width = kWidth, height = kHeight;
+        int rects = 0;
     };
+    // A screen wide enough for changes that lie apart.
+    constexpr int kWide = 480, kTall = 360;
     const std::vector<Case> cases = {
         {"a sprite moving",
          [](kit::Graphics& gfx, const Images& im, int f) {
@@ -890,11 +898,108 @@ TEST_F(RecordedFrameTest, FrameDrawnAgainInPartGivesThePixelsOfTheWholeFrame) {
              gfx.DrawImagePart(-3 - f, 35, -2, 1, 9, 6, im.picture, true);
          },
          true},
+        {"two sprites far apart",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImage(60 + f, 70, im.picture, true);
+             gfx.DrawImage(400 - f * 2, 300 + f, im.picture, true);
+         },
+         true, kWide, kTall, 2},
+        {"a sprite jumping far each frame",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImage(40 + 150 * (f % 3), 100, im.picture, true);
+         },
+         true, kWide, kTall, 2},
+        {"two sprites overlapping",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImage(200 + f, 150, im.picture, true);
+             gfx.DrawImage(206, 154 - f, im.other, true);
+         },
+         true, kWide, kTall, 1},
+        {"two sprites touching",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImage(200, 150 + f, im.picture, true);
+             gfx.DrawImage(212, 150 + f, im.picture, true);
+         },
+         true, kWide, kTall, 1},
+        {"two sprites a few pixels apart",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImage(200, 150 + f, im.picture, true);
+             gfx.DrawImage(217, 151 + f, im.picture, true);
+         },
+         true, kWide, kTall, 1},
+        {"a translucent sprite over another, and one far off",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImage(100 + f, 200, im.picture, true);
+             gfx.SetBlendMode(kit::BlendMode::kAlpha, 120);
+             gfx.DrawImage(104, 196 + f * 2, im.picture, true);
+             gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+             gfx.DrawImage(420 - f, 30, im.other, true);
+         },
+         true, kWide, kTall, 2},
+        {"a translucent box over changes apart from each other",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImage(100 + f, 200, im.picture, true);
+             gfx.DrawImage(300 - f, 250, im.picture, true);
+             gfx.SetBlendMode(kit::BlendMode::kAlpha, 90);
+             gfx.DrawBox(90, 190, 330, 270, kit::MakeColour(200, 30, 60), true);
+             gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+         },
+         true, kWide, kTall, 2},
+        {"a pass that reads only its own pixel over changes apart",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.DrawImage(100 + f, 200, im.picture, true);
+             gfx.DrawImagePart(300 - f, 50, 1, 1, 9, 8, im.picture, true);
+             gfx.RunPixelPass(gfx.BackBuffer(), CountedTone, {41},
+                              kit::Graphics::PassReach::kOwnPixel);
+         },
+         true, kWide, kTall, 2},
+        {"changes apart with a turned picture between them",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.SetBlendMode(kit::BlendMode::kAlpha, 200);
+             gfx.DrawImageRotated(240.5, 180.25, 3.0, 0.4, im.picture, true);
+             gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+             gfx.DrawImage(100 + f, 200, im.picture, true);
+             gfx.DrawImage(380 - f, 200, im.picture, true);
+         },
+         true, kWide, kTall, 2},
+        {"more changes apart than the window is told of",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             for (int i = 0; i < kit::kMostChangedBoxes + 1; ++i)
+                 gfx.DrawImage(20 + 33 * i + (f + i) % 2, 10 + 24 * i, im.picture, true);
+         },
+         true, kWide, kTall, 1},
+        {"as many changes apart as the window is told of",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             for (int i = 0; i < kit::kMostChangedBoxes; ++i)
+                 gfx.DrawImage(20 + 33 * i + (f + i) % 2, 10 + 24 * i, im.picture, true);
+         },
+         true, kWide, kTall, kit::kMostChangedBoxes},
+        {"changes apart over more than half the screen",
+         [](kit::Graphics& gfx, const Images& im, int f) {
+             Backdrop(gfx, im);
+             gfx.SetBlendMode(kit::BlendMode::kAlpha, 100);
+             gfx.DrawBox(0, 0, 200, 360, kit::MakeColour(f * 40, 90, 10), true);
+             gfx.DrawBox(260, 0, 480, 200, kit::MakeColour(f * 40, 90, 10), true);
+             gfx.SetBlendMode(kit::BlendMode::kNone, 255);
+         },
+         false, kWide, kTall},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        kit::Graphics whole(kWidth, kHeight), recorded(kWidth, kHeight);
+        kit::Graphics whole(c.width, c.height), recorded(c.width, c.height);
         const Images w(whole), r(recorded);
+        const int images = recorded.ImageCount();
         for (int f = 0; f < 5; ++f) {
             c.draw(whole, w, f);
             recorded.BeginRecordedFrame();
@@ -908,15 +1013,30 @@ TEST_F(RecordedFrameTest, FrameDrawnAgainInPartGivesThePixelsOfTheWholeFrame) {
                 << "frame " << f;
             EXPECT_EQ(PixelsOf(recorded, r.screen), PixelsOf(whole, w.screen)) << "frame " << f;
             EXPECT_EQ(backend_->LastFrame(), PixelsOf(whole, whole.BackBuffer())) << "frame " << f;
+            EXPECT_EQ(recorded.ImageCount(), images) << "frame " << f;
             const kit::FrameChange& change = backend_->LastChange();
             const bool in_part = f > 0 && c.in_part;
             EXPECT_EQ(change.since != 0, in_part) << "frame " << f;
             if (in_part) {
-                EXPECT_LT(size_t(change.width) * size_t(change.height), size_t(kWidth * kHeight))
-                    << "frame " << f;
+                size_t area = 0;
+                for (int i = 0; i < change.rect_count; ++i) {
+                    const kit::FrameRect& rect = change.rects[size_t(i)];
+                    area += size_t(rect.width) * size_t(rect.height);
+                    for (int j = 0; j < i; ++j) {
+                        const kit::FrameRect& other = change.rects[size_t(j)];
+                        EXPECT_TRUE(
+                            rect.x >= other.x + other.width || other.x >= rect.x + rect.width ||
+                            rect.y >= other.y + other.height || other.y >= rect.y + rect.height)
+                            << "frame " << f << ": rectangles " << j << " and " << i << " overlap";
+                    }
+                }
+                EXPECT_LE(area * 2, size_t(c.width * c.height)) << "frame " << f;
+                if (c.rects != 0) {
+                    EXPECT_EQ(change.rect_count, c.rects) << "frame " << f;
+                }
                 if (toned > 0) {
-                    EXPECT_EQ(toned, size_t(change.width) * size_t(change.height))
-                        << "frame " << f << ": the pass runs over the part alone";
+                    EXPECT_EQ(toned, area)
+                        << "frame " << f << ": the pass runs over the parts alone";
                 }
             }
         }

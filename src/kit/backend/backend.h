@@ -27,15 +27,22 @@ struct FrameView {
     int stride_bytes = 0;
 };
 
+// A rectangle of a frame, in its pixels.
+struct FrameRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 // How a presented frame stands to the one before it.
 struct FrameChange {
+    static constexpr int kMostRects = 8;
     // Names the frame (0: unnamed), so that the next can say it differs from it only in part.
     uint64_t id = 0;
-    // When not 0: the frame is the one of that name with only the rectangle (x, y, width,
-    // height) drawn again, and a window that still holds that frame may take only the
-    // rectangle. Any other window, or one holding another frame, takes the whole frame.
+    // When not 0: the frame is the one of that name with only the first `rect_count`
+    // rectangles of `rects` drawn again, and a window that still holds that frame may take
+    // only those. Any other window, or one holding another frame, takes the whole frame.
     uint64_t since = 0;
-    int x = 0, y = 0, width = 0, height = 0;
+    int rect_count = 0;
+    std::array<FrameRect, kMostRects> rects{};
 };
 
 // How a frame is scaled into a window whose size differs from the drawing screen.

@@ -190,6 +190,9 @@ bool SdlBackend::OpenWindow(const WindowSettings& settings) {
         window_ = nullptr;
         return false;
     }
+    software_window_ = RendererName() == "software";
+    window_id_ = SDL_GetWindowID(window_);
+    SDL_AddEventWatch(&SdlBackend::WatchWindowEvents, this);
     closed_ = false;
     active_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
     // SDL starts text input with its video; left running, a system input method would take
@@ -202,6 +205,9 @@ bool SdlBackend::OpenWindow(const WindowSettings& settings) {
 }
 
 void SdlBackend::CloseWindow() {
+    SDL_DelEventWatch(&SdlBackend::WatchWindowEvents, this);
+    window_id_ = 0;
+    window_frame_ = 0;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -272,7 +278,33 @@ bool SdlBackend::IsWindowActive() const {
     return window_ != nullptr && active_;
 }
 
+int SdlBackend::WatchWindowEvents(void* backend, SDL_Event* event) {
+    auto& self = *static_cast<SdlBackend*>(backend);
+    if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
+        self.window_frame_ = 0;
+        return 0;
+    }
+    if (event->type != SDL_WINDOWEVENT || event->window.windowID != self.window_id_) return 0;
+    switch (event->window.event) {
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_TAKE_FOCUS:
+        case SDL_WINDOWEVENT_HIT_TEST:
+            break;
+        default:
+            // Shown, exposed, resized, or another change of the window: its surface may be a
+            // new one, or hold what the window system put there.
+            self.window_frame_ = 0;
+            break;
+    }
+    return 0;
+}
+
 bool SdlBackend::DrawLastFrame() {
+    window_frame_ = 0;
     if (!renderer_) return false;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     if (!has_frame_ || !texture_) {
@@ -283,6 +315,8 @@ bool SdlBackend::DrawLastFrame() {
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
     SDL_GetWindowSize(window_, &win_w, &win_h);
     if (out_w <= 0 || out_h <= 0) return false;
+    if (software_window_ && out_w == texture_width_ && out_h == texture_height_)
+        window_frame_ = texture_frame_;
     // Keep the frame's shape: scale to fit and centre, bars around it. A frame that fills the
     // window leaves no bar to clear: on the software renderer the clear is a fill of the whole
     // window for nothing.
@@ -325,20 +359,50 @@ void SdlBackend::PresentChange(const FrameView& frame, const FrameChange& change
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
         ApplyTextureFilter();
     }
-    if (change.since != 0 && change.since == texture_frame_ && change.x >= 0 && change.y >= 0 &&
-        change.width > 0 && change.height > 0 && change.x <= frame.width - change.width &&
-        change.y <= frame.height - change.height) {
-        // The texture holds the frame this one was drawn over: only the part drawn again is new.
-        const SDL_Rect rect{change.x, change.y, change.width, change.height};
-        const auto* first = reinterpret_cast<const uint8_t*>(frame.pixels) +
-                            size_t(change.y) * size_t(frame.stride_bytes) + size_t(change.x) * 4;
-        SDL_UpdateTexture(texture_, &rect, first, frame.stride_bytes);
+    const bool in_part = change.since != 0 && change.since == texture_frame_ &&
+                         RectsLieInside(change, frame.width, frame.height);
+    if (in_part) {
+        // The texture holds the frame this one was drawn over: only the parts drawn again are
+        // new.
+        for (int i = 0; i < change.rect_count; ++i) {
+            const FrameRect& part = change.rects[size_t(i)];
+            const SDL_Rect rect{part.x, part.y, part.width, part.height};
+            const auto* first = reinterpret_cast<const uint8_t*>(frame.pixels) +
+                                size_t(part.y) * size_t(frame.stride_bytes) + size_t(part.x) * 4;
+            SDL_UpdateTexture(texture_, &rect, first, frame.stride_bytes);
+        }
     } else {
         SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.stride_bytes);
     }
     texture_frame_ = change.id;
     has_frame_ = true;
+    if (in_part && window_frame_ == change.since) {
+        // SDL's software renderer draws on the window's surface, which keeps its pixels from
+        // one present to the next until the window changes (the watch of its events forgets
+        // the frame then): the parts alone are copied, the rest of the surface holds the frame
+        // they were drawn over. A copy of the whole texture cost about as much as drawing a
+        // town's changed frame.
+        for (int i = 0; i < change.rect_count; ++i) {
+            const FrameRect& part = change.rects[size_t(i)];
+            const SDL_Rect rect{part.x, part.y, part.width, part.height};
+            SDL_RenderCopy(renderer_, texture_, &rect, &rect);
+        }
+        SDL_RenderPresent(renderer_);
+        window_frame_ = change.id;
+        return;
+    }
     if (DrawLastFrame()) SDL_RenderPresent(renderer_);
+}
+
+bool SdlBackend::RectsLieInside(const FrameChange& change, int width, int height) {
+    if (change.rect_count <= 0 || change.rect_count > FrameChange::kMostRects) return false;
+    for (int i = 0; i < change.rect_count; ++i) {
+        const FrameRect& r = change.rects[size_t(i)];
+        if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0 || r.x > width - r.width ||
+            r.y > height - r.height)
+            return false;
+    }
+    return true;
 }
 
 bool SdlBackend::ShowLastFrameAgain() {

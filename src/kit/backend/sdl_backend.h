@@ -138,7 +138,14 @@ class SdlBackend : public Backend {
     void HandleMouseButtonEvent(const SDL_MouseButtonEvent& event);
     void HandleWheelEvent(const SDL_MouseWheelEvent& event);
     void HandlePadButtonEvent(const SDL_ControllerButtonEvent& event);
+    // Draws the frame the texture holds over the whole window, bars around it, and notes
+    // whether the window's surface now holds it unscaled (window_frame_).
     bool DrawLastFrame();
+    // Every rectangle of the change lies inside a frame of the size given, and there is one.
+    static bool RectsLieInside(const FrameChange& change, int width, int height);
+    // SDL calls it as each event is queued, whoever pumped it: a change of the window forgets
+    // the frame its surface holds before any frame can be shown in part over it.
+    static int WatchWindowEvents(void* backend, SDL_Event* event);
     // The texture scales as the settings' filter says.
     void ApplyTextureFilter();
     // The message box drawn by the kit in a window of its own (sdl_box_window.cpp): the index
@@ -155,6 +162,13 @@ class SdlBackend : public Backend {
     bool has_frame_ = false;
     // The name of the frame the texture holds (FrameView::id), 0 when it holds none for sure.
     uint64_t texture_frame_ = 0;
+    // The renderer is SDL's software renderer, which draws on the window's own surface.
+    bool software_window_ = false;
+    // The name of the frame the window's surface holds whole, unscaled, 0 when it holds none
+    // for sure: a frame changed in part over it may copy only its parts to the window.
+    uint64_t window_frame_ = 0;
+    // SDL's id of the window, for the watch of its events.
+    uint32_t window_id_ = 0;
     // Where the frame lands inside the window, in window pixels.
     int view_x_ = 0, view_y_ = 0, view_w_ = 0, view_h_ = 0;
     bool closed_ = false;

@@ -137,8 +137,44 @@ bool DrawsTheSameMoved(const CallContent& call, const CallExtra* extra) {
     }
 }
 
+int64_t FrameRegion::Area() const {
+    int64_t area = 0;
+    for (const PixelBox& box : boxes) area += int64_t{box.Width()} * box.Height();
+    return area;
+}
+
+void JoinBox(std::vector<PixelBox>& boxes, PixelBox box) {
+    if (box.Empty()) return;
+    // Each rectangle drawn apart costs a pass over the frame's calls, a clear and the calls that
+    // reach both drawn twice, and a copy to the window of its own: about what drawing and
+    // showing a thousand pixels more costs.
+    constexpr int64_t kNearPixels = 1024;
+    const auto area = [](const PixelBox& b) { return int64_t{b.Width()} * b.Height(); };
+    for (size_t i = 0; i < boxes.size();) {
+        const PixelBox& other = boxes[i];
+        const PixelBox both = Union(box, other);
+        const bool overlap =
+            box.x1 < other.x2 && other.x1 < box.x2 && box.y1 < other.y2 && other.y1 < box.y2;
+        if (overlap || area(both) <= area(box) + area(other) + kNearPixels) {
+            box = both;
+            boxes[i] = boxes.back();
+            boxes.pop_back();
+            // The grown box may now meet one it passed.
+            i = 0;
+            continue;
+        }
+        ++i;
+    }
+    boxes.push_back(box);
+    if (boxes.size() > size_t(kMostChangedBoxes)) {
+        PixelBox all;
+        for (const PixelBox& b : boxes) all = Union(all, b);
+        boxes.assign(1, all);
+    }
+}
+
 bool ChangedRegion(const FrameCalls& calls, uint64_t screen, int width, int height,
-                   PixelBox& region) {
+                   FrameRegion& region) {
     const std::vector<DrawOp>& now = calls.ops();
     const std::vector<DrawOp>& before = calls.Replaced();
     const size_t from = std::min(calls.ReplacedFrom(), now.size());
@@ -148,6 +184,7 @@ bool ChangedRegion(const FrameCalls& calls, uint64_t screen, int width, int heig
     const auto extra_before = [&](const DrawOp& op) {
         return HasExtra(op) ? &calls.ReplacedExtraOf(op) : nullptr;
     };
+    region.boxes.clear();
 
     // Both frames start the screen from a clear: a pixel no differing call reaches then goes
     // through the same calls from the same value in both.
@@ -159,7 +196,7 @@ bool ChangedRegion(const FrameCalls& calls, uint64_t screen, int width, int heig
             return false;
     }
 
-    PixelBox changed;
+    const PixelBox on_screen{0, 0, width, height};
     const size_t end = std::max(now.size(), from + before.size());
     for (size_t at = from; at < end; ++at) {
         const DrawOp* a = at < now.size() ? &now[at] : nullptr;
@@ -171,7 +208,7 @@ bool ChangedRegion(const FrameCalls& calls, uint64_t screen, int width, int heig
             if (!call) continue;
             // Another image's pixels change what every later draw of it shows, wherever.
             if (call->target_ref.store != screen) return false;
-            changed = Union(changed, CallReach(*call, extra));
+            JoinBox(region.boxes, Intersection(CallReach(*call, extra), on_screen));
         }
     }
 
@@ -188,16 +225,21 @@ bool ChangedRegion(const FrameCalls& calls, uint64_t screen, int width, int heig
         }
     }
 
-    region = Intersection(changed, PixelBox{0, 0, width, height});
-    if (region.Empty()) {
-        region = {};
-        return true;
-    }
-    for (const DrawOp& op : now) {
-        if (op.target_ref.store != screen) continue;
+    if (region.boxes.empty()) return true;
+    // Every entry is written: the list keeps its room from frame to frame.
+    region.reaches.resize(now.size());
+    for (size_t at = 0; at < now.size(); ++at) {
+        const DrawOp& op = now[at];
+        if (op.target_ref.store != screen) {
+            region.reaches[at] = {};
+            continue;
+        }
         const CallExtra* extra = extra_now(op);
-        if (!Intersection(CallReach(op, extra), region).Empty() && !DrawsTheSameMoved(op, extra))
-            return false;
+        const PixelBox reach = CallReach(op, extra);
+        region.reaches[at] = reach;
+        if (DrawsTheSameMoved(op, extra)) continue;
+        for (const PixelBox& box : region.boxes)
+            if (!Intersection(reach, box).Empty()) return false;
     }
     return true;
 }

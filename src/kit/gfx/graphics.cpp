@@ -6,12 +6,16 @@
 
 #include "kit/files/file_layer.h"
 #include "kit/gfx/frame_record.h"
+#include "kit/gfx/frame_region.h"
 #include "kit/gfx/image_table.h"
 #include "kit/gfx/kept_rows.h"
 #include "kit/gfx/merged_runs.h"
 #include "kit/gfx/present.h"
 
 namespace kit {
+
+static_assert(kMostChangedBoxes <= FrameChange::kMostRects,
+              "the window is told every rectangle a frame is drawn again in");
 
 namespace {
 
@@ -238,10 +242,8 @@ void Graphics::Flip() {
     if (shown_store_ == store.serial && shown_version_ == changed_from_ &&
         store.version == changed_to_ && changed_to_ != changed_from_) {
         change.since = shown_frame_;
-        change.x = changed_.x;
-        change.y = changed_.y;
-        change.width = changed_.width;
-        change.height = changed_.height;
+        for (const ChangedBox& box : changed_)
+            change.rects[size_t(change.rect_count++)] = {box.x, box.y, box.width, box.height};
     }
     PresentFrame(FrameView{back->Pixels(), back->width(), back->height(), back->StrideBytes()},
                  change);

@@ -43,6 +43,7 @@ struct KeptRows;
 struct KeptRowsKey;
 struct SpanBlend;
 struct PixelBox;
+struct FrameRegion;
 struct SourcePart;
 class PixmanImage;
 
@@ -277,10 +278,10 @@ class Graphics {
     // Draws the calls of a recorded frame, each on its target with its draw state.
     void DrawCalls(const FrameCalls& calls);
     void DrawCall(const FrameCalls& calls, const DrawOp& op);
-    // Draws again only the part `region` of the back buffer: the calls on it that reach into
-    // the part, moved onto a view of it (see ChangedRegion, which tells when that gives the
-    // pixels drawing them all gives).
-    void DrawCallsWithin(const FrameCalls& calls, const PixelBox& region);
+    // Draws again only the rectangles of `region` on the back buffer, one after the other: the
+    // calls on it that reach into each, moved onto a view of it (see ChangedRegion, which tells
+    // when that gives the pixels drawing them all gives).
+    void DrawCallsWithin(const FrameCalls& calls, const FrameRegion& region);
     // The run of the kit's own images that starts at call `first` (see MergedRunBytes): the
     // number of its calls, 0 when call `first` starts none. `merged` when it was drawn as one;
     // otherwise the caller draws its calls one by one.
@@ -409,11 +410,14 @@ class Graphics {
     uint64_t shown_store_ = 0;
     uint64_t shown_version_ = 0;
     uint64_t shown_frame_ = 0;
-    // The last recorded frame drawn only the part `changed_` of the back buffer, which turned
-    // its version from `changed_from_` to `changed_to_`.
+    // The last recorded frame drawn only the rectangles `changed_` of the back buffer, which
+    // turned its version from `changed_from_` to `changed_to_`.
     struct ChangedBox {
         int x = 0, y = 0, width = 0, height = 0;
-    } changed_;
+    };
+    std::vector<ChangedBox> changed_;
+    // The part a frame drawn over the last one draws again, kept for the room it holds.
+    std::unique_ptr<FrameRegion> region_;
     uint64_t changed_from_ = 0;
     uint64_t changed_to_ = 0;
 };

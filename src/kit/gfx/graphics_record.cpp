@@ -53,18 +53,20 @@ bool Graphics::FinishRecordedFrame() {
             calls_->DropUnrecorded();
             ImageEntry& back = *table_->Find(back_buffer_);
             PixelStore& back_store = *back.store();
-            PixelBox region;
+            if (!region_) region_ = std::make_unique<FrameRegion>();
+            FrameRegion& region = *region_;
             // A part of more than half the screen is drawn whole: the whole frame draws the runs
             // of the kit's images as one and keeps the rows of repeated draws, which parts clipped
             // anew each frame do not.
             if (previous_valid_ && untouched &&
                 ChangedRegion(*calls_, back_store.serial, back.width(), back.height(), region) &&
-                int64_t{region.Width()} * region.Height() * 2 <=
-                    int64_t{back.width()} * back.height()) {
+                region.Area() * 2 <= int64_t{back.width()} * back.height()) {
                 changed_from_ = back_store.version;
                 DrawCallsWithin(*calls_, region);
                 changed_to_ = back_store.version;
-                changed_ = {region.x1, region.y1, region.Width(), region.Height()};
+                changed_.clear();
+                for (const PixelBox& box : region.boxes)
+                    changed_.push_back({box.x1, box.y1, box.Width(), box.Height()});
             } else {
                 DrawCalls(*calls_);
                 changed_to_ = changed_from_ = 0;
@@ -258,48 +260,50 @@ void Graphics::DrawCalls(const FrameCalls& calls) {
     state_ = kept_state;
 }
 
-void Graphics::DrawCallsWithin(const FrameCalls& calls, const PixelBox& region) {
-    if (region.Empty()) return;
+void Graphics::DrawCallsWithin(const FrameCalls& calls, const FrameRegion& region) {
+    if (region.boxes.empty()) return;
     ImageEntry& back = *table_->Find(back_buffer_);
     const uint64_t screen = back.store()->serial;
-    // A screen of its own over the part: the draws clip to it as to any screen.
-    const int view =
-        table_->Add(std::make_unique<ImageEntry>(back.store(), region.x1, region.y1, region.Width(),
-                                                 region.Height(), back.has_alpha(), true));
     const int kept_target = target_;
     const DrawState kept_state = state_;
-    for (const DrawOp& op : calls.ops()) {
-        // The other screens the frame draws on hold what its calls draw there already: those
-        // calls are the last frame's (see ChangedRegion).
-        if (op.target_ref.store != screen) continue;
-        const bool has_extra = op.kind == DrawKind::kPixelPass || op.kind == DrawKind::kMasked;
-        const PixelBox reach = CallReach(op, has_extra ? &calls.ExtraOf(op) : nullptr);
-        if (reach.x2 <= region.x1 || reach.x1 >= region.x2 || reach.y2 <= region.y1 ||
-            reach.y1 >= region.y2)
-            continue;
-        DrawOp moved = op;
-        moved.target = view;
-        // Calls that reach into the part lie within a few screens of it: no overflow.
-        switch (op.kind) {
-            case DrawKind::kImage:
-            case DrawKind::kImagePart:
-                moved.ints[0] -= region.x1;
-                moved.ints[1] -= region.y1;
-                break;
-            case DrawKind::kBox:
-                moved.ints[0] -= region.x1;
-                moved.ints[1] -= region.y1;
-                moved.ints[2] -= region.x1;
-                moved.ints[3] -= region.y1;
-                break;
-            default:
-                break;
+    const std::vector<DrawOp>& ops = calls.ops();
+    for (const PixelBox& box : region.boxes) {
+        // A screen of its own over the part: the draws clip to it as to any screen.
+        const int view = table_->Add(std::make_unique<ImageEntry>(
+            back.store(), box.x1, box.y1, box.Width(), box.Height(), back.has_alpha(), true));
+        for (size_t at = 0; at < ops.size(); ++at) {
+            const DrawOp& op = ops[at];
+            // The other screens the frame draws on hold what its calls draw there already: those
+            // calls are the last frame's (see ChangedRegion).
+            if (op.target_ref.store != screen) continue;
+            const PixelBox& reach = region.reaches[at];
+            if (reach.x2 <= box.x1 || reach.x1 >= box.x2 || reach.y2 <= box.y1 ||
+                reach.y1 >= box.y2)
+                continue;
+            DrawOp moved = op;
+            moved.target = view;
+            // Calls that reach into the part lie within a few screens of it: no overflow.
+            switch (op.kind) {
+                case DrawKind::kImage:
+                case DrawKind::kImagePart:
+                    moved.ints[0] -= box.x1;
+                    moved.ints[1] -= box.y1;
+                    break;
+                case DrawKind::kBox:
+                    moved.ints[0] -= box.x1;
+                    moved.ints[1] -= box.y1;
+                    moved.ints[2] -= box.x1;
+                    moved.ints[3] -= box.y1;
+                    break;
+                default:
+                    break;
+            }
+            DrawCall(calls, moved);
         }
-        DrawCall(calls, moved);
+        // The view's handle stayed inside this call: the handles the frame's callers keep (the
+        // lists of image draws, the tile passes' cells) still name what they named.
+        table_->RemoveUnseen(view);
     }
-    // The view's handle stayed inside this call: the handles the frame's callers keep (the lists
-    // of image draws, the tile passes' cells) still name what they named.
-    table_->RemoveUnseen(view);
     target_ = kept_target;
     state_ = kept_state;
 }
