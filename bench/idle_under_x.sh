@@ -8,7 +8,9 @@
 #
 # A program is a player on the demo ("<scene>:<pelta>") or "window:<program> [<argument>...]" (a
 # program that opens its window and idles, such as "build/bench/bench_minimal_window 640 480 640
-# 480 60", the least a game standing still at 60 frames per second does, or
+# 480 60", the least a game standing still at 60 frames per second does, or with "10" after the
+# rate the same showing four changed rectangles every tenth frame, about what the demo's town
+# shows while it stands, or
 # "build/bench/bench_minimal_music 640 480 640 480 60 <sound font> <MIDI file>", the same while it
 # plays a MIDI file the least way the player's synthesizer offers, or with an Ogg Vorbis file in
 # place of the font and the MIDI file, playing that the least way its decoder offers; measured

@@ -7,7 +7,12 @@
 // With a rate (frames per second), it idles as a game standing still at that rate would, as
 // the reference of the idle benchmark (bench/idle_under_x.sh): at every frame's time it handles
 // the window's events, then sleeps to the next frame's time. Without one it sleeps until an
-// event comes.
+// event comes. With a number of frames after the rate (not with music), it shows a change every
+// that many frames, the least way SDL offers to show a part of a window: four rectangles of the
+// window's surface (the size of a water tile's field and of three walkers) filled anew and handed
+// to the window alone, the surface kept off OpenGL as the player keeps it. Every tenth frame is
+// about what the demo's town standing still shows (bench/idle_under_x.sh).
+//   bench_minimal_window <window and screen sizes as above> <rate> <frames between changes>
 //
 // Built with MINIMAL_WINDOW_MUSIC (bench_minimal_music, a program of its own so that the start
 // reference maps no synthesizer), it also plays a MIDI file, looping, the least way the
@@ -31,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -128,6 +134,17 @@ bool PlayOgg(const char* path) {
 }
 #endif
 
+// Fills the rectangles with a colour of the frame's number and shows them alone.
+void ShowChange(SDL_Window* window, long frame) {
+    static const SDL_Rect kChanged[] = {
+        {96, 160, 160, 128}, {320, 224, 32, 32}, {416, 96, 32, 40}, {512, 320, 32, 40}};
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) return;
+    const Uint32 colour = 0xFF000000u | ((Uint32(frame) * 2654435761u) >> 8);
+    for (const SDL_Rect& rect : kChanged) SDL_FillRect(surface, &rect, colour);
+    SDL_UpdateWindowSurfaceRects(window, kChanged, int(std::size(kChanged)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +152,12 @@ int main(int argc, char** argv) {
     const int window_height = Argument(argc, argv, 2, 480);
     const int screen_width = Argument(argc, argv, 3, window_width);
     const int screen_height = Argument(argc, argv, 4, window_height);
+#ifdef MINIMAL_WINDOW_MUSIC
+    const int change_every = 0;
+#else
+    const int change_every = argc > 6 ? std::max(0, std::atoi(argv[6])) : 0;
+    if (change_every > 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "minimal window: %s\n", SDL_GetError());
         return 1;
@@ -149,8 +172,11 @@ int main(int argc, char** argv) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool screenless = driver != nullptr && (std::strcmp(driver, "dummy") == 0 ||
                                                   std::strcmp(driver, "offscreen") == 0);
-    SDL_Renderer* renderer =
-        screenless ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    // Shown in part, the window is drawn as the player draws it there: by SDL's software
+    // renderer, whose target is the window's surface.
+    SDL_Renderer* renderer = screenless || change_every > 0
+                                 ? nullptr
+                                 : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     SDL_Texture* texture =
         renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -182,8 +208,11 @@ int main(int argc, char** argv) {
         const long long period_ns = 1'000'000'000LL / rate;
         timespec next{};
         clock_gettime(CLOCK_MONOTONIC, &next);
+        long frame_number = 0;
         for (bool quit = false; !quit;) {
             while (SDL_PollEvent(&event) != 0) quit = quit || event.type == SDL_QUIT;
+            if (change_every > 0 && ++frame_number % change_every == 0)
+                ShowChange(window, frame_number);
             next.tv_nsec += period_ns;
             next.tv_sec += next.tv_nsec / 1'000'000'000;
             next.tv_nsec %= 1'000'000'000;
