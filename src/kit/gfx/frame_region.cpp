@@ -139,7 +139,7 @@ bool DrawsTheSameMoved(const CallContent& call, const CallExtra* extra) {
 
 int64_t FrameRegion::Area() const {
     int64_t area = 0;
-    for (const PixelBox& box : boxes) area += int64_t{box.Width()} * box.Height();
+    for (const PixelBox& box : boxes) area += box.Area();
     return area;
 }
 
@@ -149,13 +149,10 @@ void JoinBox(std::vector<PixelBox>& boxes, PixelBox box) {
     // reach both drawn twice, and a copy to the window of its own: about what drawing and
     // showing a thousand pixels more costs.
     constexpr int64_t kNearPixels = 1024;
-    const auto area = [](const PixelBox& b) { return int64_t{b.Width()} * b.Height(); };
     for (size_t i = 0; i < boxes.size();) {
         const PixelBox& other = boxes[i];
         const PixelBox both = Union(box, other);
-        const bool overlap =
-            box.x1 < other.x2 && other.x1 < box.x2 && box.y1 < other.y2 && other.y1 < box.y2;
-        if (overlap || area(both) <= area(box) + area(other) + kNearPixels) {
+        if (box.Overlaps(other) || both.Area() <= box.Area() + other.Area() + kNearPixels) {
             box = both;
             boxes[i] = boxes.back();
             boxes.pop_back();
@@ -239,7 +236,7 @@ bool ChangedRegion(const FrameCalls& calls, uint64_t screen, int width, int heig
         region.reaches[at] = reach;
         if (DrawsTheSameMoved(op, extra)) continue;
         for (const PixelBox& box : region.boxes)
-            if (!Intersection(reach, box).Empty()) return false;
+            if (reach.Overlaps(box)) return false;
     }
     return true;
 }

@@ -242,8 +242,8 @@ void Graphics::Flip() {
     if (shown_store_ == store.serial && shown_version_ == changed_from_ &&
         store.version == changed_to_ && changed_to_ != changed_from_) {
         change.since = shown_frame_;
-        for (const ChangedBox& box : changed_)
-            change.rects[size_t(change.rect_count++)] = {box.x, box.y, box.width, box.height};
+        for (const PixelBox& box : region_->boxes)
+            change.rects[size_t(change.rect_count++)] = {box.x1, box.y1, box.Width(), box.Height()};
     }
     PresentFrame(FrameView{back->Pixels(), back->width(), back->height(), back->StrideBytes()},
                  change);

@@ -410,13 +410,9 @@ class Graphics {
     uint64_t shown_store_ = 0;
     uint64_t shown_version_ = 0;
     uint64_t shown_frame_ = 0;
-    // The last recorded frame drawn only the rectangles `changed_` of the back buffer, which
-    // turned its version from `changed_from_` to `changed_to_`.
-    struct ChangedBox {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
-    std::vector<ChangedBox> changed_;
-    // The part a frame drawn over the last one draws again, kept for the room it holds.
+    // The part a frame drawn over the last one draws again, kept for the room it holds. When
+    // `changed_to_` differs from `changed_from_`, the last recorded frame drew only its boxes,
+    // which turned the back buffer's version from the one to the other.
     std::unique_ptr<FrameRegion> region_;
     uint64_t changed_from_ = 0;
     uint64_t changed_to_ = 0;

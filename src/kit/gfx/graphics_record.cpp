@@ -64,9 +64,6 @@ bool Graphics::FinishRecordedFrame() {
                 changed_from_ = back_store.version;
                 DrawCallsWithin(*calls_, region);
                 changed_to_ = back_store.version;
-                changed_.clear();
-                for (const PixelBox& box : region.boxes)
-                    changed_.push_back({box.x1, box.y1, box.Width(), box.Height()});
             } else {
                 DrawCalls(*calls_);
                 changed_to_ = changed_from_ = 0;
@@ -276,10 +273,7 @@ void Graphics::DrawCallsWithin(const FrameCalls& calls, const FrameRegion& regio
             // The other screens the frame draws on hold what its calls draw there already: those
             // calls are the last frame's (see ChangedRegion).
             if (op.target_ref.store != screen) continue;
-            const PixelBox& reach = region.reaches[at];
-            if (reach.x2 <= box.x1 || reach.x1 >= box.x2 || reach.y2 <= box.y1 ||
-                reach.y1 >= box.y2)
-                continue;
+            if (!region.reaches[at].Overlaps(box)) continue;
             DrawOp moved = op;
             moved.target = view;
             // Calls that reach into the part lie within a few screens of it: no overflow.

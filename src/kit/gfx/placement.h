@@ -2,6 +2,9 @@
 
 // Where a draw puts its source rectangle. Internal to kit/gfx.
 
+#include <algorithm>
+#include <cstdint>
+
 #include "kit/gfx/graphics.h"
 
 namespace kit {
@@ -23,6 +26,12 @@ struct PixelBox {
     bool Empty() const { return x1 >= x2 || y1 >= y2; }
     int Width() const { return x2 - x1; }
     int Height() const { return y2 - y1; }
+    int64_t Area() const { return int64_t{Width()} * Height(); }
+    // Some pixel lies in both.
+    bool Overlaps(const PixelBox& other) const {
+        return std::max(x1, other.x1) < std::min(x2, other.x2) &&
+               std::max(y1, other.y1) < std::min(y2, other.y2);
+    }
 };
 
 // The rectangle of the source image a draw places.
