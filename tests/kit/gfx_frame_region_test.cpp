@@ -30,6 +30,13 @@ TEST(FrameRegionTest, BoxesThatOverlapOrLieCloseAreJoinedAndTooManyBecomeOne) {
         // Overlapping, though their bounding box is far larger than both.
         {"crossing", {{0, 100, 400, 104}, {198, 0, 202, 300}}, {{0, 0, 400, 300}}},
         {"touching", {{0, 0, 32, 32}, {32, 0, 64, 32}}, {{0, 0, 64, 32}}},
+        // Touching share no pixel: joined only when the box about both costs little more.
+        {"touching along a short side",
+         {{0, 0, 32, 32}, {32, 0, 64, 200}},
+         {{0, 0, 32, 32}, {32, 0, 64, 200}}},
+        {"touching below along a short side",
+         {{0, 0, 32, 32}, {0, 32, 200, 64}},
+         {{0, 0, 32, 32}, {0, 32, 200, 64}}},
         {"touching at a corner",
          {{0, 0, 32, 32}, {32, 32, 64, 64}},
          {{0, 0, 32, 32}, {32, 32, 64, 64}}},
