@@ -106,6 +106,14 @@ function(pelta_finds_modules target)
     pelta_builds_modules(${target})
 endfunction()
 
+# The longest a suite's entry may run before CTest stops it as hung. Generous: the slowest suites
+# take a few minutes on a loaded two-core machine, and several times that under the sanitizers.
+if(PELTA_SANITIZE)
+    set(PELTA_SUITE_TIMEOUT 1500)
+else()
+    set(PELTA_SUITE_TIMEOUT 600)
+endif()
+
 # pelta_test(<folder> [DEPS ...]): one GoogleTest executable from tests/<folder>/*.cpp.
 function(pelta_test folder)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -142,13 +150,14 @@ function(pelta_test folder)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}>
                 -D WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} -D LABEL=${folder}
-                -D CTEST_FILE=${suites_file} -P ${PROJECT_SOURCE_DIR}/cmake/PeltaTestSuites.cmake
+                -D TIMEOUT=${PELTA_SUITE_TIMEOUT} -D CTEST_FILE=${suites_file} -P ${PROJECT_SOURCE_DIR}/cmake/PeltaTestSuites.cmake
         BYPRODUCTS ${suites_file} VERBATIM)
     # A change to how the entries are written relinks the executable, which writes them again.
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
                  ${PROJECT_SOURCE_DIR}/cmake/PeltaTestSuites.cmake)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
     file(WRITE ${include_file} "if(EXISTS \"${suites_file}\")\n  include(\"${suites_file}\")\n"
-         "else()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+         "else()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+         "  set_tests_properties(${target}_NOT_BUILT PROPERTIES TIMEOUT 10)\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -1,6 +1,9 @@
 # Run after a test executable is built (see pelta_test): lists its tests and writes one CTest test
 # per GoogleTest suite into CTEST_FILE, each running the suite's tests in one process.
-# Arguments (-D): TEST_EXECUTABLE, WORKING_DIR, LABEL, CTEST_FILE.
+# Arguments (-D): TEST_EXECUTABLE, WORKING_DIR, LABEL, TIMEOUT (seconds), CTEST_FILE.
+if(NOT TIMEOUT)
+    message(FATAL_ERROR "No TIMEOUT given: every entry needs one, so that a hang fails the suite")
+endif()
 execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKING_DIR}" TIMEOUT 60
                 OUTPUT_VARIABLE listing RESULT_VARIABLE result)
@@ -27,7 +30,7 @@ macro(add_suite)
         string(APPEND script
                "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
                "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==] "
-               "LABELS ${LABEL} COST ${count} SKIP_REGULAR_EXPRESSION [==[${all_skipped}]==])\n")
+               "LABELS ${LABEL} COST ${count} TIMEOUT ${TIMEOUT} SKIP_REGULAR_EXPRESSION [==[${all_skipped}]==])\n")
     endif()
 endmacro()
 foreach(line IN LISTS lines)

@@ -1,7 +1,10 @@
-// Suites that skip, pass and fail on purpose, for check_outcomes.cmake: it writes their CTest
+// Suites that skip, pass, fail and hang on purpose, for check_outcomes.cmake: it writes their CTest
 // entries as every test executable's are written and runs them. Not part of the test suite.
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -31,6 +34,11 @@ TEST(SkippedAndFailed, Fails) {
 
 TEST(AllPassed, Passes) {
     SUCCEED();
+}
+
+// A test that never ends, as a loop that makes no progress does: its entry's timeout fails it.
+TEST(Hangs, Forever) {
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 }  // namespace
