@@ -250,6 +250,20 @@ TEST(BoxLayout, ShowsEveryLineTheDisplaysHeightHolds) {
     }
 }
 
+TEST(BoxLayout, MeasuresTheTextOnlyOneLinePastTheLinesShown) {
+    // 28 lines show (see above); one more tells that the text is cut. The rest of a long text is
+    // never measured.
+    const kit::BoxRect area{0, 0, 1024, 768};
+    bool measured_past = false;
+    const auto face = [&](std::string_view text) {
+        if (text.find("line 30") != std::string_view::npos) measured_past = true;
+        return UnevenWidth(text);
+    };
+    const kit::BoxLayout box = LayOut(NumberedLines(400), 1, area, face);
+    ASSERT_EQ(box.lines.size(), 28u);
+    EXPECT_FALSE(measured_past);
+}
+
 TEST(BoxLayout, IsCentredInTheAreaWithItsButtonsAtTheBottomRight) {
     const kit::BoxRect area{100, 40, 1000, 700};
     const kit::BoxLayout box = LayOut("Yes or no?", 2, area, UnevenWidth);

@@ -33,8 +33,8 @@ bool IsTrailByte(int code_page, uint8_t byte) {
     }
 }
 
-// The five bytes that code page 1252 leaves undefined pass through as the C1
-// controls of the same value, so such texts survive a round trip unchanged.
+// The five bytes that code page 1252 leaves undefined pass through as the C1 controls of the
+// same value, so such texts survive a round trip unchanged.
 bool IsUndefined1252(uint32_t value) {
     return value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D;
 }
@@ -43,8 +43,8 @@ std::string IconvName(int code_page) {
     return "CP" + std::to_string(code_page);
 }
 
-// iconv descriptors are not safe to share between threads and costly to open,
-// so each thread keeps its own, opened on first use.
+// iconv descriptors are not safe to share between threads and costly to open, so each thread
+// keeps its own, opened on first use.
 class DescriptorCache {
   public:
     ~DescriptorCache() {
@@ -55,8 +55,7 @@ class DescriptorCache {
         }
     }
 
-    // Returns the descriptor, or kNone when iconv knows neither the code page nor
-    // 1252.
+    // Returns the descriptor, or kNone when iconv knows neither the code page nor 1252.
     iconv_t Get(int code_page, bool to_utf16) {
         for (Entry& entry : entries_) {
             if (entry.descriptor != kNone && entry.code_page == code_page &&
@@ -86,8 +85,7 @@ class DescriptorCache {
 
   private:
     static iconv_t Open(const std::string& name, bool to_utf16) {
-        // Decoded text is written straight into a UTF-16 string, so in the
-        // machine's order.
+        // Decoded text is written straight into a UTF-16 string, so in the machine's order.
         constexpr const char* kNativeUtf16 =
             std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
         return to_utf16 ? iconv_open(kNativeUtf16, name.c_str())
@@ -154,16 +152,14 @@ std::string LowerAscii(std::string_view text) {
     return lower;
 }
 
-// A text the converter refuses somewhere is converted again in pieces of this
-// size: a refused sequence costs at most one piece converted a character at a
-// time.
+// A text the converter refuses somewhere is converted again in pieces of this size: a refused
+// sequence costs at most one piece converted a character at a time.
 constexpr size_t kPieceBytes = 64;
 
-// The length of the character that `bytes` (not empty) starts with, as
-// `code_page` splits its text: a lead byte and a byte that may trail it make
-// one character, any other byte is one. An unassigned pair thus becomes one
-// replacement character, and a lead byte whose follower cannot trail it becomes
-// one alone, so that the follower is kept.
+// The length of the character that `bytes` (not empty) starts with, as `code_page` splits its
+// text: a lead byte and a byte that may trail it make one character, any other byte is one. An
+// unassigned pair thus becomes one replacement character, and a lead byte whose follower cannot
+// trail it becomes one alone, so that the follower is kept.
 size_t CharacterLength(int code_page, std::string_view bytes) {
     return bytes.size() >= 2 && IsLeadByte(code_page, static_cast<uint8_t>(bytes[0])) &&
                    IsTrailByte(code_page, static_cast<uint8_t>(bytes[1]))
@@ -171,14 +167,12 @@ size_t CharacterLength(int code_page, std::string_view bytes) {
                : 1;
 }
 
-// Appends `bytes` converted to UTF-16 to `out` and returns true when the
-// converter takes all of them; otherwise returns false and leaves `out` as it
-// was.
+// Appends `bytes` converted to UTF-16 to `out` and returns true when the converter takes all of
+// them; otherwise returns false and leaves `out` as it was.
 bool ConvertWhole(iconv_t descriptor, std::string_view bytes, std::u16string& out) {
     const size_t start = out.size();
-    // A byte gives one UTF-16 unit and a pair at most two: a unit for each byte
-    // is room enough. Output that would outgrow it counts as refused, to be
-    // converted a character at a time.
+    // A byte gives one UTF-16 unit and a pair at most two: a unit for each byte is room enough.
+    // Output that would outgrow it counts as refused, to be converted a character at a time.
     out.resize(start + bytes.size());
     char* const first = reinterpret_cast<char*>(out.data() + start);
     char* in = const_cast<char*>(bytes.data());
@@ -187,8 +181,8 @@ bool ConvertWhole(iconv_t descriptor, std::string_view bytes, std::u16string& ou
     size_t out_left = bytes.size() * sizeof(char16_t);
     if (iconv(descriptor, &in, &in_left, &out_pointer, &out_left) == static_cast<size_t>(-1) ||
         in_left != 0) {
-        iconv(descriptor, nullptr, nullptr, nullptr,
-              nullptr);  // ready for the next text
+        // The converter's state after a refusal is not defined: it starts over for the next text.
+        iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
         out.resize(start);
         return false;
     }
@@ -251,8 +245,8 @@ std::u16string Utf8ToUtf16(std::string_view text) {
             ++i;
             continue;
         }
-        // Length and the range of the first continuation byte, which rules out
-        // overlong forms, surrogates and values above U+10FFFF.
+        // Length and the range of the first continuation byte, which rules out overlong forms,
+        // surrogates and values above U+10FFFF.
         int length = 0;
         uint8_t low = 0x80, high = 0xBF;
         uint32_t value = 0;
@@ -274,8 +268,8 @@ std::u16string Utf8ToUtf16(std::string_view text) {
             ++i;
             continue;
         }
-        // A broken sequence is replaced by one U+FFFD for its valid head; the byte
-        // that broke it starts the next character.
+        // A broken sequence is replaced by one U+FFFD for its valid head; the byte that broke
+        // it starts the next character.
         size_t taken = 1;
         bool complete = true;
         for (int k = 1; k < length; ++k) {
@@ -337,11 +331,10 @@ std::u16string CodePageToUtf16(int code_page, std::string_view bytes) {
     if (ConvertWhole(descriptor, bytes, out)) {
         return out;
     }
-    // Where the converter stops at a sequence it refuses cannot be trusted:
-    // glibc's CP949 takes an unassigned pair before it reports it. So the text
-    // goes again in pieces that end between two characters, and only a piece the
-    // converter takes whole is kept as converted; a piece it refuses is converted
-    // again a character at a time.
+    // Where the converter stops at a sequence it refuses cannot be trusted: glibc's CP949 takes
+    // an unassigned pair before it reports it. So the text goes again in pieces that end between
+    // two characters, and only a piece the converter takes whole is kept as converted; a piece
+    // it refuses is converted again a character at a time.
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = start;
