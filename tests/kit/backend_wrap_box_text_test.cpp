@@ -98,6 +98,10 @@ TEST(WrapBoxText, BreaksBetweenWordsAndInsideOnlyWhatCannotFit) {
          400,
          {"first", "", "last"}},
         {"spaces that begin a line stay", "\r\n  C:/game/Data/", 400, {"", "  C:/game/Data/"}},
+        {"spaces that begin a line stay only before the first piece of a word they begin",
+         "  abcdefghijklmn",
+         80,
+         {"  abcdefgh", "ijklmn"}},
         {"a character wider than the box still takes a line", "あい", 8, {"あ", "い"}},
         {"an empty text is one empty line", "", 80, {""}},
         // Room for a share of the next character is not room for it.
@@ -112,9 +116,9 @@ TEST(WrapBoxText, BreaksBetweenWordsAndInsideOnlyWhatCannotFit) {
         // From the CJK radicals (U+2E80) on, the characters of U+2000 to U+2FFF break anywhere;
         // the signs before them (here the euro sign) are part of a word.
         {"CJK radicals break between any two characters",
-         "\u2e80\u2e81\u2e82\u2e83\u2e84\u2e85",
+         "ab \u2e80\u2e81\u2e82\u2e83\u2e84",
          80,
-         {"\u2e80\u2e81\u2e82\u2e83\u2e84", "\u2e85"}},
+         {"ab \u2e80\u2e81\u2e82", "\u2e83\u2e84"}},
         {"a sign of U+2000 to U+2E7F stays in its word", "ab 12\u20ac34", 64, {"ab", "12\u20ac34"}},
     };
     // Both faces measure whole characters alike, so the lines are the same.
