@@ -28,6 +28,17 @@ void BM_CodePageToUtf8Long(benchmark::State& state) {
 }
 BENCHMARK(BM_CodePageToUtf8Long);
 
+// A Korean text of 4,000 characters with a pair the code page does not assign after every 50:
+// such a text is converted again in pieces, the pieces holding a refused pair a character at a
+// time.
+void BM_CodePageToUtf8RefusedPairs(benchmark::State& state) {
+    std::string text;
+    for (int i = 0; i < 4000; ++i) text += (i % 50 == 49) ? "\xc9\xa1" : "\xb0\xa1";
+    for (auto _ : state) benchmark::DoNotOptimize(CodePageToUtf8("KOR_KOR.949", text));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_CodePageToUtf8RefusedPairs);
+
 void BM_DataStreamUtf8Texts(benchmark::State& state) {
     std::vector<uint8_t> bytes;
     for (int i = 0; i < 1000; ++i) {

@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "kit/backend/wrap_box_text.h"
+#include "kit/box_text_progress.h"
 
 namespace {
+
+using box_text_progress::Bounded;
+using box_text_progress::EndsSoon;
+using box_text_progress::MeasureLimit;
 
 // A face of fixed widths: 8 pixels for each character of one byte, 16 for any other (the
 // full-width characters of Japanese text), so a box 80 pixels wide holds ten letters or five
@@ -23,6 +29,39 @@ int FixedWidth(std::string_view text) {
         if (byte >= 0xC0) width += 16;
     }
     return width;
+}
+
+// The same widths for whole characters, but a character of several bytes is measured a share
+// for each of its bytes (4 pixels for each continuation byte, the rest of 16 for its lead byte),
+// so that a line cut inside a character is narrower than one that keeps the character whole.
+int ByteWidth(std::string_view text) {
+    int width = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        width += byte < 0x80 ? 8 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 8 : byte >= 0xC0 ? 12 : 4;
+    }
+    return width;
+}
+
+// Whether `text` is whole UTF-8: no character cut short, no byte left over from one.
+bool IsWholeUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if ((lead & 0xC0) == 0x80 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// WrapBoxText with `face`, made to end: a loop that stops advancing fails the test at once.
+std::vector<std::string> Wrap(std::string_view text, int max_width, const kit::TextWidth& face,
+                              size_t max_lines = std::numeric_limits<size_t>::max()) {
+    const kit::TextWidth bounded = Bounded(face, MeasureLimit(text.size()));
+    return EndsSoon([&] { return kit::WrapBoxText(text, max_width, bounded, max_lines); });
 }
 
 TEST(WrapBoxText, BreaksBetweenWordsAndInsideOnlyWhatCannotFit) {
@@ -59,28 +98,53 @@ TEST(WrapBoxText, BreaksBetweenWordsAndInsideOnlyWhatCannotFit) {
          400,
          {"first", "", "last"}},
         {"spaces that begin a line stay", "\r\n  C:/game/Data/", 400, {"", "  C:/game/Data/"}},
+        {"spaces that begin a line stay only before the first piece of a word they begin",
+         "  abcdefghijklmn",
+         80,
+         {"  abcdefgh", "ijklmn"}},
         {"a character wider than the box still takes a line", "あい", 8, {"あ", "い"}},
         {"an empty text is one empty line", "", 80, {""}},
+        // Room for a share of the next character is not room for it.
+        {"Japanese in a box a little wider than five characters",
+         "あいうえおかき",
+         88,
+         {"あいうえお", "かき"}},
+        {"a word wider than the box breaks before a character that does not fit whole",
+         "abcdefghi\u00e9xyz",
+         84,
+         {"abcdefghi", "\u00e9xyz"}},
+        // From the CJK radicals (U+2E80) on, the characters of U+2000 to U+2FFF break anywhere;
+        // the signs before them (here the euro sign) are part of a word.
+        {"CJK radicals break between any two characters",
+         "ab \u2e80\u2e81\u2e82\u2e83\u2e84",
+         80,
+         {"ab \u2e80\u2e81\u2e82", "\u2e83\u2e84"}},
+        {"a sign of U+2000 to U+2E7F stays in its word", "ab 12\u20ac34", 64, {"ab", "12\u20ac34"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(kit::WrapBoxText(c.text, c.max_width, FixedWidth), c.lines);
+    // Both faces measure whole characters alike, so the lines are the same.
+    for (const kit::TextWidth& face : {kit::TextWidth(FixedWidth), kit::TextWidth(ByteWidth)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::vector<std::string> lines = Wrap(c.text, c.max_width, face);
+            EXPECT_EQ(lines, c.lines);
+            for (const std::string& line : lines) EXPECT_TRUE(IsWholeUtf8(line)) << line;
+        }
     }
 }
 
 TEST(WrapBoxText, MakesOnlyTheFirstLinesAskedFor) {
     const std::string text = "one two three four five six seven";
-    const std::vector<std::string> all = kit::WrapBoxText(text, 80, FixedWidth);
+    const std::vector<std::string> all = Wrap(text, 80, FixedWidth);
     ASSERT_EQ(all.size(), 4u);
     for (size_t limit = 0; limit <= 5; ++limit) {
         SCOPED_TRACE(limit);
-        const std::vector<std::string> first = kit::WrapBoxText(text, 80, FixedWidth, limit);
+        const std::vector<std::string> first = Wrap(text, 80, FixedWidth, limit);
         const std::vector<std::string> expected(all.begin(),
                                                 all.begin() + std::min(limit, all.size()));
         EXPECT_EQ(first, expected);
     }
     // Across the text's own line breaks too.
-    EXPECT_EQ(kit::WrapBoxText("a\nb\nc", 80, FixedWidth, 2), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Wrap("a\nb\nc", 80, FixedWidth, 2), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(WrapBoxText, ALongWordIsMeasuredOnlyAsFarAsTheLinesAskedFor) {
@@ -92,7 +156,7 @@ TEST(WrapBoxText, ALongWordIsMeasuredOnlyAsFarAsTheLinesAskedFor) {
         measured += line.size();
         return FixedWidth(line);
     };
-    const std::vector<std::string> lines = kit::WrapBoxText(word, 80, counting, 3);
+    const std::vector<std::string> lines = Wrap(word, 80, counting, 3);
     EXPECT_EQ(lines, (std::vector<std::string>(3, std::string(10, 'x'))));
     EXPECT_LT(measured, 4 * word.size());
 }

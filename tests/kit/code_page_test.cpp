@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -141,6 +143,111 @@ TEST(CodePage, LongTextsConvertWhole) {
     EXPECT_EQ(kit::CodePageToUtf16(932, sjis), wide);
     EXPECT_EQ(kit::Utf16ToCodePage(932, wide), sjis);
     EXPECT_EQ(kit::Utf8ToCodePage(932, kit::CodePageToUtf8(932, sjis)), sjis);
+}
+
+// Sets LC_ALL for one scope and puts back what it was.
+class LocaleForScope {
+  public:
+    explicit LocaleForScope(const char* locale) {
+        const char* saved = std::getenv("LC_ALL");
+        if (saved != nullptr) saved_ = saved;
+        setenv("LC_ALL", locale, 1);
+    }
+    ~LocaleForScope() {
+        if (saved_) {
+            setenv("LC_ALL", saved_->c_str(), 1);
+        } else {
+            unsetenv("LC_ALL");
+        }
+    }
+
+  private:
+    std::optional<std::string> saved_;
+};
+
+// A sequence each code page refuses, what it becomes, and a valid character of the code page
+// with what it reads as. The system's code page is tried under a Korean locale.
+struct Refusal {
+    const char* what;
+    int code_page;
+    std::string refused;
+    std::u16string replaced;
+    std::string valid;
+    std::u16string valid_read;
+};
+
+const Refusal kRefusals[] = {
+    {"932 unassigned pair", 932, "\x81\xad", u"\ufffd", "\x82\xa0", u"\u3042"},
+    // glibc's converter takes this pair before it says it refuses it.
+    {"949 pair the converter takes", 949, "\xa2\xe8", u"\ufffd", "\xb0\xa1", u"\uac00"},
+    {"949 user-defined pair", 949, "\xc9\xa1", u"\ufffd", "\xb0\xa1", u"\uac00"},
+    {"950 unassigned pair", 950, "\x81\x40", u"\ufffd", "\xa4\x40", u"\u4e00"},
+    {"936 unassigned pair", 936, "\xa1\x40", u"\ufffd", "\xb0\xa1", u"\u554a"},
+    {"system (Korean) pair the converter takes", kit::kSystemCodePage, "\xa2\xe8", u"\ufffd",
+     "\xb0\xa1", u"\uac00"},
+    // Code page 1252 refuses only its five undefined bytes, which pass through.
+    {"1252 undefined byte", 1252, "\x81", u"\u0081", "\xe9", u"\u00e9"},
+};
+
+TEST(CodePage, ARefusedSequenceBecomesOneCharacterAndNothingAfterItIsLost) {
+    LocaleForScope korean("ko_KR.UTF-8");
+    for (const Refusal& r : kRefusals) {
+        SCOPED_TRACE(r.what);
+        const bool has_pairs = r.refused.size() == 2;
+        const std::string lead = r.refused.substr(0, 1);
+        struct Case {
+            const char* where;
+            std::string bytes;
+            std::u16string expected;
+        };
+        std::vector<Case> cases = {
+            {"alone", r.refused, r.replaced},
+            {"at the start", r.refused + "xyz", r.replaced + u"xyz"},
+            {"in the middle", "ab" + r.refused + r.valid + "yz",
+             u"ab" + r.replaced + r.valid_read + u"yz"},
+            {"at the end", "abc" + r.refused, u"abc" + r.replaced},
+            {"twice in a row", r.refused + r.refused, r.replaced + r.replaced},
+            {"before a valid character", r.refused + r.valid + r.refused,
+             r.replaced + r.valid_read + r.replaced},
+        };
+        if (has_pairs) {
+            // A lead byte without its trail byte is refused alone; what follows it is kept.
+            cases.push_back({"cut in half at the end", "abc" + lead, u"abc\ufffd"});
+            cases.push_back({"cut in half before a space", "ab" + lead + " xy", u"ab\ufffd xy"});
+            cases.push_back({"cut in half before a valid character", lead + "\n" + r.valid,
+                             u"\ufffd\n" + r.valid_read});
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.where);
+            EXPECT_EQ(kit::CodePageToUtf16(r.code_page, c.bytes), c.expected);
+        }
+        // Through UTF-8 the same: one U+FFFD (or the passed-through byte) and the rest.
+        EXPECT_EQ(kit::CodePageToUtf8(r.code_page, "abc" + r.refused),
+                  "abc" + kit::Utf16ToUtf8(r.replaced));
+    }
+}
+
+TEST(CodePage, LongTextsWithRefusedSequencesLoseNothingAroundThem) {
+    // Long texts are converted in pieces: a valid or refused pair may straddle any byte, and a
+    // refused sequence far into a text keeps everything before and after it.
+    LocaleForScope korean("ko_KR.UTF-8");
+    for (const Refusal& r : kRefusals) {
+        SCOPED_TRACE(r.what);
+        for (size_t offset = 0; offset < 8; ++offset) {
+            SCOPED_TRACE(offset);
+            std::string bytes(offset, 'a');
+            std::u16string expected(offset, u'a');
+            for (int i = 0; i < 3000; ++i) {
+                bytes += r.valid + "x";
+                expected += r.valid_read + u"x";
+                if (i % 700 == 699) {
+                    bytes += r.refused;
+                    expected += r.replaced;
+                }
+            }
+            EXPECT_EQ(kit::CodePageToUtf16(r.code_page, bytes), expected);
+        }
+    }
 }
 
 TEST(CodePage, SystemCodePageFollowsTheLocaleLanguage) {

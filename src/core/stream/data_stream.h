@@ -48,8 +48,8 @@ class DataStream {
           data_(owned_.data()),
           size_(owned_.size()),
           whole_size_(owned_.size()) {}
-    // Reads `bytes` where they lie (a mapped file) instead of a buffer of its own: they must stay
-    // as they are while the stream reads them.
+    // Reads `bytes` where they lie (a file its caller read into memory of its own) instead of a
+    // copy: they must stay as they are, and where they are, while the stream reads them.
     static DataStream Viewing(std::span<const uint8_t> bytes) {
         DataStream stream;
         stream.data_ = bytes.data();

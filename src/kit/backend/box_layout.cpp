@@ -17,11 +17,11 @@ constexpr std::string_view kEllipsis = "\u2026";
 // `line` shortened, a character at a time from its end, until it and an ellipsis fit.
 std::string WithEllipsis(std::string line, int max_width, const TextWidth& width) {
     while (!line.empty() && width(line + std::string(kEllipsis)) > max_width) {
-        line.pop_back();
-        // A UTF-8 character goes whole: its continuation bytes first, then its lead byte.
+        // A UTF-8 character goes whole: its continuation bytes first, then the byte they follow
+        // (its lead byte, or the whole of a character of one byte).
         while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80)
             line.pop_back();
-        if (!line.empty() && static_cast<unsigned char>(line.back()) >= 0xC0) line.pop_back();
+        if (!line.empty()) line.pop_back();
     }
     return line + std::string(kEllipsis);
 }

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -84,7 +85,10 @@ class DescriptorCache {
 
   private:
     static iconv_t Open(const std::string& name, bool to_utf16) {
-        return to_utf16 ? iconv_open("UTF-16LE", name.c_str())
+        // Decoded text is written straight into a UTF-16 string, so in the machine's order.
+        constexpr const char* kNativeUtf16 =
+            std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+        return to_utf16 ? iconv_open(kNativeUtf16, name.c_str())
                         : iconv_open(name.c_str(), "UTF-16LE");
     }
 
@@ -146,6 +150,44 @@ std::string LowerAscii(std::string_view text) {
         }
     }
     return lower;
+}
+
+// A text the converter refuses somewhere is converted again in pieces of this size: a refused
+// sequence costs at most one piece converted a character at a time.
+constexpr size_t kPieceBytes = 64;
+
+// The length of the character that `bytes` (not empty) starts with, as `code_page` splits its
+// text: a lead byte and a byte that may trail it make one character, any other byte is one. An
+// unassigned pair thus becomes one replacement character, and a lead byte whose follower cannot
+// trail it becomes one alone, so that the follower is kept.
+size_t CharacterLength(int code_page, std::string_view bytes) {
+    return bytes.size() >= 2 && IsLeadByte(code_page, static_cast<uint8_t>(bytes[0])) &&
+                   IsTrailByte(code_page, static_cast<uint8_t>(bytes[1]))
+               ? 2
+               : 1;
+}
+
+// Appends `bytes` converted to UTF-16 to `out` and returns true when the converter takes all of
+// them; otherwise returns false and leaves `out` as it was.
+bool ConvertWhole(iconv_t descriptor, std::string_view bytes, std::u16string& out) {
+    const size_t start = out.size();
+    // A byte gives one UTF-16 unit and a pair at most two: a unit for each byte is room enough.
+    // Output that would outgrow it counts as refused, to be converted a character at a time.
+    out.resize(start + bytes.size());
+    char* const first = reinterpret_cast<char*>(out.data() + start);
+    char* in = const_cast<char*>(bytes.data());
+    size_t in_left = bytes.size();
+    char* out_pointer = first;
+    size_t out_left = bytes.size() * sizeof(char16_t);
+    if (iconv(descriptor, &in, &in_left, &out_pointer, &out_left) == static_cast<size_t>(-1) ||
+        in_left != 0) {
+        // The converter's state after a refusal is not defined: it starts over for the next text.
+        iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+        out.resize(start);
+        return false;
+    }
+    out.resize(start + static_cast<size_t>(out_pointer - first) / sizeof(char16_t));
+    return true;
 }
 
 }  // namespace
@@ -286,37 +328,32 @@ std::u16string CodePageToUtf16(int code_page, std::string_view bytes) {
         }
         return out;
     }
-    char* in = const_cast<char*>(bytes.data());
-    size_t in_left = bytes.size();
-    char buffer[4096];
-    while (in_left > 0) {
-        char* out_pointer = buffer;
-        size_t out_left = sizeof buffer;
-        size_t result = iconv(descriptor, &in, &in_left, &out_pointer, &out_left);
-        int error = errno;
-        for (char* p = buffer; p + 1 < out_pointer; p += 2) {
-            out.push_back(static_cast<char16_t>(static_cast<uint8_t>(p[0]) |
-                                                (static_cast<uint8_t>(p[1]) << 8)));
+    if (ConvertWhole(descriptor, bytes, out)) {
+        return out;
+    }
+    // Where the converter stops at a sequence it refuses cannot be trusted: glibc's CP949 takes
+    // an unassigned pair before it reports it. So the text goes again in pieces that end between
+    // two characters, and only a piece the converter takes whole is kept as converted; a piece
+    // it refuses is converted again a character at a time.
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = start;
+        while (end < bytes.size() && end - start < kPieceBytes) {
+            end += CharacterLength(code_page, bytes.substr(end));
         }
-        if (result != static_cast<size_t>(-1) || error == E2BIG) {
-            continue;
-        }
-        iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
-        uint8_t byte = static_cast<uint8_t>(*in);
-        size_t skip = 1;
-        if (code_page == 1252 && IsUndefined1252(byte)) {
-            out.push_back(byte);
-        } else {
-            // An unassigned two-byte character counts as one character; a lead byte whose
-            // follower cannot be a trail byte is replaced alone so the follower is kept.
-            if (in_left >= 2 && IsLeadByte(code_page, byte) &&
-                IsTrailByte(code_page, static_cast<uint8_t>(in[1]))) {
-                skip = 2;
+        const std::string_view piece = bytes.substr(start, end - start);
+        if (!ConvertWhole(descriptor, piece, out)) {
+            for (size_t at = 0; at < piece.size();) {
+                const std::string_view character =
+                    piece.substr(at, CharacterLength(code_page, piece.substr(at)));
+                if (!ConvertWhole(descriptor, character, out)) {
+                    const auto byte = static_cast<uint8_t>(character[0]);
+                    out.push_back(code_page == 1252 && IsUndefined1252(byte) ? byte : kReplacement);
+                }
+                at += character.size();
             }
-            out.push_back(kReplacement);
         }
-        in += skip;
-        in_left -= skip;
+        start = end;
     }
     return out;
 }
