@@ -28,14 +28,15 @@ def put(target, name, data):
         out.write(data)
 
 
-def build(name, description):
+def build(name, description, quiet=False):
     """Writes the game the description describes; returns its folder."""
     os.makedirs(scratch, exist_ok=True)
     source = os.path.join(scratch, name + ".json")
     with open(source, "w") as out:
         json.dump(description, out)
     target = os.path.join(scratch, name)
-    subprocess.run([gamebuild, source, target], check=True)
+    subprocess.run([gamebuild, source, target], check=True,
+                   stderr=subprocess.DEVNULL if quiet else None)
     return target
 
 
@@ -100,7 +101,7 @@ def game(utf8, form):
 def build_part(name, description, part):
     """Writes one part of the game alone; None when the tool has no such form of it."""
     try:
-        return build(name + "_" + part, {part: description[part]})
+        return build(name + "_" + part, {part: description[part]}, quiet=True)
     except subprocess.CalledProcessError:
         return None
 
