@@ -11,11 +11,13 @@
 # folder as crash-<hash> (leak-, timeout-, oom- likewise).
 #
 # A long run of one target (3 minutes on the code an issue changes, before closing it), then the
-# inputs it found that reach new coverage merged into the kept folder (-merge=1 keeps only
-# those; review what it adds and keep the folder small, under 100 KB a file):
+# inputs it found that reach new code merged into the kept folder. A merge adds only inputs that
+# reach something the folder does not; counting edges alone (-use_counters=0) and choosing the
+# fewest inputs (-set_cover_merge=1, a -merge=1 that keeps fewer) keeps the folder small. Review
+# what it adds; a file stays under 100 KB:
 #
 #   build-sanitize/fuzz/fuzz_X -max_total_time=180 -rss_limit_mb=2048 /tmp/found fuzz/corpus/fuzz_X
-#   build-sanitize/fuzz/fuzz_X -merge=1 -rss_limit_mb=2048 fuzz/corpus/fuzz_X /tmp/found
+#   build-sanitize/fuzz/fuzz_X -set_cover_merge=1 -use_counters=0 fuzz/corpus/fuzz_X /tmp/found
 #
 # A crash, leak or timeout input goes into the kept folder once it is mended.
 set -euo pipefail
