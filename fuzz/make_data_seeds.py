@@ -291,3 +291,62 @@ put("fuzz_pictures", "two_newest", b"\x0c" + struct.pack("<h", 2) +
 put("fuzz_pictures", "one_oldest", b"\x00" + struct.pack("<h", 1) + picture(3, False, "b.png"))
 put("fuzz_pictures", "one_codepage", b"\x8c" + struct.pack("<h", 1) +
     picture(4, True, "\u65e5\u672c".encode("cp932")))
+
+
+# The archive's two decoders on their own (a first byte 0xA5): an LZ stream of literals, a
+# repeat closer than its length, an escaped escape byte and a long repeat; and a Huffman stream.
+def lz_stream():
+    body = b"abcd" + b"\xff\x20\x03" + b"\xff\xff" + b"\xff\x0d\x02\x01\x00"
+    return struct.pack("<II", 4 + 8 + 1 + 69, 9 + len(body)) + b"\xff" + body
+
+
+def huffman_stream(text):
+    weights = [text.count(bytes([i])) for i in range(256)]
+    weight, child, has_parent = list(weights) + [0] * 255, {}, [False] * 511
+    for node in range(256, 511):
+        m = o = -1
+        for i in range(node):
+            if has_parent[i]:
+                continue
+            if m < 0 or weight[i] < weight[m]:
+                m, o = i, m
+            elif o < 0 or weight[i] < weight[o]:
+                o = i
+        weight[node] = weight[m] + weight[o]
+        has_parent[m] = has_parent[o] = True
+        child[m], child[o] = (node, 0), (node, 1)
+    head = []  # bits, first first
+
+    def number(value, count):
+        head.extend((value >> (count - 1 - i)) & 1 for i in range(count))
+
+    for value in (len(text), 0):
+        width = max(value.bit_length(), 1)
+        number(width - 1, 6)
+        number(value, width)
+    previous = 0
+    for w in weights:
+        d = abs(w - previous)
+        size = 0
+        while d >= 1 << (size * 2 + 2):
+            size += 1
+        number(size, 3)
+        number(1 if w < previous else 0, 1)
+        number(d, size * 2 + 2)
+        previous = w
+    head += [0] * (-len(head) % 8)
+    data = []  # bits, lowest place first
+    for symbol in text:
+        path, node = [], symbol
+        while node != 510:
+            node, bit = child[node]
+            path.append(bit)
+        data.extend(reversed(path))
+    data += [0] * (-len(data) % 8 + 24)
+    packed = bytes(int("".join(map(str, head[i:i + 8])), 2) for i in range(0, len(head), 8))
+    return packed + bytes(sum(bit << j for j, bit in enumerate(data[i:i + 8]))
+                          for i in range(0, len(data), 8))
+
+
+put("fuzz_archive", "lz_stream", b"\xa5" + lz_stream())
+put("fuzz_archive", "huffman_stream", b"\xa5" + huffman_stream(b"abracadabra, a banana bandana"))
