@@ -2,6 +2,24 @@
 # Runs every fuzz target of the sanitizer build for a short while (seconds per target: $1, default
 # 10), as many at once as there are cores (each target is one process on one core). Each
 # target's verdict is printed as soon as it finishes (with the end of its log when it failed).
+#
+# Each target starts from its kept corpus, fuzz/corpus/<target>/ (small valid inputs of each
+# form it reads, and every input a longer run found), so that a short run starts where longer
+# runs reached. The kept folder is only read: what a run finds goes to a scratch folder named
+# first, which is thrown away at the end. A target without a kept folder starts from nothing
+# (tests/scripts/check_fuzz_corpus.py fails on it). A crashing input is written to the current
+# folder as crash-<hash> (leak-, timeout-, oom- likewise).
+#
+# A long run of one target (3 minutes on the code an issue changes, before closing it), then the
+# inputs it found that reach new code merged into the kept folder. A merge adds only inputs that
+# reach something the folder does not; counting edges alone (-use_counters=0) and choosing the
+# fewest inputs (-set_cover_merge=1, a -merge=1 that keeps fewer) keeps the folder small. Review
+# what it adds; a file stays under 100 KB:
+#
+#   build-sanitize/fuzz/fuzz_X -max_total_time=180 -rss_limit_mb=2048 /tmp/found fuzz/corpus/fuzz_X
+#   build-sanitize/fuzz/fuzz_X -set_cover_merge=1 -use_counters=0 fuzz/corpus/fuzz_X /tmp/found
+#
+# A crash, leak or timeout input goes into the kept folder once it is mended.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-10}
@@ -15,7 +33,9 @@ fuzz_one() {
     local target=$1 name verdict=clean
     name=$(basename "$target")
     mkdir "$work/$name.corpus"
-    "$target" -max_total_time="$seconds" -rss_limit_mb=2048 "$work/$name.corpus" \
+    local corpora=("$work/$name.corpus")
+    [[ -d "$root/fuzz/corpus/$name" ]] && corpora+=("$root/fuzz/corpus/$name")
+    "$target" -max_total_time="$seconds" -rss_limit_mb=2048 "${corpora[@]}" \
         >"$work/$name.log" 2>&1 || verdict=FAILED
     echo "$verdict" >"$work/$name.verdict"
     echo "$name: $verdict"
