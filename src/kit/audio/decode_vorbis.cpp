@@ -3,6 +3,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -17,11 +18,18 @@ namespace {
 struct MemoryFile {
     SoundBytes bytes;
     size_t position = 0;
+    bool opening = false;
 };
 
 size_t ReadBytes(void* out, size_t size, size_t count, void* user) {
     auto* file = static_cast<MemoryFile*>(user);
     if (size == 0) return 0;
+    // libvorbisfile's open reads every link of a chain; asked to stop, it is told of a read
+    // error (nothing read, errno set), which ends the open as a failure.
+    if (file->opening && OpenGivenUp()) {
+        errno = EINTR;
+        return 0;
+    }
     const size_t left = file->bytes->size() - file->position;
     const size_t items = std::min(count, left / size);
     std::memcpy(out, file->bytes->data() + file->position, items * size);
@@ -52,7 +60,10 @@ class VorbisDecoder final : public Decoder {
     bool Open(SoundBytes bytes) {
         file_.bytes = std::move(bytes);
         ov_callbacks callbacks{ReadBytes, SeekTo, nullptr, Tell};
-        if (ov_open_callbacks(&file_, &vorbis_, nullptr, 0, callbacks) != 0) return false;
+        file_.opening = true;
+        const int opened = ov_open_callbacks(&file_, &vorbis_, nullptr, 0, callbacks);
+        file_.opening = false;
+        if (opened != 0) return false;
         opened_ = true;
         const vorbis_info* info = ov_info(&vorbis_, 0);
         if (info == nullptr || !PlayableRate(info->rate) || info->channels < 1 ||
