@@ -116,4 +116,15 @@ TEST(ChainedVorbisDecoderTest, ManyLinksPlayAndTheirOpenGivesUpWhenThePlayerIsTo
     EXPECT_TRUE(kit::OpenDecoder(chain));
 }
 
+// What a fuzzer made of two oggenc files joined end to end (part of the second link's setup page
+// written over, so that page fails its checksum) is refused, as before, and refusing it loses no
+// memory: opened whole, libvorbisfile lost the serial numbers it had gathered (the sanitizer
+// builds check that at the end of the run).
+TEST(ChainedVorbisDecoderTest, RefusesASecondLinkWithoutItsSetupAndLosesNothing) {
+    auto bytes =
+        std::make_shared<const std::vector<uint8_t>>(ReadFixture("damaged_second_link.ogg"));
+    ASSERT_FALSE(bytes->empty());
+    EXPECT_FALSE(kit::OpenDecoder(bytes));
+}
+
 }  // namespace
