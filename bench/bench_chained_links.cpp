@@ -15,6 +15,7 @@
 // Run by hand after a build: build/bench/bench_chained_links [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -65,7 +66,10 @@ Opened OpenInFreshProcess(const std::shared_ptr<const std::vector<uint8_t>>& byt
     const pid_t pid = fork();
     if (pid == 0) {
         close(ends[0]);
-        // The peak starts again from what the process holds now.
+        // The heap this process took over from its parent gives back what it does not use, so
+        // that what the open allocates shows in the resident size; the peak starts again from
+        // what the process holds now.
+        malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5";
         const int64_t before_kb = StatusKb("VmRSS");
         const int64_t start = MonotonicMicros();
