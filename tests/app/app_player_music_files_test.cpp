@@ -71,6 +71,34 @@ double RmsSeconds(const std::vector<float>& stereo, double from, double to) {
     return count == 0 ? 0 : std::sqrt(sum / double(count));
 }
 
+// Waits for the game's save and then for `seconds` more of sound in `heard` (SDL's disk audio
+// file), ends the player and returns what it played, as interleaved float stereo; empty when
+// the save or the sound did not come.
+std::vector<float> HeardPastTheSave(pid_t pid, const fs::path& folder, const fs::path& heard,
+                                    double seconds) {
+    const fs::path saved = folder / "Save" / "SaveData01.sav";
+    WaitFor([&] { return fs::exists(saved); });
+    uintmax_t wanted = 0;
+    if (fs::exists(saved)) {
+        wanted = fs::file_size(heard) + uintmax_t(seconds * kOutputRate * 8);
+        WaitFor([&] { return fs::file_size(heard) >= wanted; });
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(test_support::WaitForExit(pid), 0);
+    const std::string raw = ReadIfThere(heard);
+    if (wanted == 0 || raw.size() < wanted) return {};
+    std::vector<float> stereo(raw.size() / sizeof(float));
+    std::memcpy(stereo.data(), raw.data(), stereo.size() * sizeof(float));
+    return stereo;
+}
+
+// When the first sample that is not silence was heard, in seconds.
+double FirstSoundSeconds(const std::vector<float>& stereo) {
+    size_t first = 0;
+    while (first * 2 < stereo.size() && std::fabs(stereo[first * 2]) < 0.01f) ++first;
+    return double(first) / kOutputRate;
+}
+
 TEST(PlayerMusicFiles, MusicThatCannotSeekBackPlaysEveryRound) {
     for (const char* file : {"gsm_440_660.wav", "cut_unseekable_44k.flac"}) {
         SCOPED_TRACE(file);
@@ -93,23 +121,11 @@ TEST(PlayerMusicFiles, MusicThatCannotSeekBackPlaysEveryRound) {
             {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heard.c_str()}});
         ASSERT_GT(pid, 0);
         // The music starts before the save; three rounds and a little more after it.
-        const fs::path saved = folder.path() / "Save" / "SaveData01.sav";
-        WaitFor([&] { return fs::exists(saved); });
-        ASSERT_TRUE(fs::exists(saved));
-        const uintmax_t saved_at = fs::file_size(heard);
-        const uintmax_t wanted = saved_at + uintmax_t((3 * round + 1) * kOutputRate * 8);
-        WaitFor([&] { return fs::file_size(heard) >= wanted; });
-        kill(pid, SIGTERM);
-        EXPECT_EQ(test_support::WaitForExit(pid), 0);
-
-        const std::string raw = ReadIfThere(heard);
-        std::vector<float> stereo(raw.size() / sizeof(float));
-        std::memcpy(stereo.data(), raw.data(), stereo.size() * sizeof(float));
-        ASSERT_GE(stereo.size() * sizeof(float), wanted);
+        const std::vector<float> stereo =
+            HeardPastTheSave(pid, folder.path(), heard, 3 * round + 1);
+        ASSERT_FALSE(stereo.empty());
         // The first sample heard starts the first round.
-        size_t first = 0;
-        while (first * 2 < stereo.size() && std::fabs(stereo[first * 2]) < 0.01f) ++first;
-        const double start = double(first) / kOutputRate;
+        const double start = FirstSoundSeconds(stereo);
         for (int round_index : {0, 1, 2}) {
             SCOPED_TRACE(round_index);
             const double at = start + round_index * round;
@@ -176,21 +192,9 @@ TEST(PlayerMusicFiles, AnOpusFileJoinedToItselfPlaysBothLinks) {
             {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heard.c_str()}});
         ASSERT_GT(pid, 0);
         // The sound starts before the save; 7.5 s more are heard after it.
-        const fs::path saved = folder.path() / "Save" / "SaveData01.sav";
-        WaitFor([&] { return fs::exists(saved); });
-        ASSERT_TRUE(fs::exists(saved));
-        const uintmax_t wanted = fs::file_size(heard) + uintmax_t(7.5 * kOutputRate * 8);
-        WaitFor([&] { return fs::file_size(heard) >= wanted; });
-        kill(pid, SIGTERM);
-        EXPECT_EQ(test_support::WaitForExit(pid), 0);
-
-        const std::string raw = ReadIfThere(heard);
-        std::vector<float> stereo(raw.size() / sizeof(float));
-        std::memcpy(stereo.data(), raw.data(), stereo.size() * sizeof(float));
-        ASSERT_GE(stereo.size() * sizeof(float), wanted);
-        size_t first = 0;
-        while (first * 2 < stereo.size() && std::fabs(stereo[first * 2]) < 0.01f) ++first;
-        const double start = double(first) / kOutputRate;
+        const std::vector<float> stereo = HeardPastTheSave(pid, folder.path(), heard, 7.5);
+        ASSERT_FALSE(stereo.empty());
+        const double start = FirstSoundSeconds(stereo);
         for (const double at : {0.5, 2.0, 3.5, 5.0}) {
             SCOPED_TRACE(at);
             EXPECT_GT(RmsSeconds(stereo, start + at, start + at + 0.5), 0.1);
