@@ -18,6 +18,7 @@
 #include "kit/audio/played_length.h"
 #include "save/save_test_game.h"
 #include "support/player_process.h"
+#include "support/sound_fixtures.h"
 #include "support/system_sound_list.h"
 #include "support/temp_dir.h"
 
@@ -31,6 +32,10 @@ using test_support::ReadIfThere;
 constexpr int32_t kPlayBgm = 0x00;  // action 0 play, kind 0
 constexpr int32_t kPlaySe = 0x20;   // action 0 play, kind 2
 constexpr int kOutputRate = 48000;  // the rate the player asks of its device, which disk gives
+// A chain whose open took tens of seconds when every link was kept open, and the wait a stop
+// is given.
+constexpr int kManyLinks = 40000;
+constexpr int kStopWithinSeconds = 20;
 
 fs::path SoundFixture(const std::string& name) {
     return fs::path(PELTA_TEST_DATA_DIR).parent_path().parent_path() / "kit/data/sound" / name;
@@ -66,6 +71,34 @@ double RmsSeconds(const std::vector<float>& stereo, double from, double to) {
     return count == 0 ? 0 : std::sqrt(sum / double(count));
 }
 
+// Waits for the game's save and then for `seconds` more of sound in `heard` (SDL's disk audio
+// file), ends the player and returns what it played, as interleaved float stereo; empty when
+// the save or the sound did not come.
+std::vector<float> HeardPastTheSave(pid_t pid, const fs::path& folder, const fs::path& heard,
+                                    double seconds) {
+    const fs::path saved = folder / "Save" / "SaveData01.sav";
+    WaitFor([&] { return fs::exists(saved); });
+    uintmax_t wanted = 0;
+    if (fs::exists(saved)) {
+        wanted = fs::file_size(heard) + uintmax_t(seconds * kOutputRate * 8);
+        WaitFor([&] { return fs::file_size(heard) >= wanted; });
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(test_support::WaitForExit(pid), 0);
+    const std::string raw = ReadIfThere(heard);
+    if (wanted == 0 || raw.size() < wanted) return {};
+    std::vector<float> stereo(raw.size() / sizeof(float));
+    std::memcpy(stereo.data(), raw.data(), stereo.size() * sizeof(float));
+    return stereo;
+}
+
+// When the first sample that is not silence was heard, in seconds.
+double FirstSoundSeconds(const std::vector<float>& stereo) {
+    size_t first = 0;
+    while (first * 2 < stereo.size() && std::fabs(stereo[first * 2]) < 0.01f) ++first;
+    return double(first) / kOutputRate;
+}
+
 TEST(PlayerMusicFiles, MusicThatCannotSeekBackPlaysEveryRound) {
     for (const char* file : {"gsm_440_660.wav", "cut_unseekable_44k.flac"}) {
         SCOPED_TRACE(file);
@@ -88,23 +121,11 @@ TEST(PlayerMusicFiles, MusicThatCannotSeekBackPlaysEveryRound) {
             {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heard.c_str()}});
         ASSERT_GT(pid, 0);
         // The music starts before the save; three rounds and a little more after it.
-        const fs::path saved = folder.path() / "Save" / "SaveData01.sav";
-        WaitFor([&] { return fs::exists(saved); });
-        ASSERT_TRUE(fs::exists(saved));
-        const uintmax_t saved_at = fs::file_size(heard);
-        const uintmax_t wanted = saved_at + uintmax_t((3 * round + 1) * kOutputRate * 8);
-        WaitFor([&] { return fs::file_size(heard) >= wanted; });
-        kill(pid, SIGTERM);
-        EXPECT_EQ(test_support::WaitForExit(pid), 0);
-
-        const std::string raw = ReadIfThere(heard);
-        std::vector<float> stereo(raw.size() / sizeof(float));
-        std::memcpy(stereo.data(), raw.data(), stereo.size() * sizeof(float));
-        ASSERT_GE(stereo.size() * sizeof(float), wanted);
+        const std::vector<float> stereo =
+            HeardPastTheSave(pid, folder.path(), heard, 3 * round + 1);
+        ASSERT_FALSE(stereo.empty());
         // The first sample heard starts the first round.
-        size_t first = 0;
-        while (first * 2 < stereo.size() && std::fabs(stereo[first * 2]) < 0.01f) ++first;
-        const double start = double(first) / kOutputRate;
+        const double start = FirstSoundSeconds(stereo);
         for (int round_index : {0, 1, 2}) {
             SCOPED_TRACE(round_index);
             const double at = start + round_index * round;
@@ -148,6 +169,93 @@ TEST(PlayerMusicFiles, ASoundThatCannotBeDecodedSaysWhyOnce) {
         EXPECT_NE(first, std::string::npos) << output;
         EXPECT_EQ(output.find(reason, first + 1), std::string::npos) << output;
     }
+}
+
+// An Ogg Opus file joined to itself (both links of one serial number), as BGM and as SE, plays
+// its whole length, 6 s: its second link is heard after its first, and the effect ends there.
+TEST(PlayerMusicFiles, AnOpusFileJoinedToItselfPlaysBothLinks) {
+    struct Case {
+        const char* file;
+        bool music;
+    };
+    for (const Case& c :
+         {Case{"self_joined_opusenc.opus", true}, Case{"self_joined_ffmpeg.opus", false}}) {
+        SCOPED_TRACE(c.file);
+        test_support::TempDir folder;
+        test_support::TempDir elsewhere;
+        WriteSoundGame(folder.path(), c.music ? c.file : "", c.music ? "" : c.file,
+                       json::array({Cmd(CommandCode::kSound, {c.music ? kPlayBgm : kPlaySe, 0})}));
+        fs::copy_file(SoundFixture(c.file), folder.path() / "Data" / c.file);
+        const fs::path heard = elsewhere.path() / "heard.raw";
+        const pid_t pid = test_support::StartPlayerLogging(
+            folder.path(), elsewhere.path() / "stderr.txt", test_support::PlayerExecutable(),
+            {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heard.c_str()}});
+        ASSERT_GT(pid, 0);
+        // The sound starts before the save; 7.5 s more are heard after it.
+        const std::vector<float> stereo = HeardPastTheSave(pid, folder.path(), heard, 7.5);
+        ASSERT_FALSE(stereo.empty());
+        const double start = FirstSoundSeconds(stereo);
+        for (const double at : {0.5, 2.0, 3.5, 5.0}) {
+            SCOPED_TRACE(at);
+            EXPECT_GT(RmsSeconds(stereo, start + at, start + at + 0.5), 0.1);
+        }
+        // The effect ends with its second link; the music starts again.
+        if (c.music)
+            EXPECT_GT(RmsSeconds(stereo, start + 6.3, start + 6.8), 0.1);
+        else
+            EXPECT_LT(RmsSeconds(stereo, start + 6.3, start + 6.8), 0.01);
+        EXPECT_EQ(ReadIfThere(folder.path() / "Game_ErrorLog.txt"), "");
+    }
+}
+
+// A stop signal that arrives while a BGM of very many tiny chained Opus links (made here) is being
+// opened ends the player soon, in order: the open gives up, the frame loop shuts the game down and
+// writes "Game.ini". The game plays an effect, waits two frames and starts the music; the signal
+// comes half a second of sound after the effect is first heard, while the music opens. With every
+// link kept open, that open went on well past the 20 s the player is given here. The file is not
+// said to be unplayable.
+TEST(PlayerMusicFiles, AStopDuringTheOpenOfManyLinkedMusicEndsThePlayer) {
+    test_support::TempDir folder;
+    test_support::TempDir elsewhere;
+    WriteSoundGame(
+        folder.path(), "many_links.opus", "tone.wav",
+        json::array({Cmd(CommandCode::kSound, {kPlaySe, 0}), Cmd(CommandCode::kWait, {2}),
+                     Cmd(CommandCode::kSound, {kPlayBgm, 0})}));
+    const auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(folder.path() / "Data" / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    write("tone.wav",
+          test_sounds::Wav(test_sounds::Sine(kOutputRate, 440, kOutputRate), kOutputRate, 1));
+    write("many_links.opus", test_sounds::ChainedOggOpus(kManyLinks, 960));
+    const fs::path heard = elsewhere.path() / "heard.raw";
+    const fs::path log = elsewhere.path() / "stderr.txt";
+    const pid_t pid = test_support::StartPlayerLogging(
+        folder.path(), log, test_support::PlayerExecutable(),
+        {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heard.c_str()}});
+    ASSERT_GT(pid, 0);
+    // The effect's first sample, then half a second more of what is heard.
+    size_t looked = 0;
+    bool heard_first = false;
+    WaitFor([&] {
+        const std::string raw = ReadIfThere(heard);
+        for (; !heard_first && looked + sizeof(float) <= raw.size(); looked += sizeof(float)) {
+            float sample = 0;
+            std::memcpy(&sample, raw.data() + looked, sizeof sample);
+            heard_first = std::fabs(sample) > 0.01f;
+        }
+        return heard_first;
+    });
+    ASSERT_TRUE(heard_first);
+    const uintmax_t later = looked + uintmax_t(kOutputRate / 2 * 8);
+    WaitFor([&] { return fs::file_size(heard) >= later; });
+    ASSERT_GE(fs::file_size(heard), later);
+    fs::remove(folder.path() / "Game.ini");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(test_support::WaitForExit(pid, kStopWithinSeconds), 0) << ReadIfThere(log);
+    EXPECT_NE(ReadIfThere(folder.path() / "Game.ini").find("Start=0"), std::string::npos);
+    EXPECT_EQ(ReadIfThere(folder.path() / "Game_ErrorLog.txt").find("cannot be played"),
+              std::string::npos);
 }
 
 }  // namespace

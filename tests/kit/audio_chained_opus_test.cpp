@@ -4,6 +4,7 @@
 // its sides apart, whether the file is decoded whole (an effect) or while it plays (music).
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "headless_mix_fixture.h"
 #include "kit/audio/audio.h"
 #include "kit/audio/decoder.h"
+#include "kit/system/stop_signal.h"
 #include "support/sound_fixtures.h"
 
 namespace {
@@ -25,6 +27,8 @@ constexpr const char* kMonoThenStereo = "mono_then_stereo.opus";
 // Two seconds of 500 Hz left and 700 Hz right, then two seconds of 600 Hz in mono.
 constexpr const char* kStereoThenMono = "stereo_then_mono.opus";
 constexpr int64_t kLinkFrames = 2 * 48000;
+// The test writer's files (test_sounds::OggOpus) play their frames less its pre-skip.
+constexpr int64_t kWriterPreSkip = 312;
 
 std::vector<uint8_t> ReadFixture(const std::string& name) {
     std::ifstream in(std::string(PELTA_TEST_DATA_DIR) + "/sound/" + name, std::ios::binary);
@@ -43,55 +47,55 @@ std::vector<float> RightSide(const std::vector<float>& stereo) {
 
 constexpr size_t kSecond = size_t(AudioChainedOpusTest::kRate);
 
-TEST_F(AudioChainedOpusTest, AStereoLinkAfterAMonoOnePlaysItsTwoSides) {
-    const std::vector<uint8_t> file = ReadFixture(kMonoThenStereo);
-    ASSERT_FALSE(file.empty());
-    for (const auto storage : {kit::SoundStorage::kDecoded, kit::SoundStorage::kCompressed}) {
-        SCOPED_TRACE(storage == kit::SoundStorage::kDecoded ? "decoded" : "compressed");
-        const int32_t handle = Create(file, storage);
-        ASSERT_NE(handle, kit::kNoSound);
-        EXPECT_EQ(kit::GetSoundLengthSamples(handle), 2 * kLinkFrames);
-        kit::PlaySound(handle, kit::PlayMode::kOnce);
-        const std::vector<float> left = kit::RenderAudioFrames(kSecond * 39 / 10);
-        const std::vector<float> right = RightSide(left);
-        // The mono link on both sides.
-        EXPECT_NEAR(test_sounds::FundamentalHz(left, kRate, kSecond / 2, kSecond * 3 / 2), 500, 10);
-        EXPECT_NEAR(test_sounds::FundamentalHz(right, kRate, kSecond / 2, kSecond * 3 / 2), 500,
-                    10);
-        // The stereo link: each side its own tone, at its level.
-        EXPECT_NEAR(test_sounds::FundamentalHz(left, kRate, kSecond * 5 / 2, kSecond * 7 / 2), 500,
-                    10);
-        EXPECT_NEAR(test_sounds::FundamentalHz(right, kRate, kSecond * 5 / 2, kSecond * 7 / 2), 700,
-                    14);
-        EXPECT_GT(test_sounds::Rms(left, kSecond * 5 / 2, kSecond * 7 / 2), 0.1);
-        EXPECT_GT(test_sounds::Rms(right, kSecond * 5 / 2, kSecond * 7 / 2), 0.1);
-        kit::DeleteSound(handle);
-    }
-}
+// Each file's links as heard: the tone of each side in the middle of each link, and how loud each
+// side of the second link is (a mono link after a stereo one at its own level on both sides).
+struct LayoutCase {
+    const char* file;
+    double first_left_hz, first_right_hz;
+    double second_left_hz, second_right_hz;
+    double second_least_rms, second_most_rms;
+};
 
-TEST_F(AudioChainedOpusTest, AMonoLinkAfterAStereoOneSoundsOnBothSides) {
-    const std::vector<uint8_t> file = ReadFixture(kStereoThenMono);
-    ASSERT_FALSE(file.empty());
-    for (const auto storage : {kit::SoundStorage::kDecoded, kit::SoundStorage::kCompressed}) {
-        SCOPED_TRACE(storage == kit::SoundStorage::kDecoded ? "decoded" : "compressed");
-        const int32_t handle = Create(file, storage);
-        ASSERT_NE(handle, kit::kNoSound);
-        EXPECT_EQ(kit::GetSoundLengthSamples(handle), 2 * kLinkFrames);
-        kit::PlaySound(handle, kit::PlayMode::kOnce);
-        const std::vector<float> left = kit::RenderAudioFrames(kSecond * 39 / 10);
-        const std::vector<float> right = RightSide(left);
-        EXPECT_NEAR(test_sounds::FundamentalHz(left, kRate, kSecond / 2, kSecond * 3 / 2), 500, 10);
-        EXPECT_NEAR(test_sounds::FundamentalHz(right, kRate, kSecond / 2, kSecond * 3 / 2), 700,
-                    14);
-        // The mono link at its own pitch and level on both sides, where it belongs in time.
-        for (const std::vector<float>* side : {&left, &right}) {
-            EXPECT_NEAR(test_sounds::FundamentalHz(*side, kRate, kSecond * 5 / 2, kSecond * 7 / 2),
-                        600, 12);
-            EXPECT_GT(test_sounds::Rms(*side, kSecond * 5 / 2, kSecond * 7 / 2), 0.25);
-            EXPECT_LT(test_sounds::Rms(*side, kSecond * 5 / 2, kSecond * 7 / 2), 0.45);
+constexpr LayoutCase kLayoutCases[] = {
+    {kMonoThenStereo, 500, 500, 500, 700, 0.1, 1.0},
+    {kStereoThenMono, 500, 700, 600, 600, 0.25, 0.45},
+};
+
+TEST_F(AudioChainedOpusTest, EachLinkPlaysInItsOwnLayout) {
+    for (const LayoutCase& c : kLayoutCases) {
+        const std::vector<uint8_t> file = ReadFixture(c.file);
+        ASSERT_FALSE(file.empty());
+        for (const auto storage : {kit::SoundStorage::kDecoded, kit::SoundStorage::kCompressed}) {
+            SCOPED_TRACE(std::string(c.file) +
+                         (storage == kit::SoundStorage::kDecoded ? " decoded" : " compressed"));
+            const int32_t handle = Create(file, storage);
+            ASSERT_NE(handle, kit::kNoSound);
+            EXPECT_EQ(kit::GetSoundLengthSamples(handle), 2 * kLinkFrames);
+            kit::PlaySound(handle, kit::PlayMode::kOnce);
+            const std::vector<float> left = kit::RenderAudioFrames(kSecond * 39 / 10);
+            const std::vector<float> right = RightSide(left);
+            const struct {
+                const std::vector<float>* side;
+                double first_hz, second_hz;
+            } sides[] = {{&left, c.first_left_hz, c.second_left_hz},
+                         {&right, c.first_right_hz, c.second_right_hz}};
+            for (const auto& side : sides) {
+                SCOPED_TRACE(side.side == &left ? "left" : "right");
+                EXPECT_NEAR(
+                    test_sounds::FundamentalHz(*side.side, kRate, kSecond / 2, kSecond * 3 / 2),
+                    side.first_hz, side.first_hz * 0.02);
+                // The second link where it belongs in time, at its own pitch and level.
+                EXPECT_NEAR(
+                    test_sounds::FundamentalHz(*side.side, kRate, kSecond * 5 / 2, kSecond * 7 / 2),
+                    side.second_hz, side.second_hz * 0.02);
+                const double rms = test_sounds::Rms(*side.side, kSecond * 5 / 2, kSecond * 7 / 2);
+                EXPECT_GT(rms, c.second_least_rms);
+                EXPECT_LT(rms, c.second_most_rms);
+                EXPECT_GT(test_sounds::Rms(*side.side, kSecond * 37 / 10, kSecond * 39 / 10),
+                          c.second_least_rms);
+            }
+            kit::DeleteSound(handle);
         }
-        EXPECT_GT(test_sounds::Rms(left, kSecond * 37 / 10, kSecond * 39 / 10), 0.25);
-        kit::DeleteSound(handle);
     }
 }
 
@@ -185,6 +189,98 @@ TEST(ChainedOpusDecoderTest, AGarbledChainPlaysNoMoreThanItAnnounces) {
         EXPECT_GT(total, 0);
         EXPECT_LE(total, decoder->length());
     }
+}
+
+// A file joined to itself (`cat a.opus a.opus`, as opusenc and ffmpeg write them): both links
+// carry one serial number, and the second, begun after the first one's stream ended, plays
+// after it, its whole length, whether decoded whole (an effect) or while it plays (music).
+TEST_F(AudioChainedOpusTest, AFileJoinedToItselfPlaysBothLinks) {
+    constexpr int64_t kJoinedFrames = 6 * 48000;
+    for (const char* name : {"self_joined_opusenc.opus", "self_joined_ffmpeg.opus"}) {
+        const std::vector<uint8_t> file = ReadFixture(name);
+        ASSERT_FALSE(file.empty());
+        for (const auto storage : {kit::SoundStorage::kDecoded, kit::SoundStorage::kCompressed}) {
+            SCOPED_TRACE(std::string(name) +
+                         (storage == kit::SoundStorage::kDecoded ? " decoded" : " compressed"));
+            const int32_t handle = Create(file, storage);
+            ASSERT_NE(handle, kit::kNoSound);
+            EXPECT_NEAR(double(kit::GetSoundLengthSamples(handle)), double(kJoinedFrames), 480);
+            kit::PlaySound(handle, kit::PlayMode::kOnce);
+            const std::vector<float> heard = kit::RenderAudioFrames(kSecond * 13 / 2);
+            for (const size_t from : {kSecond / 2, kSecond * 7 / 2, kSecond * 5}) {
+                SCOPED_TRACE(from);
+                EXPECT_NEAR(test_sounds::FundamentalHz(heard, kRate, from, from + kSecond / 2), 500,
+                            10);
+                EXPECT_GT(test_sounds::Rms(heard, from, from + kSecond / 2), 0.25);
+            }
+            EXPECT_LT(test_sounds::Rms(heard, kSecond * 61 / 10, kSecond * 13 / 2), 0.01);
+            kit::DeleteSound(handle);
+        }
+    }
+}
+
+// Links of one serial number are links each, whatever lies between them; a stream begun twice
+// in one link is still damage.
+TEST(ChainedOpusDecoderTest, ASerialBegunAgainAfterItsStreamStartsALink) {
+    const std::vector<float> tone(9600, 0.25f);
+    const std::vector<uint8_t> a = test_sounds::OggOpus(tone, 1, 7);
+    const std::vector<uint8_t> b = test_sounds::OggOpus(tone, 1, 8);
+    std::vector<uint8_t> aba = a;
+    aba.insert(aba.end(), b.begin(), b.end());
+    aba.insert(aba.end(), a.begin(), a.end());
+    std::unique_ptr<kit::Decoder> decoder =
+        kit::OpenDecoder(std::make_shared<const std::vector<uint8_t>>(aba));
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->length(), 3 * (9600 - kWriterPreSkip));
+    std::vector<float> piece(999);
+    int64_t total = 0;
+    while (const size_t got = decoder->Read(piece.data(), 999)) total += int64_t(got);
+    EXPECT_EQ(total, 3 * (9600 - kWriterPreSkip));
+
+    // The second link's identification page again before its first audio page.
+    const size_t first_page = size_t(27 + a[26]) + a[27];
+    std::vector<uint8_t> begun_twice(a.begin(), a.begin() + ptrdiff_t(first_page));
+    begun_twice.insert(begun_twice.end(), a.begin(), a.end());
+    EXPECT_FALSE(kit::OpenDecoder(std::make_shared<const std::vector<uint8_t>>(begun_twice)));
+}
+
+// A file of many tiny links (20 ms each) plays every link in turn and seeks into any of them.
+TEST(ChainedOpusDecoderTest, AFileOfManyLinksPlaysAndSeeksEveryLink) {
+    constexpr int kLinks = 2000;
+    constexpr int64_t kFrames = 960 - kWriterPreSkip;
+    auto bytes =
+        std::make_shared<const std::vector<uint8_t>>(test_sounds::ChainedOggOpus(kLinks, 960));
+    std::unique_ptr<kit::Decoder> decoder = kit::OpenDecoder(bytes);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->length(), kLinks * kFrames);
+    std::vector<float> piece(4096);
+    int64_t total = 0;
+    while (const size_t got = decoder->Read(piece.data(), 4096)) total += int64_t(got);
+    EXPECT_EQ(total, kLinks * kFrames);
+    for (const int64_t to :
+         {kLinks * kFrames / 2 + 17, kFrames, kLinks * kFrames - 1, int64_t(5)}) {
+        SCOPED_TRACE(to);
+        ASSERT_TRUE(decoder->Seek(to));
+        int64_t left = 0;
+        while (const size_t got = decoder->Read(piece.data(), 4096)) left += int64_t(got);
+        EXPECT_EQ(left, kLinks * kFrames - to);
+    }
+}
+
+// Once the player is asked to stop, the open of a file of many links gives up, so that the game
+// thread gets back to its frame loop; a file of one link still opens.
+TEST(ChainedOpusDecoderTest, TheOpenOfManyLinksGivesUpWhenThePlayerIsToStop) {
+    auto chain = std::make_shared<const std::vector<uint8_t>>(test_sounds::ChainedOggOpus(50, 960));
+    auto one = std::make_shared<const std::vector<uint8_t>>(
+        test_sounds::OggOpus(std::vector<float>(9600, 0.25f), 1));
+    ASSERT_TRUE(kit::OpenDecoder(chain));
+    kit::SetStopSignalForTest(SIGTERM);
+    EXPECT_FALSE(kit::OpenDecoder(chain));
+    kit::DecodedSound whole;
+    EXPECT_FALSE(kit::DecodeWholeSound(chain, whole));
+    EXPECT_TRUE(kit::OpenDecoder(one));
+    kit::SetStopSignalForTest(0);
+    EXPECT_TRUE(kit::OpenDecoder(chain));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // start or from a position inside the second link.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "headless_mix_fixture.h"
 #include "kit/audio/audio.h"
 #include "kit/audio/decoder.h"
+#include "kit/system/stop_signal.h"
 #include "support/sound_fixtures.h"
 
 namespace {
@@ -90,6 +92,39 @@ TEST(ChainedVorbisDecoderTest, HandsOutTheFirstLinksRateAndChannels) {
         while (const size_t got = decoder->Read(piece.data(), 999)) total += int64_t(got);
         EXPECT_EQ(total, decoder->length());
     }
+}
+
+// A chain of many tiny links plays every one of them; once the player is asked to stop, its
+// open gives up (libvorbisfile reads every link while it opens), so that the game thread gets
+// back to its frame loop.
+TEST(ChainedVorbisDecoderTest, ManyLinksPlayAndTheirOpenGivesUpWhenThePlayerIsToStop) {
+    constexpr int kLinks = 300;
+    constexpr int64_t kFrames = 960;
+    auto chain = std::make_shared<const std::vector<uint8_t>>(
+        test_sounds::ChainedOggVorbis(kLinks, int(kFrames)));
+    std::unique_ptr<kit::Decoder> decoder = kit::OpenDecoder(chain);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->length(), kLinks * kFrames);
+    std::vector<float> piece(4096);
+    int64_t total = 0;
+    while (const size_t got = decoder->Read(piece.data(), 4096)) total += int64_t(got);
+    EXPECT_EQ(total, kLinks * kFrames);
+
+    kit::SetStopSignalForTest(SIGTERM);
+    EXPECT_FALSE(kit::OpenDecoder(chain));
+    kit::SetStopSignalForTest(0);
+    EXPECT_TRUE(kit::OpenDecoder(chain));
+}
+
+// What a fuzzer made of two oggenc files joined end to end (part of the second link's setup page
+// written over, so that page fails its checksum) is refused, as before, and refusing it loses no
+// memory: opened whole, libvorbisfile lost the serial numbers it had gathered (the sanitizer
+// builds check that at the end of the run).
+TEST(ChainedVorbisDecoderTest, RefusesASecondLinkWithoutItsSetupAndLosesNothing) {
+    auto bytes =
+        std::make_shared<const std::vector<uint8_t>>(ReadFixture("damaged_second_link.ogg"));
+    ASSERT_FALSE(bytes->empty());
+    EXPECT_FALSE(kit::OpenDecoder(bytes));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <ogg/ogg.h>
 #include <opus/opus.h>
 
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -18,6 +19,30 @@ void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
     out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
+// An Ogg file's pages with `serial` as their serial number (checksums made right again).
+std::vector<uint8_t> WithSerial(const std::vector<uint8_t>& ogg, int serial) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, long(ogg.size()));
+    std::memcpy(buffer, ogg.data(), ogg.size());
+    ogg_sync_wrote(&sync, long(ogg.size()));
+    std::vector<uint8_t> out;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        for (int i = 0; i < 4; ++i) page.header[14 + i] = uint8_t(uint32_t(serial) >> (8 * i));
+        ogg_page_checksum_set(&page);
+        AppendPage(out, page);
+    }
+    ogg_sync_clear(&sync);
+    return out;
+}
+
+std::vector<float> QuietTone(int frames) {
+    std::vector<float> tone(static_cast<size_t>(frames));
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.25f * float(std::sin(double(i) * 0.06));
+    return tone;
+}
+
 }  // namespace
 
 std::vector<uint8_t> OggVorbis(const std::vector<float>& samples, int rate, int channels,
@@ -27,11 +52,11 @@ std::vector<uint8_t> OggVorbis(const std::vector<float>& samples, int rate, int 
     return sound_files::OggVorbis(samples, rate, channels, 0.4f, comments);
 }
 
-std::vector<uint8_t> OggOpus(const std::vector<float>& samples, int channels) {
+std::vector<uint8_t> OggOpus(const std::vector<float>& samples, int channels, int serial) {
     int error = 0;
     OpusEncoder* encoder = opus_encoder_create(48000, channels, OPUS_APPLICATION_AUDIO, &error);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 2);
+    ogg_stream_init(&stream, serial);
     std::vector<uint8_t> out;
     // Identification and comment headers.
     unsigned char head[19] = {'O',  'p',  'u',  's',  'H', 'e', 'a', 'd', 1, uint8_t(channels),
@@ -79,6 +104,26 @@ std::vector<uint8_t> OggOpus(const std::vector<float>& samples, int channels) {
     ogg_stream_clear(&stream);
     opus_encoder_destroy(encoder);
     return out;
+}
+
+std::vector<uint8_t> ChainedOggOpus(int links, int frames_per_link) {
+    const std::vector<float> tone = QuietTone(frames_per_link);
+    std::vector<uint8_t> chain;
+    for (int link = 1; link <= links; ++link) {
+        const std::vector<uint8_t> one = OggOpus(tone, 1, link);
+        chain.insert(chain.end(), one.begin(), one.end());
+    }
+    return chain;
+}
+
+std::vector<uint8_t> ChainedOggVorbis(int links, int frames_per_link) {
+    const std::vector<uint8_t> one = OggVorbis(QuietTone(frames_per_link), 48000, 1);
+    std::vector<uint8_t> chain;
+    for (int link = 1; link <= links; ++link) {
+        const std::vector<uint8_t> numbered = WithSerial(one, link);
+        chain.insert(chain.end(), numbered.begin(), numbered.end());
+    }
+    return chain;
 }
 
 }  // namespace test_sounds

@@ -52,6 +52,12 @@ namespace test_sounds {
 // reference encoders; Opus takes 48 kHz input.
 std::vector<uint8_t> OggVorbis(const std::vector<float>& samples, int rate, int channels,
                                const std::string& comment = "");
-std::vector<uint8_t> OggOpus(const std::vector<float>& samples, int channels);
+std::vector<uint8_t> OggOpus(const std::vector<float>& samples, int channels, int serial = 2);
+
+// `links` Ogg Opus files of `frames_per_link` frames of a quiet mono tone joined end to end,
+// each with a serial number of its own (1, 2, ...), as a chain of many tiny links.
+std::vector<uint8_t> ChainedOggOpus(int links, int frames_per_link);
+// The same of Ogg Vorbis files at 48 kHz.
+std::vector<uint8_t> ChainedOggVorbis(int links, int frames_per_link);
 
 }  // namespace test_sounds

@@ -1,69 +1,27 @@
 // Ogg Opus through libopusfile, from a file image in memory. Opus always decodes at 48 kHz.
 
-#include <ogg/ogg.h>
 #include <opus/opusfile.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "kit/audio/decoder.h"
+#include "kit/audio/ogg_links.h"
 
 namespace kit {
 
 namespace {
 
-// Where each link of a chained Ogg file starts: at a page that begins a stream after pages that
-// did not. Pages are found as libopusfile finds them (libogg's sync, which checks each page's
-// checksum and skips junk). Empty when the links are not laid end to end: a page of a stream
-// that the present link did not begin, or a stream begun twice.
-std::vector<size_t> OggLinkStarts(const uint8_t* data, size_t size) {
-    std::vector<size_t> starts{0};
-    std::vector<uint32_t> seen;     // every stream begun so far
-    std::vector<uint32_t> present;  // the streams the present link began
-    bool laid_end_to_end = size > 0;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    char* buffer = size > 0 ? ogg_sync_buffer(&sync, long(size)) : nullptr;
-    if (buffer != nullptr) {
-        std::copy(data, data + size, buffer);
-        ogg_sync_wrote(&sync, long(size));
-        size_t offset = 0;
-        bool in_data = false;
-        ogg_page page;
-        const auto in = [](const std::vector<uint32_t>& streams, uint32_t stream) {
-            return std::find(streams.begin(), streams.end(), stream) != streams.end();
-        };
-        for (long step; laid_end_to_end && (step = ogg_sync_pageseek(&sync, &page)) != 0;) {
-            if (step < 0) {
-                offset += size_t(-step);
-                continue;
-            }
-            const uint32_t stream = uint32_t(ogg_page_serialno(&page));
-            if (ogg_page_bos(&page) != 0) {
-                if (in_data) {
-                    starts.push_back(offset);
-                    present.clear();
-                }
-                if (in(seen, stream)) laid_end_to_end = false;
-                seen.push_back(stream);
-                present.push_back(stream);
-                in_data = false;
-            } else {
-                if (!in(present, stream)) laid_end_to_end = false;
-                in_data = true;
-            }
-            offset += size_t(step);
-        }
-    }
-    ogg_sync_clear(&sync);
-    if (!laid_end_to_end) starts.clear();
-    return starts;
-}
+constexpr size_t kNoLink = size_t(-1);
 
 // A chained file (files joined end to end, as authors make them with cat) is read link by link,
 // each link opened alone. libopusfile could open the chain whole, but when it then refuses a
 // later link (a bad first timestamp, say) it never frees that link's comments; a file of one
 // link is always freed. A file whose links are not laid end to end is refused as damaged.
+//
+// Every link is opened once at the open, for its length and channels, and let go of at once:
+// one link is open at a time (the one being read), so that a file of many links holds a few
+// numbers a link beside its bytes, not a decoder each.
 class OpusDecoder final : public Decoder {
   public:
     bool Open(SoundBytes bytes) {
@@ -75,38 +33,41 @@ class OpusDecoder final : public Decoder {
         // a mono link over both sides and mixes any other layout down (the mixer plays one or
         // two channels).
         channels_ = 1;
+        links_.reserve(starts.size());
         for (size_t i = 0; i < starts.size(); ++i) {
+            if (i > 0 && OpenGivenUp()) return false;
             const size_t end = i + 1 < starts.size() ? starts[i + 1] : bytes_->size();
-            int error = 0;
-            OggOpusFile* file = op_open_memory(bytes_->data() + starts[i], end - starts[i], &error);
+            links_.push_back({starts[i], end, length_, 0});
+            OggOpusFile* file = OpenLink(i);
             if (file == nullptr) return false;
             const ogg_int64_t total = op_pcm_total(file, -1);
-            links_.push_back({file, length_, total > 0 ? int64_t(total) : 0});
+            links_.back().frames = total > 0 ? int64_t(total) : 0;
             length_ += links_.back().frames;
             const int channels = op_channel_count(file, -1);
             if (channels < 1 || channels > 8) return false;
             if (channels > 1) channels_ = 2;
         }
+        // Reading starts at the first link.
+        if (links_.size() > 1 && OpenLink(0) == nullptr) return false;
         rate_ = 48000;
         speakers_ = WaveSpeakers(channels_);
         return true;
     }
-    ~OpusDecoder() override {
-        for (const Link& link : links_) op_free(link.file);
-    }
+    ~OpusDecoder() override { CloseLink(); }
     size_t Read(float* out, size_t frames) override {
         size_t done = 0;
         int holes = 0;
         while (done < frames && current_ < links_.size()) {
-            OggOpusFile* file = links_[current_].file;
+            OggOpusFile* file = OpenLink(current_);
+            if (file == nullptr) break;
             const int want = int(std::min<size_t>(frames - done, 5760)) * channels_;
             const int got = channels_ == 2 ? op_read_float_stereo(file, out + done * 2, want)
                                            : op_read_float(file, out + done, want, nullptr);
             if (got == OP_HOLE && ++holes < 8) continue;
             if (got < 0) break;
             if (got == 0) {
-                // The next link from its start, whatever an earlier seek left it at.
-                if (++current_ < links_.size() && op_pcm_seek(links_[current_].file, 0) != 0) break;
+                // The next link, opened afresh, from its start.
+                ++current_;
                 continue;
             }
             done += size_t(got);
@@ -120,22 +81,47 @@ class OpusDecoder final : public Decoder {
             current_ = links_.size();
             return true;
         }
-        size_t link = 0;
-        while (link + 1 < links_.size() && frame >= links_[link + 1].first) ++link;
-        if (op_pcm_seek(links_[link].file, frame - links_[link].first) != 0) return false;
+        // The link that holds the frame: the last that starts at or before it.
+        const auto after =
+            std::upper_bound(links_.begin() + 1, links_.end(), frame,
+                             [](int64_t at, const Link& link) { return at < link.first; });
+        const size_t link = size_t(after - links_.begin()) - 1;
+        OggOpusFile* file = OpenLink(link);
+        if (file == nullptr || op_pcm_seek(file, frame - links_[link].first) != 0) return false;
         current_ = link;
         return true;
     }
 
   private:
     struct Link {
-        OggOpusFile* file;
+        size_t begin;  // its bytes in the file
+        size_t end;
         int64_t first;   // the chain's frame the link starts at
         int64_t frames;  // the link's own
     };
+
+    // Link `link` opened, from its start when it was not open already; null when libopusfile
+    // refuses it.
+    OggOpusFile* OpenLink(size_t link) {
+        if (open_link_ == link) return open_;
+        CloseLink();
+        const Link& bytes = links_[link];
+        int error = 0;
+        open_ = op_open_memory(bytes_->data() + bytes.begin, bytes.end - bytes.begin, &error);
+        if (open_ != nullptr) open_link_ = link;
+        return open_;
+    }
+    void CloseLink() {
+        if (open_ != nullptr) op_free(open_);
+        open_ = nullptr;
+        open_link_ = kNoLink;
+    }
+
     SoundBytes bytes_;
     std::vector<Link> links_;
     size_t current_ = 0;
+    OggOpusFile* open_ = nullptr;
+    size_t open_link_ = kNoLink;
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kit/system/stop_signal.h"
+
 namespace kit {
 
 namespace {
@@ -86,6 +88,10 @@ std::unique_ptr<Decoder> MixedDownToStereo(std::unique_ptr<Decoder> decoder) {
     return std::make_unique<DownmixDecoder>(std::move(decoder));
 }
 
+bool OpenGivenUp() {
+    return StopSignal() != 0;
+}
+
 SoundFormat DetectSoundFormat(const uint8_t* data, size_t size) {
     if (data == nullptr || size < 4) return SoundFormat::kUnknown;
     if (StartsWith(data, size, "OggS")) {
@@ -116,6 +122,7 @@ bool DecodeWholeSound(SoundBytes bytes, DecodedSound& out, int64_t max_frames) {
     constexpr size_t kChunk = 4096;
     int64_t total = 0;
     while (total < max_frames) {
+        if (OpenGivenUp()) return false;
         const size_t at = out.samples.size();
         out.samples.resize(at + kChunk * size_t(out.channels));
         const size_t got = decoder->Read(out.samples.data() + at, kChunk);

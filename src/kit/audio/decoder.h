@@ -57,6 +57,11 @@ std::unique_ptr<Decoder> OpenDecoder(SoundBytes bytes);
 // `decoder` as it is when it has one or two channels, else through a stereo down-mix.
 std::unique_ptr<Decoder> MixedDownToStereo(std::unique_ptr<Decoder> decoder);
 
+// True once the player was asked to stop (kit/system/stop_signal.h): a decoder's open or a
+// whole decoding that can run long (a file of many chained links) gives up then, so that the
+// game thread gets back to its frame loop, which shuts the game down.
+bool OpenGivenUp();
+
 std::unique_ptr<Decoder> OpenSndfileDecoder(SoundBytes bytes);
 std::unique_ptr<Decoder> OpenVorbisDecoder(SoundBytes bytes);
 std::unique_ptr<Decoder> OpenOpusDecoder(SoundBytes bytes);

@@ -5,6 +5,7 @@
 
 #include "core/errors/error_log.h"
 #include "core/errors/error_screen.h"
+#include "kit/audio/decoder.h"
 #include "kit/audio/unplayable_sound.h"
 #include "messages/message_dictionary.h"
 
@@ -32,6 +33,9 @@ void ShowSoundError(const std::string& title, const std::string& line2, const st
 }
 
 void ReportUnplayableSound(const std::string& path, const std::vector<uint8_t>& image) {
+    // Once the player is asked to stop, a long open gives up (kit::OpenGivenUp): the file is not
+    // at fault.
+    if (kit::OpenGivenUp()) return;
     static std::set<std::string> reported;
     if (!reported.insert(path).second) return;
     const std::string line =

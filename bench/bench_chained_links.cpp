@@ -1,0 +1,170 @@
+// Opening music made of many chained Ogg links (tiny files joined end to end), as the game thread
+// does when such a file starts as BGM: the decoder opened over the file's bytes and the music's
+// first frames read. Each open runs in a fresh process, in turns with a reference in the same
+// run: a file of one link as long as the whole chain.
+//
+//   BM_OpenChainedOpus/links:N    N links of 20 ms each (Ogg Opus, a serial number each)
+//   BM_OpenChainedVorbis/links:N  the same in Ogg Vorbis
+//
+// Counters (medians over the iterations): open_ms and ref_open_ms, the open's wall time;
+// peak_mb and ref_peak_mb, how far the process's peak resident memory rose over the open;
+// us_per_link, the chain's time over its links; kb_per_link, its peak over its links;
+// file_mb and ref_file_mb, the files' sizes; time_ratio and peak_ratio, the chain against the
+// reference.
+//
+// Run by hand after a build: build/bench/bench_chained_links [--benchmark_filter=...]
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/audio/decoder.h"
+#include "support/sound_fixtures.h"
+
+namespace {
+
+constexpr int kFramesPerLink = 960;  // 20 ms at 48 kHz
+
+int64_t MonotonicMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
+// A field of /proc/self/status in kilobytes ("VmRSS", "VmHWM").
+int64_t StatusKb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string wanted = std::string(field) + ":";
+    while (std::getline(in, line)) {
+        if (line.rfind(wanted, 0) == 0) return std::atoll(line.c_str() + wanted.size());
+    }
+    return -1;
+}
+
+struct Opened {
+    double ms = -1;
+    double peak_mb = -1;
+};
+
+// The open of `bytes` in a fresh process: its time and how far the peak resident size rose.
+Opened OpenInFreshProcess(const std::shared_ptr<const std::vector<uint8_t>>& bytes) {
+    int ends[2];
+    if (pipe(ends) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ends[0]);
+        // The heap this process took over from its parent gives back what it does not use, so
+        // that what the open allocates shows in the resident size; the peak starts again from
+        // what the process holds now.
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const int64_t before_kb = StatusKb("VmRSS");
+        const int64_t start = MonotonicMicros();
+        std::unique_ptr<kit::Decoder> decoder = kit::OpenDecoder(bytes);
+        std::vector<float> first(4096 * 2);
+        const bool read = decoder && decoder->Read(first.data(), 2048) > 0;
+        const int64_t took = MonotonicMicros() - start;
+        const int64_t peak_kb = StatusKb("VmHWM");
+        Opened opened{read ? double(took) / 1000 : -1, double(peak_kb - before_kb) / 1024};
+        const bool written = write(ends[1], &opened, sizeof opened) == ssize_t(sizeof opened);
+        _exit(written ? 0 : 1);
+    }
+    close(ends[1]);
+    Opened opened;
+    if (pid > 0 && read(ends[0], &opened, sizeof opened) != ssize_t(sizeof opened)) opened = {};
+    close(ends[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return opened;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+void RunChain(benchmark::State& state, const Bytes& chain, const Bytes& reference) {
+    std::vector<double> ms, peak, ref_ms, ref_peak;
+    for (auto _ : state) {
+        const Opened a = OpenInFreshProcess(chain);
+        const Opened b = OpenInFreshProcess(reference);
+        if (a.ms < 0 || b.ms < 0) {
+            state.SkipWithError("a file did not open");
+            return;
+        }
+        ms.push_back(a.ms);
+        peak.push_back(a.peak_mb);
+        ref_ms.push_back(b.ms);
+        ref_peak.push_back(b.peak_mb);
+    }
+    const double links = double(state.range(0));
+    state.counters["open_ms"] = Median(ms);
+    state.counters["peak_mb"] = Median(peak);
+    state.counters["ref_open_ms"] = Median(ref_ms);
+    state.counters["ref_peak_mb"] = Median(ref_peak);
+    state.counters["us_per_link"] = Median(ms) * 1000 / links;
+    state.counters["kb_per_link"] = Median(peak) * 1024 / links;
+    state.counters["file_mb"] = double(chain->size()) / (1024 * 1024);
+    state.counters["ref_file_mb"] = double(reference->size()) / (1024 * 1024);
+    state.counters["time_ratio"] = Median(ms) / std::max(0.001, Median(ref_ms));
+    state.counters["peak_ratio"] = Median(peak) / std::max(0.01, Median(ref_peak));
+}
+
+std::vector<float> Tone(int64_t frames) {
+    std::vector<float> tone(static_cast<size_t>(frames));
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.25f * float(std::sin(double(i) * 0.06));
+    return tone;
+}
+
+void BM_OpenChainedOpus(benchmark::State& state) {
+    const int links = int(state.range(0));
+    const Bytes chain = std::make_shared<const std::vector<uint8_t>>(
+        test_sounds::ChainedOggOpus(links, kFramesPerLink));
+    const Bytes reference = std::make_shared<const std::vector<uint8_t>>(
+        test_sounds::OggOpus(Tone(int64_t(links) * kFramesPerLink), 1));
+    RunChain(state, chain, reference);
+}
+
+void BM_OpenChainedVorbis(benchmark::State& state) {
+    const int links = int(state.range(0));
+    const Bytes chain = std::make_shared<const std::vector<uint8_t>>(
+        test_sounds::ChainedOggVorbis(links, kFramesPerLink));
+    const Bytes reference = std::make_shared<const std::vector<uint8_t>>(
+        test_sounds::OggVorbis(Tone(int64_t(links) * kFramesPerLink), 48000, 1));
+    RunChain(state, chain, reference);
+}
+
+BENCHMARK(BM_OpenChainedOpus)
+    ->ArgName("links")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenChainedVorbis)
+    ->ArgName("links")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
