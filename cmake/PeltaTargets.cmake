@@ -56,9 +56,10 @@ function(pelta_module target file_name)
     set_property(GLOBAL APPEND PROPERTY PELTA_MODULES ${target})
 endfunction()
 
-# pelta_module_digests(<target>): a static library holding the SHA-256 of every module file
-# (kit/system/built_modules.h), written anew whenever a module is linked anew, so that each
-# program linking it is linked anew too. Declared after every module; modules never link it.
+# pelta_module_digests(<target>): a static library holding the SHA-256 of every module file and
+# the packages holding the modules' libraries (kit/system/built_modules.h), written anew
+# whenever a module is linked anew, so that each program linking it is linked anew too. Declared
+# after every module; modules never link it.
 function(pelta_module_digests target)
     get_property(modules GLOBAL PROPERTY PELTA_MODULES)
     set(files "")
@@ -70,10 +71,12 @@ function(pelta_module_digests target)
          ${CMAKE_INSTALL_FULL_LIBDIR}/pelta)
     set(source ${CMAKE_CURRENT_BINARY_DIR}/built_modules.cpp)
     set(script ${PROJECT_SOURCE_DIR}/cmake/PeltaModuleDigests.cmake)
+    # The packages holding the modules' libraries, named when one is missing.
+    set(packages ${PROJECT_SOURCE_DIR}/scripts/runtime-packages.txt)
     add_custom_command(OUTPUT ${source}
         COMMAND ${CMAKE_COMMAND} -D OUTPUT=${source} -D INSTALLED_FOLDER=${installed_folder}
-                -P ${script} ${files}
-        DEPENDS ${modules} ${script}
+                -D PACKAGES=${packages} -P ${script} ${files}
+        DEPENDS ${modules} ${script} ${packages}
         COMMENT "Writing the digests of the modules" VERBATIM)
     add_library(${target} STATIC ${source})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)

@@ -110,8 +110,9 @@ TEST(DemoSoundFont, TheFontIsReadAtTheGamesPriority) {
 }
 
 // The player started on the demo copy in `game` with its error output in `log` and its address
-// space limited to `limit` bytes.
-pid_t StartWithAddressSpace(const fs::path& game, const fs::path& log, uint64_t limit) {
+// space limited to `limit` bytes; `opened` is made if it ever opens the font.
+pid_t StartWithAddressSpace(const fs::path& game, const fs::path& log, uint64_t limit,
+                            const fs::path& opened) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -119,6 +120,10 @@ pid_t StartWithAddressSpace(const fs::path& game, const fs::path& log, uint64_t 
         if (chdir(game.c_str()) != 0) _exit(99);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("LD_PRELOAD", PELTA_SLOW_FILE_LIBRARY, 1);
+        setenv("PELTA_SLOW_FILE", ".sf2", 1);
+        setenv("PELTA_SLOW_FILE_WAIT_MS", "0", 1);
+        setenv("PELTA_SLOW_FILE_OPENED", opened.c_str(), 1);
         const rlimit space{rlim_t(limit), rlim_t(limit)};
         if (setrlimit(RLIMIT_AS, &space) != 0) _exit(96);
         execl(test_support::PlayerExecutable(), test_support::PlayerExecutable(),
@@ -188,16 +193,17 @@ TEST(DemoSoundFont, WithoutTheMemoryForTheFontThePlayerPlaysOnWithoutMidi) {
     for (const int headroom_mb : {16, 48, 80}) {
         SCOPED_TRACE(std::to_string(headroom_mb) + " MB above");
         const fs::path log = dir.path() / ("errors-" + std::to_string(headroom_mb) + ".txt");
-        const pid_t pid = StartWithAddressSpace(game, log, mapped + uint64_t(headroom_mb << 20));
+        const fs::path font_opened = dir.path() / ("opened-" + std::to_string(headroom_mb));
+        const pid_t pid =
+            StartWithAddressSpace(game, log, mapped + uint64_t(headroom_mb << 20), font_opened);
         ASSERT_GT(pid, 0);
         const std::string expected = "pelta: MIDI music cannot be played: the sound font " + font;
         WaitFor([&] { return ReadIfThere(log).find(expected) != std::string::npos; }, 30);
         // Time for the title to play on without MIDI.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        // The synthesizer's library was never asked: its module is not even mapped.
-        const std::string maps = ReadIfThere("/proc/" + std::to_string(pid) + "/maps");
-        EXPECT_EQ(maps.find("pelta-midi"), std::string::npos);
-        EXPECT_NE(maps.find("pelta"), std::string::npos) << "the player's own maps were read";
+        // The synthesizer's library was never asked to load the font: the font was never opened
+        // (its module is loaded at the start, to tell a missing one there).
+        EXPECT_FALSE(fs::exists(font_opened));
         const bool still_running = kill(pid, SIGTERM) == 0;
         EXPECT_EQ(test_support::WaitForExit(pid, 30), 0) << ReadIfThere(log);
         EXPECT_TRUE(still_running);

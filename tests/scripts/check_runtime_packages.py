@@ -5,7 +5,10 @@ For each built file, the libraries it is linked with (its own needs, not theirs:
 those) are found where ldd finds them and mapped to the Debian package holding them (dpkg -S).
 Each file's section of the list must name exactly those packages, less the player's own for a
 module: a package missing from the list and a package the file does not need both fail. A
-package listed with a path must hold that path. Reads nothing but the local package database.
+package listed with a path must hold that path. In a module's section each library package names
+the libraries of it the module is linked with (the player names them when one is missing), and
+those must be exactly the ones ldd finds in it; a library name given in the player's section is
+checked the same way. Reads nothing but the local package database.
 Exit status 77 (skipped) where ldd or dpkg is missing.
 
 Usage: check_runtime_packages.py <runtime-packages.txt> <player> <module>...
@@ -18,7 +21,7 @@ import sys
 
 
 def read_list(path):
-    """{section: {package: path or None}}, in the order of the file."""
+    """{section: {package: (path or None, [library names])}}, in the order of the file."""
     sections = {}
     current = None
     with open(path, encoding="utf-8") as f:
@@ -33,9 +36,12 @@ def read_list(path):
             if current is None:
                 raise ValueError(f"{path}:{number}: a package before any [section]")
             fields = line.split()
-            if len(fields) > 2 or fields[0] in current:
-                raise ValueError(f"{path}:{number}: not 'package [path]' or named twice: {line}")
-            current[fields[0]] = fields[1] if len(fields) == 2 else None
+            paths = [f for f in fields[1:] if "/" in f]
+            libraries = [f for f in fields[1:] if "/" not in f]
+            if len(paths) > 1 or (paths and libraries) or fields[0] in current:
+                raise ValueError(
+                    f"{path}:{number}: not 'package [path | library...]' or named twice: {line}")
+            current[fields[0]] = (paths[0] if paths else None, libraries)
     return sections
 
 
@@ -98,7 +104,7 @@ def packages_needed(binary):
         if package is None:
             problems.append(f"{paths[name]} belongs to no package")
         else:
-            packages.setdefault(package, name)
+            packages.setdefault(package, []).append(name)
     return packages, problems
 
 
@@ -131,15 +137,24 @@ def main():
             failed = 1
             continue
         sections.discard(name)
-        libraries = {p for p, held in section.items() if held is None}
+        libraries = {p for p, (held, _) in section.items() if held is None}
         for package in sorted(set(needed) - libraries):
-            print(f"[{name}] lacks {package} (for {needed[package]})")
+            print(f"[{name}] lacks {package} (for {', '.join(needed[package])})")
             failed = 1
+        is_module = path != player
+        for package in sorted(libraries & set(needed)):
+            named = section[package][1]
+            if not named and not is_module:
+                continue
+            if sorted(named) != sorted(needed[package]):
+                print(f"[{name}] {package} names the libraries {' '.join(named) or 'none'}, but "
+                      f"{name} is linked with {' '.join(needed[package])} of it")
+                failed = 1
         for package in sorted(libraries - set(needed)):
             print(f"[{name}] names {package}, which {name} is not linked with"
                   + (" (the player's section has it)" if package in player_packages else ""))
             failed = 1
-        files_held = {p: path for p, path in section.items() if path is not None}
+        files_held = {p: held for p, (held, _) in section.items() if held is not None}
         owned = owners(list(files_held.values()))
         for package, path in files_held.items():
             if owned[path] != package:

@@ -1,8 +1,8 @@
 #pragma once
 
 // Finding and loading the MIDI synthesizer module (kit/audio/midi_module_api.h), once per
-// process and only when the synthesizer is first started: a game that plays no MIDI never maps
-// FluidSynth's libraries. Where it is looked for: kit/system/module_loader.h.
+// process: a game whose settings ask for no MIDI never maps FluidSynth's libraries. Where it is
+// looked for: kit/system/module_loader.h.
 
 #include <string>
 
@@ -19,9 +19,16 @@ using MidiModule = LoadedModule<PeltaMidiModuleFunctions>;
 // says) and checks that it offers this version of the interface. A module loaded stays loaded.
 MidiModule LoadMidiModule(const std::string& file);
 
-// The module of this process, loaded at the first call by whichever thread asks (the one that
-// reads the sound font); the reason it could not be is written to the error output once. Null
-// when there is none, and then MIDI music is not played.
+// Begins loading the module of this process on a thread of its own, so that the first call of
+// TheMidiModule waits for no more than what is left of its load (the module's libraries take
+// tens of milliseconds to map). Nothing when no thread can be made: the first call loads it.
+void BeginLoadingMidiModule();
+
+// The module of this process, loaded at the first call by whichever thread asks (or waited for,
+// while BeginLoadingMidiModule's thread loads it); the reason it could not be is written to the
+// error output once. Null when there is none, and then MIDI music is not played.
 const PeltaMidiModuleFunctions* TheMidiModule();
+// Why TheMidiModule is null (trouble kNone when it is not); loads the module as it does.
+const ModuleFailure& TheMidiModuleFailure();
 
 }  // namespace kit

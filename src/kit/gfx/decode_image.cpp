@@ -65,9 +65,8 @@ std::string DescribeUndecodableImage(std::span<const uint8_t> bytes) {
     const ImageFormat format = FormatOf(bytes);
     std::string text;
     if (format == ImageFormat::kTiff && TheTiffModule() == nullptr) {
-        text.append("a TIFF file, and TIFF images cannot be read: the TIFF module (");
-        text.append(kTiffModuleFileName);
-        text.append(") is missing or refused");
+        text.append("a TIFF file, and TIFF images cannot be read: ");
+        text.append(ShortModuleTrouble(TheTiffModuleFailure(), "TIFF module"));
     } else {
         text.append(UndecodableReason(format));
     }

@@ -9,17 +9,29 @@ TiffModule LoadTiffModule(const std::string& file) {
                                                 PELTA_TIFF_MODULE_VERSION, "TIFF module");
 }
 
-const PeltaTiffModuleFunctions* TheTiffModule() {
+namespace {
+
+const TiffModule& TheLoadedModule() {
     // Loaded once, by whichever thread reads the first TIFF image.
-    static const PeltaTiffModuleFunctions* const functions = [] {
-        const TiffModule module = LoadTiffModule(kTiffModuleFileName);
-        if (module.functions == nullptr) {
-            std::fprintf(stderr, "pelta: TIFF images cannot be read: %s\n", module.error.c_str());
+    static const TiffModule module = [] {
+        TiffModule loaded = LoadTiffModule(kTiffModuleFileName);
+        if (loaded.functions == nullptr) {
+            std::fprintf(stderr, "pelta: TIFF images cannot be read: %s\n", loaded.error.c_str());
             std::fflush(stderr);
         }
-        return module.functions;
+        return loaded;
     }();
-    return functions;
+    return module;
+}
+
+}  // namespace
+
+const PeltaTiffModuleFunctions* TheTiffModule() {
+    return TheLoadedModule().functions;
+}
+
+const ModuleFailure& TheTiffModuleFailure() {
+    return TheLoadedModule().failure;
 }
 
 }  // namespace kit

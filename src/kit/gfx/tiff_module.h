@@ -22,5 +22,7 @@ TiffModule LoadTiffModule(const std::string& file);
 // The module of this process, loaded at the first call (the reason it could not be, written to
 // the error output once); null when there is none, and then no TIFF image can be read.
 const PeltaTiffModuleFunctions* TheTiffModule();
+// Why TheTiffModule is null (trouble kNone when it is not); loads the module as it does.
+const ModuleFailure& TheTiffModuleFailure();
 
 }  // namespace kit

@@ -9,25 +9,35 @@ MovieModule LoadMovieModule(const std::string& file) {
                                                  PELTA_MOVIE_MODULE_VERSION, "movie module");
 }
 
-const PeltaMovieModuleFunctions* TheMovieModule() {
-    static const PeltaMovieModuleFunctions* const functions = [] {
-        const MovieModule module = LoadMovieModule(kMovieModuleFileName);
-        if (module.functions == nullptr) {
-            std::fprintf(stderr, "pelta: movies cannot be played: %s\n", module.error.c_str());
+namespace {
+
+const MovieModule& TheLoadedModule() {
+    static const MovieModule module = [] {
+        MovieModule loaded = LoadMovieModule(kMovieModuleFileName);
+        if (loaded.functions == nullptr) {
+            std::fprintf(stderr, "pelta: movies cannot be played: %s\n", loaded.error.c_str());
             std::fflush(stderr);
         }
-        return module.functions;
+        return loaded;
     }();
-    return functions;
+    return module;
+}
+
+}  // namespace
+
+const PeltaMovieModuleFunctions* TheMovieModule() {
+    return TheLoadedModule().functions;
+}
+
+const ModuleFailure& TheMovieModuleFailure() {
+    return TheLoadedModule().failure;
 }
 
 std::string DescribeUnopenedMovie() {
     if (TheMovieModule() != nullptr)
         return "a movie file that is damaged, or whose video the movie module cannot decode";
-    std::string text = "movies cannot be played: the movie module (";
-    text += kMovieModuleFileName;
-    text += ") is missing or refused";
-    return text;
+    return "movies cannot be played: " +
+           ShortModuleTrouble(TheMovieModuleFailure(), "movie module");
 }
 
 }  // namespace kit

@@ -22,9 +22,12 @@ MovieModule LoadMovieModule(const std::string& file);
 // The module of this process, loaded at the first call (the reason it could not be, written to
 // the error output once); null when there is none, and then movies do not open.
 const PeltaMovieModuleFunctions* TheMovieModule();
+// Why TheMovieModule is null (trouble kNone when it is not); loads the module as it does.
+const ModuleFailure& TheMovieModuleFailure();
 
-// Why a movie file did not open, in words for the player: the module missing or refused, or a
-// file that is no movie the module can play.
+// Why a movie file did not open, in words for the player: the module missing or refused, a
+// library it needs missing (with the package that holds it), or a file that is no movie the
+// module can play.
 std::string DescribeUnopenedMovie();
 
 }  // namespace kit

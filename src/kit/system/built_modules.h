@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "kit/system/module_failure.h"
+
 namespace kit {
 
 // The digests, as 64 lower-case hexadecimal digits each.
@@ -16,5 +18,11 @@ extern const size_t kBuiltModuleCount;
 // Where the install step puts the modules, relative to the folder it puts the player in
 // ("../lib/pelta").
 extern const char* const kInstalledModuleFolder;
+
+// The libraries the modules are linked with and the Debian packages that hold them, as
+// scripts/runtime-packages.txt names them: what the player names when a module cannot be loaded
+// for want of one.
+extern const LibraryPackage kModuleLibraryPackages[];
+extern const size_t kModuleLibraryPackageCount;
 
 }  // namespace kit

@@ -87,8 +87,9 @@ class FileDescriptor {
     int fd_;
 };
 
-// What became of one file tried as a module.
-enum class Trial { kMissing, kRefused, kLoaded };
+// What became of one file tried as a module: not there; not a module of this build (or not
+// readable); the build's module, which the dynamic linker would not load; loaded.
+enum class Trial { kMissing, kRefused, kUnlinked, kLoaded };
 
 // The whole file through its open descriptor; false when it cannot be read or is too large.
 bool ReadWhole(int fd, std::vector<uint8_t>* bytes) {
@@ -149,7 +150,8 @@ void* LoadSealedCopy(const std::string& name, const std::vector<uint8_t>& bytes,
 }
 
 // Loads the file at `path` when its bytes are those of a module the build made. The same bytes
-// load once per process: a second load hands out the first handle.
+// load once per process: a second load hands out the first handle. `*error` says why a file is
+// refused; for one the linker would not load it holds the linker's own reason.
 Trial TryModule(const std::string& path, void** handle, std::string* error) {
     // Not held up by a pipe planted under the module's name: only a regular file is read.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -183,60 +185,83 @@ Trial TryModule(const std::string& path, void** handle, std::string* error) {
     *handle =
         LoadSealedCopy(slash == std::string::npos ? path : path.substr(slash + 1), bytes, &reason);
     if (*handle == nullptr) {
-        *error = path + ": " + reason;
-        return Trial::kRefused;
+        *error = reason;
+        return Trial::kUnlinked;
     }
     loaded.emplace(digest, *handle);
     return Trial::kLoaded;
 }
 
-// The first module the build made among the places `file` names, or null with `*error` saying
-// why: a file named by its path that is missing or refused, or a file name found nowhere as a
-// module of this build (the files refused on the way are named).
-void* OpenModule(const std::string& file, std::string* error) {
+// The first module the build made among the places `file` names, or null with `*failure` saying
+// why: a file named by its path that is missing or refused, a file name found nowhere as a
+// module of this build (the files refused on the way are named), or the build's module that the
+// dynamic linker would not load (a library it needs is missing, most often).
+void* OpenModule(const std::string& file, ModuleFailure* failure) {
+    failure->file = file;
+    std::string reason;
     if (file.find('/') != std::string::npos) {
         void* handle = nullptr;
-        const Trial trial = TryModule(file, &handle, error);
-        if (trial == Trial::kMissing)
-            *error = file + ": cannot open shared object file: No such file or directory";
+        const Trial trial = TryModule(file, &handle, &reason);
+        if (trial == Trial::kUnlinked) {
+            *failure = FailureOfLinking(file, file, reason);
+        } else if (trial != Trial::kLoaded) {
+            failure->trouble =
+                trial == Trial::kMissing ? ModuleTrouble::kFileMissing : ModuleTrouble::kOther;
+            failure->reason = trial == Trial::kMissing
+                                  ? "cannot open shared object file: No such file or directory"
+                                  : reason;
+            failure->message = trial == Trial::kMissing ? file + ": " + failure->reason : reason;
+        }
         return handle;
     }
     std::string looked;
     std::string refused;
     for (const std::string& folder : ModuleFolders()) {
         void* handle = nullptr;
-        std::string reason;
+        reason.clear();
         const Trial trial = TryModule(folder + file, &handle, &reason);
         if (trial == Trial::kLoaded) return handle;
+        // The build's module is here: another copy of the same bytes elsewhere would fail the
+        // same way, and the player must not be told to move a module that is in place.
+        if (trial == Trial::kUnlinked) {
+            *failure = FailureOfLinking(file, folder + file, reason);
+            return nullptr;
+        }
         if (trial == Trial::kRefused) refused += "; passed over " + reason;
         // The program's folder is a real one (the kernel names it), so "bin/../lib" is the
         // folder "lib" beside it, and the shorter name is the one a player finds.
         looked += (looked.empty() ? "" : ", ") +
                   std::filesystem::path(folder).lexically_normal().string();
     }
+    failure->trouble = ModuleTrouble::kFileMissing;
+    failure->looked_in = looked.empty() ? std::string("no folder") : looked;
+    failure->installed_folder = std::filesystem::path(std::string("bin/") + kInstalledModuleFolder)
+                                    .lexically_normal()
+                                    .string();
+    failure->reason = "no module of this build found" + refused;
     // Said so that a player copied without its modules learns where they belong.
-    *error = file + ": cannot open shared object file: no module of this build found" + refused +
-             " (looked in " + (looked.empty() ? std::string("no folder") : looked) +
-             "). Put the player's modules (pelta-*.so) beside the player, or keep the player in a "
-             "folder bin/ and its modules in " +
-             std::filesystem::path(std::string("bin/") + kInstalledModuleFolder)
-                 .lexically_normal()
-                 .string() +
-             "/ beside that folder, as the install does";
+    failure->message = file + ": cannot open shared object file: " + failure->reason +
+                       " (looked in " + failure->looked_in +
+                       "). Put the player's modules (pelta-*.so) beside the player, or keep the "
+                       "player in a folder bin/ and its modules in " +
+                       failure->installed_folder + "/ beside that folder, as the install does";
     return nullptr;
 }
 
 }  // namespace
 
 void* OpenModuleEntry(const std::string& file, const char* entry_symbol, const char* kind,
-                      std::string* error) {
-    void* handle = OpenModule(file, error);
+                      ModuleFailure* failure) {
+    *failure = ModuleFailure{};
+    void* handle = OpenModule(file, failure);
     if (handle == nullptr) return nullptr;
     ::dlerror();
     void* entry = ::dlsym(handle, entry_symbol);
     if (entry == nullptr) {
         const char* reason = ::dlerror();
-        *error = file + " is no " + kind + ": " + (reason != nullptr ? reason : "no entry");
+        failure->trouble = ModuleTrouble::kOther;
+        failure->reason = reason != nullptr ? reason : "no entry";
+        failure->message = file + " is no " + kind + ": " + failure->reason;
     }
     return entry;
 }

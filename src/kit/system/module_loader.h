@@ -18,37 +18,50 @@
 // A module named without a folder is looked for next to the running program (the build tree's
 // player), in the installed modules' folder relative to it (kInstalledModuleFolder), then in
 // the folders the dynamic linker searches for the program: its run path (the build tree's tests,
-// benchmarks and fuzz targets), LD_LIBRARY_PATH and the system's. A module loaded stays loaded:
-// its libraries may keep threads of their own.
+// benchmarks and fuzz targets), LD_LIBRARY_PATH and the system's. The first module of the build
+// found is the one: when a library it is linked with cannot be loaded, the search ends there and
+// the failure names that library and the package that holds it (kit/system/module_failure.h). A
+// module loaded stays loaded: its libraries may keep threads of their own.
 
 #include <cstdint>
 #include <string>
 
+#include "kit/system/module_failure.h"
+
 namespace kit {
 
-// A module's table of functions; null when it could not be loaded, and `error` then says why.
+// A module's table of functions; null when it could not be loaded, and `error` then says why
+// (the failure's message), `failure` what kind of trouble it is.
 template <typename Functions>
 struct LoadedModule {
     const Functions* functions = nullptr;
     std::string error;
+    ModuleFailure failure;
 };
 
 // Loads `file` (a path, or a module's file name to look for as above) when the build made it,
-// and looks up `entry_symbol`; null, with `*error` saying why, when either fails (`kind` names
+// and looks up `entry_symbol`; null, with `*failure` saying why, when either fails (`kind` names
 // the module in the message: "movie module").
 void* OpenModuleEntry(const std::string& file, const char* entry_symbol, const char* kind,
-                      std::string* error);
+                      ModuleFailure* failure);
 
 // Loads the module `file` and asks its entry for the table of `version`.
 template <typename Functions>
 LoadedModule<Functions> LoadModule(const std::string& file, const char* entry_symbol,
                                    uint32_t version, const char* kind) {
     LoadedModule<Functions> module;
-    void* entry = OpenModuleEntry(file, entry_symbol, kind, &module.error);
-    if (entry == nullptr) return module;
-    using Entry = const Functions* (*)(uint32_t);
-    module.functions = reinterpret_cast<Entry>(entry)(version);
-    if (module.functions == nullptr) module.error = file + " is a " + kind + " of another version";
+    void* entry = OpenModuleEntry(file, entry_symbol, kind, &module.failure);
+    if (entry != nullptr) {
+        using Entry = const Functions* (*)(uint32_t);
+        module.functions = reinterpret_cast<Entry>(entry)(version);
+        if (module.functions == nullptr) {
+            module.failure.trouble = ModuleTrouble::kOther;
+            module.failure.file = file;
+            module.failure.reason = "a " + std::string(kind) + " of another version";
+            module.failure.message = file + " is " + module.failure.reason;
+        }
+    }
+    module.error = module.failure.message;
     return module;
 }
 

@@ -47,6 +47,7 @@
 #include "runtime/startup/archive_setup.h"
 #include "runtime/startup/game_data.h"
 #include "runtime/startup/loading_screen.h"
+#include "runtime/startup/midi_missing_box.h"
 #include "save/services/save_services.h"
 #include "sound/manager/sound_manager.h"
 #include "sound/midi/midi_player.h"
@@ -369,6 +370,8 @@ EarlyStart StartUpBeforeKit(const std::vector<std::string>& arguments) {
 
     int32_t start = 0, soft = 0, window = 1, se_and_bgm = 3, frame_skip = 0;
     ReadGameIni(start, soft, window, se_and_bgm, frame_skip);
+    // The MIDI player's module is loaded meanwhile, for the step that shows what is missing.
+    if (game.ini.SEandBGM != 0 && game.settings.UseMidiSetting == 1) BeginLoadingMidiPlayer();
     g.FrameSkipSetting = std::clamp(frame_skip, 0, 2);
     game.state.ResetSystemState(CurrentSystemStateBasis());
     if (display_depth == 24 && g.WindowMode == 1) {
@@ -435,11 +438,7 @@ bool StartGame(const std::vector<std::string>& arguments, std::unique_ptr<GameSc
         g.MidiAvailable = 0;
     } else if (game.settings.UseMidiSetting == 1) {
         if (LoadMidiPlayer() != 0) {
-            ShowMessageBox(
-                LookupMessageText("初期化失敗"),
-                LookupMessageText("実行ファイルの場所に「 GuruGuruSMF4.dll "
-                                  "」が見つかりませんでした。\r\nMIDI再生なしで起動します。"),
-                MessageBoxButtons::OkCancel);
+            ShowMidiMissingBox(WhyMidiPlayerIsMissing());
             g.MidiAvailable = 0;
         } else {
             OpenMidiDevice(game.settings.MidiDeviceSetting == 0 ? -1 : -1100);

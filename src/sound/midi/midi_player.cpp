@@ -4,6 +4,7 @@
 
 #include "core/game_state.h"
 #include "kit/audio/midi.h"
+#include "kit/audio/midi_module.h"
 
 namespace {
 
@@ -19,12 +20,36 @@ bool Loaded() {
     return kit::MidiSynthStarted();
 }
 
+MidiPlayerMissing& Missing() {
+    static MidiPlayerMissing missing;
+    return missing;
+}
+
 }  // namespace
 
+void BeginLoadingMidiPlayer() {
+    kit::BeginLoadingMidiModule();
+}
+
 int LoadMidiPlayer() {
+    MidiPlayerMissing& missing = Missing();
+    missing = MidiPlayerMissing{};
+    // Without its module no font can play: that is what the player hears of first.
+    if (kit::TheMidiModule() == nullptr) {
+        missing.module = kit::TheMidiModuleFailure();
+        return 1;
+    }
     // The font is read on a thread of its own once the first song is loaded: neither the first
     // frame nor a game that plays no MIDI waits for it.
-    return kit::StartMidiSynthInBackground(Game().ini.SoundFont) ? 0 : 1;
+    if (!kit::StartMidiSynthInBackground(Game().ini.SoundFont)) {
+        missing.no_sound_font = true;
+        return 1;
+    }
+    return 0;
+}
+
+MidiPlayerMissing WhyMidiPlayerIsMissing() {
+    return Missing();
 }
 
 int OpenMidiDevice(int /*device*/) {

@@ -13,8 +13,25 @@
 #include <cstddef>
 #include <cstdint>
 
-// 0 loaded (or loaded before), 1 no sound font could be loaded.
+#include "kit/system/module_failure.h"
+
+// Begins loading the synthesizer's module (and FluidSynth's libraries) on a thread of its own,
+// for a start that will load the player: the start goes on meanwhile, and LoadMidiPlayer waits
+// only for what is left of the load.
+void BeginLoadingMidiPlayer();
+// 0 loaded (or loaded before); 1 the synthesizer's module could not be loaded, or no sound font
+// was found (WhyMidiPlayerIsMissing says which). The module is loaded here, so that what is
+// missing is known at the start; the font is read once the first song is loaded.
 int LoadMidiPlayer();
+
+// Why the last LoadMidiPlayer gave 1.
+struct MidiPlayerMissing {
+    // The module could not be loaded: why (trouble kNone when it loaded).
+    kit::ModuleFailure module;
+    // The module loaded, and no sound font was found.
+    bool no_sound_font = false;
+};
+MidiPlayerMissing WhyMidiPlayerIsMissing();
 int OpenMidiDevice(int device);
 int PlayMidi(int32_t song_id, int32_t position, int32_t key_shift);
 void StopMidi();

@@ -1,0 +1,62 @@
+#include "runtime/startup/midi_missing_box.h"
+
+#include "core/datafile/message_format.h"
+#include "core/errors/message_box.h"
+#include "messages/message_dictionary.h"
+
+namespace {
+
+constexpr const char* kNoSoundFont =
+    "実行ファイルの場所に「 GuruGuruSMF4.dll "
+    "」が見つかりませんでした。\r\nMIDI再生なしで起動します。";
+// The module's file name, the folders looked in, the installed modules' folder beside bin/.
+constexpr const char* kModuleNotFound =
+    "MIDI再生用のモジュール「%s」が見つかりませんでした（探した場所: %s）。\r\n"
+    "プレイヤーのモジュール（pelta-*.so）をプレイヤーと同じフォルダに置くか、プレイヤーをフォルダ"
+    " bin/ に、モジュールをその隣のフォルダ %s/ "
+    "に置いてください（インストールはそう置きます）。\r\n"
+    "MIDI再生なしで起動します。";
+// The library, the linker's reason, the package twice.
+constexpr const char* kLibraryMissing =
+    "MIDI再生に必要なライブラリ「%s」を読み込めませんでした（%s）。\r\n"
+    "Debian のパッケージ「%s」をインストールしてください（sudo apt-get install %s）。\r\n"
+    "MIDI再生なしで起動します。";
+// The library, the linker's reason.
+constexpr const char* kLibraryOfNoKnownPackageMissing =
+    "MIDI再生に必要なライブラリ「%s」を読み込めませんでした（%s）。\r\nMIDI再生なしで起動します。";
+// The module's file name, the reason.
+constexpr const char* kModuleNotLoaded =
+    "MIDI再生用のモジュール「%s」を読み込めませんでした（%s）。\r\nMIDI再生なしで起動します。";
+
+}  // namespace
+
+std::string MidiMissingCaption() {
+    return LookupMessageText("初期化失敗");
+}
+
+std::string MidiMissingText(const MidiPlayerMissing& missing) {
+    const kit::ModuleFailure& module = missing.module;
+    switch (module.trouble) {
+        case kit::ModuleTrouble::kNone:
+            break;
+        case kit::ModuleTrouble::kFileMissing:
+            return FormatMessageText(LookupMessageText(kModuleNotFound),
+                                     {module.file, module.looked_in, module.installed_folder});
+        case kit::ModuleTrouble::kLibraryMissing:
+            if (module.package.empty())
+                return FormatMessageText(LookupMessageText(kLibraryOfNoKnownPackageMissing),
+                                         {module.library, module.reason});
+            return FormatMessageText(
+                LookupMessageText(kLibraryMissing),
+                {module.library, module.reason, module.package, module.package});
+        case kit::ModuleTrouble::kOther:
+            return FormatMessageText(LookupMessageText(kModuleNotLoaded),
+                                     {module.file, module.reason});
+    }
+    return LookupMessageText(kNoSoundFont);
+}
+
+void ShowMidiMissingBox(const MidiPlayerMissing& missing) {
+    // Either answer goes on: the game starts without MIDI.
+    ShowMessageBox(MidiMissingCaption(), MidiMissingText(missing), MessageBoxButtons::OkCancel);
+}

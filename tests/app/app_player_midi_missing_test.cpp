@@ -1,0 +1,205 @@
+// The player executable on a game that asks for MIDI, where the MIDI player cannot be loaded: the
+// start shows its box saying what is missing (the library the MIDI module needs and the package
+// that holds it, or the module file itself with where it was looked for and where it belongs),
+// either answer goes on, and the game plays without MIDI. With everything in place no box shows.
+//
+// The library is taken away in a private mount namespace of the player alone, an empty file bound
+// over it (unshare -m as root, unshare -rm as a user); where neither can be had, that case is
+// skipped and says why.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "game_description.h"
+#include "interpreter/interpreter_script_support.h"
+#include "kit/audio/midi.h"
+#include "save/save_test_game.h"
+#include "support/player_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace script;
+namespace fs = std::filesystem;
+
+using test_support::ReadIfThere;
+
+constexpr const char* kUnshare = "/usr/bin/unshare";
+// In the player's own mount namespace: the empty file ($0) over the library ($1), then the player
+// ($2) in the shell's place.
+constexpr const char* kBindAndPlay = "mount --bind \"$0\" \"$1\" && exec \"$2\"";
+
+fs::path MidiModuleFile() {
+    return fs::path(test_support::PlayerExecutable()).parent_path() / "pelta-midi.so";
+}
+
+// The path the dynamic linker finds the MIDI module's FluidSynth library at (ldd), or empty.
+std::string FluidSynthPath() {
+    const std::string command = "ldd '" + MidiModuleFile().string() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "";
+    std::string out;
+    std::array<char, 512> chunk{};
+    while (fgets(chunk.data(), int(chunk.size()), pipe) != nullptr) out += chunk.data();
+    pclose(pipe);
+    std::smatch found;
+    if (!std::regex_search(out, found, std::regex(R"(libfluidsynth\.so\.3 => (/\S+))"))) return "";
+    return found[1];
+}
+
+// The unshare option that gives a private mount namespace here, where an empty file can be bound
+// over `library` ("-m" as root, "-rm" as a user), or empty when neither works.
+std::string MountNamespaceOption(const fs::path& empty, const std::string& library) {
+    const char* options[] = {"-m", "-rm"};
+    for (const char* option : options) {
+        if (std::string(option) == "-m" && geteuid() != 0) continue;
+        const std::string probe = std::string(kUnshare) + " " + option +
+                                  " --propagation private sh -c 'mount --bind \"$0\" \"$1\"' '" +
+                                  empty.string() + "' '" + library + "' >/dev/null 2>&1";
+        if (std::system(probe.c_str()) == 0) return option;
+    }
+    return "";
+}
+
+// A game that asks for MIDI (settings byte 3) and, from its auto-run event, saves to slot 1: the
+// save tells that the game went on past its start.
+void WriteMidiGame(const fs::path& folder) {
+    json game = save_test::SaveGame();
+    game["settings"] = json::object({{"set_bytes", json::object({{"3", 1}})}});
+    game["common_events"] = {
+        {"events",
+         json::array({RunOnce(json::array({Cmd(CommandCode::kSaveOrLoadSlot, {0, 1})}))})}};
+    gamebuild::WriteGame(game, folder, folder);
+}
+
+struct Outcome {
+    int status = -1;
+    bool saved = false;
+    std::string output;  // the error output, where every box is copied
+};
+
+// Runs `program` with `arguments` (the player, or unshare starting it) in `folder` under English
+// until the game has saved, then ends it.
+Outcome Play(const fs::path& folder, const fs::path& log, const fs::path& program,
+             const std::vector<std::string>& arguments = {}) {
+    const pid_t pid = test_support::StartPlayerLogging(
+        folder, log, program,
+        {{"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", "en_US.UTF-8"}}, arguments);
+    Outcome outcome;
+    if (pid <= 0) return outcome;
+    const fs::path saved = folder / "Save" / "SaveData01.sav";
+    outcome.status = test_support::EndPlayerOnceThere(pid, saved);
+    outcome.saved = fs::exists(saved);
+    outcome.output = ReadIfThere(log);
+    return outcome;
+}
+
+const std::string kCaption = "Initialization failed";
+const std::string kGoesOn = "The game will start without MIDI playback.";
+const std::string kMoveAdvice = "Put the player's modules (pelta-*.so) beside the player";
+
+// The library the MIDI module is linked with, an empty file in its place: the box names it and
+// the package that holds it, tells no one to move the modules, and the game plays on.
+TEST(PlayerMidiMissing, ALibraryTheModuleNeedsIsNamedWithItsPackage) {
+    const std::string library = FluidSynthPath();
+    ASSERT_FALSE(library.empty()) << "ldd finds no libfluidsynth.so.3 for " << MidiModuleFile();
+    test_support::TempDir dir;
+    const fs::path empty = dir.path() / "empty.so";
+    std::ofstream(empty).close();
+    const std::string option = MountNamespaceOption(empty, library);
+    if (option.empty())
+        GTEST_SKIP() << "neither 'unshare -m' (as root) nor 'unshare -rm' (as a user) can bind a "
+                        "file over "
+                     << library << " here: no private mount namespace can be had";
+    const fs::path game = dir.path() / "game";
+    WriteMidiGame(game);
+    const Outcome outcome = Play(game, dir.path() / "errors.txt", kUnshare,
+                                 {option, "--propagation", "private", "sh", "-c", kBindAndPlay,
+                                  empty.string(), library, test_support::PlayerExecutable()});
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_TRUE(outcome.saved) << "the game went on\n" << outcome.output;
+    const std::string box =
+        kCaption +
+        "\nThe MIDI player could not be started: the library libfluidsynth.so.3 it needs could "
+        "not be loaded (";
+    EXPECT_NE(outcome.output.find(box), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("file too short).\r\nInstall the Debian package libfluidsynth3 "
+                                  "(sudo apt-get install libfluidsynth3).\r\n" +
+                                  kGoesOn),
+              std::string::npos)
+        << outcome.output;
+    // The error output's own line says the same, once.
+    const std::string line = "pelta: MIDI music cannot be played: ";
+    const size_t said = outcome.output.find(line);
+    ASSERT_NE(said, std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find(line, said + 1), std::string::npos) << outcome.output;
+    const std::string rest = outcome.output.substr(said, outcome.output.find('\n', said) - said);
+    EXPECT_NE(rest.find("the library libfluidsynth.so.3 it needs cannot be loaded"),
+              std::string::npos)
+        << rest;
+    EXPECT_NE(rest.find("install the Debian package libfluidsynth3"), std::string::npos) << rest;
+    EXPECT_EQ(outcome.output.find(kMoveAdvice), std::string::npos) << outcome.output;
+}
+
+// A player copied alone, without its modules: the box names the module, the folders looked in
+// and where the modules belong, and the game plays on. With the player and its modules where
+// the build put them, no box shows and MIDI is not said to be missing.
+TEST(PlayerMidiMissing, AModuleFileAbsentIsNamedWithWhereItBelongsAndNoneShowsWithItInPlace) {
+    struct Case {
+        const char* what;
+        bool copied_alone;
+    };
+    const Case cases[] = {
+        {"the player beside its modules", false},
+        {"a player copied alone", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Without a General MIDI font the box rightly says so.
+        if (!c.copied_alone && kit::FindDefaultSoundFont().empty()) continue;
+        test_support::TempDir dir;
+        const fs::path game = dir.path() / "game";
+        WriteMidiGame(game);
+        fs::path program = test_support::PlayerExecutable();
+        if (c.copied_alone) {
+            fs::create_directories(dir.path() / "bin");
+            program = dir.path() / "bin" / "pelta";
+            fs::copy_file(test_support::PlayerExecutable(), program);
+        }
+        const Outcome outcome = Play(game, dir.path() / "errors.txt", program);
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_TRUE(outcome.saved) << "the game went on\n" << outcome.output;
+        if (!c.copied_alone) {
+            EXPECT_EQ(outcome.output.find(kCaption), std::string::npos) << outcome.output;
+            EXPECT_EQ(outcome.output.find("MIDI music cannot be played"), std::string::npos)
+                << outcome.output;
+            continue;
+        }
+        const fs::path folder = fs::canonical(program.parent_path());
+        const std::string box = kCaption +
+                                "\nThe MIDI player could not be started: no module pelta-midi.so "
+                                "of this build was found (looked in " +
+                                folder.string() + "/, " +
+                                (folder.parent_path() / "lib" / "pelta").string() + "/, ";
+        EXPECT_NE(outcome.output.find(box), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find(").\r\n" + kMoveAdvice +
+                                      ", or keep the player in a folder bin/ and its modules in "
+                                      "lib/pelta/ beside that folder, as the install does.\r\n" +
+                                      kGoesOn),
+                  std::string::npos)
+            << outcome.output;
+        EXPECT_EQ(outcome.output.find("Install the Debian package"), std::string::npos)
+            << outcome.output;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The start-up's box for a MIDI player that could not be loaded says what is missing: the sound
+// font (as it always did), the synthesizer's module and where it was looked for (with where the
+// modules belong), a library the module needs and the package holding it, or the system's own
+// reason; in both message languages.
+
+#include "runtime/startup/midi_missing_box.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "messages/message_dictionary.h"
+#include "messages/message_language.h"
+
+namespace {
+
+class MidiMissingBoxTest : public ::testing::Test {
+  protected:
+    void SetUp() override { language_ = MessageLanguage(); }
+    void TearDown() override { SetMessageLanguage(language_); }
+
+  private:
+    int language_ = 0;
+};
+
+MidiPlayerMissing ModuleMissing(kit::ModuleTrouble trouble) {
+    MidiPlayerMissing missing;
+    missing.module.trouble = trouble;
+    missing.module.file = "pelta-midi.so";
+    missing.module.looked_in = "/games/a/, /games/lib/pelta/, /usr/lib";
+    missing.module.installed_folder = "lib/pelta";
+    missing.module.library = "libfluidsynth.so.3";
+    missing.module.package = "libfluidsynth3";
+    missing.module.reason = "file too short";
+    return missing;
+}
+
+TEST_F(MidiMissingBoxTest, SaysWhatIsMissingAndWhatToDo) {
+    MidiPlayerMissing font;
+    font.no_sound_font = true;
+    MidiPlayerMissing unknown_package = ModuleMissing(kit::ModuleTrouble::kLibraryMissing);
+    unknown_package.module.package.clear();
+    struct Case {
+        const char* what;
+        MidiPlayerMissing missing;
+        std::vector<std::string> english;  // in this order
+        std::vector<std::string> not_said;
+    };
+    const std::string goes_on = "\r\nThe game will start without MIDI playback.";
+    const Case cases[] = {
+        {"no sound font",
+         font,
+         {"The MIDI player could not be started: no General MIDI sound font was found "
+          "(SoundFont= in Game.ini names one)." +
+          goes_on},
+         {"pelta-midi.so", "libfluidsynth"}},
+        {"the module not found",
+         ModuleMissing(kit::ModuleTrouble::kFileMissing),
+         {"no module pelta-midi.so of this build was found (looked in /games/a/, "
+          "/games/lib/pelta/, /usr/lib).",
+          "Put the player's modules (pelta-*.so) beside the player, or keep the player in a folder "
+          "bin/ and its modules in lib/pelta/ beside that folder, as the install does.",
+          goes_on},
+         {"libfluidsynth", "sound font"}},
+        {"a library missing",
+         ModuleMissing(kit::ModuleTrouble::kLibraryMissing),
+         {"the library libfluidsynth.so.3 it needs could not be loaded (file too short).",
+          "Install the Debian package libfluidsynth3 (sudo apt-get install libfluidsynth3).",
+          goes_on},
+         {"Put the player's modules", "sound font"}},
+        {"a library of no known package missing",
+         unknown_package,
+         {"the library libfluidsynth.so.3 it needs could not be loaded (file too short).", goes_on},
+         {"Put the player's modules", "Install", "sound font"}},
+        {"the module refused by the system",
+         ModuleMissing(kit::ModuleTrouble::kOther),
+         {"its module pelta-midi.so could not be loaded (file too short).", goes_on},
+         {"Put the player's modules", "Install", "libfluidsynth", "sound font"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetMessageLanguage(1);
+        const std::string text = MidiMissingText(c.missing);
+        EXPECT_EQ(MidiMissingCaption(), "Initialization failed");
+        size_t at = 0;
+        for (const std::string& part : c.english) {
+            const size_t found = text.find(part, at);
+            EXPECT_NE(found, std::string::npos) << part << "\nin\n" << text;
+            if (found != std::string::npos) at = found + part.size();
+        }
+        EXPECT_EQ(text.find(MessageErrorText), std::string::npos) << text;
+        for (const std::string& part : c.not_said)
+            EXPECT_EQ(text.find(part), std::string::npos) << part << "\nin\n" << text;
+        // Japanese names the same things.
+        SetMessageLanguage(0);
+        const std::string japanese = MidiMissingText(c.missing);
+        EXPECT_EQ(japanese.find(MessageErrorText), std::string::npos) << japanese;
+        EXPECT_NE(japanese.find("MIDI再生なしで起動します。"), std::string::npos) << japanese;
+        EXPECT_EQ(MidiMissingCaption(), "初期化失敗");
+        for (const char* named : {"pelta-midi.so", "libfluidsynth.so.3", "libfluidsynth3"}) {
+            const bool in_english = text.find(named) != std::string::npos;
+            EXPECT_EQ(japanese.find(named) != std::string::npos, in_english) << named;
+        }
+    }
+}
+
+}  // namespace
