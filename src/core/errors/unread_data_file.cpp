@@ -6,7 +6,7 @@
 
 void ReportUnreadDataFile(const std::string& path, const std::string& what) {
     const std::string line = path + " " + what;
+    // The error output is unbuffered: the line is out before the game goes on.
     std::fprintf(stderr, "pelta: %s\n", line.c_str());
-    std::fflush(stderr);
     WriteErrorLog(line);
 }
