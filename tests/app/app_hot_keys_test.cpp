@@ -222,6 +222,26 @@ TEST(WindowTitleInAGame, GameTitleInNormalPlayAndTimingsInTestPlay) {
     }
 }
 
+// A box the game shows at its first frame stands under the game's title, in normal play and in
+// test play, not under the start-up's progress line.
+TEST(WindowTitleInAGame, ABoxAtTheFirstFrameStandsUnderTheGamesTitle) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"Test_Of_Main"}}) {
+        SCOPED_TRACE(arguments.empty() ? "normal play" : "test play");
+        json description = Game(
+            json::array({RunOnce({Cmd(CommandCode::kDebugText, {}, 0, {"MessageBox:At once"})})}));
+        description["settings"] = json::object({{"set_texts", json::object({{"0", "Quest"}})}});
+        test_support::FrameDriverOptions options;
+        options.arguments = arguments;
+        test_support::FrameDriver game(description, options);
+        ASSERT_EQ(game.Run(1), 0);
+        const auto& boxes = game.Backend().MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "At once");
+        EXPECT_EQ(boxes[0].window_title.rfind("Quest　 ", 0), 0u) << boxes[0].window_title;
+    }
+}
+
 // In test play F11 reads the game's files again: a common event changed on disk runs in its
 // new form after the key, while the variables keep their values.
 TEST(HotKeysInAGame, F11InTestPlayReloadsTheCommonEvents) {

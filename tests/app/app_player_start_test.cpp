@@ -19,6 +19,7 @@
 #include "game_description.h"
 #include "messages/message_dictionary.h"
 #include "messages/message_language.h"
+#include "save/save_test_game.h"
 #include "support/game_fixture.h"
 #include "support/message_text.h"
 #include "support/player_process.h"
@@ -196,6 +197,31 @@ TEST(PlayerStart, AFolderWithoutAGameSaysWhereThePlayerPlaysOne) {
             EXPECT_FALSE(fs::exists(home.path() / "Notes" / "Game.ini"));
         }
     }
+}
+
+// An option the player does not know is passed over: in a game's folder the game plays (here it
+// saves a slot at once), and nothing says that no game is there.
+TEST(PlayerStart, AnUnknownOptionInAGamesFolderPlaysTheGame) {
+    test_support::TempDir game;
+    test_support::TempDir logs;
+    json description = save_test::SaveGame();
+    description["common_events"] = {
+        {"events",
+         json::array(
+             {{{"trigger", 0x21},
+               {"condition_variable", 1600099},
+               {"commands", json::array({{{"code", 220}, {"args", {0, 2}}},
+                                         {{"code", 121}, {"args", {1600099, 1, 0, 4}}}})}}})}};
+    gamebuild::WriteGame(description, game.path(), game.path());
+    const fs::path log = logs.path() / "stderr.txt";
+    const pid_t pid = test_support::StartPlayerLogging(
+        game.path(), log, test_support::PlayerExecutable(), {}, {"--help"});
+    ASSERT_GT(pid, 0);
+    const fs::path saved = game.path() / "Save" / "SaveData02.sav";
+    EXPECT_EQ(test_support::EndPlayerOnceThere(pid, saved), 0);
+    EXPECT_TRUE(fs::exists(saved));
+    const std::string said = ReadIfThere(log);
+    EXPECT_EQ(said.find("pelta -f"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -140,6 +140,22 @@ TEST_F(PictureInspectorTest, PagesOfPicturesWithTheirLinesAndScreenMaps) {
         return poll == 0;
     });
     ASSERT_EQ(pages.size(), 2u);
+    // The four-corner picture's first line is longer than its place: it is cut before its small
+    // map of the screen (x 500 to 540), and nothing of it is drawn between that map and the
+    // scroll bar (x 620).
+    const auto white_between_map_and_bar = [](const Page& page) {
+        int count = 0;
+        for (int y = 60; y < 90; ++y) {
+            for (int x = 542; x < 620; ++x) {
+                const uint32_t pixel = page.pixels[size_t(y * page.width + x)];
+                if ((pixel & 0xFF) > 200 && ((pixel >> 8) & 0xFF) > 200 &&
+                    ((pixel >> 16) & 0xFF) > 200)
+                    ++count;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(white_between_map_and_bar(pages[0]), 0);
     ExpectPageGolden(pages[0], "picture_details_page1.png");
     ExpectPageGolden(pages[1], "picture_details_page2.png");
     // The game's screen is back for the next flip; the page is kept.

@@ -36,8 +36,9 @@ struct TilesetList {
 
 int TilesetCount(const TilesetList& list);
 
-// Loads `data_folder` + "BasicData/TileSetData.dat" into the list. Failed without a message
-// when the file cannot be opened or its version byte is unknown (the list keeps what it held);
+// Loads `data_folder` + "BasicData/TileSetData.dat" into the list. Failed without a box when the
+// file cannot be opened or its version byte is unknown (the list keeps what it held; the file is
+// named on the error output and in the error log, as the game goes on without it);
 // Failed after the read-failure message for a wrong trailer or a file that ends too early (the
 // tile sets read so far stay); Fatal when the check value fails.
 DataLoadStatus LoadTilesets(TilesetList& list, std::string_view data_folder);

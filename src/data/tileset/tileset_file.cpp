@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "core/errors/message_box.h"
+#include "core/errors/unread_data_file.h"
 #include "core/stream/data_stream.h"
 #include "data/events/event_data_file.h"
 #include "data/tileset/tileset.h"
@@ -66,7 +67,10 @@ void ReadTileset(DataStream& stream, Tileset& tileset, int format) {
 DataLoadStatus LoadTilesets(TilesetList& list, std::string_view data_folder) {
     const std::string path = std::string(data_folder) + "BasicData/TileSetData.dat";
     auto file = ReadEventDataFileStart(path);
-    if (!file) return DataLoadStatus::Failed;
+    if (!file) {
+        ReportUnreadDataFile(path, "is missing or cannot be read: its tile sets were not loaded");
+        return DataLoadStatus::Failed;
+    }
     const auto report_failure = [] {
         ShowMessageBox(LookupMessageText("ファイル読み込みエラー"),
                        LookupMessageText("タイルセットデータの読み込みに失敗しました"),
@@ -86,6 +90,9 @@ DataLoadStatus LoadTilesets(TilesetList& list, std::string_view data_folder) {
         try {
             const uint8_t version = stream.ReadByte();
             if (version < kFirstVersionByte || version > kFirstVersionByte + 3) {
+                ReportUnreadDataFile(path,
+                                     "holds tile sets in a format this player does not "
+                                     "read: its tile sets were not loaded");
                 return DataLoadStatus::Failed;
             }
             const int format = version - kFirstVersionByte + 1;

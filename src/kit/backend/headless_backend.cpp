@@ -153,7 +153,7 @@ MessageBoxAnswer HeadlessBackend::ShowMessageBox(const std::string& caption,
     MessageBoxAnswer answer =
         buttons == MessageBoxButtons::kYesNo ? MessageBoxAnswer::kYes : MessageBoxAnswer::kOk;
     if (next_answer_ < answers_.size()) answer = answers_[next_answer_++];
-    message_boxes_.push_back({caption, text, buttons, answer});
+    message_boxes_.push_back({caption, text, buttons, answer, settings_.title});
     return answer;
 }
 

@@ -32,6 +32,7 @@ struct MessageBoxRecord {
     std::string text;
     MessageBoxButtons buttons;
     MessageBoxAnswer answer;
+    std::string window_title;  // the main window's title while the box was shown
 };
 
 class HeadlessBackend : public Backend {

@@ -7,6 +7,7 @@
 #include "core/datafile/message_format.h"
 #include "core/game_state.h"
 #include "core/input/input_state.h"
+#include "core/text/debug_font.h"
 #include "core/text/text_encoding.h"
 #include "interpreter/text/message_text.h"
 #include "kit/gfx/graphics.h"
@@ -51,6 +52,44 @@ std::string Source(const Picture& p) {
     return ReplaceAll(text, "\n", "\\n");
 }
 
+// Where the small maps of the screen begin, beside the lines of each picture.
+int ScreenMapLeft() {
+    return kit::Gfx().ScreenWidth() > 800 ? 630 : 500;
+}
+
+// Where the scroll bar of the list begins; the screen's width where none is drawn.
+int ListBarLeft() {
+    const int screen_w = kit::Gfx().ScreenWidth();
+    if (screen_w <= 640) return std::min(620, screen_w);
+    if (screen_w >= 800) return 780;
+    return screen_w;
+}
+
+// `text` cut at a character so that it ends before x = `right` (drawn from x = 0), with dots
+// where it was cut: a long file name or text would run on under the small map of the screen
+// and past the panel's edge. The place is searched by halves, so a long text is measured a
+// few times only.
+std::string FitText(const std::string& text, int right) {
+    constexpr int kGap = 4;
+    const int room = right - kGap;
+    if (DebugTextWidth(text) <= room) return text;
+    std::vector<size_t> starts;  // the byte where each character starts
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    }
+    const std::string dots = "...";
+    size_t fits = 0, beyond = starts.size();  // characters kept: `fits` fit, `beyond` do not
+    while (beyond - fits > 1) {
+        const size_t middle = (fits + beyond) / 2;
+        if (DebugTextWidth(text.substr(0, starts[middle]) + dots) <= room)
+            fits = middle;
+        else
+            beyond = middle;
+    }
+    return fits == 0 && DebugTextWidth(dots) > room ? std::string()
+                                                    : text.substr(0, starts[fits]) + dots;
+}
+
 int LineHeight() {
     const RuntimeGlobals& globals = Game().globals;
     return globals.ChipSize == 16 && globals.WindowScale == 1 ? 9 : 10;
@@ -61,7 +100,7 @@ void DrawScreenMap(Picture& p, int y) {
     kit::Graphics& gfx = kit::Gfx();
     const int screen_w = std::max(1, gfx.ScreenWidth());
     const int screen_h = std::max(1, gfx.ScreenHeight());
-    const int x0 = screen_w > 800 ? 630 : 500;
+    const int x0 = ScreenMapLeft();
     const int map_w = 30 * screen_w / screen_h;
     const int map_h = 31;
     gfx.DrawBox(x0, y, x0 + map_w, y + map_h, kit::MakeColour(155, 155, 155), false);
@@ -129,9 +168,12 @@ void DrawPage(DebugViewScreen& screen, std::vector<Picture*>& shown, const Layou
     const int h = layout.line_height;
     const int limit = gfx.ScreenHeight() - kBottomMargin;
     screen.BeginPage();
+    const int panel_right = ListBarLeft();
+    const int lines_right = std::min(ScreenMapLeft(), panel_right);
     screen.Text(0, 0,
-                LookupMessageText("■ピクチャ詳細一覧 (上下キー・ホイールでページ切り替え / "
-                                  "キャンセル･Ctrlで抜ける）"),
+                FitText(LookupMessageText("■ピクチャ詳細一覧 (上下キー・ホイールでページ切り替え / "
+                                          "キャンセル･Ctrlで抜ける）"),
+                        panel_right),
                 kViewHeader);
     int y = 2 * h;
     const int first = page * layout.per_page;
@@ -139,20 +181,21 @@ void DrawPage(DebugViewScreen& screen, std::vector<Picture*>& shown, const Layou
     for (; index < layout.count && index < first + layout.per_page && y < limit; ++index) {
         Picture& p = *shown[size_t(index)];
         const InspectorLines lines = PictureInspectorLines(p);
-        screen.Text(0, y, lines.first, kViewWhite);
-        screen.Text(0, y + h, lines.second, kViewGrey);
-        screen.Text(0, y + 2 * h, lines.third, kViewGrey);
+        screen.Text(0, y, FitText(lines.first, lines_right), kViewWhite);
+        screen.Text(0, y + h, FitText(lines.second, lines_right), kViewGrey);
+        screen.Text(0, y + 2 * h, FitText(lines.third, lines_right), kViewGrey);
         const int separator_y = y + 3 * h + 4;
         gfx.DrawLine(0, separator_y, std::min(gfx.ScreenWidth() - 30, 770), separator_y,
                      kit::MakeColour(127, 127, 255));
         DrawScreenMap(p, y);
         y += 4 * h;
     }
-    screen.Text(
-        0, y,
-        FormatMessageText(LookupMessageText("■■■■  %d / %d ■■■■"),
-                          {std::min(layout.count, (page + 1) * layout.per_page), layout.count}),
-        kViewHeader);
+    screen.Text(0, y,
+                FitText(FormatMessageText(
+                            LookupMessageText("■■■■  %d / %d ■■■■"),
+                            {std::min(layout.count, (page + 1) * layout.per_page), layout.count}),
+                        panel_right),
+                kViewHeader);
     DrawListBar(first, index, layout.count);
 }
 

@@ -48,6 +48,7 @@
 #include "runtime/startup/game_data.h"
 #include "runtime/startup/loading_screen.h"
 #include "runtime/startup/midi_missing_box.h"
+#include "runtime/title/window_title.h"
 #include "save/services/save_services.h"
 #include "sound/manager/sound_manager.h"
 #include "sound/midi/midi_player.h"
@@ -301,6 +302,10 @@ void Reinitialise(GameScreen& screen, bool first_pass) {
     PointDatabases();
     FadeLoadingScreen({100, 130, 160, 190});
     DrawLoadingScreen(-999);
+    // The first frame's title update comes after the frame's events: a box they show at once
+    // would otherwise stand under the start-up's progress line. The window names its game
+    // from here on.
+    SetWindowTitle(GameWindowTitle());
 }
 
 // Releases what the running game held before the loading screen comes back.

@@ -13,8 +13,14 @@
 // no output is opened and every call still keeps the manager's state.
 struct SoundOutputChoice {
     kit::AudioOutputKind Kind = kit::AudioOutputKind::kHeadless;
+    // The chosen output could not be opened. It is not asked for again at a return to the
+    // title: on a machine without a sound device every attempt would search for one anew, and
+    // the sound library would print its complaints again each time.
+    bool OpenFailed = false;
 };
+// Chooses the output anew (an earlier failure to open one is forgotten).
 void ChooseSoundOutput(kit::AudioOutputKind kind);
-// Opens the chosen output when none is open and sound is switched on; closes it when sound is
-// switched off.
+// Opens the chosen output when none is open, sound is switched on and the output has not failed
+// to open before; closes it when sound is switched off. An open output stays open from one start
+// of the game to the next (a return to the title).
 void EnsureSoundOutput();

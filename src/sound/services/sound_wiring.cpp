@@ -3,7 +3,9 @@
 #include "sound/services/sound_services.h"
 
 void ChooseSoundOutput(kit::AudioOutputKind kind) {
-    Game().Part<SoundOutputChoice>().Kind = kind;
+    SoundOutputChoice& choice = Game().Part<SoundOutputChoice>();
+    choice.Kind = kind;
+    choice.OpenFailed = false;
 }
 
 void EnsureSoundOutput() {
@@ -13,8 +15,9 @@ void EnsureSoundOutput() {
         if (current != kit::AudioOutputKind::kNone) kit::CloseAudioOutput();
         return;
     }
-    if (current == kit::AudioOutputKind::kNone) {
+    SoundOutputChoice& choice = Game().Part<SoundOutputChoice>();
+    if (current == kit::AudioOutputKind::kNone && !choice.OpenFailed) {
         // A device that cannot be opened leaves the game silent; it plays on.
-        kit::OpenAudioOutput(Game().Part<SoundOutputChoice>().Kind);
+        choice.OpenFailed = !kit::OpenAudioOutput(choice.Kind);
     }
 }
