@@ -224,6 +224,54 @@ TEST_F(DatabaseCountsTest, ProjectCountsPastTheirBytesAreADamagedFile) {
     }
 }
 
+// One type without items whose list `kind` holds `entries` entries of 4 bytes each (empty texts,
+// empty lists or numbers): setting texts (0), text lists (1), texts of one text list (2), number
+// lists (3), initial values (4).
+std::vector<uint8_t> ProjectOfOneLongList(int kind, int32_t entries) {
+    Bytes file;
+    file.Int(1);
+    file.EmptyText();  // name
+    file.Int(0);       // items
+    file.Int(0);       // data names
+    file.EmptyText();  // description
+    file.Int(0);       // setting bytes
+    const auto entries_of = [&](int32_t count) {
+        file.Int(count);
+        file.bytes.resize(file.bytes.size() + size_t(count) * 4, 0);
+    };
+    entries_of(kind == 0 ? entries : 0);  // setting texts
+    if (kind == 2) {
+        file.Int(1);  // one text list
+        entries_of(entries);
+    } else {
+        entries_of(kind == 1 ? entries : 0);  // text lists, each empty
+    }
+    entries_of(kind == 3 ? entries : 0);  // number lists, each empty
+    entries_of(kind == 4 ? entries : 0);  // initial values
+    return file.bytes;
+}
+
+// Every list of a ".project" type record counts against the same entries: a list of empty texts
+// or empty lists, 4 bytes an entry, may have about 2,000,000 entries in a file of them.
+TEST_F(DatabaseCountsTest, EveryProjectListCountsItsEntries) {
+    WriteDat(PlainDat(EmptyTypes(1)));
+    const char* kinds[] = {"setting texts", "text lists", "texts of a text list", "number lists",
+                           "initial values"};
+    for (int kind = 0; kind < 5; ++kind) {
+        for (const auto& [entries, accepted] :
+             {std::pair{2'100'000, false}, std::pair{1'900'000, true}}) {
+            const std::string what = std::string(kinds[kind]) + " " + std::to_string(entries);
+            WriteProject(ProjectOfOneLongList(kind, entries));
+            Database db(kUserDb);
+            if (accepted) {
+                LoadAccepted(db, what);
+            } else {
+                ExpectDamaged(db, what);
+            }
+        }
+    }
+}
+
 // A save's section of the variable database: at most 10,000 types, and its rows bounded by the
 // save's bytes as a file's are.
 TEST_F(DatabaseCountsTest, SaveSectionsPastTheirBytesAreRefused) {
