@@ -3,8 +3,12 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -138,6 +142,128 @@ void BM_LoadAllDatabases(benchmark::State& state) {
     ReportLoad(state, file_bytes, heap_bytes);
 }
 BENCHMARK(BM_LoadAllDatabases)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---- Databases whose counts their bytes do not pay for ------------------------------------
+
+// A database file whose counts cost more than its bytes (argument 0: a million empty types in
+// 8 MB, refused; 1: as many rows of one number as a file of them may hold, 5.3 MB, accepted),
+// loaded in a fresh process by turns with a real-sized database of about the same bytes (100
+// types of rows of 8 numbers and 4 texts). Reports each load's time and the most memory its
+// process held beyond what it held before, and their ratios (hostile / reference).
+
+struct ChildLoad {
+    double milliseconds = 0;
+    long peak_kib = 0;
+};
+
+// Pages the process holds now, in KiB.
+long ResidentKib() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = fopen("/proc/self/statm", "r")) {
+        if (fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Loads the user database of `folder` in a child process: the time of the load and the most
+// memory the child held beyond what it held before (the parent's free heap is given back first,
+// so that the load cannot reuse pages held already).
+ChildLoad LoadUserDatabaseInAChild(const std::string& folder) {
+    malloc_trim(0);
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(channel[0]);
+        const long before_kib = ResidentKib();
+        const auto start = std::chrono::steady_clock::now();
+        {
+            Database db(kUserDb);
+            LoadDatabase(db, folder, kUserDbBaseName);
+        }
+        const auto end = std::chrono::steady_clock::now();
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        const ChildLoad load{std::chrono::duration<double, std::milli>(end - start).count(),
+                             usage.ru_maxrss - before_kib};
+        if (write(channel[1], &load, sizeof load) != sizeof load) _exit(1);
+        _exit(0);
+    }
+    close(channel[1]);
+    ChildLoad load;
+    if (read(channel[0], &load, sizeof load) != sizeof load) load = {};
+    close(channel[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return load;
+}
+
+std::vector<uint8_t> HostileDatabaseBody(bool empty_types) {
+    std::vector<uint8_t> body = {0xC1};
+    const auto put = [&](int32_t value) {
+        for (int i = 0; i < 4; ++i) body.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+    };
+    if (empty_types) {
+        put(1'000'000);
+        for (int t = 0; t < 1'000'000; ++t) put(0), put(0);
+    } else {
+        // 1,000,000 rows and one per 16 bytes of the file, 4 bytes a row.
+        const int32_t rows = 1'333'330;
+        put(1), put(1), put(1000), put(rows);
+        for (int32_t r = 0; r < rows; ++r) put(r);
+    }
+    body.push_back(0xC1);
+    return body;
+}
+
+void BM_LoadDatabaseOfCounts(benchmark::State& state) {
+    kit::UseHeadlessBackend();
+    BenchFolder dir;
+    struct {
+        std::filesystem::path path;
+    } hostile{dir.path / "hostile"}, reference{dir.path / "reference"};
+    std::filesystem::create_directories(hostile.path / "BasicData");
+    const std::vector<uint8_t> file = gamebuild::BuildDataFile(
+        gamebuild::DatabaseHeader(), HostileDatabaseBody(state.range(0) == 0),
+        gamebuild::ContainerOptions{});
+    std::ofstream(hostile.path / "BasicData/DataBase.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    gamebuild::DatabaseFileSpec project;
+    project.types.push_back(LargeType(0, 0));
+    gamebuild::WriteDatabaseFiles(project, hostile.path / "project", "BasicData/DataBase");
+    std::filesystem::copy_file(hostile.path / "project/BasicData/DataBase.project",
+                               hostile.path / "BasicData/DataBase.project");
+    // About 90 bytes a row in the ".dat" file.
+    const int rows = int(file.size() / 90 / 100);
+    gamebuild::WriteDatabaseFiles(LargeDatabase(100, rows, false), reference.path,
+                                  "BasicData/DataBase");
+    const size_t reference_bytes =
+        std::filesystem::file_size(reference.path / "BasicData/DataBase.dat");
+
+    ChildLoad hostile_total, reference_total;
+    for (auto _ : state) {
+        const ChildLoad a = LoadUserDatabaseInAChild(hostile.path.string() + "/");
+        const ChildLoad b = LoadUserDatabaseInAChild(reference.path.string() + "/");
+        hostile_total.milliseconds += a.milliseconds;
+        reference_total.milliseconds += b.milliseconds;
+        hostile_total.peak_kib = std::max(hostile_total.peak_kib, a.peak_kib);
+        reference_total.peak_kib = std::max(reference_total.peak_kib, b.peak_kib);
+    }
+    const double n = double(state.iterations());
+    const double hostile_kib = double(hostile_total.peak_kib);
+    const double reference_kib = double(reference_total.peak_kib);
+    state.counters["hostile_bytes"] = double(file.size());
+    state.counters["reference_bytes"] = double(reference_bytes);
+    state.counters["hostile_ms"] = hostile_total.milliseconds / n;
+    state.counters["reference_ms"] = reference_total.milliseconds / n;
+    state.counters["time_ratio"] = hostile_total.milliseconds / reference_total.milliseconds;
+    state.counters["hostile_peak_kib"] = hostile_kib;
+    state.counters["reference_peak_kib"] = reference_kib;
+    state.counters["peak_ratio"] = hostile_kib / reference_kib;
+    state.counters["hostile_peak_per_byte"] = hostile_kib * 1024 / double(file.size());
+}
+BENCHMARK(BM_LoadDatabaseOfCounts)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // ---- Common events and maps ---------------------------------------------------------------
 

@@ -378,9 +378,9 @@ void BM_ReadLargeVariableDbRows(benchmark::State& state) {
     std::vector<DbTypeData> read(kTypes);
     for (auto _ : state) {
         stream.position = 0;
-        DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.end);
+        DbRowBudget row_budget = RowBudgetForFile(stream.end);
         for (DbTypeData& type : read) {
-            if (!ReadDbTypeData(stream, type, empty_rows)) state.SkipWithError("the read failed");
+            if (!ReadDbTypeData(stream, type, row_budget)) state.SkipWithError("the read failed");
         }
         benchmark::DoNotOptimize(read.data());
     }

@@ -26,11 +26,11 @@ void ReadDat(std::vector<uint8_t> bytes) {
     try {
         stream.ReadByte();
         const int32_t count = stream.ReadInt32();
-        if (count < 0) return;
+        if (count < 0 || count > kMostDbTypes) return;
         stream.RequireItems(count, 8);
         db.TypeData.resize(static_cast<size_t>(count));
-        DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.Bytes().size());
-        for (DbTypeData& type_data : db.TypeData) ReadDbTypeData(stream, type_data, empty_rows);
+        DbRowBudget row_budget = RowBudgetForFile(stream.Bytes().size());
+        for (DbTypeData& type_data : db.TypeData) ReadDbTypeData(stream, type_data, row_budget);
     } catch (const DataStreamError&) {
     }
 }
@@ -51,8 +51,8 @@ void ReadSaveRecords(const uint8_t* data, size_t size) {
     SaveStream stream;
     stream.BeginRead(std::vector<uint8_t>(data, data + size), 142, true);
     DbTypeData type_data;
-    DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.end);
-    while (ReadDbTypeData(stream, type_data, empty_rows)) {
+    DbRowBudget row_budget = RowBudgetForFile(stream.end);
+    while (ReadDbTypeData(stream, type_data, row_budget)) {
         if (stream.position >= stream.end) break;
     }
 }

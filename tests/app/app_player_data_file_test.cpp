@@ -255,3 +255,89 @@ TEST(PlayerDataFiles, AJunkOrHoleyDataFileIsRefusedUnderALowMemoryLimit) {
         EXPECT_LT(run.peak_kib, 150'000) << shown;
     }
 }
+
+namespace {
+
+// Writes `head` at the start of `file` and `tail` so that it ends at `size` bytes, holes between.
+void WriteHoleyFile(const fs::path& file, const std::vector<uint8_t>& head,
+                    const std::vector<uint8_t>& tail, uintmax_t size) {
+    fs::remove(file);
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+    out.seekp(std::streamoff(size - tail.size()));
+    out.write(reinterpret_cast<const char*>(tail.data()), std::streamsize(tail.size()));
+}
+
+void PutInt32(std::vector<uint8_t>& bytes, int32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+}
+
+}  // namespace
+
+// A user database whose counts its bytes do not pay for: a million empty types in 8 MB, fifty
+// million rows of one number in 200 MB of holes, a ".project" of a million types in 36 MB of
+// holes. Such files once took the start to gigabytes and the out-of-memory message; under an
+// address limit of 200 MB the start shows the damaged-database message and goes on to its end.
+TEST(PlayerDataFiles, CountsPastTheirBytesAreADamagedDatabaseUnderALowMemoryLimit) {
+#ifdef PELTA_ANY_SANITIZER
+    GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
+#endif
+    const std::string damaged_database =
+        FormatMessageText(EnglishText("データベースファイル\n%sが\n破損しているか、"
+                                      "バージョンが古い可能性があります。"),
+                          {std::string(kUserDbBaseName)});
+    const std::string out_of_memory = EnglishText("メモリが不足したため、ゲームを続けられません");
+    const std::vector<uint8_t> plain_header = {0, 'Z', 0, 0, 'O', 'R', 'U', 'V', 'M', 0};
+
+    std::vector<uint8_t> empty_types = plain_header;
+    empty_types.push_back(0xC1);
+    PutInt32(empty_types, 1'000'000);
+    for (int t = 0; t < 1'000'000; ++t) {
+        PutInt32(empty_types, 0);
+        PutInt32(empty_types, 0);
+    }
+    empty_types.push_back(0xC1);
+
+    std::vector<uint8_t> number_rows = plain_header;
+    number_rows.push_back(0xC1);
+    for (const int32_t value : {1, 1, 1000, 50'000'000}) PutInt32(number_rows, value);
+
+    std::vector<uint8_t> project_types;
+    PutInt32(project_types, 1'000'000);
+
+    struct Case {
+        const char* what;
+        const char* file;
+        std::vector<uint8_t> head;
+        std::vector<uint8_t> tail;
+        uintmax_t size;
+    } cases[] = {
+        {"a million empty types", "DataBase.dat", empty_types, {}, empty_types.size()},
+        {"fifty million rows of one number",
+         "DataBase.dat",
+         number_rows,
+         {0xC1},
+         number_rows.size() + uintmax_t(50'000'000) * 4 + 1},
+        {"a project of a million types",
+         "DataBase.project",
+         project_types,
+         {0},
+         4 + uintmax_t(1'000'000) * 36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempDir game;
+        test_support::TempDir logs;
+        WriteGameThatEndsAfterItsDatabases(game.path(), json::object());
+        WriteHoleyFile(game.path() / "Data/BasicData" / c.file, c.head, c.tail, c.size);
+        const fs::path log = logs.path() / "stderr.txt";
+        const PlayerRun run =
+            RunPlayer(game.path(), log, {}, PlayerUnderAddressLimit(logs.path(), 200'000));
+        const std::string shown = ReadIfThere(log);
+        EXPECT_EQ(run.signal, 0) << shown;
+        EXPECT_EQ(run.exit_status, 1) << shown;
+        EXPECT_EQ(shown.find(out_of_memory), std::string::npos) << shown;
+        EXPECT_NE(shown.find(damaged_database), std::string::npos) << shown;
+        EXPECT_LT(run.peak_kib, 150'000) << shown;
+    }
+}

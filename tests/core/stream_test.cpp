@@ -142,6 +142,28 @@ TEST(DataStream, RefusesItemsPastTheEndAndKeepsThePosition) {
     }
 }
 
+// Records that cost more than their bytes: 1,000,000 and one per 16 bytes of the whole file, taken
+// over any number of calls; exactly that many leave room for none more, and an empty list still
+// fits. A stream over the first piece of a larger file counts the whole file.
+TEST(DataStream, TakesCostlyRecordsUpToOnePerSixteenBytesAndAMillion) {
+    DataStream stream(std::vector<uint8_t>(160, 0));
+    EXPECT_NO_THROW(stream.TakeCostlyRecords(1'000'000));
+    EXPECT_NO_THROW(stream.TakeCostlyRecords(10));
+    EXPECT_NO_THROW(stream.TakeCostlyRecords(0));
+    EXPECT_THROW(stream.TakeCostlyRecords(1), DataStreamError);
+    EXPECT_THROW(stream.TakeCostlyRecords(-1), DataStreamError);
+
+    DataStream fresh(std::vector<uint8_t>(160, 0));
+    EXPECT_THROW(fresh.TakeCostlyRecords(1'000'011), DataStreamError);
+    EXPECT_THROW(fresh.TakeCostlyRecords(-1), DataStreamError);
+    EXPECT_NO_THROW(fresh.TakeCostlyRecords(1'000'010));
+
+    const std::vector<uint8_t> piece(64, 0);
+    DataStream start = DataStream::ViewingStart(piece, 1600);
+    EXPECT_NO_THROW(start.TakeCostlyRecords(1'000'100));
+    EXPECT_THROW(start.TakeCostlyRecords(1), DataStreamError);
+}
+
 TEST(DataStream, TextEndingExactlyAtTheEndIsRead) {
     DataStream stream(
         Bytes(std::string("\x03\0\0\0"

@@ -151,12 +151,12 @@ TEST_F(PiecesTest, ADatabaseLargerThanThePieceLoadsWhole) {
     }
 }
 
-// Rows without cells are allowed by the size of the whole file, not of the piece read first:
-// the types that hold them come before the long text that makes the file large.
+// Rows are allowed by the size of the whole file, not of the piece read first: the types that
+// hold rows without cells come before the long text that makes the file large.
 TEST_F(PiecesTest, RowsWithoutCellsAreBoundedByTheWholeFileNotThePiece) {
     const std::string long_text = TextPastThePiece('k');
     constexpr int kFreeTypes = 10;  // 100,000 rows each, whatever the file's size
-    constexpr int kByteTypes = 11;  // as many rows as the file has bytes, 100,000 at most each
+    constexpr int kByteTypes = 11;  // a row per 16 bytes of the file, 100,000 at most each
     std::vector<uint8_t> body = {0xC1};
     const auto put = [&](int32_t value) {
         for (int i = 0; i < 4; ++i) body.push_back(uint8_t(uint32_t(value) >> (8 * i)));
@@ -178,8 +178,10 @@ TEST_F(PiecesTest, RowsWithoutCellsAreBoundedByTheWholeFileNotThePiece) {
     const std::vector<uint8_t> first =
         gamebuild::BuildDataFile(gamebuild::DatabaseHeader(), body, gamebuild::ContainerOptions{});
     ASSERT_GT(first.size(), kDataFileFirstPieceBytes + 4096);
-    // The rows of the last kByteTypes types add up to the file's size.
-    int64_t rows_left = int64_t(first.size());
+    // The rows of the last kByteTypes types and the row of the long text add up to one per 16
+    // bytes of the file.
+    int64_t rows_left = int64_t(first.size() / 16) - 1;
+    const int32_t first_byte_type_rows = int32_t(std::min<int64_t>(rows_left, 100000));
     for (int t = kFreeTypes; t < kFreeTypes + kByteTypes; ++t) {
         const int32_t count = int32_t(std::min<int64_t>(rows_left, 100000));
         rows_left -= count;
@@ -196,7 +198,7 @@ TEST_F(PiecesTest, RowsWithoutCellsAreBoundedByTheWholeFileNotThePiece) {
     dir_.Write("BasicData/DataBase.dat", std::string(file.begin(), file.end()));
     Database db(kUserDb);
     ASSERT_EQ(LoadDatabase(db, DataFolder(), "BasicData/DataBase"), DataLoadStatus::Ok);
-    EXPECT_EQ(DbDataCount(db, kFreeTypes), 100000);
+    EXPECT_EQ(DbDataCount(db, kFreeTypes), first_byte_type_rows);
     EXPECT_EQ(DbGetString(db, kFreeTypes + kByteTypes, 0, 0), long_text);
     EXPECT_TRUE(Boxes().empty());
 }

@@ -247,7 +247,7 @@ TEST_F(DatabaseLoadTest, OversizedCountsAreRefused) {
 }
 
 // Rows of types without items take no bytes: all types of one file together may have 1,000,000
-// of them plus one per byte of the file, so that a small file cannot hold the process at
+// rows plus one per 16 bytes of the file, so that a small file cannot hold the process at
 // hundreds of megabytes; one type past 100,000 still needs as many bytes left.
 TEST_F(DatabaseLoadTest, RowsWithoutCellsAreBoundedOverTheWholeFile) {
     std::vector<int32_t> ten_full(10, 100000);
@@ -255,7 +255,7 @@ TEST_F(DatabaseLoadTest, RowsWithoutCellsAreBoundedOverTheWholeFile) {
     struct Case {
         const char* what;
         std::vector<int32_t> counts;
-        // When set, the last type gets as many rows more as the file has bytes, and this.
+        // When set, the last type gets a row more per 16 bytes of the file, and this.
         bool last_by_file_size;
         int32_t beyond_file_size;
         bool accepted;
@@ -263,7 +263,7 @@ TEST_F(DatabaseLoadTest, RowsWithoutCellsAreBoundedOverTheWholeFile) {
         {"100 types of 100,000 rows in 816 bytes", std::vector<int32_t>(100, 100000), false, 0,
          false},
         {"11 types of 100,000 rows", std::vector<int32_t>(11, 100000), false, 0, false},
-        {"1,000,000 rows and one per byte of the file", ten_full, true, 0, true},
+        {"1,000,000 rows and one per 16 bytes of the file", ten_full, true, 0, true},
         {"one row more", ten_full, true, 1, false},
         {"one type past 100,000 without the bytes", {100001}, false, 0, false},
     };
@@ -288,7 +288,7 @@ TEST_F(DatabaseLoadTest, RowsWithoutCellsAreBoundedOverTheWholeFile) {
         };
         std::vector<int32_t> counts = c.counts;
         if (c.last_by_file_size)
-            counts.back() += int32_t(build(counts).size()) + c.beyond_file_size;
+            counts.back() += int32_t(build(counts).size() / 16) + c.beyond_file_size;
         const auto file = build(counts);
         if (counts.size() == 100) {
             EXPECT_EQ(file.size(), 816u);
@@ -396,9 +396,9 @@ TypeRead ReadTypeData(const std::vector<uint8_t>& bytes, bool utf8) {
     TypeRead read;
     DataStream stream(bytes);
     stream.text_is_utf8 = utf8;
-    DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(bytes.size());
+    DbRowBudget row_budget = RowBudgetForFile(bytes.size());
     try {
-        ReadDbTypeData(stream, read.type, empty_rows);
+        ReadDbTypeData(stream, read.type, row_budget);
     } catch (const DataStreamError&) {
         read.threw = true;
     }
@@ -477,8 +477,8 @@ TEST_F(DatabaseLoadTest, RowsReadFromAFileLieBackToBack) {
     rows[0].ints = {10, 20};
     DataStream again(TypeDataBytes(codes, rows));
     again.text_is_utf8 = true;
-    DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(again.Bytes().size());
-    ASSERT_TRUE(ReadDbTypeData(again, read.type, empty_rows));
+    DbRowBudget row_budget = RowBudgetForFile(again.Bytes().size());
+    ASSERT_TRUE(ReadDbTypeData(again, read.type, row_budget));
     EXPECT_EQ(cells[0].Strings[0].data(), first_texts);
     EXPECT_EQ(cells[0].Ints, (std::vector<int32_t>{10, 20}));
     EXPECT_EQ(cells[1].Strings.ToVector(), (std::vector<std::string>{"q", "", ""}));

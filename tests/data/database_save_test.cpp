@@ -90,8 +90,8 @@ TEST_F(VariableDbSaveTest, TruncatedSectionsOverrunAtEveryLength) {
     EXPECT_TRUE(stream.overrun);
 }
 
-// A save's section is held to the same bound as a database file: rows of types without items,
-// 1,000,000 over all types plus one per byte of the save.
+// A save's section is held to the same bound as a database file: rows, 1,000,000 over all types
+// plus one per 16 bytes of the save.
 TEST_F(VariableDbSaveTest, RowsWithoutCellsAreBoundedOverTheWholeSection) {
     InstallGame(TwoTypes());
     // Each type record: marker, naming mode, no items, its rows (16 bytes).
@@ -120,8 +120,8 @@ TEST_F(VariableDbSaveTest, RowsWithoutCellsAreBoundedOverTheWholeSection) {
         {ten_full, true},
         {ten_full, false},
     };
-    cases[2].row_counts.push_back(section_size);
-    cases[3].row_counts.push_back(section_size + 1);
+    cases[2].row_counts.push_back(section_size / 16);
+    cases[3].row_counts.push_back(section_size / 16 + 1);
     for (const auto& c : cases) {
         Database loaded(kVariableDb);
         SaveStream stream;
@@ -344,8 +344,8 @@ SavedRows SaveRows(int32_t rows, int32_t base) {
 bool ReadRows(DbTypeData& type, const std::vector<uint8_t>& body) {
     SaveStream stream;
     stream.BeginRead(body, 142, true);
-    DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.end);
-    return ReadDbTypeData(stream, type, empty_rows);
+    DbRowBudget row_budget = RowBudgetForFile(stream.end);
+    return ReadDbTypeData(stream, type, row_budget);
 }
 
 // Rows read share a few large blocks of their type instead of a block or two each, and a cell

@@ -167,6 +167,29 @@ TEST(EventCommandRead, ReadsRoutesUpToTheirLimit) {
     EXPECT_EQ(route.Commands.size(), 65536u);
 }
 
+// Routes of a file together hold at most 1,000,000 commands and one per 16 bytes of the file: a
+// route command is 64 bytes for as few as 3 of the file. Eighteen full routes fit, nineteen do
+// not, though each fits its own limit and the bytes hold every command.
+TEST(EventCommandRead, RoutesOfAFileHoldCommandsTheirBytesPayFor) {
+    std::string route = Bytes({3, 3, 3, 0, 3, 2, 0x00, 0x00, 0x01, 0x00});  // 65536 commands
+    for (int i = 0; i < 65536; ++i) route += Bytes({1, 0, 0});
+    for (const int routes : {18, 19}) {
+        std::string bytes;
+        for (int r = 0; r < routes; ++r) bytes += route;
+        DataStream stream = StreamOf(bytes);
+        MoveRoute read;
+        const auto read_all = [&] {
+            for (int r = 0; r < routes; ++r) ReadMoveRoute(stream, read);
+        };
+        if (routes == 18) {
+            EXPECT_NO_THROW(read_all());
+            EXPECT_TRUE(stream.AtEnd());
+        } else {
+            EXPECT_THROW(read_all(), DataStreamError);
+        }
+    }
+}
+
 std::vector<EventCommand> ReadList(const std::string& bytes) {
     DataStream stream = StreamOf(bytes);
     std::vector<EventCommand> list;
@@ -187,6 +210,41 @@ TEST(EventCommandList, EndsEveryLoadedListWithTheEndCode) {
     list = ReadList(Bytes({0, 0, 0, 0}));
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].Code(), kEndOfCommandList);
+}
+
+// The commands of a file's lists together number at most 1,000,000 and one per 16 bytes of the
+// file: a command is 48 bytes in memory for as few as 4 in the file (no integers, no texts).
+// Lists of such commands up to that many are read; one more is refused, in any list.
+TEST(EventCommandList, HoldsCommandsTheFilesBytesPayFor) {
+    // Commands of 4 bytes and a count before each list: n lists of k commands take n * (4 + 4k)
+    // bytes, and 1,000,000 + n * (4 + 4k) / 16 commands may be read.
+    const auto lists = [](int count, int32_t per_list) {
+        std::string bytes;
+        for (int l = 0; l < count; ++l) {
+            bytes += Bytes({uint8_t(per_list), uint8_t(per_list >> 8), uint8_t(per_list >> 16), 0});
+            bytes += std::string(size_t(per_list) * 4, '\0');
+        }
+        return bytes;
+    };
+    // Four lists of 333,332: 1,333,328 commands in 5,333,344 bytes, where 1,333,334 may be read.
+    struct Case {
+        int lists;
+        int32_t per_list;
+        bool read;
+    } cases[] = {{4, 333'332, true}, {4, 333'334, false}, {1, 1'400'000, false}};
+    for (const Case& c : cases) {
+        DataStream stream = StreamOf(lists(c.lists, c.per_list));
+        std::vector<EventCommand> list;
+        const auto read_all = [&] {
+            for (int l = 0; l < c.lists; ++l) ReadEventCommandList(stream, list);
+        };
+        if (c.read) {
+            EXPECT_NO_THROW(read_all()) << c.per_list;
+            EXPECT_TRUE(stream.AtEnd());
+        } else {
+            EXPECT_THROW(read_all(), DataStreamError) << c.per_list;
+        }
+    }
 }
 
 TEST(EventCommandList, RefusesCountsLargerThanTheData) {

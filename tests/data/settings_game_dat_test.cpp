@@ -273,3 +273,23 @@ TEST_F(GameSettingsTest, OversizedCountsAreRefusedBeforeAllocating) {
 }
 
 }  // namespace
+
+namespace {
+
+// The texts of "Game.dat" are records whose memory outweighs their bytes (32 bytes for as few as
+// 5): a file holds at most 1,000,000 and one per 16 of its bytes, as event commands do. Two
+// million empty texts, 10 MB, are a damaged file; 1,400,000 are read.
+TEST_F(GameSettingsTest, TextsPastWhatTheBytesPayForAreRefused) {
+    for (const auto& [texts, read] : {std::pair{2'000'000, false}, std::pair{1'400'000, true}}) {
+        backend_ = &kit::UseHeadlessBackend();
+        gamebuild::GameSettingsFile file = gamebuild::DefaultGameSettingsFile();
+        file.texts.resize(size_t(texts));
+        EXPECT_EQ(Load(file), read) << texts;
+        EXPECT_EQ(Boxes().size(), read ? 0u : 1u) << texts;
+        if (read) {
+            EXPECT_EQ(settings_.Texts.size(), size_t(texts));
+        }
+    }
+}
+
+}  // namespace

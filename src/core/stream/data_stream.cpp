@@ -30,6 +30,7 @@ DataStream& DataStream::operator=(DataStream&& other) noexcept {
     position = other.position;
     last_size = other.last_size;
     text_is_utf8 = other.text_is_utf8;
+    costly_records_ = other.costly_records_;
     other.data_ = nullptr;
     other.size_ = 0;
     other.whole_size_ = 0;
@@ -52,6 +53,19 @@ void DataStream::ThrowItemsPastBytes(int64_t count, size_t item_size) const {
     throw DataStreamError("count " + std::to_string(count) + " at offset " +
                           std::to_string(position) + " cannot fit in the " + std::to_string(left) +
                           " bytes left");
+}
+
+void DataStream::TakeCostlyRecords(int64_t count) {
+    constexpr uint64_t kFreeRecords = 1'000'000;
+    constexpr uint64_t kFileBytesPerRecord = 16;
+    const uint64_t most = kFreeRecords + whole_size_ / kFileBytesPerRecord;
+    if (count < 0 || costly_records_ > most ||
+        static_cast<uint64_t>(count) > most - costly_records_) {
+        throw DataStreamError("count " + std::to_string(count) + " at offset " +
+                              std::to_string(position) + " makes more records than the " +
+                              std::to_string(whole_size_) + " bytes of the file allow");
+    }
+    costly_records_ += static_cast<uint64_t>(count);
 }
 
 void DataStream::ReadInt32Run(std::span<int32_t> values) {

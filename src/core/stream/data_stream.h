@@ -121,6 +121,12 @@ class DataStream {
             ThrowItemsPastBytes(count, item_size);
         }
     }
+    // Takes `count` records whose memory outweighs the bytes they take in the file (an event
+    // command is 48 bytes for as few as 4, a route command 64 for 3, a text of "Game.dat" 32
+    // for 4): a file may hold 1,000,000 of them and one per 16 of its bytes, so that what they
+    // cost stays a few times the bytes. Throws DataStreamError past that (or for a negative
+    // count), before anything is made.
+    void TakeCostlyRecords(int64_t count);
     // The byte at `offset` of the file, -1 past its end, for the few items found at offsets
     // the file gives; throws DataStreamNeedsMore when the byte lies past the bytes held.
     int ByteAt(size_t offset) const {
@@ -145,4 +151,5 @@ class DataStream {
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
     size_t whole_size_ = 0;  // at least size_
+    uint64_t costly_records_ = 0;
 };

@@ -204,7 +204,7 @@ struct DataSource {
         stream.RequireItems(count, item_size);
         return true;
     }
-    bool Refuse() { throw DataStreamError("more rows without cells than the file allows"); }
+    bool Refuse() { throw DataStreamError("more rows than the file allows"); }
 };
 
 // Reads items from the bounded save stream.
@@ -260,9 +260,11 @@ struct SaveSource {
 // Rows without cells that one type may hold without as many bytes left in the file: the numbers
 // of a variable set, sized by such a type, reach 100,000.
 constexpr int32_t kFreeEmptyRowsPerType = 100000;
-// Rows without cells that all types of a file may hold together, whatever its size: the ten
-// variable sets at their largest.
-constexpr uint64_t kFreeEmptyRows = 10 * uint64_t{kFreeEmptyRowsPerType};
+// Rows that all types of a file may hold together, whatever its size: the ten variable sets at
+// their largest.
+constexpr uint64_t kFreeRows = 10 * uint64_t{kFreeEmptyRowsPerType};
+// Bytes of the file that pay for one row more: a row costs some 30 bytes besides its cells.
+constexpr uint64_t kFileBytesPerRow = 16;
 
 // Reads a row's cells. With `cells`, the row views them there; without, the row keeps them in
 // blocks of its own.
@@ -281,7 +283,7 @@ bool ReadRow(Source& source, DbRow& row, int32_t int_count, int32_t text_count,
 }
 
 template <class Source>
-bool ReadTypeData(Source& source, DbTypeData& type_data, DbEmptyRowBudget& empty_rows) {
+bool ReadTypeData(Source& source, DbTypeData& type_data, DbRowBudget& row_budget) {
     int32_t first = 0;
     if (!source.Int32(first)) return false;
     int32_t item_count = first;
@@ -299,14 +301,15 @@ bool ReadTypeData(Source& source, DbTypeData& type_data, DbEmptyRowBudget& empty
     if (!source.Int32(row_count)) return false;
     const DbCellCounts cells = CountDbCells(type_data.ItemCodes);
     const size_t row_size = static_cast<size_t>(cells.ints + cells.texts) * 4;
+    if (!source.Count(row_count, 0)) return false;
+    // Before the bytes are looked at: a file far larger than its first piece is refused from it.
+    if (static_cast<uint64_t>(row_count) > row_budget.rows_left) return source.Refuse();
     if (row_size == 0) {
         if (row_count > kFreeEmptyRowsPerType && !source.Count(row_count, 1)) return false;
-        if (!source.Count(row_count, 0)) return false;
-        if (static_cast<uint64_t>(row_count) > empty_rows.rows_left) return source.Refuse();
-        empty_rows.rows_left -= static_cast<uint64_t>(row_count);
     } else if (!source.Count(row_count, row_size)) {
         return false;
     }
+    row_budget.rows_left -= static_cast<uint64_t>(row_count);
     DbRowCells row_cells(type_data);
     const size_t rows = static_cast<size_t>(row_count);
     if (type_data.Rows.size() > rows) type_data.Rows.resize(rows);
@@ -336,9 +339,25 @@ int32_t ProjectCount(DataStream& stream, size_t item_size) {
     return count;
 }
 
+// The entries of a ".project" file's lists that its bytes pay for: a text entry costs up to 32
+// bytes and a list up to 24, for the 4 each takes in the file.
+struct ProjectEntryBudget {
+    uint64_t entries_left = 0;
+    void Take(uint64_t entries) {
+        if (entries > entries_left) throw DataStreamError("more entries than the file allows");
+        entries_left -= entries;
+    }
+};
+constexpr uint64_t kFreeProjectEntries = 1'000'000;
+constexpr uint64_t kProjectBytesPerEntry = 8;
+// The entries an item makes: its name and its four settings.
+constexpr uint64_t kEntriesPerItem = 5;
+
 template <class T>
-void GrowToHold(std::vector<T>& list, size_t count) {
-    if (list.size() < count) list.resize(count);
+void GrowToHold(std::vector<T>& list, size_t count, ProjectEntryBudget& budget) {
+    if (list.size() >= count) return;
+    budget.Take(count - list.size());
+    list.resize(count);
 }
 
 void ShowMissingDatabaseFile(const std::string& path) {
@@ -362,18 +381,18 @@ void ShowDamagedDatabase(std::string_view base_name) {
 
 }  // namespace
 
-DbEmptyRowBudget EmptyRowBudgetForFile(size_t file_size) {
-    return DbEmptyRowBudget{kFreeEmptyRows + file_size};
+DbRowBudget RowBudgetForFile(size_t file_size) {
+    return DbRowBudget{kFreeRows + file_size / kFileBytesPerRow};
 }
 
-bool ReadDbTypeData(DataStream& stream, DbTypeData& type_data, DbEmptyRowBudget& empty_rows) {
+bool ReadDbTypeData(DataStream& stream, DbTypeData& type_data, DbRowBudget& rows) {
     DataSource source{stream};
-    return ReadTypeData(source, type_data, empty_rows);
+    return ReadTypeData(source, type_data, rows);
 }
 
-bool ReadDbTypeData(SaveStream& stream, DbTypeData& type_data, DbEmptyRowBudget& empty_rows) {
+bool ReadDbTypeData(SaveStream& stream, DbTypeData& type_data, DbRowBudget& rows) {
     SaveSource source{stream};
-    return ReadTypeData(source, type_data, empty_rows);
+    return ReadTypeData(source, type_data, rows);
 }
 
 bool ReadDbRow(DataStream& stream, DbRow& row, int32_t int_count, int32_t text_count) {
@@ -388,10 +407,11 @@ bool ReadDbRow(SaveStream& stream, DbRow& row, int32_t int_count, int32_t text_c
 
 namespace {
 
-void ReadDbTypeWith(DataStream& stream, DbType& type, int32_t db_file_version,
-                    TextScratch& scratch) {
+void ReadDbTypeWith(DataStream& stream, DbType& type, int32_t db_file_version, TextScratch& scratch,
+                    ProjectEntryBudget& budget) {
     type.Name = stream.ReadText();
     const int32_t item_count = ProjectCount(stream, 4);
+    budget.Take(static_cast<uint64_t>(item_count) * kEntriesPerItem);
     type.ItemNames.resize(static_cast<size_t>(item_count));
     for (std::string& name : type.ItemNames) name = stream.ReadText();
     const int32_t data_count = ProjectCount(stream, 4);
@@ -408,7 +428,7 @@ void ReadDbTypeWith(DataStream& stream, DbType& type, int32_t db_file_version,
     // Lists longer than the item count grow to hold every entry; setting bytes beyond the 100
     // kept are read and dropped.
     const int32_t byte_count = ProjectCount(stream, 1);
-    GrowToHold(type.ItemSettingBytes, kItemSettingByteCount);
+    GrowToHold(type.ItemSettingBytes, kItemSettingByteCount, budget);
     for (int32_t i = 0; i < byte_count; ++i) {
         const uint8_t value = stream.ReadByte();
         if (static_cast<size_t>(i) < kItemSettingByteCount) {
@@ -416,26 +436,30 @@ void ReadDbTypeWith(DataStream& stream, DbType& type, int32_t db_file_version,
         }
     }
     const int32_t text_count = ProjectCount(stream, 4);
-    GrowToHold(type.ItemSettingTexts, static_cast<size_t>(text_count));
+    GrowToHold(type.ItemSettingTexts, static_cast<size_t>(text_count), budget);
     for (int32_t i = 0; i < text_count; ++i) {
         type.ItemSettingTexts[static_cast<size_t>(i)] = stream.ReadText();
     }
     const int32_t text_list_count = ProjectCount(stream, 4);
-    GrowToHold(type.ItemSettingTextLists, static_cast<size_t>(text_list_count));
+    GrowToHold(type.ItemSettingTextLists, static_cast<size_t>(text_list_count), budget);
     for (int32_t i = 0; i < text_list_count; ++i) {
         auto& list = type.ItemSettingTextLists[static_cast<size_t>(i)];
-        list.resize(static_cast<size_t>(ProjectCount(stream, 4)));
+        const int32_t count = ProjectCount(stream, 4);
+        if (list.size() < static_cast<size_t>(count)) {
+            budget.Take(static_cast<size_t>(count) - list.size());
+        }
+        list.resize(static_cast<size_t>(count));
         for (std::string& text : list) text = stream.ReadText();
     }
     const int32_t int_list_count = ProjectCount(stream, 4);
-    GrowToHold(type.ItemSettingIntLists, static_cast<size_t>(int_list_count));
+    GrowToHold(type.ItemSettingIntLists, static_cast<size_t>(int_list_count), budget);
     for (int32_t i = 0; i < int_list_count; ++i) {
         auto& list = type.ItemSettingIntLists[static_cast<size_t>(i)];
         list.resize(static_cast<size_t>(ProjectCount(stream, 4)));
         for (int32_t& value : list) value = stream.ReadInt32();
     }
     const int32_t default_count = ProjectCount(stream, 4);
-    GrowToHold(type.ItemDefaults, static_cast<size_t>(default_count));
+    GrowToHold(type.ItemDefaults, static_cast<size_t>(default_count), budget);
     for (int32_t i = 0; i < default_count; ++i) {
         type.ItemDefaults[static_cast<size_t>(i)] = stream.ReadInt32();
     }
@@ -445,10 +469,14 @@ void ReadDbTypeWith(DataStream& stream, DbType& type, int32_t db_file_version,
 
 void ReadDbProjectTypes(DataStream& stream, Database& db, int32_t db_file_version) {
     // A type record takes at least 17 bytes (three texts and two counts).
-    const int32_t type_count = ProjectCount(stream, 17);
+    const int32_t type_count = stream.ReadInt32();
+    if (type_count < 0) throw DataStreamError("negative count");
+    if (type_count > kMostDbTypes) throw DataStreamError("more types than a database has");
+    stream.RequireItems(type_count, 17);
     db.Types.resize(static_cast<size_t>(type_count));
     TextScratch scratch;
-    for (DbType& type : db.Types) ReadDbTypeWith(stream, type, db_file_version, scratch);
+    ProjectEntryBudget budget{kFreeProjectEntries + stream.WholeSize() / kProjectBytesPerEntry};
+    for (DbType& type : db.Types) ReadDbTypeWith(stream, type, db_file_version, scratch, budget);
 }
 
 std::string DatabaseFilePath(std::string_view data_folder, std::string_view base_name,
@@ -500,12 +528,11 @@ DataLoadStatus LoadDatabaseFrom(Database& db, std::string_view data_folder,
             // A type-data record takes at least 8 bytes (its first int32 and the row count).
             const int32_t type_count = stream.ReadInt32();
             if (type_count < 0) throw DataStreamError("negative type count");
+            if (type_count > kMostDbTypes) throw DataStreamError("more types than a database has");
             stream.RequireItems(type_count, 8);
             db.TypeData.resize(static_cast<size_t>(type_count));
-            DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.WholeSize());
-            for (DbTypeData& type_data : db.TypeData) {
-                ReadDbTypeData(stream, type_data, empty_rows);
-            }
+            DbRowBudget rows = RowBudgetForFile(stream.WholeSize());
+            for (DbTypeData& type_data : db.TypeData) ReadDbTypeData(stream, type_data, rows);
             const uint8_t trailer = stream.ReadByte();
             if (!ValidVersion(trailer)) {
                 ShowDamagedDatabase(base_name);

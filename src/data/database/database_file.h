@@ -46,24 +46,33 @@ void SetVariableDbAsideForLoad();
 // Does nothing unless that LoadAllDatabases followed SetVariableDbAsideForLoad.
 void KeepVariableDbFileRows(Database& db);
 
-// What the rows without cells of one file (or one save's section) may still ask for. Such rows
-// take no bytes, so a count of them could ask for any amount of memory: all types of one file
-// together may have 1,000,000 of them plus one per byte of the file.
-struct DbEmptyRowBudget {
+// A database has at most this many types. A type costs a few hundred bytes of memory however
+// few bytes it takes in its file (an empty one 8 of a ".dat" file), and no game comes near it:
+// the cell numbers of the event commands reach types 0 to 99.
+inline constexpr int32_t kMostDbTypes = 10000;
+
+// What the rows of one file (or one save's section) may still ask for. A row costs some 30 bytes
+// of memory besides its cells, and takes from none (a type without items) to 4 bytes (one
+// number) of the file, so their count could ask for many times the file's bytes: all types of
+// one file together may have 1,000,000 rows plus one per 16 bytes of the file.
+struct DbRowBudget {
     uint64_t rows_left = 0;
 };
-DbEmptyRowBudget EmptyRowBudgetForFile(size_t file_size);
+DbRowBudget RowBudgetForFile(size_t file_size);
 
 // The records. The DataStream forms throw DataStreamError when the file ends inside a record;
 // the SaveStream forms set the stream's overrun flag and return false. A count that the
-// remaining bytes cannot hold, or rows without cells beyond `empty_rows`, are refused the same
-// way before anything is allocated; the rows read are taken from `empty_rows`.
-bool ReadDbTypeData(DataStream& stream, DbTypeData& type_data, DbEmptyRowBudget& empty_rows);
-bool ReadDbTypeData(SaveStream& stream, DbTypeData& type_data, DbEmptyRowBudget& empty_rows);
+// remaining bytes cannot hold, or rows beyond `rows`, are refused the same way before anything
+// is allocated; the rows read are taken from `rows`.
+bool ReadDbTypeData(DataStream& stream, DbTypeData& type_data, DbRowBudget& rows);
+bool ReadDbTypeData(SaveStream& stream, DbTypeData& type_data, DbRowBudget& rows);
 bool ReadDbRow(DataStream& stream, DbRow& row, int32_t int_count, int32_t text_count);
 bool ReadDbRow(SaveStream& stream, DbRow& row, int32_t int_count, int32_t text_count);
 // Reads the type records of a ".project" file that was unscrambled already; the layout of a
-// record follows `db_file_version` (0xC0: it ends after Description).
+// record follows `db_file_version` (0xC0: it ends after Description). At most kMostDbTypes
+// types, and the entries of the records' lists (an item counting five: its name and its four
+// settings) at most 1,000,000 plus one per 8 bytes of the file: an entry costs up to 32 bytes
+// of memory for the 4 it takes in the file. More throw DataStreamError.
 void ReadDbProjectTypes(DataStream& stream, Database& db, int32_t db_file_version);
 
 // The path of a database file: `data_folder` + `base_name` + `extension`.

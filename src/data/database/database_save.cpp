@@ -126,19 +126,20 @@ DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view
     }
     // A type record takes at least 8 bytes (its first int32 and the row count).
     const size_t left = stream.end > stream.position ? stream.end - stream.position : 0;
-    if (type_count < 0 || static_cast<uint64_t>(type_count) * 8 > left) {
+    if (type_count < 0 || type_count > kMostDbTypes ||
+        static_cast<uint64_t>(type_count) * 8 > left) {
         stream.overrun = true;
         stream.selector = false;
         return DataLoadStatus::Failed;
     }
     db.TypeData.resize(static_cast<size_t>(type_count));
-    DbEmptyRowBudget empty_rows = EmptyRowBudgetForFile(stream.end);
+    DbRowBudget rows = RowBudgetForFile(stream.end);
     for (DbTypeData& type_data : db.TypeData) {
         // Only a negative marker is ever read, so a marker still 0 afterwards shows a record that
         // carried none; the type keeps what it had.
         const int32_t marker = type_data.Marker;
         type_data.Marker = 0;
-        const bool read = ReadDbTypeData(stream, type_data, empty_rows);
+        const bool read = ReadDbTypeData(stream, type_data, rows);
         if (type_data.Marker >= 0) {
             type_data.Marker = marker;
             found.every_record_complete = false;

@@ -116,6 +116,7 @@ void ReadEventCommandList(DataStream& stream, std::vector<EventCommand>& command
     const int32_t count = stream.ReadInt32();
     if (count < 0) throw DataStreamError("command list with a negative count");
     stream.RequireItems(count, kSmallestCommandBytes);
+    stream.TakeCostlyRecords(count);
     // Sized once: an empty list still holds the end command.
     commands.clear();
     commands.resize(std::max<size_t>(size_t(count), 1));

@@ -48,6 +48,7 @@ bool ReadMoveRoute(DataStream& stream, MoveRoute& route) {
     }
     // A route command takes at least three bytes (code, count, text length).
     stream.RequireItems(count, 3);
+    stream.TakeCostlyRecords(count);
     route.Commands.resize(count);
     for (auto& command : route.Commands) ReadRouteCommand(stream, command);
     return true;

@@ -202,6 +202,8 @@ bool LoadGameSettings(GameSettingsRecord& settings, std::string_view path, bool 
                 LanguageAfterReinitialisation(MessageLanguage(), system_language_name));
 
             const int32_t text_count = CheckedCount(stream, stream.ReadInt32(), 4);
+            // A text costs 32 bytes or more for as few as 4 of the file.
+            stream.TakeCostlyRecords(text_count);
             GrowTo(settings.Texts, text_count);
             for (int32_t i = 0; i < text_count; ++i) {
                 std::string text = stream.ReadText();
