@@ -122,7 +122,12 @@ void Voice::SetPosition(int64_t frame) {
 void Voice::SeekSource(int64_t frame) {
     position_ = frame;
     waiting_ = false;
-    if (!decoder_ || decoder_->Seek(frame)) return;
+    if (!decoder_) return;
+    // A decoder made ready for this frame is taken without the seek that failed before (a failed
+    // seek in a cut FLAC file costs milliseconds).
+    const bool ready = cannot_seek_ && frame > 0 && rewind_ && rewind_->on_worker() &&
+                       rewind_->Answered() && rewind_->frame() == frame;
+    if (!ready && decoder_->Seek(frame)) return;
     // Some decoders cannot move back (GSM in WAV, a FLAC cut short): a fresh one over the same
     // bytes starts at the first frame, and the frames before `frame` are read and dropped. The
     // fresh one is not asked to seek, since its seeks would fail again. Opening it costs little;
