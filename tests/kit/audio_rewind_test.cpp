@@ -7,12 +7,18 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <new>
+#include <string>
 #include <thread>
 
+#include "kit/audio/audio.h"
 #include "kit/audio/decoder.h"
 #include "kit/audio/rewind_worker.h"
 #include "kit/audio/voice.h"
+#include "support/no_new_threads.h"
 #include "support/sound_fixtures.h"
 
 namespace {
@@ -235,6 +241,50 @@ TEST(RewindWorkerTest, EndsWithoutFinishingARewind) {
     int64_t reached = 0;
     EXPECT_EQ(job->Take(decoder, reached), kit::RewindJob::Answer::kFailed);
     EXPECT_EQ(decoder, nullptr);
+}
+
+// No thread can be made for the worker when the first music is made on the device: that is said,
+// and the mixer on the device's thread moves the decoder itself, to the loop start.
+TEST(RewindWorkerTest, WithoutAThreadTheMixerRewindsItself) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    kit::ResetAudio();
+    if (!kit::OpenAudioOutput(kit::AudioOutputKind::kSdl)) GTEST_SKIP() << "no SDL audio device";
+    // 1 s of 440 Hz, then 1 s of 660 Hz, at 8 kHz; libsndfile cannot seek in it.
+    std::ifstream in(std::string(PELTA_TEST_DATA_DIR) + "/sound/gsm_440_660.wav", std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(file.empty());
+    testing::internal::CaptureStderr();
+    int32_t handle = kit::kNoSound;
+    {
+        test_support::NoNewThreads no_threads;
+        handle =
+            kit::CreateSoundFromMemory(file.data(), file.size(), kit::SoundStorage::kCompressed);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no thread could be made; music that cannot seek is rewound on the audio "
+                        "thread"),
+              std::string::npos)
+        << said;
+    ASSERT_NE(handle, kit::kNoSound);
+    kit::SetLoopSamples(handle, 12'345, 0);  // 1.543 s
+    ASSERT_TRUE(kit::PlaySound(handle, kit::PlayMode::kLoop));
+    // The position passes 1.9 s, then comes back to the loop start, not to the file's start.
+    int64_t before = 0, after = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int64_t now = kit::GetPlayPositionMs(handle);
+        if (before >= 1900 && now < before) {
+            after = now;
+            break;
+        }
+        before = std::max(before, now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GE(after, 1540);
+    EXPECT_LT(after, 1900);
+    EXPECT_EQ(kit::IsSoundPlaying(handle), 1);
+    kit::ResetAudio();
 }
 
 }  // namespace
