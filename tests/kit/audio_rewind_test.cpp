@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -241,6 +242,30 @@ TEST(RewindWorkerTest, EndsWithoutFinishingARewind) {
     int64_t reached = 0;
     EXPECT_EQ(job->Take(decoder, reached), kit::RewindJob::Answer::kFailed);
     EXPECT_EQ(decoder, nullptr);
+}
+
+bool ThreadNamed(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) return true;
+    }
+    return false;
+}
+
+// Music made while the device plays gets the worker, which a reset stops.
+TEST(RewindWorkerTest, MusicOnTheDeviceStartsTheWorker) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    kit::ResetAudio();
+    EXPECT_FALSE(ThreadNamed("pelta-rewind"));
+    if (!kit::OpenAudioOutput(kit::AudioOutputKind::kSdl)) GTEST_SKIP() << "no SDL audio device";
+    const std::vector<uint8_t> file =
+        test_sounds::Wav(test_sounds::Sine(kRate, 440, 4800), kRate, 1);
+    ASSERT_NE(kit::CreateSoundFromMemory(file.data(), file.size(), kit::SoundStorage::kCompressed),
+              kit::kNoSound);
+    EXPECT_TRUE(ThreadNamed("pelta-rewind"));
+    kit::ResetAudio();
+    EXPECT_FALSE(ThreadNamed("pelta-rewind"));
 }
 
 // No thread can be made for the worker when the first music is made on the device: that is said,

@@ -89,6 +89,11 @@ std::shared_ptr<RewindJob> AudioSystem::RewindJobFor(const SoundBytes& bytes, in
     return rewind_worker_->NewJob(bytes, channels);
 }
 
+void AudioSystem::StopRewindWorker() {
+    rewind_worker_.reset();
+    rewind_worker_refused_ = false;
+}
+
 SoundHandleInfo* AudioSystem::Find(int32_t handle) {
     auto it = handles_.find(handle);
     return it == handles_.end() ? nullptr : &it->second;

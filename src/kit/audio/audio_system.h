@@ -91,6 +91,8 @@ class AudioSystem {
     // device's thread (the worker is started at the first); null where the mixer rewinds itself:
     // headless, where it runs on this thread, and when no thread could be made.
     std::shared_ptr<RewindJob> RewindJobFor(const SoundBytes& bytes, int channels);
+    // Stops the worker, once no voice is left (a reset).
+    void StopRewindWorker();
     // The MIDI side of the game thread (midi.cpp).
     std::shared_ptr<void> midi_state;
 

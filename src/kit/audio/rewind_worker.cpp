@@ -1,5 +1,7 @@
 #include "kit/audio/rewind_worker.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -74,7 +76,10 @@ RewindWorker::~RewindWorker() {
 }
 
 bool RewindWorker::Start() {
-    if (StartThread(thread_, [this] { Run(); })) return true;
+    if (StartThread(thread_, [this] { Run(); })) {
+        pthread_setname_np(thread_.native_handle(), "pelta-rewind");
+        return true;
+    }
     ReportNoThread("music that cannot seek is rewound on the audio thread");
     return false;
 }
