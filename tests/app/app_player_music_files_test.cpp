@@ -135,6 +135,71 @@ TEST(PlayerMusicFiles, MusicThatCannotSeekBackPlaysEveryRound) {
     }
 }
 
+// GSM music whose loop tag starts its loop far past what the first decoder read: every round
+// after the first starts at the tag's sample (in the second tone, not the first), without a gap
+// at the seam, where the player opens the file again and reads up to the loop start.
+TEST(PlayerMusicFiles, MusicThatCannotSeekLoopsFromItsLoopTag) {
+    const char* file = "gsm_loop_9371.wav";
+    test_support::TempDir folder;
+    test_support::TempDir elsewhere;
+    WriteSoundGame(folder.path(), file, "", json::array({Cmd(CommandCode::kSound, {kPlayBgm, 0})}));
+    fs::copy_file(SoundFixture(file), folder.path() / "Data" / file);
+    std::ifstream in(SoundFixture(file), std::ios::binary);
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                              std::istreambuf_iterator<char>());
+    const double length = double(kit::CountPlayedFrames(bytes)) / 8000;
+    ASSERT_NEAR(length, 2.8, 0.05);
+    const double loop_start = 9371.0 / 8000;
+    const double round = length - loop_start;
+
+    const fs::path heard = elsewhere.path() / "heard.raw";
+    const fs::path log = elsewhere.path() / "stderr.txt";
+    const pid_t pid = test_support::StartPlayerLogging(
+        folder.path(), log, test_support::PlayerExecutable(),
+        {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heard.c_str()}});
+    ASSERT_GT(pid, 0);
+    const fs::path saved = folder.path() / "Save" / "SaveData01.sav";
+    WaitFor([&] { return fs::exists(saved); });
+    ASSERT_TRUE(fs::exists(saved));
+    const uintmax_t wanted =
+        fs::file_size(heard) + uintmax_t((length + 2 * round + 1) * kOutputRate * 8);
+    WaitFor([&] { return fs::file_size(heard) >= wanted; });
+    kill(pid, SIGTERM);
+    EXPECT_EQ(test_support::WaitForExit(pid), 0);
+
+    const std::string raw = ReadIfThere(heard);
+    std::vector<float> stereo(raw.size() / sizeof(float));
+    std::memcpy(stereo.data(), raw.data(), stereo.size() * sizeof(float));
+    ASSERT_GE(stereo.size() * sizeof(float), wanted);
+    size_t first = 0;
+    while (first * 2 < stereo.size() && std::fabs(stereo[first * 2]) < 0.01f) ++first;
+    const double start = double(first) / kOutputRate;
+    const auto hz = [&](double from, double to) {
+        return test_sounds::FundamentalHz(stereo, kOutputRate, size_t(from * kOutputRate),
+                                          size_t(to * kOutputRate));
+    };
+    EXPECT_NEAR(hz(start + 0.2, start + 0.9), 440, 9);
+    for (int seam_index : {0, 1}) {
+        SCOPED_TRACE(seam_index);
+        const double seam = start + length + seam_index * round;
+        // 0.83 s of the second tone from the loop start, then the third.
+        EXPECT_NEAR(hz(seam + 0.1, seam + 0.7), 660, 13);
+        // (Counted by crossings: the encoding's distortion misleads the autocorrelation.)
+        const double crossings = test_sounds::ZeroCrossings(
+            stereo, size_t((seam + 0.95) * kOutputRate), size_t((seam + 1.55) * kOutputRate));
+        EXPECT_NEAR(crossings / 2 / 0.6, 990, 20);
+    }
+    // Silent for no more than a few samples anywhere (a sine's crossings), the seams included.
+    size_t quiet = 0, longest_quiet = 0;
+    const size_t end = size_t((start + length + 2 * round - 0.05) * kOutputRate);
+    for (size_t i = first; i < end; ++i) {
+        quiet = std::fabs(stereo[i * 2]) < 0.003f ? quiet + 1 : 0;
+        longest_quiet = std::max(longest_quiet, quiet);
+    }
+    EXPECT_LT(longest_quiet, 24u);
+    EXPECT_EQ(ReadIfThere(folder.path() / "Game_ErrorLog.txt"), "");
+}
+
 // WAV files in encodings the decoders do not read (as ffmpeg writes them), played twice as BGM
 // and as SE: the game goes on, and the error log and the error output say once each why.
 TEST(PlayerMusicFiles, ASoundThatCannotBeDecodedSaysWhyOnce) {

@@ -135,6 +135,7 @@ void ResetAudio() {
     audio.captured.clear();
     audio.rate = 48000;
     audio.Drain();
+    if (audio.Count() == 0) audio.StopRewindWorker();
 }
 
 }  // namespace kit

@@ -76,6 +76,24 @@ void AudioSystem::CollectGarbage() {
     }
 }
 
+std::shared_ptr<RewindJob> AudioSystem::RewindJobFor(const SoundBytes& bytes, int channels) {
+    if (output != AudioOutputKind::kSdl || !bytes || rewind_worker_refused_) return nullptr;
+    if (!rewind_worker_) {
+        auto worker = std::make_unique<RewindWorker>();
+        if (!worker->Start()) {
+            rewind_worker_refused_ = true;
+            return nullptr;
+        }
+        rewind_worker_ = std::move(worker);
+    }
+    return rewind_worker_->NewJob(bytes, channels);
+}
+
+void AudioSystem::StopRewindWorker() {
+    rewind_worker_.reset();
+    rewind_worker_refused_ = false;
+}
+
 SoundHandleInfo* AudioSystem::Find(int32_t handle) {
     auto it = handles_.find(handle);
     return it == handles_.end() ? nullptr : &it->second;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/audio/audio.h"
+#include "kit/audio/rewind_worker.h"
 #include "kit/audio/smf.h"
 #include "kit/audio/spsc_queue.h"
 #include "kit/audio/voice.h"
@@ -86,6 +87,12 @@ class AudioSystem {
     int Count() const { return int(handles_.size()); }
     std::vector<int32_t> Handles() const;
     bool older_curve = false;
+    // The rewinding job of a voice over compressed `bytes`, while the mixer runs on the
+    // device's thread (the worker is started at the first); null where the mixer rewinds itself:
+    // headless, where it runs on this thread, and when no thread could be made.
+    std::shared_ptr<RewindJob> RewindJobFor(const SoundBytes& bytes, int channels);
+    // Stops the worker, once no voice is left (a reset).
+    void StopRewindWorker();
     // The MIDI side of the game thread (midi.cpp).
     std::shared_ptr<void> midi_state;
 
@@ -111,6 +118,9 @@ class AudioSystem {
     std::vector<AudioCommand> overflow_;  // commands the full queue could not take yet
     SpscQueue<AudioGarbage> garbage_{16384};
     std::vector<AudioGarbage> garbage_overflow_;  // mixer side, when the garbage queue is full
+
+    std::unique_ptr<RewindWorker> rewind_worker_;
+    bool rewind_worker_refused_ = false;
 
     // Mixer side.
     std::vector<Voice*> voices_;

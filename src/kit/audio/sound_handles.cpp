@@ -64,7 +64,13 @@ std::unique_ptr<Voice> NewVoice(const std::shared_ptr<const SoundData>& data,
         decoder = OpenDecoder(data->bytes);
         if (!decoder) return nullptr;
     }
-    return std::make_unique<Voice>(data, std::move(decoder), status);
+    const int channels = decoder ? decoder->channels() : 0;
+    auto voice = std::make_unique<Voice>(data, std::move(decoder), status);
+    if (channels > 0) {
+        // Else the voice moves a decoder that cannot seek itself.
+        if (auto job = Audio().RewindJobFor(data->bytes, channels)) voice->SetRewindJob(job);
+    }
+    return voice;
 }
 
 }  // namespace

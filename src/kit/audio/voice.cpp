@@ -68,6 +68,10 @@ Voice::Voice(std::shared_ptr<const SoundData> data, std::unique_ptr<Decoder> dec
     // Decoders hand out one or two channels; decoded data of more is read in WAV order.
     if (channels_ > 2) downmix_ = std::make_unique<StereoDownmix>(WaveSpeakers(channels_));
     ClearWindow();
+    if (decoder_ && data_->bytes) {
+        rewind_ =
+            std::make_shared<RewindJob>(data_->bytes, decoder_->channels(), OpenDecoder, nullptr);
+    }
 }
 
 Voice::Voice(int rate, int channels, std::shared_ptr<StreamRing> ring,
@@ -93,6 +97,7 @@ void Voice::Play(PlayMode mode, bool from_start, uint32_t play) {
     mode_ = mode;
     play_ = play;
     playing_ = true;
+    rewind_failed_ = false;
     if (from_start) {
         SetPosition(0);
     } else if (source_ended_) {
@@ -116,22 +121,80 @@ void Voice::SetPosition(int64_t frame) {
 
 void Voice::SeekSource(int64_t frame) {
     position_ = frame;
-    if (!decoder_ || decoder_->Seek(frame)) return;
+    waiting_ = false;
+    if (!decoder_) return;
+    // A decoder made ready for this frame is taken without the seek that failed before (a failed
+    // seek in a cut FLAC file costs milliseconds).
+    const bool ready = cannot_seek_ && frame > 0 && rewind_ && rewind_->on_worker() &&
+                       rewind_->Answered() && rewind_->frame() == frame;
+    if (!ready && decoder_->Seek(frame)) return;
     // Some decoders cannot move back (GSM in WAV, a FLAC cut short): a fresh one over the same
-    // bytes starts at the first frame, and the frames before `frame` are read and dropped.
-    std::unique_ptr<Decoder> fresh = data_->bytes ? OpenDecoder(data_->bytes) : nullptr;
-    if (!fresh || fresh->channels() != channels_) {
+    // bytes starts at the first frame, and the frames before `frame` are read and dropped. The
+    // fresh one is not asked to seek, since its seeks would fail again. Opening it costs little;
+    // reading far into the file costs more than a device's buffer lasts, so with a worker that is
+    // the worker's, made ready ahead for a loop.
+    cannot_seek_ = true;
+    if (rewind_failed_ || !rewind_) {
+        position_ = length_;
+        return;
+    }
+    if (frame > 0 && rewind_->on_worker()) {
+        waiting_ = true;
+        rewind_frame_ = frame;
+        TakeRewind();
+        return;
+    }
+    int64_t reached = 0;
+    std::unique_ptr<Decoder> fresh = rewind_->OpenAt(frame, reached);
+    if (!fresh) {
+        rewind_failed_ = true;
         position_ = length_;
         return;
     }
     decoder_ = std::move(fresh);
-    position_ = 0;
-    while (position_ < frame) {
-        const size_t want = size_t(std::min<int64_t>(frame - position_, int64_t(kChunkFrames)));
-        const size_t got = decoder_->Read(raw_.data(), want);
-        if (got == 0) break;
-        position_ += int64_t(got);
+    position_ = reached;
+}
+
+bool Voice::TakeRewind() {
+    std::unique_ptr<Decoder> fresh;
+    int64_t reached = 0;
+    const RewindJob::Answer answer = rewind_->Take(fresh, reached);
+    if (answer == RewindJob::Answer::kNone || rewind_->frame() != rewind_frame_) {
+        // Nothing yet, or a decoder made ready for another frame (the loop moved meanwhile).
+        rewind_->Ask(rewind_frame_);
+        return false;
     }
+    waiting_ = false;
+    if (answer == RewindJob::Answer::kFailed) {
+        rewind_failed_ = true;
+        position_ = length_;
+        return true;
+    }
+    decoder_ = std::move(fresh);
+    position_ = reached;
+    return true;
+}
+
+int64_t Voice::LoopTarget() const {
+    int64_t end = length_ > 0 ? length_ : INT64_MAX;
+    if (loop_end_ > 0 && loop_end_ < end) end = loop_end_;
+    return loop_start_ < end ? loop_start_ : 0;
+}
+
+void Voice::PrepareLoop() {
+    if (!rewind_ || !rewind_->on_worker() || !cannot_seek_ || waiting_ || rewind_failed_ ||
+        mode_ != PlayMode::kLoop) {
+        return;
+    }
+    // A loop from the first frame needs no more than an opening.
+    const int64_t target = LoopTarget();
+    if (target == 0) return;
+    if (rewind_->Answered() && rewind_->frame() != target) {
+        std::unique_ptr<Decoder> stale;
+        int64_t reached = 0;
+        rewind_->Take(stale, reached);
+    }
+    rewind_->Ask(target);
 }
 
 void Voice::ClearWindow() {
@@ -175,6 +238,7 @@ size_t Voice::ReadSource(float* to, size_t frames) {
     size_t done = 0;
     int empty_loops = 0;
     while (done < frames) {
+        if (waiting_ && !TakeRewind()) break;  // silent until the worker's decoder is there
         if (ring_) {
             const size_t got = ReadFrames(to + done * lanes, frames - done);
             if (got == 0) break;  // a stream waits for more; it never ends by itself
@@ -236,7 +300,7 @@ size_t Voice::Fill(size_t outputs, uint64_t step, size_t lookahead) {
             count_ += got;
             ended = got < want;
         }
-        if (ended && ring_) ended = false;  // a stream only waits for more
+        if (ended && (ring_ || waiting_)) ended = false;  // a stream only waits for more
         if (!ring_ && mode_ == PlayMode::kOnce && length_ > 0 && position_ >= length_) ended = true;
         if (ended) {
             // Silence after the end, so the last frames interpolate towards zero.
@@ -256,6 +320,7 @@ size_t Voice::Fill(size_t outputs, uint64_t step, size_t lookahead) {
 
 void Voice::MixInto(float* out, size_t frames, int out_rate) {
     if (!playing_) return;
+    PrepareLoop();
     out_rate = std::max(out_rate, 1);
     uint64_t step = 0;
     if (frequency_ <= 0 || frequency_ == file_rate_) {
@@ -297,7 +362,7 @@ void Voice::MixInto(float* out, size_t frames, int out_rate) {
     }
     status_->position.store(position_, std::memory_order_relaxed);
     // A sound played once is over when its last frame was mixed.
-    if (!ring_ && (done < frames || (source_ended_ && at_ >= real_end_))) Finish();
+    if (!ring_ && !waiting_ && (done < frames || (source_ended_ && at_ >= real_end_))) Finish();
 }
 
 }  // namespace kit

@@ -12,6 +12,7 @@
 #include "kit/audio/audio.h"
 #include "kit/audio/decoder.h"
 #include "kit/audio/downmix.h"
+#include "kit/audio/rewind_worker.h"
 
 namespace kit {
 
@@ -60,6 +61,10 @@ class Voice {
     Voice(int rate, int channels, std::shared_ptr<StreamRing> ring,
           std::shared_ptr<VoiceStatus> status);
     ~Voice();
+    // How a decoder that cannot seek is moved: by the worker `job` serves, ahead, instead of on
+    // the mixing thread (the voice's own job, over OpenDecoder). Set before the voice is handed
+    // over.
+    void SetRewindJob(std::shared_ptr<RewindJob> job) { rewind_ = std::move(job); }
     Voice(const Voice&) = delete;
     Voice& operator=(const Voice&) = delete;
 
@@ -84,6 +89,12 @@ class Voice {
     size_t ReadFrames(float* to, size_t frames);
     size_t ReadRaw(float* raw, size_t frames);
     void SeekSource(int64_t frame);
+    // Where a loop starts again: what ReadSource seeks to at its end.
+    int64_t LoopTarget() const;
+    // Asks the worker ahead for the decoder the next loop starts with.
+    void PrepareLoop();
+    // Takes the worker's decoder for `rewind_frame_` if it is there; false while still waiting.
+    bool TakeRewind();
     void ClearWindow();
     void Finish();
 
@@ -116,6 +127,14 @@ class Voice {
     size_t count_ = 0;
     size_t real_end_ = SIZE_MAX;
     bool source_ended_ = false;
+    // Decoders that cannot seek: the worker's job, and the frame the voice waits for it to
+    // reach (silent meanwhile) when no decoder was made ready for it ahead.
+    std::shared_ptr<RewindJob> rewind_;
+    bool cannot_seek_ = false;
+    bool waiting_ = false;
+    bool rewind_failed_ = false;  // until the next play: the worker could not make one
+    int64_t rewind_frame_ = 0;
+
     std::vector<float> raw_;                  // source frames in the source's channel layout
     std::unique_ptr<StereoDownmix> downmix_;  // sources of more than two channels
 };

@@ -1,0 +1,315 @@
+// Music whose decoder cannot seek is rewound by a fresh decoder read up to the place asked for:
+// on the mixing thread when the voice has no worker (headless), else by the rewind worker ahead
+// of the loop's seam. Either way the frame after the seam is the loop start's.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <string>
+#include <thread>
+
+#include "kit/audio/audio.h"
+#include "kit/audio/decoder.h"
+#include "kit/audio/rewind_worker.h"
+#include "kit/audio/voice.h"
+#include "support/no_new_threads.h"
+#include "support/sound_fixtures.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr size_t kBlock = 1024;  // frames a device asks for at a time
+
+// A decoder that plays its file but refuses every seek, as libsndfile does for GSM.
+class NoSeekDecoder final : public kit::Decoder {
+  public:
+    explicit NoSeekDecoder(std::unique_ptr<kit::Decoder> inner) : inner_(std::move(inner)) {
+        rate_ = inner_->rate();
+        channels_ = inner_->channels();
+        length_ = inner_->length();
+        speakers_ = inner_->speakers();
+    }
+    size_t Read(float* out, size_t frames) override { return inner_->Read(out, frames); }
+    bool Seek(int64_t) override { return false; }
+
+  private:
+    std::unique_ptr<kit::Decoder> inner_;
+};
+
+std::unique_ptr<kit::Decoder> OpenWithoutSeeking(kit::SoundBytes bytes) {
+    return std::make_unique<NoSeekDecoder>(kit::OpenDecoder(std::move(bytes)));
+}
+
+// Frame i of the ramp holds ValueOf(i): the sample heard tells the frame it came from.
+constexpr int64_t kRampFrames = 71'993;
+float ValueOf(int64_t frame) {
+    return float(double(frame + 1) / double(kRampFrames + 1) * 0.9);
+}
+int64_t FrameOf(float value) {
+    return std::llround(double(value) / 0.9 * double(kRampFrames + 1)) - 1;
+}
+
+kit::SoundBytes RampWav() {
+    std::vector<float> samples(kRampFrames);
+    for (int64_t i = 0; i < kRampFrames; ++i) samples[size_t(i)] = ValueOf(i);
+    return std::make_shared<const std::vector<uint8_t>>(test_sounds::Wav(samples, kRate, 1, 32));
+}
+
+struct LoopedVoice {
+    std::shared_ptr<kit::SoundData> data = std::make_shared<kit::SoundData>();
+    std::unique_ptr<kit::Voice> voice;
+    std::shared_ptr<kit::RewindJob> job;
+};
+
+// A looping voice over `bytes` whose decoder cannot seek, rewound by `worker` when given.
+LoopedVoice StartLoop(const kit::SoundBytes& bytes, int64_t loop_start, int64_t loop_end,
+                      kit::RewindWorker* worker) {
+    LoopedVoice looped;
+    looped.data->storage = kit::SoundStorage::kCompressed;
+    looped.data->bytes = bytes;
+    std::unique_ptr<kit::Decoder> decoder = OpenWithoutSeeking(bytes);
+    looped.data->rate = looped.data->file_rate = decoder->rate();
+    looped.data->channels = decoder->channels();
+    looped.data->frames = looped.data->file_frames = decoder->length();
+    const int channels = decoder->channels();
+    looped.voice = std::make_unique<kit::Voice>(looped.data, std::move(decoder),
+                                                std::make_shared<kit::VoiceStatus>());
+    if (worker != nullptr) {
+        looped.job = worker->NewJob(bytes, channels);
+        looped.voice->SetRewindJob(looped.job);
+    } else {
+        looped.voice->SetRewindJob(
+            std::make_shared<kit::RewindJob>(bytes, channels, OpenWithoutSeeking, nullptr));
+    }
+    looped.voice->SetLoop(loop_start, loop_end);
+    looped.voice->Play(kit::PlayMode::kLoop, true, 1);
+    return looped;
+}
+
+// Waits for the worker to answer what the voice asked, as a device's next callback comes long
+// after the worker is done.
+void WaitForAnswer(const kit::RewindJob& job) {
+    while (job.Waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// `frames` frames of the voice's left side, mixed a device's buffer at a time.
+std::vector<float> MixLeft(LoopedVoice& looped, size_t frames) {
+    std::vector<float> stereo(frames * 2, 0.0f);
+    for (size_t at = 0; at < frames; at += kBlock) {
+        if (looped.job) WaitForAnswer(*looped.job);
+        looped.voice->MixInto(stereo.data() + at * 2, std::min(kBlock, frames - at), kRate);
+    }
+    std::vector<float> left(frames);
+    for (size_t i = 0; i < frames; ++i) left[i] = stereo[i * 2];
+    return left;
+}
+
+TEST(RewindWithoutSeeking, EveryRoundAfterTheFirstStartsAtTheLoopStart) {
+    struct Case {
+        const char* name;
+        int64_t loop_start;
+        int64_t loop_end;  // 0: the file's end
+    };
+    // Loop starts far past the first buffer the first decoder read, none on a round number.
+    const Case cases[] = {
+        {"to the end", 23'457, 0},
+        {"between loop points", 31'337, 52'711},
+        {"close to the end", 66'811, 0},
+    };
+    for (const bool on_worker : {false, true}) {
+        kit::RewindWorker worker(OpenWithoutSeeking);
+        if (on_worker) {
+            ASSERT_TRUE(worker.Start());
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (on_worker ? ", on the worker" : ", when mixed"));
+            LoopedVoice looped =
+                StartLoop(RampWav(), c.loop_start, c.loop_end, on_worker ? &worker : nullptr);
+            const int64_t end = c.loop_end > 0 ? c.loop_end : kRampFrames;
+            const int64_t round = end - c.loop_start;
+            const size_t frames = size_t(end + 3 * round + 1500);
+            const std::vector<float> left = MixLeft(looped, frames);
+            // Frame by frame: the first round from the file's start, each later one from the
+            // loop start, with no frame lost or repeated at a seam.
+            int wrong = 0;
+            for (size_t i = 0; i < frames && wrong < 5; ++i) {
+                const int64_t heard = int64_t(i);
+                const int64_t want = heard < end ? heard : c.loop_start + (heard - end) % round;
+                if (FrameOf(left[i]) != want) {
+                    ADD_FAILURE() << "output frame " << i << " plays source frame "
+                                  << FrameOf(left[i]) << ", not " << want;
+                    ++wrong;
+                }
+            }
+            EXPECT_TRUE(looped.voice->playing());
+        }
+    }
+}
+
+// A position set while playing moves a decoder that cannot seek as a loop does.
+TEST(RewindWithoutSeeking, APositionSetWhilePlayingPlaysFromThatFrame) {
+    for (const bool on_worker : {false, true}) {
+        SCOPED_TRACE(on_worker ? "on the worker" : "when mixed");
+        kit::RewindWorker worker(OpenWithoutSeeking);
+        if (on_worker) {
+            ASSERT_TRUE(worker.Start());
+        }
+        LoopedVoice looped = StartLoop(RampWav(), 0, 0, on_worker ? &worker : nullptr);
+        MixLeft(looped, 5000);
+        looped.voice->SetPosition(44'101);
+        std::vector<float> left = MixLeft(looped, 3 * kBlock);
+        // On the worker the voice is silent until the decoder is made ready, then goes on from
+        // the frame set.
+        size_t first = 0;
+        while (first < left.size() && left[first] == 0.0f) ++first;
+        if (!on_worker) {
+            EXPECT_EQ(first, 0u);
+        }
+        ASSERT_LT(first + 10, left.size());
+        for (size_t i = first; i < first + 10; ++i)
+            EXPECT_EQ(FrameOf(left[i]), 44'101 + int64_t(i - first));
+    }
+}
+
+// Memory runs out on the worker's thread alone (the voice opens the decoder of the first frame
+// itself).
+const std::thread::id test_thread = std::this_thread::get_id();
+std::unique_ptr<kit::Decoder> OpenWithoutMemoryOnTheWorker(kit::SoundBytes bytes) {
+    if (std::this_thread::get_id() != test_thread) throw std::bad_alloc();
+    return OpenWithoutSeeking(std::move(bytes));
+}
+
+// Memory running out on the worker gives the prepared decoder up and says so; the music stops
+// where its loop would start again, and nothing ends the process.
+TEST(RewindWorkerTest, MemoryRunningOutStopsTheMusicAtItsSeam) {
+    kit::RewindWorker worker(OpenWithoutMemoryOnTheWorker);
+    ASSERT_TRUE(worker.Start());
+    testing::internal::CaptureStderr();
+    LoopedVoice looped = StartLoop(RampWav(), 23'457, 0, &worker);
+    const std::vector<float> left = MixLeft(looped, size_t(kRampFrames) + 5000);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("memory ran out while music was rewound"), std::string::npos) << said;
+    EXPECT_FALSE(looped.voice->playing());
+    // The first round played whole.
+    EXPECT_EQ(FrameOf(left[size_t(kRampFrames) - 1]), kRampFrames - 1);
+    // A new play from the start plays again.
+    looped.voice->Play(kit::PlayMode::kLoop, true, 2);
+    const std::vector<float> again = MixLeft(looped, 100);
+    EXPECT_EQ(FrameOf(again[50]), 50);
+}
+
+// A decoder whose frames never end, and that says when it is first read.
+std::atomic<bool> endless_read{false};
+class EndlessDecoder final : public kit::Decoder {
+  public:
+    EndlessDecoder() {
+        rate_ = kRate;
+        channels_ = 1;
+        speakers_ = {kit::Speaker::kCenter};
+    }
+    size_t Read(float* out, size_t frames) override {
+        endless_read.store(true);
+        std::fill(out, out + frames, 0.25f);
+        return frames;
+    }
+    bool Seek(int64_t) override { return false; }
+};
+std::unique_ptr<kit::Decoder> OpenEndless(kit::SoundBytes) {
+    return std::make_unique<EndlessDecoder>();
+}
+
+// The worker ends while it moves a decoder far into a file: the shut-down does not wait for the
+// move to finish (with a wait, this test never ends).
+TEST(RewindWorkerTest, EndsWithoutFinishingARewind) {
+    auto bytes = RampWav();
+    std::shared_ptr<kit::RewindJob> job;
+    {
+        kit::RewindWorker worker(OpenEndless);
+        ASSERT_TRUE(worker.Start());
+        job = worker.NewJob(bytes, 1);
+        job->Ask(int64_t(1) << 60);
+        while (!endless_read.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Given up, not handed over short of the frame asked for.
+    std::unique_ptr<kit::Decoder> decoder;
+    int64_t reached = 0;
+    EXPECT_EQ(job->Take(decoder, reached), kit::RewindJob::Answer::kFailed);
+    EXPECT_EQ(decoder, nullptr);
+}
+
+bool ThreadNamed(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) return true;
+    }
+    return false;
+}
+
+// Music made while the device plays gets the worker, which a reset stops.
+TEST(RewindWorkerTest, MusicOnTheDeviceStartsTheWorker) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    kit::ResetAudio();
+    EXPECT_FALSE(ThreadNamed("pelta-rewind"));
+    if (!kit::OpenAudioOutput(kit::AudioOutputKind::kSdl)) GTEST_SKIP() << "no SDL audio device";
+    const std::vector<uint8_t> file =
+        test_sounds::Wav(test_sounds::Sine(kRate, 440, 4800), kRate, 1);
+    ASSERT_NE(kit::CreateSoundFromMemory(file.data(), file.size(), kit::SoundStorage::kCompressed),
+              kit::kNoSound);
+    EXPECT_TRUE(ThreadNamed("pelta-rewind"));
+    kit::ResetAudio();
+    EXPECT_FALSE(ThreadNamed("pelta-rewind"));
+}
+
+// No thread can be made for the worker when the first music is made on the device: that is said,
+// and the mixer on the device's thread moves the decoder itself, to the loop start.
+TEST(RewindWorkerTest, WithoutAThreadTheMixerRewindsItself) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    kit::ResetAudio();
+    if (!kit::OpenAudioOutput(kit::AudioOutputKind::kSdl)) GTEST_SKIP() << "no SDL audio device";
+    // 1 s of 440 Hz, then 1 s of 660 Hz, at 8 kHz; libsndfile cannot seek in it.
+    std::ifstream in(std::string(PELTA_TEST_DATA_DIR) + "/sound/gsm_440_660.wav", std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(file.empty());
+    testing::internal::CaptureStderr();
+    int32_t handle = kit::kNoSound;
+    {
+        test_support::NoNewThreads no_threads;
+        handle =
+            kit::CreateSoundFromMemory(file.data(), file.size(), kit::SoundStorage::kCompressed);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no thread could be made; music that cannot seek is rewound on the audio "
+                        "thread"),
+              std::string::npos)
+        << said;
+    ASSERT_NE(handle, kit::kNoSound);
+    kit::SetLoopSamples(handle, 12'345, 0);  // 1.543 s
+    ASSERT_TRUE(kit::PlaySound(handle, kit::PlayMode::kLoop));
+    // The position passes 1.9 s, then comes back to the loop start, not to the file's start.
+    int64_t before = 0, after = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int64_t now = kit::GetPlayPositionMs(handle);
+        if (before >= 1900 && now < before) {
+            after = now;
+            break;
+        }
+        before = std::max(before, now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GE(after, 1540);
+    EXPECT_LT(after, 1900);
+    EXPECT_EQ(kit::IsSoundPlaying(handle), 1);
+    kit::ResetAudio();
+}
+
+}  // namespace
