@@ -48,14 +48,6 @@ void WriteSoundGame(const fs::path& folder, const std::string& bgm, const std::s
     gamebuild::WriteGame(game, folder, folder);
 }
 
-// Waits (60 s at most) until `done` holds.
-template <typename Done>
-void WaitFor(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline && !done())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
-
 // The left channel's RMS of interleaved float stereo from `from` to `to` seconds.
 double RmsSeconds(const std::vector<float>& stereo, double from, double to) {
     const size_t begin = size_t(from * kOutputRate), end = size_t(to * kOutputRate);
@@ -89,11 +81,11 @@ TEST(PlayerMusicFiles, MusicThatCannotSeekBackPlaysEveryRound) {
         ASSERT_GT(pid, 0);
         // The music starts before the save; three rounds and a little more after it.
         const fs::path saved = folder.path() / "Save" / "SaveData01.sav";
-        WaitFor([&] { return fs::exists(saved); });
+        test_support::WaitWhilePlayerRuns(pid, [&] { return fs::exists(saved); });
         ASSERT_TRUE(fs::exists(saved));
         const uintmax_t saved_at = fs::file_size(heard);
         const uintmax_t wanted = saved_at + uintmax_t((3 * round + 1) * kOutputRate * 8);
-        WaitFor([&] { return fs::file_size(heard) >= wanted; });
+        test_support::WaitWhilePlayerRuns(pid, [&] { return fs::file_size(heard) >= wanted; });
         kill(pid, SIGTERM);
         EXPECT_EQ(test_support::WaitForExit(pid), 0);
 

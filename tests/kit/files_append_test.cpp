@@ -67,10 +67,13 @@ TEST(AppendToHostFile, WritesItsPiecesInOrderAndRefusesMoreThanItTakes) {
     too_many.pop_back();
     EXPECT_TRUE(kit::AppendToHostFile(file.c_str(), too_many));
     EXPECT_EQ(dir.Read("log.txt"), "0abc\r\r\n" + std::string(kit::kAppendPiecesMax, 'z'));
-    // A link in its place is not followed.
+    // A link in its place is not followed, and a second name of another file (a hard link) is
+    // not written through either.
     const fs::path outside = dir.Write("outside.txt", "keep");
     fs::create_symlink(outside, dir.path() / "link.txt");
     EXPECT_FALSE(kit::AppendToHostFile((dir.path() / "link.txt").c_str(), pieces));
+    fs::create_hard_link(outside, dir.path() / "hard.txt");
+    EXPECT_FALSE(kit::AppendToHostFile((dir.path() / "hard.txt").c_str(), pieces));
     EXPECT_EQ(dir.Read("outside.txt"), "keep");
 }
 
