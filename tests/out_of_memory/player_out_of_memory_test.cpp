@@ -1,6 +1,6 @@
 // The real player when memory runs out for good: from some point on, every request for memory
 // fails, the small ones too (a preloaded allocator stands in for a machine whose memory is gone;
-// it refuses the game thread's requests, see fail_allocations_after.cpp).
+// it refuses the game thread's requests, or every thread's, see fail_allocations_after.cpp).
 // Wherever that point falls, in the start or in the game's frames, the player ends with its
 // message and status 1, never by a signal.
 
@@ -57,6 +57,30 @@ Ending WaitForEnding(pid_t pid) {
     return ending;
 }
 
+// The player on the game in `game`, in English, with memory gone after `limit` bytes (on every
+// thread with `every_thread`), run until it ends; what it said on standard error in `said`. The
+// ending must be the out-of-memory one: the message and status 1, never a signal or a hang.
+void ExpectTheOutOfMemoryEnd(const fs::path& game, size_t limit, bool every_thread,
+                             std::string& said) {
+    test_support::TempDir logs;
+    const fs::path output = logs.path() / "stderr.txt";
+    const std::string limit_text = std::to_string(limit);
+    const std::vector<test_support::EnvironmentChange> changes = {
+        {"LC_ALL", nullptr},
+        {"LC_MESSAGES", nullptr},
+        {"LANG", "en_US.UTF-8"},
+        {"LD_PRELOAD", PELTA_FAIL_ALLOCATIONS_LIBRARY},
+        {"PELTA_FAIL_ALLOCATIONS_AFTER", limit_text.c_str()},
+        {"PELTA_FAIL_ALLOCATIONS_EVERY_THREAD", every_thread ? "1" : "0"}};
+    const Ending ending = WaitForEnding(
+        test_support::StartPlayerLogging(game, output, test_support::PlayerExecutable(), changes));
+    said = ReadIfThere(output);
+    EXPECT_FALSE(ending.hung) << said;
+    EXPECT_EQ(ending.signal, 0) << said;
+    EXPECT_EQ(ending.status, 1) << said;
+    EXPECT_NE(said.find(EnglishText(kOutOfMemory)), std::string::npos) << said;
+}
+
 // A game whose auto-run common event grows a text without end, so that memory runs out in its
 // frames whatever the limit.
 nlohmann::json HungryGame() {
@@ -82,23 +106,9 @@ TEST(PlayerOutOfMemory, MemoryGoneForGoodEndsThePlayerWithItsMessageAndStatusOne
     for (const size_t limit : limits) {
         SCOPED_TRACE("memory gone after " + std::to_string(limit) + " bytes");
         test_support::TempDir game;
-        test_support::TempDir logs;
         gamebuild::WriteGame(HungryGame(), game.path(), game.path());
-        const fs::path output = logs.path() / "stderr.txt";
-        const std::string limit_text = std::to_string(limit);
-        const std::vector<test_support::EnvironmentChange> changes = {
-            {"LC_ALL", nullptr},
-            {"LC_MESSAGES", nullptr},
-            {"LANG", "en_US.UTF-8"},
-            {"LD_PRELOAD", PELTA_FAIL_ALLOCATIONS_LIBRARY},
-            {"PELTA_FAIL_ALLOCATIONS_AFTER", limit_text.c_str()}};
-        const Ending ending = WaitForEnding(test_support::StartPlayerLogging(
-            game.path(), output, test_support::PlayerExecutable(), changes));
-        const std::string said = ReadIfThere(output);
-        EXPECT_FALSE(ending.hung) << said;
-        EXPECT_EQ(ending.signal, 0) << said;
-        EXPECT_EQ(ending.status, 1) << said;
-        EXPECT_NE(said.find(message), std::string::npos) << said;
+        std::string said;
+        ExpectTheOutOfMemoryEnd(game.path(), limit, false, said);
         // Once the game runs, the error log holds the error as the error screen writes it: the
         // message, where the game was (as standard error names it), an empty line and the dashes.
         // Before, the log is left alone. This game's start needs well under 40 MB.
@@ -139,7 +149,6 @@ TEST(PlayerOutOfMemory, MemoryGoneOnEveryThreadEndsThePlayerWithItsMessageAndSta
 #ifdef PELTA_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator in the player cannot be replaced by a preload";
 #endif
-    const std::string message = EnglishText(kOutOfMemory);
     test_support::TempDir movies;
     const fs::path movie = movies.path() / "long.avi";
     test_support::TestMovieFormat format;
@@ -153,26 +162,11 @@ TEST(PlayerOutOfMemory, MemoryGoneOnEveryThreadEndsThePlayerWithItsMessageAndSta
     for (const size_t limit : limits) {
         SCOPED_TRACE("memory gone on every thread after " + std::to_string(limit) + " bytes");
         test_support::TempDir game;
-        test_support::TempDir logs;
         gamebuild::WriteGame(MovieGame(), game.path(), game.path());
         fs::create_directories(game.path() / "Data/Movie");
         fs::copy_file(movie, game.path() / "Data/Movie/long.avi");
-        const fs::path output = logs.path() / "stderr.txt";
-        const std::string limit_text = std::to_string(limit);
-        const std::vector<test_support::EnvironmentChange> changes = {
-            {"LC_ALL", nullptr},
-            {"LC_MESSAGES", nullptr},
-            {"LANG", "en_US.UTF-8"},
-            {"LD_PRELOAD", PELTA_FAIL_ALLOCATIONS_LIBRARY},
-            {"PELTA_FAIL_ALLOCATIONS_AFTER", limit_text.c_str()},
-            {"PELTA_FAIL_ALLOCATIONS_EVERY_THREAD", "1"}};
-        const Ending ending = WaitForEnding(test_support::StartPlayerLogging(
-            game.path(), output, test_support::PlayerExecutable(), changes));
-        const std::string said = ReadIfThere(output);
-        EXPECT_FALSE(ending.hung) << said;
-        EXPECT_EQ(ending.signal, 0) << said;
-        EXPECT_EQ(ending.status, 1) << said;
-        EXPECT_NE(said.find(message), std::string::npos) << said;
+        std::string said;
+        ExpectTheOutOfMemoryEnd(game.path(), limit, true, said);
     }
 }
 
