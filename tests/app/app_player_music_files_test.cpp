@@ -53,14 +53,6 @@ void WriteSoundGame(const fs::path& folder, const std::string& bgm, const std::s
     gamebuild::WriteGame(game, folder, folder);
 }
 
-// Waits (60 s at most) until `done` holds.
-template <typename Done>
-void WaitFor(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline && !done())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
-
 // The left channel's RMS of interleaved float stereo from `from` to `to` seconds.
 double RmsSeconds(const std::vector<float>& stereo, double from, double to) {
     const size_t begin = size_t(from * kOutputRate), end = size_t(to * kOutputRate);
@@ -77,11 +69,11 @@ double RmsSeconds(const std::vector<float>& stereo, double from, double to) {
 std::vector<float> HeardPastTheSave(pid_t pid, const fs::path& folder, const fs::path& heard,
                                     double seconds) {
     const fs::path saved = folder / "Save" / "SaveData01.sav";
-    WaitFor([&] { return fs::exists(saved); });
+    test_support::WaitWhilePlayerRuns(pid, [&] { return fs::exists(saved); });
     uintmax_t wanted = 0;
     if (fs::exists(saved)) {
         wanted = fs::file_size(heard) + uintmax_t(seconds * kOutputRate * 8);
-        WaitFor([&] { return fs::file_size(heard) >= wanted; });
+        test_support::WaitWhilePlayerRuns(pid, [&] { return fs::file_size(heard) >= wanted; });
     }
     kill(pid, SIGTERM);
     EXPECT_EQ(test_support::WaitForExit(pid), 0);
@@ -159,11 +151,11 @@ TEST(PlayerMusicFiles, MusicThatCannotSeekLoopsFromItsLoopTag) {
         {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heard.c_str()}});
     ASSERT_GT(pid, 0);
     const fs::path saved = folder.path() / "Save" / "SaveData01.sav";
-    WaitFor([&] { return fs::exists(saved); });
+    test_support::WaitWhilePlayerRuns(pid, [&] { return fs::exists(saved); });
     ASSERT_TRUE(fs::exists(saved));
     const uintmax_t wanted =
         fs::file_size(heard) + uintmax_t((length + 2 * round + 1) * kOutputRate * 8);
-    WaitFor([&] { return fs::file_size(heard) >= wanted; });
+    test_support::WaitWhilePlayerRuns(pid, [&] { return fs::file_size(heard) >= wanted; });
     kill(pid, SIGTERM);
     EXPECT_EQ(test_support::WaitForExit(pid), 0);
 
@@ -302,7 +294,7 @@ TEST(PlayerMusicFiles, AStopDuringTheOpenOfManyLinkedMusicEndsThePlayer) {
     // The effect's first sample, then half a second more of what is heard.
     size_t looked = 0;
     bool heard_first = false;
-    WaitFor([&] {
+    test_support::WaitWhilePlayerRuns(pid, [&] {
         const std::string raw = ReadIfThere(heard);
         for (; !heard_first && looked + sizeof(float) <= raw.size(); looked += sizeof(float)) {
             float sample = 0;
@@ -313,7 +305,7 @@ TEST(PlayerMusicFiles, AStopDuringTheOpenOfManyLinkedMusicEndsThePlayer) {
     });
     ASSERT_TRUE(heard_first);
     const uintmax_t later = looked + uintmax_t(kOutputRate / 2 * 8);
-    WaitFor([&] { return fs::file_size(heard) >= later; });
+    test_support::WaitWhilePlayerRuns(pid, [&] { return fs::file_size(heard) >= later; });
     ASSERT_GE(fs::file_size(heard), later);
     fs::remove(folder.path() / "Game.ini");
     kill(pid, SIGTERM);

@@ -60,9 +60,7 @@ TEST(PlayerSaves, AChangedSaveEndsThePlayerWithAFailureStatus) {
     const pid_t pid = test_support::StartPlayer(folder.path());
     ASSERT_GT(pid, 0);
     const std::filesystem::path renamed = slot.string() + ".broken";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline && !std::filesystem::exists(renamed))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    test_support::WaitWhilePlayerRuns(pid, [&] { return std::filesystem::exists(renamed); });
     kill(pid, SIGTERM);
     EXPECT_EQ(test_support::WaitForExit(pid), 1);
     EXPECT_TRUE(std::filesystem::exists(renamed));

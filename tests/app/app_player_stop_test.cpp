@@ -55,15 +55,11 @@ pid_t StartPlayer(const fs::path& folder, const fs::path& log, Display display,
     return test_support::StartPlayerLogging(folder, log, test_support::PlayerExecutable(), changes);
 }
 
-// Waits up to 20 seconds for the start to be through: its mark in "Game.ini" is cleared once
-// the window is open.
-bool StartIsThrough(const fs::path& game) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (ReadIfThere(game / "Game.ini").find("Start=0") != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+// Waits while the player `pid` runs for its start to be through: its mark in "Game.ini" is
+// cleared once the window is open.
+bool StartIsThrough(pid_t pid, const fs::path& game) {
+    return test_support::WaitWhilePlayerRuns(
+        pid, [&] { return ReadIfThere(game / "Game.ini").find("Start=0") != std::string::npos; });
 }
 
 size_t CountOf(const std::string& text, const std::string& part) {
@@ -84,11 +80,11 @@ TEST(PlayerStop, StopSignalsShutTheGameDownInOrder) {
         const pid_t pid =
             StartPlayer(game.path(), logs.path() / "stderr.txt", Display::kDummyDriver);
         ASSERT_GT(pid, 0);
-        const bool through = StartIsThrough(game.path());
+        const bool through = StartIsThrough(pid, game.path());
         // Only the shut-down writes the settings from here on.
         fs::remove(game.path() / "Game.ini");
         kill(pid, signal);
-        EXPECT_EQ(test_support::WaitForExit(pid, 30), 0) << ReadIfThere(logs.path() / "stderr.txt");
+        EXPECT_EQ(test_support::WaitForExit(pid), 0) << ReadIfThere(logs.path() / "stderr.txt");
         EXPECT_TRUE(through);
         EXPECT_NE(ReadIfThere(game.path() / "Game.ini").find("Start=0"), std::string::npos);
     }
@@ -121,9 +117,9 @@ TEST(PlayerStop, WithoutANamedDisplayThePlayerSaysItPlaysWithoutAWindow) {
         const fs::path log = logs.path() / "stderr.txt";
         const pid_t pid = StartPlayer(game.path(), log, c.display, c.lang);
         ASSERT_GT(pid, 0);
-        EXPECT_TRUE(StartIsThrough(game.path())) << ReadIfThere(log);
+        EXPECT_TRUE(StartIsThrough(pid, game.path())) << ReadIfThere(log);
         kill(pid, SIGTERM);
-        EXPECT_EQ(test_support::WaitForExit(pid, 30), 0) << ReadIfThere(log);
+        EXPECT_EQ(test_support::WaitForExit(pid), 0) << ReadIfThere(log);
         const std::string said = ReadIfThere(log);
         EXPECT_EQ(CountOf(said, c.said), 1u) << said;
     }

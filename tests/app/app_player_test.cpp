@@ -73,12 +73,9 @@ TEST(Player, StartsRunsAndEndsAsAPlayerSeesIt) {
             EXPECT_EQ(WaitForExit(pid), c.status);
             continue;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        bool running = false;
-        while (!running && std::chrono::steady_clock::now() < deadline) {
-            running = c.running(ReadIfThere(game.path() / "Game.ini"), ReadIfThere(log));
-            if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        const bool running = test_support::WaitWhilePlayerRuns(pid, [&] {
+            return c.running(ReadIfThere(game.path() / "Game.ini"), ReadIfThere(log));
+        });
         // A few frames more before the window closes.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(pid, SIGTERM);

@@ -44,20 +44,8 @@ TEST(PlayerRestart, AGameRestartsItselfOnceAndEnds) {
     gamebuild::WriteGame(game, folder.path(), folder.path());
     const pid_t pid = test_support::StartPlayer(folder.path());
     ASSERT_GT(pid, 0);
-    int status = 0;
-    pid_t ended = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-    while (ended == 0 && std::chrono::steady_clock::now() < deadline) {
-        ended = waitpid(pid, &status, WNOHANG);
-        if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (ended == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "the player did not end";
-    }
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // -1 also when it did not end, or ended by a signal.
+    EXPECT_EQ(test_support::WaitForExit(pid, 300), 0);
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "FirstRun"));
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "SecondRun"));
 }

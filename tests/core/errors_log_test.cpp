@@ -1,8 +1,10 @@
 // The error log grows line by line at its end: what was logged before is never written again,
 // and the lines the out-of-memory exit writes without memory look like every other entry.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "core/errors/error_log.h"
 #include "core/game_state.h"
+#include "support/player_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -33,13 +36,14 @@ ino_t InodeOf(const fs::path& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// A second name for the log, made after its first line, sees every later line: they went into
-// the log's own file, which was never replaced.
+// The log held open after its first line sees every later line: they went into the log's own
+// file, which was never replaced.
 TEST_F(ErrorLog, LinesGoIntoTheSameFileAndEarlierOnesStay) {
     ASSERT_TRUE(DeleteErrorLog());
     ASSERT_TRUE(WriteErrorLog("first"));
-    const fs::path witness = dir.path() / "witness.txt";
-    fs::create_hard_link(LogPath(), witness);
+    const int held = ::open(LogPath().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const fs::path witness = "/proc/self/fd/" + std::to_string(held);
     const ino_t inode = InodeOf(LogPath());
     std::string expected = "first\r\r\n";
     for (int i = 0; i < 517; ++i) {
@@ -48,8 +52,9 @@ TEST_F(ErrorLog, LinesGoIntoTheSameFileAndEarlierOnesStay) {
         expected += line + "\r\r\n";
     }
     EXPECT_EQ(dir.Read(kErrorLogName), expected);
-    EXPECT_EQ(dir.Read("witness.txt"), expected);
+    EXPECT_EQ(test_support::ReadIfThere(witness), expected);
     EXPECT_EQ(InodeOf(LogPath()), inode);
+    ::close(held);
 }
 
 TEST_F(ErrorLog, LinesWrittenWithoutMemoryGoWhereTheStartDeletedTheLog) {

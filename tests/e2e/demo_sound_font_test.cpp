@@ -40,6 +40,23 @@ void CopyDemo(const fs::path& folder, const std::string& font) {
         << "[DEFAULT]\r\nStart=0\r\nSoundFont=" << font << "\r\n";
 }
 
+// The demo copied into a folder of its own whose settings name the system's General MIDI font;
+// skipped where there is none.
+class DemoSoundFont : public testing::Test {
+  protected:
+    void SetUp() override {
+        font = kit::FindDefaultSoundFont();
+        if (font.empty()) GTEST_SKIP() << "no General MIDI sound font";
+        ASSERT_TRUE(fs::exists(kDemo / "Data"))
+            << "the demo game is written by the demo_game target";
+        CopyDemo(game, font);
+    }
+
+    std::string font;
+    test_support::TempDir dir;
+    const fs::path game = dir.path() / "game";
+};
+
 bool WaitFor(const std::function<bool()>& done, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
@@ -86,13 +103,7 @@ int NicenessOf(pid_t pid, const std::string& thread) {
 }
 
 // The sound font is read at the game thread's own priority: the title's music waits for it.
-TEST(DemoSoundFont, TheFontIsReadAtTheGamesPriority) {
-    const std::string font = kit::FindDefaultSoundFont();
-    if (font.empty()) GTEST_SKIP() << "no General MIDI sound font";
-    ASSERT_TRUE(fs::exists(kDemo / "Data")) << "the demo game is written by the demo_game target";
-    test_support::TempDir dir;
-    const fs::path game = dir.path() / "game";
-    CopyDemo(game, font);
+TEST_F(DemoSoundFont, TheFontIsReadAtTheGamesPriority) {
     const fs::path opened = dir.path() / "font-opened";
     const fs::path log = dir.path() / "errors.txt";
     const pid_t pid = StartWithTheFontReadSlowly(game, log, opened);
@@ -137,13 +148,7 @@ pid_t StartWithAddressSpace(const fs::path& game, const fs::path& log, uint64_t 
 // read (which would take minutes here), nor for the lock the read holds (its thread waits a
 // minute inside the dynamic linker, whose lock the process's exit takes too), its settings are
 // written, and it ends with status 0.
-TEST(DemoSoundFont, AStopWhileTheFontIsReadEndsThePlayerAtOnce) {
-    const std::string font = kit::FindDefaultSoundFont();
-    if (font.empty()) GTEST_SKIP() << "no General MIDI sound font";
-    ASSERT_TRUE(fs::exists(kDemo / "Data")) << "the demo game is written by the demo_game target";
-    test_support::TempDir dir;
-    const fs::path game = dir.path() / "game";
-    CopyDemo(game, font);
+TEST_F(DemoSoundFont, AStopWhileTheFontIsReadEndsThePlayerAtOnce) {
     const fs::path opened = dir.path() / "font-opened";
     const fs::path log = dir.path() / "errors.txt";
     const pid_t pid =
@@ -168,16 +173,10 @@ TEST(DemoSoundFont, AStopWhileTheFontIsReadEndsThePlayerAtOnce) {
 // more) does not ask the synthesizer's library to load it: it plays on without MIDI, says so,
 // and a stop signal ends it as usual. The limits lie from what the player had mapped on its title
 // with its read begun (its MIDI module included) to 80 megabytes above.
-TEST(DemoSoundFont, WithoutTheMemoryForTheFontThePlayerPlaysOnWithoutMidi) {
+TEST_F(DemoSoundFont, WithoutTheMemoryForTheFontThePlayerPlaysOnWithoutMidi) {
 #ifdef PELTA_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's shadow memory takes more than any address-space limit";
 #endif
-    const std::string font = kit::FindDefaultSoundFont();
-    if (font.empty()) GTEST_SKIP() << "no General MIDI sound font";
-    ASSERT_TRUE(fs::exists(kDemo / "Data")) << "the demo game is written by the demo_game target";
-    test_support::TempDir dir;
-    const fs::path game = dir.path() / "game";
-    CopyDemo(game, font);
     // What the player has mapped on its title with its read of the font begun (its MIDI module
     // and the synthesizer among it).
     const fs::path opened = dir.path() / "font-opened";

@@ -1,6 +1,7 @@
 // Appending to a file the player keeps (its error log): the bytes go at the end of the file
 // itself, in one write, and the bytes already there are never written again.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "kit/files/host_files.h"
+#include "support/player_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -23,13 +25,15 @@ ino_t InodeOf(const fs::path& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// A second name made for the file before the appends sees them only when they went into the
-// file itself: a file written anew and renamed over the name would leave it the old bytes.
+// The file held open before the appends sees them only when they went into the file itself: a
+// file written anew and renamed over the name would leave it the old bytes. (A second name would
+// see them too, but a file with a second name is refused.)
 TEST(AppendToFile, GoesIntoTheFileItselfAndLeavesItsBytesAsTheyWere) {
     test_support::TempDir dir;
     const fs::path log = dir.Write("Game/Log.txt", "first\r\r\n");
-    const fs::path witness = dir.path() / "witness.txt";
-    fs::create_hard_link(log, witness);
+    const int held = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const fs::path witness = "/proc/self/fd/" + std::to_string(held);
     const ino_t inode = InodeOf(log);
     std::string expected = "first\r\r\n";
     const std::string lines[] = {"", "é", std::string(300, 'w'), std::string("nul\0byte", 8),
@@ -39,8 +43,9 @@ TEST(AppendToFile, GoesIntoTheFileItselfAndLeavesItsBytesAsTheyWere) {
         expected += line + "\n";
     }
     EXPECT_EQ(dir.Read("Game/Log.txt"), expected);
-    EXPECT_EQ(dir.Read("witness.txt"), expected);
+    EXPECT_EQ(test_support::ReadIfThere(witness), expected);
     EXPECT_EQ(InodeOf(log), inode);
+    ::close(held);
 }
 
 // A missing file is made, and the name lookup, which had already found the folder without it,
@@ -67,10 +72,13 @@ TEST(AppendToHostFile, WritesItsPiecesInOrderAndRefusesMoreThanItTakes) {
     too_many.pop_back();
     EXPECT_TRUE(kit::AppendToHostFile(file.c_str(), too_many));
     EXPECT_EQ(dir.Read("log.txt"), "0abc\r\r\n" + std::string(kit::kAppendPiecesMax, 'z'));
-    // A link in its place is not followed.
+    // A link in its place is not followed, and a second name of another file (a hard link) is
+    // not written through either.
     const fs::path outside = dir.Write("outside.txt", "keep");
     fs::create_symlink(outside, dir.path() / "link.txt");
     EXPECT_FALSE(kit::AppendToHostFile((dir.path() / "link.txt").c_str(), pieces));
+    fs::create_hard_link(outside, dir.path() / "hard.txt");
+    EXPECT_FALSE(kit::AppendToHostFile((dir.path() / "hard.txt").c_str(), pieces));
     EXPECT_EQ(dir.Read("outside.txt"), "keep");
 }
 

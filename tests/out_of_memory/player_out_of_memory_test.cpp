@@ -1,6 +1,6 @@
 // The real player when memory runs out for good: from some point on, every request for memory
 // fails, the small ones too (a preloaded allocator stands in for a machine whose memory is gone;
-// it refuses the game thread's requests, see fail_allocations_after.cpp).
+// it refuses the game thread's requests, or every thread's, see fail_allocations_after.cpp).
 // Wherever that point falls, in the start or in the game's frames, the player ends with its
 // message and status 1, never by a signal.
 
@@ -19,6 +19,7 @@
 #include "messages/message_dictionary.h"
 #include "support/game_fixture.h"
 #include "support/message_text.h"
+#include "support/movie_writer.h"
 #include "support/player_process.h"
 #include "support/sanitizer_build.h"
 #include "support/temp_dir.h"
@@ -56,6 +57,30 @@ Ending WaitForEnding(pid_t pid) {
     return ending;
 }
 
+// The player on the game in `game`, in English, with memory gone after `limit` bytes (on every
+// thread with `every_thread`), run until it ends; what it said on standard error in `said`. The
+// ending must be the out-of-memory one: the message and status 1, never a signal or a hang.
+void ExpectTheOutOfMemoryEnd(const fs::path& game, size_t limit, bool every_thread,
+                             std::string& said) {
+    test_support::TempDir logs;
+    const fs::path output = logs.path() / "stderr.txt";
+    const std::string limit_text = std::to_string(limit);
+    const std::vector<test_support::EnvironmentChange> changes = {
+        {"LC_ALL", nullptr},
+        {"LC_MESSAGES", nullptr},
+        {"LANG", "en_US.UTF-8"},
+        {"LD_PRELOAD", PELTA_FAIL_ALLOCATIONS_LIBRARY},
+        {"PELTA_FAIL_ALLOCATIONS_AFTER", limit_text.c_str()},
+        {"PELTA_FAIL_ALLOCATIONS_EVERY_THREAD", every_thread ? "1" : "0"}};
+    const Ending ending = WaitForEnding(
+        test_support::StartPlayerLogging(game, output, test_support::PlayerExecutable(), changes));
+    said = ReadIfThere(output);
+    EXPECT_FALSE(ending.hung) << said;
+    EXPECT_EQ(ending.signal, 0) << said;
+    EXPECT_EQ(ending.status, 1) << said;
+    EXPECT_NE(said.find(EnglishText(kOutOfMemory)), std::string::npos) << said;
+}
+
 // A game whose auto-run common event grows a text without end, so that memory runs out in its
 // frames whatever the limit.
 nlohmann::json HungryGame() {
@@ -74,29 +99,16 @@ TEST(PlayerOutOfMemory, MemoryGoneForGoodEndsThePlayerWithItsMessageAndStatusOne
     // The location of the game's only common event, number 0, which grows the text.
     std::string common_event = EnglishText("コモンEv %d ");
     common_event.replace(common_event.find("%d"), 2, "0");
-    // Bytes the player may ask for before every request fails: round sizes and others.
-    const size_t limits[] = {2u << 20,  5u << 20,   10u << 20,  20u << 20,  3'141'593,
-                             7'654'321, 13'000'017, 27'182'818, 48'000'000, 64u << 20};
+    // Bytes the player may ask for before every request fails: round sizes and others, from
+    // limits met before the start has read anything (which the message must not need) on.
+    const size_t limits[] = {256u << 10, 512u << 10, 2u << 20,   5u << 20,   10u << 20,  20u << 20,
+                             3'141'593,  7'654'321,  13'000'017, 27'182'818, 48'000'000, 64u << 20};
     for (const size_t limit : limits) {
         SCOPED_TRACE("memory gone after " + std::to_string(limit) + " bytes");
         test_support::TempDir game;
-        test_support::TempDir logs;
         gamebuild::WriteGame(HungryGame(), game.path(), game.path());
-        const fs::path output = logs.path() / "stderr.txt";
-        const std::string limit_text = std::to_string(limit);
-        const std::vector<test_support::EnvironmentChange> changes = {
-            {"LC_ALL", nullptr},
-            {"LC_MESSAGES", nullptr},
-            {"LANG", "en_US.UTF-8"},
-            {"LD_PRELOAD", PELTA_FAIL_ALLOCATIONS_LIBRARY},
-            {"PELTA_FAIL_ALLOCATIONS_AFTER", limit_text.c_str()}};
-        const Ending ending = WaitForEnding(test_support::StartPlayerLogging(
-            game.path(), output, test_support::PlayerExecutable(), changes));
-        const std::string said = ReadIfThere(output);
-        EXPECT_FALSE(ending.hung) << said;
-        EXPECT_EQ(ending.signal, 0) << said;
-        EXPECT_EQ(ending.status, 1) << said;
-        EXPECT_NE(said.find(message), std::string::npos) << said;
+        std::string said;
+        ExpectTheOutOfMemoryEnd(game.path(), limit, false, said);
         // Once the game runs, the error log holds the error as the error screen writes it: the
         // message, where the game was (as standard error names it), an empty line and the dashes.
         // Before, the log is left alone. This game's start needs well under 40 MB.
@@ -114,6 +126,47 @@ TEST(PlayerOutOfMemory, MemoryGoneForGoodEndsThePlayerWithItsMessageAndStatusOne
         } else {
             EXPECT_TRUE(log.empty() || log == entry) << log;
         }
+    }
+}
+
+// A game whose picture 1 shows a long movie of large frames with a sound track: its thread
+// decodes a frame's worth of memory and more every few milliseconds, while the game thread does
+// little, so memory runs out on the movie's thread first at most limits.
+nlohmann::json MovieGame() {
+    nlohmann::json game = test_support::SmallGame();
+    game["common_events"] = {
+        {"events",
+         json::array({RunOnce(
+             {Cmd(CommandCode::kPicture, {0, 1, 0, 1, 1, 1, 255, 10, 10, 100, 0, 0, 6579300, 0, 1},
+                  0, {"Movie/long.avi"})})})}};
+    return game;
+}
+
+// Memory refused to every thread of the player, the movie's decoding thread and the mixer's
+// among them, from points past the start: whichever thread meets it first, the player ends with
+// its message and status 1, never by a signal (an exception leaving a thread aborts the process).
+TEST(PlayerOutOfMemory, MemoryGoneOnEveryThreadEndsThePlayerWithItsMessageAndStatusOne) {
+#ifdef PELTA_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's allocator in the player cannot be replaced by a preload";
+#endif
+    test_support::TempDir movies;
+    const fs::path movie = movies.path() / "long.avi";
+    test_support::TestMovieFormat format;
+    format.width = 320;
+    format.height = 240;
+    format.fps = 30;
+    ASSERT_TRUE(test_support::WriteTestMovie(movie.string(), 600, {.rate = 22050}, format));
+    // Past what the start takes (the font configuration's parser, outside the player, crashes
+    // on a refused request), and short of what the movie's 20 seconds ask for.
+    const size_t limits[] = {40u << 20, 48'000'017, 64u << 20, 96u << 20};
+    for (const size_t limit : limits) {
+        SCOPED_TRACE("memory gone on every thread after " + std::to_string(limit) + " bytes");
+        test_support::TempDir game;
+        gamebuild::WriteGame(MovieGame(), game.path(), game.path());
+        fs::create_directories(game.path() / "Data/Movie");
+        fs::copy_file(movie, game.path() / "Data/Movie/long.avi");
+        std::string said;
+        ExpectTheOutOfMemoryEnd(game.path(), limit, true, said);
     }
 }
 

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 
+#include "preload_named_file.h"
+
 namespace {
 
 std::atomic<bool> cut{false};
@@ -25,15 +27,8 @@ void CutIfNamed(int fd) {
     if (fd < 0 || cut.load()) return;
     const char* name = std::getenv("PELTA_CUT_FILE");
     const char* to = std::getenv("PELTA_CUT_FILE_TO");
-    if (name == nullptr || to == nullptr) return;
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char path[PATH_MAX];
-    const ssize_t length = ::readlink(link, path, sizeof path - 1);
-    if (length <= 0) return;
-    path[length] = '\0';
-    const size_t name_length = std::strlen(name);
-    if (size_t(length) < name_length || std::strcmp(path + length - name_length, name) != 0) return;
+    if (to == nullptr || !preload::OpenFileEndsIn(fd, name, path)) return;
     if (cut.exchange(true)) return;
     if (::truncate(path, off_t(std::strtoll(to, nullptr, 10))) != 0) std::abort();
 }

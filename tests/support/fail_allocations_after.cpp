@@ -3,10 +3,12 @@
 // fails, the small ones too, and memory given back does not count: a request fails as it does
 // on a machine whose memory is gone. Nothing here exhausts the machine's memory.
 //
-// Only the requests of the process's first thread (the game's) count and fail. The font
-// configuration library, read on a thread of its own at the start, crashes on a refused request
-// inside its parser (about one start in forty at a limit of 2 to 5 MB): that is the library's
-// fault, out of the player's reach, and would make the player's own way out untestable.
+// Only the requests of the process's first thread (the game's) count and fail, unless
+// PELTA_FAIL_ALLOCATIONS_EVERY_THREAD is 1: then every thread's do (the movie's, the sound
+// font's, the mixer's, a download's). The font configuration library, read on a thread of its
+// own at the start, crashes on a refused request inside its parser (about one start in forty at
+// a limit of 2 to 5 MB): that is the library's fault, out of the player's reach, so limits that
+// refuse every thread lie past what the start takes.
 
 #include <errno.h>
 #include <sys/syscall.h>
@@ -36,6 +38,14 @@ size_t Limit() {
     return limit;
 }
 
+bool EveryThread() {
+    static const bool every = [] {
+        const char* text = std::getenv("PELTA_FAIL_ALLOCATIONS_EVERY_THREAD");
+        return text != nullptr && text[0] == '1';
+    }();
+    return every;
+}
+
 // 0 until asked, then 1 on the process's first thread and 2 on any other. A plain thread-local
 // integer: reading it allocates nothing.
 __thread int thread_kind = 0;
@@ -48,7 +58,7 @@ bool OnFirstThread() {
 // Whether a request of `size` bytes may be had.
 bool Grant(size_t size) {
     const size_t limit = Limit();
-    if (limit == 0 || !OnFirstThread()) return true;
+    if (limit == 0 || !(EveryThread() || OnFirstThread())) return true;
     const size_t before = requested.fetch_add(size, std::memory_order_relaxed);
     if (before <= limit && size <= limit - before) return true;
     // Past the limit the count stays past it, however much is given back.

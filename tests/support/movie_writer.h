@@ -39,6 +39,8 @@ struct TestMovieFormat {
     AVCodecID video = AV_CODEC_ID_MPEG4;
     int fps = 10;
     bool numbered = false;  // the bottom rows spell the frame's number
+    int width = 64;         // larger sizes make each decoded frame cost more memory
+    int height = 48;
 };
 
 // The frame number a test movie's frame spells in its bottom rows (`pixel(x, y)` reads the
@@ -140,7 +142,7 @@ inline bool WriteSoundUntil(AVFormatContext* format, const TestMovieSound& sound
 
 inline bool WriteTestMovie(const std::string& path, int frames, const TestMovieSound& sound = {},
                            const TestMovieFormat& as = {}) {
-    constexpr int kWidth = 64, kHeight = 48;
+    const int kWidth = as.width, kHeight = as.height;
     const int kRate = as.fps;
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, as.container, path.c_str()) < 0)

@@ -96,12 +96,26 @@ inline int WaitForExit(pid_t pid, int seconds = 120) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Waits until `reached` says so (20 s at most), lets the player run on a little, ends it as a
-// desktop does and returns its exit status.
-inline int EndPlayerOnce(pid_t pid, const std::function<bool()>& reached) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline && !reached())
+// Waits until `reached` holds, or the player `pid` has ended (it never will then; the player is
+// left to be reaped by WaitForExit). The bound lies far past what a loaded machine takes, so a
+// test fails on what it checks, not on the time it allowed. True when `reached` holds.
+inline bool WaitWhilePlayerRuns(pid_t pid, const std::function<bool()>& reached,
+                                int seconds = 300) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (reached()) return true;
+        siginfo_t ended{};
+        if (waitid(P_PID, id_t(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0)
+            return reached();
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Waits until `reached` says so (see WaitWhilePlayerRuns), lets the player run on a little, ends
+// it as a desktop does and returns its exit status.
+inline int EndPlayerOnce(pid_t pid, const std::function<bool()>& reached) {
+    WaitWhilePlayerRuns(pid, reached);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(pid, SIGTERM);
     return WaitForExit(pid);

@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "preload_named_file.h"
+
 namespace {
 
 // The streams opened on the named file (a few at a time at most).
@@ -24,11 +26,7 @@ constexpr int kMostStreams = 16;
 std::atomic<FILE*> slowed[kMostStreams];
 
 bool IsNamed(const char* path) {
-    const char* name = std::getenv("PELTA_SLOW_FILE");
-    if (path == nullptr || name == nullptr || *name == '\0') return false;
-    const size_t length = std::strlen(path);
-    const size_t name_length = std::strlen(name);
-    return length >= name_length && std::strcmp(path + length - name_length, name) == 0;
+    return preload::PathEndsIn(path, std::getenv("PELTA_SLOW_FILE"));
 }
 
 void Remember(FILE* file) {

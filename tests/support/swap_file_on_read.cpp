@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "preload_named_file.h"
+
 namespace {
 
 std::atomic<bool> swapped{false};
@@ -22,15 +24,8 @@ void SwapIfNamed(int fd) {
     if (fd < 0 || swapped.load()) return;
     const char* name = std::getenv("PELTA_SWAP_FILE");
     const char* with = std::getenv("PELTA_SWAP_FILE_WITH");
-    if (name == nullptr || with == nullptr) return;
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char path[PATH_MAX];
-    const ssize_t length = ::readlink(link, path, sizeof path - 1);
-    if (length <= 0) return;
-    path[length] = '\0';
-    const size_t name_length = std::strlen(name);
-    if (size_t(length) < name_length || std::strcmp(path + length - name_length, name) != 0) return;
+    if (with == nullptr || !preload::OpenFileEndsIn(fd, name, path)) return;
     if (swapped.exchange(true)) return;
     if (::rename(with, path) != 0) std::abort();
 }

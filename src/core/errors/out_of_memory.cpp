@@ -64,16 +64,6 @@ void WriteNoticeWithoutMemory() {
 
 }  // namespace
 
-PendingSavesReport& PendingSaves() {
-    // Wiring between the libraries: it holds no game state.
-    static PendingSavesReport report;
-    return report;
-}
-
-void ResetPendingSaves() {
-    PendingSaves() = PendingSavesReport{};
-}
-
 void PrepareOutOfMemoryExit() {
     Mark();
     // The dictionary is built at its first lookup.

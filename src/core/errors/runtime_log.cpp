@@ -24,7 +24,9 @@ RuntimeLog& Log() {
 }
 
 // The log started anew as an empty regular file of its own, as the player's other files are
-// written: a link or a FIFO in its place is replaced, never written through or waited on.
+// written: a link or a FIFO in its place is replaced, never written through or waited on. A file
+// with a second name by the time it is opened (a hard link put in its place meanwhile) is not
+// written either.
 std::FILE* StartLogFile(const std::string& path) {
     const std::string resolved = kit::ResolvePath(path);
     if (!kit::ReplaceFileAtomically(resolved, {})) return nullptr;
@@ -33,7 +35,7 @@ std::FILE* StartLogFile(const std::string& path) {
     if (fd < 0) return nullptr;
     struct stat st;
     std::FILE* file = nullptr;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) file = ::fdopen(fd, "ab");
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) file = ::fdopen(fd, "ab");
     if (file == nullptr) ::close(fd);
     return file;
 }

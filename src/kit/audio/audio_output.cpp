@@ -2,8 +2,13 @@
 // game thread against the backend's (virtual) clock.
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <string_view>
 
 #include "kit/audio/audio.h"
 #include "kit/audio/audio_system.h"
@@ -14,9 +19,22 @@ namespace kit {
 
 namespace {
 
+// Runs on SDL's audio thread, inside SDL's C code, which an exception cannot pass: memory that
+// runs out in the mix (a voice list grown past its room, say) makes this block silent instead of
+// aborting the process, and the next block is mixed as usual. Said once, from a fixed text.
 void DeviceCallback(void* user, Uint8* stream, int bytes) {
     auto* audio = static_cast<AudioSystem*>(user);
-    audio->Mix(reinterpret_cast<float*>(stream), size_t(bytes) / (2 * sizeof(float)));
+    try {
+        audio->Mix(reinterpret_cast<float*>(stream), size_t(bytes) / (2 * sizeof(float)));
+    } catch (const std::bad_alloc&) {
+        std::memset(stream, 0, size_t(bytes));
+        static std::atomic<bool> said{false};
+        constexpr std::string_view kSaid =
+            "pelta: memory ran out while the sound was mixed; a moment of sound is left out\n";
+        if (!said.exchange(true) && ::write(STDERR_FILENO, kSaid.data(), kSaid.size()) < 0) {
+            // Nothing else can be said.
+        }
+    }
 }
 
 bool OpenSdlDevice(AudioSystem& audio) {

@@ -1,5 +1,7 @@
 #include "kit/audio/midi.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -8,7 +10,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -264,8 +268,20 @@ std::string PrepareFont(const std::string& font_path) {
     return path;
 }
 
+// Memory that runs out while the font is read (on its thread) gives the font up: MIDI stays
+// silent and the game plays on, as when the memory was known beforehand to be short. An exception
+// leaving the thread would abort the process. Said from a fixed text: memory may still be gone.
 void LoadFont(FontLoad& load) {
-    std::unique_ptr<MidiEngine> engine = BuildEngine(load.path, load.rate, load.shared);
+    std::unique_ptr<MidiEngine> engine;
+    try {
+        engine = BuildEngine(load.path, load.rate, load.shared);
+    } catch (const std::bad_alloc&) {
+        constexpr std::string_view kSaid =
+            "pelta: MIDI music cannot be played: memory ran out while the sound font was read\n";
+        if (::write(STDERR_FILENO, kSaid.data(), kSaid.size()) < 0) {
+            // Nothing else can be said.
+        }
+    }
     const std::lock_guard<std::mutex> hold(load.lock);
     load.engine = engine.release();
     load.done = true;

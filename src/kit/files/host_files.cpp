@@ -205,10 +205,11 @@ bool AppendToHostFile(const char* host_path, std::span<const std::string_view> p
     if (pieces.size() > kAppendPiecesMax) return false;
     // What is there must be a regular file of its own: a link, a FIFO or a device in its place is
     // neither followed nor replaced, and nothing but a regular file is even opened (opening a
-    // device can act on it).
+    // device can act on it). A file with a second name (a hard link planted in its place, whose
+    // other name may lie anywhere on the disk) is refused as a link is.
     struct stat named;
     if (::lstat(host_path, &named) == 0) {
-        if (!S_ISREG(named.st_mode)) return false;
+        if (!S_ISREG(named.st_mode) || named.st_nlink > 1) return false;
     } else if (errno != ENOENT) {
         return false;
     }
@@ -216,7 +217,8 @@ bool AppendToHostFile(const char* host_path, std::span<const std::string_view> p
         host_path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     struct stat opened;
-    bool ok = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    // Checked again on what was opened: the name may have been linked meanwhile.
+    bool ok = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1;
     // One write for all the pieces: with O_APPEND the kernel puts them at the end of the file as
     // one run, so a crash can cut the run short but never splits it or touches what was there.
     iovec runs[kAppendPiecesMax];

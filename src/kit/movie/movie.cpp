@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -75,6 +76,8 @@ struct MoviePlayer::Movie {
     bool decoder_ended = false;
     int64_t end_ms = -1;
     bool stop = false;
+    // The worker met memory that ran out and ended: the game thread meets it in its place.
+    bool out_of_memory = false;
     std::optional<int> seek_to;
     uint64_t generation = 0;  // bumped by every seek: frames of an older one are dropped
     std::thread worker;
@@ -103,7 +106,19 @@ struct MoviePlayer::Movie {
         decoded.clear();
     }
 
+    // The worker's body. Memory that runs out while it decodes ends the worker (an exception
+    // leaving a thread's function would abort the process); the game thread then meets it as if
+    // it had decoded the frame itself, which ends the game with its out-of-memory message.
     void Work() {
+        try {
+            Decode();
+        } catch (const std::bad_alloc&) {
+            std::lock_guard<std::mutex> hold(lock);
+            out_of_memory = true;
+        }
+    }
+
+    void Decode() {
         std::unique_lock<std::mutex> hold(lock);
         std::vector<float> decoded;
         for (;;) {
@@ -198,6 +213,7 @@ struct MoviePlayer::Movie {
         }
         {
             std::lock_guard<std::mutex> hold(lock);
+            if (out_of_memory) throw std::bad_alloc();
             sound_wanted_ms = sound_until_ms;
             while (!queue.empty() && queue.front().ms <= position_ms) {
                 due = std::move(queue.front());

@@ -1,5 +1,9 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <new>
+#include <string_view>
 
 #include "net/download/atomic_file.h"
 #include "net/download/body_sink.h"
@@ -38,9 +42,8 @@ int32_t Deliver(DownloadTransfer& transfer, AtomicFile& file) {
     return 1;
 }
 
-}  // namespace
-
-void DownloadWorker(DownloadTransfer& transfer) {
+// The transfer's status: 1 when delivered, 255 when the destination refused it, -1 when it failed.
+int32_t Transfer(DownloadTransfer& transfer) {
     AtomicFile file;
     const bool to_file = !transfer.memory_only;
     int32_t status = -1;
@@ -55,6 +58,25 @@ void DownloadWorker(DownloadTransfer& transfer) {
         const kit::HttpResult result = transfer.transfer.Perform(transfer.request, sink);
         if (result.outcome == kit::HttpOutcome::Complete && !transfer.cancelled.load()) {
             status = to_file ? Deliver(transfer, file) : 1;
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+void DownloadWorker(DownloadTransfer& transfer) {
+    int32_t status = -1;
+    try {
+        status = Transfer(transfer);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out on the worker's thread (a body kept in memory, say): the download fails
+        // as one broken off does, instead of an exception leaving the thread and aborting the
+        // process. Said from a fixed text: memory may still be gone.
+        constexpr std::string_view kSaid =
+            "pelta: memory ran out during a download; the download fails\n";
+        if (::write(STDERR_FILENO, kSaid.data(), kSaid.size()) < 0) {
+            // Nothing else can be said.
         }
     }
     if (status != 1) transfer.body_text.clear();
