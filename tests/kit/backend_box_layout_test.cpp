@@ -14,6 +14,7 @@ namespace {
 
 using box_text_progress::Bounded;
 using box_text_progress::EndsSoon;
+using box_text_progress::IsWholeUtf8;
 using box_text_progress::MeasureLimit;
 
 // A face whose letters differ in width, so that a line cut by character count rather than by
@@ -66,20 +67,6 @@ kit::BoxLayout LayOut(std::string_view text, int button_count, const kit::BoxRec
                       const kit::TextWidth& face) {
     const kit::TextWidth bounded = Bounded(face, MeasureLimit(text.size()));
     return EndsSoon([&] { return kit::LayOutBox(text, button_count, area, bounded); });
-}
-
-// Whether `text` is whole UTF-8: no character cut short, no byte left over from one.
-bool IsWholeUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        if ((lead & 0xC0) == 0x80 || i + length > text.size()) return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += length;
-    }
-    return true;
 }
 
 // `count` times `piece`.

@@ -16,6 +16,7 @@ namespace {
 
 using box_text_progress::Bounded;
 using box_text_progress::EndsSoon;
+using box_text_progress::IsWholeUtf8;
 using box_text_progress::MeasureLimit;
 
 // A face of fixed widths: 8 pixels for each character of one byte, 16 for any other (the
@@ -41,20 +42,6 @@ int ByteWidth(std::string_view text) {
         width += byte < 0x80 ? 8 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 8 : byte >= 0xC0 ? 12 : 4;
     }
     return width;
-}
-
-// Whether `text` is whole UTF-8: no character cut short, no byte left over from one.
-bool IsWholeUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        if ((lead & 0xC0) == 0x80 || i + length > text.size()) return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += length;
-    }
-    return true;
 }
 
 // WrapBoxText with `face`, made to end: a loop that stops advancing fails the test at once.

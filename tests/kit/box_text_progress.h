@@ -1,8 +1,9 @@
 #pragma once
 
-// Checks for the message box's wrap and layout tests that the loops cutting a text make
-// progress. A loop that stops advancing would spin until CTest's timeout; these make it fail
-// at once where it measures text, and within seconds where it does not.
+// Checks for the message box's wrap and layout tests: that the loops cutting a text make
+// progress, and that what they cut is whole UTF-8. A loop that stops advancing would spin until
+// CTest's timeout; these make it fail at once where it measures text, and within seconds where it
+// does not.
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -73,6 +74,20 @@ auto EndsSoon(Work work) -> decltype(work()) {
     worker.join();
     if (failure) std::rethrow_exception(failure);
     return result;
+}
+
+// Whether `text` is whole UTF-8: no character cut short, no byte left over from one.
+inline bool IsWholeUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if ((lead & 0xC0) == 0x80 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
 }
 
 }  // namespace box_text_progress
