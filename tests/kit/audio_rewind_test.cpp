@@ -305,12 +305,15 @@ TEST(RewindWorkerTest, WithoutAThreadTheMixerRewindsItself) {
         test_support::NoNewThreads no_threads;
         handle =
             kit::CreateSoundFromMemory(file.data(), file.size(), kit::SoundStorage::kCompressed);
+        // Said once: later music does not try for a thread again.
+        kit::CreateSoundFromMemory(file.data(), file.size(), kit::SoundStorage::kCompressed);
     }
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("no thread could be made; music that cannot seek is rewound on the audio "
-                        "thread"),
-              std::string::npos)
-        << said;
+    const std::string refusal =
+        "no thread could be made; music that cannot seek is rewound on the audio thread";
+    const size_t first = said.find(refusal);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(refusal, first + 1), std::string::npos) << said;
     ASSERT_NE(handle, kit::kNoSound);
     kit::SetLoopSamples(handle, 12'345, 0);  // 1.543 s
     ASSERT_TRUE(kit::PlaySound(handle, kit::PlayMode::kLoop));
