@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "kit/audio/audio.h"
+#include "kit/audio/audio_system.h"
 #include "kit/audio/decoder.h"
 #include "kit/audio/rewind_worker.h"
 #include "kit/audio/voice.h"
@@ -94,9 +96,17 @@ LoopedVoice StartLoop(const kit::SoundBytes& bytes, int64_t loop_start, int64_t 
 }
 
 // Waits for the worker to answer what the voice asked, as a device's next callback comes long
-// after the worker is done.
+// after the worker is done. A worker that is never woken or never answers fails the test here,
+// not at CTest's timeout: its answers take milliseconds, a minute is far past any load.
 void WaitForAnswer(const kit::RewindJob& job) {
-    while (job.Waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (job.Waiting()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::fputs("the rewind worker did not answer in a minute\n", stderr);
+            std::_Exit(1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 // `frames` frames of the voice's left side, mixed a device's buffer at a time.
@@ -235,7 +245,12 @@ TEST(RewindWorkerTest, EndsWithoutFinishingARewind) {
         ASSERT_TRUE(worker.Start());
         job = worker.NewJob(bytes, 1);
         job->Ask(int64_t(1) << 60);
-        while (!endless_read.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Asked until answered, and the endless decoder never lets the worker answer.
+        ASSERT_TRUE(job->Waiting());
+        while (!endless_read.load()) {
+            ASSERT_TRUE(job->Waiting());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     // Given up, not handed over short of the frame asked for.
     std::unique_ptr<kit::Decoder> decoder;
@@ -264,6 +279,11 @@ TEST(RewindWorkerTest, MusicOnTheDeviceStartsTheWorker) {
     ASSERT_NE(kit::CreateSoundFromMemory(file.data(), file.size(), kit::SoundStorage::kCompressed),
               kit::kNoSound);
     EXPECT_TRUE(ThreadNamed("pelta-rewind"));
+    // Voices made now are rewound by the worker, not by the mixer on the device's thread.
+    const auto bytes = std::make_shared<const std::vector<uint8_t>>(file);
+    const std::shared_ptr<kit::RewindJob> job = kit::Audio().RewindJobFor(bytes, 1);
+    ASSERT_NE(job, nullptr);
+    EXPECT_TRUE(job->on_worker());
     kit::ResetAudio();
     EXPECT_FALSE(ThreadNamed("pelta-rewind"));
 }
@@ -285,12 +305,15 @@ TEST(RewindWorkerTest, WithoutAThreadTheMixerRewindsItself) {
         test_support::NoNewThreads no_threads;
         handle =
             kit::CreateSoundFromMemory(file.data(), file.size(), kit::SoundStorage::kCompressed);
+        // Said once: later music does not try for a thread again.
+        kit::CreateSoundFromMemory(file.data(), file.size(), kit::SoundStorage::kCompressed);
     }
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("no thread could be made; music that cannot seek is rewound on the audio "
-                        "thread"),
-              std::string::npos)
-        << said;
+    const std::string refusal =
+        "no thread could be made; music that cannot seek is rewound on the audio thread";
+    const size_t first = said.find(refusal);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(refusal, first + 1), std::string::npos) << said;
     ASSERT_NE(handle, kit::kNoSound);
     kit::SetLoopSamples(handle, 12'345, 0);  // 1.543 s
     ASSERT_TRUE(kit::PlaySound(handle, kit::PlayMode::kLoop));
