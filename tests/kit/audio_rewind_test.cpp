@@ -21,29 +21,16 @@
 #include "kit/audio/decoder.h"
 #include "kit/audio/rewind_worker.h"
 #include "kit/audio/voice.h"
+#include "kit/no_seek_decoder.h"
 #include "support/no_new_threads.h"
 #include "support/sound_fixtures.h"
 
 namespace {
 
+using no_seek::NoSeekDecoder;
+
 constexpr int kRate = 48000;
 constexpr size_t kBlock = 1024;  // frames a device asks for at a time
-
-// A decoder that plays its file but refuses every seek, as libsndfile does for GSM.
-class NoSeekDecoder final : public kit::Decoder {
-  public:
-    explicit NoSeekDecoder(std::unique_ptr<kit::Decoder> inner) : inner_(std::move(inner)) {
-        rate_ = inner_->rate();
-        channels_ = inner_->channels();
-        length_ = inner_->length();
-        speakers_ = inner_->speakers();
-    }
-    size_t Read(float* out, size_t frames) override { return inner_->Read(out, frames); }
-    bool Seek(int64_t) override { return false; }
-
-  private:
-    std::unique_ptr<kit::Decoder> inner_;
-};
 
 std::unique_ptr<kit::Decoder> OpenWithoutSeeking(kit::SoundBytes bytes) {
     return std::make_unique<NoSeekDecoder>(kit::OpenDecoder(std::move(bytes)));

@@ -12,9 +12,12 @@
 #include "kit/audio/audio.h"
 #include "kit/audio/decoder.h"
 #include "kit/audio/voice.h"
+#include "kit/no_seek_decoder.h"
 #include "support/sound_fixtures.h"
 
 namespace {
+
+using no_seek::NoSeekDecoder;
 
 constexpr int kRate = 48000;
 
@@ -22,22 +25,6 @@ std::vector<uint8_t> ReadFixture(const std::string& name) {
     std::ifstream in(std::string(PELTA_TEST_DATA_DIR) + "/sound/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// A decoder that plays its file but refuses every seek, as libsndfile does for GSM.
-class NoSeekDecoder final : public kit::Decoder {
-  public:
-    explicit NoSeekDecoder(std::unique_ptr<kit::Decoder> inner) : inner_(std::move(inner)) {
-        rate_ = inner_->rate();
-        channels_ = inner_->channels();
-        length_ = inner_->length();
-        speakers_ = inner_->speakers();
-    }
-    size_t Read(float* out, size_t frames) override { return inner_->Read(out, frames); }
-    bool Seek(int64_t) override { return false; }
-
-  private:
-    std::unique_ptr<kit::Decoder> inner_;
-};
 
 // 0.3 s of 440 Hz, then 0.2 s of 880 Hz, at 48 kHz mono.
 std::vector<uint8_t> TwoTones() {
