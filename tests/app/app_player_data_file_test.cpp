@@ -182,6 +182,18 @@ std::vector<char> JunkAfterAHeader(char kind, uint8_t version, int32_t count) {
     return bytes;
 }
 
+// What the start shows for the user database when it is damaged, in English.
+std::string DamagedUserDatabaseText() {
+    return FormatMessageText(EnglishText("データベースファイル\n%sが\n破損しているか、"
+                                         "バージョンが古い可能性があります。"),
+                             {std::string(kUserDbBaseName)});
+}
+
+// What the player shows when memory runs out, in English.
+std::string OutOfMemoryText() {
+    return EnglishText("メモリが不足したため、ゲームを続けられません");
+}
+
 }  // namespace
 
 // A data file of junk or holes, far larger than a game's, is judged by its first bytes and
@@ -194,12 +206,9 @@ TEST(PlayerDataFiles, AJunkOrHoleyDataFileIsRefusedUnderALowMemoryLimit) {
 #ifdef PELTA_ANY_SANITIZER
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
 #endif
-    const std::string damaged_database =
-        FormatMessageText(EnglishText("データベースファイル\n%sが\n破損しているか、"
-                                      "バージョンが古い可能性があります。"),
-                          {std::string(kUserDbBaseName)});
+    const std::string damaged_database = DamagedUserDatabaseText();
     const std::string missing_project = "CDataBase.project";
-    const std::string out_of_memory = EnglishText("メモリが不足したため、ゲームを続けられません");
+    const std::string out_of_memory = OutOfMemoryText();
     const std::string damaged_common_events =
         EnglishText("コモンイベントファイル \"%s\"が破損しています。");
     const std::string damaged_common_events_start =
@@ -282,11 +291,8 @@ TEST(PlayerDataFiles, CountsPastTheirBytesAreADamagedDatabaseUnderALowMemoryLimi
 #ifdef PELTA_ANY_SANITIZER
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
 #endif
-    const std::string damaged_database =
-        FormatMessageText(EnglishText("データベースファイル\n%sが\n破損しているか、"
-                                      "バージョンが古い可能性があります。"),
-                          {std::string(kUserDbBaseName)});
-    const std::string out_of_memory = EnglishText("メモリが不足したため、ゲームを続けられません");
+    const std::string damaged_database = DamagedUserDatabaseText();
+    const std::string out_of_memory = OutOfMemoryText();
     const std::vector<uint8_t> plain_header = {0, 'Z', 0, 0, 'O', 'R', 'U', 'V', 'M', 0};
 
     std::vector<uint8_t> empty_types = plain_header;

@@ -63,6 +63,14 @@ double RmsSeconds(const std::vector<float>& stereo, double from, double to) {
     return count == 0 ? 0 : std::sqrt(sum / double(count));
 }
 
+// Starts the player in `folder` with its error output in `log` and what it plays written to
+// `heard` (SDL's disk audio driver).
+pid_t StartPlayerHearing(const fs::path& folder, const fs::path& log, const fs::path& heard) {
+    return test_support::StartPlayerLogging(
+        folder, log, test_support::PlayerExecutable(),
+        {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heard.c_str()}});
+}
+
 // Waits for the game's save and then for `seconds` more of sound in `heard` (SDL's disk audio
 // file), ends the player and returns what it played, as interleaved float stereo; empty when
 // the save or the sound did not come.
@@ -108,9 +116,7 @@ TEST(PlayerMusicFiles, MusicThatCannotSeekBackPlaysEveryRound) {
 
         const fs::path heard = elsewhere.path() / "heard.raw";
         const fs::path log = elsewhere.path() / "stderr.txt";
-        const pid_t pid = test_support::StartPlayerLogging(
-            folder.path(), log, test_support::PlayerExecutable(),
-            {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heard.c_str()}});
+        const pid_t pid = StartPlayerHearing(folder.path(), log, heard);
         ASSERT_GT(pid, 0);
         // The music starts before the save; three rounds and a little more after it.
         const std::vector<float> stereo =
@@ -146,9 +152,7 @@ TEST(PlayerMusicFiles, MusicThatCannotSeekLoopsFromItsLoopTag) {
 
     const fs::path heard = elsewhere.path() / "heard.raw";
     const fs::path log = elsewhere.path() / "stderr.txt";
-    const pid_t pid = test_support::StartPlayerLogging(
-        folder.path(), log, test_support::PlayerExecutable(),
-        {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heard.c_str()}});
+    const pid_t pid = StartPlayerHearing(folder.path(), log, heard);
     ASSERT_GT(pid, 0);
     const fs::path saved = folder.path() / "Save" / "SaveData01.sav";
     test_support::WaitWhilePlayerRuns(pid, [&] { return fs::exists(saved); });
@@ -244,9 +248,7 @@ TEST(PlayerMusicFiles, AnOpusFileJoinedToItselfPlaysBothLinks) {
                        json::array({Cmd(CommandCode::kSound, {c.music ? kPlayBgm : kPlaySe, 0})}));
         fs::copy_file(SoundFixture(c.file), folder.path() / "Data" / c.file);
         const fs::path heard = elsewhere.path() / "heard.raw";
-        const pid_t pid = test_support::StartPlayerLogging(
-            folder.path(), elsewhere.path() / "stderr.txt", test_support::PlayerExecutable(),
-            {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heard.c_str()}});
+        const pid_t pid = StartPlayerHearing(folder.path(), elsewhere.path() / "stderr.txt", heard);
         ASSERT_GT(pid, 0);
         // The sound starts before the save; 7.5 s more are heard after it.
         const std::vector<float> stereo = HeardPastTheSave(pid, folder.path(), heard, 7.5);
@@ -287,9 +289,7 @@ TEST(PlayerMusicFiles, AStopDuringTheOpenOfManyLinkedMusicEndsThePlayer) {
     write("many_links.opus", test_sounds::ChainedOggOpus(kManyLinks, 960));
     const fs::path heard = elsewhere.path() / "heard.raw";
     const fs::path log = elsewhere.path() / "stderr.txt";
-    const pid_t pid = test_support::StartPlayerLogging(
-        folder.path(), log, test_support::PlayerExecutable(),
-        {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heard.c_str()}});
+    const pid_t pid = StartPlayerHearing(folder.path(), log, heard);
     ASSERT_GT(pid, 0);
     // The effect's first sample, then half a second more of what is heard.
     size_t looked = 0;
