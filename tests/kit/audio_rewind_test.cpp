@@ -151,6 +151,30 @@ TEST(RewindWithoutSeeking, EveryRoundAfterTheFirstStartsAtTheLoopStart) {
 }
 
 // A position set while playing moves a decoder that cannot seek as a loop does.
+// Until the worker has the decoder at the loop start, the voice is silent past the seam and
+// goes on playing; once the worker has it, the loop goes on from the loop start.
+TEST(RewindWithoutSeeking, TheSeamWaitsSilentlyForTheWorker) {
+    constexpr int64_t kLoopStart = 41'203;
+    constexpr size_t kPast = 3'000;  // frames mixed past the seam before the worker runs
+    kit::RewindWorker worker(OpenWithoutSeeking);  // not started yet: nothing answers
+    LoopedVoice looped = StartLoop(RampWav(), kLoopStart, 0, &worker);
+    const size_t frames = size_t(kRampFrames) + kPast;
+    std::vector<float> stereo(frames * 2, 0.0f);
+    for (size_t at = 0; at < frames; at += kBlock)
+        looped.voice->MixInto(stereo.data() + at * 2, std::min(kBlock, frames - at), kRate);
+    EXPECT_EQ(FrameOf(stereo[size_t(kRampFrames - 1) * 2]), kRampFrames - 1);
+    for (size_t i = size_t(kRampFrames); i < frames; ++i) {
+        ASSERT_EQ(stereo[i * 2], 0.0f) << "output frame " << i << " while the worker is away";
+    }
+    EXPECT_TRUE(looped.voice->playing());
+
+    ASSERT_TRUE(worker.Start());
+    const std::vector<float> left = MixLeft(looped, 2'000);
+    for (size_t i = 0; i < left.size(); ++i) {
+        ASSERT_EQ(FrameOf(left[i]), kLoopStart + int64_t(i)) << "output frame " << i;
+    }
+}
+
 TEST(RewindWithoutSeeking, APositionSetWhilePlayingPlaysFromThatFrame) {
     for (const bool on_worker : {false, true}) {
         SCOPED_TRACE(on_worker ? "on the worker" : "when mixed");
