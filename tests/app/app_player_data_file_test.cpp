@@ -194,6 +194,21 @@ std::string OutOfMemoryText() {
     return EnglishText("メモリが不足したため、ゲームを続けられません");
 }
 
+// Plays the game in `game` under an address limit of 200 MB, its error output in `logs`: the
+// start ends with status 1 and `shown`, not by a signal nor with the out-of-memory message, and
+// stays well under the limit.
+void ExpectRefusedUnderALowLimit(const fs::path& game, const fs::path& logs,
+                                 const std::string& shown_text) {
+    const fs::path log = logs / "stderr.txt";
+    const PlayerRun run = RunPlayer(game, log, {}, PlayerUnderAddressLimit(logs, 200'000));
+    const std::string shown = ReadIfThere(log);
+    EXPECT_EQ(run.signal, 0) << shown;
+    EXPECT_EQ(run.exit_status, 1) << shown;
+    EXPECT_EQ(shown.find(OutOfMemoryText()), std::string::npos) << shown;
+    EXPECT_NE(shown.find(shown_text), std::string::npos) << shown;
+    EXPECT_LT(run.peak_kib, 150'000) << shown;
+}
+
 }  // namespace
 
 // A data file of junk or holes, far larger than a game's, is judged by its first bytes and
@@ -208,7 +223,6 @@ TEST(PlayerDataFiles, AJunkOrHoleyDataFileIsRefusedUnderALowMemoryLimit) {
 #endif
     const std::string damaged_database = DamagedUserDatabaseText();
     const std::string missing_project = "CDataBase.project";
-    const std::string out_of_memory = OutOfMemoryText();
     const std::string damaged_common_events =
         EnglishText("コモンイベントファイル \"%s\"が破損しています。");
     const std::string damaged_common_events_start =
@@ -253,15 +267,7 @@ TEST(PlayerDataFiles, AJunkOrHoleyDataFileIsRefusedUnderALowMemoryLimit) {
         fs::remove(file);
         std::ofstream(file, std::ios::binary).write(c.head.data(), std::streamsize(c.head.size()));
         fs::resize_file(file, c.size);
-        const fs::path log = logs.path() / "stderr.txt";
-        const PlayerRun run =
-            RunPlayer(game.path(), log, {}, PlayerUnderAddressLimit(logs.path(), 200'000));
-        const std::string shown = ReadIfThere(log);
-        EXPECT_EQ(run.signal, 0) << shown;
-        EXPECT_EQ(run.exit_status, 1) << shown;
-        EXPECT_EQ(shown.find(out_of_memory), std::string::npos) << shown;
-        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
-        EXPECT_LT(run.peak_kib, 150'000) << shown;
+        ExpectRefusedUnderALowLimit(game.path(), logs.path(), c.shown);
     }
 }
 
@@ -292,7 +298,6 @@ TEST(PlayerDataFiles, CountsPastTheirBytesAreADamagedDatabaseUnderALowMemoryLimi
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
 #endif
     const std::string damaged_database = DamagedUserDatabaseText();
-    const std::string out_of_memory = OutOfMemoryText();
     const std::vector<uint8_t> plain_header = {0, 'Z', 0, 0, 'O', 'R', 'U', 'V', 'M', 0};
 
     std::vector<uint8_t> empty_types = plain_header;
@@ -336,14 +341,6 @@ TEST(PlayerDataFiles, CountsPastTheirBytesAreADamagedDatabaseUnderALowMemoryLimi
         test_support::TempDir logs;
         WriteGameThatEndsAfterItsDatabases(game.path(), json::object());
         WriteHoleyFile(game.path() / "Data/BasicData" / c.file, c.head, c.tail, c.size);
-        const fs::path log = logs.path() / "stderr.txt";
-        const PlayerRun run =
-            RunPlayer(game.path(), log, {}, PlayerUnderAddressLimit(logs.path(), 200'000));
-        const std::string shown = ReadIfThere(log);
-        EXPECT_EQ(run.signal, 0) << shown;
-        EXPECT_EQ(run.exit_status, 1) << shown;
-        EXPECT_EQ(shown.find(out_of_memory), std::string::npos) << shown;
-        EXPECT_NE(shown.find(damaged_database), std::string::npos) << shown;
-        EXPECT_LT(run.peak_kib, 150'000) << shown;
+        ExpectRefusedUnderALowLimit(game.path(), logs.path(), damaged_database);
     }
 }
