@@ -85,13 +85,17 @@ endfunction()
 # pelta_install_player(<executable>): the install step puts the player in the binaries' folder
 # and the modules, byte for byte as built (their digests are in the player, so they are copied
 # as files: an install with --strip leaves them as they are), in lib/pelta/ of the libraries'
-# folder, where the player looks for them (kit/system/module_loader.h).
+# folder, where the player looks for them (kit/system/module_loader.h). The list of the Debian
+# packages the player needs goes to share/pelta/, so that a player shipped with a game carries
+# what its receivers install.
 function(pelta_install_player target)
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     get_property(modules GLOBAL PROPERTY PELTA_MODULES)
     foreach(module ${modules})
         install(FILES $<TARGET_FILE:${module}> DESTINATION ${CMAKE_INSTALL_LIBDIR}/pelta)
     endforeach()
+    install(FILES ${PROJECT_SOURCE_DIR}/scripts/runtime-packages.txt
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/pelta)
 endfunction()
 
 # pelta_builds_modules(<target>): building the target builds every module (they are made in
