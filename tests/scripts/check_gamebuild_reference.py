@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The reference of gamebuild's game description (docs/gamebuild.md) against the code that reads
-the description and the demo's description: every key the reader looks up is named in the
-reference, every command code the demo uses has its row there, and the README points to it.
+the description, the demo's description and the README's example: every key the reader looks up
+is named in the reference, every command code the demo or the README's example uses has its row
+there, and the README points to it.
 
 Usage: check_gamebuild_reference.py <reference.md> <gamebuild lib folder> <demo game.json> <README.md>
 """
@@ -42,6 +43,14 @@ def command_codes(node, codes):
     return codes
 
 
+# The README's example: its only JSON block.
+def readme_example(readme_text):
+    blocks = re.findall(r"^```json\n(.*?)^```$", readme_text, re.MULTILINE | re.DOTALL)
+    if len(blocks) != 1:
+        return None
+    return json.loads(blocks[0])
+
+
 def main():
     reference_path, lib, demo, readme = (pathlib.Path(a) for a in sys.argv[1:5])
     reference = reference_path.read_text(encoding="utf-8")
@@ -53,10 +62,18 @@ def main():
     for key in sorted(keys - named):
         failures.append(f"the description key `{key}` is not in {reference_path.name}")
     rows = set(int(code) for code in re.findall(r"^\| (\d+) \|", reference, re.MULTILINE))
-    for code in sorted(command_codes(json.loads(demo.read_text(encoding="utf-8")), set())):
-        if code not in rows:
-            failures.append(f"command {code}, used by the demo, has no row in {reference_path.name}")
-    if "docs/gamebuild.md" not in readme.read_text(encoding="utf-8"):
+    readme_text = readme.read_text(encoding="utf-8")
+    example = readme_example(readme_text)
+    if example is None:
+        failures.append("the README does not hold exactly one JSON block, its example")
+    users = [("the demo", json.loads(demo.read_text(encoding="utf-8"))),
+             ("the README's example", example)]
+    for user, description in users:
+        for code in sorted(command_codes(description, set())):
+            if code not in rows:
+                failures.append(f"command {code}, used by {user}, has no row in "
+                                f"{reference_path.name}")
+    if "docs/gamebuild.md" not in readme_text:
         failures.append("the README does not name docs/gamebuild.md")
     for failure in failures:
         print(failure)
