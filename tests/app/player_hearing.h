@@ -1,0 +1,91 @@
+#pragma once
+
+// A game that plays sound files, and what the player executable plays as heard on SDL's disk
+// audio driver, which writes it to a file (interleaved float stereo at the rate the player asks
+// of its device).
+
+#include <signal.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game_description.h"
+#include "interpreter/interpreter_script_support.h"
+#include "save/save_test_game.h"
+#include "support/player_process.h"
+#include "support/system_sound_list.h"
+
+namespace player_hearing {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kPlayBgm = 0x00;  // action 0 play, kind 0
+constexpr int32_t kPlaySe = 0x20;   // action 0 play, kind 2
+constexpr int kOutputRate = 48000;  // the rate the player asks of its device, which disk gives
+
+inline fs::path SoundFixture(const std::string& name) {
+    return fs::path(PELTA_TEST_DATA_DIR).parent_path().parent_path() / "kit/data/sound" / name;
+}
+
+// A game whose first BGM is `bgm` and first SE `se`, whose auto-run event runs `commands` and
+// then saves to slot 1, so the save tells that the game went on past them.
+inline void WriteSoundGame(const fs::path& folder, const std::string& bgm, const std::string& se,
+                           script::json commands) {
+    script::json game = save_test::SaveGame();
+    game["system_database"]["types"][1] = test_support::SystemSoundList("BGM", bgm);
+    game["system_database"]["types"][3] = test_support::SystemSoundList("SE", se);
+    commands.push_back(script::Cmd(CommandCode::kSaveOrLoadSlot, {0, 1}));
+    game["common_events"] = {{"events", script::json::array({script::RunOnce(commands)})}};
+    gamebuild::WriteGame(game, folder, folder);
+}
+
+// Starts the player in `folder` with its error output in `log` and what it plays written to
+// `heard`.
+inline pid_t StartPlayerHearing(const fs::path& folder, const fs::path& log,
+                                const fs::path& heard) {
+    return test_support::StartPlayerLogging(
+        folder, log, test_support::PlayerExecutable(),
+        {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heard.c_str()}});
+}
+
+// Waits for the game's save and then for `seconds` more of sound in `heard`, ends the player and
+// returns what it played; empty when the save or the sound did not come.
+inline std::vector<float> HeardPastTheSave(pid_t pid, const fs::path& folder, const fs::path& heard,
+                                           double seconds) {
+    const fs::path saved = folder / "Save" / "SaveData01.sav";
+    test_support::WaitWhilePlayerRuns(pid, [&] { return fs::exists(saved); });
+    uintmax_t wanted = 0;
+    if (fs::exists(saved)) {
+        wanted = fs::file_size(heard) + uintmax_t(seconds * kOutputRate * 8);
+        test_support::WaitWhilePlayerRuns(pid, [&] { return fs::file_size(heard) >= wanted; });
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(test_support::WaitForExit(pid), 0);
+    const std::string raw = test_support::ReadIfThere(heard);
+    if (wanted == 0 || raw.size() < wanted) return {};
+    std::vector<float> stereo(raw.size() / sizeof(float));
+    std::memcpy(stereo.data(), raw.data(), stereo.size() * sizeof(float));
+    return stereo;
+}
+
+// When the first sample that is not silence was heard, in seconds.
+inline double FirstSoundSeconds(const std::vector<float>& stereo) {
+    size_t first = 0;
+    while (first * 2 < stereo.size() && std::fabs(stereo[first * 2]) < 0.01f) ++first;
+    return double(first) / kOutputRate;
+}
+
+// One side's (0 left, 1 right) RMS from `from` to `to` seconds.
+inline double SideRms(const std::vector<float>& stereo, int side, double from, double to) {
+    const size_t begin = size_t(from * kOutputRate), end = size_t(to * kOutputRate);
+    double sum = 0;
+    size_t count = 0;
+    for (size_t i = begin; i < end && i * 2 + 1 < stereo.size(); ++i, ++count)
+        sum += double(stereo[i * 2 + size_t(side)]) * stereo[i * 2 + size_t(side)];
+    return count == 0 ? 0 : std::sqrt(sum / double(count));
+}
+
+}  // namespace player_hearing
