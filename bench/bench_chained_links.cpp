@@ -221,8 +221,9 @@ void BM_OpenChainWithStrayPage(benchmark::State& state) {
     const std::vector<uint8_t> other = test_sounds::OggOpus(Tone(9600), 1, 424242);
     const std::vector<size_t> pages = test_sounds::OggPageStarts(other);
     std::vector<uint8_t> stray = chain;
-    stray.insert(stray.end(), other.begin() + ptrdiff_t(pages[2]),
-                 other.begin() + ptrdiff_t(pages[3]));
+    // Its second page: neither the first nor the last of its stream.
+    stray.insert(stray.end(), other.begin() + ptrdiff_t(pages[1]),
+                 other.begin() + ptrdiff_t(pages[2]));
     RunChain(state, std::make_shared<const std::vector<uint8_t>>(std::move(stray)),
              std::make_shared<const std::vector<uint8_t>>(chain));
 }
