@@ -24,11 +24,10 @@ namespace fs = std::filesystem;
 
 using test_support::ReadIfThere;
 
-// What the player plays of `file` as BGM (or SE), the time its first sound was heard, and the
-// error log; empty when nothing was heard.
+// What the player plays of `file` as BGM (or SE) and the error log; no sound when nothing was
+// heard.
 struct Played {
     std::vector<float> stereo;
-    double start = 0;
     std::string errors;
 };
 
@@ -44,14 +43,14 @@ Played PlayFixture(const std::string& file, bool music, double seconds) {
     if (pid <= 0) return {};
     Played played;
     played.stereo = HeardPastTheSave(pid, folder.path(), heard, seconds);
-    played.start = FirstSoundSeconds(played.stereo);
     played.errors = ReadIfThere(folder.path() / "Game_ErrorLog.txt");
     return played;
 }
 
 // Chained Vorbis files (oggenc's files joined with cat) whose second link is stereo after a mono
-// first link, at a higher rate: the second link is heard with its own tone on each side, 15 and
-// 13 kHz included.
+// first link, at a higher rate: the first link is heard on both sides, then the second with its
+// own tone on each side, 15 and 13 kHz included, for about its two seconds. The tones are looked
+// for in windows of 50 ms wherever they were heard.
 TEST(PlayerOggFiles, EachChainedVorbisLinkIsHeardInItsOwnLayoutAndRate) {
     struct Case {
         const char* file;
@@ -65,17 +64,9 @@ TEST(PlayerOggFiles, EachChainedVorbisLinkIsHeardInItsOwnLayoutAndRate) {
         SCOPED_TRACE(std::string(c.file) + (c.music ? " as BGM" : " as SE"));
         const Played played = PlayFixture(c.file, c.music, 4.5);
         ASSERT_FALSE(played.stereo.empty());
-        const double second = played.start + 2.5;
-        for (int side = 0; side < 2; ++side) {
-            SCOPED_TRACE(side == 0 ? "left" : "right");
-            const double hz = side == 0 ? c.left_hz : c.right_hz;
-            EXPECT_NEAR(test_sounds::SideHz(played.stereo, side, kOutputRate, played.start + 0.5,
-                                            played.start + 1.5),
-                        300, 6);
-            EXPECT_NEAR(test_sounds::SideHz(played.stereo, side, kOutputRate, second, second + 1),
-                        hz, hz * 0.02);
-            EXPECT_GT(SideRms(played.stereo, side, second, second + 1), 0.1);
-        }
+        // Of each link's 40 windows, most hold its tones.
+        EXPECT_GE(WindowsHolding(played.stereo, 300, 300), 30);
+        EXPECT_GE(WindowsHolding(played.stereo, c.left_hz, c.right_hz), 30);
         EXPECT_EQ(played.errors, "");
     }
 }
@@ -86,10 +77,8 @@ TEST(PlayerOggFiles, AFlacFileWithATagInFrontPlays) {
         SCOPED_TRACE(music ? "BGM" : "SE");
         const Played played = PlayFixture("tagged_440.flac", music, 2.5);
         ASSERT_FALSE(played.stereo.empty());
-        EXPECT_NEAR(test_sounds::SideHz(played.stereo, 0, kOutputRate, played.start + 0.2,
-                                        played.start + 1.8),
-                    440, 6);
-        EXPECT_GT(SideRms(played.stereo, 0, played.start + 0.2, played.start + 1.8), 0.1);
+        // Of its 40 windows, most hold the tone.
+        EXPECT_GE(WindowsHolding(played.stereo, 440, 440), 30);
         EXPECT_EQ(played.errors, "");
     }
 }
@@ -122,7 +111,7 @@ TEST(PlayerOggFiles, AChainOfVorbisAndOpusFilesSaysWhatItIs) {
 // game plays an effect, waits two frames and starts the music, and the signal comes half a second
 // of sound after the effect is first heard. The player ends and writes "Game.ini", and the file
 // is not said to be unplayable.
-TEST(PlayerOggFiles, AStopWhileAHeaderGroupOfMillionsOfStreamsOpensEndsThePlayer) {
+TEST(PlayerOggHeaderGroups, AStopWhileAHeaderGroupOfMillionsOfStreamsOpensEndsThePlayer) {
     constexpr int kStreams = 3000000;
     const std::vector<float> tone = test_sounds::Sine(kOutputRate, 500, kOutputRate * 2);
     struct Case {

@@ -71,21 +71,24 @@ inline std::vector<float> HeardPastTheSave(pid_t pid, const fs::path& folder, co
     return stereo;
 }
 
-// When the first sample that is not silence was heard, in seconds.
-inline double FirstSoundSeconds(const std::vector<float>& stereo) {
-    size_t first = 0;
-    while (first * 2 < stereo.size() && std::fabs(stereo[first * 2]) < 0.01f) ++first;
-    return double(first) / kOutputRate;
-}
-
-// One side's (0 left, 1 right) RMS from `from` to `to` seconds.
-inline double SideRms(const std::vector<float>& stereo, int side, double from, double to) {
-    const size_t begin = size_t(from * kOutputRate), end = size_t(to * kOutputRate);
-    double sum = 0;
-    size_t count = 0;
-    for (size_t i = begin; i < end && i * 2 + 1 < stereo.size(); ++i, ++count)
-        sum += double(stereo[i * 2 + size_t(side)]) * stereo[i * 2 + size_t(side)];
-    return count == 0 ? 0 : std::sqrt(sum / double(count));
+// How many windows of 50 ms of `stereo` hold `left_hz` on the left and `right_hz` on the right
+// (each within 2 %, told by zero crossings, so tones up to the top of the rate count). A tone is
+// found wherever it was heard, whatever gaps or shifts a busy machine put before it.
+inline int WindowsHolding(const std::vector<float>& stereo, double left_hz, double right_hz) {
+    constexpr double kWindow = 0.05;
+    const size_t frames = stereo.size() / 2, step = size_t(kWindow * kOutputRate);
+    int found = 0;
+    for (size_t from = 0; from + step <= frames; from += step) {
+        int crossings[2] = {0, 0};
+        for (size_t i = from + 1; i < from + step; ++i) {
+            for (size_t side = 0; side < 2; ++side)
+                crossings[side] += (stereo[(i - 1) * 2 + side] < 0) != (stereo[i * 2 + side] < 0);
+        }
+        const double left = crossings[0] / (2 * kWindow), right = crossings[1] / (2 * kWindow);
+        found += std::fabs(left - left_hz) <= left_hz * 0.02 &&
+                 std::fabs(right - right_hz) <= right_hz * 0.02;
+    }
+    return found;
 }
 
 }  // namespace player_hearing

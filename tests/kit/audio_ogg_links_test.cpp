@@ -217,8 +217,10 @@ TEST(OggLinks, APageThatFailsItsChecksumLosesThatPageAlone) {
 }
 
 // The reading of a link over pages that lie apart in the file: reads that cross from one span to
-// the next, seeks from each end and from where it stands, and seeks outside the link refused.
-TEST(OggLinks, AReaderSeesALinksPagesAsOneFile) {
+// the next, seeks from each end and from where it stands, and seeks outside the link refused. A
+// suite of its own, so that a slip in the reader that sends the libraries' opens spinning fails
+// here at once.
+TEST(OggLinkReader, SeesALinksPagesAsOneFile) {
     std::vector<uint8_t> file = test_sounds::OggPageBeginningStream(7, 'x');
     const std::vector<uint8_t> plain = VorbisFile(Tone(4800));
     const std::vector<size_t> pages = test_sounds::OggPageStarts(plain);
