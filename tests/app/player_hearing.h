@@ -71,9 +71,10 @@ inline std::vector<float> HeardPastTheSave(pid_t pid, const fs::path& folder, co
     return stereo;
 }
 
-// How many windows of 50 ms of `stereo` hold `left_hz` on the left and `right_hz` on the right
-// (each within 2 %, told by zero crossings, so tones up to the top of the rate count). A tone is
-// found wherever it was heard, whatever gaps or shifts a busy machine put before it.
+// How many windows of 50 ms of `stereo` hold `left_hz` on the left and `right_hz` on the right,
+// each within 2 % and two crossings (told by zero crossings, so tones up to the top of the rate
+// count). A tone is found wherever it was heard, whatever gaps or shifts a busy machine put
+// before it.
 inline int WindowsHolding(const std::vector<float>& stereo, double left_hz, double right_hz) {
     constexpr double kWindow = 0.05;
     const size_t frames = stereo.size() / 2, step = size_t(kWindow * kOutputRate);
@@ -85,8 +86,10 @@ inline int WindowsHolding(const std::vector<float>& stereo, double left_hz, doub
                 crossings[side] += (stereo[(i - 1) * 2 + side] < 0) != (stereo[i * 2 + side] < 0);
         }
         const double left = crossings[0] / (2 * kWindow), right = crossings[1] / (2 * kWindow);
-        found += std::fabs(left - left_hz) <= left_hz * 0.02 &&
-                 std::fabs(right - right_hz) <= right_hz * 0.02;
+        // A window's count is off by a crossing or two with the tone's phase at its edges.
+        const double slack = 2 / (2 * kWindow);
+        found += std::fabs(left - left_hz) <= left_hz * 0.02 + slack &&
+                 std::fabs(right - right_hz) <= right_hz * 0.02 + slack;
     }
     return found;
 }
