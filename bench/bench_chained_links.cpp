@@ -5,10 +5,17 @@
 //
 //   BM_OpenChainedOpus/links:N    N links of 20 ms each (Ogg Opus, a serial number each)
 //   BM_OpenChainedVorbis/links:N  the same in Ogg Vorbis
+//   BM_OpenManyStreams{Opus,Vorbis}/streams:N
+//                                 one link whose header group begins N streams no decoder plays
+//                                 (pages of 29 bytes) before its own, against a file of one link
+//                                 of the same bytes (its audio pages repeated)
+//   BM_OpenChainWithStrayPage/links:N
+//                                 N Vorbis links of 20 ms and a page of another stream after the
+//                                 last, against the same chain without that page
 //
 // Counters (medians over the iterations): open_ms and ref_open_ms, the open's wall time;
 // peak_mb and ref_peak_mb, how far the process's peak resident memory rose over the open;
-// us_per_link, the chain's time over its links; kb_per_link, its peak over its links;
+// us_per_link, the chain's time over its links (streams); kb_per_link, its peak over them;
 // file_mb and ref_file_mb, the files' sizes; time_ratio and peak_ratio, the chain against the
 // reference.
 //
@@ -16,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <ogg/ogg.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -149,6 +157,77 @@ void BM_OpenChainedVorbis(benchmark::State& state) {
     RunChain(state, chain, reference);
 }
 
+// `ogg` (one link) made `bytes` long or a little more by repeating its audio pages after its own,
+// their granule positions and sequence numbers carried on, so that it plays as one long link.
+std::vector<uint8_t> Lengthened(const std::vector<uint8_t>& ogg, size_t bytes) {
+    const std::vector<size_t> starts = test_sounds::OggPageStarts(ogg);
+    const auto granule_of = [&](size_t page) {
+        int64_t granule = 0;
+        std::memcpy(&granule, ogg.data() + starts[page] + 6, 8);
+        return granule;
+    };
+    // The header pages: those before the first whose granule position counts audio.
+    size_t header_pages = 0;
+    while (header_pages < starts.size() && granule_of(header_pages) == 0) ++header_pages;
+    std::vector<uint8_t> out(ogg.begin(), ogg.begin() + ptrdiff_t(starts[header_pages]));
+    const int64_t round_granules = granule_of(starts.size() - 1);
+    uint32_t sequence = uint32_t(header_pages);
+    for (int64_t round = 0; out.size() < bytes || round == 0; ++round) {
+        for (size_t page = header_pages; page < starts.size(); ++page) {
+            const size_t end = page + 1 < starts.size() ? starts[page + 1] : ogg.size();
+            std::vector<uint8_t> copy(ogg.begin() + ptrdiff_t(starts[page]),
+                                      ogg.begin() + ptrdiff_t(end));
+            const int64_t granule = granule_of(page) + round * round_granules;
+            std::memcpy(copy.data() + 6, &granule, 8);
+            std::memcpy(copy.data() + 18, &sequence, 4);
+            ++sequence;
+            copy[5] &= 0x01;  // the last page ends the stream only at the end
+            ogg_page view{copy.data(), 27 + long(copy[26]), copy.data() + 27 + copy[26],
+                          long(copy.size()) - 27 - copy[26]};
+            ogg_page_checksum_set(&view);
+            out.insert(out.end(), copy.begin(), copy.end());
+        }
+    }
+    // The last page ends the stream.
+    const size_t last = out.size() - (ogg.size() - starts.back());
+    out[last + 5] |= 0x04;
+    ogg_page view{out.data() + last, 27 + long(out[last + 26]),
+                  out.data() + last + 27 + out[last + 26],
+                  long(out.size() - last) - 27 - out[last + 26]};
+    ogg_page_checksum_set(&view);
+    return out;
+}
+
+void RunManyStreams(benchmark::State& state, const std::vector<uint8_t>& one) {
+    const int streams = int(state.range(0));
+    const Bytes junk =
+        std::make_shared<const std::vector<uint8_t>>(test_sounds::WithJunkStreams(one, streams));
+    const Bytes reference =
+        std::make_shared<const std::vector<uint8_t>>(Lengthened(one, junk->size()));
+    RunChain(state, junk, reference);
+}
+
+void BM_OpenManyStreamsOpus(benchmark::State& state) {
+    RunManyStreams(state, test_sounds::OggOpus(Tone(48000), 1));
+}
+
+void BM_OpenManyStreamsVorbis(benchmark::State& state) {
+    RunManyStreams(state, test_sounds::OggVorbis(Tone(48000), 48000, 1));
+}
+
+void BM_OpenChainWithStrayPage(benchmark::State& state) {
+    const std::vector<uint8_t> chain =
+        test_sounds::ChainedOggVorbis(int(state.range(0)), kFramesPerLink);
+    const std::vector<uint8_t> other = test_sounds::OggOpus(Tone(9600), 1, 424242);
+    const std::vector<size_t> pages = test_sounds::OggPageStarts(other);
+    std::vector<uint8_t> stray = chain;
+    // Its second page: neither the first nor the last of its stream.
+    stray.insert(stray.end(), other.begin() + ptrdiff_t(pages[1]),
+                 other.begin() + ptrdiff_t(pages[2]));
+    RunChain(state, std::make_shared<const std::vector<uint8_t>>(std::move(stray)),
+             std::make_shared<const std::vector<uint8_t>>(chain));
+}
+
 BENCHMARK(BM_OpenChainedOpus)
     ->ArgName("links")
     ->Arg(100)
@@ -160,6 +239,29 @@ BENCHMARK(BM_OpenChainedOpus)
 BENCHMARK(BM_OpenChainedVorbis)
     ->ArgName("links")
     ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_OpenManyStreamsOpus)
+    ->ArgName("streams")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Arg(1000000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenManyStreamsVorbis)
+    ->ArgName("streams")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Arg(1000000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenChainWithStrayPage)
+    ->ArgName("links")
     ->Arg(1000)
     ->Arg(10000)
     ->Iterations(3)

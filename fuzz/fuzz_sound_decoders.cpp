@@ -1,6 +1,7 @@
 // Any sound file image goes through the decoders' entry (format by its first bytes: WAV and
-// other containers, Ogg Vorbis, Ogg Opus, MP3), and through the whole-file decoding that sound
-// effects take; MIDI files through the reader that checks them before the synthesizer.
+// other containers, Ogg Vorbis, Ogg Opus, MP3), through the whole-file decoding that sound
+// effects take and through what the error log says of a file they refuse; MIDI files through
+// the reader that checks them before the synthesizer.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "kit/audio/decoder.h"
 #include "kit/audio/smf.h"
+#include "kit/audio/unplayable_sound.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);
@@ -18,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         decoder->Seek(1);
         decoder->Read(out.data(), 16);
+    } else {
+        kit::DescribeUnplayableSound(bytes->data(), bytes->size());
     }
     kit::DecodedSound whole;
     kit::DecodeWholeSound(bytes, whole, 1 << 16);

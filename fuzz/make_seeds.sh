@@ -9,7 +9,7 @@
 #
 #   fuzz/make_seeds.sh [output folder, default fuzz/corpus]
 #
-# Needs imagemagick, sox, ffmpeg, vorbis-tools, opus-tools, flac, lame, zip, python3 and a
+# Needs imagemagick, sox, ffmpeg, vorbis-tools, opus-tools, flac, id3v2, lame, zip, python3 and a
 # release build with tools/gamebuild.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -95,6 +95,39 @@ cp "$work/stereo.opus" "$sounds/seed_opus_stereo.opus"
 cat "$work/tone.opus" "$work/stereo.opus" >"$sounds/seed_opus_chained.opus"
 cp "$work/tone.mp3" "$sounds/seed_tone.mp3"
 cp "$work/stereo_id3.mp3" "$sounds/seed_stereo_id3.mp3"
+# Links of other rates and layouts, a Vorbis and an Opus file joined, a FLAC file behind the
+# id3v2 tool's tag.
+sox -n -r 16000 -c 2 -b 16 "$work/stereo16k.wav" synth 0.05 sine 500 sine 700
+oggenc -Q -q 0 -o "$work/stereo16k.ogg" "$work/stereo16k.wav"
+cat "$work/tone.ogg" "$work/stereo16k.ogg" >"$sounds/seed_vorbis_chained_rate_layout.ogg"
+cat "$work/tone.ogg" "$work/tone.opus" >"$sounds/seed_vorbis_then_opus.ogg"
+cp "$sounds/seed_tone.flac" "$work/tagged.flac"
+id3v2 -t "Tone" -a "Seeds" "$work/tagged.flac" >/dev/null
+cp "$work/tagged.flac" "$sounds/seed_flac_id3.flac"
+# Pages the decoders are not shown: a header group of many streams no codec plays (after the
+# first page), and a page of another stream after the last link.
+python3 - "$work/tone.opus" "$work/tone.ogg" "$sounds" <<'EOF'
+import struct, sys
+def crc(data):
+    value = 0
+    for byte in data:
+        value ^= byte << 24
+        for _ in range(8):
+            value = ((value << 1) ^ 0x04C11DB7 if value & 0x80000000 else value << 1) & 0xFFFFFFFF
+    return value
+def page(flags, serial, sequence, body):
+    raw = b"OggS" + struct.pack("<BBqIII", 0, flags, 0, serial, sequence, 0)
+    raw += bytes([1, len(body)]) + body
+    return raw[:22] + struct.pack("<I", crc(raw)) + raw[26:]
+def first_page_end(data):
+    segments = data[26]
+    return 27 + segments + sum(data[27:27 + segments])
+opus, vorbis, out = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read(), sys.argv[3]
+cut = first_page_end(opus)
+junk = b"".join(page(2, 0x40000000 + i, 0, b"B") for i in range(40))
+open(out + "/seed_opus_junk_streams.opus", "wb").write(opus[:cut] + junk + opus[cut:])
+open(out + "/seed_vorbis_stray_page.ogg", "wb").write(vorbis + vorbis + page(0, 424242, 3, b"S"))
+EOF
 sox -n -r 8000 -c 6 -b 16 "$work/six.wav" synth 0.02 sine 440
 cp "$work/six.wav" "$sounds/seed_six_channels.wav"
 # A MIDI file of each form: one track (form 0) and two tracks (form 1) with a tempo change.

@@ -35,16 +35,6 @@ std::vector<uint8_t> ReadFixture(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The right channel of interleaved stereo in the left's place, for the measures of the left.
-std::vector<float> RightSide(const std::vector<float>& stereo) {
-    std::vector<float> swapped(stereo.size());
-    for (size_t i = 0; i + 1 < stereo.size(); i += 2) {
-        swapped[i] = stereo[i + 1];
-        swapped[i + 1] = stereo[i];
-    }
-    return swapped;
-}
-
 constexpr size_t kSecond = size_t(AudioChainedOpusTest::kRate);
 
 // Each file's links as heard: the tone of each side in the middle of each link, and how loud each
@@ -73,7 +63,7 @@ TEST_F(AudioChainedOpusTest, EachLinkPlaysInItsOwnLayout) {
             EXPECT_EQ(kit::GetSoundLengthSamples(handle), 2 * kLinkFrames);
             kit::PlaySound(handle, kit::PlayMode::kOnce);
             const std::vector<float> left = kit::RenderAudioFrames(kSecond * 39 / 10);
-            const std::vector<float> right = RightSide(left);
+            const std::vector<float> right = test_sounds::RightSide(left);
             const struct {
                 const std::vector<float>* side;
                 double first_hz, second_hz;

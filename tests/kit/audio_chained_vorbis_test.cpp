@@ -1,8 +1,9 @@
 // Chained Ogg Vorbis files (two files joined end to end, as authors make them with cat; see
-// data/sound/README.md) play every link at its own speed: a link of another rate than the first
-// is converted to the first link's rate, so the file lasts as long as its links together and
-// keeps its pitch, whether it is decoded whole (an effect) or while it plays (music), from its
-// start or from a position inside the second link.
+// data/sound/README.md) play every link at its own speed and in its own layout: the file plays at
+// its links' highest rate, a link of a lower rate converted to it, so the file lasts as long as
+// its links together and keeps its pitch; links of other channel counts play in stereo, whether
+// it is decoded whole (an effect) or while it plays (music), from its start or from a position
+// inside the second link.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -40,6 +41,7 @@ constexpr Chain kChains[] = {
 };
 
 constexpr int kFileRate = 44100;
+
 constexpr size_t kSecond = size_t(AudioChainedVorbisTest::kRate);
 
 TEST_F(AudioChainedVorbisTest, EveryLinkPlaysAtItsOwnSpeed) {
@@ -72,6 +74,61 @@ TEST_F(AudioChainedVorbisTest, EveryLinkPlaysAtItsOwnSpeed) {
             const std::vector<float> late = kit::RenderAudioFrames(kSecond / 2);
             EXPECT_NEAR(test_sounds::FundamentalHz(late, kRate, kSecond / 10), chain.second_hz, 10);
             EXPECT_NEAR(double(kit::GetPlayPositionMs(handle)), 3500, 25);
+            kit::DeleteSound(handle);
+        }
+    }
+}
+
+// Files of two links of two seconds each, the second of another rate or layout than the first
+// (data/sound/README.md): the first link is one tone on both sides, the second one tone a side.
+struct LayoutCase {
+    const char* file;
+    int rate;  // the file's: its links' highest
+    double first_hz;
+    double second_left_hz, second_right_hz;
+};
+
+constexpr LayoutCase kLayoutCases[] = {
+    {"mono22_then_stereo44.ogg", 44100, 300, 500, 700},
+    {"low_then_high_rate.ogg", 48000, 300, 15000, 13000},
+    {"mono_then_surround.ogg", 44100, 300, 500, 700},
+};
+
+void ExpectLinksHeard(const LayoutCase& c, const std::vector<float>& stereo, int rate) {
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "left" : "right");
+        const double second = side == 0 ? c.second_left_hz : c.second_right_hz;
+        EXPECT_NEAR(test_sounds::SideHz(stereo, side, rate, 0.5, 1.5), c.first_hz,
+                    c.first_hz * 0.02);
+        EXPECT_NEAR(test_sounds::SideHz(stereo, side, rate, 2.5, 3.5), second, second * 0.02);
+        EXPECT_GT(test_sounds::Rms(side == 0 ? stereo : test_sounds::RightSide(stereo),
+                                   size_t(rate * 2.5), size_t(rate * 3.5)),
+                  0.2);
+    }
+}
+
+TEST(ChainedVorbisDecoderTest, EachLinkKeepsItsOwnLayoutAndRate) {
+    for (const LayoutCase& c : kLayoutCases) {
+        SCOPED_TRACE(c.file);
+        kit::DecodedSound whole;
+        ASSERT_TRUE(kit::DecodeWholeSound(
+            std::make_shared<const std::vector<uint8_t>>(ReadFixture(c.file)), whole));
+        EXPECT_EQ(whole.rate, c.rate);
+        ASSERT_EQ(whole.channels, 2);
+        EXPECT_EQ(whole.frames(), 4 * c.rate);
+        ExpectLinksHeard(c, whole.samples, c.rate);
+    }
+}
+
+TEST_F(AudioChainedVorbisTest, EachLinkPlaysInItsOwnLayoutAndRate) {
+    for (const LayoutCase& c : kLayoutCases) {
+        for (const auto storage : {kit::SoundStorage::kDecoded, kit::SoundStorage::kCompressed}) {
+            SCOPED_TRACE(std::string(c.file) +
+                         (storage == kit::SoundStorage::kDecoded ? " decoded" : " compressed"));
+            const int32_t handle = Create(ReadFixture(c.file), storage);
+            ASSERT_NE(handle, kit::kNoSound);
+            kit::PlaySound(handle, kit::PlayMode::kOnce);
+            ExpectLinksHeard(c, kit::RenderAudioFrames(kSecond * 39 / 10), kRate);
             kit::DeleteSound(handle);
         }
     }

@@ -24,6 +24,13 @@ std::vector<uint8_t> Bytes(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
+// `bytes` behind an ID3v2.3 tag of 5 bytes, as taggers put in front of any format.
+std::vector<uint8_t> Tagged(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> tagged = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0};
+    tagged.insert(tagged.end(), bytes.begin(), bytes.end());
+    return tagged;
+}
+
 // A PCM WAV file whose format tag reads `tag`, with a chunk of odd length (padded to even, as
 // the format wants) before its format chunk.
 std::vector<uint8_t> WavTagged(uint16_t tag) {
@@ -64,6 +71,16 @@ TEST(UnplayableSound, SaysWhatTheRefusedBytesAre) {
          "an Ogg file that is damaged or holds no Vorbis or Opus sound"},
         {"a FLAC header alone", Bytes("fLaC\x00\x00"),
          "a WAV, AIFF or FLAC file that is damaged or of a kind that is not read"},
+        {"Yamaha ADPCM behind an ID3v2 tag of 5 bytes", Tagged(ReadFixture("yamaha_adpcm.wav")),
+         "a WAV file in Yamaha ADPCM (format tag 0x0020), an encoding that cannot be decoded"},
+        {"a FLAC header alone behind an ID3v2 tag", Tagged(Bytes("fLaC\x00\x00")),
+         "a WAV, AIFF or FLAC file that is damaged or of a kind that is not read"},
+        {"a Vorbis file and an Opus file joined", ReadFixture("vorbis_then_opus.ogg"),
+         "an Ogg file of Vorbis and Opus files joined end to end, which cannot be played as one "
+         "sound"},
+        {"an Opus file and a Vorbis file joined", ReadFixture("opus_then_vorbis.opus"),
+         "an Ogg file of Vorbis and Opus files joined end to end, which cannot be played as one "
+         "sound"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -126,4 +126,42 @@ std::vector<uint8_t> ChainedOggVorbis(int links, int frames_per_link) {
     return chain;
 }
 
+std::vector<uint8_t> OggPageBeginningStream(uint32_t serial, uint8_t byte) {
+    unsigned char header[28] = {'O', 'g', 'g', 'S', 0, 0x02};
+    for (int i = 0; i < 4; ++i) header[14 + i] = uint8_t(serial >> (8 * i));
+    header[26] = 1;  // one lacing value: a packet of one byte
+    header[27] = 1;
+    unsigned char body[1] = {byte};
+    ogg_page page{header, sizeof header, body, sizeof body};
+    ogg_page_checksum_set(&page);
+    std::vector<uint8_t> out;
+    AppendPage(out, page);
+    return out;
+}
+
+std::vector<size_t> OggPageStarts(const std::vector<uint8_t>& ogg) {
+    std::vector<size_t> starts;
+    for (size_t at = 0; at + 27 <= ogg.size() && std::memcmp(ogg.data() + at, "OggS", 4) == 0;) {
+        starts.push_back(at);
+        const size_t segments = ogg[at + 26];
+        size_t body = 0;
+        for (size_t i = 0; i < segments && at + 27 + i < ogg.size(); ++i) body += ogg[at + 27 + i];
+        at += 27 + segments + body;
+    }
+    return starts;
+}
+
+std::vector<uint8_t> WithJunkStreams(const std::vector<uint8_t>& ogg, int count) {
+    const std::vector<size_t> pages = OggPageStarts(ogg);
+    const size_t second = pages.size() > 1 ? pages[1] : ogg.size();
+    std::vector<uint8_t> out(ogg.begin(), ogg.begin() + ptrdiff_t(second));
+    out.reserve(ogg.size() + size_t(count) * 29);
+    for (int i = 0; i < count; ++i) {
+        const std::vector<uint8_t> page = OggPageBeginningStream(0x40000000u + uint32_t(i), 0x42);
+        out.insert(out.end(), page.begin(), page.end());
+    }
+    out.insert(out.end(), ogg.begin() + ptrdiff_t(second), ogg.end());
+    return out;
+}
+
 }  // namespace test_sounds

@@ -137,6 +137,21 @@ double FundamentalHz(const std::vector<float>& stereo, int rate, size_t from, si
     return 0.0;
 }
 
+double SideHz(const std::vector<float>& stereo, int side, int rate, double from_s, double to_s) {
+    const size_t from = size_t(from_s * rate), to = size_t(to_s * rate);
+    const int crossings = ZeroCrossings(side == 0 ? stereo : RightSide(stereo), from, to);
+    return crossings / (2 * (to_s - from_s));
+}
+
+std::vector<float> RightSide(const std::vector<float>& stereo) {
+    std::vector<float> swapped(stereo.size());
+    for (size_t i = 0; i + 1 < stereo.size(); i += 2) {
+        swapped[i] = stereo[i + 1];
+        swapped[i + 1] = stereo[i];
+    }
+    return swapped;
+}
+
 double LargestStep(const std::vector<float>& stereo, size_t from, size_t to) {
     double step = 0;
     for (size_t i = from + 1; i < End(stereo, to); ++i)

@@ -42,6 +42,12 @@ double Rms(const std::vector<float>& stereo, size_t from = 0, size_t to = SIZE_M
 double FundamentalHz(const std::vector<float>& stereo, int rate, size_t from = 0,
                      size_t to = SIZE_MAX);
 // The largest step between neighbouring left samples.
+// The tone of one side (0 left, 1 right) of interleaved stereo between two times in seconds, by
+// its zero crossings (a pure tone's: twice its frequency a second), which tell tones up to the
+// top of the rate apart.
+double SideHz(const std::vector<float>& stereo, int side, int rate, double from_s, double to_s);
+// The right channel of interleaved stereo in the left's place, for the measures of the left.
+std::vector<float> RightSide(const std::vector<float>& stereo);
 double LargestStep(const std::vector<float>& stereo, size_t from = 0, size_t to = SIZE_MAX);
 
 }  // namespace test_sounds
@@ -59,5 +65,14 @@ std::vector<uint8_t> OggOpus(const std::vector<float>& samples, int channels, in
 std::vector<uint8_t> ChainedOggOpus(int links, int frames_per_link);
 // The same of Ogg Vorbis files at 48 kHz.
 std::vector<uint8_t> ChainedOggVorbis(int links, int frames_per_link);
+
+// An Ogg page of 29 bytes that begins stream `serial` with a packet of one byte, `byte` (no
+// codec's header).
+std::vector<uint8_t> OggPageBeginningStream(uint32_t serial, uint8_t byte);
+// Where each page of a well-formed Ogg file starts.
+std::vector<size_t> OggPageStarts(const std::vector<uint8_t>& ogg);
+// `ogg` with `count` such pages (serial numbers from 0x40000000 up) after its first page, in the
+// header group of its first link: a stream each that no decoder plays.
+std::vector<uint8_t> WithJunkStreams(const std::vector<uint8_t>& ogg, int count);
 
 }  // namespace test_sounds

@@ -14,10 +14,24 @@ namespace {
 
 constexpr size_t kNoLink = size_t(-1);
 
+int ReadLink(void* source, unsigned char* out, int bytes) {
+    return int(static_cast<OggLinkReader*>(source)->Read(out, size_t(std::max(bytes, 0))));
+}
+
+int SeekLink(void* source, opus_int64 offset, int whence) {
+    return static_cast<OggLinkReader*>(source)->Seek(offset, whence) ? 0 : -1;
+}
+
+opus_int64 TellLink(void* source) {
+    return static_cast<OggLinkReader*>(source)->Tell();
+}
+
+constexpr OpusFileCallbacks kLinkCallbacks{ReadLink, SeekLink, TellLink, nullptr};
+
 // A chained file (files joined end to end, as authors make them with cat) is read link by link,
 // each link opened alone. libopusfile could open the chain whole, but when it then refuses a
 // later link (a bad first timestamp, say) it never frees that link's comments; a file of one
-// link is always freed. A file whose links are not laid end to end is refused as damaged.
+// link is always freed. Each link is shown only the pages of the Opus stream it plays.
 //
 // Every link is opened once at the open, for its length and channels, and let go of at once:
 // one link is open at a time (the one being read), so that a file of many links holds a few
@@ -26,18 +40,18 @@ class OpusDecoder final : public Decoder {
   public:
     bool Open(SoundBytes bytes) {
         bytes_ = std::move(bytes);
-        const std::vector<size_t> starts = OggLinkStarts(bytes_->data(), bytes_->size());
-        if (starts.empty()) return false;
+        ogg_ = FindOggLinks(bytes_->data(), bytes_->size());
+        if (ogg_.links.empty()) return false;
         // The layout may change at every link: the file plays in stereo when any link has more
         // than one channel, and then every link is read through the stereo call, which spreads
         // a mono link over both sides and mixes any other layout down (the mixer plays one or
         // two channels).
         channels_ = 1;
-        links_.reserve(starts.size());
-        for (size_t i = 0; i < starts.size(); ++i) {
+        links_.reserve(ogg_.links.size());
+        for (size_t i = 0; i < ogg_.links.size(); ++i) {
             if (i > 0 && OpenGivenUp()) return false;
-            const size_t end = i + 1 < starts.size() ? starts[i + 1] : bytes_->size();
-            links_.push_back({starts[i], end, length_, 0});
+            if (ogg_.links[i].codec != OggCodec::kOpus) return false;
+            links_.push_back({length_, 0});
             OggOpusFile* file = OpenLink(i);
             if (file == nullptr) return false;
             const ogg_int64_t total = op_pcm_total(file, -1);
@@ -94,8 +108,6 @@ class OpusDecoder final : public Decoder {
 
   private:
     struct Link {
-        size_t begin;  // its bytes in the file
-        size_t end;
         int64_t first;   // the chain's frame the link starts at
         int64_t frames;  // the link's own
     };
@@ -105,9 +117,9 @@ class OpusDecoder final : public Decoder {
     OggOpusFile* OpenLink(size_t link) {
         if (open_link_ == link) return open_;
         CloseLink();
-        const Link& bytes = links_[link];
+        reader_ = OggLinkReader(bytes_->data(), ogg_, link);
         int error = 0;
-        open_ = op_open_memory(bytes_->data() + bytes.begin, bytes.end - bytes.begin, &error);
+        open_ = op_open_callbacks(&reader_, &kLinkCallbacks, nullptr, 0, &error);
         if (open_ != nullptr) open_link_ = link;
         return open_;
     }
@@ -118,8 +130,10 @@ class OpusDecoder final : public Decoder {
     }
 
     SoundBytes bytes_;
+    OggLinks ogg_;
     std::vector<Link> links_;
     size_t current_ = 0;
+    OggLinkReader reader_;  // what the open link reads
     OggOpusFile* open_ = nullptr;
     size_t open_link_ = kNoLink;
 };

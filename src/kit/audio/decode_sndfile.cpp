@@ -11,18 +11,22 @@ namespace kit {
 
 namespace {
 
+// The image past the ID3v2 tags in front of it (libsndfile skips one tag, not a second one nor a
+// footer), read as if alone.
 struct MemoryFile {
     SoundBytes bytes;
-    sf_count_t position = 0;
+    size_t begin = 0;
+    sf_count_t position = 0;  // from `begin`
 };
 
 sf_count_t GetLength(void* user) {
-    return sf_count_t(static_cast<MemoryFile*>(user)->bytes->size());
+    auto* file = static_cast<MemoryFile*>(user);
+    return sf_count_t(file->bytes->size() - file->begin);
 }
 
 sf_count_t SeekTo(sf_count_t offset, int whence, void* user) {
     auto* file = static_cast<MemoryFile*>(user);
-    const sf_count_t size = sf_count_t(file->bytes->size());
+    const sf_count_t size = GetLength(user);
     sf_count_t target = offset;
     if (whence == SEEK_CUR) target = file->position + offset;
     if (whence == SEEK_END) target = size + offset;
@@ -32,10 +36,10 @@ sf_count_t SeekTo(sf_count_t offset, int whence, void* user) {
 
 sf_count_t ReadBytes(void* out, sf_count_t count, void* user) {
     auto* file = static_cast<MemoryFile*>(user);
-    const sf_count_t size = sf_count_t(file->bytes->size());
+    const sf_count_t size = GetLength(user);
     const sf_count_t n =
         std::clamp<sf_count_t>(size - file->position, 0, std::max<sf_count_t>(count, 0));
-    if (n > 0) std::memcpy(out, file->bytes->data() + file->position, size_t(n));
+    if (n > 0) std::memcpy(out, file->bytes->data() + file->begin + file->position, size_t(n));
     file->position += n;
     return n;
 }
@@ -85,6 +89,7 @@ class SndfileDecoder final : public Decoder {
   public:
     bool Open(SoundBytes bytes) {
         file_.bytes = std::move(bytes);
+        file_.begin = LeadingId3Size(file_.bytes->data(), file_.bytes->size());
         SF_VIRTUAL_IO io{GetLength, SeekTo, ReadBytes, WriteNothing, Tell};
         SF_INFO info{};
         sndfile_ = sf_open_virtual(&io, SFM_READ, &info, &file_);

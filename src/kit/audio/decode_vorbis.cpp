@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/audio/decoder.h"
+#include "kit/audio/downmix.h"
 #include "kit/audio/ogg_links.h"
 #include "kit/audio/rate_convert.h"
 
@@ -16,112 +17,87 @@ namespace kit {
 
 namespace {
 
-// The bytes of one link (or of the whole file), read from `begin` to `end` as if alone.
-struct MemoryFile {
-    SoundBytes bytes;
-    size_t begin = 0;
-    size_t end = 0;
-    size_t position = 0;  // from `begin`
+// What libvorbisfile reads: the pages of one link.
+struct LinkFile {
+    OggLinkReader reader;
     bool opening = false;
 };
 
 size_t ReadBytes(void* out, size_t size, size_t count, void* user) {
-    auto* file = static_cast<MemoryFile*>(user);
+    auto* file = static_cast<LinkFile*>(user);
     if (size == 0) return 0;
-    // libvorbisfile's open reads every link of a chain; asked to stop, it is told of a read
-    // error (nothing read, errno set), which ends the open as a failure.
+    // libvorbisfile's open reads the whole link; asked to stop, it is told of a read error
+    // (nothing read, errno set), which ends the open as a failure.
     if (file->opening && OpenGivenUp()) {
         errno = EINTR;
         return 0;
     }
-    const size_t left = file->end - file->begin - file->position;
+    const size_t left = file->reader.Size() - size_t(file->reader.Tell());
     const size_t items = std::min(count, left / size);
-    std::memcpy(out, file->bytes->data() + file->begin + file->position, items * size);
-    file->position += items * size;
-    return items;
+    return file->reader.Read(static_cast<uint8_t*>(out), items * size) / size;
 }
 
 int SeekTo(void* user, ogg_int64_t offset, int whence) {
-    auto* file = static_cast<MemoryFile*>(user);
-    const ogg_int64_t size = ogg_int64_t(file->end - file->begin);
-    ogg_int64_t target = offset;
-    if (whence == SEEK_CUR) target = ogg_int64_t(file->position) + offset;
-    if (whence == SEEK_END) target = size + offset;
-    if (target < 0 || target > size) return -1;
-    file->position = size_t(target);
-    return 0;
+    return static_cast<LinkFile*>(user)->reader.Seek(offset, whence) ? 0 : -1;
 }
 
 long Tell(void* user) {
-    return long(static_cast<MemoryFile*>(user)->position);
+    return long(static_cast<LinkFile*>(user)->reader.Tell());
 }
 
-// A chained file (several files joined end to end) plays at its first link's rate and channel
-// count: a link of another rate is converted as it is read, a link of other channels hands out
-// its first channels (its first one for those it lacks).
+// A chained file (several files joined end to end) is read link by link, each link opened alone
+// by libvorbisfile over the pages of its Vorbis stream, one link open at a time: opened whole,
+// the library keeps every link's setup (some 26 KB a link, unpacked) for the life of the file,
+// and when it refuses a later link it loses the serial numbers it had gathered.
 //
-// A chain laid end to end is read link by link, each link opened alone by libvorbisfile over its
-// own bytes, one link open at a time: opened whole, the library keeps every link's setup (some
-// 26 KB a link, unpacked) for the life of the file, and when it refuses a later link it loses the
-// serial numbers it had gathered. A file whose links are not laid end to end is opened whole, as
-// one piece, and the library finds its links (its sections).
+// Each link keeps its own rate and channels: the file plays at the highest rate of its links,
+// and a link of a lower rate is converted as it is read; when the links' channel counts differ
+// the file plays in stereo, a mono link on both sides and a larger layout mixed down by its
+// speakers. A file whose links all have one layout plays in it.
 class VorbisDecoder final : public Decoder {
   public:
     bool Open(SoundBytes bytes) {
         bytes_ = std::move(bytes);
-        std::vector<size_t> starts = OggLinkStarts(bytes_->data(), bytes_->size());
-        if (starts.empty()) {
-            if (OpenGivenUp()) return false;
-            starts = {0};
-        }
-        links_.reserve(starts.size());
-        int64_t at = 0;
-        for (size_t i = 0; i < starts.size(); ++i) {
+        ogg_ = FindOggLinks(bytes_->data(), bytes_->size());
+        if (ogg_.links.empty()) return false;
+        links_.reserve(ogg_.links.size());
+        bool one_layout = true;
+        for (size_t i = 0; i < ogg_.links.size(); ++i) {
             if (i > 0 && OpenGivenUp()) return false;
-            Link piece;
-            piece.begin = starts[i];
-            piece.end = i + 1 < starts.size() ? starts[i + 1] : bytes_->size();
-            piece.piece_first = links_.size();
-            if (!OpenPiece(piece)) return false;
-            if (i == 0) {
-                const vorbis_info* info = ov_info(&vorbis_, 0);
-                if (info == nullptr || !PlayableRate(info->rate) || info->channels < 1 ||
-                    info->channels > 8) {
-                    return false;
-                }
-                rate_ = int(info->rate);
-                channels_ = info->channels;
-                speakers_ = VorbisSpeakers(channels_);
+            if (ogg_.links[i].codec != OggCodec::kVorbis || !OpenLink(i)) return false;
+            const vorbis_info* info = ov_info(&vorbis_, -1);
+            if (info == nullptr || !PlayableRate(info->rate) || info->channels < 1 ||
+                info->channels > 8) {
+                return false;
             }
-            int64_t file_at = 0;
-            const long sections = ov_streams(&vorbis_);
-            for (long section = 0; section < sections; ++section) {
-                Link link = piece;
-                const vorbis_info* info = ov_info(&vorbis_, int(section));
-                link.rate = info != nullptr && PlayableRate(info->rate) ? int(info->rate) : rate_;
-                link.file_frames = std::max<ogg_int64_t>(ov_pcm_total(&vorbis_, int(section)), 0);
-                link.first_file_frame = file_at;
-                link.first_frame = at;
-                file_at += link.file_frames;
-                at += FrameAtRate(link.file_frames, link.rate, rate_);
-                links_.push_back(link);
-            }
-            if (sections < 1) return false;
+            Link link;
+            link.rate = int(info->rate);
+            link.channels = info->channels;
+            link.file_frames = std::max<ogg_int64_t>(ov_pcm_total(&vorbis_, -1), 0);
+            links_.push_back(link);
+            rate_ = std::max(rate_, link.rate);
+            one_layout = one_layout && link.channels == links_[0].channels;
+        }
+        channels_ = one_layout ? links_[0].channels : 2;
+        int64_t at = 0;
+        for (Link& link : links_) {
+            link.first_frame = at;
+            at += FrameAtRate(link.file_frames, link.rate, rate_);
         }
         length_ = at;
+        speakers_ = one_layout ? VorbisSpeakers(channels_) : WaveSpeakers(channels_);
         chunk_.resize(kChunkFrames * size_t(channels_));
-        // Opened, the library may stand at a later section of a piece whose first one is short
-        // (a few kilobytes): reading would start there, so the file starts where it starts.
-        return OpenLink(0) && ov_pcm_seek(&vorbis_, 0) == 0;
+        return OpenLink(0);
     }
-    ~VorbisDecoder() override { ClosePiece(); }
+    ~VorbisDecoder() override { CloseLink(); }
     size_t Read(float* out, size_t frames) override {
         size_t done = 0;
         // A hole in the stream (OV_HOLE) is skipped; other errors end the sound.
         int holes = 0;
         while (done < frames) {
             if (TakeConverted(out, frames, done)) continue;
-            if (!opened_) break;
+            if (open_link_ == kNoLink) break;
+            if (link_ != open_link_) StartLink(open_link_);
             float** pcm = nullptr;
             int section = 0;
             const size_t ask = std::min(frames - done, kChunkFrames);
@@ -130,25 +106,13 @@ class VorbisDecoder final : public Decoder {
             if (got <= 0) {
                 FinishLink();
                 if (TakeConverted(out, frames, done)) continue;
-                // The next piece, opened afresh, from its start.
-                const size_t next = NextPiece();
+                // The next link, opened afresh, from its start.
+                const size_t next = open_link_ + 1;
                 if (got == 0 && next < links_.size() && OpenLink(next)) continue;
                 break;
             }
-            const int link = int(open_piece_) + section;
-            if (link != link_) {
-                FinishLink();
-                StartLink(link);
-            }
-            const vorbis_info* info = ov_info(&vorbis_, -1);
-            const int have = info ? info->channels : channels_;
             float* to = converter_ ? chunk_.data() : out + done * size_t(channels_);
-            for (long i = 0; i < got; ++i) {
-                for (int c = 0; c < channels_; ++c) {
-                    to[size_t(i) * size_t(channels_) + size_t(c)] =
-                        c < have ? pcm[c][i] : pcm[0][i];
-                }
-            }
+            Lay(pcm, size_t(got), to);
             link_read_ += got;
             if (converter_) {
                 const size_t before = converted_.size();
@@ -166,7 +130,7 @@ class VorbisDecoder final : public Decoder {
         converter_.reset();
         converted_.clear();
         taken_ = 0;
-        link_ = -1;
+        link_ = kNoLink;
         // The link that holds the frame: the last that starts at or before it.
         const auto after =
             std::upper_bound(links_.begin() + 1, links_.end(), frame,
@@ -175,9 +139,8 @@ class VorbisDecoder final : public Decoder {
         const Link& link = links_[at];
         const int64_t within = std::clamp<int64_t>(
             FrameAtRate(frame - link.first_frame, rate_, link.rate), 0, link.file_frames);
-        if (!OpenLink(at) || ov_pcm_seek(&vorbis_, link.first_file_frame + within) != 0)
-            return false;
-        StartLink(int(at));
+        if (!OpenLink(at) || ov_pcm_seek(&vorbis_, within) != 0) return false;
+        StartLink(at);
         link_read_ = within;
         link_made_ = frame - link.first_frame;
         return true;
@@ -185,67 +148,69 @@ class VorbisDecoder final : public Decoder {
 
   private:
     static constexpr size_t kChunkFrames = 4096;
-    static constexpr size_t kNoPiece = size_t(-1);
+    static constexpr size_t kNoLink = size_t(-1);
 
     struct Link {
-        size_t begin = 0;  // the bytes of the piece that holds it
-        size_t end = 0;
-        size_t piece_first = 0;  // the first link of that piece
         int rate = 0;
-        int64_t file_frames = 0;       // at its own rate
-        int64_t first_file_frame = 0;  // where it starts in its piece, at the links' own rates
-        int64_t first_frame = 0;       // where it starts in what the decoder hands out
+        int channels = 0;
+        int64_t file_frames = 0;  // at its own rate
+        int64_t first_frame = 0;  // where it starts in what the decoder hands out
     };
 
     static bool PlayableRate(long rate) { return rate >= 1000 && rate <= 384000; }
 
-    // libvorbisfile over the bytes of `piece`; false when it refuses them.
-    bool OpenPiece(const Link& piece) {
-        ClosePiece();
-        file_.bytes = bytes_;
-        file_.begin = piece.begin;
-        file_.end = piece.end;
-        file_.position = 0;
+    // Link `link` opened by libvorbisfile, from its start when it was not open already; false
+    // when the library refuses it.
+    bool OpenLink(size_t link) {
+        if (open_link_ == link) return true;
+        CloseLink();
+        file_.reader = OggLinkReader(bytes_->data(), ogg_, link);
         ov_callbacks callbacks{ReadBytes, SeekTo, nullptr, Tell};
         file_.opening = true;
         const int opened = ov_open_callbacks(&file_, &vorbis_, nullptr, 0, callbacks);
         file_.opening = false;
         if (opened != 0) return false;
-        opened_ = true;
-        open_piece_ = piece.piece_first;
+        open_link_ = link;
         return true;
     }
-    // The piece of link `link`, opened from its start when it was not open already.
-    bool OpenLink(size_t link) {
-        if (opened_ && open_piece_ == links_[link].piece_first) return true;
-        return OpenPiece(links_[link]);
-    }
-    void ClosePiece() {
-        if (opened_) ov_clear(&vorbis_);
-        opened_ = false;
-        open_piece_ = kNoPiece;
-    }
-    // The first link of the piece after the open one, or the count of links.
-    size_t NextPiece() const {
-        size_t next = open_piece_ == kNoPiece ? links_.size() : open_piece_;
-        while (next < links_.size() && links_[next].piece_first == open_piece_) ++next;
-        return next;
+    void CloseLink() {
+        if (open_link_ != kNoLink) ov_clear(&vorbis_);
+        open_link_ = kNoLink;
     }
 
-    void StartLink(int section) {
-        link_ = section;
+    void StartLink(size_t link) {
+        link_ = link;
         link_read_ = 0;
         link_made_ = 0;
         converter_.reset();
-        if (section < 0 || size_t(section) >= links_.size()) return;
-        const int rate = links_[size_t(section)].rate;
-        if (rate != rate_) converter_ = std::make_unique<RateStream>(channels_, rate, rate_);
+        downmix_.reset();
+        const Link& at = links_[link];
+        if (at.rate != rate_) converter_ = std::make_unique<RateStream>(channels_, at.rate, rate_);
+        if (at.channels > channels_)
+            downmix_ = std::make_unique<StereoDownmix>(VorbisSpeakers(at.channels));
+    }
+
+    // `frames` frames of the link being read, in the file's layout, interleaved into `to`.
+    void Lay(float** pcm, size_t frames, float* to) {
+        const int have = links_[link_].channels;
+        if (downmix_) {
+            laid_.resize(frames * size_t(have));
+            for (size_t i = 0; i < frames; ++i) {
+                for (int c = 0; c < have; ++c) laid_[i * size_t(have) + size_t(c)] = pcm[c][i];
+            }
+            downmix_->Apply(laid_.data(), frames, to);
+            return;
+        }
+        for (size_t i = 0; i < frames; ++i) {
+            for (int c = 0; c < channels_; ++c)
+                to[i * size_t(channels_) + size_t(c)] = pcm[c < have ? c : 0][i];
+        }
     }
 
     // The converted link's last frames, so that it hands out as many as its length says.
     void FinishLink() {
         if (!converter_) return;
-        const int64_t due = FrameAtRate(link_read_, links_[size_t(link_)].rate, rate_);
+        const int64_t due = FrameAtRate(link_read_, links_[link_].rate, rate_);
         if (due > link_made_) converter_->Finish(size_t(due - link_made_), converted_);
         link_made_ = std::max(due, link_made_);
         converter_.reset();
@@ -268,16 +233,18 @@ class VorbisDecoder final : public Decoder {
     }
 
     SoundBytes bytes_;
-    MemoryFile file_;
+    OggLinks ogg_;
+    LinkFile file_;
     OggVorbis_File vorbis_{};
-    bool opened_ = false;
-    size_t open_piece_ = kNoPiece;  // the first link of the piece open
+    size_t open_link_ = kNoLink;
     std::vector<Link> links_;
-    int link_ = -1;          // the link read last
+    size_t link_ = kNoLink;  // the link read last
     int64_t link_read_ = 0;  // its frames read, at its own rate, from its start
     int64_t link_made_ = 0;  // its frames handed out or waiting, from its start
     std::unique_ptr<RateStream> converter_;
+    std::unique_ptr<StereoDownmix> downmix_;  // a link of more channels than the file's
     std::vector<float> chunk_;
+    std::vector<float> laid_;
     std::vector<float> converted_;
     size_t taken_ = 0;  // frames of `converted_` handed out
 };

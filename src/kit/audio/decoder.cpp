@@ -1,6 +1,7 @@
 #include "kit/audio/decoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "kit/system/stop_signal.h"
@@ -8,6 +9,8 @@
 namespace kit {
 
 namespace {
+
+std::atomic<bool (*)()> given_up_for_test{nullptr};
 
 bool StartsWith(const uint8_t* data, size_t size, const char* magic) {
     const size_t n = std::strlen(magic);
@@ -89,11 +92,33 @@ std::unique_ptr<Decoder> MixedDownToStereo(std::unique_ptr<Decoder> decoder) {
 }
 
 bool OpenGivenUp() {
+    if (bool (*answer)() = given_up_for_test.load()) return answer();
     return StopSignal() != 0;
+}
+
+void SetOpenGivenUpForTest(bool (*answer)()) {
+    given_up_for_test = answer;
+}
+
+size_t LeadingId3Size(const uint8_t* data, size_t size) {
+    size_t at = 0;
+    while (data != nullptr && size - at >= 10 && std::memcmp(data + at, "ID3", 3) == 0) {
+        const uint8_t* header = data + at;
+        if ((header[6] | header[7] | header[8] | header[9]) & 0x80) break;  // not syncsafe
+        const size_t body = size_t(header[6]) << 21 | size_t(header[7]) << 14 |
+                            size_t(header[8]) << 7 | size_t(header[9]);
+        const size_t footer = (header[5] & 0x10) != 0 ? 10 : 0;
+        at += std::min(size - at, 10 + body + footer);
+    }
+    return at;
 }
 
 SoundFormat DetectSoundFormat(const uint8_t* data, size_t size) {
     if (data == nullptr || size < 4) return SoundFormat::kUnknown;
+    if (const size_t tag = LeadingId3Size(data, size); tag > 0) {
+        const SoundFormat after = DetectSoundFormat(data + tag, size - tag);
+        return after == SoundFormat::kUnknown ? SoundFormat::kMp3 : after;
+    }
     if (StartsWith(data, size, "OggS")) {
         return IsOggOpus(data, size) ? SoundFormat::kOpus : SoundFormat::kVorbis;
     }

@@ -47,8 +47,13 @@ class Decoder {
 
 enum class SoundFormat { kUnknown, kSndfile, kVorbis, kOpus, kMp3 };
 
-// The format the first bytes of an image announce.
+// The format the first bytes of an image announce, past the ID3v2 tags that taggers put in front
+// of any format (an image that starts with a tag and goes on with no other format is MP3).
 SoundFormat DetectSoundFormat(const uint8_t* data, size_t size);
+
+// The bytes of the ID3v2 tags an image starts with (each tag's header, its syncsafe size and its
+// footer); 0 when it starts with none. At most `size`.
+size_t LeadingId3Size(const uint8_t* data, size_t size);
 
 // A decoder over `bytes` of one or two channels, or null when the image is no sound the
 // decoders understand.
@@ -61,6 +66,10 @@ std::unique_ptr<Decoder> MixedDownToStereo(std::unique_ptr<Decoder> decoder);
 // whole decoding that can run long (a file of many chained links) gives up then, so that the
 // game thread gets back to its frame loop, which shuts the game down.
 bool OpenGivenUp();
+
+// For tests: OpenGivenUp answers what `answer` says instead of the stop signal (null: the signal
+// again), so that a stop can come at any step of an open.
+void SetOpenGivenUpForTest(bool (*answer)());
 
 std::unique_ptr<Decoder> OpenSndfileDecoder(SoundBytes bytes);
 std::unique_ptr<Decoder> OpenVorbisDecoder(SoundBytes bytes);

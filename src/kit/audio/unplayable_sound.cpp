@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kit/audio/decoder.h"
+#include "kit/audio/ogg_links.h"
 
 namespace kit {
 
@@ -64,13 +65,32 @@ std::string DescribeWave(int tag) {
            hex + ")";
 }
 
+// True when the links of an Ogg file play both Vorbis and Opus sound (files of each kind joined
+// end to end): each reader plays one of them.
+bool MixesVorbisAndOpus(const uint8_t* data, size_t size) {
+    bool vorbis = false;
+    bool opus = false;
+    for (const OggLink& link : FindOggLinks(data, size).links) {
+        vorbis = vorbis || link.codec == OggCodec::kVorbis;
+        opus = opus || link.codec == OggCodec::kOpus;
+    }
+    return vorbis && opus;
+}
+
 }  // namespace
 
 std::string DescribeUnplayableSound(const uint8_t* data, size_t size) {
     if (data == nullptr || size == 0) return "an empty file";
-    const int tag = WaveFormatTag(data, size);
+    const size_t id3 = LeadingId3Size(data, size);
+    const int tag = WaveFormatTag(data + id3, size - id3);
     if (tag >= 0) return DescribeWave(tag);
-    switch (DetectSoundFormat(data, size)) {
+    const SoundFormat format = DetectSoundFormat(data, size);
+    if ((format == SoundFormat::kVorbis || format == SoundFormat::kOpus) &&
+        MixesVorbisAndOpus(data, size)) {
+        return "an Ogg file of Vorbis and Opus files joined end to end, which cannot be played "
+               "as one sound";
+    }
+    switch (format) {
         case SoundFormat::kVorbis:
             return "an Ogg file that is damaged or holds no Vorbis or Opus sound";
         case SoundFormat::kOpus:
