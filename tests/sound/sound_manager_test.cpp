@@ -15,6 +15,8 @@
 #include "data/database/database.h"
 #include "kit/audio/audio.h"
 #include "kit/audio/midi.h"
+#include "messages/message_dictionary.h"
+#include "messages/message_language.h"
 #include "sound/manager/loop_tags.h"
 #include "sound/services/sound_services.h"
 #include "sound/sound_test_game.h"
@@ -538,13 +540,35 @@ TEST_F(SoundManagerTest, UnreadableMidiIsNamedInTheRuntimeLog) {
     // A header, then a track whose first event has no status.
     const std::vector<uint8_t> song = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,  1,   0,
                                        96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 60, 100, 0};
-    game_.WriteFile("broken.mid", song);
-    DbSetString(SystemDB(), 1, 1, 0, "broken.mid");
-    SwitchRuntimeLog(true, game_.dir.path().string() + "/");
-    PlaySound(kSoundBgm, 1, 0, 0, -1);
-    SwitchRuntimeLog(false, "");
-    EXPECT_FALSE(kit::MidiSongPlaying());
-    EXPECT_NE(game_.dir.Read(kRuntimeLogName).find("Data/broken.mid"), std::string::npos);
+    // In the message language: the file's name, then why it is not played.
+    const int language = MessageLanguage();
+    for (int in : {0, 1}) {
+        SCOPED_TRACE(in);
+        const std::string name = "broken" + std::to_string(in) + ".mid";
+        game_.WriteFile(name, song);
+        // A song of its own in each language: a song once read is not read again.
+        DbSetString(SystemDB(), 1, 1 + in, 0, name);
+        SetMessageLanguage(in);
+        SwitchRuntimeLog(true, game_.dir.path().string() + "/");
+        PlaySound(kSoundBgm, 1 + in, 0, 0, -1);
+        SwitchRuntimeLog(false, "");
+        EXPECT_FALSE(kit::MidiSongPlaying());
+        const std::string line =
+            LookupMessageText("MIDI ファイル %s は再生しません: MIDI ファイルとして読めません\n");
+        const size_t place = line.find("%s");
+        ASSERT_NE(place, std::string::npos);
+        const std::string log = game_.dir.Read(kRuntimeLogName);
+        const size_t named = log.find("Data/" + name + line.substr(place + 2));
+        EXPECT_NE(named, std::string::npos) << log;
+        EXPECT_NE(log.rfind(line.substr(0, place), named), std::string::npos) << log;
+        if (in == 1) {
+            EXPECT_NE(
+                log.find("Data/" + name + " is not played: it cannot be read as a MIDI file\n"),
+                std::string::npos)
+                << log;
+        }
+    }
+    SetMessageLanguage(language);
 }
 
 TEST(LoopTagsTest, TagsInTheFirstThousandBytes) {

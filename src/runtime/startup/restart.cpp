@@ -5,10 +5,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/datafile/message_format.h"
+#include "messages/message_dictionary.h"
+
 std::string RestartProgram(char** argv, const std::string& program_folder) {
     if (!program_folder.empty() && chdir(program_folder.c_str()) != 0)
-        return "cannot enter " + program_folder + ": " + std::strerror(errno);
+        return FormatMessageText(LookupMessageText("%s に移動できません: %s"),
+                                 {program_folder, std::strerror(errno)});
     // The running executable itself, whatever name or path it was started by.
     execv("/proc/self/exe", argv);
-    return std::string("cannot start the program again: ") + std::strerror(errno);
+    return FormatMessageText(LookupMessageText("プログラムを起動し直せません: %s"),
+                             {std::strerror(errno)});
 }
