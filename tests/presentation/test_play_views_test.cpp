@@ -188,7 +188,10 @@ TEST_F(PictureInspectorTest, TheTextEndsWhereTheScrollBarStands) {
     };
     const Case cases[] = {
         {400, -1, 397}, {640, 620, 620}, {720, -1, 720}, {800, 780, 780}, {1024, 780, 780}};
-    const auto is_bar = [](uint32_t pixel) { return (pixel & 0xFFFFFF) == 0xE1E1FF; };
+    // The bar's outline, or its thumb drawn over it.
+    const auto is_bar = [](uint32_t pixel) {
+        return (pixel & 0xFFFFFF) == 0xE1E1FF || (pixel & 0xFFFFFF) == 0x7D7DFF;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         UseScreen(c.width, 480);
