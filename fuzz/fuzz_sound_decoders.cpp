@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         decoder->Seek(1);
         decoder->Read(out.data(), 16);
     } else {
-        kit::DescribeUnplayableSound(bytes->data(), bytes->size());
+        kit::WhyUnplayable(bytes->data(), bytes->size());
     }
     kit::DecodedSound whole;
     kit::DecodeWholeSound(bytes, whole, 1 << 16);

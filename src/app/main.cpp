@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/hook_census.h"
+#include "core/datafile/message_format.h"
 #include "core/errors/out_of_memory.h"
 #include "core/game_state.h"
 #include "interpreter/interpreter/interpreter_records.h"
@@ -18,8 +19,11 @@
 #include "kit/backend/sdl_backend.h"
 #include "kit/system/background_priority.h"
 #include "kit/system/stop_signal.h"
+#include "kit/system/system_info.h"
 #include "kit/system/thread_start.h"
 #include "kit/text/face_registry.h"
+#include "messages/message_dictionary.h"
+#include "messages/message_language.h"
 #include "runtime/startup/restart.h"
 #include "runtime/startup/run_game.h"
 #include "runtime/wiring/runtime_wiring.h"
@@ -44,6 +48,18 @@ int main(int argc, char** argv) {
 
 namespace {
 
+// Why no window could be opened, as a line of the error output.
+std::string WindowFailureLine(const kit::SdlStartFailure& failure) {
+    if (!failure.display_variable.empty()) {
+        return FormatMessageText(
+            LookupMessageText(
+                "pelta: ウィンドウを開けません: 表示先 %s=\"%s\" に接続できませんでした\n"),
+            {failure.display_variable, failure.display});
+    }
+    return FormatMessageText(LookupMessageText("pelta: ウィンドウを開けません: %s\n"),
+                             {failure.sdl_error});
+}
+
 int PlayGame(int argc, char** argv) {
     // A connection closed under the player (the display's, when its window is killed) makes a
     // write to it fail, which the display library reports, instead of ending the process by a
@@ -66,10 +82,13 @@ int PlayGame(int argc, char** argv) {
             }
         }))
         kit::ReportNoThread("the font configuration is read when the first font is made");
-    std::string error;
-    std::unique_ptr<kit::SdlBackend> backend = kit::SdlBackend::Create(&error);
+    // What the player says before it reads the game's settings is in the system's language, as
+    // the start chooses it first.
+    SetMessageLanguage(LanguageForSystem(kit::HostLanguageName()));
+    kit::SdlStartFailure failure;
+    std::unique_ptr<kit::SdlBackend> backend = kit::SdlBackend::Create(&failure);
     if (!backend) {
-        std::fprintf(stderr, "pelta: cannot open a window: %s\n", error.c_str());
+        std::fputs(WindowFailureLine(failure).c_str(), stderr);
         return 1;
     }
     kit::SetBackend(std::move(backend));

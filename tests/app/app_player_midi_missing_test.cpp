@@ -17,12 +17,15 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/datafile/message_format.h"
 #include "game_description.h"
 #include "interpreter/interpreter_script_support.h"
 #include "kit/audio/midi.h"
 #include "save/save_test_game.h"
+#include "support/message_text.h"
 #include "support/player_process.h"
 #include "support/temp_dir.h"
 
@@ -87,13 +90,13 @@ struct Outcome {
     std::string output;  // the error output, where every box is copied
 };
 
-// Runs `program` with `arguments` (the player, or unshare starting it) in `folder` under English
-// until the game has saved, then ends it.
+// Runs `program` with `arguments` (the player, or unshare starting it) in `folder` under `lang`
+// (English unless named) until the game has saved, then ends it.
 Outcome Play(const fs::path& folder, const fs::path& log, const fs::path& program,
-             const std::vector<std::string>& arguments = {}) {
+             const std::vector<std::string>& arguments = {}, const char* lang = "en_US.UTF-8") {
     const pid_t pid = test_support::StartPlayerLogging(
-        folder, log, program,
-        {{"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", "en_US.UTF-8"}}, arguments);
+        folder, log, program, {{"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", lang}},
+        arguments);
     Outcome outcome;
     if (pid <= 0) return outcome;
     const fs::path saved = folder / "Save" / "SaveData01.sav";
@@ -199,6 +202,42 @@ TEST(PlayerMidiMissing, AModuleFileAbsentIsNamedWithWhereItBelongsAndNoneShowsWi
             << outcome.output;
         EXPECT_EQ(outcome.output.find("Install the Debian package"), std::string::npos)
             << outcome.output;
+    }
+}
+
+// No sound font where the search looks (Game.ini names one that is not there): the box says
+// so and names the Debian package that brings one, in the system's language, and the game
+// plays on without MIDI.
+TEST(PlayerMidiMissing, NoSoundFontNamesThePackageThatBringsOne) {
+    constexpr const char* kNoSoundFont =
+        "MIDI再生に使う General MIDI のサウンドフォントが見つかりませんでした（Game.ini の "
+        "SoundFont= で指定できます）。\r\nDebian "
+        "のパッケージ「%s」をインストールしてください（sudo "
+        "apt-get install %s）。\r\nMIDI再生なしで起動します。";
+    for (const auto& [lang, language] :
+         {std::pair<const char*, int>{"ja_JP.UTF-8", 0}, {"en_US.UTF-8", 1}}) {
+        SCOPED_TRACE(std::string("LANG=") + lang);
+        test_support::TempDir dir;
+        const fs::path game = dir.path() / "game";
+        WriteMidiGame(game);
+        std::ofstream(game / "Game.ini", std::ios::binary)
+            << "[DEFAULT]\r\nStart=0\nSoundFont=" << (dir.path() / "none.sf2").string() << "\n";
+        const Outcome outcome =
+            Play(game, dir.path() / "errors.txt", test_support::PlayerExecutable(), {}, lang);
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_TRUE(outcome.saved) << "the game went on\n" << outcome.output;
+        const std::string box =
+            test_support::MessageTextIn(language, "初期化失敗") + "\n" +
+            FormatMessageText(test_support::MessageTextIn(language, kNoSoundFont),
+                              {"fluid-soundfont-gm", "fluid-soundfont-gm"});
+        EXPECT_NE(outcome.output.find(box), std::string::npos) << box << "\nin\n" << outcome.output;
+        if (language == 1) {
+            EXPECT_NE(box.find("\r\nInstall the Debian package fluid-soundfont-gm (sudo apt-get "
+                               "install fluid-soundfont-gm).\r\n" +
+                               kGoesOn),
+                      std::string::npos)
+                << box;
+        }
     }
 }
 

@@ -12,11 +12,14 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 
+#include "core/datafile/message_format.h"
 #include "game_description.h"
 #include "interpreter/interpreter_script_support.h"
 #include "kit/audio/played_length.h"
 #include "save/save_test_game.h"
+#include "support/message_text.h"
 #include "support/player_process.h"
 #include "support/sound_fixtures.h"
 #include "support/system_sound_list.h"
@@ -197,38 +200,60 @@ TEST(PlayerMusicFiles, MusicThatCannotSeekLoopsFromItsLoopTag) {
 }
 
 // WAV files in encodings the decoders do not read (as ffmpeg writes them), played twice as BGM
-// and as SE: the game goes on, and the error log and the error output say once each why.
+// and as SE: the game goes on, and the error log and the error output say once each why, in the
+// language of the player's messages (Japanese on a Japanese system, for a game whose messages
+// are Japanese).
 TEST(PlayerMusicFiles, ASoundThatCannotBeDecodedSaysWhyOnce) {
-    test_support::TempDir folder;
-    test_support::TempDir elsewhere;
-    const json play = Cmd(CommandCode::kSound, {kPlayBgm, 0});
-    const json effect = Cmd(CommandCode::kSound, {kPlaySe, 0});
-    WriteSoundGame(folder.path(), "yamaha_adpcm.wav", "g726.wav",
-                   json::array({play, effect, play, effect}));
-    fs::copy_file(SoundFixture("yamaha_adpcm.wav"), folder.path() / "Data/yamaha_adpcm.wav");
-    fs::copy_file(SoundFixture("g726.wav"), folder.path() / "Data/g726.wav");
-    const fs::path log = elsewhere.path() / "stderr.txt";
-    const pid_t pid = test_support::StartPlayerLogging(folder.path(), log);
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(test_support::EndPlayerOnceThere(pid, folder.path() / "Save" / "SaveData01.sav"), 0);
-    const std::string errors = ReadIfThere(folder.path() / "Game_ErrorLog.txt");
-    const std::string output = ReadIfThere(log);
-    const std::string reasons[] = {
-        "yamaha_adpcm.wav cannot be played: a WAV file in Yamaha ADPCM (format tag 0x0020), an "
-        "encoding that cannot be decoded",
-        "g726.wav cannot be played: a WAV file in G.726 ADPCM (format tag 0x0045), an encoding "
-        "that cannot be decoded",
-    };
-    for (const std::string& reason : reasons) {
-        SCOPED_TRACE(reason);
-        const size_t in_log = errors.find(reason);
-        EXPECT_NE(in_log, std::string::npos) << errors;
-        EXPECT_EQ(errors.find(reason, in_log + 1), std::string::npos) << errors;
-        const size_t in_output = output.find("pelta: ");
-        EXPECT_NE(in_output, std::string::npos) << output;
-        const size_t first = output.find(reason);
-        EXPECT_NE(first, std::string::npos) << output;
-        EXPECT_EQ(output.find(reason, first + 1), std::string::npos) << output;
+    constexpr const char* kCannotBePlayed = "%s は再生できません: %s";
+    constexpr const char* kEncodingNotRead =
+        "%s の WAV ファイル（フォーマットタグ %s）で、デコードできない形式です";
+    for (const auto& [lang, language] :
+         {std::pair<const char*, int>{"ja_JP.UTF-8", 0}, {"en_US.UTF-8", 1}}) {
+        SCOPED_TRACE(std::string("LANG=") + lang);
+        test_support::TempDir folder;
+        test_support::TempDir elsewhere;
+        const json play = Cmd(CommandCode::kSound, {kPlayBgm, 0});
+        const json effect = Cmd(CommandCode::kSound, {kPlaySe, 0});
+        WriteSoundGame(folder.path(), "yamaha_adpcm.wav", "g726.wav",
+                       json::array({play, effect, play, effect}));
+        fs::copy_file(SoundFixture("yamaha_adpcm.wav"), folder.path() / "Data/yamaha_adpcm.wav");
+        fs::copy_file(SoundFixture("g726.wav"), folder.path() / "Data/g726.wav");
+        const fs::path log = elsewhere.path() / "stderr.txt";
+        const pid_t pid = test_support::StartPlayerLogging(
+            folder.path(), log, test_support::PlayerExecutable(),
+            {{"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", lang}});
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(test_support::EndPlayerOnceThere(pid, folder.path() / "Save" / "SaveData01.sav"),
+                  0);
+        const std::string errors = ReadIfThere(folder.path() / "Game_ErrorLog.txt");
+        const std::string output = ReadIfThere(log);
+        const auto reason = [&, language = language](const char* file, const char* encoding,
+                                                     const char* tag) {
+            return FormatMessageText(
+                test_support::MessageTextIn(language, kCannotBePlayed),
+                {file, FormatMessageText(test_support::MessageTextIn(language, kEncodingNotRead),
+                                         {encoding, tag})});
+        };
+        const std::string reasons[] = {
+            reason("yamaha_adpcm.wav", "Yamaha ADPCM", "0x0020"),
+            reason("g726.wav", "G.726 ADPCM", "0x0045"),
+        };
+        if (language == 1) {
+            EXPECT_EQ(reasons[0],
+                      "yamaha_adpcm.wav cannot be played: a WAV file in Yamaha ADPCM (format tag "
+                      "0x0020), an encoding that cannot be decoded");
+        }
+        for (const std::string& said : reasons) {
+            SCOPED_TRACE(said);
+            const size_t in_log = errors.find(said);
+            EXPECT_NE(in_log, std::string::npos) << errors;
+            EXPECT_EQ(errors.find(said, in_log + 1), std::string::npos) << errors;
+            const size_t in_output = output.find("pelta: ");
+            EXPECT_NE(in_output, std::string::npos) << output;
+            const size_t first = output.find(said);
+            EXPECT_NE(first, std::string::npos) << output;
+            EXPECT_EQ(output.find(said, first + 1), std::string::npos) << output;
+        }
     }
 }
 

@@ -13,12 +13,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/datafile/message_format.h"
 #include "game_description.h"
 #include "messages/message_dictionary.h"
 #include "messages/message_language.h"
+#include "runtime/startup/archive_setup.h"
 #include "save/save_test_game.h"
 #include "support/game_fixture.h"
 #include "support/message_text.h"
@@ -106,8 +108,8 @@ TEST(PlayerStart, AStartUnderAnEnglishSystemShowsAndWritesEnglish) {
 }
 
 // A display that the environment names and that cannot be reached ends the start with a message
-// saying so, instead of the game playing on a driver that shows nothing (which SDL falls back to
-// by itself).
+// saying so (in the system's language), instead of the game playing on a driver that shows
+// nothing (which SDL falls back to by itself).
 TEST(PlayerStart, ADisplayThatCannotBeReachedEndsTheStartWithAMessage) {
     std::string display;
     for (int number = 240; number < 300 && display.empty(); ++number) {
@@ -116,16 +118,25 @@ TEST(PlayerStart, ADisplayThatCannotBeReachedEndsTheStartWithAMessage) {
             display = ":" + n;
     }
     ASSERT_FALSE(display.empty());
-    test_support::TempDir game;
-    test_support::TempDir logs;
-    gamebuild::WriteGame(test_support::SmallGame(), game.path(), game.path());
-    const fs::path log = logs.path() / "stderr.txt";
-    EXPECT_EQ(RunPlayer(game.path(), log, "en_US.UTF-8", 0, display.c_str()), 1);
-    const std::string shown = ReadIfThere(log);
-    EXPECT_NE(shown.find("cannot open a window: the display DISPLAY=\"" + display +
-                         "\" could not be reached"),
-              std::string::npos)
-        << shown;
+    // In the system's language: the game's settings are not read yet.
+    for (const auto& [lang, said] :
+         {std::pair<const char*, std::string>{"en_US.UTF-8",
+                                              "pelta: cannot open a window: the display "
+                                              "DISPLAY=\"" +
+                                                  display + "\" could not be reached\n"},
+          {"ja_JP.UTF-8",
+           "pelta: ウィンドウを開けません: 表示先 "
+           "DISPLAY=\"" +
+               display + "\" に接続できませんでした\n"}}) {
+        SCOPED_TRACE(lang);
+        test_support::TempDir game;
+        test_support::TempDir logs;
+        gamebuild::WriteGame(test_support::SmallGame(), game.path(), game.path());
+        const fs::path log = logs.path() / "stderr.txt";
+        EXPECT_EQ(RunPlayer(game.path(), log, lang, 0, display.c_str()), 1);
+        const std::string shown = ReadIfThere(log);
+        EXPECT_NE(shown.find(said), std::string::npos) << shown;
+    }
 }
 
 // Started where there is no game (an installed player started from the home folder, an option
@@ -140,13 +151,6 @@ TEST(PlayerStart, AFolderWithoutAGameSaysWhereThePlayerPlaysOne) {
     const char* const kNoGame =
         "以下のフォルダにはゲームデータがありません（BasicData が見つかりません）、起動を中止しま"
         "す。\r\n\r\n %s";
-    const char* const kGuidance =
-        "このプレイヤーは、起動したフォルダにあるゲームを遊びます（Data フォルダか Data.zorv "
-        "があるフォルダです）。\r\nゲームのフォルダに移動してから起動してください（cd "
-        "ゲームのフォルダ && pelta）。\r\nデータフォルダの名前が Data "
-        "でなければ、ゲームのフォルダで「-f "
-        "フォルダ名」を付けて起動してください（pelta -f フォルダ名）。\r\n\r\n使い方: pelta [-f "
-        "データフォルダ] [Test_Of_Main] [Use_Debug_Window]";
     const char* const kPlaying =
         "pelta: 表示先のディスプレイが指定されていません（DISPLAY と WAYLAND_DISPLAY "
         "が未設定か空です）。ウィンドウなしで、SDL の「%s」ビデオドライバで遊びます\n";
@@ -189,7 +193,7 @@ TEST(PlayerStart, AFolderWithoutAGameSaysWhereThePlayerPlaysOne) {
             const std::string message =
                 FormatMessageText(test_support::MessageTextIn(language, c.message),
                                   {(home.path() / "").string() + c.named}) +
-                "\r\n\r\n" + test_support::MessageTextIn(language, kGuidance);
+                "\r\n\r\n" + test_support::MessageTextIn(language, kWhereTheGameIs);
             EXPECT_NE(said.find(message), std::string::npos) << said;
             const std::string playing = test_support::MessageTextIn(language, kPlaying);
             EXPECT_EQ(said.find(playing.substr(0, playing.find("%s"))), std::string::npos) << said;

@@ -1,6 +1,6 @@
-// What the error log says of sound files the decoders refuse: the encoding a WAV file's format
-// chunk names (WAV files as ffmpeg writes them, see data/sound/README.md, and handmade ones),
-// else the format the first bytes announce.
+// What the kit tells of sound files the decoders refuse, for the error log: the encoding a WAV
+// file's format chunk names (WAV files as ffmpeg writes them, see data/sound/README.md, and
+// handmade ones), else the format the first bytes announce.
 
 #include <gtest/gtest.h>
 
@@ -47,46 +47,43 @@ std::vector<uint8_t> WavTagged(uint16_t tag) {
 }
 
 TEST(UnplayableSound, SaysWhatTheRefusedBytesAre) {
+    using kit::UnplayableKind;
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
-        const char* reason;
+        UnplayableKind kind;
+        const char* format_tag;
+        const char* encoding;
     };
     const Case cases[] = {
         {"Yamaha ADPCM by ffmpeg", ReadFixture("yamaha_adpcm.wav"),
-         "a WAV file in Yamaha ADPCM (format tag 0x0020), an encoding that cannot be decoded"},
-        {"G.726 by ffmpeg", ReadFixture("g726.wav"),
-         "a WAV file in G.726 ADPCM (format tag 0x0045), an encoding that cannot be decoded"},
+         UnplayableKind::kWaveEncodingNotRead, "0x0020", "Yamaha ADPCM"},
+        {"G.726 by ffmpeg", ReadFixture("g726.wav"), UnplayableKind::kWaveEncodingNotRead, "0x0045",
+         "G.726 ADPCM"},
         {"Windows Media Audio behind an odd chunk", WavTagged(0x0161),
-         "a WAV file in Windows Media Audio (format tag 0x0161), an encoding that cannot be "
-         "decoded"},
-        {"a tag no one names", WavTagged(0x7A3C),
-         "a WAV file that is damaged or in an encoding that cannot be decoded (format tag "
-         "0x7A3C)"},
-        {"an empty file", {}, "an empty file"},
-        {"a picture", Bytes("GIF89a\x01\x00\x01\x00"),
-         "not a sound in a format that can be played (WAV, Ogg Vorbis, Ogg Opus, MP3, FLAC or "
-         "AIFF)"},
-        {"a cut Ogg page", Bytes("OggS\x00\x02 and no more"),
-         "an Ogg file that is damaged or holds no Vorbis or Opus sound"},
-        {"a FLAC header alone", Bytes("fLaC\x00\x00"),
-         "a WAV, AIFF or FLAC file that is damaged or of a kind that is not read"},
+         UnplayableKind::kWaveEncodingNotRead, "0x0161", "Windows Media Audio"},
+        {"a tag no one names", WavTagged(0x7A3C), UnplayableKind::kWaveOther, "0x7A3C", ""},
+        {"an empty file", {}, UnplayableKind::kEmpty, "", ""},
+        {"a picture", Bytes("GIF89a\x01\x00\x01\x00"), UnplayableKind::kNotASound, "", ""},
+        {"a cut Ogg page", Bytes("OggS\x00\x02 and no more"), UnplayableKind::kOgg, "", ""},
+        {"a FLAC header alone", Bytes("fLaC\x00\x00"), UnplayableKind::kSndfileDamaged, "", ""},
         {"Yamaha ADPCM behind an ID3v2 tag of 5 bytes", Tagged(ReadFixture("yamaha_adpcm.wav")),
-         "a WAV file in Yamaha ADPCM (format tag 0x0020), an encoding that cannot be decoded"},
+         UnplayableKind::kWaveEncodingNotRead, "0x0020", "Yamaha ADPCM"},
         {"a FLAC header alone behind an ID3v2 tag", Tagged(Bytes("fLaC\x00\x00")),
-         "a WAV, AIFF or FLAC file that is damaged or of a kind that is not read"},
+         UnplayableKind::kSndfileDamaged, "", ""},
         {"a Vorbis file and an Opus file joined", ReadFixture("vorbis_then_opus.ogg"),
-         "an Ogg file of Vorbis and Opus files joined end to end, which cannot be played as one "
-         "sound"},
+         UnplayableKind::kVorbisAndOpusJoined, "", ""},
         {"an Opus file and a Vorbis file joined", ReadFixture("opus_then_vorbis.opus"),
-         "an Ogg file of Vorbis and Opus files joined end to end, which cannot be played as one "
-         "sound"},
+         UnplayableKind::kVorbisAndOpusJoined, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // Only bytes the decoders refuse are described.
         EXPECT_FALSE(kit::OpenDecoder(std::make_shared<const std::vector<uint8_t>>(c.bytes)));
-        EXPECT_EQ(kit::DescribeUnplayableSound(c.bytes.data(), c.bytes.size()), c.reason);
+        const kit::UnplayableSound why = kit::WhyUnplayable(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(why.kind, c.kind);
+        EXPECT_EQ(why.format_tag, c.format_tag);
+        EXPECT_EQ(why.encoding, c.encoding);
     }
 }
 

@@ -26,9 +26,10 @@ bool OnVirtualDisplay() {
 std::unique_ptr<kit::SdlBackend> StartOnDisplay() {
     ::unsetenv("SDL_VIDEODRIVER");
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string error;
-    auto backend = kit::SdlBackend::Create(&error);
-    EXPECT_NE(backend, nullptr) << error;
+    kit::SdlStartFailure failure;
+    auto backend = kit::SdlBackend::Create(&failure);
+    EXPECT_NE(backend, nullptr) << failure.sdl_error << failure.display_variable << "="
+                                << failure.display;
     if (backend) {
         EXPECT_EQ(backend->VideoDriver(), "x11");
     }

@@ -80,7 +80,7 @@ TEST(BmpDecoding, DamagedFilesAreRefused) {
     damaged.emplace_back("run-length coded top-down", top_down_rle);
     for (const auto& [what, bytes] : damaged) {
         EXPECT_FALSE(kit::DecodeImage(bytes)) << what;
-        EXPECT_NE(kit::DescribeUndecodableImage(bytes).find("BMP file"), std::string::npos) << what;
+        EXPECT_EQ(kit::WhyUndecodable(bytes).format, kit::ImageFormat::kBmp) << what;
     }
     // Run-length codes cut short keep the rows they reached; every cut decodes or fails cleanly.
     for (size_t size = 0; size < rle.size(); ++size)
@@ -149,7 +149,7 @@ TEST(BmpDecoding, RunLengthPicturesAreBoundedByWhatTheirCodesCanPaint) {
         const std::optional<kit::Bitmap> bitmap = kit::DecodeImage(c.file);
         ASSERT_EQ(bitmap.has_value(), c.decoded);
         if (!c.decoded) {
-            EXPECT_NE(kit::DescribeUndecodableImage(c.file).find("BMP file"), std::string::npos);
+            EXPECT_EQ(kit::WhyUndecodable(c.file).format, kit::ImageFormat::kBmp);
             continue;
         }
         const size_t pixels = size_t(bitmap->width) * size_t(bitmap->height);
@@ -178,10 +178,10 @@ TEST(BmpDecoding, RunLengthPicturesAreBoundedByWhatTheirCodesCanPaint) {
 TEST(ImageDecoding, ARefusalSaysWhatTheFileIs) {
     const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0};
     EXPECT_FALSE(kit::DecodeImage(gif));
-    EXPECT_EQ(kit::DescribeUndecodableImage(gif),
-              "not an image in a format that can be read (PNG, JPEG, BMP or TIFF)");
+    EXPECT_EQ(kit::WhyUndecodable(gif).format, kit::ImageFormat::kUnknown);
     const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0};
-    EXPECT_EQ(kit::DescribeUndecodableImage(png), "a PNG file that is damaged or too large");
+    EXPECT_EQ(kit::WhyUndecodable(png).format, kit::ImageFormat::kPng);
+    EXPECT_FALSE(kit::WhyUndecodable(png).reader_missing);
 }
 
 }  // namespace

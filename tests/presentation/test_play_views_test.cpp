@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -174,6 +175,55 @@ TEST_F(PictureInspectorTest, PagesOfPicturesWithTheirLinesAndScreenMaps) {
     EXPECT_EQ(again[0].pixels, pages[1].pixels);
     EXPECT_EQ(again[1].pixels, pages[0].pixels);
     EXPECT_EQ(Game().Part<PictureInspectorRecord>().Page, 0);
+}
+
+// The list's scroll bar stands at x 620 on screens up to 640 wide and at x 780 from 800 on;
+// between them none is drawn. The header and the page line end before it, or before the screen's
+// edge where it stands past that edge or is not drawn: one rule says where the bar is for both.
+TEST_F(PictureInspectorTest, TheTextEndsWhereTheScrollBarStands) {
+    struct Case {
+        int width;
+        int bar_x;       // -1: no bar on the screen
+        int text_right;  // the header ends before this (a few pixels before the edge)
+    };
+    const Case cases[] = {
+        {400, -1, 397}, {640, 620, 620}, {720, -1, 720}, {800, 780, 780}, {1024, 780, 780}};
+    // The bar's outline, or its thumb drawn over it.
+    const auto is_bar = [](uint32_t pixel) {
+        return (pixel & 0xFFFFFF) == 0xE1E1FF || (pixel & 0xFFFFFF) == 0x7D7DFF;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        UseScreen(c.width, 480);
+        ShowPictures();
+        const std::vector<Page> pages = Inspect([](int, PollKeys&) { return false; });
+        ASSERT_EQ(pages.size(), 1u);
+        const Page& page = pages[0];
+        // The bar's outline: its left edge from y 5 down the screen.
+        int bar_columns = 0, bar_at = -1;
+        for (int x = 0; x < page.width; ++x) {
+            if (is_bar(page.pixels[size_t(100 * page.width + x)])) {
+                ++bar_columns;
+                if (bar_at < 0) bar_at = x;
+            }
+        }
+        if (c.bar_x < 0)
+            EXPECT_EQ(bar_columns, 0);
+        else
+            EXPECT_EQ(bar_at, c.bar_x);
+        // The header's yellow in its row ends before the bar or the edge.
+        int header_right = -1;
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < page.width; ++x) {
+                const uint32_t pixel = page.pixels[size_t(y * page.width + x)];
+                if ((pixel & 0xFF0000) > 0xC00000 && (pixel & 0xFF00) > 0xC000 &&
+                    (pixel & 0xFF) < 0xA0)
+                    header_right = std::max(header_right, x);
+            }
+        }
+        EXPECT_GT(header_right, 0);
+        EXPECT_LT(header_right, c.text_right);
+    }
 }
 
 TEST_F(PictureInspectorTest, HeldKeysTurnAfterTwelvePollsAndStopAtTheEnds) {

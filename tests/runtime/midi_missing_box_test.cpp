@@ -1,15 +1,18 @@
 // The start-up's box for a MIDI player that could not be loaded says what is missing: the sound
-// font (as it always did), the synthesizer's module and where it was looked for (with where the
-// modules belong), a library the module needs and the package holding it, or the system's own
-// reason; in both message languages.
+// font (and the package that brings one), the synthesizer's module and where it was looked for
+// (with where the modules belong), a library the module needs and the package holding it, or the
+// system's own reason; in both message languages.
 
 #include "runtime/startup/midi_missing_box.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "kit/audio/midi.h"
 #include "messages/message_dictionary.h"
 #include "messages/message_language.h"
 
@@ -52,7 +55,9 @@ TEST_F(MidiMissingBoxTest, SaysWhatIsMissingAndWhatToDo) {
         {"no sound font",
          font,
          {"The MIDI player could not be started: no General MIDI sound font was found "
-          "(SoundFont= in Game.ini names one)." +
+          "(SoundFont= in Game.ini names one).",
+          "Install the Debian package fluid-soundfont-gm (sudo apt-get install "
+          "fluid-soundfont-gm).",
           goes_on},
          {"pelta-midi.so", "libfluidsynth"}},
         {"the module not found",
@@ -98,11 +103,28 @@ TEST_F(MidiMissingBoxTest, SaysWhatIsMissingAndWhatToDo) {
         EXPECT_EQ(japanese.find(MessageErrorText), std::string::npos) << japanese;
         EXPECT_NE(japanese.find("MIDI再生なしで起動します。"), std::string::npos) << japanese;
         EXPECT_EQ(MidiMissingCaption(), "初期化失敗");
-        for (const char* named : {"pelta-midi.so", "libfluidsynth.so.3", "libfluidsynth3"}) {
+        for (const char* named :
+             {"pelta-midi.so", "libfluidsynth.so.3", "libfluidsynth3", "fluid-soundfont-gm"}) {
             const bool in_english = text.find(named) != std::string::npos;
             EXPECT_EQ(japanese.find(named) != std::string::npos, in_english) << named;
         }
     }
+}
+
+// The package the box names is the one the list of runtime packages installs a General MIDI
+// sound font with, at a place the player looks for one.
+TEST(MidiMissingBox, TheSoundFontPackageIsTheListedOne) {
+    std::ifstream list(PELTA_SOURCE_DIR "/scripts/runtime-packages.txt");
+    ASSERT_TRUE(list) << "no scripts/runtime-packages.txt";
+    bool listed = false;
+    for (std::string line; std::getline(list, line);) {
+        std::istringstream words(line);
+        std::string package, path;
+        words >> package >> path;
+        listed = listed || (package == kit::kDefaultSoundFontPackage &&
+                            path.rfind("/usr/share/sounds/sf2/", 0) == 0);
+    }
+    EXPECT_TRUE(listed) << kit::kDefaultSoundFontPackage;
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include "data/database/database.h"
 #include "kit/audio/audio.h"
 #include "kit/audio/midi.h"
+#include "messages/message_language.h"
 #include "sound/manager/loop_tags.h"
 #include "sound/services/sound_services.h"
 #include "sound/sound_test_game.h"
+#include "support/message_text.h"
 #include "support/sound_fixtures.h"
 
 namespace {
@@ -532,19 +534,43 @@ TEST_F(SoundManagerTest, MusicStartedAtAPositionPlaysFromThere) {
 }
 
 // A MIDI file the player cannot read plays nothing, and the runtime log names it.
-TEST_F(SoundManagerTest, UnreadableMidiIsNamedInTheRuntimeLog) {
+// A MIDI file that cannot be read is named in the runtime log, in the message language
+// `language`: the file's name, then why it is not played.
+void ExpectUnreadableMidiNamed(SoundTestGame& game, int language) {
     if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
     ASSERT_EQ(LoadMidiPlayer(), 0);
     // A header, then a track whose first event has no status.
     const std::vector<uint8_t> song = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,  1,   0,
                                        96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 60, 100, 0};
-    game_.WriteFile("broken.mid", song);
+    game.WriteFile("broken.mid", song);
     DbSetString(SystemDB(), 1, 1, 0, "broken.mid");
-    SwitchRuntimeLog(true, game_.dir.path().string() + "/");
+    const int before = MessageLanguage();
+    SetMessageLanguage(language);
+    SwitchRuntimeLog(true, game.dir.path().string() + "/");
     PlaySound(kSoundBgm, 1, 0, 0, -1);
     SwitchRuntimeLog(false, "");
+    SetMessageLanguage(before);
     EXPECT_FALSE(kit::MidiSongPlaying());
-    EXPECT_NE(game_.dir.Read(kRuntimeLogName).find("Data/broken.mid"), std::string::npos);
+    const std::string line = test_support::MessageTextIn(
+        language, "MIDI ファイル %s は再生しません: MIDI ファイルとして読めません\n");
+    const size_t place = line.find("%s");
+    ASSERT_NE(place, std::string::npos);
+    const std::string log = game.dir.Read(kRuntimeLogName);
+    const size_t named = log.find("Data/broken.mid" + line.substr(place + 2));
+    EXPECT_NE(named, std::string::npos) << log;
+    EXPECT_NE(log.rfind(line.substr(0, place), named), std::string::npos) << log;
+}
+
+TEST_F(SoundManagerTest, UnreadableMidiIsNamedInTheRuntimeLog) {
+    ExpectUnreadableMidiNamed(game_, 1);
+    if (IsSkipped()) return;
+    EXPECT_NE(game_.dir.Read(kRuntimeLogName)
+                  .find("Data/broken.mid is not played: it cannot be read as a MIDI file\n"),
+              std::string::npos);
+}
+
+TEST_F(SoundManagerTest, UnreadableMidiIsNamedInTheRuntimeLogInJapanese) {
+    ExpectUnreadableMidiNamed(game_, 0);
 }
 
 TEST(LoopTagsTest, TagsInTheFirstThousandBytes) {

@@ -9,12 +9,13 @@ namespace test_support {
 
 std::unique_ptr<kit::SdlBackend> StartScreenlessSdl(std::string* error) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string why;
+    kit::SdlStartFailure why;
     for (const char* driver : {"dummy", "offscreen"}) {
         ::setenv("SDL_VIDEODRIVER", driver, 1);
         if (auto backend = kit::SdlBackend::Create(&why)) return backend;
     }
-    if (error != nullptr) *error = "SDL cannot start a screenless video driver here: " + why;
+    if (error != nullptr)
+        *error = "SDL cannot start a screenless video driver here: " + why.sdl_error;
     return nullptr;
 }
 

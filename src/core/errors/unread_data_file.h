@@ -6,6 +6,6 @@
 
 #include <string>
 
-// Writes "pelta: <path> <what>" to the error output and the same line (without "pelta: ") to the
-// error log.
-void ReportUnreadDataFile(const std::string& path, const std::string& what);
+// Writes "pelta: " and the message dictionary's text for `japanese`, its "%s" filled with `path`,
+// to the error output and the same line (without "pelta: ") to the error log.
+void ReportUnreadDataFile(const char* japanese, const std::string& path);

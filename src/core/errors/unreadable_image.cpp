@@ -2,15 +2,42 @@
 
 #include <cstdio>
 
+#include "core/datafile/message_format.h"
 #include "core/errors/error_log.h"
 #include "kit/gfx/image_codec.h"
+#include "kit/gfx/tiff_module.h"
+#include "messages/message_dictionary.h"
+
+std::string UndecodableImageText(const kit::UndecodableImage& why) {
+    if (why.reader_missing) {
+        return FormatMessageText(
+            LookupMessageText("TIFF ファイルですが、TIFF 画像を読めません: %s"),
+            {kit::ShortModuleTrouble(kit::TheTiffModuleFailure(), "TIFF module")});
+    }
+    switch (why.format) {
+        case kit::ImageFormat::kPng:
+            return LookupMessageText("壊れているか大きすぎる PNG ファイルです");
+        case kit::ImageFormat::kJpeg:
+            return LookupMessageText("壊れているか大きすぎる JPEG ファイルです");
+        case kit::ImageFormat::kBmp:
+            return LookupMessageText(
+                "壊れているか、大きすぎるか、読めない種類（JPEG や PNG を埋め込んだもの）の BMP "
+                "ファイルです");
+        case kit::ImageFormat::kTiff:
+            return LookupMessageText("壊れているか大きすぎる TIFF ファイルです");
+        case kit::ImageFormat::kUnknown:
+            break;
+    }
+    return LookupMessageText("読める形式（PNG、JPEG、BMP、TIFF）の画像ではありません");
+}
 
 void ReportUnreadableImage(const std::string& path, std::span<const uint8_t> bytes) {
-    ReportUnshowableFile(path, kit::DescribeUndecodableImage(bytes));
+    ReportUnshowableFile(path, UndecodableImageText(kit::WhyUndecodable(bytes)));
 }
 
 void ReportUnshowableFile(const std::string& path, const std::string& reason) {
-    const std::string line = path + " cannot be shown: " + reason;
+    const std::string line =
+        FormatMessageText(LookupMessageText("%s は表示できません: %s"), {path, reason});
     std::fprintf(stderr, "pelta: %s\n", line.c_str());
     std::fflush(stderr);
     WriteErrorLog(line);

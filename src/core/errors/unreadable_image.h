@@ -9,6 +9,11 @@
 #include <span>
 #include <string>
 
+#include "kit/gfx/image_codec.h"
+
+// Why an image cannot be shown, in the message language ("a PNG file that is damaged or too
+// large").
+std::string UndecodableImageText(const kit::UndecodableImage& why);
 // Writes "pelta: <path> cannot be shown: <reason>" to the error output and the same line
 // (without "pelta: ") to the error log.
 void ReportUnreadableImage(const std::string& path, std::span<const uint8_t> bytes);

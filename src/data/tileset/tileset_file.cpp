@@ -68,7 +68,7 @@ DataLoadStatus LoadTilesets(TilesetList& list, std::string_view data_folder) {
     const std::string path = std::string(data_folder) + "BasicData/TileSetData.dat";
     auto file = ReadEventDataFileStart(path);
     if (!file) {
-        ReportUnreadDataFile(path, "is missing or cannot be read: its tile sets were not loaded");
+        ReportUnreadDataFile("%s がないか読めません: タイルセットを読み込みませんでした", path);
         return DataLoadStatus::Failed;
     }
     const auto report_failure = [] {
@@ -90,9 +90,10 @@ DataLoadStatus LoadTilesets(TilesetList& list, std::string_view data_folder) {
         try {
             const uint8_t version = stream.ReadByte();
             if (version < kFirstVersionByte || version > kFirstVersionByte + 3) {
-                ReportUnreadDataFile(path,
-                                     "holds tile sets in a format this player does not "
-                                     "read: its tile sets were not loaded");
+                ReportUnreadDataFile(
+                    "%s はこのプレイヤーが読めない形式のタイルセットです: "
+                    "タイルセットを読み込みませんでした",
+                    path);
                 return DataLoadStatus::Failed;
             }
             const int format = version - kFirstVersionByte + 1;

@@ -39,6 +39,8 @@ bool MidiSynthStarted();
 bool MidiFontStillLoading();
 // The first default font present, or empty.
 std::string FindDefaultSoundFont();
+// The Debian package that installs a General MIDI sound font where FindDefaultSoundFont looks.
+inline constexpr const char* kDefaultSoundFontPackage = "fluid-soundfont-gm";
 
 // False when the image is no MIDI file that can be read (smf.h; nothing is registered).
 bool AddMidiSong(int32_t song_id, const uint8_t* data, size_t size);

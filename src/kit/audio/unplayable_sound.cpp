@@ -53,16 +53,12 @@ const char* UnreadEncodingName(int tag) {
     }
 }
 
-std::string DescribeWave(int tag) {
+UnplayableSound WaveTrouble(int tag) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%04X", unsigned(tag));
     if (const char* name = UnreadEncodingName(tag))
-        return std::string("a WAV file in ") + name + " (format tag " + hex +
-               "), an encoding that cannot be decoded";
-    return std::string(
-               "a WAV file that is damaged or in an encoding that cannot be decoded "
-               "(format tag ") +
-           hex + ")";
+        return {UnplayableKind::kWaveEncodingNotRead, hex, name};
+    return {UnplayableKind::kWaveOther, hex, {}};
 }
 
 // True when the links of an Ogg file play both Vorbis and Opus sound (files of each kind joined
@@ -79,31 +75,29 @@ bool MixesVorbisAndOpus(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-std::string DescribeUnplayableSound(const uint8_t* data, size_t size) {
-    if (data == nullptr || size == 0) return "an empty file";
+UnplayableSound WhyUnplayable(const uint8_t* data, size_t size) {
+    if (data == nullptr || size == 0) return {UnplayableKind::kEmpty, {}, {}};
     const size_t id3 = LeadingId3Size(data, size);
     const int tag = WaveFormatTag(data + id3, size - id3);
-    if (tag >= 0) return DescribeWave(tag);
+    if (tag >= 0) return WaveTrouble(tag);
     const SoundFormat format = DetectSoundFormat(data, size);
     if ((format == SoundFormat::kVorbis || format == SoundFormat::kOpus) &&
         MixesVorbisAndOpus(data, size)) {
-        return "an Ogg file of Vorbis and Opus files joined end to end, which cannot be played "
-               "as one sound";
+        return {UnplayableKind::kVorbisAndOpusJoined, {}, {}};
     }
     switch (format) {
         case SoundFormat::kVorbis:
-            return "an Ogg file that is damaged or holds no Vorbis or Opus sound";
+            return {UnplayableKind::kOgg, {}, {}};
         case SoundFormat::kOpus:
-            return "an Ogg Opus file that is damaged";
+            return {UnplayableKind::kOpusDamaged, {}, {}};
         case SoundFormat::kMp3:
-            return "an MP3 file that is damaged";
+            return {UnplayableKind::kMp3Damaged, {}, {}};
         case SoundFormat::kSndfile:
-            return "a WAV, AIFF or FLAC file that is damaged or of a kind that is not read";
+            return {UnplayableKind::kSndfileDamaged, {}, {}};
         case SoundFormat::kUnknown:
             break;
     }
-    return "not a sound in a format that can be played (WAV, Ogg Vorbis, Ogg Opus, MP3, FLAC "
-           "or AIFF)";
+    return {UnplayableKind::kNotASound, {}, {}};
 }
 
 }  // namespace kit

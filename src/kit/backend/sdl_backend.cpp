@@ -97,7 +97,7 @@ void WriteBoxToStderr(const std::string& caption, const std::string& text) {
 
 }  // namespace
 
-std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
+std::unique_ptr<SdlBackend> SdlBackend::Create(SdlStartFailure* failure) {
     // An input method's composition of any length arrives whole (in editing events of their
     // own) instead of being cut to the fixed buffer of the plain editing event.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
@@ -105,7 +105,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
     // game has it, or the game while the debug window has it) acts as well as focusing it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        if (error) *error = SDL_GetError();
+        if (failure) failure->sdl_error = SDL_GetError();
         return nullptr;
     }
     // Where the display the environment names cannot be reached (a broken or busy display
@@ -117,9 +117,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
         for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
             const char* display = SDL_getenv(variable);
             if (display == nullptr || *display == '\0') continue;
-            if (error) {
-                *error = std::string("the display ") + variable + "=\"" + display +
-                         "\" could not be reached";
+            if (failure) {
+                failure->display_variable = variable;
+                failure->display = display;
             }
             SDL_Quit();
             return nullptr;

@@ -25,11 +25,20 @@ struct SDL_ControllerButtonEvent;
 
 namespace kit {
 
+// Why the SDL backend could not start: the display the environment names could not be reached
+// (`display_variable` "DISPLAY" or "WAYLAND_DISPLAY", and its value), or else SDL failed in its
+// own words (`sdl_error`).
+struct SdlStartFailure {
+    std::string display_variable;
+    std::string display;
+    std::string sdl_error;
+};
+
 class SdlBackend : public Backend {
   public:
-    // Starts SDL's video, event and game-controller parts. Null (with the reason in `error`)
+    // Starts SDL's video, event and game-controller parts. Null (with the reason in `failure`)
     // when SDL cannot start with any video driver.
-    static std::unique_ptr<SdlBackend> Create(std::string* error);
+    static std::unique_ptr<SdlBackend> Create(SdlStartFailure* failure);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;

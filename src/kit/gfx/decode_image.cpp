@@ -5,8 +5,6 @@ namespace kit {
 
 namespace {
 
-enum class ImageFormat { kUnknown, kPng, kJpeg, kTiff, kBmp };
-
 ImageFormat FormatOf(std::span<const uint8_t> bytes) {
     if (bytes.size() < 4) return ImageFormat::kUnknown;
     if (bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
@@ -39,38 +37,9 @@ std::optional<Bitmap> DecodeImage(std::span<const uint8_t> bytes) {
     return std::nullopt;
 }
 
-namespace {
-
-// The reason in words; the TIFF module's absence is told by the caller.
-const char* UndecodableReason(ImageFormat format) {
-    switch (format) {
-        case ImageFormat::kPng:
-            return "a PNG file that is damaged or too large";
-        case ImageFormat::kJpeg:
-            return "a JPEG file that is damaged or too large";
-        case ImageFormat::kBmp:
-            return "a BMP file that is damaged, too large or of a kind not read (embedded JPEG "
-                   "or PNG)";
-        case ImageFormat::kTiff:
-            return "a TIFF file that is damaged or too large";
-        case ImageFormat::kUnknown:
-            break;
-    }
-    return "not an image in a format that can be read (PNG, JPEG, BMP or TIFF)";
-}
-
-}  // namespace
-
-std::string DescribeUndecodableImage(std::span<const uint8_t> bytes) {
+UndecodableImage WhyUndecodable(std::span<const uint8_t> bytes) {
     const ImageFormat format = FormatOf(bytes);
-    std::string text;
-    if (format == ImageFormat::kTiff && TheTiffModule() == nullptr) {
-        text.append("a TIFF file, and TIFF images cannot be read: ");
-        text.append(ShortModuleTrouble(TheTiffModuleFailure(), "TIFF module"));
-    } else {
-        text.append(UndecodableReason(format));
-    }
-    return text;
+    return {format, format == ImageFormat::kTiff && TheTiffModule() == nullptr};
 }
 
 }  // namespace kit

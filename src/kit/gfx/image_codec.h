@@ -17,9 +17,17 @@ namespace kit {
 // Recognises PNG, JPEG, BMP and TIFF by their first bytes.
 std::optional<Bitmap> DecodeImage(std::span<const uint8_t> bytes);
 
-// Why DecodeImage refused `bytes`, in words for a person: a format it does not read, a reader
-// missing (the TIFF module), or a file of its format that is damaged or too large.
-std::string DescribeUndecodableImage(std::span<const uint8_t> bytes);
+// The formats DecodeImage tells apart by their first bytes.
+enum class ImageFormat { kUnknown, kPng, kJpeg, kTiff, kBmp };
+
+// Why DecodeImage refused `bytes`: a format it does not read (kUnknown), a file of its format
+// that is damaged or too large, or, with `reader_missing`, a TIFF file while the TIFF module
+// cannot be loaded (TheTiffModuleFailure says why).
+struct UndecodableImage {
+    ImageFormat format = ImageFormat::kUnknown;
+    bool reader_missing = false;
+};
+UndecodableImage WhyUndecodable(std::span<const uint8_t> bytes);
 
 std::optional<Bitmap> DecodePng(std::span<const uint8_t> bytes);
 std::optional<Bitmap> DecodeJpeg(std::span<const uint8_t> bytes);

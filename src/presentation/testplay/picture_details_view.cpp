@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "core/datafile/message_format.h"
@@ -57,12 +58,18 @@ int ScreenMapLeft() {
     return kit::Gfx().ScreenWidth() > 800 ? 630 : 500;
 }
 
-// Where the scroll bar of the list begins; the screen's width where none is drawn.
+// Where the scroll bar of the list is drawn; none on screens between 640 and 800 wide.
+std::optional<int> ListBarX() {
+    const int screen_w = kit::Gfx().ScreenWidth();
+    if (screen_w <= 640) return 620;
+    if (screen_w >= 800) return 780;
+    return std::nullopt;
+}
+
+// Where the text of the panel ends: at the scroll bar, or at the screen's edge before it.
 int ListBarLeft() {
     const int screen_w = kit::Gfx().ScreenWidth();
-    if (screen_w <= 640) return std::min(620, screen_w);
-    if (screen_w >= 800) return 780;
-    return screen_w;
+    return std::min(ListBarX().value_or(screen_w), screen_w);
 }
 
 // `text` cut at a character so that it ends before x = `right` (drawn from x = 0), with dots
@@ -135,17 +142,13 @@ void DrawScreenMap(Picture& p, int y) {
     gfx.DrawBox(left, top, right, bottom, edge, false);
 }
 
-// The scroll bar of the list at the right edge; none on screens between 640 and 800 wide.
+// The scroll bar of the list at the right edge.
 void DrawListBar(int first, int end, int count) {
+    const std::optional<int> bar_x = ListBarX();
+    if (!bar_x) return;
     kit::Graphics& gfx = kit::Gfx();
     const int screen_w = gfx.ScreenWidth();
-    int x = 0;
-    if (screen_w <= 640)
-        x = 620;
-    else if (screen_w >= 800)
-        x = 780;
-    else
-        return;
+    const int x = *bar_x;
     const int top = 5;
     const int bottom = screen_w <= 640 ? 475 : gfx.ScreenHeight() - 5;
     gfx.DrawBox(x, top, x + 16, bottom, kit::MakeColour(225, 225, 255), false);

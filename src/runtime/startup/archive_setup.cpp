@@ -24,16 +24,6 @@ std::shared_ptr<ArchiveReader>& Reader() {
 constexpr const char* kNoGameInFolder =
     "以下のフォルダにはゲームデータがありません（BasicData が見つかりません）、起動を中止します。"
     "\r\n\r\n %s";
-// Said after either message of a folder without a game: the player is most often started in
-// the wrong folder (an installed player started from the home folder), or given an option it
-// does not know ("--help"), which it passes over.
-constexpr const char* kWhereTheGameIs =
-    "このプレイヤーは、起動したフォルダにあるゲームを遊びます（Data フォルダか Data.zorv "
-    "があるフォルダです）。\r\nゲームのフォルダに移動してから起動してください（cd "
-    "ゲームのフォルダ && pelta）。\r\nデータフォルダの名前が Data "
-    "でなければ、ゲームのフォルダで「-f "
-    "フォルダ名」を付けて起動してください（pelta -f フォルダ名）。\r\n\r\n使い方: pelta [-f "
-    "データフォルダ] [Test_Of_Main] [Use_Debug_Window]";
 
 ArchiveStartupFolders StartupFolders() {
     const RuntimeGlobals& g = Game().globals;

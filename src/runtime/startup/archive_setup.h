@@ -8,6 +8,19 @@
 #include <string>
 #include <vector>
 
+// Said after either message of a folder without a game: the player is most often started in
+// the wrong folder (an installed player started from the home folder), or given an option it
+// does not know ("--help"), which it passes over. The commands to copy stand on lines of their
+// own, so that the box, which breaks long lines between words, shows each whole.
+inline constexpr const char* kWhereTheGameIs =
+    "このプレイヤーは、起動したフォルダにあるゲームを遊びます（Data フォルダか Data.zorv "
+    "があるフォルダです）。\r\nゲームのフォルダに移動してから起動してください:\r\n"
+    "    cd ゲームのフォルダ && pelta\r\n"
+    "データフォルダの名前が Data でなければ、ゲームのフォルダで「-f」とその名前を付けて起動して"
+    "ください:\r\n"
+    "    pelta -f フォルダ名\r\n\r\n"
+    "使い方: pelta [-f データフォルダ] [Test_Of_Main] [Use_Debug_Window]";
+
 // 0 when the data can be read; -1 after a message box naming what cannot be read.
 int SetUpArchives();
 

@@ -2,13 +2,16 @@
 
 #include "core/datafile/message_format.h"
 #include "core/errors/message_box.h"
+#include "kit/audio/midi.h"
 #include "messages/message_dictionary.h"
 
 namespace {
 
+// The package that brings a sound font, twice.
 constexpr const char* kNoSoundFont =
-    "実行ファイルの場所に「 GuruGuruSMF4.dll "
-    "」が見つかりませんでした。\r\nMIDI再生なしで起動します。";
+    "MIDI再生に使う General MIDI のサウンドフォントが見つかりませんでした（Game.ini の "
+    "SoundFont= で指定できます）。\r\nDebian のパッケージ「%s」をインストールしてください（sudo "
+    "apt-get install %s）。\r\nMIDI再生なしで起動します。";
 // The module's file name, the folders looked in, the installed modules' folder beside bin/.
 constexpr const char* kModuleNotFound =
     "MIDI再生用のモジュール「%s」が見つかりませんでした（探した場所: %s）。\r\n"
@@ -53,7 +56,8 @@ std::string MidiMissingText(const MidiPlayerMissing& missing) {
             return FormatMessageText(LookupMessageText(kModuleNotLoaded),
                                      {module.file, module.reason});
     }
-    return LookupMessageText(kNoSoundFont);
+    return FormatMessageText(LookupMessageText(kNoSoundFont),
+                             {kit::kDefaultSoundFontPackage, kit::kDefaultSoundFontPackage});
 }
 
 void ShowMidiMissingBox(const MidiPlayerMissing& missing) {

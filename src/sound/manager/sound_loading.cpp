@@ -31,12 +31,11 @@ int32_t CreateHandle(int kind, const std::vector<uint8_t>& image, const std::str
     return -1;
 }
 
-// A MIDI file the player cannot read plays nothing; the runtime log says which. The line is the
-// runtime's own, not one of the game messages, so it is written as it is.
+// A MIDI file the player cannot read plays nothing; the runtime log says which.
 void RegisterMidiSong(const std::vector<uint8_t>& image, int32_t song_id, const std::string& path) {
     if (AddMidiFromMemory(image.data(), image.size(), song_id) == kMidiFileUnreadable) {
-        AppendRuntimeLog("MIDI file " + path +
-                         " is not played: it cannot be read as a MIDI file\n");
+        AppendRuntimeLog(FormatSoundMessage(
+            "MIDI ファイル %s は再生しません: MIDI ファイルとして読めません\n", {path}));
     }
 }
 
