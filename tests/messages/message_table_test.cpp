@@ -73,7 +73,7 @@ TEST(PlaceholderParserTest, ReadsTheFormsTheTableUses) {
 
 TEST(MessageTableTest, HoldsEveryMessageOnceInTableOrder) {
     std::span<const MessagePair> table = MessageTable();
-    ASSERT_EQ(table.size(), 384u);
+    ASSERT_EQ(table.size(), 412u);
     std::set<std::string_view> keys;
     for (const MessagePair& pair : table) {
         EXPECT_TRUE(keys.insert(pair.japanese).second) << "repeated key: " << pair.japanese;
@@ -103,7 +103,7 @@ TEST(MessageTableTest, KeysAreByteExact) {
     EXPECT_EQ(with_bare_lf, 13);
     EXPECT_EQ(with_ideographic_space, 18);
     EXPECT_EQ(with_trailing_blank, 7);
-    EXPECT_EQ(hash, 0x3ac79457ec571b86ull);
+    EXPECT_EQ(hash, 0xe48d1eb465292bf3ull);
 }
 
 TEST(MessageTableTest, EnglishKeepsThePlaceholdersOfItsKey) {

@@ -170,4 +170,35 @@ TEST(PlayerOutOfMemory, MemoryGoneOnEveryThreadEndsThePlayerWithItsMessageAndSta
     }
 }
 
+// Memory refused to every thread of a player whose game asks for MIDI, from points in its start
+// where the MIDI module is being loaded on a thread of its own (its libraries are mapped while the
+// kit starts): whichever thread meets it first, the player ends with its message and status 1,
+// never by a signal. A module that could not load for want of memory counts as missing, and its
+// line says that memory ran out.
+TEST(PlayerOutOfMemory, MemoryGoneOnEveryThreadWhileTheMidiModuleLoadsEndsThePlayerWithItsMessage) {
+#ifdef PELTA_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's allocator in the player cannot be replaced by a preload";
+#endif
+    nlohmann::json game_description = HungryGame();
+    game_description["settings"] = {{"set_bytes", {{"3", 1}}}};
+    const std::string module_line = "pelta: MIDI music cannot be played: ";
+    const size_t limits[] = {7u << 20, 7'500'001, 8u << 20, 8'500'003, 9u << 20};
+    constexpr int kRuns = 6;
+    for (const size_t limit : limits) {
+        for (int run = 0; run < kRuns; ++run) {
+            SCOPED_TRACE("memory gone on every thread after " + std::to_string(limit) +
+                         " bytes, run " + std::to_string(run));
+            test_support::TempDir game;
+            gamebuild::WriteGame(game_description, game.path(), game.path());
+            std::string said;
+            ExpectTheOutOfMemoryEnd(game.path(), limit, true, said);
+            const size_t line = said.find(module_line);
+            if (line == std::string::npos) continue;
+            EXPECT_EQ(said.find("memory ran out while the MIDI module was loaded", line),
+                      line + module_line.size())
+                << said;
+        }
+    }
+}
+
 }  // namespace

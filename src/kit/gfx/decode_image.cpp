@@ -62,15 +62,11 @@ const char* UndecodableReason(ImageFormat format) {
 }  // namespace
 
 std::string DescribeUndecodableImage(std::span<const uint8_t> bytes) {
-    const ImageFormat format = FormatOf(bytes);
-    std::string text;
-    if (format == ImageFormat::kTiff && TheTiffModule() == nullptr) {
-        text.append("a TIFF file, and TIFF images cannot be read: ");
-        text.append(ShortModuleTrouble(TheTiffModuleFailure(), "TIFF module"));
-    } else {
-        text.append(UndecodableReason(format));
-    }
-    return text;
+    return UndecodableReason(FormatOf(bytes));
+}
+
+bool IsTiffWithoutItsModule(std::span<const uint8_t> bytes) {
+    return FormatOf(bytes) == ImageFormat::kTiff && TheTiffModule() == nullptr;
 }
 
 }  // namespace kit

@@ -17,9 +17,12 @@ namespace kit {
 // Recognises PNG, JPEG, BMP and TIFF by their first bytes.
 std::optional<Bitmap> DecodeImage(std::span<const uint8_t> bytes);
 
-// Why DecodeImage refused `bytes`, in words for a person: a format it does not read, a reader
-// missing (the TIFF module), or a file of its format that is damaged or too large.
+// Why DecodeImage refused `bytes`, in words for a person: a format it does not read, or a file of
+// its format that is damaged or too large.
 std::string DescribeUndecodableImage(std::span<const uint8_t> bytes);
+// Whether `bytes` are a TIFF image, refused because the TIFF module could not be loaded
+// (TheTiffModuleFailure says why): the caller words that, the kit has no words for it.
+bool IsTiffWithoutItsModule(std::span<const uint8_t> bytes);
 
 std::optional<Bitmap> DecodePng(std::span<const uint8_t> bytes);
 std::optional<Bitmap> DecodeJpeg(std::span<const uint8_t> bytes);
