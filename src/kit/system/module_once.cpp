@@ -3,7 +3,6 @@
 #include <new>
 #include <thread>
 
-#include "kit/system/background_priority.h"
 #include "kit/system/thread_start.h"
 
 namespace kit {
@@ -35,13 +34,8 @@ void ResetModuleEvents() {
 void ModuleOnce::BeginLoading() {
     try {
         std::thread thread;
-        // Let go at once: the load ends by itself, and the process may end before it does. Work
-        // ahead of need gives way to the game's thread; once that thread waits for it, it sleeps.
-        if (StartThread(thread, [this] {
-                GiveWayToTheGameThread();
-                LoadOnce();
-            }))
-            thread.detach();
+        // Let go at once: the load ends by itself, and the process may end before it does.
+        if (StartThread(thread, [this] { LoadOnce(); })) thread.detach();
     } catch (const std::bad_alloc&) {
         // No thread without memory: the first Table loads the module, or finds memory gone too.
     }

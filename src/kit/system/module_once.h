@@ -43,9 +43,8 @@ class ModuleOnce {
     ModuleOnce(const ModuleOnce&) = delete;
     ModuleOnce& operator=(const ModuleOnce&) = delete;
 
-    // Begins the load on a thread of its own, which gives way to the game's thread
-    // (kit/system/background_priority.h), so that the first Table waits for no more than what is
-    // left of it. Nothing when no thread can be made (the first Table loads it then) or
+    // Begins the load on a thread of its own, so that the first Table waits for no more than
+    // what is left of it. Nothing when no thread can be made (the first Table loads it then) or
     // the load has begun.
     void BeginLoading();
     // The module's table: loaded here by the first caller, waited for while another thread loads
