@@ -7,11 +7,13 @@
 #include "core/errors/error_box.h"
 #include "core/errors/pending_saves.h"
 #include "kit/gfx/device_events.h"
+#include "kit/system/module_once.h"
 
 namespace {
 
 // The kit's report is named in the census as the code reaches it, without its namespace.
 using kit::DeviceEvents;
+using kit::ModuleEvents;
 
 // The entries of each table, one name per line. A table that gains an entry fails to compile
 // below until its name is added here.
@@ -27,6 +29,9 @@ using kit::DeviceEvents;
 
 #define HOOKS_OF_DEVICE_EVENTS_REPORT(X) \
     X(ReloadImages)
+
+#define HOOKS_OF_MODULE_EVENTS_REPORT(X) \
+    X(Unloadable)
 
 // clang-format on
 
@@ -47,6 +52,7 @@ constexpr size_t HookCount(std::initializer_list<int> ones) {
 PELTA_CHECK_TABLE(ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT)
 PELTA_CHECK_TABLE(PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT)
 PELTA_CHECK_TABLE(kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT)
+PELTA_CHECK_TABLE(kit::ModuleEventsReport, HOOKS_OF_MODULE_EVENTS_REPORT)
 
 // Whether a hook still holds its table's declared default (the no-op each entry starts as): the
 // same callable type. An empty hook counts too: calling it would throw.
@@ -90,6 +96,7 @@ const TableWalker kTables[] = {
     PELTA_TABLE(ErrorBox, ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT),
     PELTA_TABLE(PendingSaves, PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT),
     PELTA_TABLE(DeviceEvents, kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT),
+    PELTA_TABLE(ModuleEvents, kit::ModuleEventsReport, HOOKS_OF_MODULE_EVENTS_REPORT),
 };
 
 void WalkAll(const std::function<void(const std::string& name, bool at_default)>& visit) {
@@ -119,6 +126,7 @@ void ResetAllHookTables() {
     ResetErrorBox();
     ResetPendingSaves();
     kit::ResetDeviceEvents();
+    kit::ResetModuleEvents();
 }
 
 WiringReport CheckWiring() {

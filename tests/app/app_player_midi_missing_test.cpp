@@ -2,6 +2,7 @@
 // start shows its box saying what is missing (the library the MIDI module needs and the package
 // that holds it, or the module file itself with where it was looked for and where it belongs),
 // either answer goes on, and the game plays without MIDI. With everything in place no box shows.
+// The box and the error output's line are in the language of the player's messages.
 //
 // The library is taken away in a private mount namespace of the player alone, an empty file bound
 // over it (unshare -m as root, unshare -rm as a user); where neither can be had, that case is
@@ -91,9 +92,9 @@ struct Outcome {
 };
 
 // Runs `program` with `arguments` (the player, or unshare starting it) in `folder` under `lang`
-// (English unless named) until the game has saved, then ends it.
-Outcome Play(const fs::path& folder, const fs::path& log, const fs::path& program,
-             const std::vector<std::string>& arguments = {}, const char* lang = "en_US.UTF-8") {
+// until the game has saved, then ends it.
+Outcome Play(const fs::path& folder, const fs::path& log, const fs::path& program, const char* lang,
+             const std::vector<std::string>& arguments = {}) {
     const pid_t pid = test_support::StartPlayerLogging(
         folder, log, program, {{"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", lang}},
         arguments);
@@ -110,8 +111,61 @@ const std::string kCaption = "Initialization failed";
 const std::string kGoesOn = "The game will start without MIDI playback.";
 const std::string kMoveAdvice = "Put the player's modules (pelta-*.so) beside the player";
 
+// The words of the box and of the error output's line in one language.
+struct Words {
+    const char* lang;
+    std::string caption;
+    std::string goes_on;
+    const char* line;             // the error output's own line starts so
+    const char* library_missing;  // the library's part of it
+    const char* install;          // the package's part of it
+    const char* move_advice;      // where the modules belong
+    const char* not_found;        // the module's part, for a module found nowhere
+    std::string library_box;      // the box for the library: before the linker's words
+    std::string library_box_end;  // and from their end
+};
+
+const Words kEnglish = {
+    "en_US.UTF-8",
+    kCaption,
+    kGoesOn,
+    "pelta: MIDI music cannot be played: ",
+    "the library libfluidsynth.so.3 it needs cannot be loaded",
+    "install the Debian package libfluidsynth3",
+    kMoveAdvice.c_str(),
+    "pelta-midi.so: cannot open shared object file: no module of this build found",
+    kCaption +
+        "\nThe MIDI player could not be started: the library libfluidsynth.so.3 it needs "
+        "could not be loaded (",
+    "file too short).\r\nInstall the Debian package libfluidsynth3 (sudo apt-get install "
+    "libfluidsynth3).\r\n" +
+        kGoesOn};
+const Words kJapanese = {
+    "ja_JP.UTF-8",
+    "初期化失敗",
+    "MIDI再生なしで起動します。",
+    "pelta: MIDIの曲を再生できません: ",
+    "必要なライブラリ「libfluidsynth.so.3」を読み込めません",
+    "Debian のパッケージ「libfluidsynth3」をインストールしてください",
+    "プレイヤーのモジュール（pelta-*.so）をプレイヤーと同じフォルダに置くか",
+    "pelta-midi.so: このビルドのモジュールが見つかりません",
+    "初期化失敗\nMIDI再生に必要なライブラリ「libfluidsynth.so.3」を読み込めませんでした（",
+    "file too short）。\r\nDebian のパッケージ「libfluidsynth3」をインストールしてください（sudo "
+    "apt-get install libfluidsynth3）。\r\nMIDI再生なしで起動します。"};
+
+// The error output's own line about the module, said once and whole; nothing of the other
+// language's line.
+std::string TheLine(const Outcome& outcome, const Words& words, const Words& other) {
+    EXPECT_EQ(outcome.output.find(other.line), std::string::npos) << outcome.output;
+    const size_t said = outcome.output.find(words.line);
+    if (said == std::string::npos) return "";
+    EXPECT_EQ(outcome.output.find(words.line, said + 1), std::string::npos) << outcome.output;
+    return outcome.output.substr(said, outcome.output.find('\n', said) - said);
+}
+
 // The library the MIDI module is linked with, an empty file in its place: the box names it and
-// the package that holds it, tells no one to move the modules, and the game plays on.
+// the package that holds it, tells no one to move the modules, and the game plays on; in English
+// and in Japanese.
 TEST(PlayerMidiMissing, ALibraryTheModuleNeedsIsNamedWithItsPackage) {
     const std::string library = FluidSynthPath();
     ASSERT_FALSE(library.empty()) << "ldd finds no libfluidsynth.so.3 for " << MidiModuleFile();
@@ -123,34 +177,24 @@ TEST(PlayerMidiMissing, ALibraryTheModuleNeedsIsNamedWithItsPackage) {
         GTEST_SKIP() << "neither 'unshare -m' (as root) nor 'unshare -rm' (as a user) can bind a "
                         "file over "
                      << library << " here: no private mount namespace can be had";
-    const fs::path game = dir.path() / "game";
-    WriteMidiGame(game);
-    const Outcome outcome = Play(game, dir.path() / "errors.txt", kUnshare,
-                                 {option, "--propagation", "private", "sh", "-c", kBindAndPlay,
-                                  empty.string(), library, test_support::PlayerExecutable()});
-    EXPECT_EQ(outcome.status, 0) << outcome.output;
-    EXPECT_TRUE(outcome.saved) << "the game went on\n" << outcome.output;
-    const std::string box =
-        kCaption +
-        "\nThe MIDI player could not be started: the library libfluidsynth.so.3 it needs could "
-        "not be loaded (";
-    EXPECT_NE(outcome.output.find(box), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("file too short).\r\nInstall the Debian package libfluidsynth3 "
-                                  "(sudo apt-get install libfluidsynth3).\r\n" +
-                                  kGoesOn),
-              std::string::npos)
-        << outcome.output;
-    // The error output's own line says the same, once.
-    const std::string line = "pelta: MIDI music cannot be played: ";
-    const size_t said = outcome.output.find(line);
-    ASSERT_NE(said, std::string::npos) << outcome.output;
-    EXPECT_EQ(outcome.output.find(line, said + 1), std::string::npos) << outcome.output;
-    const std::string rest = outcome.output.substr(said, outcome.output.find('\n', said) - said);
-    EXPECT_NE(rest.find("the library libfluidsynth.so.3 it needs cannot be loaded"),
-              std::string::npos)
-        << rest;
-    EXPECT_NE(rest.find("install the Debian package libfluidsynth3"), std::string::npos) << rest;
-    EXPECT_EQ(outcome.output.find(kMoveAdvice), std::string::npos) << outcome.output;
+    for (const auto& [words, other] : {std::pair{&kEnglish, &kJapanese}, {&kJapanese, &kEnglish}}) {
+        SCOPED_TRACE(words->lang);
+        const fs::path game = dir.path() / words->lang;
+        WriteMidiGame(game);
+        const Outcome outcome = Play(game, dir.path() / "errors.txt", kUnshare, words->lang,
+                                     {option, "--propagation", "private", "sh", "-c", kBindAndPlay,
+                                      empty.string(), library, test_support::PlayerExecutable()});
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_TRUE(outcome.saved) << "the game went on\n" << outcome.output;
+        EXPECT_NE(outcome.output.find(words->library_box), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find(words->library_box_end), std::string::npos) << outcome.output;
+        // The error output's own line says the same, once.
+        const std::string line = TheLine(outcome, *words, *other);
+        EXPECT_NE(line.find(words->library_missing), std::string::npos) << outcome.output;
+        EXPECT_NE(line.find(words->install), std::string::npos) << line;
+        EXPECT_NE(line.find("file too short"), std::string::npos) << line;
+        EXPECT_EQ(outcome.output.find(words->move_advice), std::string::npos) << outcome.output;
+    }
 }
 
 // A player copied alone, without its modules: the box names the module, the folders looked in
@@ -160,10 +204,13 @@ TEST(PlayerMidiMissing, AModuleFileAbsentIsNamedWithWhereItBelongsAndNoneShowsWi
     struct Case {
         const char* what;
         bool copied_alone;
+        const Words& words;
+        const Words& other;
     };
     const Case cases[] = {
-        {"the player beside its modules", false},
-        {"a player copied alone", true},
+        {"the player beside its modules", false, kEnglish, kJapanese},
+        {"a player copied alone", true, kEnglish, kJapanese},
+        {"a player copied alone, in Japanese", true, kJapanese, kEnglish},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,7 +225,7 @@ TEST(PlayerMidiMissing, AModuleFileAbsentIsNamedWithWhereItBelongsAndNoneShowsWi
             program = dir.path() / "bin" / "pelta";
             fs::copy_file(test_support::PlayerExecutable(), program);
         }
-        const Outcome outcome = Play(game, dir.path() / "errors.txt", program);
+        const Outcome outcome = Play(game, dir.path() / "errors.txt", program, c.words.lang);
         EXPECT_EQ(outcome.status, 0) << outcome.output;
         EXPECT_TRUE(outcome.saved) << "the game went on\n" << outcome.output;
         if (!c.copied_alone) {
@@ -188,11 +235,19 @@ TEST(PlayerMidiMissing, AModuleFileAbsentIsNamedWithWhereItBelongsAndNoneShowsWi
             continue;
         }
         const fs::path folder = fs::canonical(program.parent_path());
+        const std::string looked_in =
+            folder.string() + "/, " + (folder.parent_path() / "lib" / "pelta").string() + "/, ";
+        // The error output's own line: the module, the folders and where the modules belong.
+        const std::string line = TheLine(outcome, c.words, c.other);
+        EXPECT_EQ(line.find(c.words.not_found), std::string(c.words.line).size()) << line;
+        EXPECT_NE(line.find(looked_in), std::string::npos) << line;
+        EXPECT_NE(line.find(c.words.move_advice), std::string::npos) << line;
+        EXPECT_NE(outcome.output.find(c.words.caption + "\n"), std::string::npos) << outcome.output;
+        if (&c.words != &kEnglish) continue;
         const std::string box = kCaption +
                                 "\nThe MIDI player could not be started: no module pelta-midi.so "
                                 "of this build was found (looked in " +
-                                folder.string() + "/, " +
-                                (folder.parent_path() / "lib" / "pelta").string() + "/, ";
+                                looked_in;
         EXPECT_NE(outcome.output.find(box), std::string::npos) << outcome.output;
         EXPECT_NE(outcome.output.find(").\r\n" + kMoveAdvice +
                                       ", or keep the player in a folder bin/ and its modules in "
@@ -223,7 +278,7 @@ TEST(PlayerMidiMissing, NoSoundFontNamesThePackageThatBringsOne) {
         std::ofstream(game / "Game.ini", std::ios::binary)
             << "[DEFAULT]\r\nStart=0\nSoundFont=" << (dir.path() / "none.sf2").string() << "\n";
         const Outcome outcome =
-            Play(game, dir.path() / "errors.txt", test_support::PlayerExecutable(), {}, lang);
+            Play(game, dir.path() / "errors.txt", test_support::PlayerExecutable(), lang);
         EXPECT_EQ(outcome.status, 0) << outcome.output;
         EXPECT_TRUE(outcome.saved) << "the game went on\n" << outcome.output;
         const std::string box =

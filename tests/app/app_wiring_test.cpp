@@ -68,7 +68,8 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     const std::vector<std::string> names = AllHookNames();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-    for (const char* name : {"DeviceEvents.ReloadImages", "PendingSaves.Write", "ErrorBox.Wait"})
+    for (const char* name : {"DeviceEvents.ReloadImages", "PendingSaves.Write", "ErrorBox.Wait",
+                             "ModuleEvents.Unloadable"})
         EXPECT_TRUE(Contains(names, name)) << name;
 }
 

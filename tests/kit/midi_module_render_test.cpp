@@ -109,7 +109,7 @@ TEST(MidiModuleRenderTest, LargeRenderingsGiveTheSamplesOfRenderingBlockByBlock)
     const std::string font = kit::FindDefaultSoundFont();
     if (font.empty()) GTEST_SKIP() << "no General MIDI sound font";
     const kit::MidiModule loaded = kit::LoadMidiModule(PELTA_MIDI_MODULE_FILE);
-    ASSERT_NE(loaded.functions, nullptr) << loaded.error;
+    ASSERT_NE(loaded.functions, nullptr) << loaded.failure.reason;
     // A square lead: 4 quarters at 240 a minute (384 ticks a second), then 9 at 3000 (4800
     // ticks a second), 20 ms each on three keys in turn, 1.18 s in all: a pace taken from the
     // first tempo would run past the events and the end.
@@ -128,7 +128,7 @@ TEST(MidiModuleRenderTest, AToolsFileGivesTheSamplesOfRenderingBlockByBlock) {
     const std::string font = kit::FindDefaultSoundFont();
     if (font.empty()) GTEST_SKIP() << "no General MIDI sound font";
     const kit::MidiModule loaded = kit::LoadMidiModule(PELTA_MIDI_MODULE_FILE);
-    ASSERT_NE(loaded.functions, nullptr) << loaded.error;
+    ASSERT_NE(loaded.functions, nullptr) << loaded.failure.reason;
     std::ifstream in(std::string(PELTA_TEST_DATA_DIR) + "/sound/two_voices_abc.mid",
                      std::ios::binary);
     const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};

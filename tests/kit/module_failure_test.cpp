@@ -1,7 +1,7 @@
 // Why a module could not be loaded, told apart from the dynamic linker's reason: a library it needs
 // that is missing or damaged is named with the Debian package that holds it (from the table the
 // build writes out of scripts/runtime-packages.txt), while the module's own faults and memory that
-// ran out are not blamed on a library.
+// ran out are not blamed on a library. The player's words for them: tests/core.
 
 #include "kit/system/module_failure.h"
 
@@ -82,17 +82,20 @@ TEST(ModuleFailureOfLinking, TellsAMissingLibraryFromTheModulesOwnFaults) {
          "libinstpatch-1.0.so.2: cannot open shared object file: No such file or directory",
          kit::ModuleTrouble::kLibraryMissing, "libinstpatch-1.0.so.2", ""},
         {"a symbol the module needs that its libraries lack",
-         "/proc/self/fd/7: undefined symbol: fluid_synth_new", kit::ModuleTrouble::kOther, "", ""},
+         "/proc/self/fd/7: undefined symbol: fluid_synth_new", kit::ModuleTrouble::kNotLoaded, "",
+         ""},
         {"address space that ran out",
          "/lib/x86_64-linux-gnu/libfluidsynth.so.3: failed to map segment from shared object",
-         kit::ModuleTrouble::kOther, "", ""},
+         kit::ModuleTrouble::kOutOfMemory, "", ""},
         {"memory that ran out",
          "libfluidsynth.so.3: cannot open shared object file: Cannot "
          "allocate memory",
-         kit::ModuleTrouble::kOther, "", ""},
-        {"no memory file", "cannot make a memory file: Function not implemented",
-         kit::ModuleTrouble::kOther, "", ""},
-        {"no words at all", "", kit::ModuleTrouble::kOther, "", ""},
+         kit::ModuleTrouble::kOutOfMemory, "", ""},
+        {"memory that ran out in the memory file", "memfd_create: Cannot allocate memory",
+         kit::ModuleTrouble::kOutOfMemory, "", ""},
+        {"no memory file", "memfd_create: Function not implemented", kit::ModuleTrouble::kNotLoaded,
+         "", ""},
+        {"no words at all", "", kit::ModuleTrouble::kNotLoaded, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,55 +106,8 @@ TEST(ModuleFailureOfLinking, TellsAMissingLibraryFromTheModulesOwnFaults) {
         EXPECT_EQ(failure.package, c.package);
         EXPECT_EQ(failure.file, "pelta-midi.so");
         EXPECT_EQ(failure.reason, c.reason);
-        // The line names the module where it is, the linker's words, and the library's package
-        // where known; it never sends the player to move the module.
-        EXPECT_EQ(failure.message.find(path + ": "), 0u) << failure.message;
-        EXPECT_NE(failure.message.find(c.reason), std::string::npos) << failure.message;
-        EXPECT_EQ(failure.message.find("Put the player's modules"), std::string::npos);
-        if (c.trouble == kit::ModuleTrouble::kLibraryMissing) {
-            EXPECT_NE(failure.message.find("the library " + std::string(c.library) +
-                                           " it needs cannot be loaded"),
-                      std::string::npos)
-                << failure.message;
-        }
-        const std::string install = "install the Debian package " + std::string(c.package) +
-                                    " (sudo apt-get install " + c.package + ")";
-        EXPECT_EQ(failure.message.find(install) != std::string::npos, *c.package != 0)
-            << failure.message;
+        EXPECT_EQ(failure.path, path);
     }
-}
-
-TEST(ModuleFailureOfLinking, TheShortAccountNamesTheLibraryOrTheModule) {
-    kit::ModuleFailure library;
-    library.trouble = kit::ModuleTrouble::kLibraryMissing;
-    library.file = "pelta-movie.so";
-    library.library = "libavcodec.so.59";
-    library.package = "libavcodec59";
-    kit::ModuleFailure unknown = library;
-    unknown.package.clear();
-    kit::ModuleFailure missing;
-    missing.trouble = kit::ModuleTrouble::kFileMissing;
-    missing.file = "/somewhere/pelta-movie.so";
-    kit::ModuleFailure other;
-    other.trouble = kit::ModuleTrouble::kOther;
-    other.file = "pelta-movie.so";
-    other.reason = "a movie module of another version";
-    struct Case {
-        const kit::ModuleFailure& failure;
-        const char* said;
-    };
-    const Case cases[] = {
-        {library,
-         "the library libavcodec.so.59 that the movie module needs cannot be loaded "
-         "(install the Debian package libavcodec59)"},
-        {unknown, "the library libavcodec.so.59 that the movie module needs cannot be loaded"},
-        {missing, "the movie module (pelta-movie.so) is missing or refused"},
-        {other,
-         "the movie module (pelta-movie.so) cannot be loaded: a movie module of another "
-         "version"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(kit::ShortModuleTrouble(c.failure, "movie module"), c.said);
 }
 
 }  // namespace

@@ -35,7 +35,6 @@ struct MidiModule {
     static const void* Found() { return kit::TheMidiModule(); }
     static constexpr const char* kForeign = kit::kMovieModuleFileName;
     static constexpr const char* kForeignIs = "another module of the runtime";
-    static constexpr const char* kForeignError = "is no MIDI module";
 };
 
 struct MovieModule {
@@ -47,7 +46,6 @@ struct MovieModule {
     static const void* Found() { return kit::TheMovieModule(); }
     static constexpr const char* kForeign = kit::kMidiModuleFileName;
     static constexpr const char* kForeignIs = "another module of the runtime";
-    static constexpr const char* kForeignError = "is no movie module";
 };
 
 struct HttpModule {
@@ -59,7 +57,6 @@ struct HttpModule {
     static const void* Found() { return kit::TheHttpModule(); }
     static constexpr const char* kForeign = kit::kMovieModuleFileName;
     static constexpr const char* kForeignIs = "another module of the runtime";
-    static constexpr const char* kForeignError = "is no HTTP module";
 };
 
 struct TiffModule {
@@ -71,7 +68,6 @@ struct TiffModule {
     static const void* Found() { return kit::TheTiffModule(); }
     static constexpr const char* kForeign = kit::kHttpModuleFileName;
     static constexpr const char* kForeignIs = "another module of the runtime";
-    static constexpr const char* kForeignError = "is no TIFF module";
 };
 
 template <typename Module>
@@ -102,36 +98,59 @@ TYPED_TEST(ModuleLoading, LoadsOnlyItsModuleOfThisVersion) {
     ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
     const std::filesystem::path marker = dir.path() / "planted-module-ran";
     setenv("PELTA_PLANTED_MODULE_MARKER", marker.c_str(), 1);
+    using kit::FileRefusal;
+    using kit::ModuleTrouble;
     struct Case {
         const char* what;
         std::string file;
-        bool loads;
-        const char* error_has;  // a part of the reason given when it does not load
+        ModuleTrouble trouble;  // kNone: it loads
+        // The file refused, and why: at the path given, or passed over in the search.
+        std::string refused;
+        FileRefusal refusal;
     };
+    const std::string no_shared_object = (dir.path() / Module::kFileName).string();
     const Case cases[] = {
-        {"the module the build made, by its path", Module::kBuilt, true, ""},
-        {"the module by its name, through this program's run path", Module::kFileName, true, ""},
-        {"a missing file", (dir.path() / "missing.so").string(), false, "missing.so"},
-        {"a file that is no shared object", (dir.path() / Module::kFileName).string(), false,
-         Module::kFileName},
-        {Module::kForeignIs, Module::kForeign, false, Module::kForeignError},
-        {"a shared object planted under the module's name", planted.string(), false,
-         "not a module this player was built with"},
-        {"a pipe under the module's name", pipe.string(), false, "cannot be read as a module"},
-        {"a system library, found by its name", "libz.so.1", false,
-         "libz.so.1: cannot open shared object file: no module of this build found; passed over "},
+        {"the module the build made, by its path", Module::kBuilt, ModuleTrouble::kNone, "",
+         FileRefusal::kNone},
+        {"the module by its name, through this program's run path", Module::kFileName,
+         ModuleTrouble::kNone, "", FileRefusal::kNone},
+        {"a missing file", (dir.path() / "missing.so").string(), ModuleTrouble::kFileMissing, "",
+         FileRefusal::kNone},
+        {"a file that is no shared object", no_shared_object, ModuleTrouble::kFileRefused,
+         no_shared_object, FileRefusal::kNotBuilt},
+        {Module::kForeignIs, Module::kForeign, ModuleTrouble::kAnotherModule, "",
+         FileRefusal::kNone},
+        {"a shared object planted under the module's name", planted.string(),
+         ModuleTrouble::kFileRefused, planted.string(), FileRefusal::kNotBuilt},
+        {"a pipe under the module's name", pipe.string(), ModuleTrouble::kFileRefused,
+         pipe.string(), FileRefusal::kUnreadable},
+        {"a system library, found by its name", "libz.so.1", ModuleTrouble::kFileMissing, "",
+         FileRefusal::kNotBuilt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto module = Module::Load(c.file);
-        if (!c.loads) {
+        const kit::ModuleFailure& failure = module.failure;
+        EXPECT_EQ(failure.trouble, c.trouble);
+        EXPECT_EQ(failure.file, c.file);
+        if (c.trouble != ModuleTrouble::kNone) {
             EXPECT_EQ(module.functions, nullptr);
-            EXPECT_NE(module.error.find(c.error_has), std::string::npos) << module.error;
+            if (c.refusal == FileRefusal::kNone) {
+                EXPECT_TRUE(failure.refused.empty());
+                continue;
+            }
+            // The files refused on the way are named, each with why.
+            ASSERT_FALSE(failure.refused.empty());
+            for (const kit::RefusedFile& refused : failure.refused) {
+                EXPECT_EQ(refused.refusal, c.refusal) << refused.path;
+                if (!c.refused.empty()) {
+                    EXPECT_EQ(refused.path, c.refused);
+                }
+            }
             continue;
         }
-        ASSERT_NE(module.functions, nullptr) << module.error;
+        ASSERT_NE(module.functions, nullptr);
         EXPECT_EQ(module.functions->version, Module::kVersion);
-        EXPECT_TRUE(module.error.empty());
     }
     unsetenv("PELTA_PLANTED_MODULE_MARKER");
     EXPECT_FALSE(std::filesystem::exists(marker)) << "the planted module's code ran";

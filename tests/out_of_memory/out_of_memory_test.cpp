@@ -7,21 +7,26 @@
 #include "core/errors/out_of_memory.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <string>
 
 #include "core/errors/error_box.h"
 #include "core/errors/error_log.h"
+#include "core/errors/module_failure_text.h"
 #include "core/errors/pending_saves.h"
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
 #include "interpreter/interpreter_script_support.h"
 #include "kit/backend/headless_backend.h"
 #include "kit/gfx/graphics.h"
+#include "kit/gfx/tiff_module.h"
+#include "kit/system/module_once.h"
 #include "messages/message_dictionary.h"
 #include "runtime/startup/run_game.h"
 #include "save/save_test_game.h"
@@ -268,6 +273,117 @@ TEST(OutOfMemoryDeathTest, TheProcessEndsWithStatusOneAndTheMessageOnce) {
         },
         testing::ExitedWithCode(1), "^pelta: " + message + " [^\n]*\n$");
     Game().ResetAll();
+}
+
+// What the error output is given while `run` runs, from the descriptor it writes to (threads
+// that write meanwhile included).
+std::string SaidOnTheErrorOutputDuring(const std::function<void()>& run) {
+    std::fflush(stderr);
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    const int kept = dup(STDERR_FILENO);
+    dup2(ends[1], STDERR_FILENO);
+    close(ends[1]);
+    run();
+    std::fflush(stderr);
+    dup2(kept, STDERR_FILENO);
+    close(kept);
+    std::string said;
+    char chunk[512];
+    for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, size_t(got));
+    close(ends[0]);
+    return said;
+}
+
+// How the next module load below runs out of memory: every request refused, or only the one that
+// holds the module's bytes.
+std::atomic<bool> load_refuses_all{false};
+
+const void* LoadTheTiffModuleShortOfMemory(kit::ModuleFailure* failure) {
+    struct Refusal {
+        Refusal() {
+            if (load_refuses_all)
+                refuse_all = true;
+            else
+                refused_size = fs::file_size(PELTA_TIFF_MODULE_FILE) + 1;
+        }
+        ~Refusal() {
+            refuse_all = false;
+            refused_size = 0;
+        }
+    } refusal;
+    return kit::TableOrFailure(kit::LoadTiffModule(PELTA_TIFF_MODULE_FILE), failure);
+}
+
+// A module whose load runs out of memory, on the thread begun for it (where an exception leaving
+// the thread would end the process) or on the caller's: the module is given up and counts as
+// missing, the error output says that memory ran out, and the process goes on.
+TEST(OutOfMemory, AModuleLoadThatRunsOutGivesTheModuleUpAndSaysSo) {
+    static constinit kit::ModuleOnce all_on_its_thread(kit::ModuleName::kTiff,
+                                                       LoadTheTiffModuleShortOfMemory);
+    static constinit kit::ModuleOnce bytes_on_its_thread(kit::ModuleName::kTiff,
+                                                         LoadTheTiffModuleShortOfMemory);
+    static constinit kit::ModuleOnce all_on_the_callers(kit::ModuleName::kTiff,
+                                                        LoadTheTiffModuleShortOfMemory);
+    struct Case {
+        const char* what;
+        kit::ModuleOnce& once;
+        bool refuses_all;
+        bool on_its_thread;
+    };
+    const Case cases[] = {
+        {"every request refused, on the load's thread", all_on_its_thread, true, true},
+        {"the module's bytes refused, on the load's thread", bytes_on_its_thread, false, true},
+        {"every request refused, on the caller's thread", all_on_the_callers, true, false},
+    };
+    SetMessageLanguage(1);
+    kit::ModuleEvents().Unloadable = SayModuleUnloadable;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_refuses_all = c.refuses_all;
+        const void* table = nullptr;
+        const std::string said = SaidOnTheErrorOutputDuring([&] {
+            if (c.on_its_thread) c.once.BeginLoading();
+            table = c.once.Table();
+        });
+        EXPECT_EQ(table, nullptr);
+        EXPECT_EQ(c.once.Failure().trouble, kit::ModuleTrouble::kOutOfMemory);
+        EXPECT_EQ(said,
+                  "pelta: TIFF images cannot be read: memory ran out while the TIFF module was "
+                  "loaded\n");
+    }
+    kit::ResetModuleEvents();
+}
+
+// With memory gone for good the line is still said, in the message language, from the
+// dictionary's own texts.
+TEST(OutOfMemory, AModuleThatCouldNotLoadIsSaidWithEveryRequestRefused) {
+    kit::ModuleFailure failure;
+    failure.trouble = kit::ModuleTrouble::kLibraryMissing;
+    failure.library = "libfluidsynth.so.3";
+    failure.package = "libfluidsynth3";
+    struct Case {
+        int language;
+        const char* said;
+    };
+    const Case cases[] = {
+        {0, "pelta: MIDIの曲を再生できません: MIDIモジュールの読み込み中にメモリが不足しました\n"},
+        {1,
+         "pelta: MIDI music cannot be played: memory ran out while the MIDI module was "
+         "loaded\n"},
+    };
+    PrepareOutOfMemoryExit();
+    for (const Case& c : cases) {
+        SetMessageLanguage(c.language);
+        const std::string said = SaidOnTheErrorOutputDuring([&] {
+            refuse_all = true;
+            SayModuleUnloadable(kit::ModuleName::kMidi, failure);
+            refuse_all = false;
+        });
+        EXPECT_EQ(said, c.said);
+    }
+    SetMessageLanguage(1);
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ TEST_F(MidiMissingBoxTest, SaysWhatIsMissingAndWhatToDo) {
     font.no_sound_font = true;
     MidiPlayerMissing unknown_package = ModuleMissing(kit::ModuleTrouble::kLibraryMissing);
     unknown_package.module.package.clear();
+    MidiPlayerMissing out_of_memory = ModuleMissing(kit::ModuleTrouble::kOutOfMemory);
+    out_of_memory.module.reason.clear();
     struct Case {
         const char* what;
         MidiPlayerMissing missing;
@@ -79,8 +81,16 @@ TEST_F(MidiMissingBoxTest, SaysWhatIsMissingAndWhatToDo) {
          {"the library libfluidsynth.so.3 it needs could not be loaded (file too short).", goes_on},
          {"Put the player's modules", "Install", "sound font"}},
         {"the module refused by the system",
-         ModuleMissing(kit::ModuleTrouble::kOther),
-         {"its module pelta-midi.so could not be loaded (file too short).", goes_on},
+         ModuleMissing(kit::ModuleTrouble::kNotLoaded),
+         {"its module pelta-midi.so could not be loaded (pelta-midi.so: cannot be loaded (file too "
+          "short)).",
+          goes_on},
+         {"Put the player's modules", "Install", "libfluidsynth", "sound font"}},
+        {"memory that ran out in the module's load",
+         out_of_memory,
+         {"its module pelta-midi.so could not be loaded (memory ran out while the MIDI module was "
+          "loaded).",
+          goes_on},
          {"Put the player's modules", "Install", "libfluidsynth", "sound font"}},
     };
     for (const Case& c : cases) {

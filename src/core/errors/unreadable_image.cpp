@@ -4,15 +4,17 @@
 
 #include "core/datafile/message_format.h"
 #include "core/errors/error_log.h"
+#include "core/errors/module_failure_text.h"
 #include "kit/gfx/image_codec.h"
 #include "kit/gfx/tiff_module.h"
 #include "messages/message_dictionary.h"
 
 std::string UndecodableImageText(const kit::UndecodableImage& why) {
     if (why.reader_missing) {
+        const kit::ModuleName tiff = kit::ModuleName::kTiff;
         return FormatMessageText(
-            LookupMessageText("TIFF ファイルですが、TIFF 画像を読めません: %s"),
-            {kit::ShortModuleTrouble(kit::TheTiffModuleFailure(), "TIFF module")});
+            LookupMessageText("TIFF ファイルで、%s"),
+            {WithoutModuleText(tiff, ShortModuleFailureText(tiff, kit::TheTiffModuleFailure()))});
     }
     switch (why.format) {
         case kit::ImageFormat::kPng:

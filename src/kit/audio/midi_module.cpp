@@ -1,45 +1,31 @@
 #include "kit/audio/midi_module.h"
 
-#include <cstdio>
-#include <thread>
-
-#include "kit/system/thread_start.h"
+#include "kit/system/module_once.h"
 
 namespace kit {
 namespace {
 
-const MidiModule& TheLoadedModule() {
-    // A caller that comes while another thread loads it waits for that load to end.
-    static const MidiModule module = [] {
-        MidiModule loaded = LoadMidiModule(kMidiModuleFileName);
-        if (loaded.functions == nullptr) {
-            std::fprintf(stderr, "pelta: MIDI music cannot be played: %s\n", loaded.error.c_str());
-            std::fflush(stderr);
-        }
-        return loaded;
-    }();
-    return module;
-}
+constinit ModuleOnce the_module(ModuleName::kMidi, [](ModuleFailure* failure) -> const void* {
+    return TableOrFailure(LoadMidiModule(kMidiModuleFileName), failure);
+});
 
 }  // namespace
 
 MidiModule LoadMidiModule(const std::string& file) {
     return LoadModule<PeltaMidiModuleFunctions>(file, PELTA_MIDI_MODULE_ENTRY,
-                                                PELTA_MIDI_MODULE_VERSION, "MIDI module");
+                                                PELTA_MIDI_MODULE_VERSION);
 }
 
 void BeginLoadingMidiModule() {
-    std::thread thread;
-    // Let go at once: the load ends by itself, and the process may end before it does.
-    if (StartThread(thread, [] { TheLoadedModule(); })) thread.detach();
+    the_module.BeginLoading();
 }
 
 const PeltaMidiModuleFunctions* TheMidiModule() {
-    return TheLoadedModule().functions;
+    return static_cast<const PeltaMidiModuleFunctions*>(the_module.Table());
 }
 
 const ModuleFailure& TheMidiModuleFailure() {
-    return TheLoadedModule().failure;
+    return the_module.Failure();
 }
 
 }  // namespace kit

@@ -24,9 +24,9 @@ MidiModule LoadMidiModule(const std::string& file);
 // tens of milliseconds to map). Nothing when no thread can be made: the first call loads it.
 void BeginLoadingMidiModule();
 
-// The module of this process, loaded at the first call by whichever thread asks (or waited for,
-// while BeginLoadingMidiModule's thread loads it); the reason it could not be is written to the
-// error output once. Null when there is none, and then MIDI music is not played.
+// The module of this process, loaded once (kit/system/module_once.h: the first call loads it or
+// waits for its load, begun or not by BeginLoadingMidiModule, and a failure is reported upward
+// once); null when there is none, and then MIDI music is not played.
 const PeltaMidiModuleFunctions* TheMidiModule();
 // Why TheMidiModule is null (trouble kNone when it is not); loads the module as it does.
 const ModuleFailure& TheMidiModuleFailure();

@@ -1,37 +1,27 @@
 #include "kit/gfx/tiff_module.h"
 
-#include <cstdio>
+#include "kit/system/module_once.h"
 
 namespace kit {
-
-TiffModule LoadTiffModule(const std::string& file) {
-    return LoadModule<PeltaTiffModuleFunctions>(file, PELTA_TIFF_MODULE_ENTRY,
-                                                PELTA_TIFF_MODULE_VERSION, "TIFF module");
-}
-
 namespace {
 
-const TiffModule& TheLoadedModule() {
-    // Loaded once, by whichever thread reads the first TIFF image.
-    static const TiffModule module = [] {
-        TiffModule loaded = LoadTiffModule(kTiffModuleFileName);
-        if (loaded.functions == nullptr) {
-            std::fprintf(stderr, "pelta: TIFF images cannot be read: %s\n", loaded.error.c_str());
-            std::fflush(stderr);
-        }
-        return loaded;
-    }();
-    return module;
-}
+constinit ModuleOnce the_module(ModuleName::kTiff, [](ModuleFailure* failure) -> const void* {
+    return TableOrFailure(LoadTiffModule(kTiffModuleFileName), failure);
+});
 
 }  // namespace
 
+TiffModule LoadTiffModule(const std::string& file) {
+    return LoadModule<PeltaTiffModuleFunctions>(file, PELTA_TIFF_MODULE_ENTRY,
+                                                PELTA_TIFF_MODULE_VERSION);
+}
+
 const PeltaTiffModuleFunctions* TheTiffModule() {
-    return TheLoadedModule().functions;
+    return static_cast<const PeltaTiffModuleFunctions*>(the_module.Table());
 }
 
 const ModuleFailure& TheTiffModuleFailure() {
-    return TheLoadedModule().failure;
+    return the_module.Failure();
 }
 
 }  // namespace kit

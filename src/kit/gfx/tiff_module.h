@@ -19,8 +19,9 @@ using TiffModule = LoadedModule<PeltaTiffModuleFunctions>;
 // says) and checks that it offers this version of the interface. A module loaded stays loaded.
 TiffModule LoadTiffModule(const std::string& file);
 
-// The module of this process, loaded at the first call (the reason it could not be, written to
-// the error output once); null when there is none, and then no TIFF image can be read.
+// The module of this process, loaded once (kit/system/module_once.h: the first call loads it or
+// waits for its load, and a failure is reported upward once); null when there is none, and then
+// no TIFF image can be read.
 const PeltaTiffModuleFunctions* TheTiffModule();
 // Why TheTiffModule is null (trouble kNone when it is not); loads the module as it does.
 const ModuleFailure& TheTiffModuleFailure();

@@ -1,25 +1,23 @@
 #include "kit/http/http_module.h"
 
-#include <cstdio>
+#include "kit/system/module_once.h"
 
 namespace kit {
+namespace {
+
+constinit ModuleOnce the_module(ModuleName::kHttp, [](ModuleFailure* failure) -> const void* {
+    return TableOrFailure(LoadHttpModule(kHttpModuleFileName), failure);
+});
+
+}  // namespace
 
 HttpModule LoadHttpModule(const std::string& file) {
     return LoadModule<PeltaHttpModuleFunctions>(file, PELTA_HTTP_MODULE_ENTRY,
-                                                PELTA_HTTP_MODULE_VERSION, "HTTP module");
+                                                PELTA_HTTP_MODULE_VERSION);
 }
 
 const PeltaHttpModuleFunctions* TheHttpModule() {
-    // Loaded once, by whichever thread asks first (the download worker).
-    static const PeltaHttpModuleFunctions* const functions = [] {
-        const HttpModule module = LoadHttpModule(kHttpModuleFileName);
-        if (module.functions == nullptr) {
-            std::fprintf(stderr, "pelta: downloads cannot be made: %s\n", module.error.c_str());
-            std::fflush(stderr);
-        }
-        return module.functions;
-    }();
-    return functions;
+    return static_cast<const PeltaHttpModuleFunctions*>(the_module.Table());
 }
 
 }  // namespace kit

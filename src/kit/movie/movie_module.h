@@ -19,15 +19,11 @@ using MovieModule = LoadedModule<PeltaMovieModuleFunctions>;
 // says) and checks that it offers this version of the interface. A module loaded stays loaded.
 MovieModule LoadMovieModule(const std::string& file);
 
-// The module of this process, loaded at the first call (the reason it could not be, written to
-// the error output once); null when there is none, and then movies do not open.
+// The module of this process, loaded once (kit/system/module_once.h: the first call loads it or
+// waits for its load, and a failure is reported upward once); null when there is none, and then
+// movies do not open.
 const PeltaMovieModuleFunctions* TheMovieModule();
 // Why TheMovieModule is null (trouble kNone when it is not); loads the module as it does.
 const ModuleFailure& TheMovieModuleFailure();
-
-// Why a movie file did not open, in words for the player: the module missing or refused, a
-// library it needs missing (with the package that holds it), or a file that is no movie the
-// module can play.
-std::string DescribeUnopenedMovie();
 
 }  // namespace kit

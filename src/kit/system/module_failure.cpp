@@ -56,21 +56,20 @@ ModuleFailure FailureOfLinking(const std::string& file, const std::string& path,
                                const std::string& reason, std::span<const LibraryPackage> table) {
     ModuleFailure failure;
     failure.file = file;
+    failure.path = path;
     failure.reason = reason;
+    if (SaysMemoryRanOut(reason)) {
+        failure.trouble = ModuleTrouble::kOutOfMemory;
+        return failure;
+    }
     const std::string_view library = LibraryNamedIn(reason);
-    if (library.empty() || SaysMemoryRanOut(reason)) {
-        failure.trouble = ModuleTrouble::kOther;
-        failure.message = path + ": " + reason;
+    if (library.empty()) {
+        failure.trouble = ModuleTrouble::kNotLoaded;
         return failure;
     }
     failure.trouble = ModuleTrouble::kLibraryMissing;
     failure.library = library;
     failure.package = PackageOfLibrary(library, table);
-    failure.message =
-        path + ": the library " + failure.library + " it needs cannot be loaded (" + reason + ")";
-    if (!failure.package.empty())
-        failure.message += "; install the Debian package " + failure.package +
-                           " (sudo apt-get install " + failure.package + ")";
     return failure;
 }
 
@@ -78,23 +77,6 @@ ModuleFailure FailureOfLinking(const std::string& file, const std::string& path,
                                const std::string& reason) {
     return FailureOfLinking(file, path, reason,
                             std::span(kModuleLibraryPackages, kModuleLibraryPackageCount));
-}
-
-std::string ShortModuleTrouble(const ModuleFailure& failure, std::string_view kind) {
-    std::string text;
-    if (failure.trouble == ModuleTrouble::kLibraryMissing) {
-        text = "the library " + failure.library + " that the " + std::string(kind) +
-               " needs cannot be loaded";
-        if (!failure.package.empty())
-            text += " (install the Debian package " + failure.package + ")";
-        return text;
-    }
-    const size_t slash = failure.file.rfind('/');
-    text = "the " + std::string(kind) + " (" +
-           (slash == std::string::npos ? failure.file : failure.file.substr(slash + 1)) + ") ";
-    text += failure.trouble == ModuleTrouble::kFileMissing ? "is missing or refused"
-                                                           : "cannot be loaded: " + failure.reason;
-    return text;
 }
 
 }  // namespace kit

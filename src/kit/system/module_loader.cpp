@@ -113,26 +113,27 @@ bool ReadWhole(int fd, std::vector<uint8_t>* bytes) {
     return true;
 }
 
-// `bytes` in a memory file sealed against any change, then loaded from it.
+// `bytes` in a memory file sealed against any change, then loaded from it. Null with `*error`
+// (the system's or the dynamic linker's words) when that fails.
 void* LoadSealedCopy(const std::string& name, const std::vector<uint8_t>& bytes,
                      std::string* error) {
     FileDescriptor copy(::memfd_create(name.c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (copy.get() < 0) {
-        *error = "cannot make a memory file: " + std::string(std::strerror(errno));
+        *error = "memfd_create: " + std::string(std::strerror(errno));
         return nullptr;
     }
     for (size_t written = 0; written < bytes.size();) {
         const ssize_t put = ::write(copy.get(), bytes.data() + written, bytes.size() - written);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
-            *error = "cannot write a memory file: " + std::string(std::strerror(errno));
+            *error = "write: " + std::string(std::strerror(put < 0 ? errno : ENOSPC));
             return nullptr;
         }
         written += size_t(put);
     }
     if (::fcntl(copy.get(), F_ADD_SEALS,
                 F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-        *error = "cannot seal a memory file: " + std::string(std::strerror(errno));
+        *error = "F_ADD_SEALS: " + std::string(std::strerror(errno));
         return nullptr;
     }
     const std::string path = "/proc/self/fd/" + std::to_string(copy.get());
@@ -150,24 +151,26 @@ void* LoadSealedCopy(const std::string& name, const std::vector<uint8_t>& bytes,
 }
 
 // Loads the file at `path` when its bytes are those of a module the build made. The same bytes
-// load once per process: a second load hands out the first handle. `*error` says why a file is
-// refused; for one the linker would not load it holds the linker's own reason.
-Trial TryModule(const std::string& path, void** handle, std::string* error) {
+// load once per process: a second load hands out the first handle. `*refused` says why a file is
+// refused; for one the linker would not load, `*error` holds the linker's own reason.
+Trial TryModule(const std::string& path, void** handle, RefusedFile* refused, std::string* error) {
+    refused->path = path;
     // Not held up by a pipe planted under the module's name: only a regular file is read.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return Trial::kMissing;
-        *error = path + ": " + std::strerror(errno);
+        refused->refusal = FileRefusal::kUnopenable;
+        refused->reason = std::strerror(errno);
         return Trial::kRefused;
     }
     std::vector<uint8_t> bytes;
     if (!ReadWhole(file.get(), &bytes)) {
-        *error = path + ": cannot be read as a module";
+        refused->refusal = FileRefusal::kUnreadable;
         return Trial::kRefused;
     }
     const std::string digest = Sha256Hex(bytes.data(), bytes.size());
     if (!IsBuiltModule(digest)) {
-        *error = path + ": not a module this player was built with";
+        refused->refusal = FileRefusal::kNotBuilt;
         return Trial::kRefused;
     }
 
@@ -180,14 +183,10 @@ Trial TryModule(const std::string& path, void** handle, std::string* error) {
         return Trial::kLoaded;
     }
     const size_t slash = path.rfind('/');
-    std::string reason;
     // Loaded for good: the module's libraries may keep threads of their own.
     *handle =
-        LoadSealedCopy(slash == std::string::npos ? path : path.substr(slash + 1), bytes, &reason);
-    if (*handle == nullptr) {
-        *error = reason;
-        return Trial::kUnlinked;
-    }
+        LoadSealedCopy(slash == std::string::npos ? path : path.substr(slash + 1), bytes, error);
+    if (*handle == nullptr) return Trial::kUnlinked;
     loaded.emplace(digest, *handle);
     return Trial::kLoaded;
 }
@@ -199,27 +198,27 @@ Trial TryModule(const std::string& path, void** handle, std::string* error) {
 void* OpenModule(const std::string& file, ModuleFailure* failure) {
     failure->file = file;
     std::string reason;
+    RefusedFile refused;
     if (file.find('/') != std::string::npos) {
         void* handle = nullptr;
-        const Trial trial = TryModule(file, &handle, &reason);
+        const Trial trial = TryModule(file, &handle, &refused, &reason);
+        failure->path = file;
         if (trial == Trial::kUnlinked) {
             *failure = FailureOfLinking(file, file, reason);
-        } else if (trial != Trial::kLoaded) {
-            failure->trouble =
-                trial == Trial::kMissing ? ModuleTrouble::kFileMissing : ModuleTrouble::kOther;
-            failure->reason = trial == Trial::kMissing
-                                  ? "cannot open shared object file: No such file or directory"
-                                  : reason;
-            failure->message = trial == Trial::kMissing ? file + ": " + failure->reason : reason;
+        } else if (trial == Trial::kMissing) {
+            failure->trouble = ModuleTrouble::kFileMissing;
+        } else if (trial == Trial::kRefused) {
+            failure->trouble = ModuleTrouble::kFileRefused;
+            failure->refused.push_back(std::move(refused));
         }
         return handle;
     }
     std::string looked;
-    std::string refused;
     for (const std::string& folder : ModuleFolders()) {
         void* handle = nullptr;
         reason.clear();
-        const Trial trial = TryModule(folder + file, &handle, &reason);
+        refused = RefusedFile{};
+        const Trial trial = TryModule(folder + file, &handle, &refused, &reason);
         if (trial == Trial::kLoaded) return handle;
         // The build's module is here: another copy of the same bytes elsewhere would fail the
         // same way, and the player must not be told to move a module that is in place.
@@ -227,31 +226,23 @@ void* OpenModule(const std::string& file, ModuleFailure* failure) {
             *failure = FailureOfLinking(file, folder + file, reason);
             return nullptr;
         }
-        if (trial == Trial::kRefused) refused += "; passed over " + reason;
+        if (trial == Trial::kRefused) failure->refused.push_back(std::move(refused));
         // The program's folder is a real one (the kernel names it), so "bin/../lib" is the
         // folder "lib" beside it, and the shorter name is the one a player finds.
         looked += (looked.empty() ? "" : ", ") +
                   std::filesystem::path(folder).lexically_normal().string();
     }
     failure->trouble = ModuleTrouble::kFileMissing;
-    failure->looked_in = looked.empty() ? std::string("no folder") : looked;
+    failure->looked_in = looked;
     failure->installed_folder = std::filesystem::path(std::string("bin/") + kInstalledModuleFolder)
                                     .lexically_normal()
                                     .string();
-    failure->reason = "no module of this build found" + refused;
-    // Said so that a player copied without its modules learns where they belong.
-    failure->message = file + ": cannot open shared object file: " + failure->reason +
-                       " (looked in " + failure->looked_in +
-                       "). Put the player's modules (pelta-*.so) beside the player, or keep the "
-                       "player in a folder bin/ and its modules in " +
-                       failure->installed_folder + "/ beside that folder, as the install does";
     return nullptr;
 }
 
 }  // namespace
 
-void* OpenModuleEntry(const std::string& file, const char* entry_symbol, const char* kind,
-                      ModuleFailure* failure) {
+void* OpenModuleEntry(const std::string& file, const char* entry_symbol, ModuleFailure* failure) {
     *failure = ModuleFailure{};
     void* handle = OpenModule(file, failure);
     if (handle == nullptr) return nullptr;
@@ -259,9 +250,9 @@ void* OpenModuleEntry(const std::string& file, const char* entry_symbol, const c
     void* entry = ::dlsym(handle, entry_symbol);
     if (entry == nullptr) {
         const char* reason = ::dlerror();
-        failure->trouble = ModuleTrouble::kOther;
-        failure->reason = reason != nullptr ? reason : "no entry";
-        failure->message = file + " is no " + kind + ": " + failure->reason;
+        failure->trouble = ModuleTrouble::kAnotherModule;
+        failure->path = file;
+        failure->reason = reason != nullptr ? reason : "";
     }
     return entry;
 }

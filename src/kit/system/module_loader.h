@@ -30,38 +30,31 @@
 
 namespace kit {
 
-// A module's table of functions; null when it could not be loaded, and `error` then says why
-// (the failure's message), `failure` what kind of trouble it is.
+// A module's table of functions; null when it could not be loaded, and `failure` then says why.
 template <typename Functions>
 struct LoadedModule {
     const Functions* functions = nullptr;
-    std::string error;
     ModuleFailure failure;
 };
 
 // Loads `file` (a path, or a module's file name to look for as above) when the build made it,
-// and looks up `entry_symbol`; null, with `*failure` saying why, when either fails (`kind` names
-// the module in the message: "movie module").
-void* OpenModuleEntry(const std::string& file, const char* entry_symbol, const char* kind,
-                      ModuleFailure* failure);
+// and looks up `entry_symbol`; null, with `*failure` saying why, when either fails.
+void* OpenModuleEntry(const std::string& file, const char* entry_symbol, ModuleFailure* failure);
 
 // Loads the module `file` and asks its entry for the table of `version`.
 template <typename Functions>
 LoadedModule<Functions> LoadModule(const std::string& file, const char* entry_symbol,
-                                   uint32_t version, const char* kind) {
+                                   uint32_t version) {
     LoadedModule<Functions> module;
-    void* entry = OpenModuleEntry(file, entry_symbol, kind, &module.failure);
+    void* entry = OpenModuleEntry(file, entry_symbol, &module.failure);
     if (entry != nullptr) {
         using Entry = const Functions* (*)(uint32_t);
         module.functions = reinterpret_cast<Entry>(entry)(version);
         if (module.functions == nullptr) {
-            module.failure.trouble = ModuleTrouble::kOther;
-            module.failure.file = file;
-            module.failure.reason = "a " + std::string(kind) + " of another version";
-            module.failure.message = file + " is " + module.failure.reason;
+            module.failure.trouble = ModuleTrouble::kOtherVersion;
+            module.failure.path = file;
         }
     }
-    module.error = module.failure.message;
     return module;
 }
 

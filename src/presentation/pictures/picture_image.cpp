@@ -8,6 +8,7 @@
 
 #include "core/datafile/message_format.h"
 #include "core/errors/error_screen.h"
+#include "core/errors/module_failure_text.h"
 #include "core/errors/processing_location.h"
 #include "core/errors/unreadable_image.h"
 #include "core/game_state.h"
@@ -31,6 +32,15 @@ std::string UpperTail(const std::string& text, size_t count) {
     std::string tail = text.size() >= count ? text.substr(text.size() - count) : text;
     for (char& c : tail) c = char(std::toupper(static_cast<unsigned char>(c)));
     return tail;
+}
+
+// Why a movie file did not open: the movie module missing (the library it needs, with the package
+// that holds it) or a file that is no movie the module can play.
+std::string UnopenedMovieReason() {
+    if (kit::TheMovieModule() != nullptr)
+        return Msg("動画ファイルが壊れているか、動画モジュールがその映像を読めません");
+    const kit::ModuleName movie = kit::ModuleName::kMovie;
+    return WithoutModuleText(movie, ShortModuleFailureText(movie, kit::TheMovieModuleFailure()));
 }
 
 // The kept capture of a screenshot name; -1 for another name beginning with "<".
@@ -61,7 +71,7 @@ int32_t MakeImage(const std::string& name, const std::string& path, bool* movie)
     }
     if (image < 0) {
         if (*movie)
-            ReportUnshowableFile(path, kit::DescribeUnopenedMovie());
+            ReportUnshowableFile(path, UnopenedMovieReason());
         else if (bytes)
             ReportUnreadableImage(
                 path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()),

@@ -2,6 +2,7 @@
 
 #include "core/datafile/message_format.h"
 #include "core/errors/message_box.h"
+#include "core/errors/module_failure_text.h"
 #include "kit/audio/midi.h"
 #include "messages/message_dictionary.h"
 
@@ -27,7 +28,7 @@ constexpr const char* kLibraryMissing =
 // The library, the linker's reason.
 constexpr const char* kLibraryOfNoKnownPackageMissing =
     "MIDI再生に必要なライブラリ「%s」を読み込めませんでした（%s）。\r\nMIDI再生なしで起動します。";
-// The module's file name, the reason.
+// The module's file name, the account of why.
 constexpr const char* kModuleNotLoaded =
     "MIDI再生用のモジュール「%s」を読み込めませんでした（%s）。\r\nMIDI再生なしで起動します。";
 
@@ -52,9 +53,12 @@ std::string MidiMissingText(const MidiPlayerMissing& missing) {
             return FormatMessageText(
                 LookupMessageText(kLibraryMissing),
                 {module.library, module.reason, module.package, module.package});
-        case kit::ModuleTrouble::kOther:
-            return FormatMessageText(LookupMessageText(kModuleNotLoaded),
-                                     {module.file, module.reason});
+        default:
+            // Memory that ran out, a module refused or of another version: the error output's
+            // own account of it.
+            return FormatMessageText(
+                LookupMessageText(kModuleNotLoaded),
+                {module.file, ModuleFailureText(kit::ModuleName::kMidi, module)});
     }
     return FormatMessageText(LookupMessageText(kNoSoundFont),
                              {kit::kDefaultSoundFontPackage, kit::kDefaultSoundFontPackage});

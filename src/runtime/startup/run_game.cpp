@@ -375,7 +375,8 @@ EarlyStart StartUpBeforeKit(const std::vector<std::string>& arguments) {
 
     int32_t start = 0, soft = 0, window = 1, se_and_bgm = 3, frame_skip = 0;
     ReadGameIni(start, soft, window, se_and_bgm, frame_skip);
-    // The MIDI player's module is loaded meanwhile, for the step that shows what is missing.
+    // The MIDI player's module is loaded from now on, beside the rest of the start, for the step
+    // that shows what is missing.
     if (game.ini.SEandBGM != 0 && game.settings.UseMidiSetting == 1) BeginLoadingMidiPlayer();
     g.FrameSkipSetting = std::clamp(frame_skip, 0, 2);
     game.state.ResetSystemState(CurrentSystemStateBasis());
@@ -412,6 +413,24 @@ EarlyStart StartUpBeforeKit(const std::vector<std::string>& arguments) {
     return EarlyStart::kGoesOn;
 }
 
+// The MIDI step of the start, for a game that asks for MIDI: the MIDI player is loaded, and the
+// box says what is missing when it cannot be (the game then plays without MIDI).
+void StartMidiPlayer() {
+    GameState& game = Game();
+    RuntimeGlobals& g = game.globals;
+    if (game.ini.SEandBGM == 0) {
+        // Without any sound no song plays: the sound font is not read at all.
+        g.MidiAvailable = 0;
+    } else if (game.settings.UseMidiSetting == 1) {
+        if (LoadMidiPlayer() != 0) {
+            ShowMidiMissingBox(WhyMidiPlayerIsMissing());
+            g.MidiAvailable = 0;
+        } else {
+            OpenMidiDevice(game.settings.MidiDeviceSetting == 0 ? -1 : -1100);
+        }
+    }
+}
+
 // The start up to the first frame: the settings, the window, the databases and the first
 // re-initialisation. False when it failed (after its message). `screen` is made on the way.
 bool StartGame(const std::vector<std::string>& arguments, std::unique_ptr<GameScreen>& screen) {
@@ -438,17 +457,6 @@ bool StartGame(const std::vector<std::string>& arguments, std::unique_ptr<GameSc
     const CommandLineOptions options = ExamineCommandLine(g.CommandLineTokens);
     for (int i = 0; i < options.debug_window_requests; ++i)
         if (g.WindowMode != 0) CreateDebugWindow();
-    if (game.ini.SEandBGM == 0) {
-        // Without any sound no song plays: the sound font is not read at all.
-        g.MidiAvailable = 0;
-    } else if (game.settings.UseMidiSetting == 1) {
-        if (LoadMidiPlayer() != 0) {
-            ShowMidiMissingBox(WhyMidiPlayerIsMissing());
-            g.MidiAvailable = 0;
-        } else {
-            OpenMidiDevice(game.settings.MidiDeviceSetting == 0 ? -1 : -1100);
-        }
-    }
     WriteGameIni(0, 0);
     if (StopAsked()) return false;
     g.StartupClipboardText = kit::CurrentBackend().GetClipboardText();
@@ -462,7 +470,11 @@ bool StartGame(const std::vector<std::string>& arguments, std::unique_ptr<GameSc
     ReleaseForReinitialisation();
     DrawLoadingScreen(-1000);
     Reinitialise(*screen, true);
-    return !g.StartupFailed;
+    if (g.StartupFailed) return false;
+    // Nothing before the first frame plays MIDI: the module's load, begun with the start, goes on
+    // beside all of the start's work and is waited for only here.
+    StartMidiPlayer();
+    return true;
 }
 
 // The slots written at the end. Memory that ran out here, after every frame, ends the process

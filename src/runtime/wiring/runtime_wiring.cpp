@@ -1,12 +1,14 @@
 #include "runtime/wiring/runtime_wiring.h"
 
 #include "commands/command_table.h"
+#include "core/errors/module_failure_text.h"
 #include "core/errors/pending_saves.h"
 #include "interpreter/dispatch/handler_table.h"
 #include "interpreter/interpreter/event_world.h"
 #include "interpreter/variables/live_variable_host.h"
 #include "interpreter/variables/live_world.h"
 #include "kit/gfx/device_events.h"
+#include "kit/system/module_once.h"
 #include "map/current_map/character_attributes.h"
 #include "presentation/services/device_reload.h"
 #include "runtime/errors/error_box_on_top.h"
@@ -29,6 +31,8 @@ void WireSubsystems() {
     kit::DeviceEvents().ReloadImages = ReloadImagesAfterDeviceChange;
     // A game that ends on running out of memory writes its pending saves first.
     PendingSaves().Write = [] { FlushSaveSlots(); };
+    // A module that could not be loaded is said on the error output in the message language.
+    kit::ModuleEvents().Unloadable = SayModuleUnloadable;
     // The error screen's box and its wait.
     ConnectErrorBox();
 }

@@ -1,0 +1,161 @@
+// A module is loaded once per process: the first caller loads it, or a thread begun ahead of need;
+// a caller that comes while the load is under way waits for it and is handed what it gave; a
+// failure is kept, reported upward once and never tried again; memory that runs out in the load
+// gives the module up on whichever thread loads it.
+
+#include "kit/system/module_once.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using kit::ModuleFailure;
+using kit::ModuleName;
+using kit::ModuleOnce;
+using kit::ModuleTrouble;
+
+// What the report upward was told, in order.
+struct Reports {
+    std::mutex mutex;
+    std::vector<std::pair<ModuleName, ModuleTrouble>> told;
+};
+
+class ModuleOnceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        kit::ModuleEvents().Unloadable = [this](ModuleName module, const ModuleFailure& failure) {
+            const std::lock_guard<std::mutex> hold(reports_.mutex);
+            reports_.told.emplace_back(module, failure.trouble);
+        };
+    }
+    void TearDown() override { kit::ResetModuleEvents(); }
+
+    std::vector<std::pair<ModuleName, ModuleTrouble>> Told() {
+        const std::lock_guard<std::mutex> hold(reports_.mutex);
+        return reports_.told;
+    }
+
+  private:
+    Reports reports_;
+};
+
+const int kTable = 7;
+
+// A load held at its start until the test lets it go, so that a second caller comes while it
+// runs; counts its runs.
+struct HeldLoad {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    int runs = 0;
+};
+HeldLoad held;
+
+const void* LoadWhenReleased(ModuleFailure*) {
+    std::unique_lock<std::mutex> hold(held.mutex);
+    ++held.runs;
+    held.entered = true;
+    held.changed.notify_all();
+    held.changed.wait(hold, [] { return held.released; });
+    return &kTable;
+}
+
+TEST_F(ModuleOnceTest, ACallerThatComesDuringTheLoadWaitsForItAndItRunsOnce) {
+    static constinit ModuleOnce once(ModuleName::kMidi, LoadWhenReleased);
+    once.BeginLoading();
+    {
+        std::unique_lock<std::mutex> hold(held.mutex);
+        held.changed.wait(hold, [] { return held.entered; });
+    }
+    // The load runs on its own thread; a second user asks now.
+    std::atomic<bool> returned{false};
+    const void* seen = nullptr;
+    std::thread second([&] {
+        seen = once.Table();
+        returned = true;
+    });
+    // Begun again while it runs: nothing more.
+    once.BeginLoading();
+    EXPECT_FALSE(returned.load()) << "handed a table before the load ended";
+    {
+        const std::lock_guard<std::mutex> hold(held.mutex);
+        held.released = true;
+    }
+    held.changed.notify_all();
+    second.join();
+    EXPECT_EQ(seen, &kTable);
+    EXPECT_EQ(once.Table(), &kTable);
+    EXPECT_EQ(once.Failure().trouble, ModuleTrouble::kNone);
+    EXPECT_EQ(held.runs, 1);
+    EXPECT_TRUE(Told().empty()) << "a module that loaded is not reported";
+}
+
+std::atomic<int> failed_runs{0};
+
+const void* LoadThatFails(ModuleFailure* failure) {
+    ++failed_runs;
+    failure->trouble = ModuleTrouble::kLibraryMissing;
+    failure->library = "libfluidsynth.so.3";
+    return nullptr;
+}
+
+TEST_F(ModuleOnceTest, AFailureIsKeptAndReportedOnceAndNeverTriedAgain) {
+    static constinit ModuleOnce once(ModuleName::kMovie, LoadThatFails);
+    EXPECT_EQ(once.Table(), nullptr);
+    EXPECT_EQ(once.Table(), nullptr);
+    once.BeginLoading();
+    EXPECT_EQ(once.Failure().trouble, ModuleTrouble::kLibraryMissing);
+    EXPECT_EQ(once.Failure().library, "libfluidsynth.so.3");
+    EXPECT_EQ(failed_runs.load(), 1);
+    const std::vector<std::pair<ModuleName, ModuleTrouble>> told = {
+        {ModuleName::kMovie, ModuleTrouble::kLibraryMissing}};
+    EXPECT_EQ(Told(), told);
+}
+
+const void* LoadThatRunsOutOfMemory(ModuleFailure* failure) {
+    failure->reason = "half written";
+    throw std::bad_alloc();
+}
+
+// On the thread begun for it (an exception leaving that thread would end the process) and on the
+// caller's alike: the module counts as missing, for want of memory, and that is reported.
+TEST_F(ModuleOnceTest, MemoryThatRunsOutInTheLoadGivesTheModuleUp) {
+    static constinit ModuleOnce on_its_thread(ModuleName::kTiff, LoadThatRunsOutOfMemory);
+    static constinit ModuleOnce on_the_callers(ModuleName::kHttp, LoadThatRunsOutOfMemory);
+    on_its_thread.BeginLoading();
+    for (ModuleOnce* once : {&on_its_thread, &on_the_callers}) {
+        EXPECT_EQ(once->Table(), nullptr);
+        EXPECT_EQ(once->Failure().trouble, ModuleTrouble::kOutOfMemory);
+        EXPECT_EQ(once->Failure().reason, "") << "nothing of the broken load is kept";
+    }
+    const std::vector<std::pair<ModuleName, ModuleTrouble>> told = {
+        {ModuleName::kTiff, ModuleTrouble::kOutOfMemory},
+        {ModuleName::kHttp, ModuleTrouble::kOutOfMemory}};
+    EXPECT_EQ(Told(), told);
+}
+
+const void* LoadThatFailsPlainly(ModuleFailure* failure) {
+    failure->trouble = ModuleTrouble::kFileMissing;
+    return nullptr;
+}
+
+// The report runs out of memory too: the thread goes on, and the module stays missing.
+TEST_F(ModuleOnceTest, AReportThatRunsOutOfMemoryEndsNoThread) {
+    static constinit ModuleOnce once(ModuleName::kMidi, LoadThatFailsPlainly);
+    kit::ModuleEvents().Unloadable = [](ModuleName, const ModuleFailure&) {
+        throw std::bad_alloc();
+    };
+    once.BeginLoading();
+    EXPECT_EQ(once.Table(), nullptr);
+    EXPECT_EQ(once.Failure().trouble, ModuleTrouble::kFileMissing);
+}
+
+}  // namespace
