@@ -146,7 +146,7 @@ TEST_F(EventFileCountsTest, PagesCostAFewTimesTheirBytes) {
 
 // A record of 34 bytes may give a common event settings of their own, some 800 bytes with the
 // hundred names of its self variables: a file may give them to 10,000 events and one more per
-// 128 of its bytes. Records with the editor's default settings are held to their 29 bytes.
+// 256 of its bytes. Records with the editor's default settings are held to their 29 bytes.
 TEST_F(EventFileCountsTest, OwnSettingsPastTheirBytesAreADamagedFile) {
     const std::string damaged =
         ReplaceAll(LookupMessageText("コモンイベントファイル \"%s\"が破損しています。"), "%s",

@@ -17,9 +17,9 @@ inline constexpr RecordCost kMapEvents{10'000, 256};
 // The common events with settings of their own that a file's bytes pay for. Such settings cost
 // some 800 bytes of memory, and a record of 34 bytes may ask for them (one extra byte that is not
 // 0): a file may give 10,000 events settings of their own, all the common events that common
-// self variables reach, and one more per 128 of its bytes. A record more sets them damaged.
-// The settings block as the editor writes it takes some 200 bytes.
-inline constexpr RecordCost kOwnCommonEventSettings{10'000, 128};
+// self variables reach, and one more per 256 of its bytes. A record more sets them damaged.
+// The settings block as the editor writes it takes some 200 bytes, the names 500 more.
+inline constexpr RecordCost kOwnCommonEventSettings{10'000, 256};
 
 // The tile sets a tile-set file's bytes pay for. A tile set costs some 1,300 bytes of memory (its
 // 32 image names among them) for as few as 45 bytes of the file: a file may hold 10,000 tile sets,
