@@ -27,9 +27,10 @@ class RecordBudget {
     constexpr RecordBudget(RecordCost cost, uint64_t file_bytes, uint64_t taken = 0)
         : left_(cost.MostFor(file_bytes) - taken) {}
 
-    // Takes `count` records. False, taking none, for a negative count or one past those left.
+    // Takes `count` records. False, taking none, for a count past those left; a negative count,
+    // taken as unsigned, is past any that a file leaves.
     [[nodiscard]] constexpr bool Take(int64_t count) {
-        if (count < 0 || static_cast<uint64_t>(count) > left_) return false;
+        if (static_cast<uint64_t>(count) > left_) return false;
         left_ -= static_cast<uint64_t>(count);
         return true;
     }
