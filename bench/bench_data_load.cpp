@@ -21,9 +21,12 @@
 #include "data/database/database.h"
 #include "data/database/database_file.h"
 #include "data/map/map_file.h"
+#include "data/tileset/tileset.h"
 #include "database_writer.h"
 #include "kit/backend/headless_backend.h"
 #include "map_writer.h"
+#include "support/small_event_records.h"
+#include "tileset_writer.h"
 
 namespace {
 
@@ -166,10 +169,11 @@ long ResidentKib() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Loads the user database of `folder` in a child process: the time of the load and the most
-// memory the child held beyond what it held before (the parent's free heap is given back first,
-// so that the load cannot reuse pages held already).
-ChildLoad LoadUserDatabaseInAChild(const std::string& folder) {
+// Runs `load` in a child process: the time it takes and the most memory the child held beyond
+// what it held before (the parent's free heap is given back first, so that the load cannot reuse
+// pages held already).
+template <class Load>
+ChildLoad LoadInAChild(Load load) {
     malloc_trim(0);
     int channel[2];
     if (pipe(channel) != 0) return {};
@@ -178,25 +182,57 @@ ChildLoad LoadUserDatabaseInAChild(const std::string& folder) {
         close(channel[0]);
         const long before_kib = ResidentKib();
         const auto start = std::chrono::steady_clock::now();
-        {
-            Database db(kUserDb);
-            LoadDatabase(db, folder, kUserDbBaseName);
-        }
+        load();
         const auto end = std::chrono::steady_clock::now();
         struct rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
-        const ChildLoad load{std::chrono::duration<double, std::milli>(end - start).count(),
-                             usage.ru_maxrss - before_kib};
-        if (write(channel[1], &load, sizeof load) != sizeof load) _exit(1);
+        const ChildLoad result{std::chrono::duration<double, std::milli>(end - start).count(),
+                               usage.ru_maxrss - before_kib};
+        if (write(channel[1], &result, sizeof result) != sizeof result) _exit(1);
         _exit(0);
     }
     close(channel[1]);
-    ChildLoad load;
-    if (read(channel[0], &load, sizeof load) != sizeof load) load = {};
+    ChildLoad result;
+    if (read(channel[0], &result, sizeof result) != sizeof result) result = {};
     close(channel[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return load;
+    return result;
+}
+
+void LoadUserDatabase(const std::string& folder) {
+    Database db(kUserDb);
+    LoadDatabase(db, folder, kUserDbBaseName);
+}
+
+// Loads in a fresh child process by turns with `reference_load`, `iterations` times, and reports
+// each one's time and the most memory its process held beyond what it held before, and their
+// ratios (hostile / reference), beside the bytes of the two files.
+template <class HostileLoad, class ReferenceLoad>
+void ReportAlternateLoads(benchmark::State& state, size_t hostile_bytes, HostileLoad hostile_load,
+                          size_t reference_bytes, ReferenceLoad reference_load) {
+    ChildLoad hostile_total, reference_total;
+    for (auto _ : state) {
+        const ChildLoad a = LoadInAChild(hostile_load);
+        const ChildLoad b = LoadInAChild(reference_load);
+        hostile_total.milliseconds += a.milliseconds;
+        reference_total.milliseconds += b.milliseconds;
+        hostile_total.peak_kib = std::max(hostile_total.peak_kib, a.peak_kib);
+        reference_total.peak_kib = std::max(reference_total.peak_kib, b.peak_kib);
+    }
+    const double n = double(state.iterations());
+    const double hostile_kib = double(hostile_total.peak_kib);
+    const double reference_kib = double(reference_total.peak_kib);
+    state.counters["hostile_bytes"] = double(hostile_bytes);
+    state.counters["reference_bytes"] = double(reference_bytes);
+    state.counters["hostile_ms"] = hostile_total.milliseconds / n;
+    state.counters["reference_ms"] = reference_total.milliseconds / n;
+    state.counters["time_ratio"] = hostile_total.milliseconds / reference_total.milliseconds;
+    state.counters["hostile_peak_kib"] = hostile_kib;
+    state.counters["reference_peak_kib"] = reference_kib;
+    state.counters["peak_ratio"] = hostile_kib / reference_kib;
+    state.counters["hostile_peak_per_byte"] = hostile_kib * 1024 / double(hostile_bytes);
+    state.counters["reference_peak_per_byte"] = reference_kib * 1024 / double(reference_bytes);
 }
 
 std::vector<uint8_t> HostileDatabaseBody(bool empty_types) {
@@ -241,27 +277,11 @@ void BM_LoadDatabaseOfCounts(benchmark::State& state) {
     const size_t reference_bytes =
         std::filesystem::file_size(reference.path / "BasicData/DataBase.dat");
 
-    ChildLoad hostile_total, reference_total;
-    for (auto _ : state) {
-        const ChildLoad a = LoadUserDatabaseInAChild(hostile.path.string() + "/");
-        const ChildLoad b = LoadUserDatabaseInAChild(reference.path.string() + "/");
-        hostile_total.milliseconds += a.milliseconds;
-        reference_total.milliseconds += b.milliseconds;
-        hostile_total.peak_kib = std::max(hostile_total.peak_kib, a.peak_kib);
-        reference_total.peak_kib = std::max(reference_total.peak_kib, b.peak_kib);
-    }
-    const double n = double(state.iterations());
-    const double hostile_kib = double(hostile_total.peak_kib);
-    const double reference_kib = double(reference_total.peak_kib);
-    state.counters["hostile_bytes"] = double(file.size());
-    state.counters["reference_bytes"] = double(reference_bytes);
-    state.counters["hostile_ms"] = hostile_total.milliseconds / n;
-    state.counters["reference_ms"] = reference_total.milliseconds / n;
-    state.counters["time_ratio"] = hostile_total.milliseconds / reference_total.milliseconds;
-    state.counters["hostile_peak_kib"] = hostile_kib;
-    state.counters["reference_peak_kib"] = reference_kib;
-    state.counters["peak_ratio"] = hostile_kib / reference_kib;
-    state.counters["hostile_peak_per_byte"] = hostile_kib * 1024 / double(file.size());
+    const std::string hostile_folder = hostile.path.string() + "/";
+    const std::string reference_folder = reference.path.string() + "/";
+    ReportAlternateLoads(
+        state, file.size(), [&] { LoadUserDatabase(hostile_folder); }, reference_bytes,
+        [&] { LoadUserDatabase(reference_folder); });
 }
 BENCHMARK(BM_LoadDatabaseOfCounts)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -393,6 +413,125 @@ void BM_LoadMapEventOrder(benchmark::State& state) {
         "the map did not load");
 }
 BENCHMARK(BM_LoadMapEventOrder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---- Map, common-event and tile-set files whose counts their bytes do not pay for ----------
+
+// A million records of one kind in their smallest form, loaded in a fresh process by turns with
+// a file of records as games hold them of about the same bytes: map events without pages (0),
+// pages (1: 10,000 events of 100 pages), common events with settings of their own (2), tile
+// sets (3). Reports each load's time and the most memory its process held beyond what it held
+// before, and their ratios (hostile / reference).
+
+// The bytes of `count` copies of what `write(n)` writes of `n` records, with `n` chosen so that
+// the result is about `bytes`.
+template <class Write>
+std::string WriteAboutBytes(size_t bytes, Write write) {
+    const size_t sample = write(100).size();
+    return write(int(std::max<size_t>(1, bytes * 100 / sample)));
+}
+
+// Map events as the large map's: a page with a graphic and ten typical commands.
+std::string TypicalMap(int events) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < events; ++i) {
+        list.push_back(
+            {{"id", i},
+             {"name", "event " + std::to_string(i)},
+             {"x", i % 100},
+             {"y", i / 100 % 100},
+             {"pages",
+              {{{"graphic", "CharaChip/man.png"}, {"commands", TypicalCommands(10, i)}}}}});
+    }
+    return gamebuild::WriteMapFile({{"width", 100}, {"height", 100}, {"events", list}});
+}
+
+// Common events of twenty typical commands and settings of their own, as the editor writes them.
+std::string TypicalCommonEvents(int events) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < events; ++i) {
+        list.push_back({{"name", "common " + std::to_string(i)},
+                        {"commands", TypicalCommands(20, i)},
+                        {"sections", 4},
+                        {"settings", {{"texts", {"Count", "Target"}}, {"ints", {1, 2, 3, 4, 5}}}},
+                        {"self_variable_names", {"Count", "Target", "Result"}}});
+    }
+    return gamebuild::WriteCommonEventFile({{"events", list}});
+}
+
+// Tile sets of the newest format: 32 image names, and a tag and a flag for each autotile and for
+// the 256 chips of a base image.
+std::string TypicalTilesets(int tilesets) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < tilesets; ++i) {
+        nlohmann::json images =
+            nlohmann::json::array({"MapChip/base" + std::to_string(i) + ".png"});
+        for (int a = 1; a < 32; ++a) images.push_back("MapChip/auto" + std::to_string(a) + ".png");
+        std::vector<int> tags(288), flags(288);
+        for (int k = 0; k < 288; ++k) tags[size_t(k)] = k % 7, flags[size_t(k)] = k % 3 ? 0x10 : 0;
+        list.push_back({{"name", "Tiles " + std::to_string(i)},
+                        {"images", images},
+                        {"tags", tags},
+                        {"flags", flags}});
+    }
+    return gamebuild::WriteTilesetFile({{"format", 4}, {"tilesets", list}});
+}
+
+void LoadMap(const std::string& folder) {
+    MapData map;
+    LoadMapFile(map, folder, "MapData/counts.mps");
+}
+
+void LoadCommon(const std::string& folder) {
+    CommonEventList list;
+    LoadCommonEvents(list, folder, "BasicData/CommonEvent.dat");
+}
+
+void LoadTiles(const std::string& folder) {
+    TilesetList list;
+    LoadTilesets(list, folder);
+}
+
+void BM_LoadEventFileOfCounts(benchmark::State& state) {
+    kit::UseHeadlessBackend();
+    BenchFolder dir;
+    const std::string hostile_folder = (dir.path / "hostile").string() + "/";
+    const std::string reference_folder = (dir.path / "reference").string() + "/";
+    std::string hostile, reference, name;
+    void (*load)(const std::string&) = nullptr;
+    switch (state.range(0)) {
+        case 0:
+            hostile = test_support::MapOfEventsWithoutPages(1'000'000);
+            reference = WriteAboutBytes(hostile.size(), TypicalMap);
+            name = "MapData/counts.mps", load = LoadMap;
+            break;
+        case 1:
+            hostile = test_support::MapOfSmallestPages(10'000, 100);
+            reference = WriteAboutBytes(hostile.size(), TypicalMap);
+            name = "MapData/counts.mps", load = LoadMap;
+            break;
+        case 2:
+            hostile = test_support::CommonEventsOfSmallestRecords(1'000'000, true);
+            reference = WriteAboutBytes(hostile.size(), TypicalCommonEvents);
+            name = "BasicData/CommonEvent.dat", load = LoadCommon;
+            break;
+        default:
+            hostile = test_support::TilesetsOfSmallestRecords(1'000'000);
+            reference = WriteAboutBytes(hostile.size(), TypicalTilesets);
+            name = "BasicData/TileSetData.dat", load = LoadTiles;
+    }
+    WriteBytes(hostile_folder + name, hostile);
+    WriteBytes(reference_folder + name, reference);
+    ReportAlternateLoads(
+        state, hostile.size(), [&] { load(hostile_folder); }, reference.size(),
+        [&] { load(reference_folder); });
+}
+BENCHMARK(BM_LoadEventFileOfCounts)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

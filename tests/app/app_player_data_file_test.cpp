@@ -23,6 +23,7 @@
 #include "support/message_text.h"
 #include "support/player_process.h"
 #include "support/sanitizer_build.h"
+#include "support/small_event_records.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -342,5 +343,41 @@ TEST(PlayerDataFiles, CountsPastTheirBytesAreADamagedDatabaseUnderALowMemoryLimi
         WriteGameThatEndsAfterItsDatabases(game.path(), json::object());
         WriteHoleyFile(game.path() / "Data/BasicData" / c.file, c.head, c.tail, c.size);
         ExpectRefusedUnderALowLimit(game.path(), logs.path(), damaged_database);
+    }
+}
+
+// A map of a million events without pages, 31 MB, once took the player to 2.2 GB and ten seconds
+// (the map, a copy of it and a character of each event), and three million to the out-of-memory
+// message. Such a map shows the damaged-map message under an address limit of 200 MB, and the
+// start ends as for any map that cannot be read; so does a map of 200 MB of holes that states two
+// million events, refused from its first piece.
+TEST(PlayerDataFiles, AMillionMapEventsAreADamagedMapUnderALowMemoryLimit) {
+#ifdef PELTA_ANY_SANITIZER
+    GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
+#endif
+    const std::string damaged_map =
+        FormatMessageText(EnglishText("エラー：マップデータ %s が破損しているか、\r\nマップファイル"
+                                      "形式ではありません。"),
+                          {test_support::kStartMapFile});
+    const std::string without_pages = test_support::MapOfEventsWithoutPages(1'000'000);
+    const std::string stated = test_support::MapFileOf(test_support::MapBodyHead(2'000'000));
+    struct Case {
+        const char* what;
+        const std::string& head;
+        uintmax_t size;
+    } cases[] = {
+        {"a million events without pages", without_pages, without_pages.size()},
+        {"two million events stated in 200 MB", stated, uintmax_t(200) << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempDir game;
+        test_support::TempDir logs;
+        gamebuild::WriteGame(test_support::SmallGame(), game.path(), game.path());
+        const fs::path map = game.path() / "Data" / test_support::kStartMapFile;
+        fs::remove(map);
+        std::ofstream(map, std::ios::binary).write(c.head.data(), std::streamsize(c.head.size()));
+        fs::resize_file(map, c.size);
+        ExpectRefusedUnderALowLimit(game.path(), logs.path(), damaged_map);
     }
 }

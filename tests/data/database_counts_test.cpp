@@ -3,8 +3,6 @@
 // game reaches are refused with the damaged-database message; what is accepted costs a few times
 // the file's bytes.
 
-#include <malloc.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,20 +13,16 @@
 #include "data/database/database_file.h"
 #include "data/database/database_save.h"
 #include "database_test_helpers.h"
+#include "heap_in_use.h"
 
 namespace {
 
 using data_test::DataFileTest;
+using data_test::HeapBytesInUse;
 using data_test::MakeType;
 using gamebuild::DatabaseFileSpec;
 
 namespace fs = std::filesystem;
-
-// Bytes the allocator hands out now, blocks it maps on their own included.
-size_t HeapBytesInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 struct Bytes {
     std::vector<uint8_t> bytes;

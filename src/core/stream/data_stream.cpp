@@ -3,9 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "core/stream/record_budget.h"
 #include "core/text/text_encoding.h"
 
 namespace {
+
+// Records of all the costly lists of one file: see TakeCostlyRecords.
+constexpr RecordCost kCostlyRecords{1'000'000, 16};
 
 // DataStreamNeedsMore when the text fits the file, else DataStreamError.
 [[noreturn]] void ThrowTextPastEnd(int32_t length, size_t position, size_t whole_size) {
@@ -56,11 +60,8 @@ void DataStream::ThrowItemsPastBytes(int64_t count, size_t item_size) const {
 }
 
 void DataStream::TakeCostlyRecords(int64_t count) {
-    constexpr uint64_t kFreeRecords = 1'000'000;
-    constexpr uint64_t kFileBytesPerRecord = 16;
-    const uint64_t most = kFreeRecords + whole_size_ / kFileBytesPerRecord;
-    if (count < 0 || costly_records_ > most ||
-        static_cast<uint64_t>(count) > most - costly_records_) {
+    RecordBudget left(kCostlyRecords, whole_size_, costly_records_);
+    if (!left.Take(count)) {
         throw DataStreamError("count " + std::to_string(count) + " at offset " +
                               std::to_string(position) + " makes more records than the " +
                               std::to_string(whole_size_) + " bytes of the file allow");

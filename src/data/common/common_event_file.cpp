@@ -12,6 +12,7 @@
 #include "core/stream/data_stream.h"
 #include "data/common/common_event.h"
 #include "data/events/event_data_file.h"
+#include "data/events/event_file_bounds.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -285,19 +286,24 @@ struct RecordScratch {
     // what was read equals them, or the event took it and left a new event's defaults here.
     CommonEventSettings settings;
     TextRun texts;
+    // The events of the file that may still take settings of their own.
+    RecordBudget own_settings;
 };
 
 void ReadRecord(DataStream& stream, CommonEvent& event, RecordScratch& scratch) {
     const bool own = event.HasOwnSettings();
     CommonEventSettings& settings = own ? event.EditableSettings() : scratch.settings;
     if (own) settings.ResetSettingsBlock();
-    // A damaged record keeps what was read of it, as the event's own settings would.
+    // A damaged record keeps what was read of it, as the event's own settings would. True when
+    // the event took settings of its own.
     const auto keep = [&] {
         if (own) {
             event.DropDefaultSettings();
         } else if (!scratch.settings.IsDefault()) {
             std::swap(event.EditableSettings(), scratch.settings);
+            return true;
         }
+        return false;
     };
     try {
         ReadRecordInto(stream, event, settings, scratch.texts);
@@ -305,7 +311,7 @@ void ReadRecord(DataStream& stream, CommonEvent& event, RecordScratch& scratch) 
         keep();
         throw;
     }
-    keep();
+    if (keep() && !scratch.own_settings.Take(1)) throw DamagedRecord();
 }
 
 }  // namespace
@@ -318,6 +324,7 @@ namespace {
 void ReadRecords(DataStream& stream, CommonEventList& list, int32_t first_index, int32_t count) {
     list.Events.reserve(size_t(first_index) + size_t(count));
     RecordScratch scratch;
+    scratch.own_settings = RecordBudget(kOwnCommonEventSettings, stream.WholeSize());
     for (int32_t i = 0; i < count; ++i) {
         const size_t index = size_t(first_index) + size_t(i);
         if (list.Events.size() <= index) {

@@ -260,11 +260,7 @@ struct SaveSource {
 // Rows without cells that one type may hold without as many bytes left in the file: the numbers
 // of a variable set, sized by such a type, reach 100,000.
 constexpr int32_t kFreeEmptyRowsPerType = 100000;
-// Rows that all types of a file may hold together, whatever its size: the ten variable sets at
-// their largest.
-constexpr uint64_t kFreeRows = 10 * uint64_t{kFreeEmptyRowsPerType};
-// Bytes of the file that pay for one row more: a row costs some 30 bytes besides its cells.
-constexpr uint64_t kFileBytesPerRow = 16;
+static_assert(kDbRows.free_records == 10 * uint64_t{kFreeEmptyRowsPerType});
 
 // Reads a row's cells. With `cells`, the row views them there; without, the row keeps them in
 // blocks of its own.
@@ -303,13 +299,12 @@ bool ReadTypeData(Source& source, DbTypeData& type_data, DbRowBudget& row_budget
     const size_t row_size = static_cast<size_t>(cells.ints + cells.texts) * 4;
     if (!source.Count(row_count, 0)) return false;
     // Before the bytes are looked at: a file far larger than its first piece is refused from it.
-    if (static_cast<uint64_t>(row_count) > row_budget.rows_left) return source.Refuse();
+    if (!row_budget.Take(row_count)) return source.Refuse();
     if (row_size == 0) {
         if (row_count > kFreeEmptyRowsPerType && !source.Count(row_count, 1)) return false;
     } else if (!source.Count(row_count, row_size)) {
         return false;
     }
-    row_budget.rows_left -= static_cast<uint64_t>(row_count);
     DbRowCells row_cells(type_data);
     const size_t rows = static_cast<size_t>(row_count);
     if (type_data.Rows.size() > rows) type_data.Rows.resize(rows);
@@ -341,15 +336,15 @@ int32_t ProjectCount(DataStream& stream, size_t item_size) {
 
 // The entries of a ".project" file's lists that its bytes pay for: a text entry costs up to 32
 // bytes and a list up to 24, for the 4 each takes in the file.
+constexpr RecordCost kProjectEntries{1'000'000, 8};
 struct ProjectEntryBudget {
-    uint64_t entries_left = 0;
-    void Take(uint64_t entries) {
-        if (entries > entries_left) throw DataStreamError("more entries than the file allows");
-        entries_left -= entries;
+    RecordBudget entries;
+    // `count` stays far below 2^63: a list count is an int32, and an item makes five entries.
+    void Take(uint64_t count) {
+        if (!entries.Take(int64_t(count)))
+            throw DataStreamError("more entries than the file allows");
     }
 };
-constexpr uint64_t kFreeProjectEntries = 1'000'000;
-constexpr uint64_t kProjectBytesPerEntry = 8;
 // The entries an item makes: its name and its four settings.
 constexpr uint64_t kEntriesPerItem = 5;
 
@@ -380,10 +375,6 @@ void ShowDamagedDatabase(std::string_view base_name) {
 }
 
 }  // namespace
-
-DbRowBudget RowBudgetForFile(size_t file_size) {
-    return DbRowBudget{kFreeRows + file_size / kFileBytesPerRow};
-}
 
 bool ReadDbTypeData(DataStream& stream, DbTypeData& type_data, DbRowBudget& rows) {
     DataSource source{stream};
@@ -475,7 +466,7 @@ void ReadDbProjectTypes(DataStream& stream, Database& db, int32_t db_file_versio
     stream.RequireItems(type_count, 17);
     db.Types.resize(static_cast<size_t>(type_count));
     TextScratch scratch;
-    ProjectEntryBudget budget{kFreeProjectEntries + stream.WholeSize() / kProjectBytesPerEntry};
+    ProjectEntryBudget budget{RecordBudget(kProjectEntries, stream.WholeSize())};
     for (DbType& type : db.Types) ReadDbTypeWith(stream, type, db_file_version, scratch, budget);
 }
 

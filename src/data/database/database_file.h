@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/datafile/data_file.h"
+#include "core/stream/record_budget.h"
 #include "data/database/database.h"
 
 class DataStream;
@@ -54,11 +55,13 @@ inline constexpr int32_t kMostDbTypes = 10000;
 // What the rows of one file (or one save's section) may still ask for. A row costs some 30 bytes
 // of memory besides its cells, and takes from none (a type without items) to 4 bytes (one
 // number) of the file, so their count could ask for many times the file's bytes: all types of
-// one file together may have 1,000,000 rows plus one per 16 bytes of the file.
-struct DbRowBudget {
-    uint64_t rows_left = 0;
-};
-DbRowBudget RowBudgetForFile(size_t file_size);
+// one file together may have 1,000,000 rows plus one per 16 bytes of the file (the ten variable
+// sets at their largest, whatever the file's size).
+inline constexpr RecordCost kDbRows{1'000'000, 16};
+using DbRowBudget = RecordBudget;
+inline DbRowBudget RowBudgetForFile(size_t file_size) {
+    return DbRowBudget(kDbRows, file_size);
+}
 
 // The records. The DataStream forms throw DataStreamError when the file ends inside a record;
 // the SaveStream forms set the stream's overrun flag and return false. A count that the

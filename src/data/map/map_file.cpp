@@ -10,6 +10,7 @@
 #include "core/errors/message_box.h"
 #include "core/stream/data_stream.h"
 #include "data/events/event_data_file.h"
+#include "data/events/event_file_bounds.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -138,6 +139,9 @@ void ReadMapEvent(DataStream& stream, MapEventData& event) {
     ReadMapEventHead(stream, event);
     if (event.PageCount < 0) throw DataStreamError("negative page count");
     stream.RequireItems(event.PageCount, kSmallestPageBytes);
+    // Room for the pages at once, the count being held to the bytes: grown page by page, the
+    // list kept up to as much room again unused.
+    event.Pages.reserve(size_t(event.PageCount));
     for (int32_t i = 0; i < event.PageCount; ++i) {
         if (size_t(i) >= event.Pages.size()) event.Pages.emplace_back();
         ReadEventPageData(stream, event.Pages[i]);
@@ -156,6 +160,10 @@ bool ReadMapBody(DataStream& stream, MapData& map) {
     ReadMapHead(stream, map.Head);
     ReadLayers(stream, map);
     if (map.Head.EventCount < 0) throw DataStreamError("negative event count");
+    // Before the bytes are looked at: a file far larger than its first piece is refused from it.
+    if (!RecordBudget(kMapEvents, stream.WholeSize()).Take(map.Head.EventCount)) {
+        throw DataStreamError("more map events than the file's bytes pay for");
+    }
     stream.RequireItems(map.Head.EventCount, kSmallestEventBytes);
     map.Events.reserve(size_t(map.Head.EventCount));
     for (int32_t i = 0; i < map.Head.EventCount; ++i) {

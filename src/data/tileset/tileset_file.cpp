@@ -5,6 +5,7 @@
 #include "core/errors/unread_data_file.h"
 #include "core/stream/data_stream.h"
 #include "data/events/event_data_file.h"
+#include "data/events/event_file_bounds.h"
 #include "data/tileset/tileset.h"
 #include "messages/message_dictionary.h"
 
@@ -98,7 +99,11 @@ DataLoadStatus LoadTilesets(TilesetList& list, std::string_view data_folder) {
             }
             const int format = version - kFirstVersionByte + 1;
             list.TilesetFormatVersion = format;
-            const int32_t count = ReadCount(stream, kSmallestRecordBytes);
+            // A negative count, or one past what the bytes pay for, is refused before the bytes
+            // are looked at: a file far larger than its first piece is refused from it.
+            const int32_t count = stream.ReadInt32();
+            if (!RecordBudget(kTilesets, stream.WholeSize()).Take(count)) return report_failure();
+            stream.RequireItems(count, kSmallestRecordBytes);
             // Grown one record at a time, so a damaged count decides no allocation by itself.
             if (list.Tilesets.size() > size_t(count)) list.Tilesets.resize(size_t(count));
             for (int32_t i = 0; i < count; ++i) {
