@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "core/errors/error_box.h"
 #include "core/errors/error_log.h"
@@ -21,10 +23,15 @@
 #include "core/game_state.h"
 #include "interpreter/interpreter_script_support.h"
 #include "kit/backend/headless_backend.h"
+#include "kit/backend/sdl_backend.h"
 #include "kit/gfx/graphics.h"
+#include "kit/movie/movie.h"
+#include "kit/text/face_registry.h"
 #include "messages/message_dictionary.h"
 #include "runtime/startup/run_game.h"
 #include "save/save_test_game.h"
+#include "support/movie_writer.h"
+#include "support/screenless_sdl.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -33,12 +40,20 @@ namespace {
 std::atomic<std::size_t> refused_size{0};
 // While set, every request is refused, as when memory is gone for good.
 std::atomic<bool> refuse_all{false};
+// While set, every request of a thread other than the tests' own is refused: memory gone for
+// the threads the code under test starts, while the test (the game's thread) still has it.
+std::atomic<bool> refuse_other_threads{false};
+// The thread the tests run on (made before main, on the process's first thread).
+const std::thread::id tests_thread = std::this_thread::get_id();
 
 }  // namespace
 
 // The allocator of this test program: the system's, except for the refused requests.
 void* operator new(std::size_t size) {
     if (refuse_all.load(std::memory_order_relaxed)) throw std::bad_alloc();
+    if (refuse_other_threads.load(std::memory_order_relaxed) &&
+        std::this_thread::get_id() != tests_thread)
+        throw std::bad_alloc();
     std::size_t refused = refused_size.load(std::memory_order_relaxed);
     if (refused != 0 && size == refused && refused_size.compare_exchange_strong(refused, 0)) {
         throw std::bad_alloc();
@@ -246,6 +261,57 @@ TEST(OutOfMemory, ImagesAreDeletedWithEveryRequestRefused) {
     }
     refuse_all = false;
     EXPECT_FALSE(refused) << "deleting an image asked for memory";
+}
+
+// Memory gone for the movie's decoding thread alone, while the game's thread still has it (a
+// frame too large for what is left, say): the worker ends, and the game's thread meets the lack
+// at its next frame as if it had decoded the frame itself, which ends the game with its message.
+// Left on the worker, the movie would wait for its next frame for ever.
+TEST(OutOfMemory, MemoryGoneOnTheMovieThreadAloneIsMetOnTheGameThread) {
+    std::string error;
+    std::unique_ptr<kit::SdlBackend> sdl = test_support::StartScreenlessSdl(&error);
+    if (!sdl) GTEST_SKIP() << error;
+    kit::SetBackend(std::move(sdl));
+    kit::ResetGfx(320, 240);
+    test_support::TempDir dir;
+    const std::string path = (dir.path() / "clip.avi").string();
+    ASSERT_TRUE(test_support::WriteTestMovie(path, 40));
+    kit::MoviePlayer& movies = kit::Movies();
+    const int image = movies.Open(path);
+    ASSERT_GE(image, 0);
+    movies.Play(image);
+    refuse_other_threads = true;
+    bool met = false;
+    // The game's frames, each giving the worker a moment, until the lack is met: it comes at
+    // the worker's next frame, long before the movie's 4 seconds have played.
+    int frames = 0;
+    for (; frames < 1200 && !met; ++frames) {
+        try {
+            movies.Advance(1000.0 / 60);
+        } catch (const std::bad_alloc&) {
+            met = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    refuse_other_threads = false;
+    EXPECT_TRUE(met) << "after " << frames << " frames";
+    movies.CloseAll();
+    kit::UseHeadlessBackend();
+}
+
+// Memory gone for the thread that reads the font configuration ahead of the first font: the
+// read is given up, which standard error hears of without memory being asked for, and the
+// thread ends in order (an exception leaving it would abort the process).
+TEST(OutOfMemory, TheFontConfigurationReadAheadGivesUpAndSaysSo) {
+    testing::internal::CaptureStderr();
+    refuse_other_threads = true;
+    std::thread reader(
+        [] { kit::ReadFontConfigAhead([] { std::string needs_memory(100, 'f'); }); });
+    reader.join();
+    refuse_other_threads = false;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "pelta: memory ran out while the font configuration was read; it is read again "
+              "when the first font is made\n");
 }
 
 // What memory that runs out in the shut-down meets: the message once, and the process ends with
