@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -24,6 +25,7 @@
 #include "interpreter/interpreter_script_support.h"
 #include "kit/backend/headless_backend.h"
 #include "kit/backend/sdl_backend.h"
+#include "kit/files/folder_names.h"
 #include "kit/gfx/graphics.h"
 #include "kit/movie/movie.h"
 #include "kit/text/face_registry.h"
@@ -43,6 +45,8 @@ std::atomic<bool> refuse_all{false};
 // While set, every request of a thread other than the tests' own is refused: memory gone for
 // the threads the code under test starts, while the test (the game's thread) still has it.
 std::atomic<bool> refuse_other_threads{false};
+// While 0 or more, the number of requests still granted; every one after them is refused.
+std::atomic<int> granted_before_refusal{-1};
 // The thread the tests run on (made before main, on the process's first thread).
 const std::thread::id tests_thread = std::this_thread::get_id();
 
@@ -51,6 +55,8 @@ const std::thread::id tests_thread = std::this_thread::get_id();
 // The allocator of this test program: the system's, except for the refused requests.
 void* operator new(std::size_t size) {
     if (refuse_all.load(std::memory_order_relaxed)) throw std::bad_alloc();
+    if (granted_before_refusal.load(std::memory_order_relaxed) == 0) throw std::bad_alloc();
+    if (granted_before_refusal.load(std::memory_order_relaxed) > 0) --granted_before_refusal;
     if (refuse_other_threads.load(std::memory_order_relaxed) &&
         std::this_thread::get_id() != tests_thread)
         throw std::bad_alloc();
@@ -312,6 +318,33 @@ TEST(OutOfMemory, TheFontConfigurationReadAheadGivesUpAndSaysSo) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "pelta: memory ran out while the font configuration was read; it is read again "
               "when the first font is made\n");
+}
+
+// A folder read (the start's for the game's font files, the string command's file list) where
+// memory runs out at any one of its requests, from the first to the last: the lack reaches the
+// caller as std::bad_alloc, which ends the game with its message, or every name is read. The
+// C++ library's directory iterator ends the process instead when the lack falls in its step.
+TEST(OutOfMemory, AFolderReadPassesTheLackOnWhereverItFalls) {
+    test_support::TempDir dir;
+    constexpr int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i)
+        dir.Write("a font file whose name is long, number " + std::to_string(i) + ".ttf", "x");
+    const std::string folder = dir.path().string() + "/";
+    int granted = 0;
+    for (bool whole = false; !whole && granted < 1000; ++granted) {
+        granted_before_refusal = granted;
+        std::optional<std::vector<std::string>> names;
+        try {
+            names = kit::ReadFolderNames(folder);
+        } catch (const std::bad_alloc&) {
+        }
+        granted_before_refusal = -1;
+        whole = names.has_value();
+        if (whole) {
+            EXPECT_EQ(names->size(), size_t(kFiles));
+        }
+    }
+    EXPECT_GT(granted, kFiles) << "each name was read with a request of its own";
 }
 
 // What memory that runs out in the shut-down meets: the message once, and the process ends with

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,27 @@ TEST(PlayerOutOfMemory, MemoryGoneForGoodEndsThePlayerWithItsMessageAndStatusOne
         } else {
             EXPECT_TRUE(log.empty() || log == entry) << log;
         }
+    }
+}
+
+// The start reads the game's folder for font files of its own. With 3,000 other files beside the
+// game, that read is long enough that memory gone at a point in it comes at some of these limits
+// (from 26 to 34 MB where this was written): the player still ends with its message and status
+// 1. The C++ library's directory iterator, which the read once used, ended the process there
+// ("terminate called"), its step unable to pass the lack on.
+TEST(PlayerOutOfMemory, MemoryGoneWhileTheStartReadsTheGamesFolderEndsWithItsMessage) {
+#ifdef PELTA_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's allocator in the player cannot be replaced by a preload";
+#endif
+    test_support::TempDir game;
+    gamebuild::WriteGame(HungryGame(), game.path(), game.path());
+    for (int i = 0; i < 3000; ++i)
+        std::ofstream(game.path() /
+                      ("a file shipped beside the game, number " + std::to_string(i) + ".txt"));
+    for (size_t limit = 22u << 20; limit <= 46u << 20; limit += 1u << 20) {
+        SCOPED_TRACE("memory gone after " + std::to_string(limit) + " bytes");
+        std::string said;
+        ExpectTheOutOfMemoryEnd(game.path(), limit, false, said);
     }
 }
 
