@@ -17,7 +17,6 @@
 #include "interpreter/interpreter/interpreter_records.h"
 #include "kit/audio/midi.h"
 #include "kit/backend/sdl_backend.h"
-#include "kit/system/background_priority.h"
 #include "kit/system/stop_signal.h"
 #include "kit/system/system_info.h"
 #include "kit/system/thread_start.h"
@@ -72,15 +71,7 @@ int PlayGame(int argc, char** argv) {
     // before the first text (the fonts are chosen at the first) do not wait for it; it is ready,
     // or waited for, when a font is made. Without a thread it is read when the first font is.
     std::jthread font_config;
-    if (!kit::StartThread(font_config, [] {
-            kit::GiveWayToTheGameThread();
-            try {
-                kit::PrepareFontConfig();
-            } catch (const std::bad_alloc&) {
-                // Read again when the first font is made, on the game's thread, whose lack of
-                // memory ends the game with its message.
-            }
-        }))
+    if (!kit::StartThread(font_config, [] { kit::ReadFontConfigAhead(); }))
         kit::ReportNoThread("the font configuration is read when the first font is made");
     // What the player says before it reads the game's settings is in the system's language, as
     // the start chooses it first.

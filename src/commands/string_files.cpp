@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -20,6 +21,7 @@
 #include "core/text/text_encoding.h"
 #include "data/settings/game_settings.h"
 #include "interpreter/text/message_text.h"
+#include "kit/files/folder_names.h"
 #include "kit/files/host_files.h"
 #include "kit/files/path_resolver.h"
 #include "messages/message_dictionary.h"
@@ -199,15 +201,11 @@ std::string ListFolder(const std::string& source) {
     }
     if (!kit::IsFolder(path)) return std::string(kListError);
     // Entries in name order, so that a game sees the same list on every machine.
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
-        names.push_back(entry.path().filename().string());
-    }
-    if (error) return std::string(kListError);
-    std::sort(names.begin(), names.end());
+    std::optional<std::vector<std::string>> names = kit::ReadFolderNames(path);
+    if (!names) return std::string(kListError);
+    std::sort(names->begin(), names->end());
     std::string list;
-    for (const std::string& entry : names) {
+    for (const std::string& entry : *names) {
         if (!list.empty()) list += '\n';
         list += entry;
     }

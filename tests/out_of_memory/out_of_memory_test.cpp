@@ -10,11 +10,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "core/errors/error_box.h"
 #include "core/errors/error_log.h"
@@ -24,12 +27,18 @@
 #include "core/game_state.h"
 #include "interpreter/interpreter_script_support.h"
 #include "kit/backend/headless_backend.h"
+#include "kit/backend/sdl_backend.h"
+#include "kit/files/folder_names.h"
 #include "kit/gfx/graphics.h"
 #include "kit/gfx/tiff_module.h"
+#include "kit/movie/movie.h"
 #include "kit/system/module_once.h"
+#include "kit/text/face_registry.h"
 #include "messages/message_dictionary.h"
 #include "runtime/startup/run_game.h"
 #include "save/save_test_game.h"
+#include "support/movie_writer.h"
+#include "support/screenless_sdl.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -38,12 +47,24 @@ namespace {
 std::atomic<std::size_t> refused_size{0};
 // While set, every request is refused, as when memory is gone for good.
 std::atomic<bool> refuse_all{false};
+// While set, every request of a thread other than the tests' own is refused: memory gone for
+// the threads the code under test starts, while the test (the game's thread) still has it.
+std::atomic<bool> refuse_other_threads{false};
+// While 0 or more, the number of requests still granted; every one after them is refused.
+std::atomic<int> granted_before_refusal{-1};
+// The thread the tests run on (made before main, on the process's first thread).
+const std::thread::id tests_thread = std::this_thread::get_id();
 
 }  // namespace
 
 // The allocator of this test program: the system's, except for the refused requests.
 void* operator new(std::size_t size) {
     if (refuse_all.load(std::memory_order_relaxed)) throw std::bad_alloc();
+    if (granted_before_refusal.load(std::memory_order_relaxed) == 0) throw std::bad_alloc();
+    if (granted_before_refusal.load(std::memory_order_relaxed) > 0) --granted_before_refusal;
+    if (refuse_other_threads.load(std::memory_order_relaxed) &&
+        std::this_thread::get_id() != tests_thread)
+        throw std::bad_alloc();
     std::size_t refused = refused_size.load(std::memory_order_relaxed);
     if (refused != 0 && size == refused && refused_size.compare_exchange_strong(refused, 0)) {
         throw std::bad_alloc();
@@ -251,6 +272,84 @@ TEST(OutOfMemory, ImagesAreDeletedWithEveryRequestRefused) {
     }
     refuse_all = false;
     EXPECT_FALSE(refused) << "deleting an image asked for memory";
+}
+
+// Memory gone for the movie's decoding thread alone, while the game's thread still has it (a
+// frame too large for what is left, say): the worker ends, and the game's thread meets the lack
+// at its next frame as if it had decoded the frame itself, which ends the game with its message.
+// Left on the worker, the movie would wait for its next frame for ever.
+TEST(OutOfMemory, MemoryGoneOnTheMovieThreadAloneIsMetOnTheGameThread) {
+    std::string error;
+    std::unique_ptr<kit::SdlBackend> sdl = test_support::StartScreenlessSdl(&error);
+    if (!sdl) GTEST_SKIP() << error;
+    kit::SetBackend(std::move(sdl));
+    kit::ResetGfx(320, 240);
+    test_support::TempDir dir;
+    const std::string path = (dir.path() / "clip.avi").string();
+    ASSERT_TRUE(test_support::WriteTestMovie(path, 40));
+    kit::MoviePlayer& movies = kit::Movies();
+    const int image = movies.Open(path);
+    ASSERT_GE(image, 0);
+    movies.Play(image);
+    refuse_other_threads = true;
+    bool met = false;
+    // The game's frames, each giving the worker a moment, until the lack is met: it comes at
+    // the worker's next frame, long before the movie's 4 seconds have played.
+    int frames = 0;
+    for (; frames < 1200 && !met; ++frames) {
+        try {
+            movies.Advance(1000.0 / 60);
+        } catch (const std::bad_alloc&) {
+            met = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    refuse_other_threads = false;
+    EXPECT_TRUE(met) << "after " << frames << " frames";
+    movies.CloseAll();
+    kit::UseHeadlessBackend();
+}
+
+// Memory gone for the thread that reads the font configuration ahead of the first font: the
+// read is given up, which standard error hears of without memory being asked for, and the
+// thread ends in order (an exception leaving it would abort the process).
+TEST(OutOfMemory, TheFontConfigurationReadAheadGivesUpAndSaysSo) {
+    testing::internal::CaptureStderr();
+    refuse_other_threads = true;
+    std::thread reader(
+        [] { kit::ReadFontConfigAhead([] { std::string needs_memory(100, 'f'); }); });
+    reader.join();
+    refuse_other_threads = false;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "pelta: memory ran out while the font configuration was read; it is read again "
+              "when the first font is made\n");
+}
+
+// A folder read (the start's for the game's font files, the string command's file list) where
+// memory runs out at any one of its requests, from the first to the last: the lack reaches the
+// caller as std::bad_alloc, which ends the game with its message, or every name is read. The
+// C++ library's directory iterator ends the process instead when the lack falls in its step.
+TEST(OutOfMemory, AFolderReadPassesTheLackOnWhereverItFalls) {
+    test_support::TempDir dir;
+    constexpr int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i)
+        dir.Write("a font file whose name is long, number " + std::to_string(i) + ".ttf", "x");
+    const std::string folder = dir.path().string() + "/";
+    int granted = 0;
+    for (bool whole = false; !whole && granted < 1000; ++granted) {
+        granted_before_refusal = granted;
+        std::optional<std::vector<std::string>> names;
+        try {
+            names = kit::ReadFolderNames(folder);
+        } catch (const std::bad_alloc&) {
+        }
+        granted_before_refusal = -1;
+        whole = names.has_value();
+        if (whole) {
+            EXPECT_EQ(names->size(), size_t(kFiles));
+        }
+    }
+    EXPECT_GT(granted, kFiles) << "each name was read with a request of its own";
 }
 
 // What memory that runs out in the shut-down meets: the message once, and the process ends with

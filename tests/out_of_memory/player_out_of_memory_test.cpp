@@ -1,7 +1,8 @@
 // The real player when memory runs out for good: from some point on, every request for memory
 // fails, the small ones too (a preloaded allocator stands in for a machine whose memory is gone;
-// it refuses the game thread's requests, or every thread's, see fail_allocations_after.cpp).
-// Wherever that point falls, in the start or in the game's frames, the player ends with its
+// it refuses the game thread's requests, or every thread's, see fail_allocations_after.cpp), or
+// one request fails on a thread beside the game's (refuse_allocation.cpp). Wherever that point
+// falls, in the start or in the game's frames, on whichever thread, the player ends with its
 // message and status 1, never by a signal.
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -140,16 +142,36 @@ TEST(PlayerOutOfMemory, MemoryGoneForGoodEndsThePlayerWithItsMessageAndStatusOne
     }
 }
 
+// The start reads the game's folder for font files of its own. With 3,000 other files beside the
+// game, that read is long enough that memory gone at a point in it comes at some of these limits
+// (from 26 to 34 MB where this was written): the player still ends with its message and status
+// 1. The C++ library's directory iterator, which the read once used, ended the process there
+// ("terminate called"), its step unable to pass the lack on.
+TEST(PlayerOutOfMemory, MemoryGoneWhileTheStartReadsTheGamesFolderEndsWithItsMessage) {
+#ifdef PELTA_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's allocator in the player cannot be replaced by a preload";
+#endif
+    test_support::TempDir game;
+    gamebuild::WriteGame(HungryGame(), game.path(), game.path());
+    for (int i = 0; i < 3000; ++i)
+        std::ofstream(game.path() /
+                      ("a file shipped beside the game, number " + std::to_string(i) + ".txt"));
+    for (size_t limit = 22u << 20; limit <= 46u << 20; limit += 1u << 20) {
+        SCOPED_TRACE("memory gone after " + std::to_string(limit) + " bytes");
+        std::string said;
+        ExpectTheOutOfMemoryEnd(game.path(), limit, false, said);
+    }
+}
+
 // A game whose picture 1 shows a long movie of large frames with a sound track: its thread
 // decodes a frame's worth of memory and more every few milliseconds, while the game thread does
 // little, so memory runs out on the movie's thread first at most limits.
-nlohmann::json MovieGame() {
+nlohmann::json MovieGame(const std::string& movie = "Movie/long.avi") {
     nlohmann::json game = test_support::SmallGame();
     game["common_events"] = {
-        {"events",
-         json::array({RunOnce(
-             {Cmd(CommandCode::kPicture, {0, 1, 0, 1, 1, 1, 255, 10, 10, 100, 0, 0, 6579300, 0, 1},
-                  0, {"Movie/long.avi"})})})}};
+        {"events", json::array({RunOnce({Cmd(
+                       CommandCode::kPicture,
+                       {0, 1, 0, 1, 1, 1, 255, 10, 10, 100, 0, 0, 6579300, 0, 1}, 0, {movie})})})}};
     return game;
 }
 
@@ -226,6 +248,49 @@ TEST(PlayerOutOfMemory,
                 << said;
         }
     }
+}
+
+// Memory gone for the movie's decoding thread alone, the game's thread still having it: the
+// request for the movie's second frame, the first decoded on that thread, is refused (a frame of
+// 98 x 74 pixels, a size nothing else asks for). The game's thread meets it at its next frame:
+// the error screen says that memory ran out (and logs it), and once the player closes the game
+// it ends with status 1. Left on the movie's thread, the movie would wait for that frame for
+// ever and the game play on.
+TEST(PlayerOutOfMemory, MemoryGoneOnTheMovieThreadAloneEndsTheGameWithItsMessage) {
+#ifdef PELTA_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's allocator in the player cannot be replaced by a preload";
+#endif
+    test_support::TempDir game;
+    gamebuild::WriteGame(MovieGame("Movie/odd.avi"), game.path(), game.path());
+    fs::create_directories(game.path() / "Data/Movie");
+    test_support::TestMovieFormat format;
+    format.width = 98;
+    format.height = 74;
+    format.fps = 30;
+    ASSERT_TRUE(test_support::WriteTestMovie((game.path() / "Data/Movie/odd.avi").string(), 300, {},
+                                             format));
+    test_support::TempDir logs;
+    const fs::path output = logs.path() / "stderr.txt";
+    const std::string frame_bytes = std::to_string(98 * 74 * 4);
+    const pid_t pid =
+        test_support::StartPlayerLogging(game.path(), output, test_support::PlayerExecutable(),
+                                         {{"LC_ALL", nullptr},
+                                          {"LC_MESSAGES", nullptr},
+                                          {"LANG", "en_US.UTF-8"},
+                                          {"LD_PRELOAD", PELTA_REFUSE_ALLOCATION_LIBRARY},
+                                          {"PELTA_REFUSE_ALLOCATION_SIZE", frame_bytes.c_str()},
+                                          {"PELTA_REFUSE_ALLOCATION_OFF_FIRST_THREAD", "1"}});
+    ASSERT_GT(pid, 0);
+    // The error screen waits for the player; the movie lasts 10 seconds, and the lack is met
+    // within a frame of its start.
+    const fs::path error_log = game.path() / "Game_ErrorLog.txt";
+    const std::string message = EnglishText(kOutOfMemory);
+    test_support::WaitWhilePlayerRuns(
+        pid, [&] { return ReadIfThere(error_log).find(message) != std::string::npos; }, 60);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(test_support::WaitForExit(pid), 1) << ReadIfThere(output);
+    EXPECT_NE(ReadIfThere(error_log).find(message + "\r\r\n"), std::string::npos)
+        << ReadIfThere(output);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "core/errors/out_of_memory.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <new>
 #include <string_view>
@@ -12,6 +10,7 @@
 #include "core/errors/pending_saves.h"
 #include "core/errors/processing_location.h"
 #include "core/game_state.h"
+#include "kit/system/say_without_memory.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -27,14 +26,6 @@ struct OutOfMemoryMark {
 // Built by PrepareOutOfMemoryExit: once a part exists, asking for it allocates nothing.
 OutOfMemoryMark& Mark() {
     return Game().Part<OutOfMemoryMark>();
-}
-
-void WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n <= 0) return;
-        text.remove_prefix(size_t(n));
-    }
 }
 
 // The message and where the game was, to standard error and (as the error screen logs its
@@ -54,7 +45,7 @@ void WriteNoticeWithoutMemory() {
     line.Append(" ");
     line.Append(location.View());
     line.Append("\n");
-    WriteAll(STDERR_FILENO, line.View());
+    kit::SayWithoutMemory(line.View());
     const SystemControl& control = Game().control;
     if (control.ResetFlag == 0 && control.RunState > 0) {
         const std::string_view lines[] = {message, location.View(), "", kErrorLogSeparator};

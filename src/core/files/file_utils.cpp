@@ -6,6 +6,7 @@
 
 #include "core/errors/message_box.h"
 #include "core/text/text_encoding.h"
+#include "kit/files/folder_names.h"
 #include "kit/files/host_files.h"
 #include "kit/files/path.h"
 #include "kit/files/path_resolver.h"
@@ -36,15 +37,13 @@ struct HostEntry {
 // are left out: moving through one would move and delete files outside the game.
 std::vector<HostEntry> ListHostFolder(const std::string& folder) {
     std::vector<HostEntry> entries;
-    std::error_code error;
-    std::filesystem::directory_iterator it(kit::ResolvePath(folder), error);
-    if (error) {
-        return entries;
-    }
-    for (const auto& entry : it) {
+    const std::string resolved = kit::ResolvePath(folder);
+    for (std::string& name : kit::ReadFolderNames(resolved).value_or(std::vector<std::string>{})) {
         std::error_code type_error;
-        if (entry.is_symlink(type_error) || type_error) continue;
-        entries.push_back({entry.path().filename().string(), entry.is_directory(type_error)});
+        const std::filesystem::file_status status =
+            std::filesystem::symlink_status(std::filesystem::path(resolved) / name, type_error);
+        if (type_error || std::filesystem::is_symlink(status)) continue;
+        entries.push_back({std::move(name), std::filesystem::is_directory(status)});
     }
     return entries;
 }

@@ -2,18 +2,17 @@
 // game thread against the backend's (virtual) clock.
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
-#include <string_view>
 
 #include "kit/audio/audio.h"
 #include "kit/audio/audio_system.h"
 #include "kit/audio/midi.h"
 #include "kit/backend/backend.h"
+#include "kit/system/say_without_memory.h"
 
 namespace kit {
 
@@ -29,11 +28,9 @@ void DeviceCallback(void* user, Uint8* stream, int bytes) {
     } catch (const std::bad_alloc&) {
         std::memset(stream, 0, size_t(bytes));
         static std::atomic<bool> said{false};
-        constexpr std::string_view kSaid =
-            "pelta: memory ran out while the sound was mixed; a moment of sound is left out\n";
-        if (!said.exchange(true) && ::write(STDERR_FILENO, kSaid.data(), kSaid.size()) < 0) {
-            // Nothing else can be said.
-        }
+        if (!said.exchange(true))
+            SayWithoutMemory(
+                "pelta: memory ran out while the sound was mixed; a moment of sound is left out\n");
     }
 }
 

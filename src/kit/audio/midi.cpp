@@ -1,7 +1,5 @@
 #include "kit/audio/midi.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -12,7 +10,6 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -21,6 +18,7 @@
 #include "kit/audio/midi_font_memory.h"
 #include "kit/audio/midi_module.h"
 #include "kit/audio/smf.h"
+#include "kit/system/say_without_memory.h"
 #include "kit/system/thread_start.h"
 
 namespace kit {
@@ -276,11 +274,8 @@ void LoadFont(FontLoad& load) {
     try {
         engine = BuildEngine(load.path, load.rate, load.shared);
     } catch (const std::bad_alloc&) {
-        constexpr std::string_view kSaid =
-            "pelta: MIDI music cannot be played: memory ran out while the sound font was read\n";
-        if (::write(STDERR_FILENO, kSaid.data(), kSaid.size()) < 0) {
-            // Nothing else can be said.
-        }
+        SayWithoutMemory(
+            "pelta: MIDI music cannot be played: memory ran out while the sound font was read\n");
     }
     const std::lock_guard<std::mutex> hold(load.lock);
     load.engine = engine.release();

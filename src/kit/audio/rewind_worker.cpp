@@ -3,9 +3,9 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <new>
 
+#include "kit/system/say_without_memory.h"
 #include "kit/system/thread_start.h"
 
 namespace kit {
@@ -61,8 +61,8 @@ std::unique_ptr<Decoder> RewindJob::Prepare(int64_t frame, int64_t& reached,
         }
         return fresh;
     } catch (const std::bad_alloc&) {
-        // A literal through the unbuffered standard error: nothing more to allocate.
-        std::fputs("pelta: memory ran out while music was rewound; it stops there\n", stderr);
+        // Said from a fixed text: memory may still be gone.
+        SayWithoutMemory("pelta: memory ran out while music was rewound; it stops there\n");
         return nullptr;
     }
 }

@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 
+#include "kit/system/background_priority.h"
 #include "kit/system/code_page.h"
+#include "kit/system/say_without_memory.h"
 
 namespace kit {
 
@@ -146,6 +149,18 @@ FcConfig* FontConfig() {
 
 void PrepareFontConfig() {
     FontConfig();
+}
+
+void ReadFontConfigAhead(void (*read)()) {
+    GiveWayToTheGameThread();
+    try {
+        read();
+    } catch (const std::bad_alloc&) {
+        // An exception leaving the thread would abort the process.
+        SayWithoutMemory(
+            "pelta: memory ran out while the font configuration was read; it is read again when "
+            "the first font is made\n");
+    }
 }
 
 std::vector<std::string> SubstituteFamilies(const std::string& windows_face) {

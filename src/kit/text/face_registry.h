@@ -33,6 +33,12 @@ struct FaceSource {
 // that gives way to the game's; a lookup made meanwhile waits for it. Safe from any thread.
 void PrepareFontConfig();
 
+// The body of that thread: it gives way to the game's thread, then reads the configuration by
+// `read` (PrepareFontConfig; a stand-in in tests). Memory that runs out in the read gives it up,
+// said on standard error; it is read again when the first font is made, on the game's thread,
+// whose lack of memory ends the game with its message.
+void ReadFontConfigAhead(void (*read)() = PrepareFontConfig);
+
 // The installed families the Windows faces are drawn with, best first.
 std::vector<std::string> SubstituteFamilies(const std::string& windows_face);
 // Families tried, in order, for a character that the chosen face lacks, and for a face that

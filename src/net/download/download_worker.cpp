@@ -1,10 +1,8 @@
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <new>
-#include <string_view>
 
+#include "kit/system/say_without_memory.h"
 #include "net/download/atomic_file.h"
 #include "net/download/body_sink.h"
 #include "net/download/download_job.h"
@@ -73,11 +71,7 @@ void DownloadWorker(DownloadTransfer& transfer) {
         // Memory ran out on the worker's thread (a body kept in memory, say): the download fails
         // as one broken off does, instead of an exception leaving the thread and aborting the
         // process. Said from a fixed text: memory may still be gone.
-        constexpr std::string_view kSaid =
-            "pelta: memory ran out during a download; the download fails\n";
-        if (::write(STDERR_FILENO, kSaid.data(), kSaid.size()) < 0) {
-            // Nothing else can be said.
-        }
+        kit::SayWithoutMemory("pelta: memory ran out during a download; the download fails\n");
     }
     if (status != 1) transfer.body_text.clear();
     transfer.status.store(status);

@@ -30,6 +30,7 @@
 #include "interpreter/variables/system_values.h"
 #include "kit/audio/audio.h"
 #include "kit/backend/backend.h"
+#include "kit/files/folder_names.h"
 #include "kit/files/host_files.h"
 #include "kit/gfx/graphics.h"
 #include "kit/input/input.h"
@@ -163,12 +164,12 @@ void RegisterPrivateFonts() {
     namespace fs = std::filesystem;
     auto scan = [&](const std::string& folder, std::initializer_list<const char*> extensions,
                     const std::string& prefix) {
-        std::error_code error;
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(fs::u8path(folder), error)) {
-            if (!entry.is_regular_file(error)) continue;
-            names.push_back(entry.path().filename().string());
-        }
+        std::vector<std::string> names =
+            kit::ReadFolderNames(folder).value_or(std::vector<std::string>{});
+        std::erase_if(names, [&](const std::string& name) {
+            std::error_code error;
+            return !fs::is_regular_file(fs::u8path(folder + name), error);
+        });
         std::sort(names.begin(), names.end());
         for (const char* extension : extensions) {
             for (const std::string& name : names) {
