@@ -23,18 +23,20 @@
 #include "kit/backend/headless_backend.h"
 #include "kit/gfx/graphics.h"
 #include "messages/message_dictionary.h"
+#include "out_of_memory/refused_allocation.h"
 #include "runtime/startup/run_game.h"
 #include "save/save_test_game.h"
 #include "support/temp_dir.h"
 
-namespace {
+namespace refused_allocation {
 
-// The size of the next request the allocator refuses; 0 refuses none.
 std::atomic<std::size_t> refused_size{0};
-// While set, every request is refused, as when memory is gone for good.
 std::atomic<bool> refuse_all{false};
 
-}  // namespace
+}  // namespace refused_allocation
+
+using refused_allocation::refuse_all;
+using refused_allocation::refused_size;
 
 // The allocator of this test program: the system's, except for the refused requests.
 void* operator new(std::size_t size) {
