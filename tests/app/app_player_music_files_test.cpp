@@ -247,7 +247,7 @@ TEST(PlayerMusicFiles, MusicThatCannotSeekLoopsFromItsLoopTag) {
 // come.
 TEST(PlayerMusicFiles, CutFlacMusicIsNotSilentAtItsFirstSeam) {
     const char* file = "cut_unseekable_44k.flac";
-    constexpr int32_t kLoopMs = 1130;
+    constexpr int32_t kLoopMs = 500;
     test_support::TempDir folder;
     test_support::TempDir elsewhere;
     WriteSoundGame(
