@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/datafile/message_format.h"
 #include "game_description.h"
@@ -44,12 +46,14 @@ fs::path SoundFixture(const std::string& name) {
     return fs::path(PELTA_TEST_DATA_DIR).parent_path().parent_path() / "kit/data/sound" / name;
 }
 
-// A game whose first BGM is `bgm` and first SE `se`, whose auto-run event runs `commands` and
-// then saves to slot 1, so the save tells that the game went on past them.
+// A game whose first BGM is `bgm` (looping from `loop_ms`, its list's third item, when not 0)
+// and first SE `se`, whose auto-run event runs `commands` and then saves to slot 1, so the save
+// tells that the game went on past them.
 void WriteSoundGame(const fs::path& folder, const std::string& bgm, const std::string& se,
-                    json commands) {
+                    json commands, int32_t loop_ms = 0) {
     json game = save_test::SaveGame();
     game["system_database"]["types"][1] = test_support::SystemSoundList("BGM", bgm);
+    game["system_database"]["types"][1]["rows"][0]["cells"][3] = loop_ms;
     game["system_database"]["types"][3] = test_support::SystemSoundList("SE", se);
     commands.push_back(Cmd(CommandCode::kSaveOrLoadSlot, {0, 1}));
     game["common_events"] = {{"events", json::array({RunOnce(commands)})}};
@@ -74,16 +78,36 @@ pid_t StartPlayerHearing(const fs::path& folder, const fs::path& log, const fs::
         {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heard.c_str()}});
 }
 
-// Waits for the game's save and then for `seconds` more of sound in `heard` (SDL's disk audio
-// file), ends the player and returns what it played, as interleaved float stereo; empty when
-// the save or the sound did not come.
+// The byte of the first sample of `heard` (interleaved float stereo) that is not silence, from
+// `from` on; `raw`'s size when there is none yet.
+size_t FirstSoundByte(const std::string& raw, size_t from) {
+    for (size_t at = from; at + sizeof(float) <= raw.size(); at += 2 * sizeof(float)) {
+        float sample = 0;
+        std::memcpy(&sample, raw.data() + at, sizeof sample);
+        if (std::fabs(sample) >= 0.01f) return at;
+    }
+    return raw.size();
+}
+
+// Waits for the game's save, then for the first sound heard in `heard` (SDL's disk audio file),
+// then for `seconds` more of sound after both; ends the player and returns what it played, as
+// interleaved float stereo; empty when the save or the sound did not come. The sound is waited
+// for, not the time the game's frames take: music starts at no volume, and its level comes with
+// the game's next frames, late on a busy machine.
 std::vector<float> HeardPastTheSave(pid_t pid, const fs::path& folder, const fs::path& heard,
                                     double seconds) {
     const fs::path saved = folder / "Save" / "SaveData01.sav";
     test_support::WaitWhilePlayerRuns(pid, [&] { return fs::exists(saved); });
     uintmax_t wanted = 0;
     if (fs::exists(saved)) {
-        wanted = fs::file_size(heard) + uintmax_t(seconds * kOutputRate * 8);
+        const uintmax_t at_save = fs::file_size(heard);
+        size_t first = 0;
+        test_support::WaitWhilePlayerRuns(pid, [&] {
+            const std::string raw = ReadIfThere(heard);
+            first = FirstSoundByte(raw, first);
+            return first < raw.size();
+        });
+        wanted = std::max<uintmax_t>(at_save, first) + uintmax_t(seconds * kOutputRate * 8);
         test_support::WaitWhilePlayerRuns(pid, [&] { return fs::file_size(heard) >= wanted; });
     }
     kill(pid, SIGTERM);
@@ -136,9 +160,42 @@ TEST(PlayerMusicFiles, MusicThatCannotSeekBackPlaysEveryRound) {
     }
 }
 
+// When the tone heard from `from` seconds on first rises from below halfway between `low_hz` and
+// `high_hz` to above, in seconds: the middle of the first 50 ms window, stepped a millisecond at
+// a time, whose zero crossings are nearer the higher tone's after one nearer the lower's (half
+// of it in each tone, then); -1 when it does not.
+double ToneRiseSeconds(const std::vector<float>& stereo, double from, double low_hz,
+                       double high_hz) {
+    const size_t window = kOutputRate / 20;
+    const double midway = (low_hz + high_hz) / 20;  // two crossings a period
+    bool low = false;
+    for (size_t at = size_t(from * kOutputRate); (at + window) * 2 <= stereo.size();
+         at += kOutputRate / 1000) {
+        const bool high = test_sounds::ZeroCrossings(stereo, at, at + window) >= midway;
+        if (low && high) return double(at + window / 2) / kOutputRate;
+        low = low || !high;
+    }
+    return -1;
+}
+
+// The longest run of samples heard as silence (a sine's crossings aside) from `from` to `to`
+// seconds.
+size_t LongestQuiet(const std::vector<float>& stereo, double from, double to) {
+    size_t quiet = 0, longest = 0;
+    for (size_t i = size_t(from * kOutputRate);
+         i < size_t(to * kOutputRate) && i * 2 < stereo.size(); ++i) {
+        quiet = std::fabs(stereo[i * 2]) < 0.003f ? quiet + 1 : 0;
+        longest = std::max(longest, quiet);
+    }
+    return longest;
+}
+
 // GSM music whose loop tag starts its loop far past what the first decoder read: every round
 // after the first starts at the tag's sample (in the second tone, not the first), without a gap
-// at the seam, where the player opens the file again and reads up to the loop start.
+// at the seam, where the player opens the file again and reads up to the loop start. The seams
+// are found by the music itself, 0.8 s after the third tone starts, not by the first sample
+// heard: the music starts at no volume until the game's next frames set it, which on a busy
+// machine come late, after the first seam even.
 TEST(PlayerMusicFiles, MusicThatCannotSeekLoopsFromItsLoopTag) {
     const char* file = "gsm_loop_9371.wav";
     test_support::TempDir folder;
@@ -157,30 +214,21 @@ TEST(PlayerMusicFiles, MusicThatCannotSeekLoopsFromItsLoopTag) {
     const fs::path log = elsewhere.path() / "stderr.txt";
     const pid_t pid = StartPlayerHearing(folder.path(), log, heard);
     ASSERT_GT(pid, 0);
-    const fs::path saved = folder.path() / "Save" / "SaveData01.sav";
-    test_support::WaitWhilePlayerRuns(pid, [&] { return fs::exists(saved); });
-    ASSERT_TRUE(fs::exists(saved));
-    const uintmax_t wanted =
-        fs::file_size(heard) + uintmax_t((length + 2 * round + 1) * kOutputRate * 8);
-    test_support::WaitWhilePlayerRuns(pid, [&] { return fs::file_size(heard) >= wanted; });
-    kill(pid, SIGTERM);
-    EXPECT_EQ(test_support::WaitForExit(pid), 0);
-
-    const std::string raw = ReadIfThere(heard);
-    std::vector<float> stereo(raw.size() / sizeof(float));
-    std::memcpy(stereo.data(), raw.data(), stereo.size() * sizeof(float));
-    ASSERT_GE(stereo.size() * sizeof(float), wanted);
-    size_t first = 0;
-    while (first * 2 < stereo.size() && std::fabs(stereo[first * 2]) < 0.01f) ++first;
-    const double start = double(first) / kOutputRate;
+    // A round to find the third tone in, and two seams after it.
+    const std::vector<float> stereo =
+        HeardPastTheSave(pid, folder.path(), heard, round + 0.8 + 2 * round + 0.5);
+    ASSERT_FALSE(stereo.empty());
+    const double first = FirstSoundSeconds(stereo);
+    // 1.1 s of 440 Hz and 0.9 s of 660 Hz, then 0.8 s of 990 Hz up to the seam.
+    const double rise = ToneRiseSeconds(stereo, first, 660, 990);
+    ASSERT_GT(rise, 0) << "no third tone heard";
     const auto hz = [&](double from, double to) {
         return test_sounds::FundamentalHz(stereo, kOutputRate, size_t(from * kOutputRate),
                                           size_t(to * kOutputRate));
     };
-    EXPECT_NEAR(hz(start + 0.2, start + 0.9), 440, 9);
     for (int seam_index : {0, 1}) {
         SCOPED_TRACE(seam_index);
-        const double seam = start + length + seam_index * round;
+        const double seam = rise + 0.8 + seam_index * round;
         // 0.83 s of the second tone from the loop start, then the third.
         EXPECT_NEAR(hz(seam + 0.1, seam + 0.7), 660, 13);
         // (Counted by crossings: the encoding's distortion misleads the autocorrelation.)
@@ -189,13 +237,47 @@ TEST(PlayerMusicFiles, MusicThatCannotSeekLoopsFromItsLoopTag) {
         EXPECT_NEAR(crossings / 2 / 0.6, 990, 20);
     }
     // Silent for no more than a few samples anywhere (a sine's crossings), the seams included.
-    size_t quiet = 0, longest_quiet = 0;
-    const size_t end = size_t((start + length + 2 * round - 0.05) * kOutputRate);
-    for (size_t i = first; i < end; ++i) {
-        quiet = std::fabs(stereo[i * 2]) < 0.003f ? quiet + 1 : 0;
-        longest_quiet = std::max(longest_quiet, quiet);
-    }
-    EXPECT_LT(longest_quiet, 24u);
+    EXPECT_LT(LongestQuiet(stereo, first, rise + 0.8 + 2 * round - 0.05), 24u);
+    EXPECT_EQ(ReadIfThere(folder.path() / "Game_ErrorLog.txt"), "");
+}
+
+// FLAC music cut short, as a copy broken off makes it, looping from a point of its list: its
+// decoder seeks until played past the cut, then refuses (libsndfile does so for cuts in the last
+// two hundred bytes of some frames), so the player learns that only at the first seam. No seam
+// is silent, the first included. The game plays the music, waits until its level is set, and
+// plays it again from its loop start (a decoder that has not met the cut yet, or one made ready
+// for that place), so that the first seam of a decoder is heard however late the game's frames
+// come.
+TEST(PlayerMusicFiles, CutFlacMusicIsNotSilentAtItsFirstSeam) {
+    const char* file = "cut_unseekable_44k.flac";
+    constexpr int32_t kLoopMs = 500;
+    test_support::TempDir folder;
+    test_support::TempDir elsewhere;
+    WriteSoundGame(
+        folder.path(), file, "",
+        json::array({Cmd(CommandCode::kSound, {kPlayBgm, 0}), Cmd(CommandCode::kWait, {10}),
+                     Cmd(CommandCode::kSound, {kPlayBgm, 0, 0, kLoopMs})}),
+        kLoopMs);
+    fs::copy_file(SoundFixture(file), folder.path() / "Data" / file);
+    std::ifstream in(SoundFixture(file), std::ios::binary);
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                              std::istreambuf_iterator<char>());
+    const double round = double(kit::CountPlayedFrames(bytes)) / 44100 - kLoopMs / 1000.0;
+    ASSERT_GT(round, 0.3);
+
+    const fs::path heard = elsewhere.path() / "heard.raw";
+    const pid_t pid = StartPlayerHearing(folder.path(), elsewhere.path() / "stderr.txt", heard);
+    ASSERT_GT(pid, 0);
+    // Played again before the save; its next three seams and a little more after it.
+    const std::vector<float> stereo = HeardPastTheSave(pid, folder.path(), heard, 3 * round + 0.5);
+    ASSERT_FALSE(stereo.empty());
+    // Up to the last sound: the player's shut-down stops the music.
+    size_t last = stereo.size() / 2;
+    while (last > 0 && std::fabs(stereo[(last - 1) * 2]) < 0.01f) --last;
+    const double first = FirstSoundSeconds(stereo);
+    const double end = double(last) / kOutputRate;
+    ASSERT_GT(end, first + 3 * round);
+    EXPECT_LT(LongestQuiet(stereo, first, end), 24u);
     EXPECT_EQ(ReadIfThere(folder.path() / "Game_ErrorLog.txt"), "");
 }
 

@@ -3,18 +3,23 @@
 // of the loop's seam. Either way the frame after the seam is the loop start's.
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <new>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kit/audio/audio.h"
 #include "kit/audio/audio_system.h"
@@ -27,6 +32,7 @@
 
 namespace {
 
+using no_seek::CutDecoder;
 using no_seek::NoSeekDecoder;
 
 constexpr int kRate = 48000;
@@ -34,6 +40,9 @@ constexpr size_t kBlock = 1024;  // frames a device asks for at a time
 
 std::unique_ptr<kit::Decoder> OpenWithoutSeeking(kit::SoundBytes bytes) {
     return std::make_unique<NoSeekDecoder>(kit::OpenDecoder(std::move(bytes)));
+}
+std::unique_ptr<kit::Decoder> OpenCut(kit::SoundBytes bytes) {
+    return std::make_unique<CutDecoder>(kit::OpenDecoder(std::move(bytes)));
 }
 
 // Frame i of the ramp holds ValueOf(i): the sample heard tells the frame it came from.
@@ -57,13 +66,14 @@ struct LoopedVoice {
     std::shared_ptr<kit::RewindJob> job;
 };
 
-// A looping voice over `bytes` whose decoder cannot seek, rewound by `worker` when given.
+// A looping voice over `bytes` whose decoder `open` makes (by default one that cannot seek),
+// rewound by `worker` when given.
 LoopedVoice StartLoop(const kit::SoundBytes& bytes, int64_t loop_start, int64_t loop_end,
-                      kit::RewindWorker* worker) {
+                      kit::RewindWorker* worker, kit::DecoderOpener open = OpenWithoutSeeking) {
     LoopedVoice looped;
     looped.data->storage = kit::SoundStorage::kCompressed;
     looped.data->bytes = bytes;
-    std::unique_ptr<kit::Decoder> decoder = OpenWithoutSeeking(bytes);
+    std::unique_ptr<kit::Decoder> decoder = open(bytes);
     looped.data->rate = looped.data->file_rate = decoder->rate();
     looped.data->channels = decoder->channels();
     looped.data->frames = looped.data->file_frames = decoder->length();
@@ -75,7 +85,7 @@ LoopedVoice StartLoop(const kit::SoundBytes& bytes, int64_t loop_start, int64_t 
         looped.voice->SetRewindJob(looped.job);
     } else {
         looped.voice->SetRewindJob(
-            std::make_shared<kit::RewindJob>(bytes, channels, OpenWithoutSeeking, nullptr));
+            std::make_shared<kit::RewindJob>(bytes, channels, open, nullptr));
     }
     looped.voice->SetLoop(loop_start, loop_end);
     looped.voice->Play(kit::PlayMode::kLoop, true, 1);
@@ -108,6 +118,26 @@ std::vector<float> MixLeft(LoopedVoice& looped, size_t frames) {
     return left;
 }
 
+// The frame heard at output frame `i` of a loop from `loop_start` to `end`, played from the start.
+int64_t LoopedFrame(size_t i, int64_t loop_start, int64_t end) {
+    const int64_t heard = int64_t(i);
+    return heard < end ? heard : loop_start + (heard - end) % (end - loop_start);
+}
+
+// Frame by frame: the first round from the file's start, each later one from the loop start,
+// with no frame lost, repeated or silent at a seam.
+void ExpectLoopedFrames(const std::vector<float>& left, int64_t loop_start, int64_t end) {
+    int wrong = 0;
+    for (size_t i = 0; i < left.size() && wrong < 5; ++i) {
+        const int64_t want = LoopedFrame(i, loop_start, end);
+        if (FrameOf(left[i]) != want) {
+            ADD_FAILURE() << "output frame " << i << " plays source frame " << FrameOf(left[i])
+                          << ", not " << want;
+            ++wrong;
+        }
+    }
+}
+
 TEST(RewindWithoutSeeking, EveryRoundAfterTheFirstStartsAtTheLoopStart) {
     struct Case {
         const char* name;
@@ -119,33 +149,32 @@ TEST(RewindWithoutSeeking, EveryRoundAfterTheFirstStartsAtTheLoopStart) {
         {"to the end", 23'457, 0},
         {"between loop points", 31'337, 52'711},
         {"close to the end", 66'811, 0},
+        {"from the start", 0, 0},
     };
-    for (const bool on_worker : {false, true}) {
-        kit::RewindWorker worker(OpenWithoutSeeking);
-        if (on_worker) {
-            ASSERT_TRUE(worker.Start());
-        }
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (on_worker ? ", on the worker" : ", when mixed"));
-            LoopedVoice looped =
-                StartLoop(RampWav(), c.loop_start, c.loop_end, on_worker ? &worker : nullptr);
-            const int64_t end = c.loop_end > 0 ? c.loop_end : kRampFrames;
-            const int64_t round = end - c.loop_start;
-            const size_t frames = size_t(end + 3 * round + 1500);
-            const std::vector<float> left = MixLeft(looped, frames);
-            // Frame by frame: the first round from the file's start, each later one from the
-            // loop start, with no frame lost or repeated at a seam.
-            int wrong = 0;
-            for (size_t i = 0; i < frames && wrong < 5; ++i) {
-                const int64_t heard = int64_t(i);
-                const int64_t want = heard < end ? heard : c.loop_start + (heard - end) % round;
-                if (FrameOf(left[i]) != want) {
-                    ADD_FAILURE() << "output frame " << i << " plays source frame "
-                                  << FrameOf(left[i]) << ", not " << want;
-                    ++wrong;
-                }
+    struct Kind {
+        const char* name;
+        kit::DecoderOpener open;
+    };
+    // A decoder that refuses every seek, and one that refuses only once played past its cut: the
+    // voice learns that at the first seam, which is not silent for it.
+    const Kind kinds[] = {{"refusing every seek", OpenWithoutSeeking}, {"cut short", OpenCut}};
+    for (const Kind& kind : kinds) {
+        for (const bool on_worker : {false, true}) {
+            kit::RewindWorker worker(kind.open);
+            if (on_worker) {
+                ASSERT_TRUE(worker.Start());
             }
-            EXPECT_TRUE(looped.voice->playing());
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", " + kind.name +
+                             (on_worker ? ", on the worker" : ", when mixed"));
+                LoopedVoice looped = StartLoop(RampWav(), c.loop_start, c.loop_end,
+                                               on_worker ? &worker : nullptr, kind.open);
+                const int64_t end = c.loop_end > 0 ? c.loop_end : kRampFrames;
+                const int64_t round = end - c.loop_start;
+                ExpectLoopedFrames(MixLeft(looped, size_t(end + 3 * round + 1500)), c.loop_start,
+                                   end);
+                EXPECT_TRUE(looped.voice->playing());
+            }
         }
     }
 }
@@ -175,27 +204,32 @@ TEST(RewindWithoutSeeking, TheSeamWaitsSilentlyForTheWorker) {
     }
 }
 
+// The decoder the worker made ready for the loop start (at the file's start, or inside it) is not
+// taken for another frame.
 TEST(RewindWithoutSeeking, APositionSetWhilePlayingPlaysFromThatFrame) {
-    for (const bool on_worker : {false, true}) {
-        SCOPED_TRACE(on_worker ? "on the worker" : "when mixed");
-        kit::RewindWorker worker(OpenWithoutSeeking);
-        if (on_worker) {
-            ASSERT_TRUE(worker.Start());
+    for (const int64_t loop_start : {int64_t(0), int64_t(23'457)}) {
+        for (const bool on_worker : {false, true}) {
+            SCOPED_TRACE(std::string(on_worker ? "on the worker" : "when mixed") +
+                         ", looping from " + std::to_string(loop_start));
+            kit::RewindWorker worker(OpenWithoutSeeking);
+            if (on_worker) {
+                ASSERT_TRUE(worker.Start());
+            }
+            LoopedVoice looped = StartLoop(RampWav(), loop_start, 0, on_worker ? &worker : nullptr);
+            MixLeft(looped, 5000);
+            looped.voice->SetPosition(44'101);
+            std::vector<float> left = MixLeft(looped, 3 * kBlock);
+            // On the worker the voice is silent until the decoder is made ready, then goes on
+            // from the frame set.
+            size_t first = 0;
+            while (first < left.size() && left[first] == 0.0f) ++first;
+            if (!on_worker) {
+                EXPECT_EQ(first, 0u);
+            }
+            ASSERT_LT(first + 10, left.size());
+            for (size_t i = first; i < first + 10; ++i)
+                EXPECT_EQ(FrameOf(left[i]), 44'101 + int64_t(i - first));
         }
-        LoopedVoice looped = StartLoop(RampWav(), 0, 0, on_worker ? &worker : nullptr);
-        MixLeft(looped, 5000);
-        looped.voice->SetPosition(44'101);
-        std::vector<float> left = MixLeft(looped, 3 * kBlock);
-        // On the worker the voice is silent until the decoder is made ready, then goes on from
-        // the frame set.
-        size_t first = 0;
-        while (first < left.size() && left[first] == 0.0f) ++first;
-        if (!on_worker) {
-            EXPECT_EQ(first, 0u);
-        }
-        ASSERT_LT(first + 10, left.size());
-        for (size_t i = first; i < first + 10; ++i)
-            EXPECT_EQ(FrameOf(left[i]), 44'101 + int64_t(i - first));
     }
 }
 
@@ -246,22 +280,55 @@ std::unique_ptr<kit::Decoder> OpenEndless(kit::SoundBytes) {
     return std::make_unique<EndlessDecoder>();
 }
 
-// The worker ends while it moves a decoder far into a file: the shut-down does not wait for the
-// move to finish (with a wait, this test never ends).
-TEST(RewindWorkerTest, EndsWithoutFinishingARewind) {
-    auto bytes = RampWav();
-    std::shared_ptr<kit::RewindJob> job;
-    {
-        kit::RewindWorker worker(OpenEndless);
-        ASSERT_TRUE(worker.Start());
-        job = worker.NewJob(bytes, 1);
-        job->Ask(int64_t(1) << 60);
-        // Asked until answered, and the endless decoder never lets the worker answer.
-        ASSERT_TRUE(job->Waiting());
-        while (!endless_read.load()) {
-            ASSERT_TRUE(job->Waiting());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// Ends the test program, saying what hung, unless dismissed within `seconds`: a hang fails the
+// test at once instead of at CTest's timeout. What is checked takes milliseconds.
+class Watchdog {
+  public:
+    Watchdog(int seconds, const char* what)
+        : thread_([this, seconds, what] {
+              std::unique_lock<std::mutex> hold(lock_);
+              if (!done_changed_.wait_for(hold, std::chrono::seconds(seconds),
+                                          [this] { return done_; })) {
+                  std::fprintf(stderr, "%s did not end within %d s\n", what, seconds);
+                  std::_Exit(1);
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            done_ = true;
         }
+        done_changed_.notify_all();
+        thread_.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+  private:
+    std::mutex lock_;
+    std::condition_variable done_changed_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// The worker ends while it moves a decoder far into a file: the shut-down does not wait for the
+// move to finish.
+TEST(RewindWorkerTest, EndsWithoutFinishingARewind) {
+    auto worker = std::make_unique<kit::RewindWorker>(OpenEndless);
+    ASSERT_TRUE(worker->Start());
+    const kit::SoundBytes bytes = RampWav();
+    const std::shared_ptr<kit::RewindJob> job = worker->NewJob(bytes, 1);
+    endless_read.store(false);
+    job->Ask(int64_t(1) << 60);
+    // Asked until answered, and the endless decoder never lets the worker answer.
+    ASSERT_TRUE(job->Waiting());
+    while (!endless_read.load()) {
+        ASSERT_TRUE(job->Waiting());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    {
+        const Watchdog watchdog(20, "the rewind worker's end during a rewind");
+        worker.reset();
     }
     // Given up, not handed over short of the frame asked for.
     std::unique_ptr<kit::Decoder> decoder;
@@ -270,13 +337,97 @@ TEST(RewindWorkerTest, EndsWithoutFinishingARewind) {
     EXPECT_EQ(decoder, nullptr);
 }
 
-bool ThreadNamed(const std::string& name) {
+// An idle worker, asleep until asked, ends when destroyed.
+TEST(RewindWorkerTest, AnIdleWorkerEnds) {
+    auto worker = std::make_unique<kit::RewindWorker>(OpenWithoutSeeking);
+    ASSERT_TRUE(worker->Start());
+    const kit::SoundBytes bytes = RampWav();
+    const std::shared_ptr<kit::RewindJob> job = worker->NewJob(bytes, 1);
+    job->Ask(1000);
+    WaitForAnswer(*job);
+    const Watchdog watchdog(20, "the idle rewind worker's end");
+    worker.reset();
+}
+
+// The folders under /proc/self/task of the threads named `name`.
+std::vector<std::filesystem::path> ThreadsNamed(const std::string& name) {
+    std::vector<std::filesystem::path> found;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream comm(task.path() / "comm");
         std::string line;
-        if (std::getline(comm, line) && line == name) return true;
+        if (std::getline(comm, line) && line == name) found.push_back(task.path());
     }
-    return false;
+    return found;
+}
+
+bool ThreadNamed(const std::string& name) {
+    return !ThreadsNamed(name).empty();
+}
+
+// The processor time a thread has had, in clock ticks (user and system).
+long ThreadTicks(const std::filesystem::path& task) {
+    std::ifstream in(task / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the name, which ends at the last ')': state is the third field, user
+    // and system time the 14th and 15th.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 14; ++i) fields >> field;
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return user + system;
+}
+
+double OwnProcessorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// A worker that cannot get its thread says so, and is not taken for one that runs: its jobs would
+// never be answered and its music silent at every seam.
+TEST(RewindWorkerTest, StartFailsWithoutAThread) {
+    kit::RewindWorker worker(OpenWithoutSeeking);
+    testing::internal::CaptureStderr();
+    bool started = true;
+    {
+        test_support::NoNewThreads no_threads;
+        started = worker.Start();
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(started);
+}
+
+// A job made for a second music keeps the first's, whose voice still plays: both seams are
+// served.
+TEST(RewindWorkerTest, ANewJobKeepsTheJobsOfVoicesStillPlaying) {
+    kit::RewindWorker worker(OpenWithoutSeeking);
+    ASSERT_TRUE(worker.Start());
+    LoopedVoice first = StartLoop(RampWav(), 23'457, 0, &worker);
+    LoopedVoice second = StartLoop(RampWav(), 31'337, 0, &worker);
+    const size_t frames = size_t(kRampFrames) + 5000;
+    ExpectLoopedFrames(MixLeft(first, frames), 23'457, kRampFrames);
+    ExpectLoopedFrames(MixLeft(second, frames), 31'337, kRampFrames);
+}
+
+// The worker sleeps while nothing is asked: the test's own thread keeps a core busy for a while,
+// and the worker, answered and idle, gets next to none of the processor meanwhile.
+TEST(RewindWorkerTest, AnIdleWorkerSleeps) {
+    kit::ResetAudio();
+    kit::RewindWorker worker(OpenWithoutSeeking);
+    ASSERT_TRUE(worker.Start());
+    const std::vector<std::filesystem::path> found = ThreadsNamed("pelta-rewind");
+    ASSERT_EQ(found.size(), 1u);
+    const kit::SoundBytes bytes = RampWav();
+    const std::shared_ptr<kit::RewindJob> job = worker.NewJob(bytes, 1);
+    job->Ask(1000);
+    WaitForAnswer(*job);
+    const long before = ThreadTicks(found[0]);
+    const double start = OwnProcessorSeconds();
+    while (OwnProcessorSeconds() - start < 0.5) {
+    }
+    // A worker that spins gets about as much as this thread, 50 ticks at 100 a second.
+    EXPECT_LT(ThreadTicks(found[0]) - before, 10);
 }
 
 // Music made while the device plays gets the worker, which a reset stops.

@@ -35,17 +35,16 @@
 #include "kit/system/module_once.h"
 #include "kit/text/face_registry.h"
 #include "messages/message_dictionary.h"
+#include "out_of_memory/refused_allocation.h"
 #include "runtime/startup/run_game.h"
 #include "save/save_test_game.h"
 #include "support/movie_writer.h"
 #include "support/screenless_sdl.h"
 #include "support/temp_dir.h"
 
-namespace {
+namespace refused_allocation {
 
-// The size of the next request the allocator refuses; 0 refuses none.
 std::atomic<std::size_t> refused_size{0};
-// While set, every request is refused, as when memory is gone for good.
 std::atomic<bool> refuse_all{false};
 // While set, every request of a thread other than the tests' own is refused: memory gone for
 // the threads the code under test starts, while the test (the game's thread) still has it.
@@ -55,7 +54,10 @@ std::atomic<int> granted_before_refusal{-1};
 // The thread the tests run on (made before main, on the process's first thread).
 const std::thread::id tests_thread = std::this_thread::get_id();
 
-}  // namespace
+}  // namespace refused_allocation
+
+using refused_allocation::refuse_all;
+using refused_allocation::refused_size;
 
 // The allocator of this test program: the system's, except for the refused requests.
 void* operator new(std::size_t size) {

@@ -47,9 +47,15 @@ std::unique_ptr<Decoder> RewindJob::Prepare(int64_t frame, int64_t& reached,
                                             const std::atomic<bool>& stop) const {
     reached = 0;
     try {
-        std::unique_ptr<Decoder> fresh;
-        if (SoundBytes bytes = bytes_.lock()) fresh = open_(std::move(bytes));
-        if (!fresh || fresh->channels() != channels_) return nullptr;
+        std::unique_ptr<Decoder> fresh = Open();
+        if (!fresh) return nullptr;
+        // A fresh decoder seeks where the one played past a cut may not. One that refused may
+        // stand anywhere: another is read up to the frame.
+        if (frame > 0 && fresh->Seek(frame)) {
+            reached = frame;
+            return fresh;
+        }
+        if (frame > 0 && !(fresh = Open())) return nullptr;
         std::vector<float> scratch(kSkipFrames * size_t(channels_));
         while (reached < frame) {
             // Stopped half way: the process is ending and nobody takes the answer.
@@ -65,6 +71,13 @@ std::unique_ptr<Decoder> RewindJob::Prepare(int64_t frame, int64_t& reached,
         SayWithoutMemory("pelta: memory ran out while music was rewound; it stops there\n");
         return nullptr;
     }
+}
+
+std::unique_ptr<Decoder> RewindJob::Open() const {
+    std::unique_ptr<Decoder> fresh;
+    if (SoundBytes bytes = bytes_.lock()) fresh = open_(std::move(bytes));
+    if (!fresh || fresh->channels() != channels_) return nullptr;
+    return fresh;
 }
 
 RewindWorker::RewindWorker(DecoderOpener open) : open_(open) {}

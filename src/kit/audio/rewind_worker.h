@@ -4,7 +4,9 @@
 // the audio thread. Such a decoder is moved by opening a fresh one over the same bytes and reading
 // up to the place asked for: tens of milliseconds for a loop two minutes into a file, more than a
 // device's buffer lasts. A worker thread of the kit's own does that ahead of the loop's seam, so
-// the mixer only swaps the decoder it gets for its own.
+// the mixer only swaps the decoder it gets for its own. Whether a decoder refuses is learnt only
+// at the seam (a cut FLAC seeks until played past its cut), so the worker makes a decoder ready
+// for the seam of all looping music: one that seeks costs it an opening and a seek.
 //
 // The mixer and the worker share one RewindJob per voice and never wait for each other: the job's
 // state, an atomic, says whose its other fields are. The mixer asks (a frame), the worker answers
@@ -56,8 +58,10 @@ class RewindJob {
     void Work(const std::atomic<bool>& stop);
 
   private:
-    // Opens a fresh decoder and reads up to `frame`; null when memory runs out (said here) or
-    // the bytes cannot be opened again as they were.
+    // A fresh decoder over the bytes; null when they cannot be opened again as they were.
+    std::unique_ptr<Decoder> Open() const;
+    // A fresh decoder standing at `frame`: sought there, or read up to it where it cannot seek;
+    // null when memory runs out (said here) or the bytes cannot be opened again as they were.
     std::unique_ptr<Decoder> Prepare(int64_t frame, int64_t& reached,
                                      const std::atomic<bool>& stop) const;
 

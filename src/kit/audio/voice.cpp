@@ -123,17 +123,14 @@ void Voice::SeekSource(int64_t frame) {
     position_ = frame;
     waiting_ = false;
     if (!decoder_) return;
-    // A decoder made ready for this frame is taken without the seek that failed before (a failed
-    // seek in a cut FLAC file costs milliseconds).
-    const bool ready = cannot_seek_ && frame > 0 && rewind_ && rewind_->on_worker() &&
-                       rewind_->Answered() && rewind_->frame() == frame;
-    if (!ready && decoder_->Seek(frame)) return;
+    // A decoder the worker made ready for this frame is swapped in without a seek here: a seek
+    // may fail only at the seam (a FLAC file cut short refuses once played past its cut), and a
+    // failed one costs milliseconds.
+    if (TakeReady(frame) || decoder_->Seek(frame)) return;
     // Some decoders cannot move back (GSM in WAV, a FLAC cut short): a fresh one over the same
-    // bytes starts at the first frame, and the frames before `frame` are read and dropped. The
-    // fresh one is not asked to seek, since its seeks would fail again. Opening it costs little;
-    // reading far into the file costs more than a device's buffer lasts, so with a worker that is
-    // the worker's, made ready ahead for a loop.
-    cannot_seek_ = true;
+    // bytes starts at the first frame, and the frames before `frame` are read and dropped.
+    // Opening it costs little; reading far into the file costs more than a device's buffer lasts,
+    // so with a worker that is the worker's.
     if (rewind_failed_ || !rewind_) {
         position_ = length_;
         return;
@@ -153,6 +150,18 @@ void Voice::SeekSource(int64_t frame) {
     }
     decoder_ = std::move(fresh);
     position_ = reached;
+}
+
+bool Voice::TakeReady(int64_t frame) {
+    if (!rewind_ || !rewind_->on_worker() || !rewind_->Answered() || rewind_->frame() != frame) {
+        return false;
+    }
+    std::unique_ptr<Decoder> fresh;
+    int64_t reached = 0;
+    if (rewind_->Take(fresh, reached) != RewindJob::Answer::kDecoder) return false;
+    decoder_ = std::move(fresh);
+    position_ = reached;
+    return true;
 }
 
 bool Voice::TakeRewind() {
@@ -175,20 +184,23 @@ bool Voice::TakeRewind() {
     return true;
 }
 
+int64_t Voice::LoopEnd() const {
+    const int64_t end = length_ > 0 ? length_ : INT64_MAX;
+    return loop_end_ > 0 && loop_end_ < end ? loop_end_ : end;
+}
+
 int64_t Voice::LoopTarget() const {
-    int64_t end = length_ > 0 ? length_ : INT64_MAX;
-    if (loop_end_ > 0 && loop_end_ < end) end = loop_end_;
-    return loop_start_ < end ? loop_start_ : 0;
+    return loop_start_ < LoopEnd() ? loop_start_ : 0;
 }
 
 void Voice::PrepareLoop() {
-    if (!rewind_ || !rewind_->on_worker() || !cannot_seek_ || waiting_ || rewind_failed_ ||
+    if (!rewind_ || !rewind_->on_worker() || waiting_ || rewind_failed_ ||
         mode_ != PlayMode::kLoop) {
         return;
     }
-    // A loop from the first frame needs no more than an opening.
+    // Whether the decoder will seek at the seam is known only there, so every seam has a decoder
+    // made ready; one that seeks costs the worker an opening and a seek.
     const int64_t target = LoopTarget();
-    if (target == 0) return;
     if (rewind_->Answered() && rewind_->frame() != target) {
         std::unique_ptr<Decoder> stale;
         int64_t reached = 0;
@@ -247,11 +259,10 @@ size_t Voice::ReadSource(float* to, size_t frames) {
             continue;
         }
         const bool looping = mode_ == PlayMode::kLoop;
-        int64_t end = length_ > 0 ? length_ : INT64_MAX;
-        if (looping && loop_end_ > 0 && loop_end_ < end) end = loop_end_;
+        const int64_t end = looping ? LoopEnd() : length_ > 0 ? length_ : INT64_MAX;
         if (position_ >= end) {
             if (!looping || ++empty_loops > kEmptyLoopLimit) break;
-            SeekSource(loop_start_ < end ? loop_start_ : 0);
+            SeekSource(LoopTarget());
             continue;
         }
         const size_t want = size_t(std::min<int64_t>(int64_t(frames - done), end - position_));
@@ -260,7 +271,7 @@ size_t Voice::ReadSource(float* to, size_t frames) {
             // The decoder ended before the length it announced (or a length it did not know).
             if (length_ == 0 || position_ < length_) length_ = position_;
             if (!looping || ++empty_loops > kEmptyLoopLimit || length_ == 0) break;
-            SeekSource(loop_start_ < length_ ? loop_start_ : 0);
+            SeekSource(LoopTarget());
             continue;
         }
         empty_loops = 0;

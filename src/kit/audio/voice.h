@@ -61,9 +61,10 @@ class Voice {
     Voice(int rate, int channels, std::shared_ptr<StreamRing> ring,
           std::shared_ptr<VoiceStatus> status);
     ~Voice();
-    // How a decoder that cannot seek is moved: by the worker `job` serves, ahead, instead of on
-    // the mixing thread (the voice's own job, over OpenDecoder). Set before the voice is handed
-    // over.
+    // How a loop's seam gets its decoder: made ready ahead by the worker `job` serves, instead
+    // of a seek on the mixing thread or, for a decoder that cannot seek, a fresh one read up to
+    // the loop start there (the voice's own job, over OpenDecoder). Set before the voice is
+    // handed over.
     void SetRewindJob(std::shared_ptr<RewindJob> job) { rewind_ = std::move(job); }
     Voice(const Voice&) = delete;
     Voice& operator=(const Voice&) = delete;
@@ -89,10 +90,13 @@ class Voice {
     size_t ReadFrames(float* to, size_t frames);
     size_t ReadRaw(float* raw, size_t frames);
     void SeekSource(int64_t frame);
-    // Where a loop starts again: what ReadSource seeks to at its end.
+    // Where a loop round ends (the frame ReadSource plays up to), and where the next one starts.
+    int64_t LoopEnd() const;
     int64_t LoopTarget() const;
     // Asks the worker ahead for the decoder the next loop starts with.
     void PrepareLoop();
+    // Swaps in the decoder the worker made ready for `frame`, if there is one.
+    bool TakeReady(int64_t frame);
     // Takes the worker's decoder for `rewind_frame_` if it is there; false while still waiting.
     bool TakeRewind();
     void ClearWindow();
@@ -127,10 +131,10 @@ class Voice {
     size_t count_ = 0;
     size_t real_end_ = SIZE_MAX;
     bool source_ended_ = false;
-    // Decoders that cannot seek: the worker's job, and the frame the voice waits for it to
-    // reach (silent meanwhile) when no decoder was made ready for it ahead.
+    // The worker's job, which makes a decoder ready ahead for each loop's seam, and the frame
+    // the voice waits for it to reach (silent meanwhile) when the decoder cannot seek and none
+    // was made ready for that frame.
     std::shared_ptr<RewindJob> rewind_;
-    bool cannot_seek_ = false;
     bool waiting_ = false;
     bool rewind_failed_ = false;  // until the next play: the worker could not make one
     int64_t rewind_frame_ = 0;
