@@ -284,10 +284,7 @@ bool StringOperation::Operate() {
         case Operation::Remove: {
             current_ = ReplaceAll(current_, "\\", control_token::kLiteralBackslash);
             if (source_.empty()) return true;
-            for (int32_t at = FindInMessageText(current_, source_, 0); at >= 0;
-                 at = FindInMessageText(current_, source_, 0)) {
-                current_.erase(size_t(at), source_.size());
-            }
+            current_ = RemoveFromMessageText(current_, source_);
             source_.clear();
             return true;
         }

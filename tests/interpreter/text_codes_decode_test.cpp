@@ -174,4 +174,85 @@ TEST(TextCodesSearch, AgreesWithTheByteByByteSearchOnMixedTexts) {
     }
 }
 
+// Every match removed as the string command once removed them: the first match from the start,
+// again and again until none is left.
+std::string RemoveMatchByMatch(std::string text, const std::string& pattern) {
+    for (int32_t at = FindInMessageText(text, pattern, 0); at >= 0;
+         at = FindInMessageText(text, pattern, 0)) {
+        text.erase(size_t(at), pattern.size());
+    }
+    return text;
+}
+
+// The decoding as it was once done: the first 01 02 token of the whole text, or when there is
+// none the first 01 05 token, until neither is left.
+std::string DecodeTokenByToken(std::string text) {
+    const auto find_pair = [&text](char second) {
+        for (size_t pos = 0; pos + 1 < text.size(); ++pos) {
+            if (text[pos] == '\x01' && text[pos + 1] == second) return pos;
+        }
+        return std::string::npos;
+    };
+    while (true) {
+        const size_t simple = find_pair('\x02');
+        if (simple != std::string::npos) {
+            // A whole three-byte token decodes alone to its printable form.
+            const std::string printable =
+                simple + 2 < text.size() ? DecodeMessageText(text.substr(simple, 3)) : "";
+            text.replace(simple, std::min<size_t>(3, text.size() - simple), printable);
+            continue;
+        }
+        const size_t five = find_pair('\x05');
+        if (five == std::string::npos) return text;
+        text.erase(five, std::min<size_t>(6, text.size() - five));
+    }
+}
+
+// Random texts over a few bytes, so that tokens, matches and the bytes they join meet often.
+class RandomTexts {
+  public:
+    std::string Text(std::string_view alphabet, size_t longest) {
+        std::string text;
+        const size_t length = Next() % (longest + 1);
+        for (size_t i = 0; i < length; ++i) text += alphabet[Next() % alphabet.size()];
+        return text;
+    }
+    uint32_t Next() {
+        seed_ = seed_ * 1103515245u + 12345u;
+        return (seed_ >> 16) & 0x7fff;
+    }
+
+  private:
+    uint32_t seed_ = 777;
+};
+
+TEST(TextCodesRemove, AgreesWithRemovingTheFirstMatchUntilNoneIsLeft) {
+    // Short patterns step over tokens (0x01 and a length); removing a match can join a new
+    // one, move a token's length byte or take a token's lead byte with it. Longer patterns and
+    // patterns that start with a lead byte are searched plainly.
+    RandomTexts random;
+    const std::string_view alphabet("ab\x01\x02\x03\x00", 6);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string text = random.Text(alphabet, 30);
+        std::string pattern = random.Text(alphabet, 5);
+        if (pattern.empty()) pattern = "a";
+        ASSERT_EQ(RemoveFromMessageText(text, pattern), RemoveMatchByMatch(text, pattern))
+            << testing::PrintToString(text) << " " << testing::PrintToString(pattern);
+    }
+    EXPECT_EQ(RemoveFromMessageText("aabbab", "ab"), "");
+    EXPECT_EQ(RemoveFromMessageText("xyz", ""), "xyz");
+}
+
+TEST(Decode, AgreesWithHandlingTheFirstTokenUntilNoneIsLeft) {
+    // Printable forms, dropped codes (a gap that joins the bytes around it into a new token),
+    // six-byte tokens whose bytes hold simple tokens, and tokens cut off by the end.
+    RandomTexts random;
+    const std::string_view alphabet("\x01\x02\x05\x01\x15\x63x", 7);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string text = random.Text(alphabet, 24);
+        ASSERT_EQ(DecodeMessageText(text), DecodeTokenByToken(text))
+            << testing::PrintToString(text);
+    }
+}
+
 }  // namespace

@@ -160,6 +160,56 @@ TEST(Expansion, ReadsOfRefusedPlacesReportThroughTheStore) {
     EXPECT_TRUE(world.host.errors.empty());
 }
 
+TEST(Expansion, CarriageReturnsGoAndTheCodesAroundThemStay) {
+    // The codes of a text are found before any is handled, so a carriage return that joins two
+    // parts of a code when it goes does not make them a code; inside brackets it goes before the
+    // code reads its number.
+    const std::string backslash("\x01\x02\x01", 3);
+    struct Row {
+        const char* what;
+        std::string text;
+        std::string expected;
+        size_t errors = 0;
+    };
+    const Row rows[] = {
+        {"line ends", "a\r\nb\r\n", "a\nb\n"},
+        {"alone", "\r", ""},
+        {"two before a line feed", "\r\r\n", "\n"},
+        {"at the end", "end\r", "end"},
+        {"many", "\r\n\r\n\r", "\n\n"},
+        {"after a lone backslash", "\\\r", backslash},
+        {"after an escaped backslash", "\\\\\r\n", backslash + "\n"},
+        {"inside a variable code", "\\v[\r1\r]", "42"},
+        {"inside a colour code", "\\c[\r3]x", std::string("\x01\x06\x02\x0E\x0E\x11\x01x", 8)},
+        {"splitting an alignment tag", "<\rL>", "<L>"},
+        {"after an alignment tag", "<L>\r", std::string("\x01\x02\x13", 3)},
+        {"around values", "\\v[1]\r\n\\v[3]\r\n", "42\n7\n"},
+        {"inside a database code", "\\udb[0:1\r]", "Bat 7"},
+        {"before a missing bracket", "\\v[1\r", "42[1", 1},
+    };
+    for (const Row& row : rows) {
+        World world;
+        EXPECT_EQ(ExpandMessageText(world.store, row.text, 3, 2, 5), row.expected) << row.what;
+        EXPECT_EQ(world.host.errors.size(), row.errors) << row.what;
+    }
+    World world;
+    ExpandOptions only_values;
+    only_values.value_codes_only = true;
+    EXPECT_EQ(ExpandMessageText(world.store, "a\r\n\\v[1]\r", 3, 2, 5, only_values), "a\r\n42\r");
+}
+
+TEST(Expansion, LongTextsOfManyCodesComeOutWhole) {
+    // Codes that shrink their text and codes that grow it, many lines of them.
+    std::string text;
+    std::string expected;
+    for (int line = 0; line < 20000; ++line) {
+        text += "\\v[1]\\\\<R>\r\n";
+        expected += "42" + std::string("\x01\x02\x01\x01\x02\x15\n", 7);
+    }
+    World world;
+    EXPECT_EQ(ExpandMessageText(world.store, text, 3, 2, 5), expected);
+}
+
 TEST(Expansion, HugeNumbersSaturateAndWrapLikeThirtyTwoBitNumbers) {
     World world;
     // The number saturates at INT_MAX; 2,000,000 + INT_MAX wraps to a negative literal.

@@ -217,16 +217,18 @@ namespace {
 
 template <typename String, typename View>
 String ReplaceAllIn(View text, View search, View replacement) {
-    String out(text);
     // An empty search text finds nothing, so the text comes back unchanged.
     if (search.empty()) {
-        return out;
+        return String(text);
     }
-    size_t at = out.find(search);
-    while (at != String::npos) {
-        out.replace(at, search.size(), replacement);
-        at = out.find(search, at + replacement.size());
+    // Built in one pass, searching on after each match: a replacement is never searched again.
+    String out;
+    size_t from = 0;
+    for (size_t at = text.find(search); at != View::npos; at = text.find(search, from)) {
+        out.append(text, from, at - from).append(replacement);
+        from = at + search.size();
     }
+    out.append(text, from);
     return out;
 }
 

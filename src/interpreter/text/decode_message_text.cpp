@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "interpreter/text/message_text.h"
 
@@ -47,15 +48,6 @@ std::string_view PrintableForm(int code) {
             return "\\sh-";
         default:
             return {};  // not a parameterless token: dropped
-    }
-}
-
-size_t FindPair(const std::string& text, char second, size_t from) {
-    while (true) {
-        const size_t pos = text.find(kLead, from);
-        if (pos == std::string::npos || pos + 1 >= text.size()) return std::string::npos;
-        if (text[pos + 1] == second) return pos;
-        from = pos + 1;
     }
 }
 
@@ -123,33 +115,42 @@ std::string ConvertOldControlTokens(std::string text) {
     return out;
 }
 
-std::string DecodeMessageText(std::string text) {
-    // Each round handles the first 01 02 token of the text, or, when there is none, the first
-    // 01 05 token. A change can only create a new pair at the byte before it, so searching
-    // resumes there instead of at the start.
-    size_t from_simple = 0;
-    size_t from_five = 0;
-    while (true) {
-        const size_t simple = FindPair(text, '\x02', from_simple);
-        if (simple != std::string::npos) {
-            const size_t end = std::min(text.size(), simple + 3);
-            const std::string_view printable =
-                simple + 2 < text.size() ? PrintableForm(static_cast<uint8_t>(text[simple + 2]))
-                                         : std::string_view();
-            text.replace(simple, end - simple, printable);
-            from_simple = simple > 0 ? simple - 1 : 0;
-            from_five = std::min(from_five, from_simple);
-            continue;
+namespace {
+
+// One pass of the decoding over `text`, left to right: each 01 02 token becomes its printable
+// form, and with `erase_six_byte_tokens` each 01 05 token goes with the four bytes after it. A
+// token handled can only make a new pair of the byte before it and the bytes after it, so the
+// pass looks at the end of what it wrote and the next byte of the text.
+std::string DecodePass(std::string_view text, bool erase_six_byte_tokens) {
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const char c = text[pos];
+        const bool after_lead = !out.empty() && out.back() == kLead;
+        if (after_lead && c == '\x02') {
+            out.pop_back();
+            if (pos + 1 < text.size()) out += PrintableForm(static_cast<uint8_t>(text[pos + 1]));
+            pos += std::min<size_t>(2, text.size() - pos);
+        } else if (after_lead && c == '\x05' && erase_six_byte_tokens) {
+            out.pop_back();
+            pos += std::min<size_t>(5, text.size() - pos);
+        } else {
+            out += c;
+            ++pos;
         }
-        from_simple = text.size();
-        const size_t five = FindPair(text, '\x05', from_five);
-        if (five == std::string::npos) break;
-        // Every six-byte token goes: sizes, icons, moves, positions, edges and shadows alike.
-        text.erase(five, std::min<size_t>(6, text.size() - five));
-        from_five = five > 0 ? five - 1 : 0;
-        from_simple = from_five;
     }
-    return text;
+    return out;
+}
+
+}  // namespace
+
+std::string DecodeMessageText(std::string text) {
+    // Every 01 02 token is handled before any 01 05 token, the first of them first, as the
+    // tokens a six-byte token erases are counted after the printable forms are in place; the
+    // 01 02 tokens that erasing makes are handled where they appear.
+    if (text.find(kLead) == std::string::npos) return text;
+    return DecodePass(DecodePass(text, false), true);
 }
 
 std::string DecodeMessageTextOneLine(std::string text) {
@@ -199,15 +200,21 @@ std::string NameOfText(const std::string& text) {
     return name;
 }
 
+namespace {
+
+// Whether a search for `pattern` steps over tokens: short patterns that are not tokens
+// themselves are never matched from inside one.
+bool StepsOverTokens(std::string_view pattern) {
+    return pattern.size() <= 3 && pattern[0] != kLead;
+}
+
+}  // namespace
+
 int32_t FindInMessageText(std::string_view text, std::string_view pattern, int32_t start) {
     if (pattern.empty()) return -1;
     size_t pos = start < 0 ? 0 : static_cast<size_t>(start);
     if (pos > text.size()) return -1;
-    if (pattern.size() > 3) {
-        const size_t found = text.find(pattern, pos);
-        return found == std::string_view::npos ? -1 : static_cast<int32_t>(found);
-    }
-    if (pattern[0] == kLead) {
+    if (!StepsOverTokens(pattern)) {
         const size_t found = text.find(pattern, pos);
         return found == std::string_view::npos ? -1 : static_cast<int32_t>(found);
     }
@@ -223,6 +230,47 @@ int32_t FindInMessageText(std::string_view text, std::string_view pattern, int32
         if (found < pos) found = text.find(pattern, pos);
     }
     return -1;
+}
+
+std::string RemoveFromMessageText(std::string_view text, std::string_view pattern) {
+    if (pattern.empty()) return std::string(text);
+    // Built left to right: the text written so far holds no match, so a match that a removal
+    // makes ends at the next byte written, and it is the first in the text. The tokens met
+    // are kept by their starts, so that whether a match starts inside one is known from the
+    // bytes before it, as the search from the start finds it.
+    const bool steps_over_tokens = StepsOverTokens(pattern);
+    std::string out;
+    out.reserve(text.size());
+    std::vector<size_t> token_starts;
+    // How many of the tokens kept start before `at`, and whether the last of them holds `at`
+    // (not past the end of `out`): tokens follow each other, so no earlier one can.
+    const auto tokens_before = [&](size_t at) {
+        size_t count = token_starts.size();
+        while (count > 0 && token_starts[count - 1] >= at) --count;
+        return count;
+    };
+    const auto inside_token = [&](size_t at, size_t count) {
+        if (count == 0) return false;
+        const size_t start = token_starts[count - 1];
+        return at - start < static_cast<uint8_t>(out[start + 1]) + size_t{1};
+    };
+    for (const char c : text) {
+        out += c;
+        const size_t at = out.size() - 1;
+        if (steps_over_tokens && c == kLead && !inside_token(at, token_starts.size())) {
+            token_starts.push_back(at);
+        }
+        if (out.size() < pattern.size() || c != pattern.back()) continue;
+        const size_t start = out.size() - pattern.size();
+        if (out.compare(start, pattern.size(), pattern) != 0) continue;
+        if (steps_over_tokens) {
+            const size_t count = tokens_before(start);
+            if (inside_token(start, count)) continue;
+            token_starts.resize(count);
+        }
+        out.resize(start);
+    }
+    return out;
 }
 
 std::string StripMessageText(std::string_view text) {

@@ -3,6 +3,7 @@
 
 #include "core/datafile/message_format.h"
 #include "interpreter/interpreter/interpreter_records.h"
+#include "interpreter/text/backward_editor.h"
 #include "interpreter/text/message_text.h"
 #include "interpreter/text/message_text_internal.h"
 #include "interpreter/variables/variable_store.h"
@@ -164,14 +165,15 @@ class Expansion {
 
     void ApplyLeadingAtRule(std::string& text);
     // Handles the code at `pos`; returns true when the pass inserted database text.
-    bool Handle(std::string& text, int number, size_t pos);
+    bool Handle(BackwardEditor& editor, int number, size_t pos);
 
   private:
     void Report(const std::string& line1, const std::string& line2, const std::string& line3) {
         host_.ShowError(line1, line2, line3);
     }
     std::string Message(std::string_view key) { return host_.LookupMessage(key); }
-    bool HandleDatabase(std::string& text, int number, size_t pos);
+    // `text` starts at the code.
+    bool HandleDatabase(BackwardEditor& editor, std::string_view text, int number);
     std::string ValueText(int number, int32_t n);
     std::string DisplayToken(int number, int32_t n);
 
@@ -296,16 +298,16 @@ std::string Expansion::DisplayToken(int number, int32_t n) {
     }
 }
 
-bool Expansion::HandleDatabase(std::string& text, int number, size_t pos) {
+bool Expansion::HandleDatabase(BackwardEditor& editor, std::string_view text, int number) {
     using namespace variable_ids;
-    const size_t number_start = pos + 5;  // after "\udb[", "\cdb[" or "\sdb["
-    const size_t colon1 = text.find(':', pos);
-    const size_t colon2 = colon1 == std::string::npos ? colon1 : text.find(':', colon1 + 1);
-    const size_t close_from = colon2 != std::string::npos   ? colon2 + 1
-                              : colon1 != std::string::npos ? colon1 + 1
-                                                            : number_start;
+    const size_t number_start = 5;  // after "\udb[", "\cdb[" or "\sdb["
+    const size_t colon1 = text.find(':');
+    const size_t colon2 = colon1 == std::string_view::npos ? colon1 : text.find(':', colon1 + 1);
+    const size_t close_from = colon2 != std::string_view::npos   ? colon2 + 1
+                              : colon1 != std::string_view::npos ? colon1 + 1
+                                                                 : number_start;
     const size_t close = text.find(']', close_from);
-    if (close == std::string::npos) {
+    if (close == std::string_view::npos) {
         Report(Message(MissingBracketMessage(number)), host_.ProcessingLocation(), "");
         return false;
     }
@@ -318,7 +320,7 @@ bool Expansion::HandleDatabase(std::string& text, int number, size_t pos) {
     const int32_t type = ReadNumber(text, number_start);
     std::string value;
     bool second_pass = false;
-    if (colon2 != std::string::npos) {
+    if (colon2 != std::string_view::npos) {
         const int32_t data = ReadNumber(text, colon1 + 1);
         const int32_t item = ReadNumber(text, colon2 + 1);
         const VariableId id = MakeId(base + int64_t{type} * 1'000'000 + int64_t{data} * 100 + item);
@@ -328,47 +330,48 @@ bool Expansion::HandleDatabase(std::string& text, int number, size_t pos) {
         } else {
             second_pass = true;
         }
-    } else if (colon1 != std::string::npos) {
+    } else if (colon1 != std::string_view::npos) {
         const int32_t data = ReadNumber(text, colon1 + 1);
         value = host_.DbDataName(host_.LiveDatabase(kind), type, data);
         second_pass = true;
     } else {
         value = host_.DbTypeName(host_.LiveDatabase(kind), type);
     }
-    text.replace(pos, close + 1 - pos, value);
+    editor.ReplaceFront(close + 1, value);
     return second_pass;
 }
 
-bool Expansion::Handle(std::string& text, int number, size_t pos) {
+bool Expansion::Handle(BackwardEditor& editor, int number, size_t pos) {
+    const std::string_view text = editor.From(pos);
     switch (number) {
         case 1:
-            text.replace(pos, 2, SimpleToken(kBackslash));
+            editor.ReplaceFront(2, SimpleToken(kBackslash));
             return false;
         case 2:
-            text.replace(pos, 1, SimpleToken(kBackslash));
+            editor.ReplaceFront(1, SimpleToken(kBackslash));
             return false;
         case 100:
-            text.erase(pos, 1);
+            editor.ReplaceFront(1, {});
             return false;
         case 123:
-            text.replace(pos, 3, SimpleToken(kAlignLeft));
+            editor.ReplaceFront(3, SimpleToken(kAlignLeft));
             return false;
         case 124:
-            text.replace(pos, 3, SimpleToken(kAlignCenter));
+            editor.ReplaceFront(3, SimpleToken(kAlignCenter));
             return false;
         case 125:
-            text.replace(pos, 3, SimpleToken(kAlignRight));
+            editor.ReplaceFront(3, SimpleToken(kAlignRight));
             return false;
         case 50:
         case 51:
         case 52:
-            return HandleDatabase(text, number, pos);
+            return HandleDatabase(editor, text, number);
         default:
             break;
     }
     const message_text::Head* head = message_text::FindHead(number);
     if (head == nullptr) return false;
-    const size_t head_end = pos + 1 + head->text.size();
+    const size_t head_end = 1 + head->text.size();
     // Heads that stand alone, and the heads whose argument the renderer reads itself.
     uint8_t simple = 0;
     switch (number) {
@@ -418,14 +421,14 @@ bool Expansion::Handle(std::string& text, int number, size_t pos) {
             break;
     }
     if (simple != 0) {
-        text.replace(pos, head_end - pos, SimpleToken(simple));
+        editor.ReplaceFront(head_end, SimpleToken(simple));
         return false;
     }
     size_t end;
-    const size_t close = text.find(']', pos);
-    if (close == std::string::npos) {
+    const size_t close = text.find(']');
+    if (close == std::string_view::npos) {
         Report(Message(MissingBracketMessage(number)), host_.ProcessingLocation(), "");
-        end = pos + 2;  // the work goes on as if the escape were its first two characters
+        end = 2;  // the work goes on as if the escape were its first two characters
     } else {
         end = close + 1;
     }
@@ -433,7 +436,7 @@ bool Expansion::Handle(std::string& text, int number, size_t pos) {
     std::string replacement = message_text::IsValueCode(number) || number == 150
                                   ? ValueText(number, n)
                                   : DisplayToken(number, n);
-    text.replace(pos, end - pos, replacement);
+    editor.ReplaceFront(end, replacement);
     return false;
 }
 
@@ -458,9 +461,11 @@ std::string ExpandMessageText(VariableStore& store, std::string text, int32_t ma
         // From the last code to the first, so that a replacement never moves a position still
         // to be handled, and a code inside another's brackets is replaced before that one
         // reads its number.
+        BackwardEditor editor(std::move(text));
         for (size_t k = codes.numbers.size(); k-- > 0;) {
-            if (expansion.Handle(text, codes.numbers[k], codes.positions[k])) pass_limit = 2;
+            if (expansion.Handle(editor, codes.numbers[k], codes.positions[k])) pass_limit = 2;
         }
+        text = std::move(editor).Take();
     }
     return text;
 }

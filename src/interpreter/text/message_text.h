@@ -60,5 +60,8 @@ std::string NameOfText(const std::string& text);
 // Position of `pattern` at or after `start`, stepping over tokens for patterns of up to three
 // bytes; -1 when absent.
 int32_t FindInMessageText(std::string_view text, std::string_view pattern, int32_t start);
+// `text` with every match of `pattern` removed, as FindInMessageText from the start finds them,
+// the first first, until none is left (a removal may join a new match).
+std::string RemoveFromMessageText(std::string_view text, std::string_view pattern);
 // The plain text without tokens (ruby keeps its base text, images are dropped).
 std::string StripMessageText(std::string_view text);

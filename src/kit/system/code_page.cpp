@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdlib>
@@ -152,42 +154,161 @@ std::string LowerAscii(std::string_view text) {
     return lower;
 }
 
-// A text the converter refuses somewhere is converted again in pieces of this size: a refused
-// sequence costs at most one piece converted a character at a time.
-constexpr size_t kPieceBytes = 64;
+// The bytes that start a pair in a code page, and the bytes that may end one, as tables: a
+// refusal is settled by splitting the text before it into characters, byte by byte.
+struct PairBytes {
+    std::array<bool, 256> lead{};
+    std::array<bool, 256> trail{};
+};
 
-// The length of the character that `bytes` (not empty) starts with, as `code_page` splits its
-// text: a lead byte and a byte that may trail it make one character, any other byte is one. An
-// unassigned pair thus becomes one replacement character, and a lead byte whose follower cannot
-// trail it becomes one alone, so that the follower is kept.
-size_t CharacterLength(int code_page, std::string_view bytes) {
-    return bytes.size() >= 2 && IsLeadByte(code_page, static_cast<uint8_t>(bytes[0])) &&
-                   IsTrailByte(code_page, static_cast<uint8_t>(bytes[1]))
+PairBytes MakePairBytes(int code_page) {
+    PairBytes pairs;
+    for (int byte = 0; byte < 256; ++byte) {
+        pairs.lead[byte] = IsLeadByte(code_page, static_cast<uint8_t>(byte));
+        pairs.trail[byte] = IsTrailByte(code_page, static_cast<uint8_t>(byte));
+    }
+    return pairs;
+}
+
+const PairBytes& PairBytesOf(int code_page) {
+    static const PairBytes k932 = MakePairBytes(932), k936 = MakePairBytes(936),
+                           k949 = MakePairBytes(949), k950 = MakePairBytes(950),
+                           kSingleBytes = MakePairBytes(1252);
+    switch (code_page) {
+        case 932:
+            return k932;
+        case 936:
+            return k936;
+        case 949:
+            return k949;
+        case 950:
+            return k950;
+        default:
+            return kSingleBytes;
+    }
+}
+
+// The length of the character that `bytes` (not empty) starts with, as the code page of `pairs`
+// splits its text: a lead byte and a byte that may trail it make one character, any other byte
+// is one. An unassigned pair thus becomes one replacement character, and a lead byte whose
+// follower cannot trail it becomes one alone, so that the follower is kept.
+size_t CharacterLength(const PairBytes& pairs, std::string_view bytes) {
+    return bytes.size() >= 2 && pairs.lead[static_cast<uint8_t>(bytes[0])] &&
+                   pairs.trail[static_cast<uint8_t>(bytes[1])]
                ? 2
                : 1;
+}
+
+// How far a conversion went: the bytes the converter took, and whether it refused something
+// (glibc's CP949 may take every byte and still refuse).
+struct Converted {
+    size_t taken = 0;
+    bool refused = false;
+};
+
+// The most UTF-16 units one call of the converter writes straight into the output: room for
+// them is made (zero-filled) before the call and what is not written is given back after it, so
+// a text holds at most this much room it does not use, where room for all of it would take one
+// unit for each of its bytes.
+constexpr size_t kUnitsPerCall = size_t(1) << 16;
+
+// Converts `bytes` to UTF-16 appended to `out` until the converter refuses something. The first
+// call writes to a small buffer, in which most calls of a text with refusals end; the later
+// calls of a long text write straight into `out`.
+Converted ConvertUntilRefused(iconv_t descriptor, std::string_view bytes, std::u16string& out) {
+    char* in = const_cast<char*>(bytes.data());
+    size_t in_left = bytes.size();
+    char16_t small[4096];
+    bool refused = false;
+    for (bool first_call = true; in_left > 0 && !refused; first_call = false) {
+        const size_t start = out.size();
+        char16_t* units = small;
+        size_t room = std::size(small);
+        if (!first_call) {
+            // A byte gives at most one unit.
+            room = std::min(in_left, kUnitsPerCall);
+            out.resize(start + room);
+            units = out.data() + start;
+        }
+        char* const first = reinterpret_cast<char*>(units);
+        char* out_pointer = first;
+        size_t out_left = room * sizeof(char16_t);
+        const size_t result = iconv(descriptor, &in, &in_left, &out_pointer, &out_left);
+        const int error = errno;
+        const size_t written = static_cast<size_t>(out_pointer - first) / sizeof(char16_t);
+        if (first_call) {
+            out.append(small, written);
+        } else {
+            out.resize(start + written);
+        }
+        refused = result == static_cast<size_t>(-1) && (error != E2BIG || written == 0);
+    }
+    // The converter's state after a refusal is not defined: it starts over.
+    if (refused) iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+    return {bytes.size() - in_left, refused};
 }
 
 // Appends `bytes` converted to UTF-16 to `out` and returns true when the converter takes all of
 // them; otherwise returns false and leaves `out` as it was.
 bool ConvertWhole(iconv_t descriptor, std::string_view bytes, std::u16string& out) {
     const size_t start = out.size();
-    // A byte gives one UTF-16 unit and a pair at most two: a unit for each byte is room enough.
-    // Output that would outgrow it counts as refused, to be converted a character at a time.
-    out.resize(start + bytes.size());
-    char* const first = reinterpret_cast<char*>(out.data() + start);
-    char* in = const_cast<char*>(bytes.data());
-    size_t in_left = bytes.size();
-    char* out_pointer = first;
-    size_t out_left = bytes.size() * sizeof(char16_t);
-    if (iconv(descriptor, &in, &in_left, &out_pointer, &out_left) == static_cast<size_t>(-1) ||
-        in_left != 0) {
-        // The converter's state after a refusal is not defined: it starts over for the next text.
-        iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
-        out.resize(start);
-        return false;
+    if (!ConvertUntilRefused(descriptor, bytes, out).refused) return true;
+    out.resize(start);
+    return false;
+}
+
+// What a character the converter refuses becomes.
+char16_t RefusedCharacter(int code_page, std::string_view character) {
+    const auto byte = static_cast<uint8_t>(character[0]);
+    return code_page == 1252 && IsUndefined1252(byte) ? byte : kReplacement;
+}
+
+// Converts the character that `bytes` (not empty) starts with on its own; returns its length.
+size_t ConvertCharacter(int code_page, iconv_t descriptor, std::string_view bytes,
+                        std::u16string& out) {
+    const std::string_view character =
+        bytes.substr(0, CharacterLength(PairBytesOf(code_page), bytes));
+    if (!ConvertWhole(descriptor, character, out)) {
+        out.push_back(RefusedCharacter(code_page, character));
     }
-    out.resize(start + static_cast<size_t>(out_pointer - first) / sizeof(char16_t));
-    return true;
+    return character.size();
+}
+
+// The converter took `bytes` from `from` up to `stop` and wrote what `out` holds past `mark`
+// before it refused something; every character of these code pages gives one UTF-16 unit.
+// Where the converter stops is not trusted as the place of the refused character (glibc's CP949
+// takes the unassigned pair 0xA2 0xE8 and writes nothing for it before it reports it), so the
+// units written are counted against the characters taken: as many, and the refused character
+// is the one at the stop; one fewer, and the last character taken is refused alone, then it is
+// that one. Anything else (which glibc's converters never give) is converted again a character at
+// a time up to past the character at the stop. Returns where the conversion goes on.
+size_t SettleRefusal(int code_page, iconv_t descriptor, std::string_view bytes, size_t from,
+                     size_t stop, size_t mark, std::u16string& out) {
+    const PairBytes& pairs = PairBytesOf(code_page);
+    size_t characters = 0;
+    size_t last = from;
+    size_t at = from;
+    while (at < stop) {
+        last = at;
+        at += CharacterLength(pairs, bytes.substr(at));
+        ++characters;
+    }
+    const size_t units = out.size() - mark;
+    if (at == stop && units == characters && stop < bytes.size()) {
+        return stop + ConvertCharacter(code_page, descriptor, bytes.substr(stop), out);
+    }
+    const std::string_view taken = bytes.substr(last, stop - last);
+    if (at == stop && units + 1 == characters && !ConvertWhole(descriptor, taken, out)) {
+        out.push_back(RefusedCharacter(code_page, taken));
+        return stop;
+    }
+    out.resize(mark);
+    const size_t end =
+        at > stop || stop == bytes.size() ? at : stop + CharacterLength(pairs, bytes.substr(stop));
+    for (at = from; at < end;) {
+        at += ConvertCharacter(code_page, descriptor, bytes.substr(at, end - at), out);
+    }
+    return end;
 }
 
 }  // namespace
@@ -328,32 +449,14 @@ std::u16string CodePageToUtf16(int code_page, std::string_view bytes) {
         }
         return out;
     }
-    if (ConvertWhole(descriptor, bytes, out)) {
-        return out;
-    }
-    // Where the converter stops at a sequence it refuses cannot be trusted: glibc's CP949 takes
-    // an unassigned pair before it reports it. So the text goes again in pieces that end between
-    // two characters, and only a piece the converter takes whole is kept as converted; a piece
-    // it refuses is converted again a character at a time.
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = start;
-        while (end < bytes.size() && end - start < kPieceBytes) {
-            end += CharacterLength(code_page, bytes.substr(end));
-        }
-        const std::string_view piece = bytes.substr(start, end - start);
-        if (!ConvertWhole(descriptor, piece, out)) {
-            for (size_t at = 0; at < piece.size();) {
-                const std::string_view character =
-                    piece.substr(at, CharacterLength(code_page, piece.substr(at)));
-                if (!ConvertWhole(descriptor, character, out)) {
-                    const auto byte = static_cast<uint8_t>(character[0]);
-                    out.push_back(code_page == 1252 && IsUndefined1252(byte) ? byte : kReplacement);
-                }
-                at += character.size();
-            }
-        }
-        start = end;
+    // One call takes a text the converter refuses nothing in; each refusal costs one more call
+    // from the character after it.
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const size_t mark = out.size();
+        const Converted converted = ConvertUntilRefused(descriptor, bytes.substr(at), out);
+        if (!converted.refused) break;
+        at = SettleRefusal(code_page, descriptor, bytes, at, at + converted.taken, mark, out);
     }
     return out;
 }
