@@ -73,7 +73,7 @@ TEST(PlaceholderParserTest, ReadsTheFormsTheTableUses) {
 
 TEST(MessageTableTest, HoldsEveryMessageOnceInTableOrder) {
     std::span<const MessagePair> table = MessageTable();
-    ASSERT_EQ(table.size(), 409u);
+    ASSERT_EQ(table.size(), 436u);
     std::set<std::string_view> keys;
     for (const MessagePair& pair : table) {
         EXPECT_TRUE(keys.insert(pair.japanese).second) << "repeated key: " << pair.japanese;
@@ -103,7 +103,7 @@ TEST(MessageTableTest, KeysAreByteExact) {
     EXPECT_EQ(with_bare_lf, 16);
     EXPECT_EQ(with_ideographic_space, 18);
     EXPECT_EQ(with_trailing_blank, 7);
-    EXPECT_EQ(hash, 0x61b616cc905d27b9ull);
+    EXPECT_EQ(hash, 0x230f0fcc4ea3ffc1ull);
 }
 
 TEST(MessageTableTest, EnglishKeepsThePlaceholdersOfItsKey) {

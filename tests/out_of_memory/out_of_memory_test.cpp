@@ -56,8 +56,11 @@ const std::thread::id tests_thread = std::this_thread::get_id();
 
 }  // namespace refused_allocation
 
+using refused_allocation::granted_before_refusal;
 using refused_allocation::refuse_all;
+using refused_allocation::refuse_other_threads;
 using refused_allocation::refused_size;
+using refused_allocation::tests_thread;
 
 // The allocator of this test program: the system's, except for the refused requests.
 void* operator new(std::size_t size) {
