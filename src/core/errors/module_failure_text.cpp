@@ -1,6 +1,5 @@
 #include "core/errors/module_failure_text.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <new>
@@ -8,6 +7,7 @@
 
 #include "core/datafile/message_format.h"
 #include "core/errors/fixed_text.h"
+#include "kit/system/say_without_memory.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -112,14 +112,6 @@ void AppendFilled(FixedText& text, std::string_view format, std::string_view val
     text.Append(format.substr(place + 2));
 }
 
-void WriteAll(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-        if (written <= 0) return;
-        text.remove_prefix(size_t(written));
-    }
-}
-
 // The line when there is no memory to word it: memory ran out while the module was loaded. Only
 // the dictionary's own texts and buffers on the stack are used.
 void SayOutOfMemoryWithoutMemory(ModuleName module) {
@@ -133,7 +125,7 @@ void SayOutOfMemoryWithoutMemory(ModuleName module) {
     line.Append("pelta: ");
     AppendFilled(line, LookupMessageView(words.without), account.View());
     line.Append("\n");
-    WriteAll(line.View());
+    kit::SayWithoutMemory(line.View());
 }
 
 }  // namespace
