@@ -1,6 +1,5 @@
 #include "core/errors/module_failure_text.h"
 
-
 #include <cstdio>
 #include <new>
 #include <string_view>
