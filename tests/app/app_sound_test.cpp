@@ -161,6 +161,42 @@ TEST_F(AppSoundTest, SoundSwitchedOffReadsNoSoundFont) {
     EXPECT_TRUE(game.Backend().MessageBoxes().empty());
 }
 
+// The start holds the sound font's read until its first frame is on the screen: the title's
+// MIDI music, loaded and played in that frame, has its font read beside the frames after it,
+// not before the first one is shown (the read takes a core and the disk for most of a second).
+TEST_F(AppSoundTest, TheSoundFontIsReadOnlyOnceTheFirstFrameIsShown) {
+    if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
+    json description = SoundGame(json::object({{"3", 1}}));
+    description["system_database"]["types"][1] = test_support::SystemSoundList("BGM", "song.mid");
+    test_support::FrameDriverOptions options = SoundFiles();
+    const auto song = test_sounds::MidiNotes(69, 16);
+    options.files["Data/song.mid"] = std::string(song.begin(), song.end());
+    test_support::FrameDriver game(description, options);
+    // The loading screens of the start are presented too: the first frame is the first present
+    // after the start.
+    int64_t start_presents = -1;
+    int frame_presents = 0;
+    bool read_begun_at_first_frame = true;
+    game.Backend().OnPresent([&](uint64_t) {
+        if (start_presents >= 0 && frame_presents++ == 0)
+            read_begun_at_first_frame = kit::MidiFontStillLoading();
+    });
+    bool read_begun_by_third_frame = false;
+    test_support::FrameCallbacks calls;
+    calls.before_frame = [&](int frame) {
+        if (frame == 1) start_presents = 0;
+    };
+    calls.after_frame = [&](int frame) {
+        // A General MIDI font takes far longer to read than these frames.
+        if (frame == 3) read_begun_by_third_frame = kit::MidiFontStillLoading();
+    };
+    ASSERT_EQ(game.Run(3, calls), 0);
+    ASSERT_GT(frame_presents, 0);
+    EXPECT_FALSE(read_begun_at_first_frame);
+    EXPECT_TRUE(read_begun_by_third_frame);
+    EXPECT_EQ(Game().globals.MidiAvailable, 1);
+}
+
 // F11 in test play reads the game's data again: the sound manager is reset once (its sounds
 // released, its fields as new), and the output stays open as it was.
 TEST_F(AppSoundTest, TestPlayReloadResetsTheSoundManagerAndKeepsTheOutput) {

@@ -156,6 +156,51 @@ TEST(MidiSynthStartTest, TheFontIsReadOnceTheFirstSongIsAdded) {
     std::filesystem::remove(font);
 }
 
+// A held read waits for its release even with a song added and played meanwhile, while a wait
+// for the synthesizer reads the font at once all the same: both play the song.
+TEST(MidiSynthStartTest, AHeldFontReadBeginsOnlyWhenLetGoOrWaitedFor) {
+    for (const bool let_go : {true, false}) {
+        SCOPED_TRACE(let_go ? "let go" : "waited for");
+        kit::UseHeadlessBackend();
+        kit::ResetAudio();
+        ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
+        if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
+        ASSERT_TRUE(kit::StartMidiSynthInBackground(""));
+        kit::HoldMidiFontRead(true);
+        const auto song = test_sounds::MidiNotes(69, 4, 500000, 80);
+        ASSERT_TRUE(kit::AddMidiSong(1, song.data(), song.size()));
+        ASSERT_TRUE(kit::PlayMidiSong(1, 0, 0));
+        EXPECT_FALSE(kit::MidiFontStillLoading()) << "the read began while held";
+        if (let_go) {
+            kit::HoldMidiFontRead(false);
+            // A General MIDI font takes far longer to read than this look.
+            EXPECT_TRUE(kit::MidiFontStillLoading()) << "the read did not begin when let go";
+        }
+        kit::WaitForMidiSynth();
+        ASSERT_TRUE(kit::MidiSynthStarted());
+        const std::vector<float> out = kit::RenderAudioFrames(kRate / 2);
+        EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, kRate / 10), 440, 20);
+        kit::ResetAudio();
+    }
+}
+
+// Letting a read go that nothing asked for begins none: not before a song is added, nor when
+// no synthesizer was started.
+TEST(MidiSynthStartTest, LettingGoWithoutASongReadsNothing) {
+    kit::UseHeadlessBackend();
+    kit::ResetAudio();
+    ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
+    kit::HoldMidiFontRead(true);
+    kit::HoldMidiFontRead(false);
+    EXPECT_FALSE(kit::MidiSynthStarted());
+    if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
+    ASSERT_TRUE(kit::StartMidiSynthInBackground(""));
+    kit::HoldMidiFontRead(true);
+    kit::HoldMidiFontRead(false);
+    EXPECT_FALSE(kit::MidiFontStillLoading()) << "a read began with no song added";
+    kit::ResetAudio();
+}
+
 // The font read on a thread of its own: a song asked for before it is ready counts as playing
 // at the position asked for and starts there once the font is taken, with the key shift asked
 // for.

@@ -91,6 +91,7 @@ struct MidiSide {
     MidiTempoMap playing_map;
     std::shared_ptr<FontLoad> loading;
     HeldRequests held;
+    bool font_read_held = false;
 };
 
 MidiSide& Side() {
@@ -401,8 +402,14 @@ bool AddMidiSong(int32_t song_id, const uint8_t* data, size_t size) {
     song.file = std::move(file);
     MidiSide& side = Side();
     side.songs[song_id] = std::move(song);
-    if (side.loading) BeginFontLoad(side.loading);
+    if (side.loading && !side.font_read_held) BeginFontLoad(side.loading);
     return true;
+}
+
+void HoldMidiFontRead(bool hold) {
+    MidiSide& side = Side();
+    side.font_read_held = hold;
+    if (!hold && side.loading && !side.songs.empty()) BeginFontLoad(side.loading);
 }
 
 void DeleteMidiSong(int32_t song_id) {

@@ -29,6 +29,10 @@ bool StartMidiSynth(const std::string& font_path);
 // (or whose load needs more memory than can be had) leaves MIDI off, as if it had never
 // started, and the error output says why.
 bool StartMidiSynthInBackground(const std::string& font_path);
+// Held, the font read that an added song begins waits until it is let go (WaitForMidiSynth still
+// reads at once); let go, it begins when a song was added meanwhile. A start holds it so that
+// the read's disk and processor time do not delay its first frame.
+void HoldMidiFontRead(bool hold);
 // Takes a font that finished loading (the game thread calls this every frame; every MIDI call
 // does it too). WaitForMidiSynth waits for it first.
 void PollMidiSynth();

@@ -220,6 +220,7 @@ void GameScreen::RunFrameLoop() {
     FrameDurations.fill(FrameInterval);
     int32_t lateness = 0;
     int32_t skipped = 0;
+    int32_t passes = 0;
     SkipAccumulator = 0.0f;
     ProcessWindowMessages();
     DetectJoypad();
@@ -241,6 +242,9 @@ void GameScreen::RunFrameLoop() {
             NoteGameFrameShown();
             frame_shown_ = true;
         }
+        // The start held the sound font's read so that it would not slow the first frame: it
+        // begins once the first pass is over and its frame, if it drew one, is on the screen.
+        if (passes < 2 && ++passes == 2) ReleaseMidiFontRead();
         UpdateInput();
         if (ReplayMode() && ReplayFinished()) {
             SetReplayMode(false);

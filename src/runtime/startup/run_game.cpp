@@ -423,6 +423,9 @@ void StartMidiPlayer() {
         // Without any sound no song plays: the sound font is not read at all.
         g.MidiAvailable = 0;
     } else if (game.settings.UseMidiSetting == 1) {
+        // The font is read beside the title's first frames, not before the first one (the frame
+        // loop lets the read go).
+        HoldMidiFontRead();
         if (LoadMidiPlayer() != 0) {
             ShowMidiMissingBox(WhyMidiPlayerIsMissing());
             g.MidiAvailable = 0;

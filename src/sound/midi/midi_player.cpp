@@ -48,6 +48,14 @@ int LoadMidiPlayer() {
     return 0;
 }
 
+void HoldMidiFontRead() {
+    kit::HoldMidiFontRead(true);
+}
+
+void ReleaseMidiFontRead() {
+    kit::HoldMidiFontRead(false);
+}
+
 MidiPlayerMissing WhyMidiPlayerIsMissing() {
     return Missing();
 }

@@ -23,6 +23,10 @@ void BeginLoadingMidiPlayer();
 // was found (WhyMidiPlayerIsMissing says which). The module is loaded here, so that what is
 // missing is known at the start; the font is read once the first song is loaded.
 int LoadMidiPlayer();
+// The font's read, begun by the first song loaded, waits from HoldMidiFontRead until
+// ReleaseMidiFontRead: the start holds it until its first frame is on the screen.
+void HoldMidiFontRead();
+void ReleaseMidiFontRead();
 
 // Why the last LoadMidiPlayer gave 1.
 struct MidiPlayerMissing {
