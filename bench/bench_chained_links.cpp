@@ -244,22 +244,18 @@ BENCHMARK(BM_OpenChainedVorbis)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_OpenManyStreamsOpus)
-    ->ArgName("streams")
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(300000)
-    ->Arg(1000000)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenManyStreamsVorbis)
-    ->ArgName("streams")
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(300000)
-    ->Arg(1000000)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+// The stream counts both codecs are opened with, the last past any header group met so far.
+void StreamCounts(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("streams")
+        ->Arg(10000)
+        ->Arg(100000)
+        ->Arg(300000)
+        ->Arg(1000000)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_OpenManyStreamsOpus)->Apply(StreamCounts);
+BENCHMARK(BM_OpenManyStreamsVorbis)->Apply(StreamCounts);
 BENCHMARK(BM_OpenChainWithStrayPage)
     ->ArgName("links")
     ->Arg(1000)
