@@ -32,14 +32,17 @@ constexpr int32_t kWait = 2;
 
 using test_support::ReadIfThere;
 
-// No thread can be made in the player (its threads' stacks, sized from the stack limit, are
-// larger than any address space): the start, the sound, a download and a save go on without
-// them. The download fails as it does without a connection, and each part that had to do without
-// its thread says so; the player plays on and ends as usual.
-TEST(PlayerThreads, APlayerThatCanMakeNoThreadPlaysOnAndSaysSo) {
-#ifdef PELTA_ADDRESS_SANITIZER
-    GTEST_SKIP() << "the sanitizer's shadow memory leaves no room to tell threads apart";
-#endif
+// What the player said on its error output while it played a game that downloads a file and then
+// saves slot 2, and whether it ended with status 0 after the save. With `no_threads`, no thread
+// can be made in it (its threads' stacks, sized from the stack limit, are larger than any address
+// space).
+struct Played {
+    bool ended_after_saving = false;
+    bool downloaded = false;
+    std::string said;
+};
+
+Played PlayTheDownloadingGame(bool no_threads) {
     test_support::HttpTestServer server;
     server.Route("/got.txt", HttpTestResponse::Body("arrived"));
     test_support::TempDir folder;
@@ -56,26 +59,54 @@ TEST(PlayerThreads, APlayerThatCanMakeNoThreadPlaysOnAndSaysSo) {
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || dup2(out, STDERR_FILENO) < 0) _exit(97);
         if (chdir(folder.path().c_str()) != 0) _exit(99);
-        // The C library sizes every new thread's stack by this limit.
-        rlimit stack{};
-        getrlimit(RLIMIT_STACK, &stack);
-        stack.rlim_cur = rlim_t(1) << 47;
-        if (stack.rlim_max != RLIM_INFINITY && stack.rlim_max < stack.rlim_cur) _exit(96);
-        if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(96);
+        if (no_threads) {
+            // The C library sizes every new thread's stack by this limit.
+            rlimit stack{};
+            getrlimit(RLIMIT_STACK, &stack);
+            stack.rlim_cur = rlim_t(1) << 47;
+            if (stack.rlim_max != RLIM_INFINITY && stack.rlim_max < stack.rlim_cur) _exit(96);
+            if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(96);
+        }
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         execl(test_support::PlayerExecutable(), test_support::PlayerExecutable(),
               static_cast<char*>(nullptr));
         _exit(98);
     }
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(test_support::EndPlayerOnceThere(pid, folder.path() / "Save" / "SaveData02.sav"), 0)
-        << ReadIfThere(log);
-    EXPECT_TRUE(fs::exists(folder.path() / "Save" / "SaveData02.sav"));
-    EXPECT_FALSE(fs::exists(folder.path() / "got.txt"));
-    const std::string said = ReadIfThere(log);
-    EXPECT_NE(said.find("no thread could be made"), std::string::npos) << said;
-    EXPECT_NE(said.find("download"), std::string::npos) << said;
+    Played played;
+    if (pid <= 0) return played;
+    const fs::path saved = folder.path() / "Save" / "SaveData02.sav";
+    played.ended_after_saving =
+        test_support::EndPlayerOnceThere(pid, saved) == 0 && fs::exists(saved);
+    played.downloaded = fs::exists(folder.path() / "got.txt");
+    played.said = ReadIfThere(log);
+    return played;
+}
+
+// No thread can be made in the player: the start, the sound, a download and a save go on
+// without them. The download fails as it does without a connection, and each part that had to do
+// without its thread says so (the font configuration, read ahead on a thread of its own, among
+// them); the player plays on and ends as usual.
+TEST(PlayerThreads, APlayerThatCanMakeNoThreadPlaysOnAndSaysSo) {
+#ifdef PELTA_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's shadow memory leaves no room to tell threads apart";
+#endif
+    const Played played = PlayTheDownloadingGame(true);
+    EXPECT_TRUE(played.ended_after_saving) << played.said;
+    EXPECT_FALSE(played.downloaded);
+    EXPECT_NE(played.said.find("no thread could be made"), std::string::npos) << played.said;
+    EXPECT_NE(played.said.find("download"), std::string::npos) << played.said;
+    EXPECT_NE(played.said.find("the font configuration is read when the first font is made"),
+              std::string::npos)
+        << played.said;
+}
+
+// With its threads made, the same game downloads its file and nothing says a thread is missing.
+TEST(PlayerThreads, APlayerWithItsThreadsSaysNothingOfThem) {
+    const Played played = PlayTheDownloadingGame(false);
+    EXPECT_TRUE(played.ended_after_saving) << played.said;
+    EXPECT_TRUE(played.downloaded);
+    EXPECT_EQ(played.said.find("no thread could be made"), std::string::npos) << played.said;
 }
 
 }  // namespace

@@ -135,6 +135,17 @@ TEST(WiringReportTest, PrintsOneLinePerFinding) {
     EXPECT_TRUE(WiringReport{}.Clean());
 }
 
+// The reset puts back what the wiring set: every hook is at its table's default again, but for
+// the error box's, whose reset puts in its working service over the kit.
+TEST_F(WiringTest, TheResetPutsBackEveryWiredHook) {
+    ResetAllHookTables();
+    const std::vector<std::string> at_default = HooksAtDefault();
+    for (const std::string& name : AllHookNames()) {
+        if (name.rfind("ErrorBox.", 0) == 0) continue;
+        EXPECT_TRUE(Contains(at_default, name)) << name << " kept its wiring";
+    }
+}
+
 // A report the wiring forgets is named.
 TEST_F(WiringTest, AForgottenReportIsNamed) {
     ResetPendingSaves();

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -57,15 +56,6 @@ class DemoSoundFont : public testing::Test {
     const fs::path game = dir.path() / "game";
 };
 
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // The player's address space now, in bytes (0 when it cannot be read).
 uint64_t AddressSpaceOf(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -108,7 +98,8 @@ TEST_F(DemoSoundFont, TheFontIsReadAtTheGamesPriority) {
     const fs::path log = dir.path() / "errors.txt";
     const pid_t pid = StartWithTheFontReadSlowly(game, log, opened);
     ASSERT_GT(pid, 0);
-    const bool reading = WaitFor([&] { return fs::exists(opened); }, 60);
+    const bool reading = test_support::WaitWhilePlayerRuns(
+        pid, [&] { return fs::exists(opened); }, 60);
     const std::string reader = ReadIfThere(opened);
     const int game_thread = NicenessOf(pid, std::to_string(pid));
     const int read_thread = NicenessOf(pid, reader);
@@ -160,7 +151,8 @@ TEST_F(DemoSoundFont, AStopWhileTheFontIsReadEndsThePlayerAtOnce) {
                                           {"PELTA_SLOW_FILE_STALL", PELTA_STALL_ON_LOAD_LIBRARY},
                                           {"PELTA_STALL_SECONDS", "60"}});
     ASSERT_GT(pid, 0);
-    const bool reading = WaitFor([&] { return fs::exists(opened); }, 60);
+    const bool reading = test_support::WaitWhilePlayerRuns(
+        pid, [&] { return fs::exists(opened); }, 60);
     fs::remove(game / "Game.ini");
     kill(pid, SIGTERM);
     // Far less than the read would take, and generous on a loaded machine.
@@ -182,7 +174,8 @@ TEST_F(DemoSoundFont, WithoutTheMemoryForTheFontThePlayerPlaysOnWithoutMidi) {
     const fs::path opened = dir.path() / "font-opened";
     const pid_t measured = StartWithTheFontReadSlowly(game, dir.path() / "measured.txt", opened);
     ASSERT_GT(measured, 0);
-    const bool reading = WaitFor([&] { return fs::exists(opened); }, 60);
+    const bool reading = test_support::WaitWhilePlayerRuns(
+        measured, [&] { return fs::exists(opened); }, 60);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const uint64_t mapped = AddressSpaceOf(measured);
     kill(measured, SIGKILL);
@@ -197,7 +190,8 @@ TEST_F(DemoSoundFont, WithoutTheMemoryForTheFontThePlayerPlaysOnWithoutMidi) {
             StartWithAddressSpace(game, log, mapped + uint64_t(headroom_mb << 20), font_opened);
         ASSERT_GT(pid, 0);
         const std::string expected = "pelta: MIDI music cannot be played: the sound font " + font;
-        WaitFor([&] { return ReadIfThere(log).find(expected) != std::string::npos; }, 30);
+        test_support::WaitWhilePlayerRuns(
+            pid, [&] { return ReadIfThere(log).find(expected) != std::string::npos; }, 30);
         // Time for the title to play on without MIDI.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         // The synthesizer's library was never asked to load the font: the font was never opened
