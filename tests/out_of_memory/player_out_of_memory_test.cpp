@@ -163,6 +163,29 @@ TEST(PlayerOutOfMemory, MemoryGoneWhileTheStartReadsTheGamesFolderEndsWithItsMes
     }
 }
 
+// Memory gone for the drawing library's requests alone, from points in the start and in the first
+// frames (the screen's image, the loading screen's fills, the game's own drawing): the library
+// answers with no image where it could not make one, and the player meets that as any refused
+// request, with its message and status 1. A draw on the missing image crashed the player.
+TEST(PlayerOutOfMemory, MemoryGoneForTheDrawingLibraryEndsThePlayerWithItsMessage) {
+#ifdef PELTA_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's allocator in the player cannot be replaced by a preload";
+#endif
+    test_support::TempDir game;
+    gamebuild::WriteGame(HungryGame(), game.path(), game.path());
+    // Where this was written, the first refused request made the screen's image, the one at 400
+    // a fill of the loading screen, and the one at 800 a draw in the game's first frame; past
+    // about 1,500 bytes the game asks the library for no more.
+    const size_t limits[] = {1, 400, 800};
+    for (const size_t limit : limits) {
+        SCOPED_TRACE("the drawing library's memory gone after " + std::to_string(limit) + " bytes");
+        std::string said;
+        ExpectTheOutOfMemoryEnd(RunShortOfMemory(game.path(), limit, false, said,
+                                                 {{"PELTA_FAIL_ALLOCATIONS_FROM", "libpixman"}}),
+                                said);
+    }
+}
+
 // A game whose picture 1 shows a long movie of large frames with a sound track: its thread
 // decodes a frame's worth of memory and more every few milliseconds, while the game thread does
 // little, so memory runs out on the movie's thread first at most limits.
@@ -208,8 +231,11 @@ TEST(PlayerOutOfMemory, MemoryGoneOnEveryThreadEndsThePlayerWithItsMessageAndSta
 // kit starts): whichever thread meets it first, the player ends with its message and status 1,
 // never by a signal. A module that could not load for want of memory counts as missing, and its
 // line says that memory ran out.
-// Disabled while about one start in sixteen still ends by a segmentation fault that says nothing
-// (at 8 to 8.5 MB, in a library or in the player: not found yet); run it by name to look for it.
+// Disabled: about one start in twenty still ends by a segmentation fault that says nothing, inside
+// the font configuration library's parser on its own thread (FcRuleDestroy called from the XML
+// parser, even on the configuration of nothing given here), out of the player's reach; and a
+// segmentation fault's place cannot be told from the process's end alone, so the test cannot pass
+// over that case and that case only. Run it by name to look for other crashes.
 TEST(PlayerOutOfMemory,
      DISABLED_MemoryGoneOnEveryThreadWhileTheMidiModuleLoadsEndsThePlayerWithItsMessage) {
 #ifdef PELTA_ADDRESS_SANITIZER

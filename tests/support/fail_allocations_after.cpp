@@ -10,6 +10,7 @@
 // a limit of 2 to 5 MB): that is the library's fault, out of the player's reach, so limits that
 // refuse every thread lie past what the start takes.
 
+#include <dlfcn.h>
 #include <errno.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" {
 void* __libc_malloc(size_t size);
@@ -46,6 +48,31 @@ bool EveryThread() {
     return every;
 }
 
+const char* FromLibrary() {
+    static const char* const library = std::getenv("PELTA_FAIL_ALLOCATIONS_FROM");
+    return library;
+}
+
+std::atomic<bool> main_begun{false};
+using MainFunction = int (*)(int, char**, char**);
+MainFunction program_main = nullptr;
+
+int MainBegins(int argc, char** argv, char** environment) {
+    main_begun.store(true);
+    return program_main(argc, argv, environment);
+}
+
+// Whether `caller` lies in the library that PELTA_FAIL_ALLOCATIONS_FROM names, once main has
+// begun (true when it names none). dladdr asks for no memory.
+bool FromChosenLibrary(void* caller) {
+    const char* library = FromLibrary();
+    if (library == nullptr) return true;
+    if (!main_begun.load()) return false;
+    Dl_info info;
+    return dladdr(caller, &info) != 0 && info.dli_fname != nullptr &&
+           std::strstr(info.dli_fname, library) != nullptr;
+}
+
 // 0 until asked, then 1 on the process's first thread and 2 on any other. A plain thread-local
 // integer: reading it allocates nothing.
 __thread int thread_kind = 0;
@@ -55,10 +82,11 @@ bool OnFirstThread() {
     return thread_kind == 1;
 }
 
-// Whether a request of `size` bytes may be had.
-bool Grant(size_t size) {
+// Whether a request of `size` bytes, made from `caller`, may be had.
+bool Grant(size_t size, void* caller) {
     const size_t limit = Limit();
-    if (limit == 0 || !(EveryThread() || OnFirstThread())) return true;
+    if (limit == 0 || !(EveryThread() || OnFirstThread()) || !FromChosenLibrary(caller))
+        return true;
     const size_t before = requested.fetch_add(size, std::memory_order_relaxed);
     if (before <= limit && size <= limit - before) return true;
     // Past the limit the count stays past it, however much is given back.
@@ -67,33 +95,46 @@ bool Grant(size_t size) {
     return false;
 }
 
+void* Memalign(size_t alignment, size_t size, void* caller) {
+    return Grant(size, caller) ? __libc_memalign(alignment, size) : nullptr;
+}
+
 }  // namespace
 
 extern "C" {
 
+// The C library's start of the program, which calls main: main is marked as it begins.
+int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(), void (*fini)(),
+                      void (*loader_fini)(), void* stack_end) {
+    using Start = int (*)(MainFunction, int, char**, void (*)(), void (*)(), void (*)(), void*);
+    const auto start = reinterpret_cast<Start>(dlsym(RTLD_NEXT, "__libc_start_main"));
+    program_main = main;
+    return start(MainBegins, argc, argv, init, fini, loader_fini, stack_end);
+}
+
 void* malloc(size_t size) {
-    return Grant(size) ? __libc_malloc(size) : nullptr;
+    return Grant(size, __builtin_return_address(0)) ? __libc_malloc(size) : nullptr;
 }
 
 void* calloc(size_t count, size_t size) {
     if (size != 0 && count > size_t(-1) / size) return nullptr;
-    return Grant(count * size) ? __libc_calloc(count, size) : nullptr;
+    return Grant(count * size, __builtin_return_address(0)) ? __libc_calloc(count, size) : nullptr;
 }
 
 void* realloc(void* block, size_t size) {
-    return Grant(size) ? __libc_realloc(block, size) : nullptr;
+    return Grant(size, __builtin_return_address(0)) ? __libc_realloc(block, size) : nullptr;
 }
 
 void* memalign(size_t alignment, size_t size) {
-    return Grant(size) ? __libc_memalign(alignment, size) : nullptr;
+    return Memalign(alignment, size, __builtin_return_address(0));
 }
 
 void* aligned_alloc(size_t alignment, size_t size) {
-    return memalign(alignment, size);
+    return Memalign(alignment, size, __builtin_return_address(0));
 }
 
 int posix_memalign(void** block, size_t alignment, size_t size) {
-    if (!Grant(size)) return ENOMEM;
+    if (!Grant(size, __builtin_return_address(0))) return ENOMEM;
     void* got = __libc_memalign(alignment, size);
     if (got == nullptr) return ENOMEM;
     *block = got;
@@ -101,7 +142,7 @@ int posix_memalign(void** block, size_t alignment, size_t size) {
 }
 
 void* valloc(size_t size) {
-    return memalign(4096, size);
+    return Memalign(4096, size, __builtin_return_address(0));
 }
 
 }  // extern "C"

@@ -224,7 +224,7 @@ void Graphics::DrawPlacedThroughSpans(ImageEntry& target, ImageEntry& source,
     PixmanImage view = source.MakeView(part.x, part.y, part.width, part.height, opaque);
     if (!view || !SampleThroughPlacement(view, p, box, state_.sampling)) return;
     scratch_.assign(size_t(width) * height, 0);
-    PixmanImage block(
+    PixmanImage block = PixmanImage::Created(
         pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, scratch_.data(), width * 4));
     pixman_image_composite32(PIXMAN_OP_SRC, view.get(), nullptr, block.get(), 0, 0, 0, 0, 0, 0,
                              width, height);

@@ -200,7 +200,8 @@ bool Graphics::DrawImageTiled(int x1, int y1, int x2, int y2, double offset_x, d
         nullptr, 0);
     pixman_image_set_repeat(view.get(), PIXMAN_REPEAT_NORMAL);
     scratch_.assign(size_t(bw) * bh, 0);
-    PixmanImage block(pixman_image_create_bits(PIXMAN_a8r8g8b8, bw, bh, scratch_.data(), bw * 4));
+    PixmanImage block = PixmanImage::Created(
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, bw, bh, scratch_.data(), bw * 4));
     pixman_image_composite32(PIXMAN_OP_SRC, view.get(), nullptr, block.get(), 0, 0, 0, 0, 0, 0, bw,
                              bh);
     CompositeRows(target, bx1, by1, bw, bh, scratch_.data(), bw, nullptr, opaque);

@@ -34,8 +34,8 @@ ImageEntry::ImageEntry(std::shared_ptr<PixelStore> store, int x, int y, int widt
 
 PixmanImage ImageEntry::MakeView(int x, int y, int width, int height, bool opaque) const {
     uint32_t* first = Pixels() + size_t(y) * store_->width + x;
-    return PixmanImage(pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, width,
-                                                height, first, StrideBytes()));
+    return PixmanImage::Created(pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8,
+                                                         width, height, first, StrideBytes()));
 }
 
 pixman_image_t* ImageEntry::OpaqueView() {

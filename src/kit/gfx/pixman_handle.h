@@ -5,6 +5,7 @@
 
 #include <pixman.h>
 
+#include <new>
 #include <utility>
 
 namespace kit {
@@ -12,8 +13,15 @@ namespace kit {
 class PixmanImage {
   public:
     PixmanImage() = default;
-    // Takes over a reference the caller holds (the result of a pixman_image_create_* call).
+    // Takes over a reference the caller holds.
     explicit PixmanImage(pixman_image_t* owned) : image_(owned) {}
+    // Takes over the reference a pixman_image_create_* call returned. Pixman answers a refused
+    // request for memory with null, and a draw on a null image crashes: the refusal goes on as
+    // std::bad_alloc, as every other refused request does.
+    static PixmanImage Created(pixman_image_t* created) {
+        if (created == nullptr) throw std::bad_alloc();
+        return PixmanImage(created);
+    }
     // A further reference to an image someone else keeps alive.
     static PixmanImage Share(pixman_image_t* image) {
         return PixmanImage(image ? pixman_image_ref(image) : nullptr);
@@ -44,7 +52,7 @@ class PixmanImage {
 // A solid colour as a pixman source (premultiplied 16-bit channels).
 inline PixmanImage SolidFill(uint16_t r, uint16_t g, uint16_t b, uint16_t a) {
     pixman_color_t colour = {r, g, b, a};
-    return PixmanImage(pixman_image_create_solid_fill(&colour));
+    return PixmanImage::Created(pixman_image_create_solid_fill(&colour));
 }
 
 }  // namespace kit
