@@ -171,8 +171,10 @@ TEST(PlayerOutOfMemory, MemoryGoneForTheDrawingLibraryEndsThePlayerWithItsMessag
 #ifdef PELTA_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator in the player cannot be replaced by a preload";
 #endif
+    // A game that asks for nothing more as it runs: a limit the drawing library never reaches
+    // leaves the player running (the test's wait then fails), not eating memory.
     test_support::TempDir game;
-    gamebuild::WriteGame(HungryGame(), game.path(), game.path());
+    gamebuild::WriteGame(test_support::SmallGame(), game.path(), game.path());
     // Where this was written, the first refused request made the screen's image, the one at 400
     // a fill of the loading screen, and the one at 800 a draw in the game's first frame; past
     // about 1,500 bytes the game asks the library for no more.
