@@ -192,7 +192,6 @@ bool Graphics::DrawImageTiled(int x1, int y1, int x2, int y2, double offset_x, d
     if (!pixman_transform_from_pixman_f_transform(&fixed, &forward)) return true;
     const bool opaque = !transparent || !source->has_alpha();
     PixmanImage view = source->MakeView(0, 0, source->width(), source->height(), opaque);
-    if (!view) return true;
     pixman_image_set_transform(view.get(), &fixed);
     pixman_image_set_filter(
         view.get(),
