@@ -91,16 +91,25 @@ TEST(VoiceWithoutSeeking, PlaysFromTheStartAndLoopsToItsLoopStart) {
     }
 }
 
-// A sound whose length its file does not say (a stream without a total) plays once to the end of
-// its frames, then ends.
-TEST(VoiceWithoutSeeking, ASoundOfUnknownLengthPlaysOnceToItsEnd) {
-    const std::unique_ptr<kit::Voice> voice = VoiceWithoutSeeking(TwoTones(), false);
-    voice->Play(kit::PlayMode::kOnce, true, 1);
-    const std::vector<float> out = Mix(*voice, 0.7);
-    EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, At(0.05), At(0.25)), 440, 9);
-    EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, At(0.32), At(0.48)), 880, 18);
-    EXPECT_LT(test_sounds::Rms(out, At(0.52), At(0.68)), 0.001);
-    EXPECT_FALSE(voice->playing());
+// A sound whose length its file does not say (a stream without a total) plays to the end of its
+// frames, then ends, or loops from its start round after round.
+TEST(VoiceWithoutSeeking, ASoundOfUnknownLengthPlaysToTheEndOfItsFrames) {
+    for (const bool looping : {false, true}) {
+        SCOPED_TRACE(looping ? "looping" : "once");
+        const std::unique_ptr<kit::Voice> voice = VoiceWithoutSeeking(TwoTones(), false);
+        voice->Play(looping ? kit::PlayMode::kLoop : kit::PlayMode::kOnce, true, 1);
+        const std::vector<float> out = Mix(*voice, 1.2);
+        EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, At(0.05), At(0.25)), 440, 9);
+        EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, At(0.32), At(0.48)), 880, 18);
+        if (looping) {
+            // Its second round, then the third.
+            EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, At(0.55), At(0.75)), 440, 9);
+            EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, At(1.05), At(1.15)), 440, 9);
+        } else {
+            EXPECT_LT(test_sounds::Rms(out, At(0.52), At(1.2)), 0.001);
+        }
+        EXPECT_EQ(voice->playing(), looping);
+    }
 }
 
 using UnseekableMusicTest = HeadlessMixTest;
