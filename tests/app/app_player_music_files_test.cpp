@@ -3,16 +3,13 @@
 // plays to a file; and it says once why a sound file it cannot decode is not played.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +17,7 @@
 #include "game_description.h"
 #include "interpreter/interpreter_script_support.h"
 #include "kit/audio/played_length.h"
+#include "player_hearing.h"
 #include "save/save_test_game.h"
 #include "support/message_text.h"
 #include "support/player_process.h"
@@ -30,35 +28,15 @@
 namespace {
 
 using namespace script;
+using namespace player_hearing;
 namespace fs = std::filesystem;
 
 using test_support::ReadIfThere;
 
-constexpr int32_t kPlayBgm = 0x00;  // action 0 play, kind 0
-constexpr int32_t kPlaySe = 0x20;   // action 0 play, kind 2
-constexpr int kOutputRate = 48000;  // the rate the player asks of its device, which disk gives
 // A chain whose open took tens of seconds when every link was kept open, and the wait a stop
 // is given.
 constexpr int kManyLinks = 40000;
 constexpr int kStopWithinSeconds = 20;
-
-fs::path SoundFixture(const std::string& name) {
-    return fs::path(PELTA_TEST_DATA_DIR).parent_path().parent_path() / "kit/data/sound" / name;
-}
-
-// A game whose first BGM is `bgm` (looping from `loop_ms`, its list's third item, when not 0)
-// and first SE `se`, whose auto-run event runs `commands` and then saves to slot 1, so the save
-// tells that the game went on past them.
-void WriteSoundGame(const fs::path& folder, const std::string& bgm, const std::string& se,
-                    json commands, int32_t loop_ms = 0) {
-    json game = save_test::SaveGame();
-    game["system_database"]["types"][1] = test_support::SystemSoundList("BGM", bgm);
-    game["system_database"]["types"][1]["rows"][0]["cells"][3] = loop_ms;
-    game["system_database"]["types"][3] = test_support::SystemSoundList("SE", se);
-    commands.push_back(Cmd(CommandCode::kSaveOrLoadSlot, {0, 1}));
-    game["common_events"] = {{"events", json::array({RunOnce(commands)})}};
-    gamebuild::WriteGame(game, folder, folder);
-}
 
 // The left channel's RMS of interleaved float stereo from `from` to `to` seconds.
 double RmsSeconds(const std::vector<float>& stereo, double from, double to) {
@@ -68,55 +46,6 @@ double RmsSeconds(const std::vector<float>& stereo, double from, double to) {
     for (size_t i = begin; i < end && i * 2 < stereo.size(); ++i, ++count)
         sum += double(stereo[i * 2]) * stereo[i * 2];
     return count == 0 ? 0 : std::sqrt(sum / double(count));
-}
-
-// Starts the player in `folder` with its error output in `log` and what it plays written to
-// `heard` (SDL's disk audio driver).
-pid_t StartPlayerHearing(const fs::path& folder, const fs::path& log, const fs::path& heard) {
-    return test_support::StartPlayerLogging(
-        folder, log, test_support::PlayerExecutable(),
-        {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", heard.c_str()}});
-}
-
-// The byte of the first sample of `heard` (interleaved float stereo) that is not silence, from
-// `from` on; `raw`'s size when there is none yet.
-size_t FirstSoundByte(const std::string& raw, size_t from) {
-    for (size_t at = from; at + sizeof(float) <= raw.size(); at += 2 * sizeof(float)) {
-        float sample = 0;
-        std::memcpy(&sample, raw.data() + at, sizeof sample);
-        if (std::fabs(sample) >= 0.01f) return at;
-    }
-    return raw.size();
-}
-
-// Waits for the game's save, then for the first sound heard in `heard` (SDL's disk audio file),
-// then for `seconds` more of sound after both; ends the player and returns what it played, as
-// interleaved float stereo; empty when the save or the sound did not come. The sound is waited
-// for, not the time the game's frames take: music starts at no volume, and its level comes with
-// the game's next frames, late on a busy machine.
-std::vector<float> HeardPastTheSave(pid_t pid, const fs::path& folder, const fs::path& heard,
-                                    double seconds) {
-    const fs::path saved = folder / "Save" / "SaveData01.sav";
-    test_support::WaitWhilePlayerRuns(pid, [&] { return fs::exists(saved); });
-    uintmax_t wanted = 0;
-    if (fs::exists(saved)) {
-        const uintmax_t at_save = fs::file_size(heard);
-        size_t first = 0;
-        test_support::WaitWhilePlayerRuns(pid, [&] {
-            const std::string raw = ReadIfThere(heard);
-            first = FirstSoundByte(raw, first);
-            return first < raw.size();
-        });
-        wanted = std::max<uintmax_t>(at_save, first) + uintmax_t(seconds * kOutputRate * 8);
-        test_support::WaitWhilePlayerRuns(pid, [&] { return fs::file_size(heard) >= wanted; });
-    }
-    kill(pid, SIGTERM);
-    EXPECT_EQ(test_support::WaitForExit(pid), 0);
-    const std::string raw = ReadIfThere(heard);
-    if (wanted == 0 || raw.size() < wanted) return {};
-    std::vector<float> stereo(raw.size() / sizeof(float));
-    std::memcpy(stereo.data(), raw.data(), stereo.size() * sizeof(float));
-    return stereo;
 }
 
 // When the first sample that is not silence was heard, in seconds.
@@ -381,45 +310,8 @@ TEST(PlayerMusicFiles, AnOpusFileJoinedToItselfPlaysBothLinks) {
 // link kept open, that open went on well past the 20 s the player is given here. The file is not
 // said to be unplayable.
 TEST(PlayerMusicFiles, AStopDuringTheOpenOfManyLinkedMusicEndsThePlayer) {
-    test_support::TempDir folder;
-    test_support::TempDir elsewhere;
-    WriteSoundGame(
-        folder.path(), "many_links.opus", "tone.wav",
-        json::array({Cmd(CommandCode::kSound, {kPlaySe, 0}), Cmd(CommandCode::kWait, {2}),
-                     Cmd(CommandCode::kSound, {kPlayBgm, 0})}));
-    const auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
-        std::ofstream out(folder.path() / "Data" / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    };
-    write("tone.wav",
-          test_sounds::Wav(test_sounds::Sine(kOutputRate, 440, kOutputRate), kOutputRate, 1));
-    write("many_links.opus", test_sounds::ChainedOggOpus(kManyLinks, 960));
-    const fs::path heard = elsewhere.path() / "heard.raw";
-    const fs::path log = elsewhere.path() / "stderr.txt";
-    const pid_t pid = StartPlayerHearing(folder.path(), log, heard);
-    ASSERT_GT(pid, 0);
-    // The effect's first sample, then half a second more of what is heard.
-    size_t looked = 0;
-    bool heard_first = false;
-    test_support::WaitWhilePlayerRuns(pid, [&] {
-        const std::string raw = ReadIfThere(heard);
-        for (; !heard_first && looked + sizeof(float) <= raw.size(); looked += sizeof(float)) {
-            float sample = 0;
-            std::memcpy(&sample, raw.data() + looked, sizeof sample);
-            heard_first = std::fabs(sample) > 0.01f;
-        }
-        return heard_first;
-    });
-    ASSERT_TRUE(heard_first);
-    const uintmax_t later = looked + uintmax_t(kOutputRate / 2 * 8);
-    test_support::WaitWhilePlayerRuns(pid, [&] { return fs::file_size(heard) >= later; });
-    ASSERT_GE(fs::file_size(heard), later);
-    fs::remove(folder.path() / "Game.ini");
-    kill(pid, SIGTERM);
-    EXPECT_EQ(test_support::WaitForExit(pid, kStopWithinSeconds), 0) << ReadIfThere(log);
-    EXPECT_NE(ReadIfThere(folder.path() / "Game.ini").find("Start=0"), std::string::npos);
-    EXPECT_EQ(ReadIfThere(folder.path() / "Game_ErrorLog.txt").find("cannot be played"),
-              std::string::npos);
+    player_hearing::ExpectAStopWhileMusicOpensToEndThePlayer(
+        "many_links.opus", test_sounds::ChainedOggOpus(kManyLinks, 960), kStopWithinSeconds);
 }
 
 }  // namespace

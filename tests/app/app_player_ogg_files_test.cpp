@@ -4,11 +4,9 @@
 // stop signal that comes while it opens music whose header group holds millions of streams.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -126,45 +124,8 @@ TEST(PlayerOggHeaderGroups, AStopWhileAHeaderGroupOfMillionsOfStreamsOpensEndsTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test_support::TempDir folder;
-        test_support::TempDir elsewhere;
-        WriteSoundGame(
-            folder.path(), c.name, "tone.wav",
-            json::array({Cmd(CommandCode::kSound, {kPlaySe, 0}), Cmd(CommandCode::kWait, {2}),
-                         Cmd(CommandCode::kSound, {kPlayBgm, 0})}));
-        const auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
-            std::ofstream out(folder.path() / "Data" / name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        };
-        write("tone.wav",
-              test_sounds::Wav(test_sounds::Sine(kOutputRate, 440, kOutputRate), kOutputRate, 1));
-        write(c.name, test_sounds::WithJunkStreams(c.file(tone), kStreams));
-        const fs::path heard = elsewhere.path() / "heard.raw";
-        const fs::path log = elsewhere.path() / "stderr.txt";
-        const pid_t pid = StartPlayerHearing(folder.path(), log, heard);
-        ASSERT_GT(pid, 0);
-        // The effect's first sample, then half a second more of what is heard.
-        size_t looked = 0;
-        bool heard_first = false;
-        test_support::WaitWhilePlayerRuns(pid, [&] {
-            const std::string raw = ReadIfThere(heard);
-            for (; !heard_first && looked + sizeof(float) <= raw.size(); looked += sizeof(float)) {
-                float sample = 0;
-                std::memcpy(&sample, raw.data() + looked, sizeof sample);
-                heard_first = std::fabs(sample) > 0.01f;
-            }
-            return heard_first;
-        });
-        ASSERT_TRUE(heard_first);
-        const uintmax_t later = looked + uintmax_t(kOutputRate / 2 * 8);
-        test_support::WaitWhilePlayerRuns(pid, [&] { return fs::file_size(heard) >= later; });
-        ASSERT_GE(fs::file_size(heard), later);
-        fs::remove(folder.path() / "Game.ini");
-        kill(pid, SIGTERM);
-        EXPECT_EQ(test_support::WaitForExit(pid), 0) << ReadIfThere(log);
-        EXPECT_NE(ReadIfThere(folder.path() / "Game.ini").find("Start=0"), std::string::npos);
-        EXPECT_EQ(ReadIfThere(folder.path() / "Game_ErrorLog.txt").find("cannot be played"),
-                  std::string::npos);
+        ExpectAStopWhileMusicOpensToEndThePlayer(
+            c.name, test_sounds::WithJunkStreams(c.file(tone), kStreams));
     }
 }
 

@@ -92,6 +92,8 @@ constexpr LayoutCase kLayoutCases[] = {
     {"mono22_then_stereo44.ogg", 44100, 300, 500, 700},
     {"low_then_high_rate.ogg", 48000, 300, 15000, 13000},
     {"mono_then_surround.ogg", 44100, 300, 500, 700},
+    // Mixed down first, then a link of the file's own layout, read as it is.
+    {"surround_then_stereo.ogg", 44100, 300, 500, 700},
 };
 
 void ExpectLinksHeard(const LayoutCase& c, const std::vector<float>& stereo, int rate) {

@@ -63,6 +63,7 @@ TEST(UnplayableSound, SaysWhatTheRefusedBytesAre) {
         {"Windows Media Audio behind an odd chunk", WavTagged(0x0161),
          UnplayableKind::kWaveEncodingNotRead, "0x0161", "Windows Media Audio"},
         {"a tag no one names", WavTagged(0x7A3C), UnplayableKind::kWaveOther, "0x7A3C", ""},
+        {"the tag of no encoding", WavTagged(0x0000), UnplayableKind::kWaveOther, "0x0000", ""},
         {"an empty file", {}, UnplayableKind::kEmpty, "", ""},
         {"a picture", Bytes("GIF89a\x01\x00\x01\x00"), UnplayableKind::kNotASound, "", ""},
         {"a cut Ogg page", Bytes("OggS\x00\x02 and no more"), UnplayableKind::kOgg, "", ""},
@@ -75,6 +76,11 @@ TEST(UnplayableSound, SaysWhatTheRefusedBytesAre) {
          UnplayableKind::kVorbisAndOpusJoined, "", ""},
         {"an Opus file and a Vorbis file joined", ReadFixture("opus_then_vorbis.opus"),
          UnplayableKind::kVorbisAndOpusJoined, "", ""},
+        // Chains of one kind whose later link is refused are damaged, not joined of two kinds.
+        {"two Vorbis files joined, the second without its setup",
+         ReadFixture("damaged_second_link.ogg"), UnplayableKind::kOgg, "", ""},
+        {"two Opus files joined, the second's first time wrong",
+         ReadFixture("bad_second_link.opus"), UnplayableKind::kOpusDamaged, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

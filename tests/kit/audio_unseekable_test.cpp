@@ -34,24 +34,36 @@ std::vector<uint8_t> TwoTones() {
     return test_sounds::Wav(samples, kRate, 1);
 }
 
-// `seconds` of a looping voice over `file` whose decoder cannot seek, from `loop_start`.
-std::vector<float> LoopWithoutSeeking(const std::vector<uint8_t>& file, int64_t loop_start,
-                                      double seconds) {
+// A voice over `file` whose decoder cannot seek, of the length the decoder says, or of a length
+// not known (0) as a stream without a total has.
+std::unique_ptr<kit::Voice> VoiceWithoutSeeking(const std::vector<uint8_t>& file,
+                                                bool length_known) {
     auto data = std::make_shared<kit::SoundData>();
     data->storage = kit::SoundStorage::kCompressed;
     data->bytes = std::make_shared<const std::vector<uint8_t>>(file);
     auto decoder = std::make_unique<NoSeekDecoder>(kit::OpenDecoder(data->bytes));
     data->rate = data->file_rate = decoder->rate();
     data->channels = decoder->channels();
-    data->frames = data->file_frames = decoder->length();
-    kit::Voice voice(data, std::move(decoder), std::make_shared<kit::VoiceStatus>());
-    voice.SetLoop(loop_start, 0);
-    voice.Play(kit::PlayMode::kLoop, true, 1);
+    data->frames = data->file_frames = length_known ? decoder->length() : 0;
+    return std::make_unique<kit::Voice>(data, std::move(decoder),
+                                        std::make_shared<kit::VoiceStatus>());
+}
+
+// `seconds` of `voice`, mixed in pieces the size a device asks for, as the mixer plays it.
+std::vector<float> Mix(kit::Voice& voice, double seconds) {
     std::vector<float> out(size_t(seconds * kRate) * 2, 0.0f);
-    // In pieces the size a device asks for, as the mixer plays it.
     for (size_t at = 0; at < out.size() / 2; at += 1024)
         voice.MixInto(out.data() + at * 2, std::min<size_t>(1024, out.size() / 2 - at), kRate);
     return out;
+}
+
+// `seconds` of a looping voice over `file` whose decoder cannot seek, from `loop_start`.
+std::vector<float> LoopWithoutSeeking(const std::vector<uint8_t>& file, int64_t loop_start,
+                                      double seconds) {
+    const std::unique_ptr<kit::Voice> voice = VoiceWithoutSeeking(file, true);
+    voice->SetLoop(loop_start, 0);
+    voice->Play(kit::PlayMode::kLoop, true, 1);
+    return Mix(*voice, seconds);
 }
 
 size_t At(double seconds) {
@@ -76,6 +88,27 @@ TEST(VoiceWithoutSeeking, PlaysFromTheStartAndLoopsToItsLoopStart) {
         EXPECT_GT(test_sounds::Rms(out, At(0.52), At(0.68)), 0.3);
         EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, At(0.53), At(0.63)), c.second_round_hz,
                     c.second_round_hz / 50);
+    }
+}
+
+// A sound whose length its file does not say (a stream without a total) plays to the end of its
+// frames, then ends, or loops from its start round after round.
+TEST(VoiceWithoutSeeking, ASoundOfUnknownLengthPlaysToTheEndOfItsFrames) {
+    for (const bool looping : {false, true}) {
+        SCOPED_TRACE(looping ? "looping" : "once");
+        const std::unique_ptr<kit::Voice> voice = VoiceWithoutSeeking(TwoTones(), false);
+        voice->Play(looping ? kit::PlayMode::kLoop : kit::PlayMode::kOnce, true, 1);
+        const std::vector<float> out = Mix(*voice, 1.2);
+        EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, At(0.05), At(0.25)), 440, 9);
+        EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, At(0.32), At(0.48)), 880, 18);
+        if (looping) {
+            // Its second round, then the third.
+            EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, At(0.55), At(0.75)), 440, 9);
+            EXPECT_NEAR(test_sounds::FundamentalHz(out, kRate, At(1.05), At(1.15)), 440, 9);
+        } else {
+            EXPECT_LT(test_sounds::Rms(out, At(0.52), At(1.2)), 0.001);
+        }
+        EXPECT_EQ(voice->playing(), looping);
     }
 }
 
