@@ -19,7 +19,10 @@ class Watchdog {
               std::unique_lock<std::mutex> hold(lock_);
               if (!done_changed_.wait_for(hold, std::chrono::seconds(seconds),
                                           [this] { return done_; })) {
-                  std::fprintf(stderr, "%s did not end within %d s\n", what, seconds);
+                  // On the standard output, with the test's own report: the test may have
+                  // taken standard error for what it checks.
+                  std::printf("%s did not end within %d s\n", what, seconds);
+                  std::fflush(stdout);
                   std::_Exit(1);
               }
           }) {}
