@@ -139,6 +139,25 @@ TEST(PlayerStart, ADisplayThatCannotBeReachedEndsTheStartWithAMessage) {
     }
 }
 
+// A video driver that SDL cannot start (named by the player's environment) ends the start with
+// SDL's own words for why, so that the player learns what to change.
+TEST(PlayerStart, AVideoDriverThatCannotStartEndsTheStartWithSdlsReason) {
+    test_support::TempDir game;
+    test_support::TempDir logs;
+    gamebuild::WriteGame(test_support::SmallGame(), game.path(), game.path());
+    const fs::path log = logs.path() / "stderr.txt";
+    const std::vector<test_support::EnvironmentChange> changes = {
+        {"SDL_VIDEODRIVER", "nosuchdriver"}, {"LC_ALL", nullptr}, {"LANG", "en_US.UTF-8"}};
+    EXPECT_EQ(test_support::WaitForExit(test_support::StartPlayerLogging(
+                  game.path(), log, test_support::PlayerExecutable(), changes)),
+              1);
+    const std::string shown = ReadIfThere(log);
+    const std::string said = "pelta: cannot open a window: ";
+    const size_t at = shown.find(said);
+    ASSERT_NE(at, std::string::npos) << shown;
+    EXPECT_NE(shown.find("nosuchdriver", at + said.size()), std::string::npos) << shown;
+}
+
 // Started where there is no game (an installed player started from the home folder, an option
 // the player does not know, a data folder named with "-f" that holds no game), the player names
 // the folder it looked for, says that it plays the game of the folder it is started in and how to

@@ -29,6 +29,7 @@
 #include "kit/no_seek_decoder.h"
 #include "support/no_new_threads.h"
 #include "support/sound_fixtures.h"
+#include "support/watchdog.h"
 
 namespace {
 
@@ -280,36 +281,7 @@ std::unique_ptr<kit::Decoder> OpenEndless(kit::SoundBytes) {
     return std::make_unique<EndlessDecoder>();
 }
 
-// Ends the test program, saying what hung, unless dismissed within `seconds`: a hang fails the
-// test at once instead of at CTest's timeout. What is checked takes milliseconds.
-class Watchdog {
-  public:
-    Watchdog(int seconds, const char* what)
-        : thread_([this, seconds, what] {
-              std::unique_lock<std::mutex> hold(lock_);
-              if (!done_changed_.wait_for(hold, std::chrono::seconds(seconds),
-                                          [this] { return done_; })) {
-                  std::fprintf(stderr, "%s did not end within %d s\n", what, seconds);
-                  std::_Exit(1);
-              }
-          }) {}
-    ~Watchdog() {
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            done_ = true;
-        }
-        done_changed_.notify_all();
-        thread_.join();
-    }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-  private:
-    std::mutex lock_;
-    std::condition_variable done_changed_;
-    bool done_ = false;
-    std::thread thread_;
-};
+using test_support::Watchdog;
 
 // The worker ends while it moves a decoder far into a file: the shut-down does not wait for the
 // move to finish.

@@ -175,13 +175,29 @@ TEST(BmpDecoding, RunLengthPicturesAreBoundedByWhatTheirCodesCanPaint) {
     }
 }
 
+// A file that cannot be decoded is named by what its first bytes say it is. The TIFF module of
+// this build is found here, so no refusal blames a missing reader.
 TEST(ImageDecoding, ARefusalSaysWhatTheFileIs) {
-    const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0};
-    EXPECT_FALSE(kit::DecodeImage(gif));
-    EXPECT_EQ(kit::WhyUndecodable(gif).format, kit::ImageFormat::kUnknown);
-    const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0};
-    EXPECT_EQ(kit::WhyUndecodable(png).format, kit::ImageFormat::kPng);
-    EXPECT_FALSE(kit::WhyUndecodable(png).reader_missing);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        kit::ImageFormat format;
+    };
+    const Case cases[] = {
+        {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, kit::ImageFormat::kUnknown},
+        {"PNG", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0}, kit::ImageFormat::kPng},
+        {"JPEG", {0xFF, 0xD8, 0xFF, 0xE0, 0}, kit::ImageFormat::kJpeg},
+        {"BMP", {'B', 'M', 0, 0, 0}, kit::ImageFormat::kBmp},
+        {"TIFF, little-endian", {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0}, kit::ImageFormat::kTiff},
+        {"TIFF, big-endian", {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0}, kit::ImageFormat::kTiff},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(kit::DecodeImage(c.bytes));
+        const kit::UndecodableImage why = kit::WhyUndecodable(c.bytes);
+        EXPECT_EQ(why.format, c.format);
+        EXPECT_FALSE(why.reader_missing);
+    }
 }
 
 }  // namespace

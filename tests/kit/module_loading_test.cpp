@@ -31,6 +31,7 @@ struct MidiModule {
     static constexpr const char* kFileName = kit::kMidiModuleFileName;
     static constexpr const char* kBuilt = PELTA_MIDI_MODULE_FILE;
     static constexpr uint32_t kVersion = PELTA_MIDI_MODULE_VERSION;
+    static constexpr const char* kEntry = PELTA_MIDI_MODULE_ENTRY;
     static kit::MidiModule Load(const std::string& file) { return kit::LoadMidiModule(file); }
     static const void* Found() { return kit::TheMidiModule(); }
     static constexpr const char* kForeign = kit::kMovieModuleFileName;
@@ -42,6 +43,7 @@ struct MovieModule {
     static constexpr const char* kFileName = kit::kMovieModuleFileName;
     static constexpr const char* kBuilt = PELTA_MOVIE_MODULE_FILE;
     static constexpr uint32_t kVersion = PELTA_MOVIE_MODULE_VERSION;
+    static constexpr const char* kEntry = PELTA_MOVIE_MODULE_ENTRY;
     static kit::MovieModule Load(const std::string& file) { return kit::LoadMovieModule(file); }
     static const void* Found() { return kit::TheMovieModule(); }
     static constexpr const char* kForeign = kit::kMidiModuleFileName;
@@ -53,6 +55,7 @@ struct HttpModule {
     static constexpr const char* kFileName = kit::kHttpModuleFileName;
     static constexpr const char* kBuilt = PELTA_HTTP_MODULE_FILE;
     static constexpr uint32_t kVersion = PELTA_HTTP_MODULE_VERSION;
+    static constexpr const char* kEntry = PELTA_HTTP_MODULE_ENTRY;
     static kit::HttpModule Load(const std::string& file) { return kit::LoadHttpModule(file); }
     static const void* Found() { return kit::TheHttpModule(); }
     static constexpr const char* kForeign = kit::kMovieModuleFileName;
@@ -64,6 +67,7 @@ struct TiffModule {
     static constexpr const char* kFileName = kit::kTiffModuleFileName;
     static constexpr const char* kBuilt = PELTA_TIFF_MODULE_FILE;
     static constexpr uint32_t kVersion = PELTA_TIFF_MODULE_VERSION;
+    static constexpr const char* kEntry = PELTA_TIFF_MODULE_ENTRY;
     static kit::TiffModule Load(const std::string& file) { return kit::LoadTiffModule(file); }
     static const void* Found() { return kit::TheTiffModule(); }
     static constexpr const char* kForeign = kit::kHttpModuleFileName;
@@ -107,25 +111,27 @@ TYPED_TEST(ModuleLoading, LoadsOnlyItsModuleOfThisVersion) {
         // The file refused, and why: at the path given, or passed over in the search.
         std::string refused;
         FileRefusal refusal;
+        // A part of the system's words for why it does not load, which a player is shown.
+        std::string reason_part;
     };
     const std::string no_shared_object = (dir.path() / Module::kFileName).string();
     const Case cases[] = {
         {"the module the build made, by its path", Module::kBuilt, ModuleTrouble::kNone, "",
-         FileRefusal::kNone},
+         FileRefusal::kNone, ""},
         {"the module by its name, through this program's run path", Module::kFileName,
-         ModuleTrouble::kNone, "", FileRefusal::kNone},
+         ModuleTrouble::kNone, "", FileRefusal::kNone, ""},
         {"a missing file", (dir.path() / "missing.so").string(), ModuleTrouble::kFileMissing, "",
-         FileRefusal::kNone},
+         FileRefusal::kNone, ""},
         {"a file that is no shared object", no_shared_object, ModuleTrouble::kFileRefused,
-         no_shared_object, FileRefusal::kNotBuilt},
+         no_shared_object, FileRefusal::kNotBuilt, ""},
         {Module::kForeignIs, Module::kForeign, ModuleTrouble::kAnotherModule, "",
-         FileRefusal::kNone},
+         FileRefusal::kNone, Module::kEntry},
         {"a shared object planted under the module's name", planted.string(),
-         ModuleTrouble::kFileRefused, planted.string(), FileRefusal::kNotBuilt},
+         ModuleTrouble::kFileRefused, planted.string(), FileRefusal::kNotBuilt, ""},
         {"a pipe under the module's name", pipe.string(), ModuleTrouble::kFileRefused,
-         pipe.string(), FileRefusal::kUnreadable},
+         pipe.string(), FileRefusal::kUnreadable, ""},
         {"a system library, found by its name", "libz.so.1", ModuleTrouble::kFileMissing, "",
-         FileRefusal::kNotBuilt},
+         FileRefusal::kNotBuilt, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,6 +139,7 @@ TYPED_TEST(ModuleLoading, LoadsOnlyItsModuleOfThisVersion) {
         const kit::ModuleFailure& failure = module.failure;
         EXPECT_EQ(failure.trouble, c.trouble);
         EXPECT_EQ(failure.file, c.file);
+        EXPECT_NE(failure.reason.find(c.reason_part), std::string::npos) << failure.reason;
         if (c.trouble != ModuleTrouble::kNone) {
             EXPECT_EQ(module.functions, nullptr);
             if (c.refusal == FileRefusal::kNone) {
