@@ -29,7 +29,6 @@
 #include "kit/no_seek_decoder.h"
 #include "support/no_new_threads.h"
 #include "support/sound_fixtures.h"
-#include "support/watchdog.h"
 
 namespace {
 
@@ -281,8 +280,6 @@ std::unique_ptr<kit::Decoder> OpenEndless(kit::SoundBytes) {
     return std::make_unique<EndlessDecoder>();
 }
 
-using test_support::Watchdog;
-
 // The worker ends while it moves a decoder far into a file: the shut-down does not wait for the
 // move to finish.
 TEST(RewindWorkerTest, EndsWithoutFinishingARewind) {
@@ -298,10 +295,7 @@ TEST(RewindWorkerTest, EndsWithoutFinishingARewind) {
         ASSERT_TRUE(job->Waiting());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    {
-        const Watchdog watchdog(20, "the rewind worker's end during a rewind");
-        worker.reset();
-    }
+    worker.reset();
     // Given up, not handed over short of the frame asked for.
     std::unique_ptr<kit::Decoder> decoder;
     int64_t reached = 0;
@@ -317,7 +311,6 @@ TEST(RewindWorkerTest, AnIdleWorkerEnds) {
     const std::shared_ptr<kit::RewindJob> job = worker->NewJob(bytes, 1);
     job->Ask(1000);
     WaitForAnswer(*job);
-    const Watchdog watchdog(20, "the idle rewind worker's end");
     worker.reset();
 }
 

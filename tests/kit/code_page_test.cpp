@@ -7,15 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/watchdog.h"
-
 namespace {
-
-using test_support::Watchdog;
-
-// A conversion that stops moving through its text loops for ever: each test that converts a
-// refused sequence fails within seconds instead. Its conversions take milliseconds.
-constexpr int kConversionSeconds = 20;
 
 struct DecodeCase {
     const char* name;
@@ -28,7 +20,6 @@ class CodePageDecode : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(CodePageDecode, DecodesToUtf16) {
     const DecodeCase& c = GetParam();
-    const Watchdog watchdog(kConversionSeconds, c.name);
     EXPECT_EQ(kit::CodePageToUtf16(c.code_page, c.bytes), c.expected);
 }
 
@@ -199,7 +190,6 @@ const Refusal kRefusals[] = {
 };
 
 TEST(CodePage, ARefusedSequenceBecomesOneCharacterAndNothingAfterItIsLost) {
-    const Watchdog watchdog(kConversionSeconds, "the conversion of a refused sequence");
     LocaleForScope korean("ko_KR.UTF-8");
     for (const Refusal& r : kRefusals) {
         SCOPED_TRACE(r.what);
@@ -240,7 +230,6 @@ TEST(CodePage, ARefusedSequenceBecomesOneCharacterAndNothingAfterItIsLost) {
 TEST(CodePage, LongTextsWithRefusedSequencesLoseNothingAroundThem) {
     // Long texts are converted in pieces: a valid or refused pair may straddle any byte, and a
     // refused sequence far into a text keeps everything before and after it.
-    const Watchdog watchdog(kConversionSeconds, "the conversion of long refused texts");
     LocaleForScope korean("ko_KR.UTF-8");
     for (const Refusal& r : kRefusals) {
         SCOPED_TRACE(r.what);

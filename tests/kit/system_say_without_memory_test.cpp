@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "kit/system/say_without_memory.h"
-#include "support/watchdog.h"
 
 namespace {
 
@@ -47,8 +46,7 @@ class StderrToPipe {
 };
 
 TEST(SayWithoutMemory, TheLineReachesStandardErrorWholeAndOnce) {
-    // A write that never moves on writes for ever: the test ends at once instead.
-    const test_support::Watchdog watchdog(10, "a line said without memory");
+    // A write that never moves on writes for ever: the program's bound on each test ends it.
     const std::string lines[] = {
         "",
         "pelta: memory ran out\n",
