@@ -177,6 +177,11 @@ TEST(TextEncoding, ReplaceAllNeverSearchesInsertedText) {
     EXPECT_EQ(ReplaceAll("x//y", "//", "/"), "x/y");
     EXPECT_EQ(ReplaceAll("///", "//", "/"), "//");
     EXPECT_EQ(ReplaceAll("abc", "", "x"), "abc");
+    // Texts without a match come back whole, one shorter than the search and the empty one too
+    // (in this order: a search that went on past the end fails at once on the first).
+    EXPECT_EQ(ReplaceAll("x", "abc", "y"), "x");
+    EXPECT_EQ(ReplaceAll("", "a", "b"), "");
+    EXPECT_EQ(ReplaceAllW(u"", u"\u3042", u"c"), u"");
     EXPECT_EQ(ReplaceAllW(u"\u3042b\u3042", u"\u3042", u"c"), u"cbc");
 }
 

@@ -38,6 +38,11 @@ int32_t MostRecords(RecordCost cost, size_t fixed, size_t bytes_per_record) {
     return int32_t(records);
 }
 
+// The bound of each of the three kinds as the data's decisions give it: 10,000 records whatever
+// the file's size and one more per 256 of its bytes. Written out here rather than taken from the
+// loaders' constants, so that the bounds the files meet are pinned by their figures.
+constexpr RecordCost kStatedBound{10'000, 256};
+
 // ---- The loads -----------------------------------------------------------------------------
 
 // One load of a file.
@@ -111,7 +116,7 @@ std::string DamagedMapText() {
 // bytes of its file; the most events of 31 bytes it may have cost a few times its bytes.
 TEST_F(EventFileCountsTest, MapEventsPastTheirBytesAreADamagedMap) {
     const size_t fixed = MapOfEventsWithoutPages(0).size();
-    const int32_t most = MostRecords(kMapEvents, fixed, 31);
+    const int32_t most = MostRecords(kStatedBound, fixed, 31);
     ASSERT_GT(most, 10'000);
     for (const int32_t events : {1'000'000, most + 1}) {
         MapData map;
@@ -152,7 +157,7 @@ TEST_F(EventFileCountsTest, OwnSettingsPastTheirBytesAreADamagedFile) {
         ReplaceAll(LookupMessageText("コモンイベントファイル \"%s\"が破損しています。"), "%s",
                    folder() + "BasicData/CommonEvent.dat");
     const size_t fixed = CommonEventsOfSmallestRecords(0, true).size();
-    const int32_t most = MostRecords(kOwnCommonEventSettings, fixed, 34);
+    const int32_t most = MostRecords(kStatedBound, fixed, 34);
     for (const int32_t events : {100'000, most + 1}) {
         CommonEventList list;
         const Load load = LoadCommon(CommonEventsOfSmallestRecords(events, true), list);
@@ -183,7 +188,7 @@ TEST_F(EventFileCountsTest, OwnSettingsPastTheirBytesAreADamagedFile) {
 TEST_F(EventFileCountsTest, TilesetsPastTheirBytesAreAFailedRead) {
     const std::string failed = LookupMessageText("タイルセットデータの読み込みに失敗しました");
     const size_t fixed = TilesetsOfSmallestRecords(0).size();
-    const int32_t most = MostRecords(kTilesets, fixed, 45);
+    const int32_t most = MostRecords(kStatedBound, fixed, 45);
     for (const int32_t tilesets : {1'000'000, most + 1}) {
         TilesetList list;
         const std::string what = std::to_string(tilesets) + " tile sets";

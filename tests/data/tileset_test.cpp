@@ -153,6 +153,11 @@ TEST_F(TilesetTest, ReportsAWrongTrailerTruncationsAndImpossibleCounts) {
     for (const char* c : {R"({"count": 2147483647})", R"({"count": -1})"}) {
         EXPECT_EQ(Load(json::parse(c), list), DataLoadStatus::Failed) << c;
     }
+    // A count that the bytes after it cannot hold is refused before any record is read.
+    EXPECT_EQ(Load(json::parse(R"({"count": 100, "tilesets": [{"name": "c"}]})"), list),
+              DataLoadStatus::Failed);
+    EXPECT_EQ(list.Tilesets.at(0).Name, "b");
+    EXPECT_EQ(TilesetCount(list), 1);
     const std::string bytes = gamebuild::WriteTilesetFile(
         json::parse(R"({"format": 1, "tilesets": [{"name": "x", "tags": [1, 2], "flags": [3]}]})"));
     for (size_t size = 11; size < bytes.size(); ++size) {

@@ -64,6 +64,9 @@ const ExpansionRow kRows[] = {
      "one 42cell 42 " + std::string("\x01\x06\x02\x0E\x0E\x10\x01", 7)},
     {"database data name", "\\udb[0:1]", "Bat 7"},
     {"database type name, no second pass", "\\udb[0]", "Monsters"},
+    // The first colon is looked for to the end of the text, and the bracket after it: a colon
+    // later in the text makes a type-name code a data name reaching to the bracket after it.
+    {"colon later in the text makes a data name", "\\udb[0]x:1]", "Bat 7"},
     {"missing database type name", "\\sdb[77]", "×NoData"},
     {"variable database cell", "\\cdb[0:1:0]", "0"},
     {"system database type name", "\\sdb[0]", "SystemType0"},

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -35,6 +36,7 @@
 #include "kit/system/module_once.h"
 #include "kit/text/face_registry.h"
 #include "messages/message_dictionary.h"
+#include "net/download/download_job.h"
 #include "out_of_memory/refused_allocation.h"
 #include "runtime/startup/run_game.h"
 #include "save/save_test_game.h"
@@ -410,6 +412,36 @@ std::string SaidOnTheErrorOutputDuring(const std::function<void()>& run) {
         said.append(chunk, size_t(got));
     close(ends[0]);
     return said;
+}
+
+// Memory gone for a download's worker thread (here at its first request, the temporary name of
+// an archive to unpack): the download fails as one broken off does and says so without asking
+// for memory, the game's thread learns it from the transfer's status, nothing is left in the
+// folder, and nothing ends the process (an exception leaving the thread would abort it).
+TEST(OutOfMemory, ADownloadWhoseWorkerRunsOutFailsAndSaysSo) {
+    test_support::TempDir dir;
+    auto transfer = std::make_shared<DownloadTransfer>();
+    transfer->request.url = "http://127.0.0.1:9/archive.zip";
+    transfer->unpack = true;
+    // Longer than a string keeps without a block of its own.
+    transfer->destination = (dir.path() / "a folder for the archive's files").string();
+    bool ended = false;
+    const std::string said = SaidOnTheErrorOutputDuring([&] {
+        refuse_other_threads = true;
+        DownloadWorkerThread worker(transfer);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (worker.Started() && !transfer->ended.load() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ended = transfer->ended.load();
+        worker.StopAndJoin();
+        refuse_other_threads = false;
+    });
+    ASSERT_TRUE(ended) << said;
+    EXPECT_EQ(said, "pelta: memory ran out during a download; the download fails\n");
+    EXPECT_EQ(transfer->status.load(), -1);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 // How the next module load below runs out of memory: every request refused, or only the one that
