@@ -4,14 +4,13 @@
 // nothing of it stays in English under Japanese.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/errors/module_failure_text.h"
 #include "messages/message_dictionary.h"
+#include "support/standard_error.h"
 
 namespace {
 
@@ -175,22 +174,7 @@ TEST_F(ModuleFailureWords, TheShortAccountNamesTheLibraryOrTheModule) {
 
 // What the error output is given, from the descriptor it writes to.
 std::string SaidOnTheErrorOutput(ModuleName module, const ModuleFailure& failure) {
-    std::fflush(stderr);
-    int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
-    const int kept = dup(STDERR_FILENO);
-    dup2(ends[1], STDERR_FILENO);
-    close(ends[1]);
-    SayModuleUnloadable(module, failure);
-    std::fflush(stderr);
-    dup2(kept, STDERR_FILENO);
-    close(kept);
-    std::string said;
-    char chunk[512];
-    for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;)
-        said.append(chunk, size_t(got));
-    close(ends[0]);
-    return said;
+    return test_support::StandardErrorDuring([&] { SayModuleUnloadable(module, failure); });
 }
 
 TEST_F(ModuleFailureWords, TheLineOfAFailedLoadSaysWhatCannotBeDone) {

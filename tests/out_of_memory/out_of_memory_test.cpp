@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -42,6 +41,7 @@
 #include "save/save_test_game.h"
 #include "support/movie_writer.h"
 #include "support/screenless_sdl.h"
+#include "support/standard_error.h"
 #include "support/temp_dir.h"
 
 namespace refused_allocation {
@@ -393,27 +393,6 @@ TEST(OutOfMemoryDeathTest, TheProcessEndsWithStatusOneAndTheMessageOnce) {
     Game().ResetAll();
 }
 
-// What the error output is given while `run` runs, from the descriptor it writes to (threads
-// that write meanwhile included).
-std::string SaidOnTheErrorOutputDuring(const std::function<void()>& run) {
-    std::fflush(stderr);
-    int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
-    const int kept = dup(STDERR_FILENO);
-    dup2(ends[1], STDERR_FILENO);
-    close(ends[1]);
-    run();
-    std::fflush(stderr);
-    dup2(kept, STDERR_FILENO);
-    close(kept);
-    std::string said;
-    char chunk[512];
-    for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;)
-        said.append(chunk, size_t(got));
-    close(ends[0]);
-    return said;
-}
-
 // Memory gone for a download's worker thread (here at its first request, the temporary name of
 // an archive to unpack): the download fails as one broken off does and says so without asking
 // for memory, the game's thread learns it from the transfer's status, nothing is left in the
@@ -426,7 +405,7 @@ TEST(OutOfMemory, ADownloadWhoseWorkerRunsOutFailsAndSaysSo) {
     // Longer than a string keeps without a block of its own.
     transfer->destination = (dir.path() / "a folder for the archive's files").string();
     bool ended = false;
-    const std::string said = SaidOnTheErrorOutputDuring([&] {
+    const std::string said = test_support::StandardErrorDuring([&] {
         refuse_other_threads = true;
         DownloadWorkerThread worker(transfer);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -491,7 +470,7 @@ TEST(OutOfMemory, AModuleLoadThatRunsOutGivesTheModuleUpAndSaysSo) {
         SCOPED_TRACE(c.what);
         load_refuses_all = c.refuses_all;
         const void* table = nullptr;
-        const std::string said = SaidOnTheErrorOutputDuring([&] {
+        const std::string said = test_support::StandardErrorDuring([&] {
             if (c.on_its_thread) c.once.BeginLoading();
             table = c.once.Table();
         });
@@ -524,7 +503,7 @@ TEST(OutOfMemory, AModuleThatCouldNotLoadIsSaidWithEveryRequestRefused) {
     PrepareOutOfMemoryExit();
     for (const Case& c : cases) {
         SetMessageLanguage(c.language);
-        const std::string said = SaidOnTheErrorOutputDuring([&] {
+        const std::string said = test_support::StandardErrorDuring([&] {
             refuse_all = true;
             SayModuleUnloadable(kit::ModuleName::kMidi, failure);
             refuse_all = false;
