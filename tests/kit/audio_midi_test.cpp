@@ -21,12 +21,17 @@ namespace {
 
 constexpr int kRate = 22050;
 
+// A fresh mixer on the headless output, which every test of the synthesizer starts from.
+void OpenHeadlessAudio() {
+    kit::UseHeadlessBackend();
+    kit::ResetAudio();
+    ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
+}
+
 class AudioMidiTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        kit::UseHeadlessBackend();
-        kit::ResetAudio();
-        ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
+        ASSERT_NO_FATAL_FAILURE(OpenHeadlessAudio());
         if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
         ASSERT_TRUE(kit::StartMidiSynth(""));
     }
@@ -131,9 +136,7 @@ TEST(MidiSynthStartTest, MissingFontStartsNothing) {
 // A start in the background reads no font until a song is added: a file that is no sound font
 // keeps MIDI on until then, and turns it off once a song made it be read, which says so.
 TEST(MidiSynthStartTest, TheFontIsReadOnceTheFirstSongIsAdded) {
-    kit::UseHeadlessBackend();
-    kit::ResetAudio();
-    ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
+    ASSERT_NO_FATAL_FAILURE(OpenHeadlessAudio());
     const std::filesystem::path font =
         std::filesystem::temp_directory_path() / ("pelta-not-a-font-" + std::to_string(getpid()));
     std::ofstream(font, std::ios::binary) << "not a sound font";
@@ -161,9 +164,7 @@ TEST(MidiSynthStartTest, TheFontIsReadOnceTheFirstSongIsAdded) {
 TEST(MidiSynthStartTest, AHeldFontReadBeginsOnlyWhenLetGoOrWaitedFor) {
     for (const bool let_go : {true, false}) {
         SCOPED_TRACE(let_go ? "let go" : "waited for");
-        kit::UseHeadlessBackend();
-        kit::ResetAudio();
-        ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
+        ASSERT_NO_FATAL_FAILURE(OpenHeadlessAudio());
         if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
         ASSERT_TRUE(kit::StartMidiSynthInBackground(""));
         kit::HoldMidiFontRead(true);
@@ -187,9 +188,7 @@ TEST(MidiSynthStartTest, AHeldFontReadBeginsOnlyWhenLetGoOrWaitedFor) {
 // Letting a read go that nothing asked for begins none: not before a song is added, nor when
 // no synthesizer was started.
 TEST(MidiSynthStartTest, LettingGoWithoutASongReadsNothing) {
-    kit::UseHeadlessBackend();
-    kit::ResetAudio();
-    ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
+    ASSERT_NO_FATAL_FAILURE(OpenHeadlessAudio());
     kit::HoldMidiFontRead(true);
     kit::HoldMidiFontRead(false);
     EXPECT_FALSE(kit::MidiSynthStarted());
@@ -205,9 +204,7 @@ TEST(MidiSynthStartTest, LettingGoWithoutASongReadsNothing) {
 // at the position asked for and starts there once the font is taken, with the key shift asked
 // for.
 TEST(MidiSynthStartTest, ASongAskedForWhileTheFontLoadsStartsOnceItIsReady) {
-    kit::UseHeadlessBackend();
-    kit::ResetAudio();
-    ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
+    ASSERT_NO_FATAL_FAILURE(OpenHeadlessAudio());
     if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
     ASSERT_TRUE(kit::StartMidiSynthInBackground(""));
     EXPECT_TRUE(kit::MidiSynthStarted());
@@ -229,9 +226,7 @@ TEST(MidiSynthStartTest, ASongAskedForWhileTheFontLoadsStartsOnceItIsReady) {
 // No thread can be made to read the sound font: it is read where the first song is added, which
 // says so, and the song plays.
 TEST(MidiSynthStartTest, WithoutAThreadTheFontIsReadWhereTheFirstSongIsAdded) {
-    kit::UseHeadlessBackend();
-    kit::ResetAudio();
-    ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
+    ASSERT_NO_FATAL_FAILURE(OpenHeadlessAudio());
     if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
     ASSERT_TRUE(kit::StartMidiSynthInBackground(""));
     const auto song = test_sounds::MidiNotes(69, 4, 500000, 80);
@@ -259,9 +254,7 @@ TEST(MidiSynthStartTest, WithoutAThreadTheFontIsReadWhereTheFirstSongIsAdded) {
 TEST(MidiStartPositionTest, ASongStartsAtItsPositionThroughTheTempoMap) {
     for (const bool font_loading : {false, true}) {
         SCOPED_TRACE(font_loading ? "font loading" : "font ready");
-        kit::UseHeadlessBackend();
-        kit::ResetAudio();
-        ASSERT_TRUE(kit::OpenAudioOutput(kit::AudioOutputKind::kHeadless, kRate));
+        ASSERT_NO_FATAL_FAILURE(OpenHeadlessAudio());
         if (kit::FindDefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font";
         ASSERT_TRUE(font_loading ? kit::StartMidiSynthInBackground("") : kit::StartMidiSynth(""));
         const auto song =
