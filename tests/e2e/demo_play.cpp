@@ -150,7 +150,9 @@ std::vector<Step> Title(const std::string& name) {
                  })}});
 }
 
-DemoPlay::DemoPlay() : game_(DemoDescription()) {
+DemoPlay::DemoPlay() : DemoPlay(DemoDescription()) {}
+
+DemoPlay::DemoPlay(const nlohmann::json& description) : game_(description) {
     CopyDemoArt(game_.GameFolder());
 }
 

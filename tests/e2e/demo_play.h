@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ Step TypeText(const std::string& name, const std::string& text);
 class DemoPlay {
   public:
     DemoPlay();
+    // Another game, with the demo's art in its folder.
+    explicit DemoPlay(const nlohmann::json& description);
 
     test_support::FrameDriver& Game() { return game_; }
 

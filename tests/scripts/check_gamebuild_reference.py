@@ -2,9 +2,11 @@
 """The reference of gamebuild's game description (docs/gamebuild.md) against the code that reads
 the description, the demo's description and the README's example: every key the reader looks up
 is named in the reference, every command code the demo or the README's example uses has its row
-there, and the README points to it.
+there, and the README points to it; and its list of text codes against the codes the player's
+text reads: each code the player reads is in the list, and the list names no other.
 
 Usage: check_gamebuild_reference.py <reference.md> <gamebuild lib folder> <demo game.json> <README.md>
+           <the player's scanner of text codes, scan_message_codes.cpp>
 """
 
 import json
@@ -51,8 +53,34 @@ def readme_example(readme_text):
     return json.loads(blocks[0])
 
 
+# The heads the scanner knows after a backslash: Head{"c[", 101} is the code "\\c[".
+SCANNER_HEAD = re.compile(r'Head\{"([^"]+)",\s*\d+\}')
+# The codes the reference's section "Text codes" names, each as far as its "[" (the whole code
+# when it has none), and "`\v1[n]` to `\v9[n]`" as every code between.
+CODE_NAMED = re.compile(r"`(\\[^`\[]*\[?|\\\\|<[LCR]>)[^`]*`")
+CODE_RANGE = re.compile(r"`\\([A-Za-z]+)(\d)\[[^`]*\]` to `\\\1(\d)\[[^`]*\]`")
+
+
+def text_codes_named(reference):
+    start = reference.find("\n### Text codes\n")
+    if start < 0:
+        return None
+    end = reference.find("\n#", start + 1)
+    section = reference[start:end if end >= 0 else len(reference)]
+    named = set(CODE_NAMED.findall(section))
+    for head, first, last in CODE_RANGE.findall(section):
+        named.update(f"\\{head}{digit}[" for digit in range(int(first), int(last) + 1))
+    return named
+
+
+def text_codes_read(scanner):
+    codes = {"\\" + head for head in SCANNER_HEAD.findall(scanner.read_text(encoding="utf-8"))}
+    # Read beside the heads: the doubled backslash and the alignment tags.
+    return codes | {"\\\\", "<L>", "<C>", "<R>"}
+
+
 def main():
-    reference_path, lib, demo, readme = (pathlib.Path(a) for a in sys.argv[1:5])
+    reference_path, lib, demo, readme, scanner = (pathlib.Path(a) for a in sys.argv[1:6])
     reference = reference_path.read_text(encoding="utf-8")
     failures = []
     keys = keys_read(lib)
@@ -73,6 +101,19 @@ def main():
             if code not in rows:
                 failures.append(f"command {code}, used by {user}, has no row in "
                                 f"{reference_path.name}")
+    named_codes = text_codes_named(reference)
+    read_codes = text_codes_read(scanner)
+    if len(read_codes) < 40:
+        failures.append(f"only {len(read_codes)} text codes found in {scanner}: the pattern no "
+                        "longer matches")
+    if named_codes is None:
+        failures.append(f"{reference_path.name} has no section \"Text codes\"")
+    else:
+        for code in sorted(read_codes - named_codes):
+            failures.append(f"the text code {code} is not in {reference_path.name}")
+        for code in sorted(named_codes - read_codes):
+            failures.append(f"{reference_path.name} names the text code {code}, which the player "
+                            "does not read")
     if "docs/gamebuild.md" not in readme_text:
         failures.append("the README does not name docs/gamebuild.md")
     for failure in failures:
