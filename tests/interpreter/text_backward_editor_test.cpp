@@ -66,6 +66,8 @@ TEST(BackwardEditor, BytesMovedStayInProportionToTheText) {
         }
         const size_t text = original.size() + written;
         EXPECT_LE(editor.BytesMoved(), 4 * text) << "text of " << text << " bytes";
+        // The first edit found no room, so the text before it moved at least once.
+        EXPECT_GE(editor.BytesMoved(), original.size() - step);
         EXPECT_EQ(std::move(editor).Take().size(), text - original.size() / step);
     }
 }
