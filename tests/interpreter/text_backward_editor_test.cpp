@@ -48,4 +48,28 @@ TEST(BackwardEditor, AGrowingEditKeepsBothParts) {
     EXPECT_EQ(std::move(editor).Take(), "he<ad" + std::string(100, '-') + "tail");
 }
 
+// Edits that each need more room than is left, close together and far apart: the room grows by
+// doubling, so the bytes the editor moves stay within a few times the text, however many edits
+// there are. Growing by what one edit needs moves the whole text at every edit, the square of
+// its size over a pass.
+TEST(BackwardEditor, BytesMovedStayInProportionToTheText) {
+    for (const size_t step : {size_t{1}, size_t{7}, size_t{300}}) {
+        SCOPED_TRACE(step);
+        const std::string original(10'000, 'x');
+        BackwardEditor editor(original);
+        size_t written = 0;
+        for (size_t pos = original.size(); pos >= step; pos -= step) {
+            editor.From(pos - step);
+            const std::string replacement(4 + pos % 5, 'y');
+            editor.ReplaceFront(1, replacement);
+            written += replacement.size();
+        }
+        const size_t text = original.size() + written;
+        EXPECT_LE(editor.BytesMoved(), 4 * text) << "text of " << text << " bytes";
+        // The first edit found no room, so the text before it moved at least once.
+        EXPECT_GE(editor.BytesMoved(), original.size() - step);
+        EXPECT_EQ(std::move(editor).Take().size(), text - original.size() / step);
+    }
+}
+
 }  // namespace

@@ -199,6 +199,9 @@ std::string DecodeTokenByToken(std::string text) {
             // A whole three-byte token decodes alone to its printable form.
             const std::string printable =
                 simple + 2 < text.size() ? DecodeMessageText(text.substr(simple, 3)) : "";
+            // A printable form holds no token; one that did (a decoding that left the token as
+            // it was) would be handled here again and again.
+            if (printable.find('\x01') != std::string::npos) return "token left: " + text;
             text.replace(simple, std::min<size_t>(3, text.size() - simple), printable);
             continue;
         }

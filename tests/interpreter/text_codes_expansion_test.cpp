@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "interpreter/text/message_text.h"
@@ -72,6 +73,12 @@ const ExpansionRow kRows[] = {
     {"system database type name", "\\sdb[0]", "SystemType0"},
     {"codes after each other", "\\v[1]\\v[3]\\v[1]", "42742"},
     {"utf-8 around codes", "値\\v[1]円", "値42円"},
+    // A doubled backslash is one literal backslash; a backslash that starts no code is one too,
+    // and the character after it stays.
+    {"doubled backslash", "a\\\\b",
+     "a" + control_token::SimpleToken(control_token::kBackslash) + "b"},
+    {"backslash before no code", "a\\qb",
+     "a" + control_token::SimpleToken(control_token::kBackslash) + "qb"},
 };
 
 class Expansion : public ::testing::TestWithParam<ExpansionRow> {};
@@ -210,7 +217,15 @@ TEST(Expansion, LongTextsOfManyCodesComeOutWhole) {
         expected += "42" + std::string("\x01\x02\x01\x01\x02\x15\n", 7);
     }
     World world;
-    EXPECT_EQ(ExpandMessageText(world.store, text, 3, 2, 5), expected);
+    // Compared from the first byte that differs: a comparison of the whole texts would, on a
+    // failure, have the test framework weigh every line against every other before it reports.
+    const std::string out = ExpandMessageText(world.store, text, 3, 2, 5);
+    const size_t first =
+        size_t(std::mismatch(out.begin(), out.end(), expected.begin(), expected.end()).first -
+               out.begin());
+    EXPECT_EQ(out.size(), expected.size());
+    EXPECT_EQ(out.substr(first, 40), expected.substr(std::min(first, expected.size()), 40))
+        << "from byte " << first;
 }
 
 TEST(Expansion, HugeNumbersSaturateAndWrapLikeThirtyTwoBitNumbers) {

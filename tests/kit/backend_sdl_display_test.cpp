@@ -8,13 +8,13 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kit/backend/sdl_backend.h"
+#include "support/per_test_watchdog.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ bool OnVirtualDisplay() {
     return ::getenv("PELTA_TEST_ON_VIRTUAL_DISPLAY") != nullptr;
 }
 
-// The backend on the display; a failure to reach it fails the test there.
+// The backend on the display; a failure to reach it fails the test there. Reaching the display is
+// a step of the test (see AwaitDisplay).
 std::unique_ptr<kit::SdlBackend> StartOnDisplay() {
     ::unsetenv("SDL_VIDEODRIVER");
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -32,6 +33,7 @@ std::unique_ptr<kit::SdlBackend> StartOnDisplay() {
                                 << failure.display;
     if (backend) {
         EXPECT_EQ(backend->VideoDriver(), "x11");
+        test_support::TestGoesOn();
     }
     return backend;
 }
@@ -45,11 +47,20 @@ kit::WindowSettings SmallWindow() {
     return settings;
 }
 
-// The small window (8 x 4 pixels) shows `expected(x, y)` at each pixel, alpha aside.
+// Opens the backend's window; a window opened is a step of the test (see AwaitDisplay).
+bool OpenOnDisplay(kit::SdlBackend& backend, const kit::WindowSettings& settings) {
+    const bool opened = backend.OpenWindow(settings);
+    if (opened) test_support::TestGoesOn();
+    return opened;
+}
+
+// The small window (8 x 4 pixels) shows `expected(x, y)` at each pixel, alpha aside. A window read
+// back is a step of the test (see AwaitDisplay).
 template <typename Expected>
 void ExpectSmallWindowShows(kit::SdlBackend& backend, Expected expected) {
     int w = 0, h = 0;
     const std::vector<uint32_t> shown = backend.ReadWindowPixels(&w, &h);
+    test_support::TestGoesOn();
     ASSERT_EQ(w, 8);
     ASSERT_EQ(h, 4);
     for (int y = 0; y < h; ++y)
@@ -64,7 +75,7 @@ TEST(SdlBackendOnDisplay, ASoftwareRasterizerGivesWayToSdlsOwnCopy) {
     if (!OnVirtualDisplay()) GTEST_SKIP() << "runs on a virtual display of its own";
     auto backend = StartOnDisplay();
     ASSERT_NE(backend, nullptr);
-    ASSERT_TRUE(backend->OpenWindow(SmallWindow())) << SDL_GetError();
+    ASSERT_TRUE(OpenOnDisplay(*backend, SmallWindow())) << SDL_GetError();
     EXPECT_EQ(backend->RendererName(), "software");
 
     const std::vector<uint32_t> pixels = {0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
@@ -82,7 +93,7 @@ TEST(SdlBackendOnDisplay, BarsBesideAFrameOfAnotherShapeAreBlack) {
     if (!OnVirtualDisplay()) GTEST_SKIP() << "runs on a virtual display of its own";
     auto backend = StartOnDisplay();
     ASSERT_NE(backend, nullptr);
-    ASSERT_TRUE(backend->OpenWindow(SmallWindow())) << SDL_GetError();
+    ASSERT_TRUE(OpenOnDisplay(*backend, SmallWindow())) << SDL_GetError();
     const std::vector<uint32_t> white(8, 0xFFFFFFFF);
     backend->Present({white.data(), 4, 2, 4 * 4});
     const std::vector<uint32_t> red(4, 0xFFFF0000);
@@ -100,7 +111,7 @@ TEST(SdlBackendOnDisplay, AChangedRectangleAloneIsTakenOverTheFrameTheWindowHold
     if (!OnVirtualDisplay()) GTEST_SKIP() << "runs on a virtual display of its own";
     auto backend = StartOnDisplay();
     ASSERT_NE(backend, nullptr);
-    ASSERT_TRUE(backend->OpenWindow(SmallWindow())) << SDL_GetError();
+    ASSERT_TRUE(OpenOnDisplay(*backend, SmallWindow())) << SDL_GetError();
     // Each frame is one colour, with the rectangle (1, 1)-(3, 2) in another.
     struct Step {
         const char* what;
@@ -146,7 +157,7 @@ TEST(SdlBackendOnDisplay, AChangedRectangleAloneIsTakenOverTheFrameTheWindowHold
         SCOPED_TRACE(step.what);
         if (step.reopen) {
             backend->CloseWindow();
-            ASSERT_TRUE(backend->OpenWindow(SmallWindow())) << SDL_GetError();
+            ASSERT_TRUE(OpenOnDisplay(*backend, SmallWindow())) << SDL_GetError();
         }
         std::vector<uint32_t> pixels(8, step.outside);
         pixels[5] = pixels[6] = step.inside;
@@ -177,7 +188,7 @@ TEST(SdlBackendOnDisplay, AMouseConfinementIsHandedOverOnlyWhenItChanges) {
     if (!OnVirtualDisplay()) GTEST_SKIP() << "runs on a virtual display of its own";
     auto backend = StartOnDisplay();
     ASSERT_NE(backend, nullptr);
-    ASSERT_TRUE(backend->OpenWindow(SmallWindow())) << SDL_GetError();
+    ASSERT_TRUE(OpenOnDisplay(*backend, SmallWindow())) << SDL_GetError();
     SDL_Window* window = SmallWindowOfSdl();
     ASSERT_NE(window, nullptr);
     const int before = backend->ConfinementsHandedOver();
@@ -224,41 +235,49 @@ TEST(SdlBackendOnDisplay, AMouseConfinementIsHandedOverOnlyWhenItChanges) {
 
 // What the display shows of the window `window`, `width` x `height` pixels from its top left
 // corner, red, green and blue in the low three bytes: read from the screen the virtual display
-// keeps in a file (an XWD image, under_x.sh). Empty when it cannot be read.
+// keeps in a file (an XWD image, under_x.sh). Empty when it cannot be read. Only the window's
+// rows are read: the screen is megabytes, and the tests ask many times while they wait.
 std::vector<uint32_t> DisplayShows(SDL_Window* window, int width, int height) {
     const char* folder = ::getenv("UNDER_X_SCREEN_DIR");
     if (folder == nullptr) return {};
     std::ifstream file(std::string(folder) + "/Xvfb_screen0", std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-    const auto word = [&](size_t at, bool big) {
-        const uint8_t* b = &bytes[at];
+    const auto word = [](const uint8_t* b, bool big) {
         return big ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]
                    : uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
     };
-    if (bytes.size() < 100) return {};
-    const size_t pixels_start = size_t(word(0, true)) + size_t(word(19 * 4, true)) * 12;
-    const size_t bytes_per_line = word(12 * 4, true);
-    const bool big = word(7 * 4, true) != 0;
+    uint8_t header[100];
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return {};
+    const size_t pixels_start =
+        size_t(word(header, true)) + size_t(word(header + 19 * 4, true)) * 12;
+    const size_t bytes_per_line = word(header + 12 * 4, true);
+    const bool big = word(header + 7 * 4, true) != 0;
     int left = 0, top = 0;
     SDL_GetWindowPosition(window, &left, &top);
+    if (left < 0 || top < 0) return {};
+    std::vector<uint8_t> row(size_t(width) * 4);
     std::vector<uint32_t> shown;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const size_t at =
-                pixels_start + size_t(top + y) * bytes_per_line + size_t(left + x) * 4;
-            if (at + 4 > bytes.size()) return {};
-            shown.push_back(word(at, big) & 0xFFFFFF);
-        }
+    for (int y = 0; y < height; ++y) {
+        file.seekg(
+            std::streamoff(pixels_start + size_t(top + y) * bytes_per_line + size_t(left) * 4));
+        if (!file.read(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()))) return {};
+        for (int x = 0; x < width; ++x) shown.push_back(word(&row[size_t(x) * 4], big) & 0xFFFFFF);
+    }
     return shown;
 }
 
-// Waits up to ten seconds for the display to show `expected` in the window; what it shows then.
+// Waits up to a hundred looks, a tenth of a second apart, for the display to show `expected` in
+// the window; what it shows then. A frame shown is a step of the test: the program's bound on a
+// test starts again, so a test of many frames on a busy machine, where the display server gets
+// little of the processor, is not taken for one that hangs.
 std::vector<uint32_t> AwaitDisplay(SDL_Window* window, int width, int height,
                                    const std::vector<uint32_t>& expected) {
     std::vector<uint32_t> shown;
     for (int i = 0; i < 100; ++i) {
         shown = DisplayShows(window, width, height);
-        if (shown == expected) break;
+        if (shown == expected) {
+            test_support::TestGoesOn();
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return shown;
@@ -342,7 +361,7 @@ TEST(SdlBackendOnDisplay, AFrameChangedInPartsIsShownByCopyingThePartsAlone) {
     if (!OnVirtualDisplay()) GTEST_SKIP() << "runs on a virtual display of its own";
     auto backend = StartOnDisplay();
     ASSERT_NE(backend, nullptr);
-    ASSERT_TRUE(backend->OpenWindow(WindowOfSize(kFrameWidth, kFrameHeight, 1.0, false)))
+    ASSERT_TRUE(OpenOnDisplay(*backend, WindowOfSize(kFrameWidth, kFrameHeight, 1.0, false)))
         << SDL_GetError();
     ASSERT_EQ(backend->RendererName(), "software");
     SDL_Window* window = SmallWindowOfSdl();
@@ -430,7 +449,7 @@ TEST(SdlBackendOnDisplay, AFrameChangedInPartsIsShownWholeWhereTheWindowMayHoldA
 
     {
         SCOPED_TRACE("a scaled window");
-        ASSERT_TRUE(backend->OpenWindow(WindowOfSize(w, h, 2.0, false))) << SDL_GetError();
+        ASSERT_TRUE(OpenOnDisplay(*backend, WindowOfSize(w, h, 2.0, false))) << SDL_GetError();
         SDL_Window* window = SmallWindowOfSdl();
         ASSERT_NE(window, nullptr);
         backend->PresentChange({first.data(), w, h, w * 4}, {1, 0, 0, {}});
@@ -443,7 +462,7 @@ TEST(SdlBackendOnDisplay, AFrameChangedInPartsIsShownWholeWhereTheWindowMayHoldA
     }
     {
         SCOPED_TRACE("a window resized between two frames");
-        ASSERT_TRUE(backend->OpenWindow(WindowOfSize(w, h, 1.0, true))) << SDL_GetError();
+        ASSERT_TRUE(OpenOnDisplay(*backend, WindowOfSize(w, h, 1.0, true))) << SDL_GetError();
         SDL_Window* window = SmallWindowOfSdl();
         ASSERT_NE(window, nullptr);
         backend->PresentChange({first.data(), w, h, w * 4}, {1, 0, 0, {}});
@@ -475,7 +494,7 @@ TEST(SdlBackendOnDisplay, AFrameChangedInPartsIsShownWholeWhereTheWindowMayHoldA
     {
         SCOPED_TRACE("another renderer than SDL's software one");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-        const bool opened = backend->OpenWindow(WindowOfSize(w, h, 1.0, false));
+        const bool opened = OpenOnDisplay(*backend, WindowOfSize(w, h, 1.0, false));
         SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
         ASSERT_TRUE(opened) << SDL_GetError();
         if (backend->RendererName() != "software") {
@@ -492,7 +511,7 @@ TEST(SdlBackendOnDisplay, AFrameChangedInPartsIsShownWholeWhereTheWindowMayHoldA
     }
     {
         SCOPED_TRACE("a frame of another size");
-        ASSERT_TRUE(backend->OpenWindow(WindowOfSize(w, h, 1.0, false))) << SDL_GetError();
+        ASSERT_TRUE(OpenOnDisplay(*backend, WindowOfSize(w, h, 1.0, false))) << SDL_GetError();
         SDL_Window* window = SmallWindowOfSdl();
         ASSERT_NE(window, nullptr);
         backend->PresentChange({first.data(), w, h, w * 4}, {1, 0, 0, {}});
@@ -519,7 +538,7 @@ TEST(SdlBackendOnDisplay, TheRendererTheUserNamesIsKept) {
     auto backend = StartOnDisplay();
     ASSERT_NE(backend, nullptr);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    const bool opened = backend->OpenWindow(SmallWindow());
+    const bool opened = OpenOnDisplay(*backend, SmallWindow());
     const std::string renderer = opened ? backend->RendererName() : "";
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
     ASSERT_TRUE(opened) << SDL_GetError();

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,10 @@
 #include "game_description.h"
 #include "interpreter/interpreter/interpreter_records.h"
 #include "interpreter/interpreter_script_support.h"
+#include "kit/files/host_files.h"
 #include "kit/system/stop_signal.h"
+#include "kit/text/face_registry.h"
+#include "kit/text/fonts.h"
 #include "messages/message_dictionary.h"
 #include "runtime/startup/run_game.h"
 #include "support/frame_driver.h"
@@ -178,6 +183,51 @@ TEST(StartUp, DataFolderFromTheCommandLine) {
     EXPECT_EQ(game.Run(3), 0);
     EXPECT_EQ(game.FramesRun(), 3);
     EXPECT_EQ(Game().globals.DataFolderName, "Other/");
+}
+
+// The game's own font files, beside the program and in its data folder, are registered for the
+// run from the game's folder, whatever folder the player was started in: a face the game names
+// is drawn from the game's file, not from a system face of the same name or the default face.
+TEST(StartUp, TheGamesOwnFontsAreFoundInItsFoldersWhateverTheCurrentFolder) {
+    const auto bytes_of = [](const char* path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    test_support::FrameDriverOptions options;
+    options.files = {
+        {"Data/Game Font.ttf", bytes_of("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf")},
+        {"Own Font.otf", bytes_of("/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf")},
+    };
+    for (const auto& [name, bytes] : options.files) ASSERT_GT(bytes.size(), 1000u) << name;
+    // The folder the tests run in comes back however the test ends (the driver goes back to the
+    // one it was started from).
+    struct BackToTheFolder {
+        std::string folder = kit::CurrentFolder();
+        ~BackToTheFolder() { kit::SetCurrentFolder(folder); }
+    } back_to_the_folder;
+    test_support::TempDir elsewhere;
+    fs::create_directories(elsewhere.path() / "Data");
+    {
+        test_support::FrameDriver game(json::object(), options);
+        ASSERT_TRUE(kit::SetCurrentFolder(elsewhere.path().string()));
+        std::vector<std::u16string> registered;
+        std::optional<kit::FaceSource> data_face, program_face;
+        EXPECT_EQ(game.Run(1,
+                           [&](int) {
+                               registered = Game().globals.PrivateFonts;
+                               data_face = kit::Fonts().Registry().Resolve("DejaVu Sans Mono");
+                               program_face = kit::Fonts().Registry().Resolve("Nimbus Mono PS");
+                           }),
+                  0);
+        EXPECT_EQ(registered,
+                  (std::vector<std::u16string>{u"Own Font.otf", u"Data/Game Font.ttf"}));
+        ASSERT_TRUE(data_face);
+        EXPECT_TRUE(fs::equivalent(fs::u8path(data_face->path), game.PathOf("Data/Game Font.ttf")))
+            << data_face->path;
+        ASSERT_TRUE(program_face);
+        EXPECT_TRUE(fs::equivalent(fs::u8path(program_face->path), game.PathOf("Own Font.otf")))
+            << program_face->path;
+    }
 }
 
 // A data folder given as an absolute path is refused with its own message before anything is

@@ -13,6 +13,7 @@ std::string_view BackwardEditor::From(size_t pos) {
     // has left room between the parts, they are next to each other already.
     if (edited_start_ != original_end_) {
         std::memmove(buffer_.data() + edited_start_ - count, buffer_.data() + pos, count);
+        bytes_moved_ += count;
     }
     original_end_ = pos;
     edited_start_ -= count;
@@ -28,6 +29,7 @@ void BackwardEditor::ReplaceFront(size_t count, std::string_view replacement) {
         std::string grown(original_end_ + room + edited, '\0');
         std::memcpy(grown.data(), buffer_.data(), original_end_);
         std::memcpy(grown.data() + original_end_ + room, buffer_.data() + edited_start_, edited);
+        bytes_moved_ += original_end_ + edited;
         buffer_ = std::move(grown);
         edited_start_ = original_end_ + room;
     }

@@ -7,6 +7,7 @@
 // over the text costs time in proportion to the bytes read and written, where edits in place
 // would move the rest of the text at each one.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,14 @@ class BackwardEditor {
     // The whole text as edited.
     std::string Take() &&;
 
+    // The bytes of the text moved or copied inside the editor so far (the replacements written
+    // not counted): what a pass costs beyond writing its replacements, which stays in proportion
+    // to the text however many edits it makes.
+    size_t BytesMoved() const { return bytes_moved_; }
+
   private:
     std::string buffer_;
     size_t original_end_;  // [0, original_end_) is the original text before the edits
     size_t edited_start_;  // [edited_start_, end) is the edited part
+    size_t bytes_moved_ = 0;
 };
