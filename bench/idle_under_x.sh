@@ -43,9 +43,10 @@ trap 'rm -rf "$work"' EXIT
 
 # The time the threads of process $1 have run so far, in nanoseconds: the scheduler's own count,
 # finer than the clock ticks of user and system time (a share near 1 % of a core over a few
-# seconds is a dozen ticks).
+# seconds is a dozen ticks). Printed as a whole number of the awk's floating point: its "%d" stops
+# at 2^31, 2.1 s, which a player or the X server passes within a run.
 cpu_ns() {
-    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'
 }
 
 # The same for the threads of process $1 that SDL made to feed the sound device.
