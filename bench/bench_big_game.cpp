@@ -15,13 +15,17 @@
 // Run by hand after a build: build/bench/bench_big_game. The player and the demo game are found
 // next to this program's build folder (build/src/app/pelta, build/demo-game); PELTA_PLAYER,
 // PELTA_DEMO_GAME and PELTA_DEMO_JSON (the demo's description) name others. PELTA_KEEP_BIG_GAME
-// names a folder that is given a copy of the big game, to profile its start by hand.
+// names a folder that is given a copy of the big game, to profile its start by hand. With
+// PELTA_PLAYER_BEFORE naming another player (the build of an earlier version), that one starts
+// both games too, in the same turns (it first in every other iteration), and the before_*
+// counters give its figures and the player's against it, so a change is judged within one run.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "game_description.h"
 #include "player_start.h"
@@ -139,6 +144,13 @@ json BigGame(json game) {
     return game;
 }
 
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 // The processor time of one start up to its first game frame, of the process and of its game
 // thread; nothing when it showed none.
 // `display` is the X display of the window, or empty for the dummy video driver.
@@ -150,17 +162,54 @@ std::optional<StartTimes> ProcessorToFirstFrame(const fs::path& player, const fs
     return TimeOneStart(Program{player, {}}, folder, options);
 }
 
+// The figures of one player's starts of one game, an entry an iteration.
+struct Starts {
+    std::vector<double> processor_ms, wall_ms;
+    void Add(const StartTimes& times) {
+        processor_ms.push_back(times.processor_ms);
+        wall_ms.push_back(times.wall_ms);
+    }
+};
+
+// The player's starts against the earlier player's: the medians of each, their ratios, and the
+// median of the ratios iteration by iteration (the two starts of an iteration ran closest in
+// time, under the same load).
+void ReportAgainstBefore(benchmark::State& state, const std::string& game, const Starts& player,
+                         const Starts& before) {
+    std::vector<double> processor_ratios, wall_ratios;
+    for (size_t i = 0; i < player.processor_ms.size() && i < before.processor_ms.size(); ++i) {
+        processor_ratios.push_back(player.processor_ms[i] / std::max(1e-9, before.processor_ms[i]));
+        wall_ratios.push_back(player.wall_ms[i] / std::max(1e-9, before.wall_ms[i]));
+    }
+    const std::string prefix = "before_" + game;
+    state.counters[prefix + "_ms"] = Median(before.processor_ms);
+    state.counters[prefix + "_wall_ms"] = Median(before.wall_ms);
+    state.counters[prefix + "_ratio"] =
+        Median(player.processor_ms) / std::max(1e-9, Median(before.processor_ms));
+    state.counters[prefix + "_wall_ratio"] =
+        Median(player.wall_ms) / std::max(1e-9, Median(before.wall_ms));
+    state.counters[prefix + "_ratio_by_turns"] = Median(processor_ratios);
+    state.counters[prefix + "_wall_ratio_by_turns"] = Median(wall_ratios);
+}
+
 // "big_ms" and "demo_ms": the mean processor time of the process to the first frame; "ratio" the
 // first over the second. The "thread" counters are the game thread's alone, without the work of
-// the threads beside it (the font configuration, the sound output).
+// the threads beside it (the font configuration, the sound output). With an earlier player
+// (PELTA_PLAYER_BEFORE), "before_big_*" and "before_demo_*" give its medians and the player's
+// against them (the processor time's and the wall time's ratios).
 void BM_BigGameStart(benchmark::State& state) {
     const fs::path build = BuildFolder();
     const fs::path player = FromEnvironment("PELTA_PLAYER", build / "src/app/pelta");
+    const fs::path before = FromEnvironment("PELTA_PLAYER_BEFORE", {});
     const fs::path demo = FromEnvironment("PELTA_DEMO_GAME", build / "demo-game");
     const fs::path description = FromEnvironment("PELTA_DEMO_JSON", PELTA_DEMO_JSON_PATH);
     std::ifstream in(description);
     if (!fs::exists(player) || !fs::exists(demo / "Data") || !in) {
         state.SkipWithError("the player, the demo game or its description is missing");
+        return;
+    }
+    if (!before.empty() && !fs::exists(before)) {
+        state.SkipWithError("the earlier player (PELTA_PLAYER_BEFORE) is missing");
         return;
     }
     const std::string display = state.range(0) == 1 ? TheDisplay().Name() : std::string();
@@ -176,19 +225,46 @@ void BM_BigGameStart(benchmark::State& state) {
     // One start of each first, so that the disk cache holds the program and the files.
     ProcessorToFirstFrame(player, big.path, display);
     ProcessorToFirstFrame(player, demo_copy.path, display);
+    if (!before.empty()) {
+        ProcessorToFirstFrame(before, big.path, display);
+        ProcessorToFirstFrame(before, demo_copy.path, display);
+    }
     const fs::path keep = FromEnvironment("PELTA_KEEP_BIG_GAME", {});
     if (!keep.empty()) {
         fs::remove_all(keep);
         fs::copy(big.path, keep, fs::copy_options::recursive);
     }
     double big_ms = 0, demo_ms = 0, big_thread_ms = 0, demo_thread_ms = 0;
+    Starts big_starts, demo_starts, before_big_starts, before_demo_starts;
+    bool before_first = false;
     for (auto _ : state) {
-        const auto b = ProcessorToFirstFrame(player, big.path, display);
-        const auto d = ProcessorToFirstFrame(player, demo_copy.path, display);
+        // The earlier player starts each game just before or just after the player, in turns.
+        std::optional<StartTimes> b, d, before_b, before_d;
+        const auto start = [&](const fs::path& folder, std::optional<StartTimes>& mine,
+                               std::optional<StartTimes>& theirs) {
+            if (!before.empty() && before_first)
+                theirs = ProcessorToFirstFrame(before, folder, display);
+            mine = ProcessorToFirstFrame(player, folder, display);
+            if (!before.empty() && !before_first)
+                theirs = ProcessorToFirstFrame(before, folder, display);
+        };
+        start(big.path, b, before_b);
+        start(demo_copy.path, d, before_d);
+        before_first = !before_first;
         if (!b || !d) {
             state.SkipWithError("a start showed no frame");
             return;
         }
+        if (!before.empty()) {
+            if (!before_b || !before_d) {
+                state.SkipWithError("a start of the earlier player showed no frame");
+                return;
+            }
+            before_big_starts.Add(*before_b);
+            before_demo_starts.Add(*before_d);
+        }
+        big_starts.Add(*b);
+        demo_starts.Add(*d);
         big_ms += b->processor_ms;
         demo_ms += d->processor_ms;
         big_thread_ms += b->thread_ms;
@@ -201,6 +277,10 @@ void BM_BigGameStart(benchmark::State& state) {
     state.counters["big_thread_ms"] = big_thread_ms / n;
     state.counters["demo_thread_ms"] = demo_thread_ms / n;
     state.counters["thread_ratio"] = big_thread_ms / std::max(1e-9, demo_thread_ms);
+    if (!before.empty()) {
+        ReportAgainstBefore(state, "big", big_starts, before_big_starts);
+        ReportAgainstBefore(state, "demo", demo_starts, before_demo_starts);
+    }
 }
 BENCHMARK(BM_BigGameStart)
     ->ArgName("window")

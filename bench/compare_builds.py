@@ -9,7 +9,8 @@ so that the machine's load falls on both alike. Per benchmark it prints the mini
 over the rounds of each build and the ratios new/old; a benchmark is flagged SLOWER when both the
 ratio of the minima and the ratio of the medians exceed the threshold. Processor time is compared,
 except for benchmarks that measure wall or manual time. Ctrl-C (or a termination signal) ends the
-run early and prints the table of the rounds done.
+run early and prints the table of the rounds done. It ends with status 1 when a benchmark was
+flagged, 2 when a benchmark reported an error or a program left no report.
 
 The start benchmarks (bench_startup, bench_big_game) start the real player, measure it beside a
 reference of their own and take minutes: they are not run here (bench_startup compares with
@@ -162,6 +163,9 @@ def main():
                           sorted(OWN_REFERENCE & (old | new)))):
         if names:
             print("%s: %s" % (title, ", ".join(names)))
+    # A benchmark that failed was not compared: the run tells less than it seems to.
+    if failed:
+        return 2
     return 1 if flagged else 0
 
 

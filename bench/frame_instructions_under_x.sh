@@ -11,7 +11,8 @@
 # X display; once it stands, its counters are zeroed and <seconds> of its frames are counted.
 # Prints per program the frames counted (a player's calls of its frame; a window's sleeps, one a
 # frame), the instructions a frame of all its threads, and for a player the frame loop's parts
-# that take at least 1 % of them; the callgrind files are kept in a folder it names.
+# that take at least 1 % of them; the callgrind files are kept in a folder it names. Ends with
+# status 1 when a program had no frames counted (it ended, or never stood).
 set -u
 if [[ "${1:-}" != "--inside" ]]; then
     exec "$(dirname "$0")/on_virtual_display.sh" bash "$0" --inside "$@"
@@ -81,7 +82,12 @@ count() {
     callgrind_control -z $pid >/dev/null 2>&1
     sleep "$seconds"
     callgrind_control -d $pid >/dev/null 2>&1
-    sleep 2
+    # A program that sleeps most of the time looks at callgrind's requests seldom: the dump is
+    # waited for (its totals are its last line), not a fixed time.
+    for _ in $(seq 600); do
+        grep -q '^totals:' "$out.1" 2>/dev/null && break
+        sleep 0.1
+    done
     kill $pid 2>/dev/null
     wait $pid 2>/dev/null
     local file=$out.1 frames total
@@ -93,7 +99,7 @@ count() {
     total=$(callgrind_annotate "$file" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }')
     if [[ -z $frames || $frames == 0 || -z $total ]]; then
         echo "$1: no frames counted"
-        return
+        return 1
     fi
     printf '%s: %d frames, %d instructions a frame\n' "$1" "$frames" $((total / frames))
     [[ $kind == window ]] && return
@@ -108,7 +114,9 @@ count() {
 }
 
 index=0
+status=0
 for program in "$@"; do
     index=$((index + 1))
-    count "$program" "program$index"
+    count "$program" "program$index" || status=1
 done
+exit $status

@@ -13,7 +13,7 @@
 # <seconds>. The library (build/bench/libbench_present_times.so, loaded with LD_PRELOAD) writes
 # the time of every frame the player hands to the window; only frames that differ from the one
 # before are handed over, so a step against a wall would show as a long interval: the walk
-# stays in the open square.
+# stays in the open square. Ends with status 1 when a player handed over no frames.
 set -u
 if [[ "${1:-}" != "--inside" ]]; then
     command -v xdotool >/dev/null || {
@@ -93,7 +93,11 @@ for round in $(seq "$rounds"); do
     done
 done
 index=0
+status=0
 for program in "$@"; do
     echo "all rounds $program: $(summary "$work/intervals.$index")"
+    # A player that showed no frames (it ended, or never left its title) was not measured.
+    [[ -s "$work/intervals.$index" ]] || status=1
     index=$((index + 1))
 done
+exit $status
