@@ -233,6 +233,33 @@ TEST(RewindWithoutSeeking, APositionSetWhilePlayingPlaysFromThatFrame) {
     }
 }
 
+// A loop moved while the music plays (new loop points set by the game) gets a decoder made ready
+// for its own start: the one the worker made ready for the old start is let go at the move, so
+// that the worker makes another. Kept until the seam, it was found to stand at the wrong frame
+// there, and the music that cannot seek was silent until the worker had made the right one.
+TEST(RewindWithoutSeeking, AMovedLoopHasItsFirstSeamMadeReady) {
+    struct Move {
+        int64_t from_start, to_start, to_end;  // to_end 0: the file's end
+    };
+    for (const Move& move :
+         {Move{23'457, 31'337, 52'711}, Move{0, 41'203, 0}, Move{31'337, 0, 48'001}}) {
+        SCOPED_TRACE(std::to_string(move.from_start) + " to " + std::to_string(move.to_start));
+        kit::RewindWorker worker(OpenWithoutSeeking);
+        ASSERT_TRUE(worker.Start());
+        LoopedVoice looped = StartLoop(RampWav(), move.from_start, 0, &worker);
+        // Part of the first round, with the decoder for the old start made ready meanwhile.
+        constexpr size_t kBefore = 12 * kBlock;
+        std::vector<float> left = MixLeft(looped, kBefore);
+        ASSERT_TRUE(looped.job->Answered());
+        looped.voice->SetLoop(move.to_start, move.to_end);
+        const int64_t end = move.to_end > 0 ? move.to_end : kRampFrames;
+        const std::vector<float> after =
+            MixLeft(looped, size_t(end + 2 * (end - move.to_start)) - kBefore);
+        left.insert(left.end(), after.begin(), after.end());
+        ExpectLoopedFrames(left, move.to_start, end);
+    }
+}
+
 // Memory runs out on the worker's thread alone (the voice opens the decoder of the first frame
 // itself).
 const std::thread::id test_thread = std::this_thread::get_id();
