@@ -260,6 +260,56 @@ TEST(RewindWithoutSeeking, AMovedLoopHasItsFirstSeamMadeReady) {
     }
 }
 
+// Decoders opened and seeks asked of them by a job, counted.
+int opens = 0;
+int seeks = 0;
+class CountingDecoder final : public kit::Decoder {
+  public:
+    explicit CountingDecoder(std::unique_ptr<kit::Decoder> inner) : inner_(std::move(inner)) {
+        rate_ = inner_->rate();
+        channels_ = inner_->channels();
+        length_ = inner_->length();
+        speakers_ = inner_->speakers();
+    }
+    size_t Read(float* out, size_t frames) override { return inner_->Read(out, frames); }
+    bool Seek(int64_t frame) override {
+        ++seeks;
+        return inner_->Seek(frame);
+    }
+
+  private:
+    std::unique_ptr<kit::Decoder> inner_;
+};
+std::unique_ptr<kit::Decoder> OpenCounted(kit::SoundBytes bytes) {
+    ++opens;
+    return std::make_unique<CountingDecoder>(
+        std::make_unique<NoSeekDecoder>(kit::OpenDecoder(std::move(bytes))));
+}
+
+// A decoder made for the file's first frame is a fresh one as it is: one opening, no seek. Past
+// the first frame, a decoder that refuses the seek is given up for another, read up to the frame.
+TEST(RewindWorkerTest, ADecoderForTheFirstFrameIsOpenedOnceAndNotSought) {
+    const kit::SoundBytes bytes = RampWav();
+    const kit::RewindJob job(bytes, 1, OpenCounted, nullptr);
+    struct Case {
+        int64_t frame;
+        int opens, seeks;
+    };
+    for (const Case& c : {Case{0, 1, 0}, Case{1000, 2, 1}}) {
+        SCOPED_TRACE(c.frame);
+        opens = seeks = 0;
+        int64_t reached = -1;
+        std::unique_ptr<kit::Decoder> decoder = job.OpenAt(c.frame, reached);
+        ASSERT_TRUE(decoder);
+        EXPECT_EQ(reached, c.frame);
+        EXPECT_EQ(opens, c.opens);
+        EXPECT_EQ(seeks, c.seeks);
+        float sample = 0;
+        ASSERT_EQ(decoder->Read(&sample, 1), 1u);
+        EXPECT_EQ(FrameOf(sample), c.frame);
+    }
+}
+
 // Memory runs out on the worker's thread alone (the voice opens the decoder of the first frame
 // itself).
 const std::thread::id test_thread = std::this_thread::get_id();

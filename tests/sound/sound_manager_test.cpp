@@ -491,6 +491,24 @@ TEST_F(SoundManagerTest, LoopTagsOfAChainCountTheSamplesOfTheLinkThatHoldsThem) 
     }
 }
 
+// Tags past what 32 bits hold, in a first link of a lower rate than the chain's (vorbiscomment's
+// LOOPSTART=4000000000 LOOPLENGTH=4000000000 on the 44.1 kHz link, then a 48 kHz one): converted
+// to the higher rate, they stay at the limit, as the tags of a file of one rate do.
+TEST_F(SoundManagerTest, LoopTagsPastTheLimitStayThereWhenConverted) {
+    std::ifstream in(std::filesystem::path(PELTA_TEST_DATA_DIR).parent_path().parent_path() /
+                         "kit/data/sound/loop_tags_past_the_limit.ogg",
+                     std::ios::binary);
+    const std::vector<uint8_t> ogg{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(ogg.empty());
+    game_.WriteFile("a.wav", ogg);
+    PlaySound(kSoundBgm, 0, 0, 0, -1);
+    const int32_t handle = manager().Bgm.Handle;
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(manager().LoopStarts[handle], 0x7FFFFFFF);
+    EXPECT_EQ(manager().LoopEnds[handle], 0x7FFFFFFF);
+}
+
 TEST_F(SoundManagerTest, KeptMusicPlayedByNameReturnsThroughItsSlot) {
     game_.WriteFile("kept.wav", ToneWav(440, 0.2));
     const int32_t n = Game().control.BgmCount;
