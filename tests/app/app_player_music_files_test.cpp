@@ -170,6 +170,41 @@ TEST(PlayerMusicFiles, MusicThatCannotSeekLoopsFromItsLoopTag) {
     EXPECT_EQ(ReadIfThere(folder.path() / "Game_ErrorLog.txt"), "");
 }
 
+// Chained Ogg Vorbis music made with sox, oggenc, vorbiscomment and cat (kit/data/sound/
+// README.md): a 44.1 kHz first link of 2 s of 440 Hz and 1 s of 660 Hz, tagged to loop from
+// sample 88,200 for 132,300 samples (2.0 s to 5.0 s), then 48 kHz links of 2 s of 990 Hz and 1 s
+// of 1320 Hz. The tags count the first link's samples: each round after the first starts with the
+// 660 Hz second, and the 990 Hz of the second link plays its two seconds up to the seam, so a
+// round lasts 3 s. The rounds are found by the music itself, where its 990 Hz begins, not by the
+// first sample heard (the music starts at no volume until the game's frames set it).
+TEST(PlayerMusicFiles, AChainLoopsWhereTheTagsOfItsFirstLinkSay) {
+    const char* file = "loop_tags_44k_then_48k.ogg";
+    test_support::TempDir folder;
+    test_support::TempDir elsewhere;
+    WriteSoundGame(folder.path(), file, "", json::array({Cmd(CommandCode::kSound, {kPlayBgm, 0})}));
+    fs::copy_file(SoundFixture(file), folder.path() / "Data" / file);
+    const fs::path heard = elsewhere.path() / "heard.raw";
+    const pid_t pid = StartPlayerHearing(folder.path(), elsewhere.path() / "stderr.txt", heard);
+    ASSERT_GT(pid, 0);
+    // A round to find the 990 Hz in, and a round and a half after it.
+    const std::vector<float> stereo = HeardPastTheSave(pid, folder.path(), heard, 3.0 + 4.5);
+    ASSERT_FALSE(stereo.empty());
+    const double first = FirstSoundSeconds(stereo);
+    const double rise = ToneRiseSeconds(stereo, first, 660, 990);
+    ASSERT_GT(rise, 0) << "no 990 Hz heard";
+    const auto hz = [&](double from, double to) {
+        return test_sounds::FundamentalHz(stereo, kOutputRate, size_t(from * kOutputRate),
+                                          size_t(to * kOutputRate));
+    };
+    // Up to the seam at 5.0 s, 2 s after the 990 Hz began; then 660 Hz from 2.0 s.
+    EXPECT_NEAR(hz(rise + 1.55, rise + 1.95), 990, 15);
+    EXPECT_NEAR(hz(rise + 2.05, rise + 2.95), 660, 10);
+    // The next round's 990 Hz, a round of 3 s later.
+    EXPECT_NEAR(ToneRiseSeconds(stereo, rise + 0.5, 660, 990), rise + 3.0, 0.03);
+    EXPECT_LT(LongestQuiet(stereo, rise, rise + 3.5), 24u);
+    EXPECT_EQ(ReadIfThere(folder.path() / "Game_ErrorLog.txt"), "");
+}
+
 // FLAC music cut short, as a copy broken off makes it, looping from a point of its list: its
 // decoder seeks until played past the cut, then refuses (libsndfile does so for cuts in the last
 // two hundred bytes of some frames), so the player learns that only at the first seam. No seam

@@ -15,6 +15,7 @@
 #include "headless_mix_fixture.h"
 #include "kit/audio/audio.h"
 #include "kit/audio/decoder.h"
+#include "kit/audio/ogg_links.h"
 #include "kit/system/stop_signal.h"
 #include "support/sound_fixtures.h"
 
@@ -133,6 +134,60 @@ TEST_F(AudioChainedVorbisTest, EachLinkPlaysInItsOwnLayoutAndRate) {
             ExpectLinksHeard(c, kit::RenderAudioFrames(kSecond * 39 / 10), kRate);
             kit::DeleteSound(handle);
         }
+    }
+}
+
+// A count of samples that a link of a chain holds (a loop tag a tagging tool wrote into it) counts
+// that link's samples: as samples of the sound, which plays at the highest rate of its links, it
+// is converted from the rate of the link that holds the byte it was found at. Bytes before the
+// first link count its rate, bytes past the end the last link's; a file of one rate is as it is.
+TEST_F(AudioChainedVorbisTest, SamplesOfAFilePartCountAtItsLinksRate) {
+    struct Case {
+        const char* file;
+        std::vector<int> link_rates;
+        int file_rate;
+    };
+    const Case cases[] = {
+        {"mono22_then_stereo44.ogg", {22050, 44100}, 44100},
+        {"low_then_high_rate.ogg", {22050, 48000}, 48000},
+        {"loop_tags_44k_then_48k.ogg", {44100, 48000, 48000}, 48000},
+        {"loop_tags_48k_then_44k.ogg", {48000, 44100, 44100}, 48000},
+        {"one_rate.ogg", {44100, 44100}, 44100},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> file = ReadFixture(c.file);
+        ASSERT_FALSE(file.empty()) << c.file;
+        const kit::OggLinks links = kit::FindOggLinks(file.data(), file.size());
+        ASSERT_EQ(links.links.size(), c.link_rates.size()) << c.file;
+        for (const auto storage : {kit::SoundStorage::kDecoded, kit::SoundStorage::kCompressed}) {
+            SCOPED_TRACE(std::string(c.file) +
+                         (storage == kit::SoundStorage::kDecoded ? " decoded" : " compressed"));
+            const int32_t handle = Create(file, storage);
+            ASSERT_NE(handle, kit::kNoSound);
+            for (size_t i = 0; i < links.links.size(); ++i) {
+                SCOPED_TRACE("link " + std::to_string(i));
+                const size_t end =
+                    i + 1 < links.links.size() ? links.links[i + 1].begin : file.size();
+                // Three seconds of the link, at either end of its bytes.
+                for (const size_t byte : {links.links[i].begin, end - 1}) {
+                    EXPECT_EQ(kit::SoundSamplesOfFilePart(handle, byte, 3 * c.link_rates[i]),
+                              3 * c.file_rate)
+                        << byte;
+                }
+            }
+            EXPECT_EQ(kit::SoundSamplesOfFilePart(handle, file.size() + 100, c.link_rates.back()),
+                      c.file_rate);
+            kit::DeleteSound(handle);
+        }
+    }
+    // A sound of one rate counts its own samples, whatever its output's rate; no handle, no count.
+    const std::vector<uint8_t> wav =
+        test_sounds::Wav(test_sounds::Sine(22050, 440, 22050), 22050, 1);
+    for (const auto storage : {kit::SoundStorage::kDecoded, kit::SoundStorage::kCompressed}) {
+        const int32_t handle = Create(wav, storage);
+        EXPECT_EQ(kit::SoundSamplesOfFilePart(handle, 50, 12345), 12345);
+        kit::DeleteSound(handle);
+        EXPECT_EQ(kit::SoundSamplesOfFilePart(handle, 50, 12345), -1);
     }
 }
 

@@ -183,6 +183,114 @@ TEST(OggLinks, APageOfAStreamNoLinkBeganIsLeftOut) {
     }
 }
 
+// A one-page link of a stream that is neither Vorbis nor Opus (a page that begins a stream and no
+// page of it after) is no link wherever it stands: ten of them in front of the first link, one
+// between two links, one or ten after the last. The file plays every link, its whole length, and
+// is told by the stream its first link plays (ten such pages put an Opus file's first header
+// past the bytes the format was once told by). A page of a stream no link began, in front of the
+// first, is left out too.
+TEST(OggLinks, AOnePageLinkOfAnotherStreamIsNoLinkWhereverItStands) {
+    constexpr int kLinks = 3;
+    std::vector<uint8_t> ten;
+    for (uint32_t i = 0; i < 10; ++i) {
+        const std::vector<uint8_t> page = test_sounds::OggPageBeginningStream(0x5000 + i, 'x');
+        ten.insert(ten.end(), page.begin(), page.end());
+    }
+    const std::vector<uint8_t> one = test_sounds::OggPageBeginningStream(0x6000, 'y');
+    const std::vector<uint8_t> stray = test_sounds::OggPageOfStream(0x7000, 'z', false);
+    const struct {
+        kit::OggCodec codec;
+        kit::SoundFormat format;
+    } kFormats[] = {{kit::OggCodec::kVorbis, kit::SoundFormat::kVorbis},
+                    {kit::OggCodec::kOpus, kit::SoundFormat::kOpus}};
+    for (size_t c = 0; c < std::size(kCodecs); ++c) {
+        const Codec& codec = kCodecs[c];
+        const std::vector<uint8_t> chain = codec.chain(kLinks, 960);
+        const std::vector<size_t> starts = test_sounds::OggPageStarts(chain);
+        const size_t second = SecondLinkPage(chain, starts);
+        ASSERT_LT(second, starts.size());
+        struct Where {
+            const char* what;
+            size_t at;
+            const std::vector<uint8_t>& pages;
+        };
+        for (const Where& where :
+             {Where{"ten in front", 0, ten}, Where{"one between", starts[second], one},
+              Where{"one after the last", chain.size(), one},
+              Where{"ten after the last", chain.size(), ten},
+              Where{"a page of no link in front", 0, stray}}) {
+            SCOPED_TRACE(std::string(codec.name) + ", " + where.what);
+            std::vector<uint8_t> bytes = chain;
+            bytes.insert(bytes.begin() + ptrdiff_t(where.at), where.pages.begin(),
+                         where.pages.end());
+            const kit::OggLinks links = kit::FindOggLinks(bytes.data(), bytes.size());
+            ASSERT_EQ(links.links.size(), size_t(kLinks));
+            for (const kit::OggLink& link : links.links) EXPECT_EQ(link.codec, kFormats[c].codec);
+            EXPECT_EQ(kit::FirstOggLinkCodec(bytes.data(), bytes.size()), kFormats[c].codec);
+            EXPECT_EQ(kit::DetectSoundFormat(bytes.data(), bytes.size()), kFormats[c].format);
+            std::unique_ptr<kit::Decoder> decoder = kit::OpenDecoder(Share(bytes));
+            ASSERT_TRUE(decoder);
+            EXPECT_EQ(decoder->length(), kLinks * codec.chain_link_frames);
+            EXPECT_EQ(FramesLeft(*decoder), kLinks * codec.chain_link_frames);
+        }
+    }
+}
+
+// A link of another stream that goes on past its first page (a file of another codec joined to
+// the chain) refuses the file wherever it stands, as the libraries refused it; in front, the file
+// is told by that link, which begins no Vorbis or Opus stream.
+TEST(OggLinks, ALinkOfAnotherStreamWithPagesOfItsOwnRefusesTheFile) {
+    std::vector<uint8_t> other = test_sounds::OggPageBeginningStream(0x6000, 'y');
+    for (const char byte : {'a', 'b'}) {
+        const std::vector<uint8_t> page =
+            test_sounds::OggPageOfStream(0x6000, uint8_t(byte), false);
+        other.insert(other.end(), page.begin(), page.end());
+    }
+    for (const Codec& codec : kCodecs) {
+        const std::vector<uint8_t> chain = codec.chain(3, 960);
+        const std::vector<size_t> starts = test_sounds::OggPageStarts(chain);
+        const size_t second = SecondLinkPage(chain, starts);
+        ASSERT_LT(second, starts.size());
+        for (const size_t at : {size_t(0), starts[second], chain.size()}) {
+            SCOPED_TRACE(std::string(codec.name) + ", at byte " + std::to_string(at));
+            std::vector<uint8_t> bytes = chain;
+            bytes.insert(bytes.begin() + ptrdiff_t(at), other.begin(), other.end());
+            EXPECT_EQ(kit::FindOggLinks(bytes.data(), bytes.size()).links.size(), 4u);
+            EXPECT_EQ(kit::FirstOggLinkCodec(bytes.data(), bytes.size()) == kit::OggCodec::kOther,
+                      at == 0);
+            EXPECT_FALSE(kit::OpenDecoder(Share(bytes)));
+        }
+    }
+}
+
+// Each link begins at its first page, the pages of other streams in its header group included,
+// so that a byte of the file tells the link that holds it.
+TEST(OggLinks, EachLinkBeginsAtItsFirstPage) {
+    const std::vector<uint8_t> junk = test_sounds::OggPageBeginningStream(0x6000, 'y');
+    for (const Codec& codec : kCodecs) {
+        SCOPED_TRACE(codec.name);
+        const std::vector<uint8_t> chain = codec.chain(3, 960);
+        const std::vector<size_t> starts = test_sounds::OggPageStarts(chain);
+        // The pages that begin a stream after one that did not.
+        std::vector<size_t> firsts = {0};
+        for (size_t page = 1; page < starts.size(); ++page) {
+            if ((chain[starts[page] + 5] & 2) != 0 && (chain[starts[page - 1] + 5] & 2) == 0)
+                firsts.push_back(starts[page]);
+        }
+        ASSERT_EQ(firsts.size(), 3u);
+        // Bytes of no page in front of the file, a junk page in the second link's header group.
+        std::vector<uint8_t> bytes(77, 'j');
+        bytes.insert(bytes.end(), chain.begin(), chain.begin() + ptrdiff_t(firsts[1]));
+        bytes.insert(bytes.end(), junk.begin(), junk.end());
+        bytes.insert(bytes.end(), chain.begin() + ptrdiff_t(firsts[1]), chain.end());
+        const kit::OggLinks links = kit::FindOggLinks(bytes.data(), bytes.size());
+        ASSERT_EQ(links.links.size(), 3u);
+        EXPECT_EQ(links.links[0].begin, 77u);
+        EXPECT_EQ(links.links[1].begin, 77 + firsts[1]);
+        EXPECT_EQ(links.links[2].begin, 77 + junk.size() + firsts[2]);
+    }
+}
+
 // A page in the middle of the first link that fails its checksum (a byte of its body changed) is
 // skipped, and the link after it is still found where it is: each link plays its tone, the second
 // to its end. The files are oggenc's and opusenc's, joined with cat (data/sound/README.md).

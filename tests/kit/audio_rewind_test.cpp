@@ -233,6 +233,83 @@ TEST(RewindWithoutSeeking, APositionSetWhilePlayingPlaysFromThatFrame) {
     }
 }
 
+// A loop moved while the music plays (new loop points set by the game) gets a decoder made ready
+// for its own start: the one the worker made ready for the old start is let go at the move, so
+// that the worker makes another. Kept until the seam, it was found to stand at the wrong frame
+// there, and the music that cannot seek was silent until the worker had made the right one.
+TEST(RewindWithoutSeeking, AMovedLoopHasItsFirstSeamMadeReady) {
+    struct Move {
+        int64_t from_start, to_start, to_end;  // to_end 0: the file's end
+    };
+    for (const Move& move :
+         {Move{23'457, 31'337, 52'711}, Move{0, 41'203, 0}, Move{31'337, 0, 48'001}}) {
+        SCOPED_TRACE(std::to_string(move.from_start) + " to " + std::to_string(move.to_start));
+        kit::RewindWorker worker(OpenWithoutSeeking);
+        ASSERT_TRUE(worker.Start());
+        LoopedVoice looped = StartLoop(RampWav(), move.from_start, 0, &worker);
+        // Part of the first round, with the decoder for the old start made ready meanwhile.
+        constexpr size_t kBefore = 12 * kBlock;
+        std::vector<float> left = MixLeft(looped, kBefore);
+        ASSERT_TRUE(looped.job->Answered());
+        looped.voice->SetLoop(move.to_start, move.to_end);
+        const int64_t end = move.to_end > 0 ? move.to_end : kRampFrames;
+        const std::vector<float> after =
+            MixLeft(looped, size_t(end + 2 * (end - move.to_start)) - kBefore);
+        left.insert(left.end(), after.begin(), after.end());
+        ExpectLoopedFrames(left, move.to_start, end);
+    }
+}
+
+// Decoders opened and seeks asked of them by a job, counted.
+int opens = 0;
+int seeks = 0;
+class CountingDecoder final : public kit::Decoder {
+  public:
+    explicit CountingDecoder(std::unique_ptr<kit::Decoder> inner) : inner_(std::move(inner)) {
+        rate_ = inner_->rate();
+        channels_ = inner_->channels();
+        length_ = inner_->length();
+        speakers_ = inner_->speakers();
+    }
+    size_t Read(float* out, size_t frames) override { return inner_->Read(out, frames); }
+    bool Seek(int64_t frame) override {
+        ++seeks;
+        return inner_->Seek(frame);
+    }
+
+  private:
+    std::unique_ptr<kit::Decoder> inner_;
+};
+std::unique_ptr<kit::Decoder> OpenCounted(kit::SoundBytes bytes) {
+    ++opens;
+    return std::make_unique<CountingDecoder>(
+        std::make_unique<NoSeekDecoder>(kit::OpenDecoder(std::move(bytes))));
+}
+
+// A decoder made for the file's first frame is a fresh one as it is: one opening, no seek. Past
+// the first frame, a decoder that refuses the seek is given up for another, read up to the frame.
+TEST(RewindWorkerTest, ADecoderForTheFirstFrameIsOpenedOnceAndNotSought) {
+    const kit::SoundBytes bytes = RampWav();
+    const kit::RewindJob job(bytes, 1, OpenCounted, nullptr);
+    struct Case {
+        int64_t frame;
+        int opens, seeks;
+    };
+    for (const Case& c : {Case{0, 1, 0}, Case{1000, 2, 1}}) {
+        SCOPED_TRACE(c.frame);
+        opens = seeks = 0;
+        int64_t reached = -1;
+        std::unique_ptr<kit::Decoder> decoder = job.OpenAt(c.frame, reached);
+        ASSERT_TRUE(decoder);
+        EXPECT_EQ(reached, c.frame);
+        EXPECT_EQ(opens, c.opens);
+        EXPECT_EQ(seeks, c.seeks);
+        float sample = 0;
+        ASSERT_EQ(decoder->Read(&sample, 1), 1u);
+        EXPECT_EQ(FrameOf(sample), c.frame);
+    }
+}
+
 // Memory runs out on the worker's thread alone (the voice opens the decoder of the first frame
 // itself).
 const std::thread::id test_thread = std::this_thread::get_id();

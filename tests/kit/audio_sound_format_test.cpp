@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -78,6 +79,100 @@ TEST(SoundFormat, IsToldPastTheTagsInFront) {
                                          Join(not_syncsafe, wav)};
     for (const std::vector<uint8_t>& bytes : mp3s)
         EXPECT_EQ(kit::DetectSoundFormat(bytes.data(), bytes.size()), kit::SoundFormat::kMp3);
+}
+
+// Big-endian 16-bit samples of a tone, as AU and AIFF files hold them.
+std::vector<uint8_t> BigEndian16(const std::vector<float>& samples) {
+    std::vector<uint8_t> out;
+    for (const float sample : samples) {
+        const auto value = uint16_t(int16_t(std::lround(sample * 32767)));
+        out.push_back(uint8_t(value >> 8));
+        out.push_back(uint8_t(value));
+    }
+    return out;
+}
+
+void PutBig32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+}
+
+// A mono AU file of 16-bit samples at 48 kHz whose header gives its data's size.
+std::vector<uint8_t> Au(const std::vector<float>& samples) {
+    const std::vector<uint8_t> data = BigEndian16(samples);
+    std::vector<uint8_t> out = {'.', 's', 'n', 'd'};
+    for (const uint32_t field : {24u, uint32_t(data.size()), 3u, 48000u, 1u}) PutBig32(out, field);
+    return Join(out, data);
+}
+
+// A mono AIFF file of 16-bit samples at 48 kHz.
+std::vector<uint8_t> Aiff(const std::vector<float>& samples) {
+    const std::vector<uint8_t> data = BigEndian16(samples);
+    std::vector<uint8_t> out = {'F', 'O', 'R', 'M'};
+    PutBig32(out, uint32_t(4 + 26 + 16 + data.size()));
+    out.insert(out.end(), {'A', 'I', 'F', 'F', 'C', 'O', 'M', 'M'});
+    PutBig32(out, 18);
+    out.insert(out.end(), {0, 1});  // one channel
+    PutBig32(out, uint32_t(samples.size()));
+    out.insert(out.end(), {0, 16});
+    // 48,000 as an 80-bit extended number: exponent 15, mantissa 0xBB80 at the top.
+    out.insert(out.end(), {0x40, 0x0E, 0xBB, 0x80, 0, 0, 0, 0, 0, 0});
+    out.insert(out.end(), {'S', 'S', 'N', 'D'});
+    PutBig32(out, uint32_t(8 + data.size()));
+    PutBig32(out, 0);
+    PutBig32(out, 0);
+    return Join(out, data);
+}
+
+// Every frame of `bytes`, or none when they do not open.
+std::vector<float> DecodedFrames(const std::vector<uint8_t>& bytes, int64_t& length) {
+    std::unique_ptr<kit::Decoder> decoder =
+        kit::OpenDecoder(std::make_shared<const std::vector<uint8_t>>(bytes));
+    length = decoder ? decoder->length() : -1;
+    std::vector<float> frames;
+    if (!decoder) return frames;
+    std::vector<float> piece(1000 * size_t(decoder->channels()));
+    while (const size_t got = decoder->Read(piece.data(), 1000))
+        frames.insert(frames.end(), piece.begin(),
+                      piece.begin() + ptrdiff_t(got) * decoder->channels());
+    return frames;
+}
+
+// A file that libsndfile reads, behind an ID3v2 tag: libsndfile is shown the file past the tag as
+// if alone, its length too, so a file cut short (a copy broken off) plays the frames its bytes
+// hold, as it does without the tag. Counted with the tag's bytes, its length let libsndfile read
+// up to the tag's size past the end of the file's bytes.
+TEST(SoundFormat, AFileBehindATagPlaysWhatItsBytesHold) {
+    const std::vector<float> tone = test_sounds::Sine(48000, 600, 9600);
+    std::vector<float> stereo;
+    for (const float sample : tone) stereo.insert(stereo.end(), {sample, -sample});
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        size_t samples;
+    };
+    const Case cases[] = {
+        {"WAV of 16 bits", test_sounds::Wav(tone, 48000, 1), tone.size()},
+        {"WAV of floats in stereo", test_sounds::Wav(stereo, 48000, 2, 32), stereo.size()},
+        {"AU", Au(tone), tone.size()},
+        {"AIFF", Aiff(tone), tone.size()},
+    };
+    const std::vector<uint8_t> tag = Id3Tag(4000, false);
+    for (const Case& c : cases) {
+        for (const bool cut : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (cut ? ", cut short" : ", whole"));
+            std::vector<uint8_t> file = c.file;
+            if (cut) file.resize(file.size() * 6 / 10);
+            int64_t alone_length = 0;
+            int64_t tagged_length = 0;
+            const std::vector<float> alone = DecodedFrames(file, alone_length);
+            const std::vector<float> tagged = DecodedFrames(Join(tag, file), tagged_length);
+            ASSERT_FALSE(alone.empty());
+            EXPECT_EQ(tagged_length, alone_length);
+            EXPECT_EQ(tagged, alone);
+            // Cut short, it holds about 60 % of its frames.
+            EXPECT_NEAR(double(alone.size()) / double(c.samples), cut ? 0.6 : 1.0, 0.01);
+        }
+    }
 }
 
 }  // namespace

@@ -448,6 +448,67 @@ TEST_F(SoundManagerTest, LengthOfMusicWhoseHeaderDoesNotHold) {
     }
 }
 
+// Chained Ogg Vorbis music (sox's tones, oggenc, vorbiscomment and cat; kit/data/sound/README.md)
+// whose first link is tagged to loop from 2.0 s to 5.0 s, in that link's samples: 2 s of 440 Hz
+// and 1 s of 660 Hz in the first link, 2 s of 990 Hz in the second, 1 s of 1320 Hz in the third.
+// Whatever the rates of the links after it, the tags count the first link's samples, and the
+// music loops from 2.0 s to 5.0 s: 990 Hz up to the seam, 660 Hz after it.
+TEST_F(SoundManagerTest, LoopTagsOfAChainCountTheSamplesOfTheLinkThatHoldsThem) {
+    struct Case {
+        const char* file;
+        int number;  // a BGM of its own, each loaded anew
+        const char* listed;
+        int32_t loop_start, loop_end;  // in samples of the music, which plays at its highest rate
+    };
+    const Case cases[] = {{"loop_tags_44k_then_48k.ogg", 0, "a.wav", 96000, 240000},
+                          {"loop_tags_44k_links.ogg", 1, "b.wav", 88200, 220500},
+                          {"loop_tags_48k_then_44k.ogg", 2, "loop.wav", 96000, 240000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::filesystem::path(PELTA_TEST_DATA_DIR).parent_path().parent_path() /
+                             "kit/data/sound" / c.file,
+                         std::ios::binary);
+        const std::vector<uint8_t> ogg{std::istreambuf_iterator<char>(in),
+                                       std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(ogg.empty());
+        game_.WriteFile(c.listed, ogg);
+        PlaySound(kSoundBgm, c.number, 0, 0, -1);
+        const int32_t handle = manager().Bgm.Handle;
+        ASSERT_GT(handle, 0);
+        EXPECT_EQ(manager().LoopStarts[handle], c.loop_start);
+        EXPECT_EQ(manager().LoopEnds[handle], c.loop_end);
+        game_.Step(2);
+        const std::vector<float> out = kit::RenderAudioFrames(size_t(kRate) * 7);
+        const auto hz = [&](double from, double to) {
+            return test_sounds::FundamentalHz(out, kRate, size_t(from * kRate), size_t(to * kRate));
+        };
+        EXPECT_NEAR(hz(2.1, 2.9), 660, 10);
+        EXPECT_NEAR(hz(4.55, 4.98), 990, 15);
+        EXPECT_NEAR(hz(5.02, 5.95), 660, 10);
+        EXPECT_NEAR(hz(6.05, 6.95), 990, 15);
+        PlaySound(kSoundBgm, -1, 0, 0, -1);
+        game_.Step(2);
+    }
+}
+
+// Tags past what 32 bits hold, in a first link of a lower rate than the chain's (vorbiscomment's
+// LOOPSTART=4000000000 LOOPLENGTH=4000000000 on the 44.1 kHz link, then a 48 kHz one): converted
+// to the higher rate, they stay at the limit, as the tags of a file of one rate do.
+TEST_F(SoundManagerTest, LoopTagsPastTheLimitStayThereWhenConverted) {
+    std::ifstream in(std::filesystem::path(PELTA_TEST_DATA_DIR).parent_path().parent_path() /
+                         "kit/data/sound/loop_tags_past_the_limit.ogg",
+                     std::ios::binary);
+    const std::vector<uint8_t> ogg{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(ogg.empty());
+    game_.WriteFile("a.wav", ogg);
+    PlaySound(kSoundBgm, 0, 0, 0, -1);
+    const int32_t handle = manager().Bgm.Handle;
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(manager().LoopStarts[handle], 0x7FFFFFFF);
+    EXPECT_EQ(manager().LoopEnds[handle], 0x7FFFFFFF);
+}
+
 TEST_F(SoundManagerTest, KeptMusicPlayedByNameReturnsThroughItsSlot) {
     game_.WriteFile("kept.wav", ToneWav(440, 0.2));
     const int32_t n = Game().control.BgmCount;
@@ -574,24 +635,28 @@ TEST_F(SoundManagerTest, UnreadableMidiIsNamedInTheRuntimeLogInJapanese) {
 }
 
 TEST(LoopTagsTest, TagsInTheFirstThousandBytes) {
+    // `at`: where the first tag found begins, whose part of the file the tags count the samples of.
     struct Case {
         std::string text;
         int64_t start, length;
+        size_t at;
     };
     const Case cases[] = {
-        {"xxLOOPSTART=1234 LOOPLENGTH=55", 1234, 55},
-        {"LOOPSTART=0 LOOPLENGTH=99", 0, 99},
-        {"LOOPSTART=5LOOPSTART=7", 7, 0},
-        {std::string(995, '.') + "LOOPSTART=42", 42, 0},  // begins inside, digits beyond
-        {std::string(1001, '.') + "LOOPSTART=42", 0, 0},
-        {"LOOPSTART=", 0, 0},
-        {"LOOPSTART=99999999999999", 0x7FFFFFFF, 0},
+        {"xxLOOPSTART=1234 LOOPLENGTH=55", 1234, 55, 2},
+        {"LOOPSTART=0 LOOPLENGTH=99", 0, 99, 0},
+        {"LOOPSTART=5LOOPSTART=7", 7, 0, 0},
+        {"LxLOOPLENGTH=9 LOOPSTART=3", 3, 9, 2},
+        {std::string(995, '.') + "LOOPSTART=42", 42, 0, 995},  // begins inside, digits beyond
+        {std::string(1001, '.') + "LOOPSTART=42", 0, 0, 0},
+        {"LOOPSTART=", 0, 0, 0},
+        {"LOOPSTART=99999999999999", 0x7FFFFFFF, 0, 0},
     };
     for (const Case& c : cases) {
         const LoopTags tags =
             FindLoopTags(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size());
         EXPECT_EQ(tags.start, c.start) << c.text.substr(0, 40);
         EXPECT_EQ(tags.length, c.length) << c.text.substr(0, 40);
+        EXPECT_EQ(tags.at, c.at) << c.text.substr(0, 40);
     }
 }
 

@@ -127,7 +127,11 @@ std::vector<uint8_t> ChainedOggVorbis(int links, int frames_per_link) {
 }
 
 std::vector<uint8_t> OggPageBeginningStream(uint32_t serial, uint8_t byte) {
-    unsigned char header[28] = {'O', 'g', 'g', 'S', 0, 0x02};
+    return OggPageOfStream(serial, byte, true);
+}
+
+std::vector<uint8_t> OggPageOfStream(uint32_t serial, uint8_t byte, bool begins) {
+    unsigned char header[28] = {'O', 'g', 'g', 'S', 0, uint8_t(begins ? 0x02 : 0)};
     for (int i = 0; i < 4; ++i) header[14 + i] = uint8_t(serial >> (8 * i));
     header[26] = 1;  // one lacing value: a packet of one byte
     header[27] = 1;

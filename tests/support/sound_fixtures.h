@@ -69,6 +69,8 @@ std::vector<uint8_t> ChainedOggVorbis(int links, int frames_per_link);
 // An Ogg page of 29 bytes that begins stream `serial` with a packet of one byte, `byte` (no
 // codec's header).
 std::vector<uint8_t> OggPageBeginningStream(uint32_t serial, uint8_t byte);
+// The same page, beginning the stream or not (then it is its second page).
+std::vector<uint8_t> OggPageOfStream(uint32_t serial, uint8_t byte, bool begins);
 // Where each page of a well-formed Ogg file starts.
 std::vector<size_t> OggPageStarts(const std::vector<uint8_t>& ogg);
 // `ogg` with `count` such pages (serial numbers from 0x40000000 up) after its first page, in the

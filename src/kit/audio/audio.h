@@ -72,6 +72,11 @@ int GetSoundFrequency(int32_t handle);
 // (0: the end of the sound). Values past the end are clamped.
 bool SetLoopSamples(int32_t handle, int64_t start, int64_t end);
 bool SetLoopEndSamples(int32_t handle, int64_t end);
+// `samples` counted at the rate of the part of the sound's file that holds its byte `byte`, as
+// samples of the sound (the unit of the loop area and the length): each link of a chained Ogg
+// Vorbis file counts its own samples, and the file plays at the highest of their rates. -1 when
+// there is no such handle.
+int64_t SoundSamplesOfFilePart(int32_t handle, size_t byte, int64_t samples);
 // Loop from `ms` milliseconds to the end (clears a loop end).
 bool SetLoopPositionMs(int32_t handle, int64_t ms);
 // Play position in milliseconds (set takes effect at the next play from the current position,

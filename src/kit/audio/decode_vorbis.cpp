@@ -79,6 +79,7 @@ class VorbisDecoder final : public Decoder {
             one_layout = one_layout && link.channels == links_[0].channels;
         }
         channels_ = one_layout ? links_[0].channels : 2;
+        NoteLinkRates();
         int64_t at = 0;
         for (Link& link : links_) {
             link.first_frame = at;
@@ -158,6 +159,16 @@ class VorbisDecoder final : public Decoder {
     };
 
     static bool PlayableRate(long rate) { return rate >= 1000 && rate <= 384000; }
+
+    // A tag that a tagging tool wrote into a link counts that link's samples, whatever the rate
+    // the file plays at.
+    void NoteLinkRates() {
+        for (size_t i = 0; i < links_.size(); ++i) {
+            if (i == 0 || links_[i].rate != part_rates_.back().rate)
+                part_rates_.push_back({i == 0 ? 0 : ogg_.links[i].begin, links_[i].rate});
+        }
+        if (part_rates_.size() == 1) part_rates_.clear();
+    }
 
     // Link `link` opened by libvorbisfile, from its start when it was not open already; false
     // when the library refuses it.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "kit/audio/ogg_links.h"
 #include "kit/system/stop_signal.h"
 
 namespace kit {
@@ -15,15 +16,6 @@ std::atomic<bool (*)()> given_up_for_test{nullptr};
 bool StartsWith(const uint8_t* data, size_t size, const char* magic) {
     const size_t n = std::strlen(magic);
     return size >= n && std::memcmp(data, magic, n) == 0;
-}
-
-// An Ogg stream whose first packet is an Opus identification header.
-bool IsOggOpus(const uint8_t* data, size_t size) {
-    const size_t look = size < 200 ? size : 200;
-    for (size_t i = 0; i + 8 <= look; ++i) {
-        if (std::memcmp(data + i, "OpusHead", 8) == 0) return true;
-    }
-    return false;
 }
 
 // An MPEG audio frame header: 11 sync bits, a valid layer and bit-rate index.
@@ -44,6 +36,7 @@ class DownmixDecoder final : public Decoder {
         channels_ = 2;
         length_ = source_->length();
         speakers_ = {Speaker::kFrontLeft, Speaker::kFrontRight};
+        part_rates_ = source_->part_rates();
         chunk_.resize(kChunkFrames * size_t(downmix_.channels()));
     }
     size_t Read(float* out, size_t frames) override {
@@ -120,7 +113,10 @@ SoundFormat DetectSoundFormat(const uint8_t* data, size_t size) {
         return after == SoundFormat::kUnknown ? SoundFormat::kMp3 : after;
     }
     if (StartsWith(data, size, "OggS")) {
-        return IsOggOpus(data, size) ? SoundFormat::kOpus : SoundFormat::kVorbis;
+        // Told by the stream its first link plays, however many pages of other streams come
+        // before that stream's first page.
+        return FirstOggLinkCodec(data, size) == OggCodec::kOpus ? SoundFormat::kOpus
+                                                                : SoundFormat::kVorbis;
     }
     if (StartsWith(data, size, "ID3") || IsMpegFrame(data, size)) return SoundFormat::kMp3;
     if (StartsWith(data, size, "RIFF") || StartsWith(data, size, "RIFX") ||
@@ -141,6 +137,7 @@ bool DecodeWholeSound(SoundBytes bytes, DecodedSound& out, int64_t max_frames) {
     if (!decoder) return false;
     out.rate = decoder->rate();
     out.channels = decoder->channels();
+    out.part_rates = decoder->part_rates();
     out.samples.clear();
     const int64_t known = decoder->length();
     if (known > 0 && known <= max_frames) out.samples.reserve(size_t(known) * size_t(out.channels));

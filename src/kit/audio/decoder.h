@@ -24,6 +24,12 @@ namespace kit {
 
 using SoundBytes = std::shared_ptr<const std::vector<uint8_t>>;
 
+// The rate the samples of a part of a file count at, from byte `begin` of the file on.
+struct PartRate {
+    size_t begin = 0;
+    int rate = 0;
+};
+
 class Decoder {
   public:
     virtual ~Decoder() = default;
@@ -33,6 +39,10 @@ class Decoder {
     int64_t length() const { return length_; }
     // The speaker each channel feeds.
     const std::vector<Speaker>& speakers() const { return speakers_; }
+    // Where the parts of a file count their samples at rates of their own (the links of a
+    // chained Ogg Vorbis file, which plays at the highest of them): the first from byte 0, each
+    // later one from where the rate changes. Empty when the whole file has one rate.
+    const std::vector<PartRate>& part_rates() const { return part_rates_; }
     // Up to `frames` frames into `out` (frames x channels floats); 0 at the end or on an error.
     virtual size_t Read(float* out, size_t frames) = 0;
     // Moves to frame `frame` (clamped to the length). False when the decoder cannot seek.
@@ -43,6 +53,7 @@ class Decoder {
     int channels_ = 0;
     int64_t length_ = 0;
     std::vector<Speaker> speakers_;
+    std::vector<PartRate> part_rates_;
 };
 
 enum class SoundFormat { kUnknown, kSndfile, kVorbis, kOpus, kMp3 };
@@ -80,7 +91,8 @@ std::unique_ptr<Decoder> OpenMp3Decoder(SoundBytes bytes);
 struct DecodedSound {
     int rate = 0;
     int channels = 0;
-    std::vector<float> samples;  // interleaved
+    std::vector<PartRate> part_rates;  // the decoder's
+    std::vector<float> samples;        // interleaved
     int64_t frames() const { return channels > 0 ? int64_t(samples.size()) / channels : 0; }
 };
 

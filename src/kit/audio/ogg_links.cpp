@@ -28,6 +28,66 @@ void AddPage(OggLinks& found, size_t begin, size_t size) {
     ++link.span_count;
 }
 
+// The pages of a file, as the Ogg decoders find them (libogg's sync, which checks each page's
+// checksum and skips junk), fed a piece at a time so that a scan holds little beyond the file and
+// sees a stop of the player within a piece.
+class PageScan {
+  public:
+    PageScan(const uint8_t* data, size_t size) : data_(data), size_(size) { ogg_sync_init(&sync_); }
+    ~PageScan() { ogg_sync_clear(&sync_); }
+    PageScan(const PageScan&) = delete;
+    PageScan& operator=(const PageScan&) = delete;
+
+    // The next page, `at` bytes into the file and `size` long; false at the end of the file, and
+    // when the scan is given up (given_up()).
+    bool Next(ogg_page& page, size_t& at, size_t& size) {
+        for (;;) {
+            const long step = ogg_sync_pageseek(&sync_, &page);
+            if (step > 0) {
+                at = offset_;
+                size = size_t(step);
+                offset_ += size;
+                return true;
+            }
+            if (step < 0) {
+                // Bytes that are no page, or a page that fails its checksum.
+                offset_ += size_t(-step);
+                continue;
+            }
+            if (fed_ == size_) return false;
+            // A piece of pages costs the scan a few milliseconds at the most; a file of one piece
+            // is scanned whatever comes.
+            if (fed_ > 0 && OpenGivenUp()) {
+                given_up_ = true;
+                return false;
+            }
+            const size_t piece = std::min(kPiece, size_ - fed_);
+            char* buffer = ogg_sync_buffer(&sync_, long(piece));
+            if (buffer == nullptr) {
+                given_up_ = true;
+                return false;
+            }
+            std::copy(data_ + fed_, data_ + fed_ + piece, buffer);
+            ogg_sync_wrote(&sync_, long(piece));
+            fed_ += piece;
+        }
+    }
+    bool given_up() const { return given_up_; }
+
+  private:
+    static constexpr size_t kPiece = 64 * 1024;
+    const uint8_t* data_;
+    size_t size_;
+    ogg_sync_state sync_;
+    size_t fed_ = 0;
+    size_t offset_ = 0;
+    bool given_up_ = false;
+};
+
+OggCodec PageCodec(const ogg_page& page) {
+    return OggPacketCodec(page.body, page.body_len > 0 ? size_t(page.body_len) : 0);
+}
+
 }  // namespace
 
 OggCodec OggPacketCodec(const uint8_t* packet, size_t size) {
@@ -38,71 +98,62 @@ OggCodec OggPacketCodec(const uint8_t* packet, size_t size) {
 }
 
 OggLinks FindOggLinks(const uint8_t* data, size_t size) {
-    constexpr size_t kPiece = 64 * 1024;
     OggLinks found;
     bool sound = true;
     bool in_headers = false;  // the pages since the last link began all begin streams
     bool chosen = false;      // the last link's stream was found
     uint32_t played = 0;      // its serial number
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    size_t fed = 0;
-    size_t offset = 0;
+    PageScan scan(data, size);
     ogg_page page;
-    while (sound) {
-        const long step = ogg_sync_pageseek(&sync, &page);
-        if (step == 0) {
-            if (fed == size) break;
-            // A piece of pages costs the scan a few milliseconds at the most; a file of one piece
-            // is opened whatever comes.
-            if (fed > 0 && OpenGivenUp()) {
-                sound = false;
-                break;
-            }
-            const size_t piece = std::min(kPiece, size - fed);
-            char* buffer = ogg_sync_buffer(&sync, long(piece));
-            if (buffer == nullptr) {
-                sound = false;
-                break;
-            }
-            std::copy(data + fed, data + fed + piece, buffer);
-            ogg_sync_wrote(&sync, long(piece));
-            fed += piece;
-            continue;
-        }
-        if (step < 0) {
-            offset += size_t(-step);  // bytes that are no page (or a page that fails its checksum)
-            continue;
-        }
-        const size_t page_at = offset;
-        offset += size_t(step);
+    size_t page_at = 0;
+    size_t page_size = 0;
+    while (sound && scan.Next(page, page_at, page_size)) {
         const uint32_t stream = uint32_t(ogg_page_serialno(&page));
         if (ogg_page_bos(&page) != 0) {
             if (!in_headers) {
-                found.links.push_back({OggCodec::kOther, found.spans.size(), 0});
+                found.links.push_back({OggCodec::kOther, found.spans.size(), 0, page_at});
                 chosen = false;
                 in_headers = true;
             }
             if (chosen && stream == played) {
                 sound = false;  // the stream begun twice in one link
             } else if (!chosen) {
-                const OggCodec codec =
-                    OggPacketCodec(page.body, page.body_len > 0 ? size_t(page.body_len) : 0);
+                const OggCodec codec = PageCodec(page);
                 if (codec != OggCodec::kOther) {
                     chosen = true;
                     played = stream;
                     found.links.back().codec = codec;
-                    AddPage(found, page_at, size_t(step));
+                    AddPage(found, page_at, page_size);
                 }
             }
             continue;
         }
         in_headers = false;
-        if (chosen && stream == played) AddPage(found, page_at, size_t(step));
+        if (chosen && stream == played) AddPage(found, page_at, page_size);
     }
-    ogg_sync_clear(&sync);
-    if (!sound) found = {};
+    // Pages that begin streams no decoder plays and nothing more, after the last link, are left
+    // out as they are between links, where they join the next link's header pages.
+    if (in_headers && !chosen) found.links.pop_back();
+    if (!sound || scan.given_up()) found = {};
     return found;
+}
+
+OggCodec FirstOggLinkCodec(const uint8_t* data, size_t size) {
+    PageScan scan(data, size);
+    ogg_page page;
+    size_t page_at = 0;
+    size_t page_size = 0;
+    bool in_headers = false;
+    while (scan.Next(page, page_at, page_size)) {
+        if (ogg_page_bos(&page) == 0) {
+            if (in_headers) break;  // the first link's header pages began no Vorbis or Opus stream
+            continue;
+        }
+        in_headers = true;
+        const OggCodec codec = PageCodec(page);
+        if (codec != OggCodec::kOther) return codec;
+    }
+    return OggCodec::kOther;
 }
 
 OggLinkReader::OggLinkReader(const uint8_t* data, const OggLinks& links, size_t link)

@@ -22,6 +22,7 @@ struct OggLink {
     OggCodec codec = OggCodec::kOther;
     size_t first_span = 0;  // into OggLinks::spans
     size_t span_count = 0;
+    size_t begin = 0;  // the byte of the file its first page begins at
 };
 
 struct OggLinks {
@@ -39,9 +40,18 @@ struct OggLinks {
 // skips junk), fed a piece at a time so that the scan holds little beyond the file and sees a
 // stop of the player (OpenGivenUp) within a piece.
 //
+// Pages that begin streams no decoder plays and are followed by no other page of their own link
+// (a header page alone) are no link: before or between links they are header pages of the next
+// link, after the last they are left out.
+//
 // No links when the stream a link plays is begun twice in its header pages, when no page begins
 // a stream, and when the player is to stop.
 OggLinks FindOggLinks(const uint8_t* data, size_t size);
+
+// The codec of the file's first link, as FindOggLinks finds it: the first Vorbis or Opus stream
+// that the header pages of the first link begin (past bytes and pages of no link in front);
+// kOther when they begin none. Reads no further than those header pages.
+OggCodec FirstOggLinkCodec(const uint8_t* data, size_t size);
 
 // The codec of a stream whose first packet begins `packet`.
 OggCodec OggPacketCodec(const uint8_t* packet, size_t size);

@@ -104,6 +104,7 @@ int32_t CreateSoundFromMemory(const uint8_t* data, size_t size, SoundStorage sto
         sound->file_rate = sound->rate = decoded.rate;
         sound->channels = decoded.channels;
         sound->file_frames = sound->frames = decoded.frames();
+        sound->part_rates = std::move(decoded.part_rates);
         sound->pcm = std::move(decoded.samples);
         // A decoded sound is converted to the output's rate once, here, with a band-limited
         // filter; played at its own frequency it is then copied sample for sample. Without an
@@ -121,6 +122,7 @@ int32_t CreateSoundFromMemory(const uint8_t* data, size_t size, SoundStorage sto
         sound->file_rate = sound->rate = probe->rate();
         sound->channels = probe->channels();
         sound->file_frames = sound->frames = probe->length();
+        sound->part_rates = probe->part_rates();
         sound->bytes = bytes;
     }
     auto status = std::make_shared<VoiceStatus>();
@@ -248,6 +250,19 @@ bool SetLoopSamples(int32_t handle, int64_t start, int64_t end) {
     info->loop_end = ClampToLength(end, *info);
     SendLoop(*info);
     return true;
+}
+
+int64_t SoundSamplesOfFilePart(int32_t handle, size_t byte, int64_t samples) {
+    SoundHandleInfo* info = Audio().Find(handle);
+    if (info == nullptr) return -1;
+    int rate = info->rate;
+    if (info->data) {
+        for (const PartRate& part : info->data->part_rates) {
+            if (part.begin > byte) break;
+            rate = part.rate;
+        }
+    }
+    return FrameAtRate(samples, rate, info->rate);
 }
 
 bool SetLoopEndSamples(int32_t handle, int64_t end) {

@@ -28,6 +28,8 @@ struct SoundData {
     // length in samples are given.
     int file_rate = 0;
     int64_t file_frames = 0;
+    // The rates of the file's parts where they differ (Decoder::part_rates).
+    std::vector<PartRate> part_rates;
 };
 
 // Written by the mixer, read by the game thread (and the reverse for the stream ring).

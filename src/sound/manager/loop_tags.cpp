@@ -29,13 +29,18 @@ LoopTags FindLoopTags(const uint8_t* image, size_t size) {
     LoopTags tags;
     if (image == nullptr) return tags;
     const size_t search = std::min(size, kSearchBytes);
+    bool found = false;
     for (size_t i = 0; i < search; ++i) {
         if (image[i] != 'L') continue;
         if (TagAt(image, size, i, "LOOPSTART=")) {
             tags.start = DigitsFrom(image, size, i + 10);
         } else if (TagAt(image, size, i, "LOOPLENGTH=")) {
             tags.length = DigitsFrom(image, size, i + 11);
+        } else {
+            continue;
         }
+        if (!found) tags.at = i;
+        found = true;
     }
     return tags;
 }

@@ -9,6 +9,7 @@
 struct LoopTags {
     int64_t start = 0;
     int64_t length = 0;
+    size_t at = 0;  // the byte the first tag found begins at
 };
 
 // Searches the first 1000 bytes (fewer for a shorter image); a later tag replaces an earlier

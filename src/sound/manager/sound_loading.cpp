@@ -181,11 +181,15 @@ void LoadSoundByName(int kind, int slot, const std::string& name) {
 void ReadLoopTags(int32_t handle, const uint8_t* image, size_t size) {
     SoundManager& m = TheSoundManager();
     const LoopTags tags = FindLoopTags(image, size);
-    if (tags.start != 0) m.LoopStarts[handle] = static_cast<int32_t>(tags.start);
-    if (tags.length != 0) {
-        m.LoopEnds[handle] =
-            static_cast<int32_t>(std::min<int64_t>(tags.start + tags.length, 0x7FFFFFFF));
-    }
+    // The tags count the samples of the part of the file that holds them (a tagging tool writes
+    // them in a chained Ogg Vorbis link's own samples), which the handle may play at another
+    // rate.
+    const auto played = [&](int64_t samples) {
+        return static_cast<int32_t>(
+            std::min<int64_t>(kit::SoundSamplesOfFilePart(handle, tags.at, samples), 0x7FFFFFFF));
+    };
+    if (tags.start != 0) m.LoopStarts[handle] = played(tags.start);
+    if (tags.length != 0) m.LoopEnds[handle] = played(tags.start + tags.length);
 }
 
 bool UnloadSound(int kind, int number) {
