@@ -20,7 +20,8 @@ namespace {
 
 // Runs on SDL's audio thread, inside SDL's C code, which an exception cannot pass: memory that
 // runs out in the mix (a voice list grown past its room, say) makes this block silent instead of
-// aborting the process, and the next block is mixed as usual. Said once, without asking for memory.
+// aborting the process, and the next block is mixed as usual. Said once, without asking for
+// memory.
 void DeviceCallback(void* user, Uint8* stream, int bytes) {
     auto* audio = static_cast<AudioSystem*>(user);
     try {
