@@ -8,12 +8,14 @@
 #include "core/errors/pending_saves.h"
 #include "kit/gfx/device_events.h"
 #include "kit/system/module_once.h"
+#include "kit/system/notice.h"
 
 namespace {
 
 // The kit's report is named in the census as the code reaches it, without its namespace.
 using kit::DeviceEvents;
 using kit::ModuleEvents;
+using kit::NoticeEvents;
 
 // The entries of each table, one name per line. A table that gains an entry fails to compile
 // below until its name is added here.
@@ -32,6 +34,9 @@ using kit::ModuleEvents;
 
 #define HOOKS_OF_MODULE_EVENTS_REPORT(X) \
     X(Unloadable)
+
+#define HOOKS_OF_NOTICE_EVENTS_REPORT(X) \
+    X(Say)
 
 // clang-format on
 
@@ -53,6 +58,7 @@ PELTA_CHECK_TABLE(ErrorBoxReport, HOOKS_OF_ERROR_BOX_REPORT)
 PELTA_CHECK_TABLE(PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT)
 PELTA_CHECK_TABLE(kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT)
 PELTA_CHECK_TABLE(kit::ModuleEventsReport, HOOKS_OF_MODULE_EVENTS_REPORT)
+PELTA_CHECK_TABLE(kit::NoticeEventsReport, HOOKS_OF_NOTICE_EVENTS_REPORT)
 
 // Whether a hook still holds its table's declared default (the no-op each entry starts as): the
 // same callable type. An empty hook counts too: calling it would throw.
@@ -97,6 +103,7 @@ const TableWalker kTables[] = {
     PELTA_TABLE(PendingSaves, PendingSavesReport, HOOKS_OF_PENDING_SAVES_REPORT),
     PELTA_TABLE(DeviceEvents, kit::DeviceEventsReport, HOOKS_OF_DEVICE_EVENTS_REPORT),
     PELTA_TABLE(ModuleEvents, kit::ModuleEventsReport, HOOKS_OF_MODULE_EVENTS_REPORT),
+    PELTA_TABLE(NoticeEvents, kit::NoticeEventsReport, HOOKS_OF_NOTICE_EVENTS_REPORT),
 };
 
 void WalkAll(const std::function<void(const std::string& name, bool at_default)>& visit) {
@@ -127,6 +134,7 @@ void ResetAllHookTables() {
     ResetPendingSaves();
     kit::ResetDeviceEvents();
     kit::ResetModuleEvents();
+    kit::ResetNoticeEvents();
 }
 
 WiringReport CheckWiring() {

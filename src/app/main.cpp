@@ -67,15 +67,17 @@ int PlayGame(int argc, char** argv) {
     // A kill, Ctrl+C or a closed terminal closes the game as its close button does, so that it
     // shuts down in order and writes its settings; SDL leaves signals that have a handler alone.
     kit::CatchStopSignals();
+    // What the player says before it reads the game's settings is in the system's language, as
+    // the start chooses it first; its reports are wired before its first thread, which says
+    // them too.
+    SetMessageLanguage(LanguageForSystem(kit::HostLanguageName()));
+    WireSubsystems();
     // The font configuration is read on a thread that gives way to the game's, so the frames
     // before the first text (the fonts are chosen at the first) do not wait for it; it is ready,
     // or waited for, when a font is made. Without a thread it is read when the first font is.
     std::jthread font_config;
     if (!kit::StartThread(font_config, [] { kit::ReadFontConfigAhead(); }))
-        kit::ReportNoThread("the font configuration is read when the first font is made");
-    // What the player says before it reads the game's settings is in the system's language, as
-    // the start chooses it first.
-    SetMessageLanguage(LanguageForSystem(kit::HostLanguageName()));
+        kit::ReportNoThread(kit::WithoutThread::kFontConfigurationReadAtTheFirstFont);
     kit::SdlStartFailure failure;
     std::unique_ptr<kit::SdlBackend> backend = kit::SdlBackend::Create(&failure);
     if (!backend) {
@@ -83,7 +85,6 @@ int PlayGame(int argc, char** argv) {
         return 1;
     }
     kit::SetBackend(std::move(backend));
-    WireSubsystems();
 #ifdef PELTA_CHECK_WIRING_AT_START
     // A debug build names every hook the wiring forgot before the game starts.
     PrintWiringReport(CheckWiring(), stderr);

@@ -1,6 +1,7 @@
 // The player executable on a game that asks for MIDI, where the MIDI player cannot be loaded: the
 // start shows its box saying what is missing (the library the MIDI module needs and the package
-// that holds it, or the module file itself with where it was looked for and where it belongs),
+// that holds it, the module file itself with where it was looked for and where it belongs, the
+// sound font Game.ini names, or any General MIDI sound font),
 // either answer goes on, and the game plays without MIDI. With everything in place no box shows.
 // The box and the error output's line are in the language of the player's messages.
 //
@@ -28,6 +29,7 @@
 #include "save/save_test_game.h"
 #include "support/message_text.h"
 #include "support/player_process.h"
+#include "support/system_sound_list.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -107,6 +109,21 @@ Outcome Play(const fs::path& folder, const fs::path& log, const fs::path& progra
     return outcome;
 }
 
+// The boxes' texts for a sound font, as the start writes them.
+constexpr const char* kNoSoundFont =
+    "MIDI再生に使う General MIDI のサウンドフォントが見つかりませんでした（Game.ini の "
+    "SoundFont= で指定できます）。\r\nDebian のパッケージ「%s」をインストールしてください:\r\n"
+    "    sudo apt-get install %s\r\nMIDI再生なしで起動します。";
+constexpr const char* kNamedFontUnreadable =
+    "Game.ini の SoundFont= が指定するサウンドフォント「%s」を読み込めませんでした（%s）。\r\n"
+    "その行を直すか、行を消してインストール済みの General MIDI のサウンドフォント %s "
+    "を使ってください。\r\nMIDI再生なしで起動します。";
+constexpr const char* kNamedFontUnreadableAlone =
+    "Game.ini の SoundFont= が指定するサウンドフォント「%s」を読み込めませんでした（%s）。"
+    "General MIDI のサウンドフォントもインストールされていません。\r\n"
+    "その行を直すか、行を消して Debian のパッケージ「%s」をインストールしてください:\r\n"
+    "    sudo apt-get install %s\r\nMIDI再生なしで起動します。";
+
 const std::string kCaption = "Initialization failed";
 const std::string kGoesOn = "The game will start without MIDI playback.";
 const std::string kMoveAdvice = "Put the player's modules (pelta-*.so) beside the player";
@@ -137,8 +154,8 @@ const Words kEnglish = {
     kCaption +
         "\nThe MIDI player could not be started: the library libfluidsynth.so.3 it needs "
         "could not be loaded (",
-    "file too short).\r\nInstall the Debian package libfluidsynth3 (sudo apt-get install "
-    "libfluidsynth3).\r\n" +
+    "file too short).\r\nInstall the Debian package libfluidsynth3:\r\n    sudo apt-get install "
+    "libfluidsynth3\r\n" +
         kGoesOn};
 const Words kJapanese = {
     "ja_JP.UTF-8",
@@ -150,8 +167,8 @@ const Words kJapanese = {
     "プレイヤーのモジュール（pelta-*.so）をプレイヤーと同じフォルダに置くか",
     "pelta-midi.so: このビルドのモジュールが見つかりません",
     "初期化失敗\nMIDI再生に必要なライブラリ「libfluidsynth.so.3」を読み込めませんでした（",
-    "file too short）。\r\nDebian のパッケージ「libfluidsynth3」をインストールしてください（sudo "
-    "apt-get install libfluidsynth3）。\r\nMIDI再生なしで起動します。"};
+    "file too short）。\r\nDebian のパッケージ「libfluidsynth3」をインストールしてください:\r\n"
+    "    sudo apt-get install libfluidsynth3\r\nMIDI再生なしで起動します。"};
 
 // The error output's own line about the module, said once and whole; nothing of the other
 // language's line.
@@ -260,39 +277,179 @@ TEST(PlayerMidiMissing, AModuleFileAbsentIsNamedWithWhereItBelongsAndNoneShowsWi
     }
 }
 
-// No sound font where the search looks (Game.ini names one that is not there): the box says
-// so and names the Debian package that brings one, in the system's language, and the game
-// plays on without MIDI.
+// The sound font Game.ini names (SoundFont=) cannot be read: the box names it and says why,
+// names the General MIDI font installed where the player looks (which the player uses without
+// that line), and the game plays on without MIDI; in the system's language.
+TEST(PlayerMidiMissing, TheSoundFontGameIniNamesIsNamedWhenItCannotBeRead) {
+    const std::string installed = kit::FindDefaultSoundFont();
+    if (installed.empty()) GTEST_SKIP() << "no General MIDI sound font where the player looks";
+    struct Case {
+        const char* what;
+        const char* name;
+        bool folder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file that is not there", "none.sf2", false, "No such file or directory"},
+        {"a folder", "a folder.sf2", true, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [lang, language] :
+             {std::pair<const char*, int>{"ja_JP.UTF-8", 0}, {"en_US.UTF-8", 1}}) {
+            SCOPED_TRACE(std::string(c.what) + ", LANG=" + lang);
+            test_support::TempDir dir;
+            const fs::path game = dir.path() / "game";
+            WriteMidiGame(game);
+            const fs::path font = dir.path() / c.name;
+            if (c.folder) fs::create_directory(font);
+            std::ofstream(game / "Game.ini", std::ios::binary)
+                << "[DEFAULT]\r\nStart=0\nSoundFont=" << font.string() << "\n";
+            const Outcome outcome =
+                Play(game, dir.path() / "errors.txt", test_support::PlayerExecutable(), lang);
+            EXPECT_EQ(outcome.status, 0) << outcome.output;
+            EXPECT_TRUE(outcome.saved) << "the game went on\n" << outcome.output;
+            const std::string box =
+                test_support::MessageTextIn(language, "初期化失敗") + "\n" +
+                FormatMessageText(test_support::MessageTextIn(language, kNamedFontUnreadable),
+                                  {font.string(), c.reason, installed});
+            EXPECT_NE(outcome.output.find(box), std::string::npos) << box << "\nin\n"
+                                                                   << outcome.output;
+            if (language == 1) {
+                EXPECT_NE(box.find("\nThe MIDI player could not be started: the sound font " +
+                                   font.string() +
+                                   " that SoundFont= in Game.ini names could not "
+                                   "be read (" +
+                                   c.reason +
+                                   ").\r\nCorrect that line of "
+                                   "Game.ini, or remove it to play MIDI music with the General "
+                                   "MIDI sound font installed at " +
+                                   installed + ".\r\n" + kGoesOn),
+                          std::string::npos)
+                    << box;
+            }
+        }
+    }
+}
+
+// No General MIDI font where the player looks (a private mount namespace hides the system's
+// fonts under empty folders): without a SoundFont= line the box says that none was found, with
+// one that cannot be read it names that file; either names the Debian package that brings a font
+// with the command to install it on a line of its own, and the game plays on without MIDI.
 TEST(PlayerMidiMissing, NoSoundFontNamesThePackageThatBringsOne) {
-    constexpr const char* kNoSoundFont =
-        "MIDI再生に使う General MIDI のサウンドフォントが見つかりませんでした（Game.ini の "
-        "SoundFont= で指定できます）。\r\nDebian "
-        "のパッケージ「%s」をインストールしてください（sudo "
-        "apt-get install %s）。\r\nMIDI再生なしで起動します。";
-    for (const auto& [lang, language] :
-         {std::pair<const char*, int>{"ja_JP.UTF-8", 0}, {"en_US.UTF-8", 1}}) {
-        SCOPED_TRACE(std::string("LANG=") + lang);
-        test_support::TempDir dir;
-        const fs::path game = dir.path() / "game";
-        WriteMidiGame(game);
-        std::ofstream(game / "Game.ini", std::ios::binary)
-            << "[DEFAULT]\r\nStart=0\nSoundFont=" << (dir.path() / "none.sf2").string() << "\n";
-        const Outcome outcome =
-            Play(game, dir.path() / "errors.txt", test_support::PlayerExecutable(), lang);
-        EXPECT_EQ(outcome.status, 0) << outcome.output;
-        EXPECT_TRUE(outcome.saved) << "the game went on\n" << outcome.output;
-        const std::string box =
-            test_support::MessageTextIn(language, "初期化失敗") + "\n" +
-            FormatMessageText(test_support::MessageTextIn(language, kNoSoundFont),
-                              {"fluid-soundfont-gm", "fluid-soundfont-gm"});
-        EXPECT_NE(outcome.output.find(box), std::string::npos) << box << "\nin\n" << outcome.output;
-        if (language == 1) {
-            EXPECT_NE(box.find("\r\nInstall the Debian package fluid-soundfont-gm (sudo apt-get "
-                               "install fluid-soundfont-gm).\r\n" +
-                               kGoesOn),
+    std::vector<std::string> font_folders;
+    for (const char* folder : {"/usr/share/sounds/sf2", "/usr/share/soundfonts"})
+        if (fs::is_directory(folder)) font_folders.push_back(folder);
+    test_support::TempDir dir;
+    const fs::path empty = dir.path() / "no fonts";
+    fs::create_directory(empty);
+    const std::string option =
+        font_folders.empty() ? "" : MountNamespaceOption(empty, font_folders.front());
+    if (!font_folders.empty() && option.empty())
+        GTEST_SKIP() << "neither 'unshare -m' (as root) nor 'unshare -rm' (as a user) can bind a "
+                        "folder over "
+                     << font_folders.front() << " here: no private mount namespace can be had";
+    // In the player's own mount namespace: the empty folder ($0) over each font folder ($2...),
+    // then the player ($1) in the shell's place.
+    const std::string hide =
+        "e=\"$0\"; p=\"$1\"; shift; for f; do mount --bind \"$e\" \"$f\" || exit 9; done; "
+        "exec \"$p\"";
+    const std::string named = (dir.path() / "none.sf2").string();
+    const std::string package = kit::kDefaultSoundFontPackage;
+    for (const bool names_one : {false, true}) {
+        for (const auto& [lang, language] :
+             {std::pair<const char*, int>{"ja_JP.UTF-8", 0}, {"en_US.UTF-8", 1}}) {
+            SCOPED_TRACE(
+                std::string(names_one ? "SoundFont= names a file not there" : "no SoundFont=") +
+                ", LANG=" + lang);
+            const fs::path game = dir.path() / (std::string(lang) + (names_one ? "-named" : ""));
+            WriteMidiGame(game);
+            if (names_one)
+                std::ofstream(game / "Game.ini", std::ios::binary)
+                    << "[DEFAULT]\r\nStart=0\nSoundFont=" << named << "\n";
+            std::vector<std::string> arguments = {option,         "--propagation",
+                                                  "private",      "sh",
+                                                  "-c",           hide,
+                                                  empty.string(), test_support::PlayerExecutable()};
+            for (const std::string& folder : font_folders) arguments.push_back(folder);
+            const Outcome outcome =
+                font_folders.empty()
+                    ? Play(game, dir.path() / "errors.txt", test_support::PlayerExecutable(), lang)
+                    : Play(game, dir.path() / "errors.txt", kUnshare, lang, arguments);
+            EXPECT_EQ(outcome.status, 0) << outcome.output;
+            EXPECT_TRUE(outcome.saved) << "the game went on\n" << outcome.output;
+            const std::string text =
+                names_one ? FormatMessageText(
+                                test_support::MessageTextIn(language, kNamedFontUnreadableAlone),
+                                {named, "No such file or directory", package, package})
+                          : FormatMessageText(test_support::MessageTextIn(language, kNoSoundFont),
+                                              {package, package});
+            const std::string box =
+                test_support::MessageTextIn(language, "初期化失敗") + "\n" + text;
+            EXPECT_NE(outcome.output.find(box), std::string::npos) << box << "\nin\n"
+                                                                   << outcome.output;
+            EXPECT_NE(box.find("\r\n    sudo apt-get install fluid-soundfont-gm\r\n"),
                       std::string::npos)
                 << box;
+            if (language == 1 && !names_one) {
+                EXPECT_NE(box.find("\nThe MIDI player could not be started: no General MIDI "
+                                   "sound font was found (SoundFont= in Game.ini names one).\r\n"
+                                   "Install the Debian package fluid-soundfont-gm:\r\n"),
+                          std::string::npos)
+                    << box;
+            }
         }
+    }
+}
+
+// The sound font Game.ini names is a file, but no sound font: the start takes it, and its read,
+// begun by the first MIDI song, fails. The error output says so once, in the system's language,
+// and the game plays on without MIDI.
+TEST(PlayerMidiMissing, ASoundFontThatCannotBeLoadedIsSaidInTheMessageLanguage) {
+    for (const auto& [lang, line] :
+         {std::pair<const char*, const char*>{"ja_JP.UTF-8",
+                                              "pelta: MIDIの曲を再生できません: サウンドフォント "
+                                              "%s を読み込めませんでした\n"},
+          {"en_US.UTF-8",
+           "pelta: MIDI music cannot be played: the sound font %s could not be "
+           "loaded\n"}}) {
+        SCOPED_TRACE(lang);
+        test_support::TempDir dir;
+        const fs::path game = dir.path() / "game";
+        json description = save_test::SaveGame();
+        description["system_database"]["types"][1] =
+            test_support::SystemSoundList("BGM", "song.mid");
+        description["settings"] = json::object({{"set_bytes", json::object({{"3", 1}})}});
+        description["common_events"] = {
+            {"events",
+             json::array({RunOnce(json::array({Cmd(CommandCode::kSound, {0x00, 0}),
+                                               Cmd(CommandCode::kSaveOrLoadSlot, {0, 1})}))})}};
+        gamebuild::WriteGame(description, game, game);
+        fs::copy_file(fs::path(PELTA_SOURCE_DIR) / "tests/kit/data/sound/two_voices_abc.mid",
+                      game / "Data/song.mid");
+        const fs::path font = dir.path() / "not a font.sf2";
+        std::ofstream(font, std::ios::binary) << std::string(4096, 'x');
+        std::ofstream(game / "Game.ini", std::ios::binary)
+            << "[DEFAULT]\r\nStart=0\nSoundFont=" << font.string() << "\n";
+        const fs::path log = dir.path() / "errors.txt";
+        const std::string expected = FormatMessageText(line, {font.string()});
+        const pid_t pid = test_support::StartPlayerLogging(
+            game, log, test_support::PlayerExecutable(),
+            {{"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", lang}});
+        ASSERT_GT(pid, 0);
+        const fs::path saved = game / "Save" / "SaveData01.sav";
+        EXPECT_EQ(test_support::EndPlayerOnce(pid,
+                                              [&] {
+                                                  return fs::exists(saved) &&
+                                                         ReadIfThere(log).find(expected) !=
+                                                             std::string::npos;
+                                              }),
+                  0);
+        const std::string output = ReadIfThere(log);
+        const size_t said = output.find(expected);
+        EXPECT_NE(said, std::string::npos) << expected << "in\n" << output;
+        EXPECT_EQ(output.find(expected, said + 1), std::string::npos) << "said once\n" << output;
+        EXPECT_EQ(output.find("Initialization failed"), std::string::npos) << output;
+        EXPECT_EQ(output.find("初期化失敗"), std::string::npos) << output;
     }
 }
 

@@ -42,7 +42,7 @@ struct Played {
     std::string said;
 };
 
-Played PlayTheDownloadingGame(bool no_threads) {
+Played PlayTheDownloadingGame(bool no_threads, const char* lang = "en_US.UTF-8") {
     test_support::HttpTestServer server;
     server.Route("/got.txt", HttpTestResponse::Body("arrived"));
     test_support::TempDir folder;
@@ -69,6 +69,9 @@ Played PlayTheDownloadingGame(bool no_threads) {
         }
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        setenv("LANG", lang, 1);
         execl(test_support::PlayerExecutable(), test_support::PlayerExecutable(),
               static_cast<char*>(nullptr));
         _exit(98);
@@ -99,6 +102,30 @@ TEST(PlayerThreads, APlayerThatCanMakeNoThreadPlaysOnAndSaysSo) {
     EXPECT_NE(played.said.find("the font configuration is read when the first font is made"),
               std::string::npos)
         << played.said;
+}
+
+// The same under a Japanese system: every line said of a missing thread, and of what is done
+// without it, is in Japanese, the font configuration's too (said before the game's settings are
+// read).
+TEST(PlayerThreads, APlayerThatCanMakeNoThreadSaysSoInTheMessageLanguage) {
+#ifdef PELTA_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's shadow memory leaves no room to tell threads apart";
+#endif
+    const Played played = PlayTheDownloadingGame(true, "ja_JP.UTF-8");
+    EXPECT_TRUE(played.ended_after_saving) << played.said;
+    EXPECT_FALSE(played.downloaded);
+    for (const char* line :
+         {"pelta: "
+          "スレッドを作れませんでした。フォント設定は最初のフォントを作るときに読み込みます\n",
+          "pelta: スレッドを作れませんでした。ダウンロードは失敗します\n"})
+        EXPECT_NE(played.said.find(line), std::string::npos) << line << "\nin\n" << played.said;
+    EXPECT_EQ(played.said.find("no thread could be made"), std::string::npos) << played.said;
+    // Every line the player said of a thread is one of the dictionary's.
+    for (size_t at = played.said.find("pelta: "); at != std::string::npos;
+         at = played.said.find("pelta: ", at + 1)) {
+        const std::string line = played.said.substr(at, played.said.find('\n', at) - at);
+        EXPECT_EQ(line.find(" thread"), std::string::npos) << line;
+    }
 }
 
 // With its threads made, the same game downloads its file and nothing says a thread is missing.

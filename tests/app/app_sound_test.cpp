@@ -146,10 +146,14 @@ TEST_F(AppSoundTest, MidiWithoutASoundFontSaysSoOnceAndTheGameRuns) {
     EXPECT_EQ(game.FramesRun(), 5);
     int boxes = 0;
     for (const auto& box : game.Backend().MessageBoxes()) {
-        if (box.text.find("MIDI") != std::string::npos) ++boxes;
+        if (box.text.find("MIDI") == std::string::npos) continue;
+        ++boxes;
+        EXPECT_NE(box.text.find("/nonexistent/none.sf2"), std::string::npos) << box.text;
     }
     EXPECT_EQ(boxes, 1);
+    // The font the game names is not passed over for the installed one: MIDI stays off.
     EXPECT_EQ(Game().globals.MidiAvailable, 0);
+    EXPECT_FALSE(kit::MidiSynthStarted());
 }
 
 // With sound switched off no song can play: the sound font is not read, and no box is shown.

@@ -69,7 +69,7 @@ TEST_F(WiringTest, CensusNamesEveryEntryOfEveryTableOnce) {
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
     for (const char* name : {"DeviceEvents.ReloadImages", "PendingSaves.Write", "ErrorBox.Wait",
-                             "ModuleEvents.Unloadable"})
+                             "ModuleEvents.Unloadable", "NoticeEvents.Say"})
         EXPECT_TRUE(Contains(names, name)) << name;
 }
 

@@ -33,18 +33,40 @@ TEST(UnreadableImageText, EveryFormatHasItsWordsInBothLanguages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.english);
         SetMessageLanguage(1);
-        const std::string english = UndecodableImageText(c.why);
+        const std::string english = UndecodableImageText(c.why, {});
         if (c.why.reader_missing)
             EXPECT_EQ(english.rfind(c.english, 0), 0u) << english;
         else
             EXPECT_EQ(english, c.english);
         SetMessageLanguage(0);
-        const std::string japanese = UndecodableImageText(c.why);
+        const std::string japanese = UndecodableImageText(c.why, {});
         EXPECT_EQ(japanese.find(MessageErrorText), std::string::npos) << japanese;
         EXPECT_EQ(japanese.find(c.english), std::string::npos) << japanese;
         EXPECT_NE(japanese, japanese_before);
         japanese_before = japanese;
     }
+    SetMessageLanguage(language);
+}
+
+// The words come from what the wording is given alone: why the TIFF module is missing is the
+// failure passed, whatever this process's own module did (in the build tree it loads), and
+// wording it loads nothing.
+TEST(UnreadableImageText, AMissingReaderIsWordedFromWhatItIsGiven) {
+    const kit::UndecodableImage why{kit::ImageFormat::kTiff, true};
+    kit::ModuleFailure failure;
+    failure.trouble = kit::ModuleTrouble::kLibraryMissing;
+    failure.file = "pelta-tiff.so";
+    failure.library = "libtiff.so.6";
+    failure.package = "libtiff6";
+    const int language = MessageLanguage();
+    SetMessageLanguage(1);
+    EXPECT_EQ(UndecodableImageText(why, failure),
+              "a TIFF file, and TIFF images cannot be read: the library libtiff.so.6 that the TIFF "
+              "module needs cannot be loaded (install the Debian package libtiff6)");
+    SetMessageLanguage(0);
+    const std::string japanese = UndecodableImageText(why, failure);
+    EXPECT_NE(japanese.find("「libtiff.so.6」"), std::string::npos) << japanese;
+    EXPECT_NE(japanese.find("「libtiff6」"), std::string::npos) << japanese;
     SetMessageLanguage(language);
 }
 

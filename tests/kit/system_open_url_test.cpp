@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "kit/system/open_url.h"
+#include "support/no_new_threads.h"
+#include "support/standard_error.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -48,6 +50,22 @@ TEST_F(OpenUrl, TheAddressIsOneArgumentEvenWithShellCharacters) {
     const std::string url = "https://example.com/a b;touch $HOME/x`id`'\"";
     ASSERT_TRUE(kit::OpenUrlWithDesktop(url));
     EXPECT_EQ(Received(), "1|" + url + "|");
+}
+
+// No thread to reap the opener: the address is handed over all the same, and the error output
+// says that the opener stays unreaped.
+TEST_F(OpenUrl, WithoutAThreadTheOpenerIsLeftUnreapedAndSaysSo) {
+    const std::string url = "https://example.com/no-thread";
+    bool handed = false;
+    const std::string said = test_support::StandardErrorDuring([&] {
+        test_support::NoNewThreads refused;
+        handed = kit::OpenUrlWithDesktop(url);
+    });
+    EXPECT_TRUE(handed);
+    EXPECT_EQ(Received(), "1|" + url + "|");
+    EXPECT_EQ(said,
+              "pelta: no thread could be made; the desktop's opener stays unreaped until the "
+              "player ends\n");
 }
 
 TEST_F(OpenUrl, OtherSchemesAreNotHandedOver) {

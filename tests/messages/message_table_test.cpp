@@ -73,7 +73,7 @@ TEST(PlaceholderParserTest, ReadsTheFormsTheTableUses) {
 
 TEST(MessageTableTest, HoldsEveryMessageOnceInTableOrder) {
     std::span<const MessagePair> table = MessageTable();
-    ASSERT_EQ(table.size(), 436u);
+    ASSERT_EQ(table.size(), 453u);
     std::set<std::string_view> keys;
     for (const MessagePair& pair : table) {
         EXPECT_TRUE(keys.insert(pair.japanese).second) << "repeated key: " << pair.japanese;
@@ -99,11 +99,11 @@ TEST(MessageTableTest, KeysAreByteExact) {
         with_ideographic_space += text.find("\u3000") != std::string::npos;
         with_trailing_blank += text.ends_with(' ');
     }
-    EXPECT_EQ(with_crlf, 28);
+    EXPECT_EQ(with_crlf, 30);
     EXPECT_EQ(with_bare_lf, 16);
     EXPECT_EQ(with_ideographic_space, 18);
     EXPECT_EQ(with_trailing_blank, 7);
-    EXPECT_EQ(hash, 0x230f0fcc4ea3ffc1ull);
+    EXPECT_EQ(hash, 0x637eb0a9705adccdull);
 }
 
 TEST(MessageTableTest, EnglishKeepsThePlaceholdersOfItsKey) {

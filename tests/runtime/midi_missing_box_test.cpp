@@ -1,5 +1,7 @@
 // The start-up's box for a MIDI player that could not be loaded says what is missing: the sound
-// font (and the package that brings one), the synthesizer's module and where it was looked for
+// font (and the package that brings one), the sound font Game.ini names (and why it cannot be
+// read, with the font installed in its stead or the package that brings one), the synthesizer's
+// module and where it was looked for
 // (with where the modules belong), a library the module needs and the package holding it, or the
 // system's own reason; in both message languages.
 
@@ -46,6 +48,11 @@ TEST_F(MidiMissingBoxTest, SaysWhatIsMissingAndWhatToDo) {
     unknown_package.module.package.clear();
     MidiPlayerMissing out_of_memory = ModuleMissing(kit::ModuleTrouble::kOutOfMemory);
     out_of_memory.module.reason.clear();
+    MidiPlayerMissing named_font_alone;
+    named_font_alone.unreadable_font = "/games/a/Sound/font.sf2";
+    named_font_alone.unreadable_reason = "No such file or directory";
+    MidiPlayerMissing named_font = named_font_alone;
+    named_font.installed_font = "/usr/share/sounds/sf2/default-GM.sf2";
     struct Case {
         const char* what;
         MidiPlayerMissing missing;
@@ -58,10 +65,27 @@ TEST_F(MidiMissingBoxTest, SaysWhatIsMissingAndWhatToDo) {
          font,
          {"The MIDI player could not be started: no General MIDI sound font was found "
           "(SoundFont= in Game.ini names one).",
-          "Install the Debian package fluid-soundfont-gm (sudo apt-get install "
-          "fluid-soundfont-gm).",
+          "\r\nInstall the Debian package fluid-soundfont-gm:\r\n"
+          "    sudo apt-get install fluid-soundfont-gm\r\n",
+          "The game will start without MIDI playback."},
+         {"pelta-midi.so", "libfluidsynth", "Game.ini names could not be read"}},
+        {"the sound font Game.ini names unreadable, a General MIDI font installed",
+         named_font,
+         {"The MIDI player could not be started: the sound font /games/a/Sound/font.sf2 that "
+          "SoundFont= in Game.ini names could not be read (No such file or directory).\r\n",
+          "Correct that line of Game.ini, or remove it to play MIDI music with the General MIDI "
+          "sound font installed at /usr/share/sounds/sf2/default-GM.sf2.",
           goes_on},
-         {"pelta-midi.so", "libfluidsynth"}},
+         {"pelta-midi.so", "libfluidsynth", "Install", "apt-get", "no General MIDI sound font"}},
+        {"the sound font Game.ini names unreadable, none installed",
+         named_font_alone,
+         {"The MIDI player could not be started: the sound font /games/a/Sound/font.sf2 that "
+          "SoundFont= in Game.ini names could not be read (No such file or directory), and no "
+          "General MIDI sound font is installed.\r\n",
+          "Correct that line of Game.ini, or remove it and install the Debian package "
+          "fluid-soundfont-gm:\r\n    sudo apt-get install fluid-soundfont-gm\r\n",
+          "The game will start without MIDI playback."},
+         {"pelta-midi.so", "libfluidsynth", "/usr/share/sounds"}},
         {"the module not found",
          ModuleMissing(kit::ModuleTrouble::kFileMissing),
          {"no module pelta-midi.so of this build was found (looked in /games/a/, "
@@ -73,8 +97,9 @@ TEST_F(MidiMissingBoxTest, SaysWhatIsMissingAndWhatToDo) {
         {"a library missing",
          ModuleMissing(kit::ModuleTrouble::kLibraryMissing),
          {"the library libfluidsynth.so.3 it needs could not be loaded (file too short).",
-          "Install the Debian package libfluidsynth3 (sudo apt-get install libfluidsynth3).",
-          goes_on},
+          "\r\nInstall the Debian package libfluidsynth3:\r\n"
+          "    sudo apt-get install libfluidsynth3\r\n",
+          "The game will start without MIDI playback."},
          {"Put the player's modules", "sound font"}},
         {"a library of no known package missing",
          unknown_package,
@@ -114,7 +139,9 @@ TEST_F(MidiMissingBoxTest, SaysWhatIsMissingAndWhatToDo) {
         EXPECT_NE(japanese.find("MIDI再生なしで起動します。"), std::string::npos) << japanese;
         EXPECT_EQ(MidiMissingCaption(), "初期化失敗");
         for (const char* named :
-             {"pelta-midi.so", "libfluidsynth.so.3", "libfluidsynth3", "fluid-soundfont-gm"}) {
+             {"pelta-midi.so", "libfluidsynth.so.3", "libfluidsynth3", "fluid-soundfont-gm",
+              "/games/a/Sound/font.sf2", "No such file or directory",
+              "/usr/share/sounds/sf2/default-GM.sf2", "    sudo apt-get install "}) {
             const bool in_english = text.find(named) != std::string::npos;
             EXPECT_EQ(japanese.find(named) != std::string::npos, in_english) << named;
         }

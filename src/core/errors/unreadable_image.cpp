@@ -9,12 +9,13 @@
 #include "kit/gfx/tiff_module.h"
 #include "messages/message_dictionary.h"
 
-std::string UndecodableImageText(const kit::UndecodableImage& why) {
+std::string UndecodableImageText(const kit::UndecodableImage& why,
+                                 const kit::ModuleFailure& reader_failure) {
     if (why.reader_missing) {
         const kit::ModuleName tiff = kit::ModuleName::kTiff;
         return FormatMessageText(
             LookupMessageText("TIFF ファイルで、%s"),
-            {WithoutModuleText(tiff, ShortModuleFailureText(tiff, kit::TheTiffModuleFailure()))});
+            {WithoutModuleText(tiff, ShortModuleFailureText(tiff, reader_failure))});
     }
     switch (why.format) {
         case kit::ImageFormat::kPng:
@@ -34,7 +35,12 @@ std::string UndecodableImageText(const kit::UndecodableImage& why) {
 }
 
 void ReportUnreadableImage(const std::string& path, std::span<const uint8_t> bytes) {
-    ReportUnshowableFile(path, UndecodableImageText(kit::WhyUndecodable(bytes)));
+    const kit::UndecodableImage why = kit::WhyUndecodable(bytes);
+    // The TIFF module's failure is kept since WhyUndecodable found the module missing: asking for
+    // it again loads nothing.
+    ReportUnshowableFile(
+        path, UndecodableImageText(
+                  why, why.reader_missing ? kit::TheTiffModuleFailure() : kit::ModuleFailure{}));
 }
 
 void ReportUnshowableFile(const std::string& path, const std::string& reason) {

@@ -10,10 +10,13 @@
 #include <string>
 
 #include "kit/gfx/image_codec.h"
+#include "kit/system/module_failure.h"
 
 // Why an image cannot be shown, in the message language ("a PNG file that is damaged or too
-// large").
-std::string UndecodableImageText(const kit::UndecodableImage& why);
+// large"); for a TIFF file whose reader is missing, `reader_failure` says why the TIFF module is
+// (kit::TheTiffModuleFailure, as the kit found it).
+std::string UndecodableImageText(const kit::UndecodableImage& why,
+                                 const kit::ModuleFailure& reader_failure);
 // Writes "pelta: <path> cannot be shown: <reason>" to the error output and the same line
 // (without "pelta: ") to the error log.
 void ReportUnreadableImage(const std::string& path, std::span<const uint8_t> bytes);

@@ -12,7 +12,7 @@
 #include "kit/audio/audio_system.h"
 #include "kit/audio/midi.h"
 #include "kit/backend/backend.h"
-#include "kit/system/say_without_memory.h"
+#include "kit/system/notice.h"
 
 namespace kit {
 
@@ -20,7 +20,8 @@ namespace {
 
 // Runs on SDL's audio thread, inside SDL's C code, which an exception cannot pass: memory that
 // runs out in the mix (a voice list grown past its room, say) makes this block silent instead of
-// aborting the process, and the next block is mixed as usual. Said once, from a fixed text.
+// aborting the process, and the next block is mixed as usual. Said once, without asking for
+// memory.
 void DeviceCallback(void* user, Uint8* stream, int bytes) {
     auto* audio = static_cast<AudioSystem*>(user);
     try {
@@ -28,9 +29,7 @@ void DeviceCallback(void* user, Uint8* stream, int bytes) {
     } catch (const std::bad_alloc&) {
         std::memset(stream, 0, size_t(bytes));
         static std::atomic<bool> said{false};
-        if (!said.exchange(true))
-            SayWithoutMemory(
-                "pelta: memory ran out while the sound was mixed; a moment of sound is left out\n");
+        if (!said.exchange(true)) SayNotice(MakeNotice(NoticeKind::kMixOutOfMemory));
     }
 }
 

@@ -1,15 +1,18 @@
 #include "kit/audio/midi.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,7 +21,7 @@
 #include "kit/audio/midi_font_memory.h"
 #include "kit/audio/midi_module.h"
 #include "kit/audio/smf.h"
-#include "kit/system/say_without_memory.h"
+#include "kit/system/notice.h"
 #include "kit/system/thread_start.h"
 
 namespace kit {
@@ -224,13 +227,19 @@ std::string FindDefaultSoundFont() {
     return {};
 }
 
-namespace {
-
-// Says once on the error output why MIDI music cannot be played, as for a missing module.
-void SayWhyNoMidi(const std::string& why) {
-    std::fprintf(stderr, "pelta: MIDI music cannot be played: %s\n", why.c_str());
-    std::fflush(stderr);
+std::string WhySoundFontUnreadable(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error) return error.message();
+    if (std::filesystem::is_directory(status)) return std::generic_category().message(EISDIR);
+    // A pipe or a device would be read without end, or block the start.
+    if (!std::filesystem::is_regular_file(status)) return std::generic_category().message(EINVAL);
+    // Asked without opening it: the font is opened only by its read.
+    if (::access(path.c_str(), R_OK) != 0) return std::generic_category().message(errno);
+    return {};
 }
+
+namespace {
 
 // The synthesizer of the MIDI module (loaded here at the first start) with the font at `path`
 // read; null when the memory its load may need cannot be had, or the module, the synthesizer
@@ -242,8 +251,7 @@ std::unique_ptr<MidiEngine> BuildEngine(const std::string& path, int rate,
     const uintmax_t font_bytes = std::filesystem::file_size(path, error);
     const size_t need = SoundFontLoadBytes(error ? 0 : font_bytes);
     if (!MemoryCanBeHad(need)) {
-        SayWhyNoMidi("the sound font " + path + " needs " + std::to_string(need >> 20) +
-                     " MB of memory to load, which cannot be had");
+        SayNotice(MakeNotice(NoticeKind::kSoundFontMemoryShort, path, need >> 20));
         return nullptr;
     }
     const PeltaMidiModuleFunctions* module = TheMidiModule();
@@ -253,7 +261,7 @@ std::unique_ptr<MidiEngine> BuildEngine(const std::string& path, int rate,
     engine->module = module;
     engine->synth = module->create(path.c_str(), int32_t(rate), kSynthGain);
     if (engine->synth == nullptr) {
-        SayWhyNoMidi("the sound font " + path + " could not be loaded");
+        SayNotice(MakeNotice(NoticeKind::kSoundFontUnloadable, path));
         return nullptr;
     }
     return engine;
@@ -262,21 +270,20 @@ std::unique_ptr<MidiEngine> BuildEngine(const std::string& path, int rate,
 // The font to use, or empty when there is none.
 std::string PrepareFont(const std::string& font_path) {
     const std::string path = font_path.empty() ? FindDefaultSoundFont() : font_path;
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error)) return {};
+    if (path.empty() || !WhySoundFontUnreadable(path).empty()) return {};
     return path;
 }
 
 // Memory that runs out while the font is read (on its thread) gives the font up: MIDI stays
 // silent and the game plays on, as when the memory was known beforehand to be short. An exception
-// leaving the thread would abort the process. Said from a fixed text: memory may still be gone.
+// leaving the thread would abort the process. Said without asking for memory, which may still be
+// gone.
 void LoadFont(FontLoad& load) {
     std::unique_ptr<MidiEngine> engine;
     try {
         engine = BuildEngine(load.path, load.rate, load.shared);
     } catch (const std::bad_alloc&) {
-        SayWithoutMemory(
-            "pelta: MIDI music cannot be played: memory ran out while the sound font was read\n");
+        SayNotice(MakeNotice(NoticeKind::kSoundFontOutOfMemory));
     }
     const std::lock_guard<std::mutex> hold(load.lock);
     load.engine = engine.release();
@@ -296,7 +303,7 @@ void BeginFontLoad(const std::shared_ptr<FontLoad>& load) {
         return;
     }
     // The song that made the font be read then waits for it in the frame that added it.
-    ReportNoThread("the sound font is read on the game's thread");
+    ReportNoThread(WithoutThread::kSoundFontReadOnTheGameThread);
     LoadFont(*load);
 }
 

@@ -43,6 +43,10 @@ bool MidiSynthStarted();
 bool MidiFontStillLoading();
 // The first default font present, or empty.
 std::string FindDefaultSoundFont();
+// Why the sound font at `path` cannot be read, in the system's words ("No such file or
+// directory", "Is a directory", "Permission denied"); empty when it can be opened for reading.
+// Only a font that can be is started.
+std::string WhySoundFontUnreadable(const std::string& path);
 // The Debian package that installs a General MIDI sound font where FindDefaultSoundFont looks.
 inline constexpr const char* kDefaultSoundFontPackage = "fluid-soundfont-gm";
 

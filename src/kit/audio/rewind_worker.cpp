@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <new>
 
-#include "kit/system/say_without_memory.h"
+#include "kit/system/notice.h"
 #include "kit/system/thread_start.h"
 
 namespace kit {
@@ -67,8 +67,8 @@ std::unique_ptr<Decoder> RewindJob::Prepare(int64_t frame, int64_t& reached,
         }
         return fresh;
     } catch (const std::bad_alloc&) {
-        // Said from a fixed text: memory may still be gone.
-        SayWithoutMemory("pelta: memory ran out while music was rewound; it stops there\n");
+        // Said without asking for memory: it may still be gone.
+        SayNotice(MakeNotice(NoticeKind::kRewindOutOfMemory));
         return nullptr;
     }
 }
@@ -93,7 +93,7 @@ bool RewindWorker::Start() {
         pthread_setname_np(thread_.native_handle(), "pelta-rewind");
         return true;
     }
-    ReportNoThread("music that cannot seek is rewound on the audio thread");
+    ReportNoThread(WithoutThread::kRewoundOnTheAudioThread);
     return false;
 }
 

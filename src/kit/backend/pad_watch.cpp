@@ -28,7 +28,7 @@ DeviceFolderWatch::DeviceFolderWatch(std::vector<std::string> folders)
     for (int watch : watches_) any = any || watch >= 0;
     // Without its thread no change would be seen: SDL then looks at every read of events.
     if (any && !StartThread(thread_, [this] { Run(); })) {
-        ReportNoThread("game pads are looked for at every frame");
+        ReportNoThread(WithoutThread::kPadsLookedForEveryFrame);
         return;
     }
     watching_ = any;

@@ -308,7 +308,7 @@ int MoviePlayer::Open(const std::string& path) {
         if (!StartThread(movie->worker, [raw] { raw->Work(); })) {
             // Decoded as on the headless backend, frame by frame as they are wanted.
             movie->threaded = false;
-            ReportNoThread("the movie is decoded on the game's thread");
+            ReportNoThread(WithoutThread::kMovieDecodedOnTheGameThread);
         }
     }
     movies_.push_back(std::move(movie));

@@ -39,7 +39,7 @@ bool SpawnDesktopOpener(std::string argument) {
         }))
         reaper.detach();
     else
-        ReportNoThread("the desktop's opener stays unreaped until the player ends");
+        ReportNoThread(WithoutThread::kOpenerLeftUnreaped);
     return true;
 }
 

@@ -1,11 +1,9 @@
 #include "kit/system/thread_start.h"
 
-#include <cstdio>
-
 namespace kit {
 
-void ReportNoThread(const char* instead) {
-    std::fprintf(stderr, "pelta: no thread could be made; %s\n", instead);
+void ReportNoThread(WithoutThread instead) {
+    SayNotice(NoThreadNotice(instead));
 }
 
 }  // namespace kit

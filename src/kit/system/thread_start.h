@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "kit/system/notice.h"
+
 namespace kit {
 
 // Starts `work` on a new thread held by `thread` (a std::thread or a std::jthread). False when
@@ -24,7 +26,7 @@ bool StartThread(Thread& thread, Work&& work) {
 }
 
 // Says on standard error that no thread could be made, and `instead`: what the player does
-// without it.
-void ReportNoThread(const char* instead);
+// without it (a Notice, kit/system/notice.h, which the player words).
+void ReportNoThread(WithoutThread instead);
 
 }  // namespace kit

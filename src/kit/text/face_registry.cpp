@@ -15,7 +15,7 @@
 
 #include "kit/system/background_priority.h"
 #include "kit/system/code_page.h"
-#include "kit/system/say_without_memory.h"
+#include "kit/system/notice.h"
 
 namespace kit {
 
@@ -157,9 +157,7 @@ void ReadFontConfigAhead(void (*read)()) {
         read();
     } catch (const std::bad_alloc&) {
         // An exception leaving the thread would abort the process.
-        SayWithoutMemory(
-            "pelta: memory ran out while the font configuration was read; it is read again when "
-            "the first font is made\n");
+        SayNotice(MakeNotice(NoticeKind::kFontConfigurationOutOfMemory));
     }
 }
 

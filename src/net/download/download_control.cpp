@@ -224,7 +224,7 @@ bool StartDownload(const DownloadRequest& request, int32_t* wait_flag) {
     job.Worker = std::make_unique<DownloadWorkerThread>(std::move(transfer));
     if (!job.Worker->Started()) {
         // The job ends as failed, as without a connection, instead of staying taken.
-        kit::ReportNoThread("the download fails");
+        kit::ReportNoThread(kit::WithoutThread::kDownloadFails);
         FinishDownload();
     }
     return true;

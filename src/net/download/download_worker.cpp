@@ -2,7 +2,7 @@
 #include <chrono>
 #include <new>
 
-#include "kit/system/say_without_memory.h"
+#include "core/errors/notice_line.h"
 #include "net/download/atomic_file.h"
 #include "net/download/body_sink.h"
 #include "net/download/download_job.h"
@@ -70,8 +70,9 @@ void DownloadWorker(DownloadTransfer& transfer) {
     } catch (const std::bad_alloc&) {
         // Memory ran out on the worker's thread (a body kept in memory, say): the download fails
         // as one broken off does, instead of an exception leaving the thread and aborting the
-        // process. Said from a fixed text: memory may still be gone.
-        kit::SayWithoutMemory("pelta: memory ran out during a download; the download fails\n");
+        // process. Said without asking for memory: it may still be gone.
+        SayLineWithoutMemory("ダウンロード中にメモリが不足しました。ダウンロードは失敗します",
+                             "memory ran out during a download; the download fails");
     }
     if (status != 1) transfer.body_text.clear();
     transfer.status.store(status);

@@ -8,11 +8,25 @@
 
 namespace {
 
+// Commands to type stand on lines of their own, indented: a box breaks a line wider than itself
+// between words, and a command broken across two lines is copied broken.
+
 // The package that brings a sound font, twice.
 constexpr const char* kNoSoundFont =
     "MIDI再生に使う General MIDI のサウンドフォントが見つかりませんでした（Game.ini の "
-    "SoundFont= で指定できます）。\r\nDebian のパッケージ「%s」をインストールしてください（sudo "
-    "apt-get install %s）。\r\nMIDI再生なしで起動します。";
+    "SoundFont= で指定できます）。\r\nDebian のパッケージ「%s」をインストールしてください:\r\n"
+    "    sudo apt-get install %s\r\nMIDI再生なしで起動します。";
+// The font Game.ini names, the system's words for why it cannot be read, the font installed.
+constexpr const char* kNamedFontUnreadable =
+    "Game.ini の SoundFont= が指定するサウンドフォント「%s」を読み込めませんでした（%s）。\r\n"
+    "その行を直すか、行を消してインストール済みの General MIDI のサウンドフォント %s "
+    "を使ってください。\r\nMIDI再生なしで起動します。";
+// The same without a font installed: the font, why, the package that brings one twice.
+constexpr const char* kNamedFontUnreadableNoneInstalled =
+    "Game.ini の SoundFont= が指定するサウンドフォント「%s」を読み込めませんでした（%s）。"
+    "General MIDI のサウンドフォントもインストールされていません。\r\n"
+    "その行を直すか、行を消して Debian のパッケージ「%s」をインストールしてください:\r\n"
+    "    sudo apt-get install %s\r\nMIDI再生なしで起動します。";
 // The module's file name, the folders looked in, the installed modules' folder beside bin/.
 constexpr const char* kModuleNotFound =
     "MIDI再生用のモジュール「%s」が見つかりませんでした（探した場所: %s）。\r\n"
@@ -23,7 +37,7 @@ constexpr const char* kModuleNotFound =
 // The library, the linker's reason, the package twice.
 constexpr const char* kLibraryMissing =
     "MIDI再生に必要なライブラリ「%s」を読み込めませんでした（%s）。\r\n"
-    "Debian のパッケージ「%s」をインストールしてください（sudo apt-get install %s）。\r\n"
+    "Debian のパッケージ「%s」をインストールしてください:\r\n    sudo apt-get install %s\r\n"
     "MIDI再生なしで起動します。";
 // The library, the linker's reason.
 constexpr const char* kLibraryOfNoKnownPackageMissing =
@@ -59,6 +73,15 @@ std::string MidiMissingText(const MidiPlayerMissing& missing) {
             return FormatMessageText(
                 LookupMessageText(kModuleNotLoaded),
                 {module.file, ModuleFailureText(kit::ModuleName::kMidi, module)});
+    }
+    if (!missing.unreadable_font.empty()) {
+        if (!missing.installed_font.empty())
+            return FormatMessageText(
+                LookupMessageText(kNamedFontUnreadable),
+                {missing.unreadable_font, missing.unreadable_reason, missing.installed_font});
+        return FormatMessageText(LookupMessageText(kNamedFontUnreadableNoneInstalled),
+                                 {missing.unreadable_font, missing.unreadable_reason,
+                                  kit::kDefaultSoundFontPackage, kit::kDefaultSoundFontPackage});
     }
     return FormatMessageText(LookupMessageText(kNoSoundFont),
                              {kit::kDefaultSoundFontPackage, kit::kDefaultSoundFontPackage});

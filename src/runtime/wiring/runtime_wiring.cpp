@@ -2,6 +2,7 @@
 
 #include "commands/command_table.h"
 #include "core/errors/module_failure_text.h"
+#include "core/errors/notice_line.h"
 #include "core/errors/pending_saves.h"
 #include "interpreter/dispatch/handler_table.h"
 #include "interpreter/interpreter/event_world.h"
@@ -9,6 +10,7 @@
 #include "interpreter/variables/live_world.h"
 #include "kit/gfx/device_events.h"
 #include "kit/system/module_once.h"
+#include "kit/system/notice.h"
 #include "map/current_map/character_attributes.h"
 #include "presentation/services/device_reload.h"
 #include "runtime/errors/error_box_on_top.h"
@@ -33,6 +35,8 @@ void WireSubsystems() {
     PendingSaves().Write = [] { FlushSaveSlots(); };
     // A module that could not be loaded is said on the error output in the message language.
     kit::ModuleEvents().Unloadable = SayModuleUnloadable;
+    // So are the kit's own lines: a thread's work given up, a thread that could not be made.
+    kit::NoticeEvents().Say = SayKitNotice;
     // The error screen's box and its wait.
     ConnectErrorBox();
 }

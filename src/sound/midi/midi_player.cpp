@@ -41,8 +41,15 @@ int LoadMidiPlayer() {
     }
     // The font is read on a thread of its own once the first song is loaded: neither the first
     // frame nor a game that plays no MIDI waits for it.
-    if (!kit::StartMidiSynthInBackground(Game().ini.SoundFont)) {
-        missing.no_sound_font = true;
+    const std::string& named = Game().ini.SoundFont;
+    if (!kit::StartMidiSynthInBackground(named)) {
+        if (named.empty()) {
+            missing.no_sound_font = true;
+            return 1;
+        }
+        missing.unreadable_font = named;
+        missing.unreadable_reason = kit::WhySoundFontUnreadable(named);
+        missing.installed_font = kit::FindDefaultSoundFont();
         return 1;
     }
     return 0;

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "kit/system/module_failure.h"
 
@@ -19,8 +20,9 @@
 // for a start that will load the player: the start goes on meanwhile, and LoadMidiPlayer waits
 // only for what is left of the load.
 void BeginLoadingMidiPlayer();
-// 0 loaded (or loaded before); 1 the synthesizer's module could not be loaded, or no sound font
-// was found (WhyMidiPlayerIsMissing says which). The module is loaded here, so that what is
+// 0 loaded (or loaded before); 1 the synthesizer's module could not be loaded, the sound font
+// "Game.ini" names cannot be read, or no sound font was found (WhyMidiPlayerIsMissing says
+// which). The module is loaded here, so that what is
 // missing is known at the start; the font is read once the first song is loaded.
 int LoadMidiPlayer();
 // The font's read, begun by the first song loaded, waits from HoldMidiFontRead until
@@ -34,6 +36,13 @@ struct MidiPlayerMissing {
     kit::ModuleFailure module;
     // The module loaded, and no sound font was found.
     bool no_sound_font = false;
+    // The module loaded, and the sound font "Game.ini" names (SoundFont=) cannot be read: its
+    // path, the system's words for why, and the General MIDI font installed where the player
+    // looks when no font is named (empty when none is). MIDI then stays off: the font the game
+    // names is the one it is to sound with.
+    std::string unreadable_font;
+    std::string unreadable_reason;
+    std::string installed_font;
 };
 MidiPlayerMissing WhyMidiPlayerIsMissing();
 int OpenMidiDevice(int device);
