@@ -120,6 +120,21 @@ TEST_F(ModuleOnceTest, AFailureIsKeptAndReportedOnceAndNeverTriedAgain) {
     EXPECT_EQ(Told(), told);
 }
 
+const void* LoadThatFindsNoFile(ModuleFailure* failure) {
+    failure->trouble = ModuleTrouble::kFileMissing;
+    return nullptr;
+}
+
+// Why a module is missing may be asked before its table: that asking loads it as the table does.
+TEST_F(ModuleOnceTest, TheFailureAskedFirstLoadsTheModule) {
+    static constinit ModuleOnce once(ModuleName::kTiff, LoadThatFindsNoFile);
+    EXPECT_EQ(once.Failure().trouble, ModuleTrouble::kFileMissing);
+    EXPECT_EQ(once.Table(), nullptr);
+    const std::vector<std::pair<ModuleName, ModuleTrouble>> told = {
+        {ModuleName::kTiff, ModuleTrouble::kFileMissing}};
+    EXPECT_EQ(Told(), told);
+}
+
 const void* LoadThatRunsOutOfMemory(ModuleFailure* failure) {
     failure->reason = "half written";
     throw std::bad_alloc();
