@@ -178,10 +178,8 @@ TEST_F(PlayerLargeSound, AStopWhileAnEightySevenMegabyteSoundIsReadEndsThePlayer
             EXPECT_NE(stopped->game_ini.find("Start=0"), std::string::npos);
             EXPECT_EQ(stopped->error_log, "");
         }
-                     (long long)Ms(reference.took));
-                     EXPECT_LT(big.took, reference.took + kStopWithin)
-                         << Ms(big.took) << " ms against " << Ms(reference.took)
-                         << " ms for a small file";
+        EXPECT_LT(big.took, reference.took + kStopWithin)
+            << Ms(big.took) << " ms against " << Ms(reference.took) << " ms for a small file";
     }
 }
 
