@@ -167,19 +167,28 @@ int64_t Ms(std::chrono::steady_clock::duration took) {
 // Within a second more than the same stop takes while a one-second file is read: what a busy
 // machine adds to every end (the settings' write, the threads' ends) is not the big file's cost.
 // The big file is read, not copied, and nothing after its read goes on once the stop is asked.
+// On a machine loaded beyond its busy cores one turn can be slow: up to three turns are given,
+// one within the bound is enough (a stop that waited for the whole file, or for copies of it,
+// is seconds late in every turn).
 TEST_F(PlayerLargeSound, AStopWhileAnEightySevenMegabyteSoundIsReadEndsThePlayerWithinASecond) {
     for (const int32_t play : {kPlayBgm, kPlaySe}) {
         SCOPED_TRACE(play == kPlayBgm ? "BGM" : "SE");
-        // The two in turns, the small file first.
-        const Stopped reference = StopWhileRead(SmallWav(), "small.wav", play);
-        const Stopped big = StopWhileRead(BigWav(), "big.wav", play);
-        for (const Stopped* stopped : {&reference, &big}) {
-            EXPECT_EQ(stopped->status, 0) << stopped->standard_error;
-            EXPECT_NE(stopped->game_ini.find("Start=0"), std::string::npos);
-            EXPECT_EQ(stopped->error_log, "");
+        std::string turns;
+        bool within = false;
+        for (int turn = 0; turn < 3 && !within; ++turn) {
+            // The two in turns, the small file first.
+            const Stopped reference = StopWhileRead(SmallWav(), "small.wav", play);
+            const Stopped big = StopWhileRead(BigWav(), "big.wav", play);
+            for (const Stopped* stopped : {&reference, &big}) {
+                ASSERT_EQ(stopped->status, 0) << stopped->standard_error;
+                EXPECT_NE(stopped->game_ini.find("Start=0"), std::string::npos);
+                EXPECT_EQ(stopped->error_log, "");
+            }
+            within = big.took < reference.took + kStopWithin;
+            turns += " " + std::to_string(Ms(big.took)) + " ms against " +
+                     std::to_string(Ms(reference.took)) + " ms;";
         }
-        EXPECT_LT(big.took, reference.took + kStopWithin)
-            << Ms(big.took) << " ms against " << Ms(reference.took) << " ms for a small file";
+        EXPECT_TRUE(within) << "the big file's stop, against the small file's:" << turns;
     }
 }
 

@@ -121,6 +121,30 @@ TEST_F(FileLayerTest, WholeFileBytesComeInPiecesThatCanBeStopped) {
     // Without a word to ask, the read goes to the end.
     EXPECT_EQ(kit::ReadWholeFileBytes(R("Data/Sound/Big.ogg"))->size(), big.size());
     EXPECT_EQ(kit::ReadWholeFile(R("Data/Sound/Big.ogg")), big);
+
+    // A stream that gives less than each read asks for is read on to its end, nothing between.
+    class Trickle : public test_support::MemoryStream {
+      public:
+        using MemoryStream::MemoryStream;
+        int64_t Read(void* buffer, int64_t size) override {
+            return MemoryStream::Read(buffer, std::min<int64_t>(size, 1000));
+        }
+    };
+    class TrickleArchive : public kit::ArchiveProvider {
+      public:
+        explicit TrickleArchive(std::string bytes) : bytes_(std::move(bytes)) {}
+        std::unique_ptr<kit::ArchiveStream> Open(const std::string&) override {
+            return std::make_unique<Trickle>(bytes_);
+        }
+        bool Find(const std::string&, std::vector<kit::FindEntry>*) override { return false; }
+
+      private:
+        std::string bytes_;
+    };
+    kit::SetArchiveProvider(std::make_shared<TrickleArchive>(big.substr(0, 4500)));
+    EXPECT_EQ(kit::ReadWholeFileBytes(R("Data/Sound/Trickle.ogg")),
+              std::vector<uint8_t>(big.begin(), big.begin() + 4500));
+    EXPECT_EQ(kit::ReadWholeFile(R("Data/Sound/Trickle.ogg")), big.substr(0, 4500));
 }
 
 TEST_F(FileLayerTest, HandlesAreDistinctAndNeverZero) {

@@ -1,8 +1,9 @@
 // A sound file's bytes are held once: the block the file is read into is the one its handle
 // keeps and decodes from, whether the file lies loose in the data folder or packed in an archive
 // (which hands over the file it decoded whole). Counted by this test program's allocator: every
-// request for a block of the file's size up to twice it, the size of a copy of the file's bytes
-// (a decoded effect's samples take four times it, the files being of 8-bit samples).
+// request for a block of half the file's size up to twice it: a copy of the file's bytes, or a
+// block grown to hold them (a decoded effect's samples take four times it, the files being of
+// 8-bit samples; the archive's compressed forms of a tone, less than half).
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,10 @@ std::vector<uint8_t> BigTone() {
                             sound_test::kRate, 1, 8);
 }
 
-// The requests of `size` to 2 x `size` - 1 bytes that `load` makes.
+// The requests of `size` / 2 to 2 x `size` - 1 bytes that `load` makes.
 int BlocksOfTheFileSize(size_t size, void (*load)()) {
     refused_allocation::counted = 0;
-    refused_allocation::counted_from = size;
+    refused_allocation::counted_from = size / 2;
     refused_allocation::counted_below = 2 * size;
     load();
     refused_allocation::counted_from = 0;
