@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the archive reader as an archive image: the header and its tables are
-// read, every directory is listed and walked, every file is opened and read whole, and the tree
-// is unkeyed in place as a preload does. Nothing may read or write outside its buffers.
+// read, every directory is listed and walked, every file is opened and read whole (and opened
+// again and handed over whole), and the tree is unkeyed in place as a preload does. Nothing may
+// read or write outside its buffers.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,11 @@ void Walk(Archive& archive, uint64_t directory, int depth) {
             }
             stream->Seek(-3, kit::SeekOrigin::kEnd);
             stream->Read(buffer.data(), 10);
+        }
+        // Handed over whole, as a whole read of the file layer takes it.
+        if (auto stream = archive.OpenStream(entry)) {
+            uint8_t byte = 0;
+            if (const auto whole = stream->TakeWhole()) stream->Read(&byte, 1);
         }
     }
 }

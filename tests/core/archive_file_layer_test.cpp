@@ -104,6 +104,9 @@ TEST_F(ArchiveFileLayerTest, PackedFoldersReadLikeLooseFiles) {
             EXPECT_EQ(kit::ReadWholeFile(P(split + "Data/" + file.path)), loose) << file.path;
             EXPECT_EQ(kit::FileSizeOf(P(whole + "Data/" + file.path)),
                       static_cast<int64_t>(loose->size()));
+            // As bytes too, whether the archive hands its decoded file over or it is read.
+            EXPECT_EQ(kit::ReadWholeFileBytes(P(whole + "Data/" + file.path)), file.bytes)
+                << file.path;
         }
         // By name in another case and with backslashes.
         EXPECT_EQ(kit::ReadWholeFile(P(whole + "data\\PICTURE\\face/hero.PNG")),

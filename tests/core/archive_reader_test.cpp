@@ -96,6 +96,32 @@ TEST(ArchiveReaderTest, ReadsEveryFormBack) {
     }
 }
 
+// A file the archive decodes whole into memory is handed over as it is, before any read (a
+// big sound is then never held twice); a stored file, read from the archive as asked, and a
+// stream already read from are read as usual.
+TEST(ArchiveReaderTest, DecodedFilesAreHandedOverWholeBeforeAnyRead) {
+    for (const auto compression : {ArchiveCompression::kStored, ArchiveCompression::kLz,
+                                   ArchiveCompression::kHuffman, ArchiveCompression::kLzHuffman}) {
+        SCOPED_TRACE(int(compression));
+        const std::vector<ArchiveFile> files = SampleFiles(compression);
+        ArchiveOptions options;
+        options.key_text = "hand over";
+        auto archive = OpenBytes(gamebuild::BuildArchive(files, options), "hand over");
+        ASSERT_NE(archive, nullptr);
+        const std::optional<ArchiveEntry> entry = archive->FindFile(files[5].path);
+        ASSERT_TRUE(entry);
+        const bool decoded = compression != ArchiveCompression::kStored;
+        std::unique_ptr<kit::ArchiveStream> fresh = archive->OpenStream(*entry);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(fresh->TakeWhole(), decoded ? std::optional(files[5].bytes) : std::nullopt);
+        std::unique_ptr<kit::ArchiveStream> begun = archive->OpenStream(*entry);
+        uint8_t first = 0;
+        ASSERT_EQ(begun->Read(&first, 1), 1);
+        EXPECT_EQ(first, files[5].bytes[0]);
+        EXPECT_EQ(begun->TakeWhole(), std::nullopt);
+    }
+}
+
 TEST(ArchiveReaderTest, LookupsThatFail) {
     auto archive = OpenBytes(gamebuild::BuildArchive(SampleFiles(ArchiveCompression::kStored), {}),
                              "QKMWTZPJ");

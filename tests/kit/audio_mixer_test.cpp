@@ -253,6 +253,13 @@ TEST_F(AudioMixerTest, DamagedFilesGiveNoHandleOrEndEarly) {
     std::vector<uint8_t> garbage(3000, 0x5A);
     std::vector<uint8_t> ogg_head = {'O', 'g', 'g', 'S', 0, 2, 0, 0};
     EXPECT_EQ(Create({}), kit::kNoSound);
+    // Shared bytes that are not there, or empty, are no sound either.
+    for (auto storage : {kit::SoundStorage::kDecoded, kit::SoundStorage::kCompressed}) {
+        EXPECT_EQ(kit::CreateSoundFromBytes(nullptr, storage), kit::kNoSound);
+        EXPECT_EQ(
+            kit::CreateSoundFromBytes(std::make_shared<const std::vector<uint8_t>>(), storage),
+            kit::kNoSound);
+    }
     EXPECT_EQ(Create(garbage), kit::kNoSound);
     EXPECT_EQ(Create(ogg_head, kit::SoundStorage::kCompressed), kit::kNoSound);
     for (auto storage : {kit::SoundStorage::kDecoded, kit::SoundStorage::kCompressed}) {

@@ -85,6 +85,68 @@ TEST_F(FileLayerTest, OpenFailsWithZero) {
     EXPECT_EQ(kit::ReadWholeFile(R("DATA/BASICDATA/GAME.DAT")), std::string("0123456789"));
 }
 
+// A whole file as bytes: the same contents as the text read, taken in pieces of 4 MB with a word
+// asked before each, so that a stop ends the read of a big file early; a read it stops, like a
+// file that is not there, gives nothing.
+TEST_F(FileLayerTest, WholeFileBytesComeInPiecesThatCanBeStopped) {
+    constexpr size_t kPiece = size_t(4) << 20;
+    std::string big(2 * kPiece + 7, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 131 % 251);
+    dir_.Write("Data/Sound/Big.ogg", big);
+    static int asked = 0;
+    static int stop_at = 0;  // the question answered "stop"; 0 never
+    const auto keep_going = [] { return ++asked != stop_at; };
+    struct Case {
+        std::string path;
+        int stop_at;
+        std::optional<std::string> content;
+        int asked;
+    } cases[] = {
+        {"data/sound/BIG.ogg", 0, big, 3},          {"Data/Sound/Big.ogg", 1, std::nullopt, 1},
+        {"Data/Sound/Big.ogg", 3, std::nullopt, 3}, {"Data/BasicData/Game.dat", 0, "0123456789", 1},
+        {"Data/BasicData/Empty.dat", 0, "", 0},     {"Data/Missing.dat", 0, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " stopped at " + std::to_string(c.stop_at));
+        asked = 0;
+        stop_at = c.stop_at;
+        const std::optional<std::vector<uint8_t>> bytes =
+            kit::ReadWholeFileBytes(R(c.path), keep_going);
+        ASSERT_EQ(bytes.has_value(), c.content.has_value());
+        if (bytes) {
+            EXPECT_EQ(*bytes, std::vector<uint8_t>(c.content->begin(), c.content->end()));
+        }
+        EXPECT_EQ(asked, c.asked);
+    }
+    // Without a word to ask, the read goes to the end.
+    EXPECT_EQ(kit::ReadWholeFileBytes(R("Data/Sound/Big.ogg"))->size(), big.size());
+    EXPECT_EQ(kit::ReadWholeFile(R("Data/Sound/Big.ogg")), big);
+
+    // A stream that gives less than each read asks for is read on to its end, nothing between.
+    class Trickle : public test_support::MemoryStream {
+      public:
+        using MemoryStream::MemoryStream;
+        int64_t Read(void* buffer, int64_t size) override {
+            return MemoryStream::Read(buffer, std::min<int64_t>(size, 1000));
+        }
+    };
+    class TrickleArchive : public kit::ArchiveProvider {
+      public:
+        explicit TrickleArchive(std::string bytes) : bytes_(std::move(bytes)) {}
+        std::unique_ptr<kit::ArchiveStream> Open(const std::string&) override {
+            return std::make_unique<Trickle>(bytes_);
+        }
+        bool Find(const std::string&, std::vector<kit::FindEntry>*) override { return false; }
+
+      private:
+        std::string bytes_;
+    };
+    kit::SetArchiveProvider(std::make_shared<TrickleArchive>(big.substr(0, 4500)));
+    EXPECT_EQ(kit::ReadWholeFileBytes(R("Data/Sound/Trickle.ogg")),
+              std::vector<uint8_t>(big.begin(), big.begin() + 4500));
+    EXPECT_EQ(kit::ReadWholeFile(R("Data/Sound/Trickle.ogg")), big.substr(0, 4500));
+}
+
 TEST_F(FileLayerTest, HandlesAreDistinctAndNeverZero) {
     int before = kit::OpenFileCount();
     kit::FileHandle a = kit::OpenFile(R("Data/Picture/b.png"));

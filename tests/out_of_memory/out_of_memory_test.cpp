@@ -48,6 +48,9 @@ namespace refused_allocation {
 
 std::atomic<std::size_t> refused_size{0};
 std::atomic<bool> refuse_all{false};
+std::atomic<std::size_t> counted_from{0};
+std::atomic<std::size_t> counted_below{0};
+std::atomic<int> counted{0};
 // While set, every request of a thread other than the tests' own is refused: memory gone for
 // the threads the code under test starts, while the test (the game's thread) still has it.
 std::atomic<bool> refuse_other_threads{false};
@@ -58,6 +61,9 @@ const std::thread::id tests_thread = std::this_thread::get_id();
 
 }  // namespace refused_allocation
 
+using refused_allocation::counted;
+using refused_allocation::counted_below;
+using refused_allocation::counted_from;
 using refused_allocation::granted_before_refusal;
 using refused_allocation::refuse_all;
 using refused_allocation::refuse_other_threads;
@@ -72,6 +78,8 @@ void* operator new(std::size_t size) {
     if (refuse_other_threads.load(std::memory_order_relaxed) &&
         std::this_thread::get_id() != tests_thread)
         throw std::bad_alloc();
+    const std::size_t counted_least = counted_from.load(std::memory_order_relaxed);
+    if (counted_least != 0 && size >= counted_least && size < counted_below.load()) ++counted;
     std::size_t refused = refused_size.load(std::memory_order_relaxed);
     if (refused != 0 && size == refused && refused_size.compare_exchange_strong(refused, 0)) {
         throw std::bad_alloc();

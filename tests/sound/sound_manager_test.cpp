@@ -14,9 +14,11 @@
 #include "core/game_state.h"
 #include "data/database/database.h"
 #include "kit/audio/audio.h"
+#include "kit/audio/decoder.h"
 #include "kit/audio/midi.h"
 #include "messages/message_language.h"
 #include "sound/manager/loop_tags.h"
+#include "sound/manager/sound_context.h"
 #include "sound/services/sound_services.h"
 #include "sound/sound_test_game.h"
 #include "support/message_text.h"
@@ -348,6 +350,29 @@ TEST_F(SoundManagerTest, LoadingErrorsAreReported) {
     const size_t reports = game_.errors.reports.size();
     EXPECT_FALSE(LoadSoundByNumber(kSoundSe, 0));
     EXPECT_EQ(game_.errors.reports.size(), reports);
+}
+
+// A stop of the player asked while a sound file is read ends the read: nothing is loaded, and
+// nothing is said of the file, which is not at fault, nor of a missing one, since the game is
+// ending. Without the stop the same files load, and the missing ones are reported.
+TEST_F(SoundManagerTest, AStopWhileASoundIsReadLoadsNothingAndSaysNothing) {
+    DbSetString(SystemDB(), 1, 4, 0, "gone.mid");
+    const auto load_each = [] {
+        PreloadSounds();
+        LoadSoundByNumber(kSoundBgm, 0);
+        LoadSoundByNumber(kSoundBgm, 3);
+        LoadSoundByNumber(kSoundSe, 0);
+        LoadSoundByName(kSoundBgm, SoundListCount(kSoundBgm), "b.wav");
+        LoadSoundByName(kSoundSe, SoundListCount(kSoundSe), "gone.wav");
+    };
+    kit::SetOpenGivenUpForTest([] { return true; });
+    load_each();
+    kit::SetOpenGivenUpForTest(nullptr);
+    EXPECT_EQ(kit::CountSounds(), 0);
+    EXPECT_EQ(game_.errors.reports.size(), 0u);
+    load_each();
+    EXPECT_EQ(kit::CountSounds(), 3);
+    EXPECT_EQ(game_.errors.reports.size(), 3u);
 }
 
 TEST_F(SoundManagerTest, MidiGivenAsBgsOrSeIsRefused) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <unordered_set>
+#include <utility>
 
 #include "core/archive/archive_codec.h"
 #include "core/archive/archive_format.h"
@@ -127,6 +128,10 @@ class DecodedStream : public kit::ArchiveStream {
     int64_t Tell() const override { return static_cast<int64_t>(position_); }
     bool AtEnd() const override { return position_ >= bytes_.size(); }
     int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
+    std::optional<std::vector<uint8_t>> TakeWhole() override {
+        if (position_ != 0) return std::nullopt;
+        return std::exchange(bytes_, {});
+    }
 
   private:
     std::vector<uint8_t> bytes_;

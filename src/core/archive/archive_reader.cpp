@@ -23,6 +23,7 @@ class CountedStream : public kit::ArchiveStream {
     int64_t Tell() const override { return inner_->Tell(); }
     bool AtEnd() const override { return inner_->AtEnd(); }
     int64_t Size() const override { return inner_->Size(); }
+    std::optional<std::vector<uint8_t>> TakeWhole() override { return inner_->TakeWhole(); }
 
   private:
     std::unique_ptr<kit::ArchiveStream> inner_;

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/audio/sound_bytes.h"
+
 namespace kit {
 
 constexpr int32_t kNoSound = -1;
@@ -45,6 +47,10 @@ enum class PlayMode { kOnce, kLoop };
 enum class AudioOutputKind { kNone, kSdl, kHeadless };
 
 // Creates a handle from a file image (any format the decoders read). -1 when it is no sound.
+// `bytes` is shared, not copied: a compressed handle keeps reading it while it or a duplicate
+// lives, a decoded one only while it is made.
+int32_t CreateSoundFromBytes(SoundBytes bytes, SoundStorage storage);
+// The same over a copy of `size` bytes at `data`, for callers that keep their own.
 int32_t CreateSoundFromMemory(const uint8_t* data, size_t size, SoundStorage storage);
 // A second handle that shares the sound data of `handle` with its own play state. -1 on
 // failure.

@@ -19,10 +19,9 @@
 #include <vector>
 
 #include "kit/audio/downmix.h"
+#include "kit/audio/sound_bytes.h"
 
 namespace kit {
-
-using SoundBytes = std::shared_ptr<const std::vector<uint8_t>>;
 
 // The rate the samples of a part of a file count at, from byte `begin` of the file on.
 struct PartRate {

@@ -94,7 +94,12 @@ void SetVolumeCurve(bool older) {
 
 int32_t CreateSoundFromMemory(const uint8_t* data, size_t size, SoundStorage storage) {
     if (data == nullptr || size == 0) return kNoSound;
-    auto bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);
+    return CreateSoundFromBytes(std::make_shared<const std::vector<uint8_t>>(data, data + size),
+                                storage);
+}
+
+int32_t CreateSoundFromBytes(SoundBytes bytes, SoundStorage storage) {
+    if (!bytes || bytes->empty()) return kNoSound;
     auto sound = std::make_shared<SoundData>();
     sound->storage = storage;
     if (storage == SoundStorage::kDecoded) {

@@ -276,20 +276,45 @@ std::optional<RealFileStamp> StampOfRealFile(const std::string& path) {
     return StampFromStat(st);
 }
 
+namespace {
+
+// Pieces of a whole read: a stop asked between two is answered within one piece's read.
+constexpr int64_t kWholeReadPiece = int64_t(4) << 20;
+
+// The block is reserved whole and filled a piece at a time: each piece's pages are first touched
+// as it is read, so that a stop is answered within a piece, not after the whole block was set up.
+template <typename Bytes>
+std::optional<Bytes> ReadRest(ArchiveStream& stream, int64_t size, bool (*keep_going)()) {
+    Bytes bytes;
+    bytes.reserve(static_cast<size_t>(size));
+    while (static_cast<int64_t>(bytes.size()) < size) {
+        if (keep_going != nullptr && !keep_going()) return std::nullopt;
+        const size_t at = bytes.size();
+        const int64_t piece = std::min(size - static_cast<int64_t>(at), kWholeReadPiece);
+        bytes.resize(at + static_cast<size_t>(piece));
+        const int64_t got = stream.Read(bytes.data() + at, piece);
+        if (got <= 0) return std::nullopt;
+        bytes.resize(at + static_cast<size_t>(got));
+    }
+    return bytes;
+}
+
+}  // namespace
+
 std::optional<std::string> ReadWholeFile(const std::string& path) {
     if (path.empty()) return std::nullopt;
     std::unique_ptr<ArchiveStream> stream = OpenAnywhere(path);
-    if (!stream) return std::nullopt;
-    const int64_t size = stream->Size();
-    if (size < 0) return std::nullopt;
-    std::string bytes(static_cast<size_t>(size), '\0');
-    int64_t done = 0;
-    while (done < size) {
-        int64_t got = stream->Read(bytes.data() + done, size - done);
-        if (got <= 0) return std::nullopt;
-        done += got;
-    }
-    return bytes;
+    if (!stream || stream->Size() < 0) return std::nullopt;
+    return ReadRest<std::string>(*stream, stream->Size(), nullptr);
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFileBytes(const std::string& path,
+                                                       bool (*keep_going)()) {
+    if (path.empty()) return std::nullopt;
+    std::unique_ptr<ArchiveStream> stream = OpenAnywhere(path);
+    if (!stream || stream->Size() < 0) return std::nullopt;
+    if (std::optional<std::vector<uint8_t>> whole = stream->TakeWhole()) return whole;
+    return ReadRest<std::vector<uint8_t>>(*stream, stream->Size(), keep_going);
 }
 
 std::vector<FindEntry> FindAll(const std::string& pattern) {

@@ -45,6 +45,10 @@ class ArchiveStream {
     virtual int64_t Tell() const = 0;
     virtual bool AtEnd() const = 0;
     virtual int64_t Size() const = 0;
+    // The whole contents, handed over without a copy when the stream holds them decoded in
+    // memory and nothing was read yet (the stream is empty afterwards); nothing when they are
+    // to be read.
+    virtual std::optional<std::vector<uint8_t>> TakeWhole() { return std::nullopt; }
 };
 
 // The archive half of the file layer. Paths handed to it are absolute, "/"-separated and as the
@@ -104,6 +108,12 @@ bool FileExists(const std::string& path);
 std::optional<RealFileStamp> StampOfRealFile(const std::string& path);
 // The whole contents of a file, or nothing when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// The whole contents of a file in one block that nothing else holds: read straight into it, or
+// handed over by an archive that holds the file decoded in memory, so that a big file is never
+// held twice. The read goes in pieces and asks `keep_going` (when given) before each: a read it
+// stops gives nothing, as does a file that cannot be opened or read.
+std::optional<std::vector<uint8_t>> ReadWholeFileBytes(const std::string& path,
+                                                       bool (*keep_going)() = nullptr);
 
 // --- Search ---------------------------------------------------------------------------------
 

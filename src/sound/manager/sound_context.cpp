@@ -2,6 +2,7 @@
 
 #include "core/game_state.h"
 #include "data/database/database.h"
+#include "kit/audio/decoder.h"
 #include "kit/files/file_layer.h"
 
 int32_t& SoundListCount(int kind) {
@@ -42,10 +43,12 @@ bool ContainsMidi(const std::string& name) {
     return name.find(".mid") != std::string::npos || name.find(".MID") != std::string::npos;
 }
 
-std::optional<std::vector<uint8_t>> ReadSoundFile(const std::string& path) {
-    std::optional<std::string> bytes = kit::ReadWholeFile(path);
-    if (!bytes) return std::nullopt;
-    return std::vector<uint8_t>(bytes->begin(), bytes->end());
+kit::SoundBytes ReadSoundFile(const std::string& path) {
+    // A stop of the player ends the read of a big file between two of its pieces.
+    std::optional<std::vector<uint8_t>> bytes =
+        kit::ReadWholeFileBytes(path, [] { return !kit::OpenGivenUp(); });
+    if (!bytes) return nullptr;
+    return std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
 }
 
 int32_t TicksPerFrame() {

@@ -4,9 +4,9 @@
 // database, the per-kind counts of SystemControl, the player's sound switch and the globals.
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
+
+#include "kit/audio/sound_bytes.h"
 
 // The by-name slots begin here (SystemControl's count of the kind's list less 10).
 int32_t& SoundListCount(int kind);
@@ -20,9 +20,10 @@ bool SoundKindOn(int kind);
 // ".mid" or ".MID" at or after position length - 5.
 bool HasMidiSuffix(const std::string& path);
 bool ContainsMidi(const std::string& name);
-// A whole file through the kit's file layer (data folder or archive); nothing when it cannot
-// be opened.
-std::optional<std::vector<uint8_t>> ReadSoundFile(const std::string& path);
+// A whole file through the kit's file layer (data folder or archive), in the one block the kit's
+// handle goes on to share; null when it cannot be opened, or when a stop of the player ended the
+// read (kit::OpenGivenUp).
+kit::SoundBytes ReadSoundFile(const std::string& path);
 int32_t TicksPerFrame();
 int32_t DataVersion();
 bool MidiEnabled();

@@ -10,6 +10,7 @@
 #include "core/game_state.h"
 #include "data/database/database.h"
 #include "kit/audio/audio.h"
+#include "kit/audio/decoder.h"
 #include "messages/message_dictionary.h"
 #include "sound/manager/loop_tags.h"
 #include "sound/manager/sound_context.h"
@@ -24,10 +25,11 @@ kit::SoundStorage StorageFor(int kind) {
     return kind == kSoundSe ? kit::SoundStorage::kDecoded : kit::SoundStorage::kCompressed;
 }
 
-int32_t CreateHandle(int kind, const std::vector<uint8_t>& image, const std::string& path) {
-    const int32_t handle = kit::CreateSoundFromMemory(image.data(), image.size(), StorageFor(kind));
+// The handle shares `image` with this loader; music keeps it while it lives.
+int32_t CreateHandle(int kind, const kit::SoundBytes& image, const std::string& path) {
+    const int32_t handle = kit::CreateSoundFromBytes(image, StorageFor(kind));
     if (handle > 0) return handle;
-    ReportUnplayableSound(path, image);
+    ReportUnplayableSound(path, *image);
     return -1;
 }
 
@@ -87,7 +89,9 @@ bool LoadSoundByNumber(int kind, int number) {
     if (m.Handle(kind, number) != 0) return true;
     const std::string file = SoundItemName(kind, number);
     const std::string path = DataFolderPath() + file;
-    std::optional<std::vector<uint8_t>> image = ReadSoundFile(path);
+    const kit::SoundBytes image = ReadSoundFile(path);
+    // A read that a stop of the player ended says nothing: the file is not at fault.
+    if (!image && kit::OpenGivenUp()) return false;
     if (!image) {
         const std::string message =
             file.empty() ? FormatSoundMessage(
@@ -110,7 +114,7 @@ bool LoadSoundByNumber(int kind, int number) {
                        file, FormatProcessingLocation());
         return false;
     }
-    const int32_t handle = CreateHandle(kind, *image, path);
+    const int32_t handle = CreateHandle(kind, image, path);
     if (handle == -1) return false;
     m.NumberHandles[static_cast<size_t>(kind)][number] = handle;
     m.DefaultFrequencies[handle] = kit::GetSoundFrequency(handle);
@@ -125,7 +129,8 @@ void PreloadSounds() {
         const std::string file = SoundItemName(kSoundBgm, i);
         const std::string path = DataFolderName() + file;
         if (!HasMidiSuffix(path)) continue;
-        std::optional<std::vector<uint8_t>> image = ReadSoundFile(path);
+        const kit::SoundBytes image = ReadSoundFile(path);
+        if (!image && kit::OpenGivenUp()) return;
         if (!image) {
             m.SetMidiMark(i, -1);
             if (!path.empty()) {
@@ -160,7 +165,8 @@ void LoadSoundByName(int kind, int slot, const std::string& name) {
             FormatProcessingLocation());
         break;
     }
-    std::optional<std::vector<uint8_t>> image = ReadSoundFile(path);
+    const kit::SoundBytes image = ReadSoundFile(path);
+    if (!image && kit::OpenGivenUp()) return;
     if (!image) {
         ShowSoundError(LookupMessageText("音声ファイル読み込みエラー"),
                        FormatSoundMessage("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が見つかりません\n", {path}), "");
@@ -171,7 +177,7 @@ void LoadSoundByName(int kind, int slot, const std::string& name) {
         return;
     }
     if (kind == kSoundBgm) DeleteMidiListItem(slot + 1);
-    const int32_t handle = CreateHandle(kind, *image, path);
+    const int32_t handle = CreateHandle(kind, image, path);
     if (handle == -1) return;
     SoundNameMap(kind)[path] = handle;
     m.DefaultFrequencies[handle] = kit::GetSoundFrequency(handle);

@@ -670,10 +670,10 @@ void RestartVolumeFade(int kind, int32_t target) {
 }
 
 int32_t SoundFileLengthMs(const std::string& path) {
-    std::optional<std::vector<uint8_t>> image = ReadSoundFile(path);
+    kit::SoundBytes image = ReadSoundFile(path);
     if (!image) return -1;
     const int32_t handle =
-        kit::CreateSoundFromMemory(image->data(), image->size(), kit::SoundStorage::kCompressed);
+        kit::CreateSoundFromBytes(std::move(image), kit::SoundStorage::kCompressed);
     if (handle <= 0) return -1;
     const int64_t length = kit::GetSoundLengthMs(handle);
     kit::DeleteSound(handle);
