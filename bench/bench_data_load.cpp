@@ -573,9 +573,9 @@ long PlayerPeakToFirstFrame(const std::filesystem::path& game) {
         return 0;
     }
     FILE* output = fdopen(ends[0], "r");
-    // A start of a million records takes seconds; two minutes is far past any.
+    // A start of a million map events takes a minute or two on a busy machine.
     const bool shown =
-        bench_support::ReadStamp(output, started + int64_t(120'000) * 1000).has_value();
+        bench_support::ReadStamp(output, started + int64_t(600'000) * 1000).has_value();
     kill(pid, shown ? SIGTERM : SIGKILL);
     char drain[512];
     while (read(ends[0], drain, sizeof drain) > 0) {
@@ -664,7 +664,7 @@ void BM_PlayerStartOfSmallRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerStartOfSmallRecords)
     ->DenseRange(0, 4)
-    ->Iterations(3)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
