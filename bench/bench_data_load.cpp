@@ -550,6 +550,17 @@ BENCHMARK(BM_LoadEventFileOfCounts)
 // ratio of the two files' (small / reference), and what each held beyond the game as it is per
 // byte of its file.
 
+// The most memory the process `pid` has held since it became what it runs, in KiB. Not the
+// child's ru_maxrss: that counts the pages of this process the child was forked with.
+long PeakKibSinceExec(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return 0;
+}
+
 // The peak memory of the player started in `game` until its first frame, in KiB; 0 when it
 // showed none.
 long PlayerPeakToFirstFrame(const std::filesystem::path& game) {
@@ -576,15 +587,15 @@ long PlayerPeakToFirstFrame(const std::filesystem::path& game) {
     // A start of a million map events takes a minute or two on a busy machine.
     const bool shown =
         bench_support::ReadStamp(output, started + int64_t(600'000) * 1000).has_value();
+    const long peak_kib = shown ? PeakKibSinceExec(pid) : 0;
     kill(pid, shown ? SIGTERM : SIGKILL);
     char drain[512];
     while (read(ends[0], drain, sizeof drain) > 0) {
     }
     std::fclose(output);
     int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    return shown ? usage.ru_maxrss : 0;
+    waitpid(pid, &status, 0);
+    return peak_kib;
 }
 
 void BM_PlayerStartOfSmallRecords(benchmark::State& state) {

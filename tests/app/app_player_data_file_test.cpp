@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -409,6 +410,12 @@ FirstFrameRun PlayToTheFirstFrame(const fs::path& game, const fs::path& log) {
     FirstFrameRun run;
     run.shown = test_support::WaitWhilePlayerRuns(
         pid, [&] { return ReadIfThere(log).find("pelta: first frame") != std::string::npos; });
+    // The peak since the player's own program started: the child's ru_maxrss counts the pages of
+    // this process that it was forked with.
+    std::istringstream status_lines(ReadIfThere("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status_lines, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) run.peak_kib = std::atol(line.c_str() + 6);
+    }
     kill(pid, SIGTERM);
     int status = 0;
     struct rusage usage {};
@@ -421,7 +428,6 @@ FirstFrameRun PlayToTheFirstFrame(const fs::path& game, const fs::path& log) {
         usleep(10'000);
     }
     if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
-    run.peak_kib = usage.ru_maxrss;
     run.output = ReadIfThere(log);
     return run;
 }
