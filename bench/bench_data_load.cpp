@@ -1,8 +1,10 @@
 // Loading the game's data files: time, and heap memory against the bytes of the files.
-// Run by hand: build/bench/bench_data_load. Each part of the data has its own functions.
+// Run by hand: build/bench/bench_data_load. Each part of the data has its own functions;
+// BM_PlayerStartOfSmallRecords starts the built player (build/src/app/pelta).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,8 +25,11 @@
 #include "data/map/map_file.h"
 #include "data/tileset/tileset.h"
 #include "database_writer.h"
+#include "game_description.h"
 #include "kit/backend/headless_backend.h"
 #include "map_writer.h"
+#include "player_start.h"
+#include "support/game_fixture.h"
 #include "support/small_event_records.h"
 #include "tileset_writer.h"
 
@@ -149,7 +154,7 @@ BENCHMARK(BM_LoadAllDatabases)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // ---- Databases whose counts their bytes do not pay for ------------------------------------
 
 // A database file whose counts cost more than its bytes (argument 0: a million empty types in
-// 8 MB, refused; 1: as many rows of one number as a file of them may hold, 5.3 MB, accepted),
+// 8 MB, refused; 1: 1,333,330 rows of one number, 5.3 MB, accepted),
 // loaded in a fresh process by turns with a real-sized database of about the same bytes (100
 // types of rows of 8 numbers and 4 texts). Reports each load's time and the most memory its
 // process held beyond what it held before, and their ratios (hostile / reference).
@@ -414,7 +419,7 @@ void BM_LoadMapEventOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadMapEventOrder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// ---- Map, common-event and tile-set files whose counts their bytes do not pay for ----------
+// ---- Map, common-event and tile-set files of a million of the smallest records ------------
 
 // A million records of one kind in their smallest form, loaded in a fresh process by turns with
 // a file of records as games hold them of about the same bytes: map events without pages (0),
@@ -531,6 +536,146 @@ BENCHMARK(BM_LoadEventFileOfCounts)
     ->Arg(2)
     ->Arg(3)
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// ---- A million of the smallest records through the player ---------------------------------
+
+// The real player started on a small game whose start map, common events, tile sets or user
+// database is a file of a million records of one kind in their smallest form (argument 0: map
+// events without pages, 30 bytes; 1: pages, 10,000 events of 100, 69 bytes; 2: common events
+// with settings of their own, 34 bytes; 3: tile sets, 45 bytes; 4: rows of one number, 4 bytes),
+// by turns with the same game holding a file of records as games hold them of about the same
+// bytes, and with the game as it is. Each start runs to its first frame in a fresh process on the
+// dummy drivers and is then asked to close. Reports the most memory each process held, the
+// ratio of the two files' (small / reference), and what each held beyond the game as it is per
+// byte of its file.
+
+// The most memory the process `pid` has held since it became what it runs, in KiB. Not the
+// child's ru_maxrss: that counts the pages of this process the child was forked with.
+long PeakKibSinceExec(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return 0;
+}
+
+// The peak memory of the player started in `game` until its first frame, in KiB; 0 when it
+// showed none.
+long PlayerPeakToFirstFrame(const std::filesystem::path& game) {
+    const std::filesystem::path player = bench_support::BuildFolder() / "src/app/pelta";
+    int ends[2];
+    if (pipe(ends) != 0) return 0;
+    const int64_t started = bench_support::MonotonicMicros();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ends[0]);
+        dup2(ends[1], STDERR_FILENO);
+        if (chdir(game.c_str()) != 0) _exit(99);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv(kFirstFrameStampVariable, "1", 1);
+        bench_support::ExecProgram({player, {}});
+    }
+    close(ends[1]);
+    if (pid < 0) {
+        close(ends[0]);
+        return 0;
+    }
+    FILE* output = fdopen(ends[0], "r");
+    // A start of a million map events takes a minute or two on a busy machine.
+    const bool shown =
+        bench_support::ReadStamp(output, started + int64_t(600'000) * 1000).has_value();
+    const long peak_kib = shown ? PeakKibSinceExec(pid) : 0;
+    kill(pid, shown ? SIGTERM : SIGKILL);
+    char drain[512];
+    while (read(ends[0], drain, sizeof drain) > 0) {
+    }
+    std::fclose(output);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return peak_kib;
+}
+
+void BM_PlayerStartOfSmallRecords(benchmark::State& state) {
+    BenchFolder dir;
+    const std::filesystem::path small = dir.path / "small";
+    const std::filesystem::path reference = dir.path / "reference";
+    const std::filesystem::path plain = dir.path / "plain";
+    for (const auto& game : {small, reference, plain})
+        gamebuild::WriteGame(test_support::SmallGame(), game, game);
+    std::string small_bytes, reference_bytes, file;
+    switch (state.range(0)) {
+        case 0:
+            small_bytes = test_support::MapOfEventsWithoutPages(1'000'000);
+            reference_bytes = WriteAboutBytes(small_bytes.size(), TypicalMap);
+            file = test_support::kStartMapFile;
+            break;
+        case 1:
+            small_bytes = test_support::MapOfSmallestPages(10'000, 100);
+            reference_bytes = WriteAboutBytes(small_bytes.size(), TypicalMap);
+            file = test_support::kStartMapFile;
+            break;
+        case 2:
+            small_bytes = test_support::CommonEventsOfSmallestRecords(1'000'000, true);
+            reference_bytes = WriteAboutBytes(small_bytes.size(), TypicalCommonEvents);
+            file = "BasicData/CommonEvent.dat";
+            break;
+        case 3:
+            small_bytes = test_support::TilesetsOfSmallestRecords(1'000'000);
+            reference_bytes = WriteAboutBytes(small_bytes.size(), TypicalTilesets);
+            file = "BasicData/TileSetData.dat";
+            break;
+        default: {
+            std::vector<uint8_t> body = {0xC1};
+            const auto put = [&](int32_t value) {
+                for (int i = 0; i < 4; ++i) body.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+            };
+            put(1), put(1), put(1000), put(1'000'000);
+            for (int32_t r = 0; r < 1'000'000; ++r) put(r);
+            body.push_back(0xC1);
+            const std::vector<uint8_t> dat = gamebuild::BuildDataFile(
+                gamebuild::DatabaseHeader(), body, gamebuild::ContainerOptions{});
+            small_bytes.assign(dat.begin(), dat.end());
+            // About 90 bytes a row in the ".dat" file.
+            gamebuild::WriteDatabaseFiles(
+                LargeDatabase(10, std::max<int>(1, int(small_bytes.size() / 90 / 10)), false),
+                reference / "Data", "BasicData/DataBase");
+            file = "BasicData/DataBase.dat";
+        }
+    }
+    WriteBytes(small / "Data" / file, small_bytes);
+    if (!reference_bytes.empty()) WriteBytes(reference / "Data" / file, reference_bytes);
+    const size_t reference_size = std::filesystem::file_size(reference / "Data" / file);
+    long small_kib = 0, reference_kib = 0, plain_kib = 0;
+    for (auto _ : state) {
+        const long a = PlayerPeakToFirstFrame(small);
+        const long b = PlayerPeakToFirstFrame(reference);
+        const long c = PlayerPeakToFirstFrame(plain);
+        if (a == 0 || b == 0 || c == 0) {
+            state.SkipWithError("a start showed no first frame");
+            return;
+        }
+        small_kib = std::max(small_kib, a);
+        reference_kib = std::max(reference_kib, b);
+        plain_kib = std::max(plain_kib, c);
+    }
+    const auto per_byte = [&](long kib, size_t bytes) {
+        return double(std::max(0L, kib - plain_kib)) * 1024 / double(bytes);
+    };
+    state.counters["small_bytes"] = double(small_bytes.size());
+    state.counters["reference_bytes"] = double(reference_size);
+    state.counters["small_peak_kib"] = double(small_kib);
+    state.counters["reference_peak_kib"] = double(reference_kib);
+    state.counters["plain_peak_kib"] = double(plain_kib);
+    state.counters["peak_ratio"] = double(small_kib) / double(reference_kib);
+    state.counters["small_per_byte"] = per_byte(small_kib, small_bytes.size());
+    state.counters["reference_per_byte"] = per_byte(reference_kib, reference_size);
+}
+BENCHMARK(BM_PlayerStartOfSmallRecords)
+    ->DenseRange(0, 4)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

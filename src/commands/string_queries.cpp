@@ -71,7 +71,8 @@ std::string MapEventNameFromId(int32_t id) {
 // Image `n` of the current tile set: 0 the base image, 1 to 31 the autotiles.
 std::string TilesetImageName(int32_t n) {
     const auto& names = CurrentMap().CurrentTileset.ImageNames;
-    return n >= 0 && size_t(n) < names.size() ? names[size_t(n)] : std::string(kNotFound);
+    return n >= 0 && size_t(n) < names.size() ? std::string(names[size_t(n)])
+                                              : std::string(kNotFound);
 }
 
 std::string GraphicLines(const Game_Character& character) {

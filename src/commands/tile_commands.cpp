@@ -22,10 +22,10 @@ bool GiveMapTileset(int32_t n) {
     Game_CurrentMap& map = CurrentMap();
     if (n < 0 || n >= TilesetCount(map.Tilesets)) return false;
     map.CurrentTileset = map.Tilesets.Tilesets[size_t(n)];
-    const std::vector<std::string>& images = map.CurrentTileset.ImageNames;
-    map.TileImageName = images.empty() ? std::string() : images[0];
+    const TextList& images = map.CurrentTileset.ImageNames;
+    map.TileImageName = images.empty() ? std::string() : std::string(images[0]);
     for (size_t i = 0; i < map.AutotileNames.size(); ++i)
-        map.AutotileNames[i] = i + 1 < images.size() ? images[i + 1] : "";
+        map.AutotileNames[i] = i + 1 < images.size() ? std::string(images[i + 1]) : std::string();
     map.TileFlags = map.CurrentTileset.Flags;
     map.TileFlagsAtSetup = map.TileFlags;
     map.TileTags = map.CurrentTileset.Tags;

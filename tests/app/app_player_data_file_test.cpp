@@ -7,16 +7,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/datafile/message_format.h"
 #include "data/database/database_file.h"
 #include "game_description.h"
+#include "map_writer.h"
 #include "messages/message_dictionary.h"
 #include "messages/message_language.h"
 #include "support/game_fixture.h"
@@ -290,10 +294,10 @@ void PutInt32(std::vector<uint8_t>& bytes, int32_t value) {
 
 }  // namespace
 
-// A user database whose counts its bytes do not pay for: a million empty types in 8 MB, fifty
-// million rows of one number in 200 MB of holes, a ".project" of a million types in 36 MB of
-// holes. Such files once took the start to gigabytes and the out-of-memory message; under an
-// address limit of 200 MB the start shows the damaged-database message and goes on to its end.
+// A user database whose counts its bytes do not pay for: a million empty types in 8 MB, one row of
+// one number more than 200 MB of holes hold, a ".project" of a million types in 36 MB of holes.
+// Such files once took the start to gigabytes and the out-of-memory message; under an address limit
+// of 200 MB the start shows the damaged-database message and goes on to its end.
 TEST(PlayerDataFiles, CountsPastTheirBytesAreADamagedDatabaseUnderALowMemoryLimit) {
 #ifdef PELTA_ANY_SANITIZER
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
@@ -310,9 +314,10 @@ TEST(PlayerDataFiles, CountsPastTheirBytesAreADamagedDatabaseUnderALowMemoryLimi
     }
     empty_types.push_back(0xC1);
 
+    // A file of holes holds fifty million rows of one number, all 0: it states one more.
     std::vector<uint8_t> number_rows = plain_header;
     number_rows.push_back(0xC1);
-    for (const int32_t value : {1, 1, 1000, 50'000'000}) PutInt32(number_rows, value);
+    for (const int32_t value : {1, 1, 1000, 50'000'001}) PutInt32(number_rows, value);
 
     std::vector<uint8_t> project_types;
     PutInt32(project_types, 1'000'000);
@@ -325,7 +330,7 @@ TEST(PlayerDataFiles, CountsPastTheirBytesAreADamagedDatabaseUnderALowMemoryLimi
         uintmax_t size;
     } cases[] = {
         {"a million empty types", "DataBase.dat", empty_types, {}, empty_types.size()},
-        {"fifty million rows of one number",
+        {"fifty million and one rows of one number in the bytes of fifty million",
          "DataBase.dat",
          number_rows,
          {0xC1},
@@ -346,12 +351,12 @@ TEST(PlayerDataFiles, CountsPastTheirBytesAreADamagedDatabaseUnderALowMemoryLimi
     }
 }
 
-// A map of a million events without pages, 31 MB, once took the player to 2.2 GB and ten seconds
-// (the map, a copy of it and a character of each event), and three million to the out-of-memory
-// message. Such a map shows the damaged-map message under an address limit of 200 MB, and the
-// start ends as for any map that cannot be read; so does a map of 200 MB of holes that states two
-// million events, refused from its first piece.
-TEST(PlayerDataFiles, AMillionMapEventsAreADamagedMapUnderALowMemoryLimit) {
+// A map stating more events than its bytes can hold, as events of the smallest form (30 bytes):
+// a million events with one event more stated, and 200 MB of holes stating seven million (the
+// holes hold 6.99 million events of zeros). Each shows the damaged-map message under an address
+// limit of 200 MB, refused before anything is made for its events (the holes from their first
+// piece), and the start ends as for any map that cannot be read.
+TEST(PlayerDataFiles, MapEventsPastTheirBytesAreADamagedMapUnderALowMemoryLimit) {
 #ifdef PELTA_ANY_SANITIZER
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
 #endif
@@ -359,15 +364,17 @@ TEST(PlayerDataFiles, AMillionMapEventsAreADamagedMapUnderALowMemoryLimit) {
         FormatMessageText(EnglishText("エラー：マップデータ %s が破損しているか、\r\nマップファイル"
                                       "形式ではありません。"),
                           {test_support::kStartMapFile});
-    const std::string without_pages = test_support::MapOfEventsWithoutPages(1'000'000);
-    const std::string stated = test_support::MapFileOf(test_support::MapBodyHead(2'000'000));
+    std::string one_more = test_support::MapOfEventsWithoutPages(1'000'000);
+    const size_t count_offset = test_support::MapOfEventsWithoutPages(0).size() - 9;
+    for (int i = 0; i < 4; ++i) one_more[count_offset + size_t(i)] = char(1'000'001 >> (8 * i));
+    const std::string stated = test_support::MapFileOf(test_support::MapBodyHead(7'000'000));
     struct Case {
         const char* what;
         const std::string& head;
         uintmax_t size;
     } cases[] = {
-        {"a million events without pages", without_pages, without_pages.size()},
-        {"two million events stated in 200 MB", stated, uintmax_t(200) << 20},
+        {"a million events stating one more", one_more, one_more.size()},
+        {"seven million events stated in 200 MB", stated, uintmax_t(200) << 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -379,5 +386,135 @@ TEST(PlayerDataFiles, AMillionMapEventsAreADamagedMapUnderALowMemoryLimit) {
         std::ofstream(map, std::ios::binary).write(c.head.data(), std::streamsize(c.head.size()));
         fs::resize_file(map, c.size);
         ExpectRefusedUnderALowLimit(game.path(), logs.path(), damaged_map);
+    }
+}
+
+namespace {
+
+// What a start that reached its first frame held at most, and how it ended.
+struct FirstFrameRun {
+    bool shown = false;    // the first frame was shown
+    int exit_status = -1;  // once asked to close after it; -1 for a signal or a hang
+    long peak_kib = 0;     // the most memory the player held at once
+    std::string output;    // its standard error
+};
+
+// Starts the player in `game` on the dummy drivers, waits for its first frame and asks it to
+// close then, as a desktop does.
+FirstFrameRun PlayToTheFirstFrame(const fs::path& game, const fs::path& log) {
+    const pid_t pid = test_support::StartPlayerLogging(game, log, test_support::PlayerExecutable(),
+                                                       {{"LC_ALL", nullptr},
+                                                        {"LC_MESSAGES", nullptr},
+                                                        {"LANG", "en_US.UTF-8"},
+                                                        {"PELTA_FIRST_FRAME_STAMP", "1"}});
+    FirstFrameRun run;
+    run.shown = test_support::WaitWhilePlayerRuns(
+        pid, [&] { return ReadIfThere(log).find("pelta: first frame") != std::string::npos; });
+    // The peak since the player's own program started: the child's ru_maxrss counts the pages of
+    // this process that it was forked with.
+    std::istringstream status_lines(ReadIfThere("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status_lines, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) run.peak_kib = std::atol(line.c_str() + 6);
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    struct rusage usage {};
+    for (int waited_ms = 0; wait4(pid, &status, WNOHANG, &usage) == 0; waited_ms += 10) {
+        if (waited_ms >= 120'000) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            break;
+        }
+        usleep(10'000);
+    }
+    if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+    run.output = ReadIfThere(log);
+    return run;
+}
+
+void WriteBytesTo(const fs::path& file, const std::string& bytes) {
+    fs::remove(file);
+    std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// The body of a user database ".dat" of `rows` rows of one number and ten types without items of
+// 100,000 rows each: the rows without cells every file may have.
+std::vector<uint8_t> NumberRowsAndEmptyRows(int32_t rows) {
+    std::vector<uint8_t> body = {0xC1};
+    for (const int32_t value : {11, 1, 1000, rows}) PutInt32(body, value);
+    body.reserve(body.size() + size_t(rows) * 4 + 81);
+    for (int32_t r = 0; r < rows; ++r) PutInt32(body, r);
+    for (int t = 0; t < 10; ++t) PutInt32(body, 0), PutInt32(body, 100'000);
+    body.push_back(0xC1);
+    return body;
+}
+
+}  // namespace
+
+// Files of many small records are valid files, and the game starts on them: a start map of
+// 20,000 events of one empty page as gamebuild writes them (112 bytes an event, once refused
+// as damaged by a bound of 10,000 events and one per 256 bytes), and files of the smallest
+// records at ten times the counts such bounds let through: 130,000 events without pages (30
+// bytes each), 655,370 pages of one event (69 bytes), 250,000 common events with settings of
+// their own (34 bytes), 130,000 tile sets (45 bytes), 13.3 million rows of one number (4 bytes).
+// Each start reaches its first frame without a message; the most memory it held is reported.
+TEST(PlayerDataFiles, FilesOfManySmallRecordsStartTheGame) {
+    nlohmann::json events = nlohmann::json::array();
+    for (int i = 0; i < 20'000; ++i) {
+        events.push_back({{"id", i},
+                          {"x", i % 20},
+                          {"y", i / 20 % 15},
+                          {"pages", nlohmann::json::array({nlohmann::json::object()})}});
+    }
+    const std::string gamebuild_map =
+        gamebuild::WriteMapFile({{"width", 20}, {"height", 15}, {"events", events}});
+    const std::string no_events = gamebuild::WriteMapFile(
+        {{"width", 20}, {"height", 15}, {"events", nlohmann::json::array()}});
+    ASSERT_EQ(gamebuild_map.size() - no_events.size(), 20'000u * 112);
+    const std::vector<uint8_t> rows =
+        gamebuild::BuildDataFile(gamebuild::DatabaseHeader(), NumberRowsAndEmptyRows(13'333'300),
+                                 gamebuild::ContainerOptions{});
+    // What the start shows for each of the files refused, and when memory runs out.
+    const std::string damaged_common_events =
+        EnglishText("コモンイベントファイル \"%s\"が破損しています。");
+    const std::string refusals[] = {
+        FormatMessageText(EnglishText("エラー：マップデータ %s が破損しているか、\r\nマップ"
+                                      "ファイル形式ではありません。"),
+                          {test_support::kStartMapFile}),
+        DamagedUserDatabaseText(),
+        damaged_common_events.substr(0, damaged_common_events.find("%s")),
+        EnglishText("タイルセットデータの読み込みに失敗しました"),
+        OutOfMemoryText(),
+    };
+    struct Case {
+        const char* what;
+        const char* file;  // below the data folder
+        std::string bytes;
+    } cases[] = {
+        {"20,000 events of one empty page", test_support::kStartMapFile, gamebuild_map},
+        {"130,000 events without pages", test_support::kStartMapFile,
+         test_support::MapOfEventsWithoutPages(130'000)},
+        {"655,370 pages", test_support::kStartMapFile,
+         test_support::MapOfSmallestPages(1, 655'370)},
+        {"250,000 common events with settings of their own", "BasicData/CommonEvent.dat",
+         test_support::CommonEventsOfSmallestRecords(250'000, true)},
+        {"130,000 tile sets", "BasicData/TileSetData.dat",
+         test_support::TilesetsOfSmallestRecords(130'000)},
+        {"13.3 million rows of one number", "BasicData/DataBase.dat",
+         std::string(rows.begin(), rows.end())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempDir game;
+        test_support::TempDir logs;
+        gamebuild::WriteGame(test_support::SmallGame(), game.path(), game.path());
+        WriteBytesTo(game.path() / "Data" / c.file, c.bytes);
+        const FirstFrameRun run = PlayToTheFirstFrame(game.path(), logs.path() / "stderr.txt");
+        EXPECT_TRUE(run.shown) << run.output;
+        EXPECT_EQ(run.exit_status, 0) << run.output;
+        for (const std::string& refused : refusals)
+            EXPECT_EQ(run.output.find(refused), std::string::npos) << run.output;
+        std::cout << c.what << ": " << c.bytes.size() << " bytes, peak " << run.peak_kib
+                  << " KiB\n";
     }
 }

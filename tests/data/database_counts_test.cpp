@@ -1,7 +1,7 @@
-// Counts a database file sets that its bytes do not pay for: an empty type is 8 bytes of a
-// ".dat" file and a row of one number 4, yet each costs memory of its own. Counts past what any
-// game reaches are refused with the damaged-database message; what is accepted costs a few times
-// the file's bytes.
+// Counts a database file sets: an empty type is 8 bytes of a ".dat" file and a row without cells
+// none, yet each costs memory of its own, so counts of them past what any game reaches are refused
+// with the damaged-database message. Rows with cells are bounded by their bytes alone. What is
+// accepted costs a few times the file's bytes.
 
 #include <cstdint>
 #include <filesystem>
@@ -64,15 +64,6 @@ std::vector<uint8_t> PlainDat(const std::vector<uint8_t>& body) {
                                     gamebuild::ContainerOptions{});
 }
 
-// The most rows of one number that a file of them may hold: 1,000,000 and one per 16 bytes of
-// the file, the file taking 4 bytes a row.
-int32_t MostOneNumberRows() {
-    const size_t fixed = PlainDat(OneNumberRows(0)).size();
-    int64_t rows = 1'000'000;
-    while ((rows + 1) <= 1'000'000 + int64_t((fixed + size_t(rows + 1) * 4) / 16)) ++rows;
-    return int32_t(rows);
-}
-
 class DatabaseCountsTest : public DataFileTest {
   protected:
     void SetUp() override {
@@ -125,38 +116,50 @@ TEST_F(DatabaseCountsTest, TypesPastTenThousandAreADamagedFile) {
     EXPECT_LT(held, 8u << 20);
 }
 
-// Rows of one file, with or without cells, number at most 1,000,000 and one per 16 bytes of the
-// file: a row costs some 30 bytes besides its cells, and a row of one number takes 4. Fifty
-// million such rows in 200 MB once took 2.8 GB. The rows accepted cost a few times the file.
-TEST_F(DatabaseCountsTest, RowsPastTheirBytesAreADamagedFile) {
-    const int32_t most = MostOneNumberRows();
-    {
-        Database db(kUserDb);
-        WriteDat(PlainDat(OneNumberRows(most + 1)));
-        ExpectDamaged(db, "one row more");
+// Rows with cells are bounded by their bytes alone: a row of one number takes 4 bytes, and ten
+// times the most such rows the bound of 1,000,000 rows and one per 16 bytes let through (13.3
+// million, 53 MB) load, beside the ten types of 100,000 rows without cells that every file may
+// have. A row costs some 30 bytes besides its cells. One row more than the bytes hold is damage.
+TEST_F(DatabaseCountsTest, RowsWithCellsAreBoundedByTheirBytesAlone) {
+    const int32_t rows = 13'333'300;
+    std::vector<uint8_t> body = OneNumberRows(rows, 13);
+    // Ten more types without items of 100,000 rows each, after the one of numbers.
+    body.pop_back();
+    for (int i = 0; i < 4; ++i) body[1 + size_t(i)] = uint8_t(uint32_t(11) >> (8 * i));
+    for (int t = 0; t < 10; ++t) {
+        for (const int32_t value : {0, 100'000})
+            for (int i = 0; i < 4; ++i) body.push_back(uint8_t(uint32_t(value) >> (8 * i)));
     }
+    body.push_back(0xC1);
+    const std::vector<uint8_t> file = PlainDat(body);
     {
+        WriteDat(file);
         Database db(kUserDb);
-        WriteDat(PlainDat(OneNumberRows(4'000'000)));
-        ExpectDamaged(db, "4,000,000 rows");
+        const size_t held = LoadAccepted(db, "13.3 million rows of one number");
+        ASSERT_EQ(DbDataCount(db, 0), rows);
+        EXPECT_EQ(DbGetInt(db, 0, rows - 1, 0), 13);
+        EXPECT_EQ(DbDataCount(db, 10), 100'000);
+        EXPECT_LT(held, 10 * file.size()) << rows << " rows";
     }
-    const std::vector<uint8_t> file = PlainDat(OneNumberRows(most, 13));
-    WriteDat(file);
+    // The row count lies after the trailer-less body's version byte, type count, marker, item
+    // count and item code.
+    std::vector<uint8_t> one_more = OneNumberRows(rows, 13);
+    const int32_t stated = rows + 1;
+    for (int i = 0; i < 4; ++i) one_more[13 + size_t(i)] = uint8_t(uint32_t(stated) >> (8 * i));
+    WriteDat(PlainDat(one_more));
     Database db(kUserDb);
-    const size_t held = LoadAccepted(db, "as many rows as allowed");
-    ASSERT_EQ(DbDataCount(db, 0), most);
-    EXPECT_EQ(DbGetInt(db, 0, most - 1, 0), 13);
-    EXPECT_LT(held, (40u << 20) + 4 * file.size()) << most << " rows";
+    ExpectDamaged(db, "one row more than the bytes hold");
 }
 
-// The same refusal of a file of 200 MB of holes whose rows are all 0: it comes after the first
-// piece of the file is read, before the file is read whole.
-TEST_F(DatabaseCountsTest, FiftyMillionRowsInAFileOfHolesAreRefusedFromItsStart) {
+// A file of 200 MB of holes whose rows are all 0 is a valid file of fifty million rows of one
+// number; stating one row more than it holds, it is refused after the first piece of the file is
+// read, before the file is read whole.
+TEST_F(DatabaseCountsTest, RowsPastAFileOfHolesAreRefusedFromItsStart) {
     const int32_t rows = 50'000'000;
     std::vector<uint8_t> head = PlainDat(OneNumberRows(0));
     head.pop_back();  // the trailer
     for (int i = 0; i < 4; ++i)
-        head[head.size() - 4 + size_t(i)] = uint8_t(uint32_t(rows) >> (8 * i));
+        head[head.size() - 4 + size_t(i)] = uint8_t(uint32_t(rows + 1) >> (8 * i));
     const fs::path path = dir_.path() / "BasicData/DataBase.dat";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -167,7 +170,7 @@ TEST_F(DatabaseCountsTest, FiftyMillionRowsInAFileOfHolesAreRefusedFromItsStart)
     ASSERT_EQ(fs::file_size(path), head.size() + size_t(rows) * 4 + 1);
     Database db(kUserDb);
     const size_t before = HeapBytesInUse();
-    ExpectDamaged(db, "50,000,000 rows");
+    ExpectDamaged(db, "50,000,001 rows");
     EXPECT_LT(HeapBytesInUse(), before + (8u << 20));
 }
 
@@ -266,13 +269,14 @@ TEST_F(DatabaseCountsTest, EveryProjectListCountsItsEntries) {
     }
 }
 
-// A save's section of the variable database: at most 10,000 types, and its rows bounded by the
-// save's bytes as a file's are.
+// A save's section of the variable database: at most 10,000 types, and its rows with cells
+// bounded by the save's bytes alone, as a file's are.
 TEST_F(DatabaseCountsTest, SaveSectionsPastTheirBytesAreRefused) {
     DatabaseFileSpec spec;
     spec.types.push_back(MakeType("Numbers", {"int"}, {{"1"}}));
     gamebuild::WriteDatabaseFiles(spec, dir_.path(), "BasicData/CDataBase");
-    auto section = [](int32_t types, int32_t rows) {
+    // `rows` rows of one number in the first type, stated as `stated` rows.
+    auto section = [](int32_t types, int32_t rows, int32_t stated) {
         Bytes bytes;
         bytes.bytes.push_back(111);
         bytes.Int(types);
@@ -281,26 +285,26 @@ TEST_F(DatabaseCountsTest, SaveSectionsPastTheirBytesAreRefused) {
             bytes.Int(0);
             bytes.Int(t == 0 ? 1 : 0);
             if (t == 0) bytes.Int(1000);
-            bytes.Int(t == 0 ? rows : 0);
+            bytes.Int(t == 0 ? stated : 0);
             for (int32_t r = 0; t == 0 && r < rows; ++r) bytes.Int(r);
         }
         return bytes.bytes;
     };
     struct Case {
         const char* what;
-        int32_t types, rows;
+        int32_t types, rows, stated;
         bool accepted;
     } cases[] = {
-        {"1,000,000 types", 1'000'000, 0, false},
-        {"10,001 types", 10'001, 0, false},
-        {"10,000 types", 10'000, 0, true},
-        {"4,000,000 rows of one number", 1, 4'000'000, false},
-        {"1,000,000 rows of one number", 1, 1'000'000, true},
+        {"1,000,000 types", 1'000'000, 0, 0, false},
+        {"10,001 types", 10'001, 0, 0, false},
+        {"10,000 types", 10'000, 0, 0, true},
+        {"4,000,000 rows of one number", 1, 4'000'000, 4'000'000, true},
+        {"one row more than the bytes hold", 1, 4'000'000, 4'000'001, false},
     };
     for (const Case& c : cases) {
         Database loaded(kVariableDb);
         SaveStream stream;
-        stream.BeginRead(section(c.types, c.rows), 142, true);
+        stream.BeginRead(section(c.types, c.rows, c.stated), 142, true);
         const DataLoadStatus status = LoadVariableDb(loaded, stream, DataFolder());
         EXPECT_EQ(status, c.accepted ? DataLoadStatus::Ok : DataLoadStatus::Failed) << c.what;
         EXPECT_EQ(stream.overrun, !c.accepted) << c.what;

@@ -1,8 +1,8 @@
-// Counts a map, common-event or tile-set file sets that its bytes do not pay for: a map event
-// without pages is 31 bytes of a map file, common-event settings of their own 34 of a record and a
-// tile set 45, yet each costs hundreds of bytes of memory or more. Past what any game's file holds
-// such counts are refused as damaged, before anything is made for them; what is accepted costs at
-// most a few times the file's bytes besides the records every file may make.
+// Counts a map, common-event or tile-set file sets: the only bound on each is the bytes the file
+// has left, read as records of the smallest form a valid file holds (a map event without pages 30
+// bytes, a page 69, a common event 29, a tile set 45), so no valid file is refused however many
+// records it holds, and a count past what its bytes can hold is refused before anything is made
+// for it. What the records accepted cost is measured against the file's bytes.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 
 #include "core/text/text_encoding.h"
 #include "data/common/common_event.h"
-#include "data/events/event_file_bounds.h"
 #include "data/map/map_file.h"
 #include "data/tileset/tileset.h"
 #include "event_test_support.h"
@@ -29,19 +28,21 @@ using test_support::MapOfEventsWithoutPages;
 using test_support::MapOfSmallestPages;
 using test_support::TilesetsOfSmallestRecords;
 
-// The most records of `bytes_per_record` bytes a file whose other bytes number `fixed` may
-// hold under `cost`.
-int32_t MostRecords(RecordCost cost, size_t fixed, size_t bytes_per_record) {
-    int64_t records = int64_t(cost.free_records);
-    while (uint64_t(records + 1) <= cost.MostFor(fixed + size_t(records + 1) * bytes_per_record))
-        ++records;
-    return int32_t(records);
+// `file` with the int32 at `offset` replaced by `count`: a file that states more records than
+// it holds.
+std::string StatingCount(std::string file, size_t offset, int32_t count) {
+    for (int i = 0; i < 4; ++i) file[offset + size_t(i)] = char(uint32_t(count) >> (8 * i));
+    return file;
 }
 
-// The bound of each of the three kinds as the data's decisions give it: 10,000 records whatever
-// the file's size and one more per 256 of its bytes. Written out here rather than taken from the
-// loaders' constants, so that the bounds the files meet are pinned by their figures.
-constexpr RecordCost kStatedBound{10'000, 256};
+// Where the files of small_event_records.h state their count: a map's before the tile-data
+// marker and the end byte, the others' before the trailer.
+size_t MapCountOffset() {
+    return MapOfEventsWithoutPages(0).size() - 9;
+}
+size_t TrailingCountOffset(const std::string& file_without_records) {
+    return file_without_records.size() - 5;
+}
 
 // ---- The loads -----------------------------------------------------------------------------
 
@@ -111,26 +112,34 @@ std::string DamagedMapText() {
                       "%s", "MapData/counts.mps");
 }
 
-// A million events without pages, 31 MB, once took 2.2 GB and ten seconds in the player (the
-// map, its copy and a character of each event). A map may have 10,000 events and one per 256
-// bytes of its file; the most events of 31 bytes it may have cost a few times its bytes.
-TEST_F(EventFileCountsTest, MapEventsPastTheirBytesAreADamagedMap) {
-    const size_t fixed = MapOfEventsWithoutPages(0).size();
-    const int32_t most = MostRecords(kStatedBound, fixed, 31);
-    ASSERT_GT(most, 10'000);
-    for (const int32_t events : {1'000'000, most + 1}) {
+// The records of the smallest form at ten times the counts the bound of 10,000 records and one
+// per 256 bytes let through (13,000 events, 23,000 common events with settings of their own,
+// 13,000 tile sets) are all valid files, and load; once took the player's start to "The map data
+// is damaged" for a map of 20,000 events of one empty page. One record more than the bytes hold
+// is refused before anything is made for it.
+
+// Map events of 30 bytes: 130,000 load, and what they hold is measured against their bytes.
+TEST_F(EventFileCountsTest, MapEventsAreBoundedByTheirBytesAlone) {
+    const int32_t events = 130'000;
+    const std::string file = MapOfEventsWithoutPages(events);
+    ASSERT_EQ(file.size(), MapOfEventsWithoutPages(0).size() + size_t(events) * 30);
+    {
         MapData map;
-        const std::string what = std::to_string(events) + " events";
-        ExpectRefused(LoadMap(MapOfEventsWithoutPages(events), map), DamagedMapText(), what);
+        const Load load = LoadMap(file, map);
+        ASSERT_EQ(map.Events.size(), size_t(events));
+        EXPECT_EQ(map.Events.back().Id, events - 1);
+        // The record and the default page a page-less event has: some 390 bytes, 13 times.
+        ExpectHeldWithin(load, 15, 0, "130,000 events");
+    }
+    for (const int32_t stated : {events + 1, 2'000'000'000}) {
+        MapData map;
+        const std::string what = std::to_string(stated) + " events stated";
+        ExpectRefused(LoadMap(StatingCount(file, MapCountOffset(), stated), map), DamagedMapText(),
+                      what);
         EXPECT_TRUE(map.Events.empty()) << what;
     }
-    MapData map;
-    const Load load = LoadMap(MapOfEventsWithoutPages(most), map);
-    ASSERT_EQ(map.Events.size(), size_t(most));
-    EXPECT_EQ(map.Events.back().Id, most - 1);
-    ExpectHeldWithin(load, 10, kMapEvents.free_records * 512, "the most events");
 
-    // Events whose names pay for them are accepted in any number, at a few times their bytes.
+    // Events whose names pay for them cost a few times their bytes.
     MapData named;
     const Load paid = LoadMap(MapOfEventsWithoutPages(100'000, std::string(226, 'n')), named);
     ASSERT_EQ(named.Events.size(), 100'000u);
@@ -138,43 +147,59 @@ TEST_F(EventFileCountsTest, MapEventsPastTheirBytesAreADamagedMap) {
     ExpectHeldWithin(paid, 5, 0, "100,000 named events");
 }
 
-// Pages are held to the bytes they take (73 at least), and room is made for an event's pages at
-// once: grown page by page, 65,537 pages kept room for 131,072.
-TEST_F(EventFileCountsTest, PagesCostAFewTimesTheirBytes) {
+// Pages of 69 bytes (an empty command list, which holds the end command once read): ten times
+// the 65,537 pages of one event load. Room is made for an event's pages at once: grown page by
+// page, 65,537 pages kept room for 131,072.
+TEST_F(EventFileCountsTest, PagesAreBoundedByTheirBytesAlone) {
+    const int32_t pages = 655'370;
+    const std::string file = MapOfSmallestPages(1, pages);
+    ASSERT_EQ(file.size(), MapOfSmallestPages(1, 0).size() + size_t(pages) * 69);
+    {
+        MapData map;
+        const Load load = LoadMap(file, map);
+        ASSERT_EQ(map.Events.size(), 1u);
+        ASSERT_EQ(map.Events[0].Pages.size(), size_t(pages));
+        EXPECT_EQ(map.Events[0].Pages.back().Commands.size(), 1u);
+        ExpectHeldWithin(load, 5, 0, "655,370 pages");
+    }
+    // The page count lies after the event's marker, two ints, empty name and position.
+    const size_t page_count = MapOfSmallestPages(0, 0).size() - 1 + 1 + 4 + 4 + 4 + 8;
     MapData map;
-    const Load load = LoadMap(MapOfSmallestPages(1, 65'537), map);
-    ASSERT_EQ(map.Events.size(), 1u);
-    ASSERT_EQ(map.Events[0].Pages.size(), 65'537u);
-    EXPECT_EQ(map.Events[0].Pages.back().Commands.size(), 1u);
-    ExpectHeldWithin(load, 5, 0, "65,537 pages");
+    ExpectRefused(LoadMap(StatingCount(file, page_count, pages + 1), map), DamagedMapText(),
+                  "one page more");
 }
 
-// A record of 34 bytes may give a common event settings of their own, some 800 bytes with the
-// hundred names of its self variables: a file may give them to 10,000 events and one more per
-// 256 of its bytes. Records with the editor's default settings are held to their 29 bytes.
-TEST_F(EventFileCountsTest, OwnSettingsPastTheirBytesAreADamagedFile) {
+// Common events with settings of their own in records of 34 bytes: 250,000 load, as do 200,000
+// records of 29 bytes with the editor's default settings, which hold no settings of their own.
+TEST_F(EventFileCountsTest, OwnSettingsAreBoundedByTheirBytesAlone) {
+    const int32_t events = 250'000;
+    const std::string file = CommonEventsOfSmallestRecords(events, true);
+    ASSERT_EQ(file.size(), CommonEventsOfSmallestRecords(0, true).size() + size_t(events) * 34);
+    {
+        CommonEventList list;
+        const Load load = LoadCommon(file, list);
+        ASSERT_EQ(list.Events.size(), size_t(events));
+        EXPECT_TRUE(list.Events.back().HasOwnSettings());
+        EXPECT_EQ(list.Events.back().Settings().ExtraBytes, std::vector<uint8_t>{1});
+        // Settings of their own: some 800 bytes with the hundred self-variable names, 28 times.
+        ExpectHeldWithin(load, 30, 0, "250,000 events with settings");
+    }
     const std::string damaged =
         ReplaceAll(LookupMessageText("コモンイベントファイル \"%s\"が破損しています。"), "%s",
                    folder() + "BasicData/CommonEvent.dat");
-    const size_t fixed = CommonEventsOfSmallestRecords(0, true).size();
-    const int32_t most = MostRecords(kStatedBound, fixed, 34);
-    for (const int32_t events : {100'000, most + 1}) {
-        CommonEventList list;
-        const Load load = LoadCommon(CommonEventsOfSmallestRecords(events, true), list);
-        const std::string what = std::to_string(events) + " events with settings";
-        EXPECT_FALSE(load.accepted) << what;
-        EXPECT_NE(load.shown.find(damaged), std::string::npos) << what << "\n" << load.shown;
-        // What was read before the damaged record stays, as for any damaged record.
-        EXPECT_EQ(list.Events[size_t(most) - 1].Settings().ExtraBytes, std::vector<uint8_t>{1})
-            << what;
-    }
     {
+        // A count is checked against records of the smallest form, 29 bytes: one record more
+        // than those the bytes could hold is refused before any is read. (Fewer read the
+        // records the file holds, then a damaged one, and keep those read.)
+        const int32_t past = int32_t((size_t(events) * 34 + 1) / 29 + 1);
         CommonEventList list;
-        const Load load = LoadCommon(CommonEventsOfSmallestRecords(most, true), list);
-        ASSERT_EQ(list.Events.size(), size_t(most));
-        EXPECT_TRUE(list.Events.back().HasOwnSettings());
-        ExpectHeldWithin(load, 10, kOwnCommonEventSettings.free_records * 1024,
-                         "the most own settings");
+        const Load load = LoadCommon(
+            StatingCount(file, TrailingCountOffset(CommonEventsOfSmallestRecords(0, true)), past),
+            list);
+        EXPECT_EQ(list.Events.size(), 1u);  // the new list's one event: none was read
+        EXPECT_FALSE(load.accepted);
+        EXPECT_NE(load.shown.find(damaged), std::string::npos) << load.shown;
+        EXPECT_LT(load.held, 1u << 20);
     }
     CommonEventList list;
     const Load load = LoadCommon(CommonEventsOfSmallestRecords(200'000, false), list);
@@ -183,23 +208,30 @@ TEST_F(EventFileCountsTest, OwnSettingsPastTheirBytesAreADamagedFile) {
     ExpectHeldWithin(load, 10, 0, "200,000 events");
 }
 
-// A tile set costs some 1,300 bytes for 45 of the file: a file may hold 10,000 tile sets and one
-// more per 256 of its bytes.
-TEST_F(EventFileCountsTest, TilesetsPastTheirBytesAreAFailedRead) {
-    const std::string failed = LookupMessageText("タイルセットデータの読み込みに失敗しました");
-    const size_t fixed = TilesetsOfSmallestRecords(0).size();
-    const int32_t most = MostRecords(kStatedBound, fixed, 45);
-    for (const int32_t tilesets : {1'000'000, most + 1}) {
+// Tile sets of 45 bytes: 130,000 load.
+TEST_F(EventFileCountsTest, TilesetsAreBoundedByTheirBytesAlone) {
+    const int32_t tilesets = 130'000;
+    const std::string file = TilesetsOfSmallestRecords(tilesets);
+    ASSERT_EQ(file.size(), TilesetsOfSmallestRecords(0).size() + size_t(tilesets) * 45);
+    {
         TilesetList list;
-        const std::string what = std::to_string(tilesets) + " tile sets";
-        ExpectRefused(LoadTiles(TilesetsOfSmallestRecords(tilesets), list), failed, what);
+        const Load load = LoadTiles(file, list);
+        ASSERT_EQ(TilesetCount(list), tilesets);
+        EXPECT_EQ(list.Tilesets.back().Flags.size(), 32u);
+        // A tile set's record, its image names packed in one block, its tags and flags: some
+        // 360 bytes (with the 32 image names as texts of their own, 1,300).
+        ExpectHeldWithin(load, 10, 0, "130,000 tile sets");
+    }
+    const std::string failed = LookupMessageText("タイルセットデータの読み込みに失敗しました");
+    for (const int32_t stated : {tilesets + 1, 2'000'000'000}) {
+        TilesetList list;
+        const std::string what = std::to_string(stated) + " tile sets stated";
+        ExpectRefused(
+            LoadTiles(StatingCount(file, TrailingCountOffset(TilesetsOfSmallestRecords(0)), stated),
+                      list),
+            failed, what);
         EXPECT_EQ(TilesetCount(list), 1) << what;
     }
-    TilesetList list;
-    const Load load = LoadTiles(TilesetsOfSmallestRecords(most), list);
-    ASSERT_EQ(TilesetCount(list), most);
-    EXPECT_EQ(list.Tilesets.back().Flags.size(), 32u);
-    ExpectHeldWithin(load, 10, kTilesets.free_records * 1536, "the most tile sets");
 }
 
 }  // namespace

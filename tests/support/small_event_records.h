@@ -47,16 +47,20 @@ inline std::string MapFileOf(DataBytes body) {
     return std::string(file.begin(), file.end());
 }
 
-// A map of `events` events without pages, each 31 bytes and the bytes of `name`, with ids from
-// 0 on.
+// A map of `events` events without pages, with ids from 0 on: the smallest form, 30 bytes, with
+// no name, or 35 bytes and the bytes of `name`.
 inline std::string MapOfEventsWithoutPages(int32_t events, const std::string& name = "") {
     DataBytes body = MapBodyHead(events);
-    body.bytes.reserve(body.bytes.size() + size_t(events) * (31 + name.size()) + 1);
+    body.bytes.reserve(body.bytes.size() + size_t(events) * (35 + name.size()) + 1);
     for (int32_t e = 0; e < events; ++e) {
         body.Byte(0x6F);
         body.Int(0);
         body.Int(e);
-        body.Text(name);
+        if (name.empty()) {
+            body.NoText();
+        } else {
+            body.Text(name);
+        }
         for (const int32_t value : {e % 20, e / 20 % 15, 0, 0}) body.Int(value);
         body.Byte(0x70);
     }
@@ -64,10 +68,10 @@ inline std::string MapOfEventsWithoutPages(int32_t events, const std::string& na
 }
 
 // A map of `events` events (ids from 0 on) of `pages` pages each in the smallest form: no
-// graphic, no route, one command without integers or texts, no extra bytes (73 bytes a page).
+// graphic, no route, an empty command list, no extra bytes (69 bytes a page).
 inline std::string MapOfSmallestPages(int32_t events, int32_t pages) {
     DataBytes body = MapBodyHead(events);
-    body.bytes.reserve(body.bytes.size() + size_t(events) * (30 + size_t(pages) * 73) + 1);
+    body.bytes.reserve(body.bytes.size() + size_t(events) * (30 + size_t(pages) * 69) + 1);
     for (int32_t e = 0; e < events; ++e) {
         body.Byte(0x6F);
         for (const int32_t value : {0, e}) body.Int(value);
@@ -81,9 +85,8 @@ inline std::string MapOfSmallestPages(int32_t events, int32_t pages) {
             for (int k = 0; k < 8; ++k) body.Int(0);
             for (const uint8_t value : {3, 3, 3, 0, 3, 2}) body.Byte(value);
             body.Int(0);  // route
-            body.Int(1);
-            for (int k = 0; k < 4; ++k) body.Byte(0);  // the command
-            body.Int(0);                               // extra bytes
+            body.Int(0);  // commands
+            body.Int(0);  // extra bytes
             body.Byte(0x7A);
         }
         body.Byte(0x70);

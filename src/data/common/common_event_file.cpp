@@ -12,7 +12,6 @@
 #include "core/stream/data_stream.h"
 #include "data/common/common_event.h"
 #include "data/events/event_data_file.h"
-#include "data/events/event_file_bounds.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -286,8 +285,6 @@ struct RecordScratch {
     // what was read equals them, or the event took it and left a new event's defaults here.
     CommonEventSettings settings;
     TextRun texts;
-    // The events of the file that may still take settings of their own.
-    RecordBudget own_settings;
 };
 
 void ReadRecord(DataStream& stream, CommonEvent& event, RecordScratch& scratch) {
@@ -311,7 +308,9 @@ void ReadRecord(DataStream& stream, CommonEvent& event, RecordScratch& scratch) 
         keep();
         throw;
     }
-    if (keep() && !scratch.own_settings.Take(1)) throw DamagedRecord();
+    // Nothing bounds the events that take settings of their own but the bytes of their records,
+    // each larger than the smallest record the count was checked by.
+    keep();
 }
 
 }  // namespace
@@ -324,7 +323,6 @@ namespace {
 void ReadRecords(DataStream& stream, CommonEventList& list, int32_t first_index, int32_t count) {
     list.Events.reserve(size_t(first_index) + size_t(count));
     RecordScratch scratch;
-    scratch.own_settings = RecordBudget(kOwnCommonEventSettings, stream.WholeSize());
     for (int32_t i = 0; i < count; ++i) {
         const size_t index = size_t(first_index) + size_t(i);
         if (list.Events.size() <= index) {

@@ -298,9 +298,12 @@ bool ReadTypeData(Source& source, DbTypeData& type_data, DbRowBudget& row_budget
     const DbCellCounts cells = CountDbCells(type_data.ItemCodes);
     const size_t row_size = static_cast<size_t>(cells.ints + cells.texts) * 4;
     if (!source.Count(row_count, 0)) return false;
-    // Before the bytes are looked at: a file far larger than its first piece is refused from it.
-    if (!row_budget.Take(row_count)) return source.Refuse();
+    // Rows with cells are bounded by their bytes alone: any count of them the file can hold is
+    // valid. Rows without cells take no byte, so only the rows a game reaches bound them.
+    // Both are checked before the rows' bytes are looked at: a file far larger than its first
+    // piece is refused from it.
     if (row_size == 0) {
+        if (!row_budget.Take(row_count)) return source.Refuse();
         if (row_count > kFreeEmptyRowsPerType && !source.Count(row_count, 1)) return false;
     } else if (!source.Count(row_count, row_size)) {
         return false;

@@ -52,11 +52,11 @@ void KeepVariableDbFileRows(Database& db);
 // the cell numbers of the event commands reach types 0 to 99.
 inline constexpr int32_t kMostDbTypes = 10000;
 
-// What the rows of one file (or one save's section) may still ask for. A row costs some 30 bytes
-// of memory besides its cells, and takes from none (a type without items) to 4 bytes (one
-// number) of the file, so their count could ask for many times the file's bytes: all types of
-// one file together may have 1,000,000 rows plus one per 16 bytes of the file (the ten variable
-// sets at their largest, whatever the file's size).
+// What the rows without cells of one file (or one save's section) may still ask for. A row costs
+// some 30 bytes of memory besides its cells; a row with cells takes 4 bytes of the file or more,
+// and is bounded by those bytes alone, but a row of a type without items takes none: all types
+// of one file together may have 1,000,000 rows without cells plus one per 16 bytes of the file
+// (the ten variable sets at their largest, whatever the file's size).
 inline constexpr RecordCost kDbRows{1'000'000, 16};
 using DbRowBudget = RecordBudget;
 inline DbRowBudget RowBudgetForFile(size_t file_size) {

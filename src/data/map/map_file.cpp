@@ -10,7 +10,6 @@
 #include "core/errors/message_box.h"
 #include "core/stream/data_stream.h"
 #include "data/events/event_data_file.h"
-#include "data/events/event_file_bounds.h"
 #include "messages/message_dictionary.h"
 
 namespace {
@@ -132,8 +131,9 @@ void ReadMapEventHead(DataStream& stream, MapEventHead& head) {
 }
 
 // The smallest page record: marker, tile graphic, empty graphic name, four bytes, conditions,
-// a route with no commands, a command list of one command, extra-byte count, end.
-constexpr size_t kSmallestPageBytes = 1 + 4 + 4 + 4 + 37 + 10 + 4 + 4 + 4 + 1;
+// a route with no commands, an empty command list (it holds the end command once read),
+// extra-byte count, end: 69 bytes.
+constexpr size_t kSmallestPageBytes = 1 + 4 + 4 + 4 + 37 + 10 + 4 + 4 + 1;
 
 void ReadMapEvent(DataStream& stream, MapEventData& event) {
     ReadMapEventHead(stream, event);
@@ -150,7 +150,7 @@ void ReadMapEvent(DataStream& stream, MapEventData& event) {
 }
 
 // The smallest map-event record: marker, two ints, empty name, position, page count, extra-byte
-// count, end.
+// count, end: 30 bytes.
 constexpr size_t kSmallestEventBytes = 1 + 4 + 4 + 4 + 8 + 4 + 4 + 1;
 
 bool ReadMapBody(DataStream& stream, MapData& map) {
@@ -160,10 +160,9 @@ bool ReadMapBody(DataStream& stream, MapData& map) {
     ReadMapHead(stream, map.Head);
     ReadLayers(stream, map);
     if (map.Head.EventCount < 0) throw DataStreamError("negative event count");
-    // Before the bytes are looked at: a file far larger than its first piece is refused from it.
-    if (!RecordBudget(kMapEvents, stream.WholeSize()).Take(map.Head.EventCount)) {
-        throw DataStreamError("more map events than the file's bytes pay for");
-    }
+    // The only bound on the count is the bytes left: any count of events of the smallest form
+    // the file can hold is a valid map. Checked against the whole file before the events' bytes
+    // are looked at, so a count that cannot fit is refused from the file's first piece.
     stream.RequireItems(map.Head.EventCount, kSmallestEventBytes);
     map.Events.reserve(size_t(map.Head.EventCount));
     for (int32_t i = 0; i < map.Head.EventCount; ++i) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/datafile/data_file.h"
+#include "data/storage/text_list.h"
 
 class DataStream;
 
@@ -20,8 +21,10 @@ struct Tileset {
     Tileset();  // tags 0 to 31, flags 0
 
     std::string Name;
-    // Name 0 is the base tile image, names 1 to 31 the autotile images (empty: no image).
-    std::vector<std::string> ImageNames = std::vector<std::string>(kTilesetImageCount);
+    // Name 0 is the base tile image, names 1 to 31 the autotile images (empty: no image). Packed
+    // in one block: 32 texts of their own took some 1,000 bytes of a tile set's memory however
+    // few of them name an image.
+    TextList ImageNames = TextList(size_t(kTilesetImageCount));
     std::vector<uint8_t> Tags;   // one per tile-set index
     std::vector<int32_t> Flags;  // one per tile-set index
 };

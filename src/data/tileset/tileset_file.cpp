@@ -1,11 +1,12 @@
+#include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/errors/message_box.h"
 #include "core/errors/unread_data_file.h"
 #include "core/stream/data_stream.h"
 #include "data/events/event_data_file.h"
-#include "data/events/event_file_bounds.h"
 #include "data/tileset/tileset.h"
 #include "messages/message_dictionary.h"
 
@@ -14,7 +15,8 @@ namespace {
 constexpr uint8_t kFirstVersionByte = 0xCF;  // format 1; 0xD0 to 0xD2 are formats 2 to 4
 constexpr uint8_t kTrailer = 0xCF;
 
-// The smallest record: name and eight image names, empty; check byte; two empty lists.
+// The smallest record: name and eight image names, empty; check byte; two empty lists (45 bytes,
+// the smallest of every format).
 constexpr size_t kSmallestRecordBytes = 9 * 4 + 1 + 4 + 4;
 
 int32_t ReadCount(DataStream& stream, size_t smallest_item) {
@@ -36,8 +38,11 @@ void InsertZeros(std::vector<T>& list, size_t index, size_t count) {
 void ReadTileset(DataStream& stream, Tileset& tileset, int format) {
     tileset.Name = stream.ReadText();
     const int stored_names = format >= 4 ? 32 : format == 3 ? 16 : 8;
-    tileset.ImageNames.assign(kTilesetImageCount, std::string());
-    for (int i = 0; i < stored_names; ++i) tileset.ImageNames[i] = stream.ReadText();
+    std::array<std::string, kTilesetImageCount> converted;
+    std::array<std::string_view, kTilesetImageCount> names;
+    for (int i = 0; i < stored_names; ++i)
+        names[size_t(i)] = stream.ReadTextView(converted[size_t(i)]);
+    tileset.ImageNames.Assign(names);
     if (stream.ReadByte() != 255) {
         ShowMessageBox("",
                        LookupMessageText("タイルセットのロードに失敗しました、ファイル破損の可能"
@@ -99,10 +104,10 @@ DataLoadStatus LoadTilesets(TilesetList& list, std::string_view data_folder) {
             }
             const int format = version - kFirstVersionByte + 1;
             list.TilesetFormatVersion = format;
-            // A negative count, or one past what the bytes pay for, is refused before the bytes
-            // are looked at: a file far larger than its first piece is refused from it.
+            // The only bound on the count is the bytes left: a negative count, or one past what
+            // records of the smallest form could fill, is refused before the records' bytes are
+            // looked at, so a file far larger than its first piece is refused from it.
             const int32_t count = stream.ReadInt32();
-            if (!RecordBudget(kTilesets, stream.WholeSize()).Take(count)) return report_failure();
             stream.RequireItems(count, kSmallestRecordBytes);
             // Grown one record at a time, so a damaged count decides no allocation by itself.
             if (list.Tilesets.size() > size_t(count)) list.Tilesets.resize(size_t(count));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "core/game_state.h"
 #include "data/map/map_file.h"
@@ -98,12 +99,12 @@ void Game_CurrentMap::SetupMap(int32_t n) {
         Game().control.RunState = -1;
         return;
     }
-    SetupMapFromData(n, loaded);
+    SetupMapFromData(n, std::move(loaded));
 }
 
-void Game_CurrentMap::SetupMapFromData(int32_t n, const MapData& map) {
+void Game_CurrentMap::SetupMapFromData(int32_t n, MapData map) {
     MapId = n;
-    MapFile = map;
+    MapFile = std::move(map);
     // Layers that do not match the size the head gives are replaced by empty ones, so that
     // every cell the size promises can be read.
     if (MapFile.Head.Width < 0) MapFile.Head.Width = 0;
@@ -117,11 +118,10 @@ void Game_CurrentMap::SetupMapFromData(int32_t n, const MapData& map) {
     CurrentTileset = (tileset_id >= 0 && size_t(tileset_id) < Tilesets.Tilesets.size())
                          ? Tilesets.Tilesets[size_t(tileset_id)]
                          : Tileset();
-    TileImageName =
-        CurrentTileset.ImageNames.empty() ? std::string() : CurrentTileset.ImageNames[0];
+    const TextList& images = CurrentTileset.ImageNames;
+    TileImageName = images.empty() ? std::string() : std::string(images[0]);
     for (size_t i = 0; i < AutotileNames.size(); ++i) {
-        AutotileNames[i] =
-            i + 1 < CurrentTileset.ImageNames.size() ? CurrentTileset.ImageNames[i + 1] : "";
+        AutotileNames[i] = i + 1 < images.size() ? std::string(images[i + 1]) : std::string();
     }
     TileFlags = CurrentTileset.Flags;
     TileFlagsAtSetup = TileFlags;
@@ -131,8 +131,12 @@ void Game_CurrentMap::SetupMapFromData(int32_t n, const MapData& map) {
     EventRefreshRequested = 0;
 
     DropMapEvents(MapEvents);
+    // Each event takes its definition over; the map keeps its head and tiles alone, so that a
+    // map of many events holds their definitions once.
     MapEvents.reserve(MapFile.Events.size());
-    for (const MapEventData& definition : MapFile.Events) MapEvents.emplace_back(definition, n);
+    for (MapEventData& definition : MapFile.Events)
+        MapEvents.emplace_back(std::move(definition), n);
+    MapFile.Events = std::vector<MapEventData>();
 
     // The parallel common events are built when the first map is set up and kept across map
     // changes.
@@ -146,8 +150,8 @@ void Game_CurrentMap::SetupMapFromData(int32_t n, const MapData& map) {
     ApplyMapSettings(n);
 
     MapEventNameIndex.clear();
-    for (const MapEventData& definition : MapFile.Events) {
-        MapEventNameIndex[definition.Name] = definition.Id;
+    for (const Game_Event& event : MapEvents) {
+        MapEventNameIndex[event.Definition.Name] = event.Definition.Id;
     }
 }
 

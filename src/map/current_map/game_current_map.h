@@ -39,7 +39,7 @@ class Game_CurrentMap {
     // panorama settings. A map that cannot be loaded ends the game (RunState -1).
     void SetupMap(int32_t n);
     // Sets up map n from a map already in memory (SetupMap after loading its file).
-    void SetupMapFromData(int32_t n, const MapData& map);
+    void SetupMapFromData(int32_t n, MapData map);
     // Replaces only the tile layers by those of map n's file; RunState -1 on failure.
     void ReloadMapTiles(int32_t n);
     void StartMapMusic();

@@ -1,6 +1,7 @@
 #include "map/event/game_event.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/game_state.h"
 #include "core/random/game_random.h"
@@ -41,16 +42,16 @@ void StepTarget(int32_t d, int32_t step, int32_t& x, int32_t& y) {
 
 }  // namespace
 
-Game_Event::Game_Event(const MapEventData& definition, int32_t map_number)
-    : MapNumber(map_number), Definition(definition) {
-    Id = definition.Id;
+Game_Event::Game_Event(MapEventData definition, int32_t map_number)
+    : MapNumber(map_number), Definition(std::move(definition)) {
+    Id = Definition.Id;
     Erased = 0;
     StartRequested = 0;
     PassThrough = 1;
-    MoveTo(definition.X, definition.Y, 0);
-    if (!definition.Pages.empty()) {
+    MoveTo(Definition.X, Definition.Y, 0);
+    if (!Definition.Pages.empty()) {
         // Only the first page decides the half-tile shift, whatever the page conditions say.
-        const MoveRoute& route = definition.Pages.front().Route;
+        const MoveRoute& route = Definition.Pages.front().Route;
         // Half a tile up or left of the place the move above settled on: the doubled position
         // of the map file less one for a place inside the map, and never past 32 bits for a
         // damaged one.
@@ -154,7 +155,6 @@ void Game_Event::RefreshEventPage(bool appearance_only) {
     if (n == ActivePage && n == DisplayedPage) return;
     bool page_changed = false;
     if (!appearance_only && n != ActivePage) {
-        if (n >= 0) ActivePageCopy = Definition.Pages[size_t(n)];
         ActivePage = n;
         StartRequested = 0;
         if (n == -1) {
@@ -176,8 +176,9 @@ void Game_Event::RefreshEventPage(bool appearance_only) {
         }
     }
     if (page_changed) {
-        EventStartType = ActivePageCopy.Conditions.StartType;
-        Commands = ActivePageCopy.Commands;
+        const EventPageData& page = Definition.Pages[size_t(n)];
+        EventStartType = page.Conditions.StartType;
+        Commands = page.Commands;
         DropInterpreters(ParallelInterpreters);
         if (EventStartType == kStartParallel) {
             ParallelInterpreters.emplace_back();
@@ -188,16 +189,21 @@ void Game_Event::RefreshEventPage(bool appearance_only) {
     }
 }
 
+const EventPageData* Game_Event::ActivePageData() const {
+    if (ActivePage < 0 || size_t(ActivePage) >= Definition.Pages.size()) return nullptr;
+    return &Definition.Pages[size_t(ActivePage)];
+}
+
 int32_t Game_Event::ContactRangeH() const {
-    if (ActivePage < 0 || size_t(ActivePage) >= Definition.Pages.size()) return 0;
-    const std::vector<uint8_t>& bytes = Definition.Pages[size_t(ActivePage)].ExtraBytes;
-    return bytes.size() < 3 ? 0 : bytes[1];
+    const EventPageData* page = ActivePageData();
+    if (page == nullptr) return 0;
+    return page->ExtraBytes.size() < 3 ? 0 : page->ExtraBytes[1];
 }
 
 int32_t Game_Event::ContactRangeV() const {
-    if (ActivePage < 0 || size_t(ActivePage) >= Definition.Pages.size()) return 0;
-    const std::vector<uint8_t>& bytes = Definition.Pages[size_t(ActivePage)].ExtraBytes;
-    return bytes.size() < 3 ? 0 : bytes[2];
+    const EventPageData* page = ActivePageData();
+    if (page == nullptr) return 0;
+    return page->ExtraBytes.size() < 3 ? 0 : page->ExtraBytes[2];
 }
 
 void Game_Event::RequestEventStart() {

@@ -24,7 +24,8 @@ enum EventStart : int32_t {
 class Game_Event : public Game_Character {
   public:
     Game_Event() = default;
-    explicit Game_Event(const MapEventData& definition, int32_t map_number = -1);
+    // Takes the definition over: the map's copy of it is not kept beside the event's.
+    explicit Game_Event(MapEventData definition, int32_t map_number = -1);
     Game_Event(const Game_Event&) = default;
     Game_Event(Game_Event&&) = default;
     Game_Event& operator=(const Game_Event&) = default;
@@ -43,6 +44,9 @@ class Game_Event : public Game_Character {
     void CheckEventAutoStart();
     // An event-touch event moving onto half-tile (x, y) touches the player there.
     void TriggerEventTouch(int32_t x, int32_t y);
+    // The active page of the definition, null while no page is active. The definition never
+    // changes while the event lives, so the page is read there, never copied.
+    const EventPageData* ActivePageData() const;
     // Horizontal and vertical contact ranges of the active page (half tiles).
     int32_t ContactRangeH() const;
     int32_t ContactRangeV() const;
@@ -64,7 +68,6 @@ class Game_Event : public Game_Character {
     std::vector<Game_EventInterpreter> ParallelInterpreters;
     int32_t ActivePage = -1;
     int32_t DisplayedPage = -1;
-    EventPageData ActivePageCopy;
     int32_t EventStartType = 0;
     uint8_t StartRequested = 0;
     MapEventData Definition;

@@ -73,8 +73,9 @@ int32_t EventFact(Game_Event& e, int32_t item) {
             return e.EventStartType;
         case 14:
         case 15: {
-            if (e.ActivePage < 0) return 0;
-            const std::vector<uint8_t>& bytes = e.ActivePageCopy.ExtraBytes;
+            const EventPageData* page = e.ActivePageData();
+            if (page == nullptr) return 0;
+            const std::vector<uint8_t>& bytes = page->ExtraBytes;
             return bytes.size() >= 3 ? bytes[size_t(item - 13)] : 0;
         }
         default:
