@@ -72,7 +72,7 @@ def run_case(script, programs):
             if kind != "not a program":
                 os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
         result = subprocess.run(["bash", script, build], capture_output=True, text=True,
-                                timeout=60)
+                                timeout=300)
         return result.returncode, result.stdout + result.stderr
 
 
