@@ -116,7 +116,6 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
 // the player ends as for memory gone, rather than wait forever at its next library. A module that
 // ran out of memory in the player's own code alone is said, and the game goes on.
 TEST_F(WiringTest, AModuleTheLinkerRanOutOfMemoryOnEndsTheGame) {
-    testing::FLAGS_gtest_death_test_style = "threadsafe";
     PrepareOutOfMemoryExit();
     kit::ModuleFailure failure;
     failure.trouble = kit::ModuleTrouble::kOutOfMemory;
