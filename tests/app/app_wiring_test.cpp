@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -12,10 +13,12 @@
 
 #include "app/hook_census.h"
 #include "core/errors/error_box.h"
+#include "core/errors/out_of_memory.h"
 #include "core/errors/pending_saves.h"
 #include "interpreter/interpreter/event_world.h"
 #include "interpreter/variables/live_world.h"
 #include "kit/gfx/device_events.h"
+#include "kit/system/module_once.h"
 #include "runtime/wiring/game_event_world.h"
 #include "runtime/wiring/game_live_world.h"
 #include "runtime/wiring/runtime_wiring.h"
@@ -107,6 +110,25 @@ TEST_F(WiringTest, CensusTellsDefaultsFromWiring) {
         c.change();
         EXPECT_EQ(Contains(HooksAtDefault(), c.hook), c.at_default);
     }
+}
+
+// A module the dynamic linker ran out of memory on may have left the linker's lock held for good:
+// the player ends as for memory gone, rather than wait forever at its next library. A module that
+// ran out of memory in the player's own code alone is said, and the game goes on.
+TEST_F(WiringTest, AModuleTheLinkerRanOutOfMemoryOnEndsTheGame) {
+    PrepareOutOfMemoryExit();
+    kit::ModuleFailure failure;
+    failure.trouble = kit::ModuleTrouble::kOutOfMemory;
+    failure.file = "pelta-midi.so";
+    EXPECT_EXIT(
+        {
+            kit::ModuleEvents().Unloadable(kit::ModuleName::kMidi, failure);
+            std::_Exit(7);
+        },
+        testing::ExitedWithCode(7), "MIDI");
+    failure.linker_out_of_memory = true;
+    EXPECT_EXIT(kit::ModuleEvents().Unloadable(kit::ModuleName::kMidi, failure),
+                testing::ExitedWithCode(1), "MIDI[^\n]*\n.+");
 }
 
 // The census only reads the tables.

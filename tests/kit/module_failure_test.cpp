@@ -93,6 +93,8 @@ TEST(ModuleFailureOfLinking, TellsAMissingLibraryFromTheModulesOwnFaults) {
          kit::ModuleTrouble::kOutOfMemory, "", ""},
         {"memory that ran out in the memory file", "memfd_create: Cannot allocate memory",
          kit::ModuleTrouble::kOutOfMemory, "", ""},
+        {"memory that ran out with the linker's message", "out of memory",
+         kit::ModuleTrouble::kOutOfMemory, "", ""},
         {"no memory file", "memfd_create: Function not implemented", kit::ModuleTrouble::kNotLoaded,
          "", ""},
         {"no words at all", "", kit::ModuleTrouble::kNotLoaded, "", ""},

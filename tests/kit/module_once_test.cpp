@@ -157,6 +157,47 @@ TEST_F(ModuleOnceTest, MemoryThatRunsOutInTheLoadGivesTheModuleUp) {
     EXPECT_EQ(Told(), told);
 }
 
+const void* LoadThatTheLinkerRefusesForMemory(ModuleFailure* failure) {
+    kit::LinkerRanOutOfMemory() = true;
+    failure->trouble = ModuleTrouble::kNotLoaded;
+    return nullptr;
+}
+
+const void* LoadThatTheLinkerRefusesThenRunsOutOfMemory(ModuleFailure*) {
+    kit::LinkerRanOutOfMemory() = true;
+    throw std::bad_alloc();
+}
+
+// The dynamic linker ran out of memory in the load: whether the load ends plainly or runs out of
+// memory itself after, the report says so, and so does the failure kept. A load that runs out of
+// memory in the player's own code alone does not.
+TEST_F(ModuleOnceTest, TheLinkerRunningOutOfMemoryIsReported) {
+    static constinit ModuleOnce plain(ModuleName::kMidi, LoadThatTheLinkerRefusesForMemory);
+    static constinit ModuleOnce thrown(ModuleName::kMovie,
+                                       LoadThatTheLinkerRefusesThenRunsOutOfMemory);
+    static constinit ModuleOnce own(ModuleName::kTiff, LoadThatRunsOutOfMemory);
+    const struct {
+        const char* what;
+        ModuleOnce* once;
+        bool in_linker;
+    } cases[] = {{"the player's own code", &own, false},
+                 {"the linker, the load ending plainly", &plain, true},
+                 {"the linker, the load running out of memory after", &thrown, true}};
+    std::vector<bool> told;
+    kit::ModuleEvents().Unloadable = [&told](ModuleName, const ModuleFailure& failure) {
+        told.push_back(failure.linker_out_of_memory);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        EXPECT_EQ(c.once->Table(), nullptr);
+        EXPECT_EQ(c.once->Failure().trouble, ModuleTrouble::kOutOfMemory);
+        EXPECT_EQ(c.once->Failure().linker_out_of_memory, c.in_linker);
+        EXPECT_EQ(told, std::vector<bool>{c.in_linker});
+    }
+    kit::LinkerRanOutOfMemory() = false;
+}
+
 const void* LoadThatFailsPlainly(ModuleFailure* failure) {
     failure->trouble = ModuleTrouble::kFileMissing;
     return nullptr;

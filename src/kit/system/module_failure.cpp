@@ -11,13 +11,9 @@ constexpr std::string_view kMemoryReasons[] = {
     "failed to map segment",
     "Cannot allocate memory",
     "cannot allocate",
+    // The C library's words when even its message could not be made.
+    "out of memory",
 };
-
-bool SaysMemoryRanOut(std::string_view reason) {
-    for (std::string_view words : kMemoryReasons)
-        if (reason.find(words) != std::string_view::npos) return true;
-    return false;
-}
 
 // The library the linker's reason is about: the file name of the object it names before its
 // first ": " ("libfoo.so.1: cannot open shared object file: ...", "/usr/lib/libfoo.so.1: file
@@ -36,6 +32,12 @@ std::string_view LibraryNamedIn(std::string_view reason) {
 }
 
 }  // namespace
+
+bool SaysMemoryRanOut(std::string_view reason) {
+    for (std::string_view words : kMemoryReasons)
+        if (reason.find(words) != std::string_view::npos) return true;
+    return false;
+}
 
 std::string_view PackageOfLibrary(std::string_view library, std::span<const LibraryPackage> table) {
     for (const LibraryPackage& entry : table) {

@@ -69,6 +69,10 @@ struct ModuleFailure {
     std::string package;
     // The dynamic linker's or the system's own words, where it gave any.
     std::string reason;
+    // kOutOfMemory: the dynamic linker ran out of memory in this process, and may hold its lock
+    // for good (LinkerRanOutOfMemory in kit/system/module_loader.h): no library can be loaded or
+    // looked up any more.
+    bool linker_out_of_memory = false;
 };
 
 // One library a module is linked with and the Debian package that holds it.
@@ -82,6 +86,9 @@ struct LibraryPackage {
 std::string_view PackageOfLibrary(std::string_view library, std::span<const LibraryPackage> table);
 // The same in the table the build wrote from scripts/runtime-packages.txt.
 std::string_view PackageOfLibrary(std::string_view library);
+
+// Whether the dynamic linker's `reason` says memory or address space ran out. Asks for no memory.
+bool SaysMemoryRanOut(std::string_view reason);
 
 // What the dynamic linker's `reason` for not loading the module at `path` (the build's own bytes,
 // asked for as `file`) comes to: a library it names that cannot be found or read is missing (with

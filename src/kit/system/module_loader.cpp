@@ -140,6 +140,8 @@ void* LoadSealedCopy(const std::string& name, const std::vector<uint8_t>& bytes,
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = ::dlerror();
+        // Noted before anything asks for memory: the words below may not be had.
+        if (reason != nullptr && SaysMemoryRanOut(reason)) LinkerRanOutOfMemory() = true;
         *error = reason != nullptr ? reason : "unknown error";
         return nullptr;
     }
@@ -241,6 +243,11 @@ void* OpenModule(const std::string& file, ModuleFailure* failure) {
 }
 
 }  // namespace
+
+std::atomic<bool>& LinkerRanOutOfMemory() {
+    static std::atomic<bool> ran_out{false};
+    return ran_out;
+}
 
 void* OpenModuleEntry(const std::string& file, const char* entry_symbol, ModuleFailure* failure) {
     *failure = ModuleFailure{};

@@ -23,6 +23,7 @@
 // the failure names that library and the package that holds it (kit/system/module_failure.h). A
 // module loaded stays loaded: its libraries may keep threads of their own.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,12 @@ struct LoadedModule {
 // Loads `file` (a path, or a module's file name to look for as above) when the build made it,
 // and looks up `entry_symbol`; null, with `*failure` saying why, when either fails.
 void* OpenModuleEntry(const std::string& file, const char* entry_symbol, ModuleFailure* failure);
+
+// Set for the rest of the process once the dynamic linker would not load a module for want of
+// memory. The C library may then hold its loader's lock for good: a load that fails takes the
+// half-loaded module back, and when memory runs out again in that step it leaves without letting
+// the lock go. Any later load or symbol look-up, on any other thread, would wait forever.
+std::atomic<bool>& LinkerRanOutOfMemory();
 
 // Loads the module `file` and asks its entry for the table of `version`.
 template <typename Functions>

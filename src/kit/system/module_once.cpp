@@ -8,16 +8,24 @@
 namespace kit {
 namespace {
 
-// What a load that ran out of memory leaves: made without asking for memory, in storage that is
-// never taken down (a load begun ahead of need may end as the process does).
-const ModuleFailure& OutOfMemoryFailure() {
-    alignas(ModuleFailure) static unsigned char storage[sizeof(ModuleFailure)];
-    static const ModuleFailure* const failure = [] {
-        ModuleFailure* made = new (storage) ModuleFailure;
-        made->trouble = ModuleTrouble::kOutOfMemory;
-        return made;
-    }();
-    return *failure;
+// What a load that ran out of memory leaves (`in_linker`: the dynamic linker ran out too): made
+// without asking for memory, in storage that is never taken down (a load begun ahead of need may
+// end as the process does).
+const ModuleFailure& OutOfMemoryFailure(bool in_linker) {
+    alignas(ModuleFailure) static unsigned char storage[2][sizeof(ModuleFailure)];
+    static const ModuleFailure* const failures[2] = {
+        [] {
+            ModuleFailure* made = new (storage[0]) ModuleFailure;
+            made->trouble = ModuleTrouble::kOutOfMemory;
+            return made;
+        }(),
+        [] {
+            ModuleFailure* made = new (storage[1]) ModuleFailure;
+            made->trouble = ModuleTrouble::kOutOfMemory;
+            made->linker_out_of_memory = true;
+            return made;
+        }()};
+    return *failures[in_linker ? 1 : 0];
 }
 
 }  // namespace
@@ -62,11 +70,15 @@ void ModuleOnce::LoadHere() {
     try {
         failure = new ModuleFailure;
         table_ = load_(failure);
+        if (table_ == nullptr && LinkerRanOutOfMemory()) {
+            failure->trouble = ModuleTrouble::kOutOfMemory;
+            failure->linker_out_of_memory = true;
+        }
         failure_ = failure;
     } catch (const std::bad_alloc&) {
         delete failure;
         table_ = nullptr;
-        failure_ = &OutOfMemoryFailure();
+        failure_ = &OutOfMemoryFailure(LinkerRanOutOfMemory());
     }
     if (table_ != nullptr) return;
     try {

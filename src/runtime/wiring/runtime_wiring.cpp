@@ -3,6 +3,7 @@
 #include "commands/command_table.h"
 #include "core/errors/module_failure_text.h"
 #include "core/errors/notice_line.h"
+#include "core/errors/out_of_memory.h"
 #include "core/errors/pending_saves.h"
 #include "interpreter/dispatch/handler_table.h"
 #include "interpreter/interpreter/event_world.h"
@@ -17,6 +18,18 @@
 #include "runtime/wiring/game_event_world.h"
 #include "runtime/wiring/game_live_world.h"
 #include "save/services/save_services.h"
+
+namespace {
+
+// A module the dynamic linker would not load for want of memory may have left the linker's lock
+// held for good: the next library the player or its libraries load or look up (the sound
+// output's, at the start) would wait forever. The game ends as for memory gone elsewhere.
+void SayModuleUnloadableOrEnd(kit::ModuleName module, const kit::ModuleFailure& failure) {
+    SayModuleUnloadable(module, failure);
+    if (failure.linker_out_of_memory) EndProcessOutOfMemory();
+}
+
+}  // namespace
 
 void WireSubsystems() {
     // The interpreter's dispatch runs the commands that act on the world from the commands'
@@ -33,8 +46,9 @@ void WireSubsystems() {
     kit::DeviceEvents().ReloadImages = ReloadImagesAfterDeviceChange;
     // A game that ends on running out of memory writes its pending saves first.
     PendingSaves().Write = [] { FlushSaveSlots(); };
-    // A module that could not be loaded is said on the error output in the message language.
-    kit::ModuleEvents().Unloadable = SayModuleUnloadable;
+    // A module that could not be loaded is said on the error output in the message language;
+    // one the dynamic linker ran out of memory on ends the game.
+    kit::ModuleEvents().Unloadable = SayModuleUnloadableOrEnd;
     // So are the kit's own lines: a thread's work given up, a thread that could not be made.
     kit::NoticeEvents().Say = SayKitNotice;
     // The error screen's box and its wait.
