@@ -647,6 +647,15 @@ void BM_PlayerStartOfSmallRecords(benchmark::State& state) {
     }
     WriteBytes(small / "Data" / file, small_bytes);
     if (!reference_bytes.empty()) WriteBytes(reference / "Data" / file, reference_bytes);
+    // The ordinary map's events show a character image: without it the player stops at its
+    // error box and never shows a frame.
+    if (file == test_support::kStartMapFile) {
+        std::filesystem::create_directories(reference / "Data" / "CharaChip");
+        std::filesystem::copy_file(
+            bench_support::BuildFolder() / "demo-game/Data/CharaChip/hero.png",
+            reference / "Data" / "CharaChip" / "man.png",
+            std::filesystem::copy_options::overwrite_existing);
+    }
     const size_t reference_size = std::filesystem::file_size(reference / "Data" / file);
     long small_kib = 0, reference_kib = 0, plain_kib = 0;
     for (auto _ : state) {
