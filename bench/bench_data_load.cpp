@@ -647,14 +647,19 @@ void BM_PlayerStartOfSmallRecords(benchmark::State& state) {
     }
     WriteBytes(small / "Data" / file, small_bytes);
     if (!reference_bytes.empty()) WriteBytes(reference / "Data" / file, reference_bytes);
-    // The ordinary map's events show a character image: without it the player stops at its
-    // error box and never shows a frame.
-    if (file == test_support::kStartMapFile) {
-        std::filesystem::create_directories(reference / "Data" / "CharaChip");
-        std::filesystem::copy_file(
-            bench_support::BuildFolder() / "demo-game/Data/CharaChip/hero.png",
-            reference / "Data" / "CharaChip" / "man.png",
-            std::filesystem::copy_options::overwrite_existing);
+    // The ordinary records name images (the map's events a character, the first tile set its
+    // base and autotiles): without them the player stops at its error box and shows no frame.
+    const std::filesystem::path demo_images = bench_support::BuildFolder() / "demo-game/Data";
+    const auto put_image = [&](const char* from, const std::string& to) {
+        std::filesystem::create_directories((reference / "Data" / to).parent_path());
+        std::filesystem::copy_file(demo_images / from, reference / "Data" / to,
+                                   std::filesystem::copy_options::overwrite_existing);
+    };
+    if (file == test_support::kStartMapFile) put_image("CharaChip/hero.png", "CharaChip/man.png");
+    if (state.range(0) == 3) {
+        put_image("MapChip/town.png", "MapChip/base0.png");
+        for (int a = 1; a < 32; ++a)
+            put_image("MapChip/water.png", "MapChip/auto" + std::to_string(a) + ".png");
     }
     const size_t reference_size = std::filesystem::file_size(reference / "Data" / file);
     long small_kib = 0, reference_kib = 0, plain_kib = 0;
