@@ -417,17 +417,7 @@ FirstFrameRun PlayToTheFirstFrame(const fs::path& game, const fs::path& log) {
         if (line.rfind("VmHWM:", 0) == 0) run.peak_kib = std::atol(line.c_str() + 6);
     }
     kill(pid, SIGTERM);
-    int status = 0;
-    struct rusage usage {};
-    for (int waited_ms = 0; wait4(pid, &status, WNOHANG, &usage) == 0; waited_ms += 10) {
-        if (waited_ms >= 120'000) {
-            kill(pid, SIGKILL);
-            wait4(pid, &status, 0, &usage);
-            break;
-        }
-        usleep(10'000);
-    }
-    if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+    run.exit_status = test_support::WaitForExit(pid);
     run.output = ReadIfThere(log);
     return run;
 }
