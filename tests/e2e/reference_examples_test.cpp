@@ -22,6 +22,9 @@ namespace {
 
 using nlohmann::json;
 
+// Lists are written json::array({...}): a brace list of one JSON value is a copy of it under
+// one compiler and a list of it under another.
+
 constexpr int32_t kSystemValues = 9000000;
 constexpr int32_t kEventsTheGameWaitsFor = kSystemValues + 13;
 // The menu games' variables: the menu's key event is off (1) or waits (0), the menu is open,
@@ -75,19 +78,18 @@ json SmallDemoGame(json events) {
 // sets it to 0 again as it closes, as the demo does; without, it waits all the time. With
 // `close_before_saving`, "Save" closes the menu before it saves.
 json MenuGame(bool key_off_in_menu, bool close_before_saving) {
-    json key = {Command(123, {kKey, 160}),
-                Command(111, {1, kKey, 11, 18}),
-                Command(401, {1}),
-                Command(111, {1, kEventsTheGameWaitsFor, 0, 18}, nullptr, 1),
-                Command(401, {1}, nullptr, 1),
-                Command(121, {kMenuOpen, 1, 0, 4}, nullptr, 2)};
+    json key = json::array(
+        {Command(123, {kKey, 160}), Command(111, {1, kKey, 11, 18}), Command(401, {1}),
+         Command(111, {1, kEventsTheGameWaitsFor, 0, 18}, nullptr, 1),
+         Command(401, {1}, nullptr, 1), Command(121, {kMenuOpen, 1, 0, 4}, nullptr, 2)});
     if (key_off_in_menu) key.push_back(Command(121, {kKeyOff, 1, 0, 4}, nullptr, 2));
     key.push_back(Command(499, json::array(), nullptr, 1));
     key.push_back(Command(499, json::array()));
-    json close = {Command(121, {kMenuOpen, 0, 0, 4}, nullptr, 1)};
+    json close = json::array({Command(121, {kMenuOpen, 0, 0, 4}, nullptr, 1)});
     if (key_off_in_menu) close.push_back(Command(121, {kKeyOff, 0, 0, 4}, nullptr, 1));
-    json menu = {Command(121, {kOpened, 1, 0, 260}), Command(101, json::array(), {"Menu"}),
-                 Command(102, {0x43}, {"Save", "Load", "Close"}), Command(401, {2})};
+    json menu =
+        json::array({Command(121, {kOpened, 1, 0, 260}), Command(101, json::array(), {"Menu"}),
+                     Command(102, {0x43}, {"Save", "Load", "Close"}), Command(401, {2})});
     if (close_before_saving) menu.insert(menu.end(), close.begin(), close.end());
     menu.push_back(Command(220, {0, 1}, nullptr, 1));
     menu.push_back(Command(401, {3}));
@@ -95,8 +97,8 @@ json MenuGame(bool key_off_in_menu, bool close_before_saving) {
     menu.push_back(Command(401, {4}));
     menu.insert(menu.end(), close.begin(), close.end());
     menu.push_back(Command(499, json::array()));
-    return SmallDemoGame(
-        {CommonEvent(0, 0x22, kKeyOff, 0, key), CommonEvent(1, 0x21, kMenuOpen, 1, menu)});
+    return SmallDemoGame(json::array(
+        {CommonEvent(0, 0x22, kKeyOff, 0, key), CommonEvent(1, 0x21, kMenuOpen, 1, menu)}));
 }
 
 std::vector<Step> OpenTheMenu() {
@@ -209,7 +211,7 @@ TEST(ReferenceExamples, TheFaceBesideAMessageShowsAsTheReferenceSays) {
     json commands = ReferenceCommands("### A face beside a message");
     ASSERT_TRUE(commands.is_array() && !commands.empty()) << "no JSON block in that section";
     commands.push_back(Command(121, {kScriptDone, 1, 0, 4}));
-    DemoPlay play(SmallDemoGame({CommonEvent(0, 0x21, kScriptDone, 0, commands)}));
+    DemoPlay play(SmallDemoGame(json::array({CommonEvent(0, 0x21, kScriptDone, 0, commands)})));
     test_support::FrameDriver& game = play.Game();
     // Any image serves as the face.
     std::filesystem::copy_file(game.PathOf("Data/Picture/cursor.png"),
