@@ -280,11 +280,15 @@ std::vector<uint8_t> ProjectOfOneLongList(int kind, int32_t entries, int32_t sta
     return file.bytes;
 }
 
+// The lists of tens of millions of entries, in a suite of their own: their loads take a minute on
+// a busy machine, and run beside the other suites.
+class DatabaseListCountsTest : public DatabaseCountsTest {};
+
 // Every list of a ".project" type record is bounded by its bytes alone, 4 bytes an entry: ten
 // times the 1,900,000 entries of a list of empty texts or empty lists that a bound of 1,000,000
 // entries and one per 8 bytes let through load, and a count one more than the bytes after it hold
 // is damage.
-TEST_F(DatabaseCountsTest, EveryProjectListIsBoundedByItsBytes) {
+TEST_F(DatabaseListCountsTest, EveryProjectListIsBoundedByItsBytes) {
     WriteDat(PlainDat(EmptyTypes(1)));
     const char* kinds[] = {"setting texts", "text lists", "texts of a text list", "number lists",
                            "initial values"};
