@@ -303,6 +303,13 @@ TEST_F(DatabaseListCountsTest, EveryProjectListIsBoundedByItsBytes) {
             Database db(kUserDb);
             if (accepted) {
                 LoadAccepted(db, what);
+                ASSERT_EQ(db.Types.size(), 1u) << what;
+                const DbType& type = db.Types[0];
+                const size_t sizes[] = {
+                    type.ItemSettingTexts.size(), type.ItemSettingTextLists.size(),
+                    kind == 2 ? type.ItemSettingTextLists.at(0).size() : 0,
+                    type.ItemSettingIntLists.size(), type.ItemDefaults.size()};
+                EXPECT_EQ(sizes[kind], size_t(entries)) << what;
             } else {
                 ExpectDamaged(db, what);
             }
@@ -311,51 +318,67 @@ TEST_F(DatabaseListCountsTest, EveryProjectListIsBoundedByItsBytes) {
 }
 
 // The lists of a ".project" file take their entries' smallest bytes from the file's bytes
-// together: a text list's texts cannot be stated past the bytes that the text lists around them
-// leave, though the count alone fits the bytes after it. The same bytes stating the lists they
-// hold are read.
-TEST_F(DatabaseCountsTest, AProjectListInsideAListTakesWhatTheListLeaves) {
-    // `lists` text lists, the first of `texts` empty texts, the others empty; the text list count
-    // states `stated`.
-    const auto project = [](int32_t lists, int32_t texts, int32_t stated) {
+// together: a text list's texts cannot be stated past the bytes that the item names and the text
+// lists around them leave, though the count alone fits the bytes after it. The same bytes
+// stating the lists they hold are read.
+TEST_F(DatabaseCountsTest, AProjectListInsideAListTakesWhatTheListsLeave) {
+    // `items` items, then `lists` text lists, the first of `texts` empty texts, the others empty;
+    // the text list count states `stated_lists`, the first list's `stated_texts`.
+    const auto project = [](int32_t items, int32_t lists, int32_t texts, int32_t stated_lists,
+                            int32_t stated_texts) {
         Bytes file;
         file.Int(1);
         file.EmptyText();  // name
-        file.Int(0);       // items
-        file.Int(0);       // data names
-        file.EmptyText();  // description
-        file.Int(0);       // setting bytes
-        file.Int(0);       // setting texts
-        file.Int(stated);
-        file.Int(texts);
+        file.Int(items);
+        file.bytes.resize(file.bytes.size() + size_t(items) * 4, 0);  // their names
+        file.Int(0);                                                   // data names
+        file.EmptyText();                                              // description
+        file.Int(0);                                                   // setting bytes
+        file.Int(0);                                                   // setting texts
+        file.Int(stated_lists);
+        file.Int(stated_texts);
         file.bytes.resize(file.bytes.size() + size_t(texts) * 4 + size_t(lists - 1) * 4, 0);
         file.Int(0);  // number lists
         file.Int(0);  // initial values
         return file.bytes;
     };
-    // 32 + 4 + 4 * 30,000 + 4 * 39,999 + 8 = 280,040 bytes. Stated 70,002 lists, the count
-    // fits the 280,008 bytes after it and the first list's count the bytes after its own, but
-    // not what the lists leave of the file.
-    {
-        DataStream stream(project(40'000, 30'000, 40'000));
+    struct Case {
+        const char* what;
+        int32_t items, stated_lists, stated_texts;
+        bool read;
+        size_t refused_at;  // the position after the count refused
+    } cases[] = {
+        // 32 + 4 + 4 * 30,000 + 4 * 39,999 + 8 = 280,040 bytes without items.
+        {"40,000 lists", 0, 40'000, 30'000, true, 0},
+        // The list count fits the 280,008 bytes after it, the first list's the bytes after its
+        // own, but not what the lists leave of the file.
+        {"lists stated past what the bytes hold", 0, 70'002, 30'000, false, 36},
+        // With 30,000 items before them (120,000 bytes more), the lists grow by 10,000 entries.
+        {"30,000 items and 40,000 lists", 30'000, 40'000, 30'000, true, 0},
+        // The first list's count fits the 280,004 bytes after it, and with the lists' 10,000
+        // entries grown fits the file, but not what the item names leave of it.
+        {"texts stated past what the items leave", 30'000, 40'000, 70'001, false, 120'036},
+    };
+    for (const Case& c : cases) {
+        DataStream stream(project(c.items, 40'000, 30'000, c.stated_lists, c.stated_texts));
         stream.text_is_utf8 = true;
         Database db(kUserDb);
-        ASSERT_NO_THROW(ReadDbProjectTypes(stream, db, 0xC1));
-        EXPECT_TRUE(stream.AtEnd());
-        ASSERT_EQ(db.Types.at(0).ItemSettingTextLists.size(), 40'000u);
-        EXPECT_EQ(db.Types[0].ItemSettingTextLists[0].size(), 30'000u);
-    }
-    DataStream stream(project(40'000, 30'000, 70'002));
-    stream.text_is_utf8 = true;
-    Database db(kUserDb);
-    try {
-        ReadDbProjectTypes(stream, db, 0xC1);
-        ADD_FAILURE() << "read";
-    } catch (const DataStreamError& error) {
-        // Refused at the first list's count, not where the bytes run out.
-        EXPECT_NE(std::string(error.what()).find("makes more records"), std::string::npos)
-            << error.what();
-        EXPECT_EQ(stream.position, 36u) << error.what();
+        if (c.read) {
+            ASSERT_NO_THROW(ReadDbProjectTypes(stream, db, 0xC1)) << c.what;
+            EXPECT_TRUE(stream.AtEnd()) << c.what;
+            ASSERT_EQ(db.Types.at(0).ItemSettingTextLists.size(), 40'000u) << c.what;
+            EXPECT_EQ(db.Types[0].ItemSettingTextLists[0].size(), 30'000u) << c.what;
+            continue;
+        }
+        try {
+            ReadDbProjectTypes(stream, db, 0xC1);
+            ADD_FAILURE() << c.what << ": read";
+        } catch (const DataStreamError& error) {
+            // Refused at the count, not where the bytes run out.
+            EXPECT_NE(std::string(error.what()).find("makes more records"), std::string::npos)
+                << c.what << ": " << error.what();
+            EXPECT_EQ(stream.position, c.refused_at) << c.what << ": " << error.what();
+        }
     }
 }
 

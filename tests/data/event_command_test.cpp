@@ -188,7 +188,10 @@ TEST(EventCommandRead, RoutesOfAFileHoldTheCommandsTheirBytesHold) {
     DataStream stream = StreamOf(bytes);
     MoveRoute read;
     for (int r = 0; r < 179; ++r) ReadMoveRoute(stream, read);
+    const size_t last_route = stream.position;
     EXPECT_THROW(ReadMoveRoute(stream, read), DataStreamError);
+    // Refused at its count, before its commands are made or read.
+    EXPECT_EQ(stream.position, last_route + 10);
 }
 
 std::vector<EventCommand> ReadList(const std::string& bytes) {
@@ -476,6 +479,27 @@ TEST(MoveRouteSave, StopsAtTheEndOfTheData) {
             EXPECT_EQ(back.Speed, 6);
             EXPECT_EQ(back.Frequency, 0);
             EXPECT_EQ(back.MoveType, 0);  // not reached
+        }
+    }
+}
+
+// Route commands of the smallest form (3 bytes) that end the data exactly are read; a count of
+// one more is an overrun found at the count.
+TEST(MoveRouteSave, ReadsSmallestCommandsUpToTheEndOfTheData) {
+    for (const int32_t count : {4, 5}) {
+        std::vector<uint8_t> bytes = {3, 3, 3, 0, 3, 2};
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(count >> shift));
+        for (int c = 0; c < 4; ++c) bytes.insert(bytes.end(), {uint8_t(c + 1), 0, 0});
+        SaveStream in;
+        in.BeginRead(bytes, 142, true);
+        MoveRoute back;
+        EXPECT_EQ(ReadMoveRoute(in, back), count == 4) << count;
+        EXPECT_EQ(in.overrun, count != 4) << count;
+        if (count == 4) {
+            ASSERT_EQ(back.Commands.size(), 4u);
+            EXPECT_EQ(back.Commands[3].Code, 4);
+        } else {
+            EXPECT_TRUE(back.Commands.empty()) << count;
         }
     }
 }
