@@ -331,7 +331,10 @@ TEST(PlayerDataFiles, CountsPastTheirBytesAreADamagedDatabaseUnderALowMemoryLimi
         std::vector<uint8_t> tail;
         uintmax_t size;
     } cases[] = {
-        {"a million empty types stating one more", "DataBase.dat", empty_types, {},
+        {"a million empty types stating one more",
+         "DataBase.dat",
+         empty_types,
+         {},
          empty_types.size()},
         {"fifty million and one rows of one number in the bytes of fifty million",
          "DataBase.dat",

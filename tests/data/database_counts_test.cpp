@@ -201,8 +201,8 @@ std::vector<uint8_t> ProjectTypes(int32_t types, int32_t items, uint8_t version 
         file.EmptyText();  // name
         file.Int(items);
         file.bytes.resize(file.bytes.size() + size_t(items) * 4, 0);  // their names
-        file.Int(0);       // data names
-        file.EmptyText();  // description
+        file.Int(0);                                                  // data names
+        file.EmptyText();                                             // description
         if (version == 0xC0) continue;
         for (int list = 0; list < 5; ++list) file.Int(0);
     }
@@ -305,10 +305,10 @@ TEST_F(DatabaseListCountsTest, EveryProjectListIsBoundedByItsBytes) {
                 LoadAccepted(db, what);
                 ASSERT_EQ(db.Types.size(), 1u) << what;
                 const DbType& type = db.Types[0];
-                const size_t sizes[] = {
-                    type.ItemSettingTexts.size(), type.ItemSettingTextLists.size(),
-                    kind == 2 ? type.ItemSettingTextLists.at(0).size() : 0,
-                    type.ItemSettingIntLists.size(), type.ItemDefaults.size()};
+                const size_t sizes[] = {type.ItemSettingTexts.size(),
+                                        type.ItemSettingTextLists.size(),
+                                        kind == 2 ? type.ItemSettingTextLists.at(0).size() : 0,
+                                        type.ItemSettingIntLists.size(), type.ItemDefaults.size()};
                 EXPECT_EQ(sizes[kind], size_t(entries)) << what;
             } else {
                 ExpectDamaged(db, what);
@@ -331,10 +331,10 @@ TEST_F(DatabaseCountsTest, AProjectListInsideAListTakesWhatTheListsLeave) {
         file.EmptyText();  // name
         file.Int(items);
         file.bytes.resize(file.bytes.size() + size_t(items) * 4, 0);  // their names
-        file.Int(0);                                                   // data names
-        file.EmptyText();                                              // description
-        file.Int(0);                                                   // setting bytes
-        file.Int(0);                                                   // setting texts
+        file.Int(0);                                                  // data names
+        file.EmptyText();                                             // description
+        file.Int(0);                                                  // setting bytes
+        file.Int(0);                                                  // setting texts
         file.Int(stated_lists);
         file.Int(stated_texts);
         file.bytes.resize(file.bytes.size() + size_t(texts) * 4 + size_t(lists - 1) * 4, 0);

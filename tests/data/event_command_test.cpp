@@ -263,8 +263,7 @@ TEST(EventCommandList, ARouteInsideAListTakesWhatTheListLeaves) {
     // A list whose first command holds a route of `route_commands` commands of 3 bytes, then
     // `more` commands of 4 bytes; the list states `stated` commands.
     const auto list = [](int32_t stated, int32_t route_commands, int32_t more) {
-        std::string bytes =
-            Bytes({stated & 0xFF, (stated >> 8) & 0xFF, (stated >> 16) & 0xFF, 0});
+        std::string bytes = Bytes({stated & 0xFF, (stated >> 8) & 0xFF, (stated >> 16) & 0xFF, 0});
         bytes += Bytes({0, 0, 0, 1, 3, 3, 3, 0, 3, 2, route_commands & 0xFF,
                         (route_commands >> 8) & 0xFF, 0, 0});
         bytes += std::string(size_t(route_commands) * 3, '\0');

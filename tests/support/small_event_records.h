@@ -98,8 +98,7 @@ inline std::string MapOfSmallestPages(int32_t events, int32_t pages) {
 // holds `route_commands` route commands of the smallest form (3 bytes: code, no integers, no
 // text) and its command list `commands` commands of the smallest form (4 bytes: no integers, no
 // texts, no route).
-inline std::string MapOfSmallestCommands(int32_t pages, int32_t route_commands,
-                                         int32_t commands) {
+inline std::string MapOfSmallestCommands(int32_t pages, int32_t route_commands, int32_t commands) {
     DataBytes body = MapBodyHead(1);
     body.bytes.reserve(body.bytes.size() + 30 +
                        size_t(pages) * (69 + size_t(route_commands) * 3 + size_t(commands) * 4));

@@ -57,7 +57,8 @@ void DataStream::ThrowItemsPastBytes(int64_t count, size_t item_size) const {
 
 void DataStream::TakeRecords(int64_t count, size_t smallest_bytes) {
     const uint64_t left = whole_size_ - record_bytes_taken_;
-    if (count < 0 || (smallest_bytes != 0 && static_cast<uint64_t>(count) > left / smallest_bytes)) {
+    if (count < 0 ||
+        (smallest_bytes != 0 && static_cast<uint64_t>(count) > left / smallest_bytes)) {
         throw DataStreamError("count " + std::to_string(count) + " at offset " +
                               std::to_string(position) + " makes more records than the " +
                               std::to_string(whole_size_) + " bytes of the file hold");

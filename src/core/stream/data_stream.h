@@ -151,6 +151,6 @@ class DataStream {
     std::vector<uint8_t> owned_;  // empty while viewing
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
-    size_t whole_size_ = 0;  // at least size_
+    size_t whole_size_ = 0;            // at least size_
     uint64_t record_bytes_taken_ = 0;  // by TakeRecords
 };
