@@ -543,7 +543,9 @@ BENCHMARK(BM_LoadEventFileOfCounts)
 // The real player started on a small game whose start map, common events, tile sets or user
 // database is a file of a million records of one kind in their smallest form (argument 0: map
 // events without pages, 30 bytes; 1: pages, 10,000 events of 100, 69 bytes; 2: common events
-// with settings of their own, 34 bytes; 3: tile sets, 45 bytes; 4: rows of one number, 4 bytes),
+// with settings of their own, 34 bytes; 3: tile sets, 45 bytes; 4: rows of one number, 4 bytes;
+// 5: commands of one page, 4 bytes; 6: route commands of 16 pages, 3 bytes; 7: database types
+// without items or rows, 8 bytes),
 // by turns with the same game holding a file of records as games hold them of about the same
 // bytes, and with the game as it is. Each start runs to its first frame in a fresh process on the
 // dummy drivers and is then asked to close. Reports the most memory each process held, the
@@ -627,6 +629,33 @@ void BM_PlayerStartOfSmallRecords(benchmark::State& state) {
             reference_bytes = WriteAboutBytes(small_bytes.size(), TypicalTilesets);
             file = "BasicData/TileSetData.dat";
             break;
+        case 5:
+            small_bytes = test_support::MapOfSmallestCommands(1, 0, 1'000'000);
+            reference_bytes = WriteAboutBytes(small_bytes.size(), TypicalMap);
+            file = test_support::kStartMapFile;
+            break;
+        case 6:
+            small_bytes = test_support::MapOfSmallestCommands(16, 62'500, 0);
+            reference_bytes = WriteAboutBytes(small_bytes.size(), TypicalMap);
+            file = test_support::kStartMapFile;
+            break;
+        case 7: {
+            std::vector<uint8_t> body = {0xC1};
+            const auto put = [&](int32_t value) {
+                for (int i = 0; i < 4; ++i) body.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+            };
+            put(1'000'000);
+            body.resize(body.size() + size_t(1'000'000) * 8, 0);
+            body.push_back(0xC1);
+            const std::vector<uint8_t> dat = gamebuild::BuildDataFile(
+                gamebuild::DatabaseHeader(), body, gamebuild::ContainerOptions{});
+            small_bytes.assign(dat.begin(), dat.end());
+            gamebuild::WriteDatabaseFiles(
+                LargeDatabase(10, std::max<int>(1, int(small_bytes.size() / 90 / 10)), false),
+                reference / "Data", "BasicData/DataBase");
+            file = "BasicData/DataBase.dat";
+            break;
+        }
         default: {
             std::vector<uint8_t> body = {0xC1};
             const auto put = [&](int32_t value) {
@@ -688,7 +717,7 @@ void BM_PlayerStartOfSmallRecords(benchmark::State& state) {
     state.counters["reference_per_byte"] = per_byte(reference_kib, reference_size);
 }
 BENCHMARK(BM_PlayerStartOfSmallRecords)
-    ->DenseRange(0, 4)
+    ->DenseRange(0, 7)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 

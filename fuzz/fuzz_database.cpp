@@ -26,8 +26,8 @@ void ReadDat(std::vector<uint8_t> bytes) {
     try {
         stream.ReadByte();
         const int32_t count = stream.ReadInt32();
-        if (count < 0 || count > kMostDbTypes) return;
-        stream.RequireItems(count, 8);
+        if (count < 0) return;
+        stream.RequireItems(count, kSmallestDbTypeDataBytes);
         db.TypeData.resize(static_cast<size_t>(count));
         DbRowBudget row_budget = RowBudgetForFile(stream.Bytes().size());
         for (DbTypeData& type_data : db.TypeData) ReadDbTypeData(stream, type_data, row_budget);

@@ -294,8 +294,9 @@ void PutInt32(std::vector<uint8_t>& bytes, int32_t value) {
 
 }  // namespace
 
-// A user database whose counts its bytes do not pay for: a million empty types in 8 MB, one row of
-// one number more than 200 MB of holes hold, a ".project" of a million types in 36 MB of holes.
+// A user database whose counts its bytes do not hold: a million and one empty types stated in the
+// 8 MB of a million, one row of one number more than 200 MB of holes hold, a ".project" of a
+// million and one types stated in the 36 MB of holes that hold a million.
 // Such files once took the start to gigabytes and the out-of-memory message; under an address limit
 // of 200 MB the start shows the damaged-database message and goes on to its end.
 TEST(PlayerDataFiles, CountsPastTheirBytesAreADamagedDatabaseUnderALowMemoryLimit) {
@@ -307,7 +308,7 @@ TEST(PlayerDataFiles, CountsPastTheirBytesAreADamagedDatabaseUnderALowMemoryLimi
 
     std::vector<uint8_t> empty_types = plain_header;
     empty_types.push_back(0xC1);
-    PutInt32(empty_types, 1'000'000);
+    PutInt32(empty_types, 1'000'001);
     for (int t = 0; t < 1'000'000; ++t) {
         PutInt32(empty_types, 0);
         PutInt32(empty_types, 0);
@@ -319,8 +320,9 @@ TEST(PlayerDataFiles, CountsPastTheirBytesAreADamagedDatabaseUnderALowMemoryLimi
     number_rows.push_back(0xC1);
     for (const int32_t value : {1, 1, 1000, 50'000'001}) PutInt32(number_rows, value);
 
+    // Holes hold records of zeros: a type record of 36 bytes each.
     std::vector<uint8_t> project_types;
-    PutInt32(project_types, 1'000'000);
+    PutInt32(project_types, 1'000'001);
 
     struct Case {
         const char* what;
@@ -329,13 +331,17 @@ TEST(PlayerDataFiles, CountsPastTheirBytesAreADamagedDatabaseUnderALowMemoryLimi
         std::vector<uint8_t> tail;
         uintmax_t size;
     } cases[] = {
-        {"a million empty types", "DataBase.dat", empty_types, {}, empty_types.size()},
+        {"a million empty types stating one more",
+         "DataBase.dat",
+         empty_types,
+         {},
+         empty_types.size()},
         {"fifty million and one rows of one number in the bytes of fifty million",
          "DataBase.dat",
          number_rows,
          {0xC1},
          number_rows.size() + uintmax_t(50'000'000) * 4 + 1},
-        {"a project of a million types",
+        {"a project of a million types stating one more",
          "DataBase.project",
          project_types,
          {0},
@@ -446,7 +452,10 @@ std::vector<uint8_t> NumberRowsAndEmptyRows(int32_t rows) {
 // as damaged by a bound of 10,000 events and one per 256 bytes), and files of the smallest
 // records at ten times the counts such bounds let through: 130,000 events without pages (30
 // bytes each), 655,370 pages of one event (69 bytes), 250,000 common events with settings of
-// their own (34 bytes), 130,000 tile sets (45 bytes), 13.3 million rows of one number (4 bytes).
+// their own (34 bytes), 130,000 tile sets (45 bytes), 13.3 million rows of one number (4 bytes),
+// 100,000 empty database types (8 bytes), a page of 13.3 million commands (4 bytes) and pages of
+// 11.8 million route commands (3 bytes) in all, where a bound of 1,000,000 commands and one per
+// 16 bytes let 1.3 million and 1.2 million through.
 // Each start reaches its first frame without a message; the most memory it held is reported.
 TEST(PlayerDataFiles, FilesOfManySmallRecordsStartTheGame) {
     nlohmann::json events = nlohmann::json::array();
@@ -464,6 +473,12 @@ TEST(PlayerDataFiles, FilesOfManySmallRecordsStartTheGame) {
     const std::vector<uint8_t> rows =
         gamebuild::BuildDataFile(gamebuild::DatabaseHeader(), NumberRowsAndEmptyRows(13'333'300),
                                  gamebuild::ContainerOptions{});
+    std::vector<uint8_t> empty_types_body = {0xC1};
+    PutInt32(empty_types_body, 100'000);
+    empty_types_body.resize(empty_types_body.size() + 100'000 * 8, 0);
+    empty_types_body.push_back(0xC1);
+    const std::vector<uint8_t> empty_types = gamebuild::BuildDataFile(
+        gamebuild::DatabaseHeader(), empty_types_body, gamebuild::ContainerOptions{});
     // What the start shows for each of the files refused, and when memory runs out.
     const std::string damaged_common_events =
         EnglishText("コモンイベントファイル \"%s\"が破損しています。");
@@ -492,6 +507,12 @@ TEST(PlayerDataFiles, FilesOfManySmallRecordsStartTheGame) {
          test_support::TilesetsOfSmallestRecords(130'000)},
         {"13.3 million rows of one number", "BasicData/DataBase.dat",
          std::string(rows.begin(), rows.end())},
+        {"100,000 empty types", "BasicData/DataBase.dat",
+         std::string(empty_types.begin(), empty_types.end())},
+        {"13.3 million commands", test_support::kStartMapFile,
+         test_support::MapOfSmallestCommands(1, 0, 13'333'280)},
+        {"11.8 million route commands", test_support::kStartMapFile,
+         test_support::MapOfSmallestCommands(180, 65'536, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

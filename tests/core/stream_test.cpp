@@ -142,26 +142,32 @@ TEST(DataStream, RefusesItemsPastTheEndAndKeepsThePosition) {
     }
 }
 
-// Records that cost more than their bytes: 1,000,000 and one per 16 bytes of the whole file, taken
-// over any number of calls; exactly that many leave room for none more, and an empty list still
-// fits. A stream over the first piece of a larger file counts the whole file.
-TEST(DataStream, TakesCostlyRecordsUpToOnePerSixteenBytesAndAMillion) {
+// Records of lists sized before they are read take their smallest bytes from the whole file, over
+// any number of calls and sizes: exactly the file's bytes leave room for none more, an empty list
+// still fits, and a count past them, or a negative one, takes nothing. A stream over the first
+// piece of a larger file counts the whole file.
+TEST(DataStream, TakesRecordsUpToTheFilesBytes) {
     DataStream stream(std::vector<uint8_t>(160, 0));
-    EXPECT_NO_THROW(stream.TakeCostlyRecords(1'000'000));
-    EXPECT_NO_THROW(stream.TakeCostlyRecords(10));
-    EXPECT_NO_THROW(stream.TakeCostlyRecords(0));
-    EXPECT_THROW(stream.TakeCostlyRecords(1), DataStreamError);
-    EXPECT_THROW(stream.TakeCostlyRecords(-1), DataStreamError);
+    EXPECT_NO_THROW(stream.TakeRecords(30, 4));  // 120
+    EXPECT_THROW(stream.TakeRecords(14, 3), DataStreamError);
+    EXPECT_NO_THROW(stream.TakeRecords(13, 3));  // 159
+    EXPECT_NO_THROW(stream.TakeRecords(0, 4));
+    EXPECT_THROW(stream.TakeRecords(1, 4), DataStreamError);
+    EXPECT_THROW(stream.TakeRecords(-1, 1), DataStreamError);
+    EXPECT_NO_THROW(stream.TakeRecords(1, 1));  // 160
+    EXPECT_THROW(stream.TakeRecords(1, 1), DataStreamError);
 
     DataStream fresh(std::vector<uint8_t>(160, 0));
-    EXPECT_THROW(fresh.TakeCostlyRecords(1'000'011), DataStreamError);
-    EXPECT_THROW(fresh.TakeCostlyRecords(-1), DataStreamError);
-    EXPECT_NO_THROW(fresh.TakeCostlyRecords(1'000'010));
+    EXPECT_THROW(fresh.TakeRecords(41, 4), DataStreamError);
+    EXPECT_THROW(fresh.TakeRecords(-1, 4), DataStreamError);
+    EXPECT_THROW(fresh.TakeRecords(INT64_MAX, 4), DataStreamError);
+    EXPECT_NO_THROW(fresh.TakeRecords(40, 4));
 
     const std::vector<uint8_t> piece(64, 0);
     DataStream start = DataStream::ViewingStart(piece, 1600);
-    EXPECT_NO_THROW(start.TakeCostlyRecords(1'000'100));
-    EXPECT_THROW(start.TakeCostlyRecords(1), DataStreamError);
+    EXPECT_NO_THROW(start.TakeRecords(533, 3));  // 1,599
+    EXPECT_THROW(start.TakeRecords(1, 3), DataStreamError);
+    EXPECT_NO_THROW(start.TakeRecords(1, 1));
 }
 
 TEST(DataStream, TextEndingExactlyAtTheEndIsRead) {

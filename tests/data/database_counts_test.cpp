@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "core/stream/data_stream.h"
 #include "core/stream/save_stream.h"
 #include "data/database/database_file.h"
 #include "data/database/database_save.h"
@@ -72,11 +74,15 @@ class DatabaseCountsTest : public DataFileTest {
         spec.types.push_back(MakeType("Words", {"text"}, {{"x"}}));
         gamebuild::WriteDatabaseFiles(spec, dir_.path(), "BasicData/DataBase");
     }
+    // The bytes copied at once: the tests' own code is not optimised, and a copy byte by byte of
+    // files of tens of megabytes took most of their time.
     void WriteDat(const std::vector<uint8_t>& file) {
-        dir_.Write("BasicData/DataBase.dat", std::string(file.begin(), file.end()));
+        dir_.Write("BasicData/DataBase.dat",
+                   std::string(reinterpret_cast<const char*>(file.data()), file.size()));
     }
     void WriteProject(const std::vector<uint8_t>& file) {
-        dir_.Write("BasicData/DataBase.project", std::string(file.begin(), file.end()));
+        dir_.Write("BasicData/DataBase.project",
+                   std::string(reinterpret_cast<const char*>(file.data()), file.size()));
     }
     DataLoadStatus Load(Database& db) {
         return LoadDatabase(db, DataFolder(), "BasicData/DataBase");
@@ -99,21 +105,32 @@ class DatabaseCountsTest : public DataFileTest {
     }
 };
 
-// A database has at most 10,000 types: a type costs a few hundred bytes however few it takes
-// in the file (8), and the cell numbers of the event commands reach the first hundred. A million
-// empty types, 8 MB, once held the process at 480 MB.
-TEST_F(DatabaseCountsTest, TypesPastTenThousandAreADamagedFile) {
-    for (const int32_t types : {1'000'000, 10'001}) {
+// A type-data record takes 8 bytes at least (no items, no rows): the types of a ".dat" file are
+// bounded by their bytes alone. Ten times the 10,000 empty types a bound of 10,000 let through
+// load; one type more than the bytes hold is damage, refused before anything is made for it.
+TEST_F(DatabaseCountsTest, TypesAreBoundedByTheirBytesAlone) {
+    const int32_t types = 100'000;
+    std::vector<uint8_t> body = EmptyTypes(types);
+    {
+        const std::vector<uint8_t> file = PlainDat(body);
+        WriteDat(file);
         Database db(kUserDb);
-        WriteDat(PlainDat(EmptyTypes(types)));
-        ExpectDamaged(db, std::to_string(types));
+        const size_t held = LoadAccepted(db, "100,000 types");
+        EXPECT_EQ(DbTypeCount(db), types);
+        EXPECT_EQ(DbDataCount(db, types - 1), 0);
+        std::cout << "100,000 empty types: " << held << " bytes held for a file of " << file.size()
+                  << "\n";
+        // The record of a type: some 180 bytes whatever it holds, 22 times its 8.
+        EXPECT_LT(held, 25 * file.size());
     }
-    const std::vector<uint8_t> file = PlainDat(EmptyTypes(10'000));
-    WriteDat(file);
+    // The bytes after the count: the records and the trailer.
+    const int32_t stated = int32_t((size_t(types) * 8 + 1) / 8 + 1);
+    for (int i = 0; i < 4; ++i) body[1 + size_t(i)] = uint8_t(uint32_t(stated) >> (8 * i));
+    WriteDat(PlainDat(body));
     Database db(kUserDb);
-    const size_t held = LoadAccepted(db, "10,000 types");
-    EXPECT_EQ(DbTypeCount(db), 10'000);
-    EXPECT_LT(held, 8u << 20);
+    const size_t before = HeapBytesInUse();
+    ExpectDamaged(db, "one type more than the bytes hold");
+    EXPECT_LT(HeapBytesInUse(), before + (1u << 20));
 }
 
 // Rows with cells are bounded by their bytes alone: a row of one number takes 4 bytes, and ten
@@ -174,58 +191,73 @@ TEST_F(DatabaseCountsTest, RowsPastAFileOfHolesAreRefusedFromItsStart) {
     EXPECT_LT(HeapBytesInUse(), before + (8u << 20));
 }
 
-// The body of a ".project" file: `types` type records of version 0xC1, each with `items` items
+// The body of a ".project" file: `types` type records of `version`, each with `items` items
 // (names empty) and nothing else.
-std::vector<uint8_t> ProjectTypes(int32_t types, int32_t items) {
+std::vector<uint8_t> ProjectTypes(int32_t types, int32_t items, uint8_t version = 0xC1) {
     Bytes file;
     file.Int(types);
+    file.bytes.reserve(4 + size_t(types) * (36 + size_t(items) * 4));
     for (int32_t t = 0; t < types; ++t) {
         file.EmptyText();  // name
         file.Int(items);
-        for (int32_t i = 0; i < items; ++i) file.EmptyText();
-        file.Int(0);       // data names
-        file.EmptyText();  // description
+        file.bytes.resize(file.bytes.size() + size_t(items) * 4, 0);  // their names
+        file.Int(0);                                                  // data names
+        file.EmptyText();                                             // description
+        if (version == 0xC0) continue;
         for (int list = 0; list < 5; ++list) file.Int(0);
     }
     return file.bytes;
 }
 
-// A ".project" file is held to its bytes the same way: at most 10,000 types, and the entries of
-// its lists (an item's name and the four settings each item has) 1,000,000 and one per 8 bytes
-// of the file, an entry costing up to 32 bytes for the 4 it takes.
-TEST_F(DatabaseCountsTest, ProjectCountsPastTheirBytesAreADamagedFile) {
-    WriteDat(PlainDat(EmptyTypes(1)));
+// The records of a ".project" file are bounded by their bytes the same way: a type record takes
+// 36 bytes at least (16 in a file of version 0xC0, whose records end after the description), and
+// an entry of its lists 4 (an item's name, which makes four more entries, its settings, besides).
+// Ten times the 10,000 types and the 200,000 items that a bound of 10,000 types and 1,000,000
+// entries and one per 8 bytes let through load; one more than the bytes hold is damage.
+TEST_F(DatabaseCountsTest, ProjectCountsAreBoundedByTheirBytesAlone) {
     struct Case {
         const char* what;
-        int32_t types, items;
+        int32_t types, items, stated_types;
+        uint8_t version;
         bool accepted;
     } cases[] = {
-        {"1,000,000 types", 1'000'000, 0, false},
-        {"10,001 types", 10'001, 0, false},
-        {"10,000 types", 10'000, 0, true},
-        {"one type of 2,000,000 items", 1, 2'000'000, false},
-        {"one type of 230,000 items", 1, 230'000, false},
-        {"one type of 200,000 items", 1, 200'000, true},
+        {"100,000 types", 100'000, 0, 100'000, 0xC1, true},
+        {"one type more than the bytes hold", 100'000, 0, 100'001, 0xC1, false},
+        {"100,000 types of 16 bytes", 100'000, 0, 100'000, 0xC0, true},
+        {"one type of 16 bytes more than the bytes hold", 100'000, 0, 100'001, 0xC0, false},
+        {"one type of 2,000,000 items", 1, 2'000'000, 1, 0xC1, true},
+        {"one type of 2,000,000 items at 0xC0", 1, 2'000'000, 1, 0xC0, true},
     };
     for (const Case& c : cases) {
-        const std::vector<uint8_t> file = ProjectTypes(c.types, c.items);
+        std::vector<uint8_t> dat = EmptyTypes(1);
+        dat.front() = dat.back() = c.version;
+        WriteDat(PlainDat(dat));
+        std::vector<uint8_t> file = ProjectTypes(c.types, c.items, c.version);
+        for (int i = 0; i < 4; ++i) file[size_t(i)] = uint8_t(uint32_t(c.stated_types) >> (8 * i));
         WriteProject(file);
         Database db(kUserDb);
         if (!c.accepted) {
+            const size_t before = HeapBytesInUse();
             ExpectDamaged(db, c.what);
+            EXPECT_LT(HeapBytesInUse(), before + (1u << 20)) << c.what;
             continue;
         }
         const size_t held = LoadAccepted(db, c.what);
-        EXPECT_EQ(db.Types.size(), size_t(c.types)) << c.what;
-        EXPECT_LT(held, (32u << 20) + 4 * file.size()) << c.what;
+        ASSERT_EQ(db.Types.size(), size_t(c.types)) << c.what;
+        EXPECT_EQ(db.Types.back().ItemNames.size(), size_t(c.items)) << c.what;
+        std::cout << c.what << ": " << held << " bytes held for a file of " << file.size() << "\n";
+        // An item costs some 116 bytes for its 4 (its name and four settings, each kept as a
+        // list or a text of its own), 29 times; a type some 520 for its 36 (14 times) or 16 (33).
+        EXPECT_LT(held, 36 * file.size()) << c.what;
     }
 }
 
 // One type without items whose list `kind` holds `entries` entries of 4 bytes each (empty texts,
-// empty lists or numbers): setting texts (0), text lists (1), texts of one text list (2), number
-// lists (3), initial values (4).
-std::vector<uint8_t> ProjectOfOneLongList(int kind, int32_t entries) {
+// empty lists or numbers), its count stating `stated`: setting texts (0), text lists (1), texts of
+// one text list (2), number lists (3), initial values (4).
+std::vector<uint8_t> ProjectOfOneLongList(int kind, int32_t entries, int32_t stated) {
     Bytes file;
+    file.bytes.reserve(64 + size_t(entries) * 4);
     file.Int(1);
     file.EmptyText();  // name
     file.Int(0);       // items
@@ -233,7 +265,7 @@ std::vector<uint8_t> ProjectOfOneLongList(int kind, int32_t entries) {
     file.EmptyText();  // description
     file.Int(0);       // setting bytes
     const auto entries_of = [&](int32_t count) {
-        file.Int(count);
+        file.Int(count == entries ? stated : count);
         file.bytes.resize(file.bytes.size() + size_t(count) * 4, 0);
     };
     entries_of(kind == 0 ? entries : 0);  // setting texts
@@ -248,20 +280,36 @@ std::vector<uint8_t> ProjectOfOneLongList(int kind, int32_t entries) {
     return file.bytes;
 }
 
-// Every list of a ".project" type record counts against the same entries: a list of empty texts
-// or empty lists, 4 bytes an entry, may have about 2,000,000 entries in a file of them.
-TEST_F(DatabaseCountsTest, EveryProjectListCountsItsEntries) {
+// The lists of tens of millions of entries, in a suite of their own: their loads take a minute on
+// a busy machine, and run beside the other suites.
+class DatabaseListCountsTest : public DatabaseCountsTest {};
+
+// Every list of a ".project" type record is bounded by its bytes alone, 4 bytes an entry: ten
+// times the 1,900,000 entries of a list of empty texts or empty lists that a bound of 1,000,000
+// entries and one per 8 bytes let through load, and a count one more than the bytes after it hold
+// is damage.
+TEST_F(DatabaseListCountsTest, EveryProjectListIsBoundedByItsBytes) {
     WriteDat(PlainDat(EmptyTypes(1)));
     const char* kinds[] = {"setting texts", "text lists", "texts of a text list", "number lists",
                            "initial values"};
+    const int32_t entries = 19'000'000;
     for (int kind = 0; kind < 5; ++kind) {
-        for (const auto& [entries, accepted] :
-             {std::pair{2'100'000, false}, std::pair{1'900'000, true}}) {
-            const std::string what = std::string(kinds[kind]) + " " + std::to_string(entries);
-            WriteProject(ProjectOfOneLongList(kind, entries));
+        // The lists after the one of the entries state their counts in 4 bytes each.
+        const int32_t lists_after = kind == 0 ? 3 : kind == 4 ? 0 : kind == 3 ? 1 : 2;
+        for (const auto& [stated, accepted] :
+             {std::pair{entries, true}, std::pair{entries + lists_after + 1, false}}) {
+            const std::string what = std::string(kinds[kind]) + " " + std::to_string(stated);
+            WriteProject(ProjectOfOneLongList(kind, entries, stated));
             Database db(kUserDb);
             if (accepted) {
                 LoadAccepted(db, what);
+                ASSERT_EQ(db.Types.size(), 1u) << what;
+                const DbType& type = db.Types[0];
+                const size_t sizes[] = {type.ItemSettingTexts.size(),
+                                        type.ItemSettingTextLists.size(),
+                                        kind == 2 ? type.ItemSettingTextLists.at(0).size() : 0,
+                                        type.ItemSettingIntLists.size(), type.ItemDefaults.size()};
+                EXPECT_EQ(sizes[kind], size_t(entries)) << what;
             } else {
                 ExpectDamaged(db, what);
             }
@@ -269,45 +317,111 @@ TEST_F(DatabaseCountsTest, EveryProjectListCountsItsEntries) {
     }
 }
 
-// A save's section of the variable database: at most 10,000 types, and its rows with cells
-// bounded by the save's bytes alone, as a file's are.
+// The lists of a ".project" file take their entries' smallest bytes from the file's bytes
+// together: a text list's texts cannot be stated past the bytes that the item names and the text
+// lists around them leave, though the count alone fits the bytes after it. The same bytes
+// stating the lists they hold are read.
+TEST_F(DatabaseCountsTest, AProjectListInsideAListTakesWhatTheListsLeave) {
+    // `items` items, then `lists` text lists, the first of `texts` empty texts, the others empty;
+    // the text list count states `stated_lists`, the first list's `stated_texts`.
+    const auto project = [](int32_t items, int32_t lists, int32_t texts, int32_t stated_lists,
+                            int32_t stated_texts) {
+        Bytes file;
+        file.Int(1);
+        file.EmptyText();  // name
+        file.Int(items);
+        file.bytes.resize(file.bytes.size() + size_t(items) * 4, 0);  // their names
+        file.Int(0);                                                  // data names
+        file.EmptyText();                                             // description
+        file.Int(0);                                                  // setting bytes
+        file.Int(0);                                                  // setting texts
+        file.Int(stated_lists);
+        file.Int(stated_texts);
+        file.bytes.resize(file.bytes.size() + size_t(texts) * 4 + size_t(lists - 1) * 4, 0);
+        file.Int(0);  // number lists
+        file.Int(0);  // initial values
+        return file.bytes;
+    };
+    struct Case {
+        const char* what;
+        int32_t items, stated_lists, stated_texts;
+        bool read;
+        size_t refused_at;  // the position after the count refused
+    } cases[] = {
+        // 32 + 4 + 4 * 30,000 + 4 * 39,999 + 8 = 280,040 bytes without items.
+        {"40,000 lists", 0, 40'000, 30'000, true, 0},
+        // The list count fits the 280,008 bytes after it, the first list's the bytes after its
+        // own, but not what the lists leave of the file.
+        {"lists stated past what the bytes hold", 0, 70'002, 30'000, false, 36},
+        // With 30,000 items before them (120,000 bytes more), the lists grow by 10,000 entries.
+        {"30,000 items and 40,000 lists", 30'000, 40'000, 30'000, true, 0},
+        // The first list's count fits the 280,004 bytes after it, and with the lists' 10,000
+        // entries grown fits the file, but not what the item names leave of it.
+        {"texts stated past what the items leave", 30'000, 40'000, 70'001, false, 120'036},
+    };
+    for (const Case& c : cases) {
+        DataStream stream(project(c.items, 40'000, 30'000, c.stated_lists, c.stated_texts));
+        stream.text_is_utf8 = true;
+        Database db(kUserDb);
+        if (c.read) {
+            ASSERT_NO_THROW(ReadDbProjectTypes(stream, db, 0xC1)) << c.what;
+            EXPECT_TRUE(stream.AtEnd()) << c.what;
+            ASSERT_EQ(db.Types.at(0).ItemSettingTextLists.size(), 40'000u) << c.what;
+            EXPECT_EQ(db.Types[0].ItemSettingTextLists[0].size(), 30'000u) << c.what;
+            continue;
+        }
+        try {
+            ReadDbProjectTypes(stream, db, 0xC1);
+            ADD_FAILURE() << c.what << ": read";
+        } catch (const DataStreamError& error) {
+            // Refused at the count, not where the bytes run out.
+            EXPECT_NE(std::string(error.what()).find("makes more records"), std::string::npos)
+                << c.what << ": " << error.what();
+            EXPECT_EQ(stream.position, c.refused_at) << c.what << ": " << error.what();
+        }
+    }
+}
+
+// A save's section of the variable database: its types and its rows with cells bounded by the
+// save's bytes alone, as a file's are. Ten times the 10,000 types a bound of 10,000 let through
+// are read, in the smallest form (8 bytes), and one more than the bytes hold is refused.
 TEST_F(DatabaseCountsTest, SaveSectionsPastTheirBytesAreRefused) {
     DatabaseFileSpec spec;
     spec.types.push_back(MakeType("Numbers", {"int"}, {{"1"}}));
     gamebuild::WriteDatabaseFiles(spec, dir_.path(), "BasicData/CDataBase");
-    // `rows` rows of one number in the first type, stated as `stated` rows.
-    auto section = [](int32_t types, int32_t rows, int32_t stated) {
+    // A first type of `rows` rows of one number, stated as `stated` rows, then types of the
+    // oldest layout without items or rows (8 bytes each) up to `types`; the count states
+    // `stated_types`.
+    auto section = [](int32_t types, int32_t rows, int32_t stated, int32_t stated_types) {
         Bytes bytes;
         bytes.bytes.push_back(111);
-        bytes.Int(types);
-        for (int32_t t = 0; t < types; ++t) {
-            bytes.Int(-2);
-            bytes.Int(0);
-            bytes.Int(t == 0 ? 1 : 0);
-            if (t == 0) bytes.Int(1000);
-            bytes.Int(t == 0 ? stated : 0);
-            for (int32_t r = 0; t == 0 && r < rows; ++r) bytes.Int(r);
-        }
+        bytes.Int(stated_types);
+        for (const int32_t value : {-2, 0, 1, 1000, stated}) bytes.Int(value);
+        for (int32_t r = 0; r < rows; ++r) bytes.Int(r);
+        bytes.bytes.resize(bytes.bytes.size() + size_t(types - 1) * 8, 0);
         return bytes.bytes;
     };
     struct Case {
         const char* what;
-        int32_t types, rows, stated;
+        int32_t types, rows, stated, stated_types;
         bool accepted;
     } cases[] = {
-        {"1,000,000 types", 1'000'000, 0, 0, false},
-        {"10,001 types", 10'001, 0, 0, false},
-        {"10,000 types", 10'000, 0, 0, true},
-        {"4,000,000 rows of one number", 1, 4'000'000, 4'000'000, true},
-        {"one row more than the bytes hold", 1, 4'000'000, 4'000'001, false},
+        {"100,000 types", 100'000, 0, 0, 100'000, true},
+        // The bytes after the count: 20 of the first type and 8 for each of the others.
+        {"one type more than the bytes hold", 100'000, 0, 0, 100'002, false},
+        {"4,000,000 rows of one number", 1, 4'000'000, 4'000'000, 1, true},
+        {"one row more than the bytes hold", 1, 4'000'000, 4'000'001, 1, false},
     };
     for (const Case& c : cases) {
         Database loaded(kVariableDb);
         SaveStream stream;
-        stream.BeginRead(section(c.types, c.rows, c.stated), 142, true);
+        stream.BeginRead(section(c.types, c.rows, c.stated, c.stated_types), 142, true);
         const DataLoadStatus status = LoadVariableDb(loaded, stream, DataFolder());
         EXPECT_EQ(status, c.accepted ? DataLoadStatus::Ok : DataLoadStatus::Failed) << c.what;
         EXPECT_EQ(stream.overrun, !c.accepted) << c.what;
+        if (c.accepted) {
+            EXPECT_EQ(DbTypeCount(loaded), c.types) << c.what;
+        }
     }
 }
 

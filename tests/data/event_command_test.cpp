@@ -167,27 +167,31 @@ TEST(EventCommandRead, ReadsRoutesUpToTheirLimit) {
     EXPECT_EQ(route.Commands.size(), 65536u);
 }
 
-// Routes of a file together hold at most 1,000,000 commands and one per 16 bytes of the file: a
-// route command is 64 bytes for as few as 3 of the file. Eighteen full routes fit, nineteen do
-// not, though each fits its own limit and the bytes hold every command.
-TEST(EventCommandRead, RoutesOfAFileHoldCommandsTheirBytesPayFor) {
+// A route command takes 3 bytes at least (code, integer count, text length): routes of such
+// commands are valid however many a file holds. Ten times the 18 routes of 65,536 commands that a
+// bound of 1,000,000 commands and one per 16 bytes let through are read; a route stating one
+// command more than its bytes hold is refused at its count.
+TEST(EventCommandRead, RoutesOfAFileHoldTheCommandsTheirBytesHold) {
     std::string route = Bytes({3, 3, 3, 0, 3, 2, 0x00, 0x00, 0x01, 0x00});  // 65536 commands
-    for (int i = 0; i < 65536; ++i) route += Bytes({1, 0, 0});
-    for (const int routes : {18, 19}) {
-        std::string bytes;
-        for (int r = 0; r < routes; ++r) bytes += route;
+    for (int i = 0; i < 65536; ++i) route += Bytes({i % 50, 0, 0});
+    std::string bytes;
+    for (int r = 0; r < 180; ++r) bytes += route;
+    {
         DataStream stream = StreamOf(bytes);
         MoveRoute read;
-        const auto read_all = [&] {
-            for (int r = 0; r < routes; ++r) ReadMoveRoute(stream, read);
-        };
-        if (routes == 18) {
-            EXPECT_NO_THROW(read_all());
-            EXPECT_TRUE(stream.AtEnd());
-        } else {
-            EXPECT_THROW(read_all(), DataStreamError);
-        }
+        for (int r = 0; r < 180; ++r) ASSERT_NO_THROW(ReadMoveRoute(stream, read)) << r;
+        EXPECT_TRUE(stream.AtEnd());
+        ASSERT_EQ(read.Commands.size(), 65536u);
+        EXPECT_EQ(read.Commands.back().Code, 65535 % 50);
     }
+    bytes.resize(bytes.size() - 3);
+    DataStream stream = StreamOf(bytes);
+    MoveRoute read;
+    for (int r = 0; r < 179; ++r) ReadMoveRoute(stream, read);
+    const size_t last_route = stream.position;
+    EXPECT_THROW(ReadMoveRoute(stream, read), DataStreamError);
+    // Refused at its count, before its commands are made or read.
+    EXPECT_EQ(stream.position, last_route + 10);
 }
 
 std::vector<EventCommand> ReadList(const std::string& bytes) {
@@ -212,38 +216,81 @@ TEST(EventCommandList, EndsEveryLoadedListWithTheEndCode) {
     EXPECT_EQ(list[0].Code(), kEndOfCommandList);
 }
 
-// The commands of a file's lists together number at most 1,000,000 and one per 16 bytes of the
-// file: a command is 48 bytes in memory for as few as 4 in the file (no integers, no texts).
-// Lists of such commands up to that many are read; one more is refused, in any list.
-TEST(EventCommandList, HoldsCommandsTheFilesBytesPayFor) {
-    // Commands of 4 bytes and a count before each list: n lists of k commands take n * (4 + 4k)
-    // bytes, and 1,000,000 + n * (4 + 4k) / 16 commands may be read.
-    const auto lists = [](int count, int32_t per_list) {
+// A command takes 4 bytes at least (count, indent, text count and route flag: no integers, no
+// texts): lists of such commands are valid however many a file holds. Ten times the four lists
+// of 333,332 commands that a bound of 1,000,000 commands and one per 16 bytes let through are
+// read; a list stating one command more than its bytes hold is refused at its count.
+TEST(EventCommandList, HoldsTheCommandsItsBytesHold) {
+    const auto lists = [](int count, int32_t per_list, int32_t stated) {
         std::string bytes;
         for (int l = 0; l < count; ++l) {
-            bytes += Bytes({uint8_t(per_list), uint8_t(per_list >> 8), uint8_t(per_list >> 16), 0});
-            bytes += std::string(size_t(per_list) * 4, '\0');
+            bytes += Bytes({stated & 0xFF, (stated >> 8) & 0xFF, (stated >> 16) & 0xFF, 0});
+            for (int32_t c = 0; c < per_list; ++c) bytes += Bytes({0, c % 7, 0, 0});
         }
         return bytes;
     };
-    // Four lists of 333,332: 1,333,328 commands in 5,333,344 bytes, where 1,333,334 may be read.
     struct Case {
+        const char* what;
         int lists;
-        int32_t per_list;
+        int32_t per_list, stated;
         bool read;
-    } cases[] = {{4, 333'332, true}, {4, 333'334, false}, {1, 1'400'000, false}};
+    } cases[] = {
+        {"four lists of 3,333,320", 4, 3'333'320, 3'333'320, true},
+        {"one more stated than the bytes hold", 1, 3'333'320, 3'333'321, false},
+    };
     for (const Case& c : cases) {
-        DataStream stream = StreamOf(lists(c.lists, c.per_list));
+        DataStream stream = StreamOf(lists(c.lists, c.per_list, c.stated));
         std::vector<EventCommand> list;
         const auto read_all = [&] {
             for (int l = 0; l < c.lists; ++l) ReadEventCommandList(stream, list);
         };
         if (c.read) {
-            EXPECT_NO_THROW(read_all()) << c.per_list;
-            EXPECT_TRUE(stream.AtEnd());
+            ASSERT_NO_THROW(read_all()) << c.what;
+            EXPECT_TRUE(stream.AtEnd()) << c.what;
+            ASSERT_EQ(list.size(), size_t(c.per_list)) << c.what;
+            EXPECT_EQ(list[size_t(c.per_list) - 2].Indent, (c.per_list - 2) % 7) << c.what;
         } else {
-            EXPECT_THROW(read_all(), DataStreamError) << c.per_list;
+            EXPECT_THROW(read_all(), DataStreamError) << c.what;
         }
+    }
+}
+
+// The commands and route commands of one file take their smallest bytes from the file's bytes
+// together: a route read inside a list cannot state more commands than the bytes left once the
+// list's own commands are counted, though its count alone fits the bytes after it. The same
+// bytes stating the commands they hold are read.
+TEST(EventCommandList, ARouteInsideAListTakesWhatTheListLeaves) {
+    // A list whose first command holds a route of `route_commands` commands of 3 bytes, then
+    // `more` commands of 4 bytes; the list states `stated` commands.
+    const auto list = [](int32_t stated, int32_t route_commands, int32_t more) {
+        std::string bytes = Bytes({stated & 0xFF, (stated >> 8) & 0xFF, (stated >> 16) & 0xFF, 0});
+        bytes += Bytes({0, 0, 0, 1, 3, 3, 3, 0, 3, 2, route_commands & 0xFF,
+                        (route_commands >> 8) & 0xFF, 0, 0});
+        bytes += std::string(size_t(route_commands) * 3, '\0');
+        bytes += std::string(size_t(more) * 4, '\0');
+        return bytes;
+    };
+    // 4 + 14 + 3 * 40,000 + 4 * 30,001 = 240,022 bytes, which hold the 30,002 commands stated.
+    // Stated 60,004, the list's count alone fits the 240,018 bytes after it, and the route's
+    // count the bytes after its own, but not what the list's commands leave of the file.
+    {
+        DataStream stream = StreamOf(list(30'002, 40'000, 30'001));
+        std::vector<EventCommand> read;
+        ASSERT_NO_THROW(ReadEventCommandList(stream, read));
+        EXPECT_TRUE(stream.AtEnd());
+        EXPECT_EQ(read.size(), 30'002u);
+        EXPECT_EQ(read[0].MoveRoutes().size(), 1u);
+    }
+    DataStream stream = StreamOf(list(60'004, 40'000, 30'001));
+    std::vector<EventCommand> read;
+    try {
+        ReadEventCommandList(stream, read);
+        ADD_FAILURE() << "read";
+    } catch (const DataStreamError& error) {
+        // Refused at the route's count, not where the bytes run out.
+        EXPECT_NE(std::string(error.what()).find("makes more records"), std::string::npos)
+            << error.what();
+        EXPECT_EQ(stream.position, 4u + 14u) << error.what();
     }
 }
 
@@ -431,6 +478,27 @@ TEST(MoveRouteSave, StopsAtTheEndOfTheData) {
             EXPECT_EQ(back.Speed, 6);
             EXPECT_EQ(back.Frequency, 0);
             EXPECT_EQ(back.MoveType, 0);  // not reached
+        }
+    }
+}
+
+// Route commands of the smallest form (3 bytes) that end the data exactly are read; a count of
+// one more is an overrun found at the count.
+TEST(MoveRouteSave, ReadsSmallestCommandsUpToTheEndOfTheData) {
+    for (const int32_t count : {4, 5}) {
+        std::vector<uint8_t> bytes = {3, 3, 3, 0, 3, 2};
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(count >> shift));
+        for (int c = 0; c < 4; ++c) bytes.insert(bytes.end(), {uint8_t(c + 1), 0, 0});
+        SaveStream in;
+        in.BeginRead(bytes, 142, true);
+        MoveRoute back;
+        EXPECT_EQ(ReadMoveRoute(in, back), count == 4) << count;
+        EXPECT_EQ(in.overrun, count != 4) << count;
+        if (count == 4) {
+            ASSERT_EQ(back.Commands.size(), 4u);
+            EXPECT_EQ(back.Commands[3].Code, 4);
+        } else {
+            EXPECT_TRUE(back.Commands.empty()) << count;
         }
     }
 }

@@ -25,6 +25,7 @@ using data_test::HeapBytesInUse;
 
 using test_support::CommonEventsOfSmallestRecords;
 using test_support::MapOfEventsWithoutPages;
+using test_support::MapOfSmallestCommands;
 using test_support::MapOfSmallestPages;
 using test_support::TilesetsOfSmallestRecords;
 
@@ -232,6 +233,35 @@ TEST_F(EventFileCountsTest, TilesetsAreBoundedByTheirBytesAlone) {
             failed, what);
         EXPECT_EQ(TilesetCount(list), 1) << what;
     }
+}
+
+// Commands of 4 bytes and route commands of 3 in the pages of a map: 16 pages of a route of
+// 65,536 commands and a list of 200,000 commands, 4.2 million records in 16 MB, which a bound
+// of 1,000,000 and one per 16 bytes of the file refused, load; what they hold is measured
+// against their bytes. A list stating one command more than the bytes after it hold is refused.
+TEST_F(EventFileCountsTest, CommandsAreBoundedByTheirBytesAlone) {
+    const int32_t pages = 16, route_commands = 65'536, commands = 200'000;
+    const std::string file = MapOfSmallestCommands(pages, route_commands, commands);
+    {
+        MapData map;
+        const Load load = LoadMap(file, map);
+        ASSERT_EQ(map.Events.size(), 1u);
+        ASSERT_EQ(map.Events[0].Pages.size(), size_t(pages));
+        const auto& last = map.Events[0].Pages.back();
+        EXPECT_EQ(last.Commands.size(), size_t(commands));
+        EXPECT_EQ(last.Commands.back().Code(), kEndOfCommandList);
+        ASSERT_EQ(last.Route.Commands.size(), size_t(route_commands));
+        EXPECT_EQ(last.Route.Commands.back().Code, (route_commands - 1) % 40);
+        // A command holds 48 bytes for its 4 (12 times), a route command 64 for its 3 (21).
+        ExpectHeldWithin(load, 16, 0, "4.2 million commands");
+    }
+    // The last page's command count lies before its commands, its extra-byte count, its end
+    // byte, the event's end byte and the map's end.
+    const size_t count_offset = file.size() - 1 - 1 - 1 - 4 - size_t(commands) * 4 - 4;
+    const auto stated = int32_t((file.size() - count_offset - 4) / 4 + 1);
+    MapData map;
+    ExpectRefused(LoadMap(StatingCount(file, count_offset, stated), map), DamagedMapText(),
+                  "one command more than the bytes hold");
 }
 
 }  // namespace

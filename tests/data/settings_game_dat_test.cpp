@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/settings/game_settings.h"
+#include "data_writer.h"
 #include "database_test_helpers.h"
 #include "messages/message_language.h"
 #include "settings_writer.h"
@@ -276,18 +277,62 @@ TEST_F(GameSettingsTest, OversizedCountsAreRefusedBeforeAllocating) {
 
 namespace {
 
-// The texts of "Game.dat" are records whose memory outweighs their bytes (32 bytes for as few as
-// 5): a file holds at most 1,000,000 and one per 16 of its bytes, as event commands do. Two
-// million empty texts, 10 MB, are a damaged file; 1,400,000 are read.
-TEST_F(GameSettingsTest, TextsPastWhatTheBytesPayForAreRefused) {
-    for (const auto& [texts, read] : {std::pair{2'000'000, false}, std::pair{1'400'000, true}}) {
+// A "Game.dat" of the default bytes and numbers whose `texts` texts take the smallest form (the
+// length 0: 4 bytes each) and whose text count states `stated`.
+std::string SettingsOfSmallestTexts(int32_t texts, int32_t stated) {
+    const gamebuild::GameSettingsFile defaults = gamebuild::DefaultGameSettingsFile();
+    gamebuild::DataWriter body;
+    body.Int32(int32_t(defaults.bytes.size()));
+    for (const int8_t value : defaults.bytes) body.Byte(uint8_t(value));
+    body.Int32(stated);
+    body.Raw(std::string(size_t(texts) * 4, '\0'));
+    const size_t version_field = body.size();
+    body.Int32(0);
+    body.Int32(0);  // no assembled text
+    body.Int32(int32_t(defaults.shorts.size()));
+    for (const int16_t value : defaults.shorts) body.Int16(value);
+    const size_t arrays_field = body.size();
+    body.Int32(0);
+    body.Int32(0);
+    const auto version_at = int32_t(10 + body.size());
+    body.Byte(0xC2);
+    for (const size_t field : {version_field, arrays_field, arrays_field + 4})
+        body.PatchInt32(field, version_at);
+    const std::vector<uint8_t> file = gamebuild::BuildDataFile(
+        gamebuild::GameSettingsHeader(), body.ToVector(), gamebuild::ContainerOptions{});
+    return std::string(file.begin(), file.end());
+}
+
+// A text of "Game.dat" takes 4 bytes at least: its texts are bounded by their bytes alone. Ten
+// times the 1,400,000 texts that a bound of 1,000,000 and one per 16 bytes let through are read
+// in their smallest form; one more stated than the bytes after the count hold is a damaged file,
+// refused at its count.
+TEST_F(GameSettingsTest, TextsAreBoundedByTheirBytesAlone) {
+    const int32_t texts = 14'000'000;
+    const std::string file = SettingsOfSmallestTexts(texts, texts);
+    // The bytes after the count: the texts, then 63 of numbers and the version byte.
+    const size_t after_count = file.size() - (10 + 4 + 35 + 4);
+    ASSERT_EQ(after_count, size_t(texts) * 4 + 63);
+    struct Case {
+        const char* what;
+        int32_t stated;
+        bool read;
+    } cases[] = {
+        {"14,000,000 texts", texts, true},
+        {"one more than the bytes hold", int32_t(after_count / 4 + 1), false},
+    };
+    for (const Case& c : cases) {
         backend_ = &kit::UseHeadlessBackend();
-        gamebuild::GameSettingsFile file = gamebuild::DefaultGameSettingsFile();
-        file.texts.resize(size_t(texts));
-        EXPECT_EQ(Load(file), read) << texts;
-        EXPECT_EQ(Boxes().size(), read ? 0u : 1u) << texts;
-        if (read) {
-            EXPECT_EQ(settings_.Texts.size(), size_t(texts));
+        ResetGameSettings(settings_, kProgramVersion);
+        const std::string path =
+            dir_.Write("Game.dat", SettingsOfSmallestTexts(texts, c.stated)).string();
+        EXPECT_EQ(LoadGameSettings(settings_, path, true, kProgramVersion), c.read) << c.what;
+        EXPECT_EQ(Boxes().size(), c.read ? 0u : 1u) << c.what;
+        if (c.read) {
+            ASSERT_EQ(settings_.Texts.size(), size_t(texts)) << c.what;
+            EXPECT_EQ(settings_.Texts.back(), "") << c.what;
+        } else {
+            EXPECT_EQ(settings_.Texts.size(), 13u) << c.what;
         }
     }
 }

@@ -94,6 +94,38 @@ inline std::string MapOfSmallestPages(int32_t events, int32_t pages) {
     return MapFileOf(std::move(body));
 }
 
+// A map of one event of `pages` pages of the smallest form but for their lists: each page's route
+// holds `route_commands` route commands of the smallest form (3 bytes: code, no integers, no
+// text) and its command list `commands` commands of the smallest form (4 bytes: no integers, no
+// texts, no route).
+inline std::string MapOfSmallestCommands(int32_t pages, int32_t route_commands, int32_t commands) {
+    DataBytes body = MapBodyHead(1);
+    body.bytes.reserve(body.bytes.size() + 30 +
+                       size_t(pages) * (69 + size_t(route_commands) * 3 + size_t(commands) * 4));
+    body.Byte(0x6F);
+    for (const int32_t value : {0, 0}) body.Int(value);
+    body.NoText();
+    for (const int32_t value : {0, 0, pages, 0}) body.Int(value);
+    for (int32_t p = 0; p < pages; ++p) {
+        body.Byte(0x79);
+        body.Int(-1);
+        body.NoText();
+        for (const uint8_t value : {2, 1, 255, 0, 0, 0x20, 0x20, 0x20, 0x20}) body.Byte(value);
+        for (int k = 0; k < 8; ++k) body.Int(0);
+        for (const uint8_t value : {3, 3, 3, 0, 3, 2}) body.Byte(value);
+        body.Int(route_commands);
+        for (int32_t c = 0; c < route_commands; ++c) {
+            for (const uint8_t value : {uint8_t(c % 40), uint8_t(0), uint8_t(0)}) body.Byte(value);
+        }
+        body.Int(commands);
+        body.bytes.resize(body.bytes.size() + size_t(commands) * 4, 0);
+        body.Int(0);  // extra bytes
+        body.Byte(0x7A);
+    }
+    body.Byte(0x70);
+    return MapFileOf(std::move(body));
+}
+
 // A "CommonEvent.dat" of `events` records of the smallest form (29 bytes), or, with
 // `own_settings`, of the smallest form whose settings differ from the defaults (34 bytes: one
 // extra byte of 1 and the note it brings).

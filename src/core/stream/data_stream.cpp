@@ -3,13 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/stream/record_budget.h"
 #include "core/text/text_encoding.h"
 
 namespace {
-
-// Records of all the costly lists of one file: see TakeCostlyRecords.
-constexpr RecordCost kCostlyRecords{1'000'000, 16};
 
 // DataStreamNeedsMore when the text fits the file, else DataStreamError.
 [[noreturn]] void ThrowTextPastEnd(int32_t length, size_t position, size_t whole_size) {
@@ -34,7 +30,7 @@ DataStream& DataStream::operator=(DataStream&& other) noexcept {
     position = other.position;
     last_size = other.last_size;
     text_is_utf8 = other.text_is_utf8;
-    costly_records_ = other.costly_records_;
+    record_bytes_taken_ = other.record_bytes_taken_;
     other.data_ = nullptr;
     other.size_ = 0;
     other.whole_size_ = 0;
@@ -59,14 +55,15 @@ void DataStream::ThrowItemsPastBytes(int64_t count, size_t item_size) const {
                           " bytes left");
 }
 
-void DataStream::TakeCostlyRecords(int64_t count) {
-    RecordBudget left(kCostlyRecords, whole_size_, costly_records_);
-    if (!left.Take(count)) {
+void DataStream::TakeRecords(int64_t count, size_t smallest_bytes) {
+    const uint64_t left = whole_size_ - record_bytes_taken_;
+    if (count < 0 ||
+        (smallest_bytes != 0 && static_cast<uint64_t>(count) > left / smallest_bytes)) {
         throw DataStreamError("count " + std::to_string(count) + " at offset " +
                               std::to_string(position) + " makes more records than the " +
-                              std::to_string(whole_size_) + " bytes of the file allow");
+                              std::to_string(whole_size_) + " bytes of the file hold");
     }
-    costly_records_ += static_cast<uint64_t>(count);
+    record_bytes_taken_ += static_cast<uint64_t>(count) * smallest_bytes;
 }
 
 void DataStream::ReadInt32Run(std::span<int32_t> values) {

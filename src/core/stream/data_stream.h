@@ -121,12 +121,13 @@ class DataStream {
             ThrowItemsPastBytes(count, item_size);
         }
     }
-    // Takes `count` records whose memory outweighs the bytes they take in the file (an event
-    // command is 48 bytes for as few as 4, a route command 64 for 3, a text of "Game.dat" 32
-    // for 4): a file may hold 1,000,000 of them and one per 16 of its bytes, so that what they
-    // cost stays a few times the bytes. Throws DataStreamError past that (or for a negative
-    // count), before anything is made.
-    void TakeCostlyRecords(int64_t count);
+    // Takes `count` records of a list that is sized before its records are read, each taking at
+    // least `smallest_bytes` of the file (an event command 4, a route command 3). The lists of
+    // one file together may take no more than the file's bytes: every valid file fits, since its
+    // lists lie apart in it, while a list read inside another (a command's route) cannot ask for
+    // records that the bytes the outer list still has to read must hold. Throws DataStreamError
+    // past that (or for a negative count), before anything is made.
+    void TakeRecords(int64_t count, size_t smallest_bytes);
     // The byte at `offset` of the file, -1 past its end, for the few items found at offsets
     // the file gives; throws DataStreamNeedsMore when the byte lies past the bytes held.
     int ByteAt(size_t offset) const {
@@ -150,6 +151,6 @@ class DataStream {
     std::vector<uint8_t> owned_;  // empty while viewing
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
-    size_t whole_size_ = 0;  // at least size_
-    uint64_t costly_records_ = 0;
+    size_t whole_size_ = 0;            // at least size_
+    uint64_t record_bytes_taken_ = 0;  // by TakeRecords
 };

@@ -1,11 +1,11 @@
 #pragma once
 
-// What the counts of a data file may ask for. Some records cost memory far beyond the bytes they
-// take in a file (an event command is 48 bytes for as few as 4 of a file, a row of a database
-// some 30 besides its cells for none to 4), so a count that a file's bytes do hold could still ask
-// for many times them. A file may make a fixed number of such records, which no game's data
-// reaches, and one more per so many of its bytes: what the records cost then stays a few times
-// the file's bytes, and a count past that marks damaged data before anything is made for it.
+// What the counts of a data file may ask for, for records that can take no bytes of their own
+// (a row of a database type without items): their count cannot be read from the file's bytes, so
+// a file may make a fixed number of them, what a game gives a meaning to, and one more per so
+// many of its bytes. A count past that marks damaged data before anything is made for it.
+// Records that take bytes are bounded by those bytes alone (DataStream::RequireItems and
+// TakeRecords), at the smallest form a valid file holds.
 
 #include <cstdint>
 

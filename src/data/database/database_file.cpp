@@ -337,24 +337,18 @@ int32_t ProjectCount(DataStream& stream, size_t item_size) {
     return count;
 }
 
-// The entries of a ".project" file's lists that its bytes pay for: a text entry costs up to 32
-// bytes and a list up to 24, for the 4 each takes in the file.
-constexpr RecordCost kProjectEntries{1'000'000, 8};
-struct ProjectEntryBudget {
-    RecordBudget entries;
-    // `count` stays far below 2^63: a list count is an int32, and an item makes five entries.
-    void Take(uint64_t count) {
-        if (!entries.Take(int64_t(count)))
-            throw DataStreamError("more entries than the file allows");
-    }
-};
-// The entries an item makes: its name and its four settings.
-constexpr uint64_t kEntriesPerItem = 5;
+// Every entry of a ".project" type record's lists takes at least 4 bytes of the file: an empty
+// text, an empty list or a number. An item's name makes four more entries besides (the item's
+// settings lists), and an entry of a list may be made before its bytes are read (a text list's
+// own texts, read while the lists after it wait): the entries made are taken from the file's
+// bytes at 4 each, so that no valid file, whose entries lie apart, is refused, and lists inside
+// lists ask for no more than the bytes hold.
+constexpr size_t kSmallestEntryBytes = 4;
 
 template <class T>
-void GrowToHold(std::vector<T>& list, size_t count, ProjectEntryBudget& budget) {
+void GrowToHold(std::vector<T>& list, size_t count, DataStream& stream) {
     if (list.size() >= count) return;
-    budget.Take(count - list.size());
+    stream.TakeRecords(int64_t(count - list.size()), kSmallestEntryBytes);
     list.resize(count);
 }
 
@@ -401,11 +395,11 @@ bool ReadDbRow(SaveStream& stream, DbRow& row, int32_t int_count, int32_t text_c
 
 namespace {
 
-void ReadDbTypeWith(DataStream& stream, DbType& type, int32_t db_file_version, TextScratch& scratch,
-                    ProjectEntryBudget& budget) {
+void ReadDbTypeWith(DataStream& stream, DbType& type, int32_t db_file_version,
+                    TextScratch& scratch) {
     type.Name = stream.ReadText();
     const int32_t item_count = ProjectCount(stream, 4);
-    budget.Take(static_cast<uint64_t>(item_count) * kEntriesPerItem);
+    stream.TakeRecords(item_count, kSmallestEntryBytes);
     type.ItemNames.resize(static_cast<size_t>(item_count));
     for (std::string& name : type.ItemNames) name = stream.ReadText();
     const int32_t data_count = ProjectCount(stream, 4);
@@ -422,7 +416,10 @@ void ReadDbTypeWith(DataStream& stream, DbType& type, int32_t db_file_version, T
     // Lists longer than the item count grow to hold every entry; setting bytes beyond the 100
     // kept are read and dropped.
     const int32_t byte_count = ProjectCount(stream, 1);
-    GrowToHold(type.ItemSettingBytes, kItemSettingByteCount, budget);
+    // The hundred setting bytes every type of these versions keeps are part of the type.
+    if (type.ItemSettingBytes.size() < kItemSettingByteCount) {
+        type.ItemSettingBytes.resize(kItemSettingByteCount);
+    }
     for (int32_t i = 0; i < byte_count; ++i) {
         const uint8_t value = stream.ReadByte();
         if (static_cast<size_t>(i) < kItemSettingByteCount) {
@@ -430,30 +427,28 @@ void ReadDbTypeWith(DataStream& stream, DbType& type, int32_t db_file_version, T
         }
     }
     const int32_t text_count = ProjectCount(stream, 4);
-    GrowToHold(type.ItemSettingTexts, static_cast<size_t>(text_count), budget);
+    GrowToHold(type.ItemSettingTexts, static_cast<size_t>(text_count), stream);
     for (int32_t i = 0; i < text_count; ++i) {
         type.ItemSettingTexts[static_cast<size_t>(i)] = stream.ReadText();
     }
     const int32_t text_list_count = ProjectCount(stream, 4);
-    GrowToHold(type.ItemSettingTextLists, static_cast<size_t>(text_list_count), budget);
+    GrowToHold(type.ItemSettingTextLists, static_cast<size_t>(text_list_count), stream);
     for (int32_t i = 0; i < text_list_count; ++i) {
         auto& list = type.ItemSettingTextLists[static_cast<size_t>(i)];
         const int32_t count = ProjectCount(stream, 4);
-        if (list.size() < static_cast<size_t>(count)) {
-            budget.Take(static_cast<size_t>(count) - list.size());
-        }
+        GrowToHold(list, static_cast<size_t>(count), stream);
         list.resize(static_cast<size_t>(count));
         for (std::string& text : list) text = stream.ReadText();
     }
     const int32_t int_list_count = ProjectCount(stream, 4);
-    GrowToHold(type.ItemSettingIntLists, static_cast<size_t>(int_list_count), budget);
+    GrowToHold(type.ItemSettingIntLists, static_cast<size_t>(int_list_count), stream);
     for (int32_t i = 0; i < int_list_count; ++i) {
         auto& list = type.ItemSettingIntLists[static_cast<size_t>(i)];
         list.resize(static_cast<size_t>(ProjectCount(stream, 4)));
         for (int32_t& value : list) value = stream.ReadInt32();
     }
     const int32_t default_count = ProjectCount(stream, 4);
-    GrowToHold(type.ItemDefaults, static_cast<size_t>(default_count), budget);
+    GrowToHold(type.ItemDefaults, static_cast<size_t>(default_count), stream);
     for (int32_t i = 0; i < default_count; ++i) {
         type.ItemDefaults[static_cast<size_t>(i)] = stream.ReadInt32();
     }
@@ -462,15 +457,15 @@ void ReadDbTypeWith(DataStream& stream, DbType& type, int32_t db_file_version, T
 }  // namespace
 
 void ReadDbProjectTypes(DataStream& stream, Database& db, int32_t db_file_version) {
-    // A type record takes at least 17 bytes (three texts and two counts).
+    // The smallest type record: an empty name, no items, no data names and an empty description,
+    // then for the later versions five empty lists.
+    const size_t smallest_type_bytes = db_file_version == 0xC0 ? 4 * 4 : 9 * 4;
     const int32_t type_count = stream.ReadInt32();
     if (type_count < 0) throw DataStreamError("negative count");
-    if (type_count > kMostDbTypes) throw DataStreamError("more types than a database has");
-    stream.RequireItems(type_count, 17);
+    stream.RequireItems(type_count, smallest_type_bytes);
     db.Types.resize(static_cast<size_t>(type_count));
     TextScratch scratch;
-    ProjectEntryBudget budget{RecordBudget(kProjectEntries, stream.WholeSize())};
-    for (DbType& type : db.Types) ReadDbTypeWith(stream, type, db_file_version, scratch, budget);
+    for (DbType& type : db.Types) ReadDbTypeWith(stream, type, db_file_version, scratch);
 }
 
 std::string DatabaseFilePath(std::string_view data_folder, std::string_view base_name,
@@ -519,11 +514,9 @@ DataLoadStatus LoadDatabaseFrom(Database& db, std::string_view data_folder,
             const uint8_t version = stream.ReadByte();
             if (!ValidVersion(version)) return DataLoadStatus::Failed;
             state.DbFileVersion = version;
-            // A type-data record takes at least 8 bytes (its first int32 and the row count).
             const int32_t type_count = stream.ReadInt32();
             if (type_count < 0) throw DataStreamError("negative type count");
-            if (type_count > kMostDbTypes) throw DataStreamError("more types than a database has");
-            stream.RequireItems(type_count, 8);
+            stream.RequireItems(type_count, kSmallestDbTypeDataBytes);
             db.TypeData.resize(static_cast<size_t>(type_count));
             DbRowBudget rows = RowBudgetForFile(stream.WholeSize());
             for (DbTypeData& type_data : db.TypeData) ReadDbTypeData(stream, type_data, rows);

@@ -47,16 +47,19 @@ void SetVariableDbAsideForLoad();
 // Does nothing unless that LoadAllDatabases followed SetVariableDbAsideForLoad.
 void KeepVariableDbFileRows(Database& db);
 
-// A database has at most this many types. A type costs a few hundred bytes of memory however
-// few bytes it takes in its file (an empty one 8 of a ".dat" file), and no game comes near it:
-// the cell numbers of the event commands reach types 0 to 99.
-inline constexpr int32_t kMostDbTypes = 10000;
+// The smallest type-data record: the item count (or a marker of the oldest layout's count), no
+// item codes and the row count. The types of a ".dat" file or a save's section are bounded by
+// their bytes alone: any count of them the bytes can hold is valid, and one past that is damage.
+inline constexpr size_t kSmallestDbTypeDataBytes = 8;
 
 // What the rows without cells of one file (or one save's section) may still ask for. A row costs
 // some 30 bytes of memory besides its cells; a row with cells takes 4 bytes of the file or more,
-// and is bounded by those bytes alone, but a row of a type without items takes none: all types
-// of one file together may have 1,000,000 rows without cells plus one per 16 bytes of the file
-// (the ten variable sets at their largest, whatever the file's size).
+// and is bounded by those bytes alone, but a row of a type without items takes none, so no count
+// of them can be read from the bytes. The allowance is what a game gives a meaning to: the data
+// count of a type sizes a variable set of up to 100,000 numbers (numbers of a set are addressed
+// below 100,000), and the system database's ten such types at their largest make 1,000,000 rows,
+// whatever the file's size. Larger files may have one more per 16 of their bytes, so that what
+// the rows cost stays about twice the bytes.
 inline constexpr RecordCost kDbRows{1'000'000, 16};
 using DbRowBudget = RecordBudget;
 inline DbRowBudget RowBudgetForFile(size_t file_size) {
@@ -72,10 +75,9 @@ bool ReadDbTypeData(SaveStream& stream, DbTypeData& type_data, DbRowBudget& rows
 bool ReadDbRow(DataStream& stream, DbRow& row, int32_t int_count, int32_t text_count);
 bool ReadDbRow(SaveStream& stream, DbRow& row, int32_t int_count, int32_t text_count);
 // Reads the type records of a ".project" file that was unscrambled already; the layout of a
-// record follows `db_file_version` (0xC0: it ends after Description). At most kMostDbTypes
-// types, and the entries of the records' lists (an item counting five: its name and its four
-// settings) at most 1,000,000 plus one per 8 bytes of the file: an entry costs up to 32 bytes
-// of memory for the 4 it takes in the file. More throw DataStreamError.
+// record follows `db_file_version` (0xC0: it ends after Description). The types and the entries
+// of the records' lists are bounded by the bytes alone, each at its smallest form (a type 16
+// bytes at 0xC0, else 36; an entry 4): counts past what the bytes hold throw DataStreamError.
 void ReadDbProjectTypes(DataStream& stream, Database& db, int32_t db_file_version);
 
 // The path of a database file: `data_folder` + `base_name` + `extension`.

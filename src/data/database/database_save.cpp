@@ -124,10 +124,8 @@ DataLoadStatus LoadVariableDb(Database& db, SaveStream& stream, std::string_view
         stream.selector = false;
         return DataLoadStatus::Failed;
     }
-    // A type record takes at least 8 bytes (its first int32 and the row count).
     const size_t left = stream.end > stream.position ? stream.end - stream.position : 0;
-    if (type_count < 0 || type_count > kMostDbTypes ||
-        static_cast<uint64_t>(type_count) * 8 > left) {
+    if (type_count < 0 || static_cast<uint64_t>(type_count) * kSmallestDbTypeDataBytes > left) {
         stream.overrun = true;
         stream.selector = false;
         return DataLoadStatus::Failed;

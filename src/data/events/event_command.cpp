@@ -16,7 +16,8 @@ int ReadCountByte(DataStream& stream) {
     return count;
 }
 
-// The smallest command: count, indent, text count and route flag bytes.
+// The smallest command: count, indent, text count and route flag bytes (a command without
+// integers is read as any other; the last of a list then gets the end code).
 constexpr size_t kSmallestCommandBytes = 4;
 
 // What reading texts needs from one command to the next of a list, made once per list.
@@ -116,7 +117,7 @@ void ReadEventCommandList(DataStream& stream, std::vector<EventCommand>& command
     const int32_t count = stream.ReadInt32();
     if (count < 0) throw DataStreamError("command list with a negative count");
     stream.RequireItems(count, kSmallestCommandBytes);
-    stream.TakeCostlyRecords(count);
+    stream.TakeRecords(count, kSmallestCommandBytes);
     // Sized once: an empty list still holds the end command.
     commands.clear();
     commands.resize(std::max<size_t>(size_t(count), 1));

@@ -8,6 +8,10 @@
 
 namespace {
 
+// The smallest route command: code, integer count and text length bytes, no integers and no text
+// (an empty text is stored with no bytes).
+constexpr size_t kSmallestRouteCommandBytes = 3;
+
 // The six setting bytes come in this order in both forms, not in the record's order.
 template <typename ByteReader>
 bool ReadRouteSettings(MoveRoute& route, ByteReader read) {
@@ -46,9 +50,8 @@ bool ReadMoveRoute(DataStream& stream, MoveRoute& route) {
     if (count < 0 || count > kMaxRouteCommands) {
         throw DataStreamError("move route with an impossible command count");
     }
-    // A route command takes at least three bytes (code, count, text length).
-    stream.RequireItems(count, 3);
-    stream.TakeCostlyRecords(count);
+    stream.RequireItems(count, kSmallestRouteCommandBytes);
+    stream.TakeRecords(count, kSmallestRouteCommandBytes);
     route.Commands.resize(count);
     for (auto& command : route.Commands) ReadRouteCommand(stream, command);
     return true;
@@ -84,7 +87,7 @@ bool ReadMoveRoute(SaveStream& stream, MoveRoute& route) {
     if (count < 0 || count > kMaxRouteCommands) return false;
     // Three bytes at least per command: a count the data cannot hold is an overrun, found
     // before anything is allocated for it.
-    if (stream.position + size_t(count) * 3 > stream.end) {
+    if (stream.position + size_t(count) * kSmallestRouteCommandBytes > stream.end) {
         stream.overrun = true;
         return false;
     }

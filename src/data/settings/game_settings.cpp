@@ -201,9 +201,9 @@ bool LoadGameSettings(GameSettingsRecord& settings, std::string_view path, bool 
             SetMessageLanguage(
                 LanguageAfterReinitialisation(MessageLanguage(), system_language_name));
 
+            // A text takes 4 bytes at least (a length of 0): the bytes left bound its count
+            // alone, and its 32 bytes of memory stay eight times what its bytes were.
             const int32_t text_count = CheckedCount(stream, stream.ReadInt32(), 4);
-            // A text costs 32 bytes or more for as few as 4 of the file.
-            stream.TakeCostlyRecords(text_count);
             GrowTo(settings.Texts, text_count);
             for (int32_t i = 0; i < text_count; ++i) {
                 std::string text = stream.ReadText();
