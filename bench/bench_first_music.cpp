@@ -23,22 +23,19 @@
 // of the two cores (the last this program may use otherwise; the first is the one below it).
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "first_sound.h"
 #include "kit/audio/midi.h"
 #include "player_start.h"
 
@@ -49,23 +46,15 @@ using bench_support::BenchCore;
 using bench_support::BuildFolder;
 using bench_support::FromEnvironment;
 using bench_support::GameCopy;
-using bench_support::MonotonicMicros;
+using bench_support::PinTo;
 using bench_support::Program;
-
-constexpr int64_t kGiveUpMs = 60'000;
+using bench_support::TimeFirstSound;
 
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-void PinTo(const std::vector<int>& cores) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (const int core : cores) CPU_SET(core, &set);
-    sched_setaffinity(0, sizeof set, &set);
 }
 
 // Processes that keep the given cores busy (one each) while they live.
@@ -90,83 +79,6 @@ class BusyLoops {
   private:
     std::vector<pid_t> loops_;
 };
-
-struct FirstTimes {
-    double frame_ms = 0;
-    double sound_ms = 0;
-};
-
-// Whether `bytes` hold anything but silence (zero samples).
-bool Sounds(const std::vector<char>& bytes, size_t size) {
-    return std::any_of(bytes.begin(), bytes.begin() + long(size), [](char b) { return b != 0; });
-}
-
-// One start of `program` in `folder` on `cores` until its first frame and its first sound;
-// nothing when either did not come within a minute. It is asked to close after that.
-std::optional<FirstTimes> TimeFirstSound(const Program& program, const fs::path& folder,
-                                         const std::vector<int>& cores) {
-    const fs::path sound = folder / "played.raw";
-    fs::remove(sound);
-    int ends[2];
-    if (pipe(ends) != 0) return {};
-    const int64_t started = MonotonicMicros();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(ends[0]);
-        dup2(ends[1], STDERR_FILENO);
-        if (chdir(folder.c_str()) != 0) _exit(99);
-        PinTo(cores);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", sound.c_str(), 1);
-        setenv(kFirstFrameStampVariable, "1", 1);
-        bench_support::ExecProgram(program);
-    }
-    close(ends[1]);
-    if (pid < 0) {
-        close(ends[0]);
-        return {};
-    }
-    fcntl(ends[0], F_SETFL, O_NONBLOCK);
-    std::string said;
-    std::optional<double> frame_ms, sound_ms;
-    std::ifstream played;
-    std::vector<char> chunk(1 << 16);
-    while ((!frame_ms || !sound_ms) && MonotonicMicros() - started < kGiveUpMs * 1000) {
-        pollfd readable{ends[0], POLLIN, 0};
-        poll(&readable, 1, 5);
-        char text[512];
-        for (ssize_t size; (size = read(ends[0], text, sizeof text)) > 0;)
-            said.append(text, size_t(size));
-        long long wall = 0, processor = 0;
-        const size_t line = said.find("pelta: first frame ");
-        if (!frame_ms && line != std::string::npos &&
-            std::sscanf(said.c_str() + line, "pelta: first frame %lld cpu %lld", &wall,
-                        &processor) == 2)
-            frame_ms = double(wall - started) / 1e3;
-        if (!played.is_open()) played.open(sound, std::ios::binary);
-        if (played.is_open() && !sound_ms) {
-            played.clear();
-            played.read(chunk.data(), std::streamsize(chunk.size()));
-            if (Sounds(chunk, size_t(played.gcount())))
-                sound_ms = double(MonotonicMicros() - started) / 1e3;
-        }
-    }
-    kill(pid, SIGTERM);
-    int status = 0;
-    const int64_t closing = MonotonicMicros();
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        char drain[512];
-        while (read(ends[0], drain, sizeof drain) > 0) {
-        }
-        if (MonotonicMicros() - closing > kGiveUpMs * 1000) kill(pid, SIGKILL);
-        usleep(10'000);
-    }
-    close(ends[0]);
-    fs::remove(sound);
-    if (!frame_ms || !sound_ms) return {};
-    return FirstTimes{*frame_ms, *sound_ms};
-}
 
 struct Series {
     std::vector<double> frame_ms, sound_ms;

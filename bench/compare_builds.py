@@ -12,10 +12,11 @@ except for benchmarks that measure wall or manual time. Ctrl-C (or a termination
 run early and prints the table of the rounds done. It ends with status 1 when a benchmark was
 flagged, 2 when a benchmark reported an error or a program left no report.
 
-The start benchmarks (bench_startup, bench_big_game) start the real player, measure it beside a
-reference of their own and take minutes: they are not run here (bench_startup compares with
-another player itself: PELTA_PLAYER_BEFORE=OLD_BUILD/src/app/pelta NEW_BUILD/bench/bench_startup;
-bench_big_game starts another with PELTA_PLAYER=OLD_BUILD/src/app/pelta).
+The start benchmarks (bench_startup, bench_big_game) and the sound memory benchmark
+(bench_sound_memory) start the real player, measure it beside a reference of their own and take
+minutes: they are not run here (bench_startup compares with another player itself:
+PELTA_PLAYER_BEFORE=OLD_BUILD/src/app/pelta NEW_BUILD/bench/bench_startup; the other two start
+another with PELTA_PLAYER=OLD_BUILD/src/app/pelta).
 """
 
 import argparse
@@ -29,7 +30,7 @@ import tempfile
 import time
 
 # Programs that start the player or a window and bring their own reference.
-OWN_REFERENCE = {"bench_startup", "bench_big_game", "bench_minimal_window"}
+OWN_REFERENCE = {"bench_startup", "bench_big_game", "bench_minimal_window", "bench_sound_memory"}
 
 TO_NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 

@@ -121,9 +121,15 @@ else()
     set(PELTA_SUITE_TIMEOUT 600)
 endif()
 
-# pelta_test(<folder> [DEPS ...]): one GoogleTest executable from tests/<folder>/*.cpp.
+# pelta_test(<folder> [DEPS ...] [TIMEOUT seconds]): one GoogleTest executable from
+# tests/<folder>/*.cpp. TIMEOUT, for a suite whose run on a busy machine comes near the default,
+# is used only where it is the longer.
 function(pelta_test folder)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
+    set(timeout ${PELTA_SUITE_TIMEOUT})
+    if(ARG_TIMEOUT AND ARG_TIMEOUT GREATER timeout)
+        set(timeout ${ARG_TIMEOUT})
+    endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
     if(NOT sources)
         return()
@@ -157,7 +163,7 @@ function(pelta_test folder)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}>
                 -D WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} -D LABEL=${folder}
-                -D TIMEOUT=${PELTA_SUITE_TIMEOUT} -D CTEST_FILE=${suites_file} -P ${PROJECT_SOURCE_DIR}/cmake/PeltaTestSuites.cmake
+                -D TIMEOUT=${timeout} -D CTEST_FILE=${suites_file} -P ${PROJECT_SOURCE_DIR}/cmake/PeltaTestSuites.cmake
         BYPRODUCTS ${suites_file} VERBATIM)
     # A change to how the entries are written relinks the executable, which writes them again.
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS

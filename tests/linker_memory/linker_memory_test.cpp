@@ -15,8 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "kit/audio/midi_module_api.h"
@@ -85,16 +87,33 @@ void LockLeftUnsaid(int) {
     });
     loader.join();
     if (kit::LinkerRanOutOfMemory()) _exit(kLinkerOutOfMemorySaid);
-    // Ends the process only when the look-up waits on a lock no thread will let go.
+    // Ends the process only when the look-up waits on a lock no thread will let go: a look-up
+    // takes microseconds, and a process waiting for a core on a busy machine gets one far sooner.
     signal(SIGALRM, LockLeftUnsaid);
-    alarm(10);
+    alarm(30);
     (void)dlsym(RTLD_DEFAULT, "malloc");
     _exit(loaded ? kLoaded : kRefused);
+}
+
+// The status of the process `child`, or nothing when it has not ended by `deadline`: a load that
+// never ends (a wait on the lock inside the loader) then fails the test at once instead of at the
+// suite's bound, which is long for the hundreds of loads on a busy machine.
+std::optional<int> WaitUntil(pid_t child, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) return status;
+        if (ended < 0 || std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 TEST(LinkerMemoryTest, ALoadThatMayLeaveTheLinkersLockHeldIsSaid) {
     // Several counts at once: each load maps the synthesizer's dozens of libraries.
     constexpr long kAtOnce = 4;
+    // A few loads take well under a second, a few seconds on a busy machine; past the look-up's
+    // own bound (30 s), a process that has not ended is stuck.
+    constexpr auto kHang = std::chrono::seconds(120);
     int said = 0;
     bool loaded = false;
     for (long first = 0; !loaded; first += kAtOnce) {
@@ -105,10 +124,16 @@ TEST(LinkerMemoryTest, ALoadThatMayLeaveTheLinkersLockHeldIsSaid) {
             ASSERT_GE(children[i], 0);
             if (children[i] == 0) LoadWithRequests(first + i);
         }
+        const auto deadline = std::chrono::steady_clock::now() + kHang;
         for (long i = 0; i < kAtOnce; ++i) {
             SCOPED_TRACE(first + i);
-            int status = 0;
-            ASSERT_EQ(waitpid(children[i], &status, 0), children[i]);
+            const std::optional<int> ended = WaitUntil(children[i], deadline);
+            if (!ended) {
+                for (long j = i; j < kAtOnce; ++j) kill(children[j], SIGKILL);
+                for (long j = i; j < kAtOnce; ++j) waitpid(children[j], nullptr, 0);
+                FAIL() << "the load never ended";
+            }
+            const int status = *ended;
             // The synthesizer's own libraries abort when memory runs out as they start: their
             // fault, out of the loader's reach.
             if (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) continue;

@@ -2,16 +2,20 @@
 // streams of a file whose name ends in PELTA_SLOW_FILE waits PELTA_SLOW_FILE_WAIT_MS
 // milliseconds first, as a file on a slow or stalled disk does, and the first opening of such a
 // file leaves the file PELTA_SLOW_FILE_OPENED (when set), holding the id of the thread that
-// opened it, so a test knows the read has begun and which thread reads.
+// opened it, so a test knows the read has begun and which thread reads. With
+// PELTA_SLOW_FILE_READS set, each slowed read adds a line to that file with the time it began
+// (CLOCK_MONOTONIC, in nanoseconds), so a test can count the reads begun after a moment it knows.
 // Nothing else is slowed.
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -61,6 +65,20 @@ bool IsSlowed(FILE* file) {
     return false;
 }
 
+void NoteReadBegun() {
+    const char* reads = std::getenv("PELTA_SLOW_FILE_READS");
+    if (reads == nullptr) return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::string line =
+        std::to_string(int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec) + "\n";
+    // One write of a whole line to a file opened for appending: lines of two reads never mix.
+    const int fd = ::open(reads, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0) return;
+    (void)!::write(fd, line.data(), line.size());
+    ::close(fd);
+}
+
 template <typename Function>
 Function Next(const char* name) {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
@@ -87,6 +105,7 @@ FILE* fopen64(const char* path, const char* mode) {
 size_t fread(void* buffer, size_t size, size_t count, FILE* file) {
     static const auto next = Next<size_t (*)(void*, size_t, size_t, FILE*)>("fread");
     if (IsSlowed(file)) {
+        NoteReadBegun();
         static std::atomic<bool> stalled{false};
         const char* stall = std::getenv("PELTA_SLOW_FILE_STALL");
         if (stall != nullptr && !stalled.exchange(true)) ::dlopen(stall, RTLD_NOW);
