@@ -382,6 +382,16 @@ TEST_F(CommonEventTest, ReadsSettingsBlocksThatDifferAnywhereFromTheDefaults) {
          [](const auto& s) { return s.Lists().SettingTextLists[9] == TextList{"x"}; }},
         {R"({"int_lists": [[],[],[],[],[],[],[],[],[],[0]]})",
          [](const auto& s) { return s.Lists().SettingIntLists[9] == std::vector<int32_t>{0}; }},
+        {R"({"text_lists": [[],[],[],[],[],[],[],[],[],[],["y"]]})",  // more lists than ten
+         [](const auto& s) {
+             return s.Lists().SettingTextLists.size() == 11 &&
+                    s.Lists().SettingTextLists[10] == TextList{"y"};
+         }},
+        {R"({"int_lists": [[],[],[],[],[],[],[],[],[],[],[7]]})",
+         [](const auto& s) {
+             return s.Lists().SettingIntLists.size() == 11 &&
+                    s.Lists().SettingIntLists[10] == std::vector<int32_t>{7};
+         }},
         {R"({"ints": [0,0,0,0,1]})", [](const auto& s) { return s.Lists().SettingInts[4] == 1; }},
         {R"({"ints": [0,0,0,0,16777216]})",  // the block's very last byte
          [](const auto& s) { return s.Lists().SettingInts[4] == 16777216; }},
