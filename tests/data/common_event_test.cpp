@@ -58,16 +58,17 @@ void ExpectFullEvent(const CommonEvent& event, int32_t id) {
     EXPECT_EQ(event.Commands[2].Code(), kEndOfCommandList);
     EXPECT_EQ(event.Settings().ExtraBytes, (std::vector<uint8_t>{3, 4}));
     EXPECT_EQ(event.Settings().Note, "メモ");
-    EXPECT_EQ(event.Settings().SettingTexts.size(), 12u);
-    EXPECT_EQ(event.Settings().SettingTexts[11], "l");
-    EXPECT_EQ(event.Settings().SettingBytes, (std::vector<uint8_t>{1, 2, 3, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(event.Settings().SettingTextLists.size(), 10u);
-    EXPECT_EQ(event.Settings().SettingTextLists[0], (std::vector<std::string>{"x", "y"}));
-    EXPECT_EQ(event.Settings().SettingIntLists[1], std::vector<int32_t>{4});
-    EXPECT_EQ(event.Settings().SettingInts, (std::vector<int32_t>{9, 8, 7, 6, 5, 4}));
+    EXPECT_EQ(event.Settings().Lists().SettingTexts.size(), 12u);
+    EXPECT_EQ(event.Settings().Lists().SettingTexts[11], "l");
+    EXPECT_EQ(event.Settings().Lists().SettingBytes,
+              (std::vector<uint8_t>{1, 2, 3, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(event.Settings().Lists().SettingTextLists.size(), 10u);
+    EXPECT_EQ(event.Settings().Lists().SettingTextLists[0], (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(event.Settings().Lists().SettingIntLists[1], std::vector<int32_t>{4});
+    EXPECT_EQ(event.Settings().Lists().SettingInts, (std::vector<int32_t>{9, 8, 7, 6, 5, 4}));
     EXPECT_EQ(event.Settings().ExtraValue, 12);
-    ASSERT_EQ(event.Settings().SelfVariableNames.size(), 100u);
-    EXPECT_EQ(event.Settings().SelfVariableNames[2], "名前");
+    ASSERT_EQ(event.Settings().Lists().SelfVariableNames.size(), 100u);
+    EXPECT_EQ(event.Settings().Lists().SelfVariableNames[2], "名前");
     EXPECT_EQ(event.Settings().ExtraText, "追加");
     EXPECT_EQ(event.Settings().ReturnText, "戻り");
     EXPECT_EQ(event.ReturnVariable, 17);
@@ -127,9 +128,10 @@ TEST_F(CommonEventTest, FollowsTheMarkerChain) {
         ASSERT_EQ(Load({{"events", {event, json::parse(kFullEvent)}}}, list), DataLoadStatus::Ok)
             << c.json;
         const CommonEvent& read = list.Events.at(0);
-        EXPECT_EQ(read.Settings().SettingTexts.size(), c.setting_texts) << c.json;
-        EXPECT_EQ(read.Settings().SelfVariableNames[2], c.self_names ? "名前" : "") << c.json;
-        EXPECT_EQ(read.Settings().SelfVariableNames.size(), 100u);
+        EXPECT_EQ(read.Settings().Lists().SettingTexts.size(), c.setting_texts) << c.json;
+        EXPECT_EQ(read.Settings().Lists().SelfVariableNames[2], c.self_names ? "名前" : "")
+            << c.json;
+        EXPECT_EQ(read.Settings().Lists().SelfVariableNames.size(), 100u);
         EXPECT_EQ(read.Settings().ExtraText, c.extra_text ? "追加" : "") << c.json;
         EXPECT_EQ(read.ReturnVariable, c.return_setting ? 17 : -1) << c.json;
         EXPECT_EQ(VersionMessages() - messages_before, c.version_messages) << c.json;
@@ -169,8 +171,8 @@ TEST_F(CommonEventTest, ReadsTheSmallRecordsAsStored) {
     const CommonEvent& event = list.Events.at(0);
     EXPECT_EQ(event.Settings().ExtraBytes, std::vector<uint8_t>{0});
     EXPECT_EQ(event.Settings().Note, "");
-    EXPECT_EQ(event.Settings().SettingTexts.size(), 11u);
-    EXPECT_EQ(event.Settings().SettingInts.size(), 5u);
+    EXPECT_EQ(event.Settings().Lists().SettingTexts.size(), 11u);
+    EXPECT_EQ(event.Settings().Lists().SettingInts.size(), 5u);
     EXPECT_EQ(event.ReturnVariable, -1);
     // A count of 0 empties the list; construction alone adds the default entry.
     ASSERT_EQ(Load(json::object(), list), DataLoadStatus::Ok);
@@ -270,7 +272,7 @@ TEST_F(CommonEventTest, OnlyEventsWithSettingsOfTheirOwnHoldThem) {
     ASSERT_EQ(list.Events.size(), 3u);
     EXPECT_FALSE(list.Events[0].HasOwnSettings());
     EXPECT_TRUE(list.Events[0].Settings().IsDefault());
-    EXPECT_EQ(list.Events[0].Settings().SelfVariableNames.size(), 100u);
+    EXPECT_EQ(list.Events[0].Settings().Lists().SelfVariableNames.size(), 100u);
     ExpectFullEvent(list.Events[1], 1);
     EXPECT_TRUE(list.Events[1].HasOwnSettings());
     EXPECT_FALSE(list.Events[2].HasOwnSettings());
@@ -284,8 +286,8 @@ TEST_F(CommonEventTest, OnlyEventsWithSettingsOfTheirOwnHoldThem) {
               gamebuild::WriteExtraCommonEventFile({{"events", {bare, json::object()}}}));
     ASSERT_EQ(LoadExtraCommonEvents(list, folder() + "extra.common", 1), 2);
     const CommonEventSettings& kept = list.Events[1].Settings();
-    EXPECT_EQ(kept.SettingTexts.size(), 11u);
-    EXPECT_EQ(kept.SelfVariableNames[2], "名前");
+    EXPECT_EQ(kept.Lists().SettingTexts.size(), 11u);
+    EXPECT_EQ(kept.Lists().SelfVariableNames[2], "名前");
     EXPECT_EQ(kept.ExtraText, "追加");
     EXPECT_EQ(kept.Note, "メモ");
     EXPECT_EQ(list.Events[1].ReturnVariable, 17);
@@ -296,19 +298,64 @@ TEST_F(CommonEventTest, OnlyEventsWithSettingsOfTheirOwnHoldThem) {
     const std::function<void(CommonEventSettings&)> changes[] = {
         [](CommonEventSettings& s) { s.ExtraText = "x"; },
         [](CommonEventSettings& s) { s.Note = "x"; },
-        [](CommonEventSettings& s) { s.SelfVariableNames.Set(99, "x"); },
-        [](CommonEventSettings& s) { s.SelfVariableNames = TextList(3); },
-        [](CommonEventSettings& s) { s.SettingTexts.Set(10, "x"); },
-        [](CommonEventSettings& s) { s.SettingTextLists[9] = {"x"}; },
-        [](CommonEventSettings& s) { s.SettingInts[4] = 1; },
+        [](CommonEventSettings& s) { s.EditableLists().SelfVariableNames.Set(99, "x"); },
+        [](CommonEventSettings& s) { s.EditableLists().SelfVariableNames = TextList(3); },
+        [](CommonEventSettings& s) { s.EditableLists().SettingTexts.Set(10, "x"); },
+        [](CommonEventSettings& s) { s.EditableLists().SettingTextLists[9] = {"x"}; },
+        [](CommonEventSettings& s) { s.EditableLists().SettingInts[4] = 1; },
     };
     for (size_t i = 0; i < std::size(changes); ++i) {
         CommonEventList one;
         changes[i](one.Events[0].EditableSettings());
         ASSERT_EQ(LoadExtraCommonEvents(one, folder() + "plain.common", 0), 1);
         EXPECT_FALSE(one.Events[0].HasOwnSettings()) << i;
-        EXPECT_EQ(one.Events[0].Settings().SelfVariableNames.size(), 100u) << i;
+        EXPECT_EQ(one.Events[0].Settings().Lists().SelfVariableNames.size(), 100u) << i;
     }
+}
+
+// Settings that differ from the editor's only outside their lists hold no lists of their own:
+// the lists read as the defaults. Lists that differ are held, read back over own lists that the
+// record sets back to the defaults are let go, and a copy of an event holds a copy of them.
+TEST_F(CommonEventTest, SettingsHoldTheirListsOnlyWhereTheyDiffer) {
+    json head_only = json::parse(R"({"sections": 0, "extra_bytes": [1], "note": ""})");
+    json default_lists = json::parse(R"({"sections": 4, "extra_bytes": [1], "note": "n",
+                                         "self_variable_names": ["", ""]})");
+    json own_names = json::parse(R"({"sections": 4, "self_variable_names": ["", "", "c"]})");
+    json own_ints = json::parse(R"({"sections": 1, "settings": {"ints": [0, 0, 0, 5]}})");
+    CommonEventList list;
+    ASSERT_EQ(
+        Load({{"events", json::array({head_only, default_lists, own_names, own_ints})}}, list),
+        DataLoadStatus::Ok);
+    ASSERT_EQ(list.Events.size(), 4u);
+    for (size_t i = 0; i < 2; ++i) {
+        const CommonEvent& event = list.Events[i];
+        ASSERT_TRUE(event.HasOwnSettings()) << i;
+        EXPECT_FALSE(event.Settings().HasOwnLists()) << i;
+        EXPECT_TRUE(event.Settings().Lists().IsDefault()) << i;
+        EXPECT_EQ(event.Settings().Lists().SettingTexts.size(), 11u) << i;
+        EXPECT_EQ(event.Settings().Lists().SelfVariableNames.size(), 100u) << i;
+    }
+    EXPECT_EQ(list.Events[1].Settings().Note, "n");
+    ASSERT_TRUE(list.Events[2].Settings().HasOwnLists());
+    EXPECT_EQ(list.Events[2].Settings().Lists().SelfVariableNames[2], "c");
+    ASSERT_TRUE(list.Events[3].Settings().HasOwnLists());
+    EXPECT_EQ(list.Events[3].Settings().Lists().SettingInts[3], 5);
+
+    CommonEvent copy = list.Events[2];
+    copy.EditableSettings().EditableLists().SelfVariableNames.Set(2, "d");
+    EXPECT_EQ(list.Events[2].Settings().Lists().SelfVariableNames[2], "c");
+    EXPECT_EQ(copy.Settings().Lists().SelfVariableNames[2], "d");
+    list.Events[1] = copy;
+    EXPECT_EQ(list.Events[1].Settings().Lists().SelfVariableNames[2], "d");
+
+    // Read over the event's own lists: the record's default settings block and empty names
+    // leave the lists at the defaults, and they are let go while the note keeps the settings.
+    WriteFile("again.common",
+              gamebuild::WriteExtraCommonEventFile({{"events", json::array({default_lists})}}));
+    ASSERT_EQ(LoadExtraCommonEvents(list, folder() + "again.common", 3), 1);
+    ASSERT_TRUE(list.Events[3].HasOwnSettings());
+    EXPECT_FALSE(list.Events[3].Settings().HasOwnLists());
+    EXPECT_EQ(list.Events[3].Settings().Lists().SettingInts[3], 0);
 }
 
 // A settings block that differs from the editor's defaults anywhere, even in its last byte or
@@ -323,22 +370,33 @@ TEST_F(CommonEventTest, ReadsSettingsBlocksThatDifferAnywhereFromTheDefaults) {
         {R"({})", [](const auto& s) { return s.IsDefault(); }},
         {R"({"texts": ["","","","","","","","","","","",""]})",
          [](const auto& s) {
-             return s.SettingTexts.size() == 12 && s.SettingTexts.AllTextsEmpty();
+             return s.Lists().SettingTexts.size() == 12 && s.Lists().SettingTexts.AllTextsEmpty();
          }},
         {R"({"texts": ["","","","","","","","","","",""]})",  // as stored by default
          [](const auto& s) { return s.IsDefault(); }},
         {R"({"texts": ["","","","","","","","","",""]})",
          [](const auto& s) { return s.IsDefault(); }},  // fewer texts: the list keeps 11
         {R"({"bytes": [0,0,0,0,0,0,0,0,0,1]})",
-         [](const auto& s) { return s.SettingBytes[9] == 1; }},
+         [](const auto& s) { return s.Lists().SettingBytes[9] == 1; }},
         {R"({"text_lists": [[],[],[],[],[],[],[],[],[],["x"]]})",
-         [](const auto& s) { return s.SettingTextLists[9] == TextList{"x"}; }},
+         [](const auto& s) { return s.Lists().SettingTextLists[9] == TextList{"x"}; }},
         {R"({"int_lists": [[],[],[],[],[],[],[],[],[],[0]]})",
-         [](const auto& s) { return s.SettingIntLists[9] == std::vector<int32_t>{0}; }},
-        {R"({"ints": [0,0,0,0,1]})", [](const auto& s) { return s.SettingInts[4] == 1; }},
+         [](const auto& s) { return s.Lists().SettingIntLists[9] == std::vector<int32_t>{0}; }},
+        {R"({"text_lists": [[],[],[],[],[],[],[],[],[],[],["y"]]})",  // more lists than ten
+         [](const auto& s) {
+             return s.Lists().SettingTextLists.size() == 11 &&
+                    s.Lists().SettingTextLists[10] == TextList{"y"};
+         }},
+        {R"({"int_lists": [[],[],[],[],[],[],[],[],[],[],[7]]})",
+         [](const auto& s) {
+             return s.Lists().SettingIntLists.size() == 11 &&
+                    s.Lists().SettingIntLists[10] == std::vector<int32_t>{7};
+         }},
+        {R"({"ints": [0,0,0,0,1]})", [](const auto& s) { return s.Lists().SettingInts[4] == 1; }},
         {R"({"ints": [0,0,0,0,16777216]})",  // the block's very last byte
-         [](const auto& s) { return s.SettingInts[4] == 16777216; }},
-        {R"({"ints": [0,0,0,0,0,0]})", [](const auto& s) { return s.SettingInts.size() == 6; }},
+         [](const auto& s) { return s.Lists().SettingInts[4] == 16777216; }},
+        {R"({"ints": [0,0,0,0,0,0]})",
+         [](const auto& s) { return s.Lists().SettingInts.size() == 6; }},
     };
     for (const bool utf8 : {true, false}) {
         for (const auto& c : cases) {
@@ -367,15 +425,15 @@ TEST_F(CommonEventTest, SettingTextsARecordLeavesOutAreEmpty) {
             CommonEventList list;
             if (over_own) {
                 list.Events.emplace_back();
-                list.Events[1].EditableSettings().SettingTexts.Set(5, "old");
+                list.Events[1].EditableSettings().EditableLists().SettingTexts.Set(5, "old");
             }
             ASSERT_EQ(Load({{"events", {before, after}}, {"utf8", utf8}}, list),
                       DataLoadStatus::Ok);
-            const TextList& texts = list.Events[1].Settings().SettingTexts;
+            const TextList& texts = list.Events[1].Settings().Lists().SettingTexts;
             ASSERT_EQ(texts.size(), expected.size()) << utf8 << over_own;
             for (size_t i = 0; i < expected.size(); ++i)
                 EXPECT_EQ(texts[i], expected[i]) << utf8 << " " << over_own << " " << i;
-            EXPECT_EQ(list.Events[0].Settings().SettingTexts[10], "k") << utf8 << over_own;
+            EXPECT_EQ(list.Events[0].Settings().Lists().SettingTexts[10], "k") << utf8 << over_own;
         }
     }
 }
@@ -426,12 +484,14 @@ TEST_F(CommonEventTest, ReadsRunsOfEmptyTextsInEveryStoredForm) {
                 const std::string where = std::string(c.name) + (utf8 ? " utf8" : " code page") +
                                           (over_own ? " own" : "");
                 CommonEventList list;
-                if (over_own) list.Events[0].EditableSettings().SelfVariableNames.Set(50, "old");
+                if (over_own)
+                    list.Events[0].EditableSettings().EditableLists().SelfVariableNames.Set(50,
+                                                                                            "old");
                 ASSERT_EQ(LoadExtraCommonEvents(list, folder() + "runs.common", 0), 2) << where;
                 const CommonEvent& event = list.Events[0];
                 EXPECT_EQ(event.HasOwnSettings(), c.own) << where;
-                const TextList& names = event.Settings().SelfVariableNames;
-                const TextList& texts = event.Settings().SettingTexts;
+                const TextList& names = event.Settings().Lists().SelfVariableNames;
+                const TextList& texts = event.Settings().Lists().SettingTexts;
                 ASSERT_EQ(names.size(), 100u);
                 ASSERT_EQ(texts.size(), 11u);
                 for (size_t i = 0; i < 100; ++i) {

@@ -77,7 +77,7 @@ TEST_F(EventPages, AnEmptyCommandListNeverStarts) {
     page.start = kStartAutoRun;
     BuildEventMap(6, 5, {MakeEvent(3, 1, 1, {page})});
     Game_Event& e = Event(3);
-    e.Commands.clear();
+    e.Definition.Pages[0].Commands.clear();
     Frames(2);
     EXPECT_EQ(e.StartRequested, 0);
     EXPECT_FALSE(MainInterpreter().IsInterpreterRunning());
@@ -186,7 +186,8 @@ TEST_F(EventPages, AppearanceOnlyRefreshKeepsCommandsAndStartType) {
     EXPECT_EQ(e.GraphicFile, "other.png");
     EXPECT_EQ(e.ActivePage, 0);
     EXPECT_EQ(e.EventStartType, kStartActionKey);
-    ASSERT_EQ(e.Commands.size(), 1u);
+    ASSERT_EQ(e.ActiveCommands().size(), 1u);
+    EXPECT_EQ(e.ActiveCommands()[0].Code(), first.commands[0].Code());
 }
 
 TEST_F(EventPages, EraseFadeLowersOpacityThenErases) {

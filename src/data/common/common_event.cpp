@@ -46,21 +46,60 @@ const CommonEventSettings& DefaultSettings() {
     return defaults;
 }
 
+const CommonEventSettingLists& DefaultLists() {
+    static const CommonEventSettingLists defaults;
+    return defaults;
+}
+
 }  // namespace
 
+bool CommonEventSettingLists::IsDefault() const {
+    return AllEmpty(SettingTexts, 11) && AllZero(SettingBytes, 10) &&
+           AllListsEmpty(SettingTextLists, 10) && AllListsEmpty(SettingIntLists, 10) &&
+           AllZero(SettingInts, 5) && AllEmpty(SelfVariableNames, 100);
+}
+
+CommonEventSettings::CommonEventSettings(const CommonEventSettings& other)
+    : ExtraBytes(other.ExtraBytes),
+      Note(other.Note),
+      ExtraValue(other.ExtraValue),
+      ExtraText(other.ExtraText),
+      ReturnText(other.ReturnText) {
+    if (other.lists_) lists_ = std::make_unique<CommonEventSettingLists>(*other.lists_);
+}
+
+CommonEventSettings& CommonEventSettings::operator=(const CommonEventSettings& other) {
+    if (this != &other) *this = CommonEventSettings(other);
+    return *this;
+}
+
+CommonEventSettings::~CommonEventSettings() = default;
+
+const CommonEventSettingLists& CommonEventSettings::Lists() const {
+    return lists_ ? *lists_ : DefaultLists();
+}
+
+CommonEventSettingLists& CommonEventSettings::EditableLists() {
+    if (!lists_) lists_ = std::make_unique<CommonEventSettingLists>();
+    return *lists_;
+}
+
+void CommonEventSettings::DropDefaultLists() {
+    if (lists_ && lists_->IsDefault()) lists_.reset();
+}
+
 bool CommonEventSettings::IsDefault() const {
-    return AllZero(ExtraBytes, 1) && Note.empty() && AllEmpty(SettingTexts, 11) &&
-           AllZero(SettingBytes, 10) && AllListsEmpty(SettingTextLists, 10) &&
-           AllListsEmpty(SettingIntLists, 10) && AllZero(SettingInts, 5) && ExtraValue == 0 &&
-           AllEmpty(SelfVariableNames, 100) && ExtraText.empty() && ReturnText.empty();
+    return AllZero(ExtraBytes, 1) && Note.empty() && ExtraValue == 0 && ExtraText.empty() &&
+           ReturnText.empty() && Lists().IsDefault();
 }
 
 void CommonEventSettings::ResetSettingsBlock() {
-    ResetTexts(SettingTexts, 11);
-    ResetTo(SettingBytes, 10, uint8_t(0));
-    ResetLists(SettingTextLists, 10);
-    ResetLists(SettingIntLists, 10);
-    ResetTo(SettingInts, 5, 0);
+    if (!lists_) return;
+    ResetTexts(lists_->SettingTexts, 11);
+    ResetTo(lists_->SettingBytes, 10, uint8_t(0));
+    ResetLists(lists_->SettingTextLists, 10);
+    ResetLists(lists_->SettingIntLists, 10);
+    ResetTo(lists_->SettingInts, 5, 0);
 }
 
 CommonEvent::CommonEvent() {

@@ -19,19 +19,42 @@
 #include "data/storage/text_list.h"
 #include "data/storage/thin_list.h"
 
-// The editor's settings of a common event: kept as read, never interpreted by the runtime.
-struct CommonEventSettings {
-    ThinList<uint8_t> ExtraBytes = {0};  // grow-only
-    std::string Note;
+// The editor's lists of a common event's settings: its setting texts, bytes, text lists, integer
+// lists and integers, and the names of its self variables.
+struct CommonEventSettingLists {
     TextList SettingTexts = TextList(11);
     ThinList<uint8_t> SettingBytes = ThinList<uint8_t>(10);
     std::vector<TextList> SettingTextLists = std::vector<TextList>(10);
     std::vector<ThinList<int32_t>> SettingIntLists = std::vector<ThinList<int32_t>>(10);
     ThinList<int32_t> SettingInts = ThinList<int32_t>(5);
-    int32_t ExtraValue = 0;
     TextList SelfVariableNames = TextList(100);
+
+    // Whether every list holds what a new common event's holds.
+    bool IsDefault() const;
+};
+
+// The editor's settings of a common event: kept as read, never interpreted by the runtime.
+struct CommonEventSettings {
+    CommonEventSettings() = default;
+    CommonEventSettings(const CommonEventSettings& other);
+    CommonEventSettings& operator=(const CommonEventSettings& other);
+    CommonEventSettings(CommonEventSettings&&) noexcept = default;
+    CommonEventSettings& operator=(CommonEventSettings&&) noexcept = default;
+    ~CommonEventSettings();
+
+    ThinList<uint8_t> ExtraBytes = {0};  // grow-only
+    std::string Note;
+    int32_t ExtraValue = 0;
     std::string ExtraText;
     std::string ReturnText;
+
+    // The lists (the defaults while the settings hold none of their own).
+    const CommonEventSettingLists& Lists() const;
+    bool HasOwnLists() const { return lists_ != nullptr; }
+    // The settings' own lists, made from the defaults on first use.
+    CommonEventSettingLists& EditableLists();
+    // Lets the defaults stand for lists that hold nothing else again.
+    void DropDefaultLists();
 
     // Whether every setting holds what a new common event holds.
     bool IsDefault() const;
@@ -39,6 +62,12 @@ struct CommonEventSettings {
     // the values of a new common event, keeping blocks of the same size: every read of a record
     // starts from them.
     void ResetSettingsBlock();
+
+  private:
+    // A record whose settings differ from the editor's only in a note or a byte would otherwise
+    // hold a dozen blocks of default lists, several times the bytes of the record itself: the
+    // lists are held only when they differ.
+    std::unique_ptr<CommonEventSettingLists> lists_;
 };
 
 struct CommonEvent {

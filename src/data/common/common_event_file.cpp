@@ -90,7 +90,7 @@ bool SkipStoredEmptyTexts(DataStream& stream, size_t count) {
                           std::span(kStoredEmptyTexts).first(count * kStoredEmptyTextBytes));
 }
 
-// The settings block of a new common event as the editor stores it (see CommonEventSettings):
+// The settings block of a new common event as the editor stores it (see CommonEventSettingLists):
 // 11 empty texts, 10 zero bytes, 10 empty text lists, 10 empty integer lists, 5 zero integers.
 constexpr auto kStoredDefaultSettingsBlock = [] {
     std::array<uint8_t,
@@ -200,32 +200,33 @@ void ReadTextsOver(DataStream& stream, TextList& texts, int32_t count, TextRun& 
 // Reads the settings block over `settings`, whose block holds the defaults (it was reset).
 void ReadSettingsBlock(DataStream& stream, CommonEventSettings& settings, TextRun& texts) {
     if (SkipStoredForm(stream, kStoredDefaultSettingsBlock)) return;
+    CommonEventSettingLists& lists = settings.EditableLists();
     int32_t count = ReadCount(stream, 4);
-    ReadTextsOver(stream, settings.SettingTexts, count, texts);
+    ReadTextsOver(stream, lists.SettingTexts, count, texts);
 
     count = ReadCount(stream, 1);
-    GrowTo(settings.SettingBytes, count);
-    ReadBytesInto(stream, settings.SettingBytes.data(), count);
+    GrowTo(lists.SettingBytes, count);
+    ReadBytesInto(stream, lists.SettingBytes.data(), count);
 
     count = ReadCount(stream, 4);
-    GrowTo(settings.SettingTextLists, count);
+    GrowTo(lists.SettingTextLists, count);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t length = ReadCount(stream, 4);
-        ReadTextsOver(stream, settings.SettingTextLists[i], length, texts);
+        ReadTextsOver(stream, lists.SettingTextLists[i], length, texts);
     }
 
     count = ReadCount(stream, 4);
-    GrowTo(settings.SettingIntLists, count);
+    GrowTo(lists.SettingIntLists, count);
     for (int32_t i = 0; i < count; ++i) {
-        auto& list = settings.SettingIntLists[i];
+        auto& list = lists.SettingIntLists[i];
         const int32_t length = ReadCount(stream, 4);
         GrowTo(list, length);
         stream.ReadInt32Run({list.data(), size_t(length)});
     }
 
     count = ReadCount(stream, 4);
-    GrowTo(settings.SettingInts, count);
-    stream.ReadInt32Run({settings.SettingInts.data(), size_t(count)});
+    GrowTo(lists.SettingInts, count);
+    stream.ReadInt32Run({lists.SettingInts.data(), size_t(count)});
 }
 
 // After a part of the record: the marker that ends the record after it, and the one that opens
@@ -267,7 +268,7 @@ void ReadRecordInto(DataStream& stream, CommonEvent& event, CommonEventSettings&
 
     if (!NextPartFollows(stream, kSettingsMark, kSelfNamesMark)) return;
     settings.ExtraValue = stream.ReadInt32();
-    texts.ReadInto(stream, settings.SelfVariableNames, kSelfVariableNames);
+    texts.ReadInto(stream, settings.EditableLists().SelfVariableNames, kSelfVariableNames);
 
     if (!NextPartFollows(stream, kSelfNamesMark, kExtraTextMark)) return;
     ReadTextInto(stream, settings.ExtraText);
@@ -295,8 +296,10 @@ void ReadRecord(DataStream& stream, CommonEvent& event, RecordScratch& scratch) 
     // the event took settings of its own.
     const auto keep = [&] {
         if (own) {
+            settings.DropDefaultLists();
             event.DropDefaultSettings();
         } else if (!scratch.settings.IsDefault()) {
+            scratch.settings.DropDefaultLists();
             std::swap(event.EditableSettings(), scratch.settings);
             return true;
         }

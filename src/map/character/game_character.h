@@ -172,7 +172,6 @@ class Game_Character {
     uint8_t MovingTwoFramesAgo = 0;
     // [0] shadow number (255 none), [1] extra horizontal and [2] extra vertical contact range.
     std::vector<uint8_t> AttributeBytes = std::vector<uint8_t>(1, 0);
-    std::vector<int32_t> StepHistory;
     int32_t FadeTarget = 0;
     int32_t FadeOffset = 0;
     int32_t FadeRemaining = 0;
@@ -194,8 +193,6 @@ class Game_Character {
     int32_t PixelMovedX2 = 0;
     int32_t PixelMovedY1 = 0;
     int32_t PixelMovedY2 = 0;
-    std::vector<int32_t> PixelHistoryX;
-    std::vector<int32_t> PixelHistoryY;
     uint8_t PixelMovedThisFrame = 0;
     double AnimationTimer = 0.0;
 

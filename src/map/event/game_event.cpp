@@ -161,7 +161,6 @@ void Game_Event::RefreshEventPage(bool appearance_only) {
             DisplayedPage = -1;
             ClearAppearance();
             EventStartType = 0;
-            Commands.clear();
             DropInterpreters(ParallelInterpreters);
             return;
         }
@@ -178,7 +177,6 @@ void Game_Event::RefreshEventPage(bool appearance_only) {
     if (page_changed) {
         const EventPageData& page = Definition.Pages[size_t(n)];
         EventStartType = page.Conditions.StartType;
-        Commands = page.Commands;
         DropInterpreters(ParallelInterpreters);
         if (EventStartType == kStartParallel) {
             ParallelInterpreters.emplace_back();
@@ -194,6 +192,12 @@ const EventPageData* Game_Event::ActivePageData() const {
     return &Definition.Pages[size_t(ActivePage)];
 }
 
+const std::vector<EventCommand>& Game_Event::ActiveCommands() const {
+    static const std::vector<EventCommand> kNone;
+    const EventPageData* page = ActivePageData();
+    return page == nullptr ? kNone : page->Commands;
+}
+
 int32_t Game_Event::ContactRangeH() const {
     const EventPageData* page = ActivePageData();
     if (page == nullptr) return 0;
@@ -207,7 +211,7 @@ int32_t Game_Event::ContactRangeV() const {
 }
 
 void Game_Event::RequestEventStart() {
-    if (!Commands.empty() && EraseFadeTotal == -1) StartRequested = 1;
+    if (!ActiveCommands().empty() && EraseFadeTotal == -1) StartRequested = 1;
 }
 
 void Game_Event::StartEventErase(int32_t n) {
@@ -390,7 +394,7 @@ void Game_Event::UpdateEvent() {
         if (!interpreter.IsInterpreterRunning()) {
             // The page's commands are copied once: a page change drops this interpreter, so
             // the copy it keeps is still the page's list at every restart.
-            if (interpreter.OwnCommands.empty()) interpreter.OwnCommands = Commands;
+            if (interpreter.OwnCommands.empty()) interpreter.OwnCommands = ActiveCommands();
             interpreter.SetupInterpreter(&interpreter.OwnCommands, Id, -1);
         }
         interpreter.RunInterpreter();

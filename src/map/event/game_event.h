@@ -47,6 +47,9 @@ class Game_Event : public Game_Character {
     // The active page of the definition, null while no page is active. The definition never
     // changes while the event lives, so the page is read there, never copied.
     const EventPageData* ActivePageData() const;
+    // The commands of the active page, an empty list while no page is active: read from the
+    // definition, so a map of many events holds each list once.
+    const std::vector<EventCommand>& ActiveCommands() const;
     // Horizontal and vertical contact ranges of the active page (half tiles).
     int32_t ContactRangeH() const;
     int32_t ContactRangeV() const;
@@ -71,7 +74,6 @@ class Game_Event : public Game_Character {
     int32_t EventStartType = 0;
     uint8_t StartRequested = 0;
     MapEventData Definition;
-    std::vector<EventCommand> Commands;
     int32_t EraseFadeRemaining = -1;
     int32_t EraseFadeTotal = -1;
     int32_t EraseFadeOpacity = -1;

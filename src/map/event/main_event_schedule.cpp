@@ -15,7 +15,7 @@ bool StartRequestedMapEvent(Game_EventInterpreter& main) {
             e.ClearEventStart();
             e.TurnToPlayerForEvent();
         }
-        main.OwnCommands = e.Commands;
+        main.OwnCommands = e.ActiveCommands();
         main.SetupInterpreter(&main.OwnCommands, e.Id, -1);
         return true;
     }

@@ -8,7 +8,7 @@ bool CopyMapEventPage(int32_t id, int32_t page, std::vector<EventCommand>& comma
     if (e == nullptr) return false;
     if (page < 0) {
         // The active page as the event runs it; none active gives an empty list.
-        commands = e->ActivePage >= 0 ? e->Commands : std::vector<EventCommand>();
+        commands = e->ActiveCommands();
         return true;
     }
     if (size_t(page) >= e->Definition.Pages.size()) return false;

@@ -48,6 +48,10 @@ class Game_Player : public Game_Character {
     uint8_t KeepFormation = 0;
     int32_t FormationStep = 0;
     std::vector<Game_Character> Followers;
+    // The player's steps and pixel moves, newest first, for the followers to repeat.
+    std::vector<int32_t> StepHistory;
+    std::vector<int32_t> PixelHistoryX;
+    std::vector<int32_t> PixelHistoryY;
 
   protected:
     void RecordStepForFollowers(int32_t d) override { RecordPlayerStep(d); }
