@@ -139,7 +139,8 @@ Stopped StopWhileRead(const fs::path& source, const std::string& file, int32_t p
                                           {"PELTA_SLOW_FILE_OPENED", opened.c_str()}});
     Stopped stopped;
     if (pid <= 0) return stopped;
-    if (!test_support::WaitWhilePlayerRuns(pid, [&] { return fs::exists(opened); })) {
+    if (!test_support::WaitWhilePlayerRuns(
+            pid, [&] { return fs::exists(opened); }, "the sound file's opening")) {
         kill(pid, SIGKILL);
         test_support::WaitForExit(pid);
         stopped.standard_error = "the read never began\n" + ReadIfThere(log);
