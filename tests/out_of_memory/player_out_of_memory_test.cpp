@@ -311,7 +311,7 @@ TEST(PlayerOutOfMemory, MemoryGoneOnTheMovieThreadAloneEndsTheGameWithItsMessage
     const std::string message = EnglishText(kOutOfMemory);
     test_support::WaitWhilePlayerRuns(
         pid, [&] { return ReadIfThere(error_log).find(message) != std::string::npos; },
-        "the out-of-memory message in the error log", 60);
+        "the out-of-memory message in the error log");
     kill(pid, SIGTERM);
     EXPECT_EQ(test_support::WaitForExit(pid), 1) << ReadIfThere(output);
     EXPECT_NE(ReadIfThere(error_log).find(message + "\r\r\n"), std::string::npos)
