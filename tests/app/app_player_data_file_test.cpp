@@ -415,7 +415,8 @@ FirstFrameRun PlayToTheFirstFrame(const fs::path& game, const fs::path& log) {
                                                         {"PELTA_FIRST_FRAME_STAMP", "1"}});
     FirstFrameRun run;
     run.shown = test_support::WaitWhilePlayerRuns(
-        pid, [&] { return ReadIfThere(log).find("pelta: first frame") != std::string::npos; });
+        pid, [&] { return ReadIfThere(log).find("pelta: first frame") != std::string::npos; },
+        "the first frame");
     // The peak since the player's own program started: the child's ru_maxrss counts the pages of
     // this process that it was forked with.
     std::istringstream status_lines(ReadIfThere("/proc/" + std::to_string(pid) + "/status"));

@@ -62,16 +62,20 @@ TEST(PlayerErrorLog, ALinkPutInTheLogsPlaceDuringPlayIsNotWrittenThrough) {
         ASSERT_GT(pid, 0);
         // The start, which deletes the log, is through once the game made its folder.
         const bool playing = test_support::WaitWhilePlayerRuns(
-            pid, [&] { return fs::is_directory(game.path() / "Ready"); });
+            pid, [&] { return fs::is_directory(game.path() / "Ready"); },
+            "the game's folder Ready");
         if (hard)
             fs::create_hard_link(outside, log);
         else
             fs::create_symlink(outside, log);
         std::ofstream(game.path() / "Go.txt") << "go";
-        test_support::WaitWhilePlayerRuns(pid, [&] {
-            return ReadIfThere(log).find("Missing.txt") != std::string::npos ||
-                   ReadIfThere(outside) != "keep";
-        });
+        test_support::WaitWhilePlayerRuns(
+            pid,
+            [&] {
+                return ReadIfThere(log).find("Missing.txt") != std::string::npos ||
+                       ReadIfThere(outside) != "keep";
+            },
+            "the missing file's error");
         kill(pid, SIGTERM);
         EXPECT_EQ(test_support::WaitForExit(pid), 0) << ReadIfThere(said);
         EXPECT_TRUE(playing) << ReadIfThere(said);

@@ -149,7 +149,8 @@ Stopped StopWhileRead(const fs::path& source, int32_t play) {
                                           {"PELTA_SLOW_FILE_READS", reads.c_str()}});
     Stopped stopped;
     if (pid <= 0) return stopped;
-    if (!test_support::WaitWhilePlayerRuns(pid, [&] { return fs::exists(opened); })) {
+    if (!test_support::WaitWhilePlayerRuns(
+            pid, [&] { return fs::exists(opened); }, "the sound file's opening")) {
         kill(pid, SIGKILL);
         test_support::WaitForExit(pid);
         stopped.standard_error = "the read never began\n" + ReadIfThere(log);

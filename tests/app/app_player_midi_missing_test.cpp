@@ -437,12 +437,13 @@ TEST(PlayerMidiMissing, ASoundFontThatCannotBeLoadedIsSaidInTheMessageLanguage) 
             {{"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", lang}});
         ASSERT_GT(pid, 0);
         const fs::path saved = game / "Save" / "SaveData01.sav";
-        EXPECT_EQ(test_support::EndPlayerOnce(pid,
-                                              [&] {
-                                                  return fs::exists(saved) &&
-                                                         ReadIfThere(log).find(expected) !=
-                                                             std::string::npos;
-                                              }),
+        EXPECT_EQ(test_support::EndPlayerOnce(
+                      pid,
+                      [&] {
+                          return fs::exists(saved) &&
+                                 ReadIfThere(log).find(expected) != std::string::npos;
+                      },
+                      "the save and \"" + expected + "\""),
                   0);
         const std::string output = ReadIfThere(log);
         const size_t said = output.find(expected);

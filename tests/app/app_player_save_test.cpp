@@ -60,7 +60,8 @@ TEST(PlayerSaves, AChangedSaveEndsThePlayerWithAFailureStatus) {
     const pid_t pid = test_support::StartPlayer(folder.path());
     ASSERT_GT(pid, 0);
     const std::filesystem::path renamed = slot.string() + ".broken";
-    test_support::WaitWhilePlayerRuns(pid, [&] { return std::filesystem::exists(renamed); });
+    test_support::WaitWhilePlayerRuns(
+        pid, [&] { return std::filesystem::exists(renamed); }, "the broken save's rename");
     kill(pid, SIGTERM);
     EXPECT_EQ(test_support::WaitForExit(pid), 1);
     EXPECT_TRUE(std::filesystem::exists(renamed));

@@ -59,7 +59,8 @@ pid_t StartPlayer(const fs::path& folder, const fs::path& log, Display display,
 // cleared once the window is open.
 bool StartIsThrough(pid_t pid, const fs::path& game) {
     return test_support::WaitWhilePlayerRuns(
-        pid, [&] { return ReadIfThere(game / "Game.ini").find("Start=0") != std::string::npos; });
+        pid, [&] { return ReadIfThere(game / "Game.ini").find("Start=0") != std::string::npos; },
+        "the start's mark cleared in Game.ini");
 }
 
 size_t CountOf(const std::string& text, const std::string& part) {

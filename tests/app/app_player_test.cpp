@@ -73,9 +73,9 @@ TEST(Player, StartsRunsAndEndsAsAPlayerSeesIt) {
             EXPECT_EQ(WaitForExit(pid), c.status);
             continue;
         }
-        const bool running = test_support::WaitWhilePlayerRuns(pid, [&] {
-            return c.running(ReadIfThere(game.path() / "Game.ini"), ReadIfThere(log));
-        });
+        const bool running = test_support::WaitWhilePlayerRuns(
+            pid, [&] { return c.running(ReadIfThere(game.path() / "Game.ini"), ReadIfThere(log)); },
+            "the running game's mark");
         // A few frames more before the window closes.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(pid, SIGTERM);

@@ -45,7 +45,7 @@ TEST(PlayerRestart, AGameRestartsItselfOnceAndEnds) {
     const pid_t pid = test_support::StartPlayer(folder.path());
     ASSERT_GT(pid, 0);
     // -1 also when it did not end, or ended by a signal.
-    EXPECT_EQ(test_support::WaitForExit(pid, 300), 0);
+    EXPECT_EQ(test_support::WaitForExit(pid), 0);
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "FirstRun"));
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "SecondRun"));
 }

@@ -78,18 +78,25 @@ inline size_t FirstSoundByte(const std::string& raw, size_t from) {
 inline std::vector<float> HeardPastTheSave(pid_t pid, const fs::path& folder, const fs::path& heard,
                                            double seconds) {
     const fs::path saved = folder / "Save" / "SaveData01.sav";
-    test_support::WaitWhilePlayerRuns(pid, [&] { return fs::exists(saved); });
+    test_support::WaitWhilePlayerRuns(
+        pid, [&] { return fs::exists(saved); }, "the game's save");
     uintmax_t wanted = 0;
     if (fs::exists(saved)) {
         const uintmax_t at_save = fs::file_size(heard);
         size_t first = 0;
-        test_support::WaitWhilePlayerRuns(pid, [&] {
-            const std::string raw = test_support::ReadIfThere(heard);
-            first = FirstSoundByte(raw, first);
-            return first < raw.size();
-        });
+        test_support::WaitWhilePlayerRuns(
+            pid,
+            [&] {
+                const std::string raw = test_support::ReadIfThere(heard);
+                first = FirstSoundByte(raw, first);
+                return first < raw.size();
+            },
+            "the first sound heard");
         wanted = std::max<uintmax_t>(at_save, first) + uintmax_t(seconds * kOutputRate * 8);
-        test_support::WaitWhilePlayerRuns(pid, [&] { return fs::file_size(heard) >= wanted; });
+        test_support::WaitWhilePlayerRuns(
+            pid, [&] { return fs::file_size(heard) >= wanted; },
+            std::to_string(seconds) + " s of sound past the save",
+            test_support::kPlayerStepSeconds + int(seconds));
     }
     kill(pid, SIGTERM);
     EXPECT_EQ(test_support::WaitForExit(pid), 0);
@@ -128,16 +135,24 @@ inline void ExpectAStopWhileMusicOpensToEndThePlayer(const char* name,
     // The effect's first sample, then half a second more of what is heard.
     size_t first = 0;
     bool heard_first = false;
-    test_support::WaitWhilePlayerRuns(pid, [&] {
-        const std::string raw = test_support::ReadIfThere(heard);
-        first = FirstSoundByte(raw, first);
-        heard_first = first < raw.size();
-        return heard_first;
-    });
-    ASSERT_TRUE(heard_first);
+    test_support::WaitWhilePlayerRuns(
+        pid,
+        [&] {
+            const std::string raw = test_support::ReadIfThere(heard);
+            first = FirstSoundByte(raw, first);
+            heard_first = first < raw.size();
+            return heard_first;
+        },
+        "the effect's first sound");
     const uintmax_t later = first + uintmax_t(kOutputRate / 2 * 8);
-    test_support::WaitWhilePlayerRuns(pid, [&] { return fs::file_size(heard) >= later; });
-    ASSERT_GE(fs::file_size(heard), later);
+    if (!heard_first || !test_support::WaitWhilePlayerRuns(
+                            pid, [&] { return fs::file_size(heard) >= later; },
+                            "half a second of sound past the effect")) {
+        // The player is not left playing on, holding the test's output open.
+        kill(pid, SIGKILL);
+        test_support::WaitForExit(pid);
+        FAIL() << "the effect was not heard for half a second\n" << test_support::ReadIfThere(log);
+    }
     fs::remove(folder.path() / "Game.ini");
     kill(pid, SIGTERM);
     EXPECT_EQ(test_support::WaitForExit(pid, seconds), 0) << test_support::ReadIfThere(log);

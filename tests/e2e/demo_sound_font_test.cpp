@@ -99,7 +99,7 @@ TEST_F(DemoSoundFont, TheFontIsReadAtTheGamesPriority) {
     const pid_t pid = StartWithTheFontReadSlowly(game, log, opened);
     ASSERT_GT(pid, 0);
     const bool reading = test_support::WaitWhilePlayerRuns(
-        pid, [&] { return fs::exists(opened); }, 60);
+        pid, [&] { return fs::exists(opened); }, "the sound font's opening");
     const std::string reader = ReadIfThere(opened);
     const int game_thread = NicenessOf(pid, std::to_string(pid));
     const int read_thread = NicenessOf(pid, reader);
@@ -152,7 +152,7 @@ TEST_F(DemoSoundFont, AStopWhileTheFontIsReadEndsThePlayerAtOnce) {
                                           {"PELTA_STALL_SECONDS", "60"}});
     ASSERT_GT(pid, 0);
     const bool reading = test_support::WaitWhilePlayerRuns(
-        pid, [&] { return fs::exists(opened); }, 60);
+        pid, [&] { return fs::exists(opened); }, "the sound font's opening");
     fs::remove(game / "Game.ini");
     kill(pid, SIGTERM);
     // Far less than the read would take, and generous on a loaded machine.
@@ -175,7 +175,7 @@ TEST_F(DemoSoundFont, WithoutTheMemoryForTheFontThePlayerPlaysOnWithoutMidi) {
     const pid_t measured = StartWithTheFontReadSlowly(game, dir.path() / "measured.txt", opened);
     ASSERT_GT(measured, 0);
     const bool reading = test_support::WaitWhilePlayerRuns(
-        measured, [&] { return fs::exists(opened); }, 60);
+        measured, [&] { return fs::exists(opened); }, "the sound font's opening");
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const uint64_t mapped = AddressSpaceOf(measured);
     kill(measured, SIGKILL);
@@ -191,7 +191,8 @@ TEST_F(DemoSoundFont, WithoutTheMemoryForTheFontThePlayerPlaysOnWithoutMidi) {
         ASSERT_GT(pid, 0);
         const std::string expected = "pelta: MIDI music cannot be played: the sound font " + font;
         test_support::WaitWhilePlayerRuns(
-            pid, [&] { return ReadIfThere(log).find(expected) != std::string::npos; }, 30);
+            pid, [&] { return ReadIfThere(log).find(expected) != std::string::npos; },
+            "\"" + expected + "\" on the error output", 30);
         // Time for the title to play on without MIDI.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         // The synthesizer's library was never asked to load the font: the font was never opened

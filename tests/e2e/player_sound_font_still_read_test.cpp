@@ -124,9 +124,10 @@ TEST(PlayerSoundFontStillRead, AGameThatFailsEndsWithItsStatus) {
     // The error screen shows the error (it is logged first) and waits for the player, who
     // closes the game.
     const fs::path error_log = folder.path() / "Game_ErrorLog.txt";
-    const bool logged = test_support::WaitWhilePlayerRuns(pid, [&] {
-        return ReadIfThere(error_log).find("--------------------") != std::string::npos;
-    });
+    const bool logged = test_support::WaitWhilePlayerRuns(
+        pid,
+        [&] { return ReadIfThere(error_log).find("--------------------") != std::string::npos; },
+        "the error in the error log");
     kill(pid, SIGTERM);
     // Far less than the font's read would take, and generous on a loaded machine.
     EXPECT_EQ(test_support::WaitForExit(pid, 60), 1) << ReadIfThere(log);

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,18 +45,13 @@ struct Ending {
 
 Ending WaitForEnding(pid_t pid) {
     Ending ending;
-    int status = 0;
-    for (int waited_ms = 0; waitpid(pid, &status, WNOHANG) == 0; waited_ms += 20) {
-        if (waited_ms >= 120'000) {
-            ending.hung = true;
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return ending;
-        }
-        usleep(20'000);
+    const std::optional<int> status = test_support::WaitForEnd(pid);
+    if (!status) {
+        ending.hung = true;
+        return ending;
     }
-    if (WIFEXITED(status)) ending.status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
+    if (WIFEXITED(*status)) ending.status = WEXITSTATUS(*status);
+    if (WIFSIGNALED(*status)) ending.signal = WTERMSIG(*status);
     return ending;
 }
 
@@ -314,7 +310,8 @@ TEST(PlayerOutOfMemory, MemoryGoneOnTheMovieThreadAloneEndsTheGameWithItsMessage
     const fs::path error_log = game.path() / "Game_ErrorLog.txt";
     const std::string message = EnglishText(kOutOfMemory);
     test_support::WaitWhilePlayerRuns(
-        pid, [&] { return ReadIfThere(error_log).find(message) != std::string::npos; }, 60);
+        pid, [&] { return ReadIfThere(error_log).find(message) != std::string::npos; },
+        "the out-of-memory message in the error log");
     kill(pid, SIGTERM);
     EXPECT_EQ(test_support::WaitForExit(pid), 1) << ReadIfThere(output);
     EXPECT_NE(ReadIfThere(error_log).find(message + "\r\r\n"), std::string::npos)

@@ -35,26 +35,9 @@ int64_t NowNs() {
 }
 
 // How long the program's main thread, which runs the tests, has waited for the processor while
-// it was ready to run (the second figure of its scheduler statistics); -1 when unknown. Only
-// calls that are safe in a signal's handler.
+// it was ready to run; -1 when unknown.
 int64_t MainThreadRunDelayNs() {
-    const int file = open("/proc/self/schedstat", O_RDONLY | O_CLOEXEC);
-    if (file < 0) return -1;
-    char text[128];
-    const ssize_t size = read(file, text, sizeof text - 1);
-    close(file);
-    if (size <= 0) return -1;
-    ssize_t at = 0;
-    while (at < size && text[at] != ' ') ++at;  // the time it ran
-    if (at >= size) return -1;
-    ++at;
-    int64_t delay = 0;
-    bool digits = false;
-    for (; at < size && text[at] >= '0' && text[at] <= '9'; ++at) {
-        delay = delay * 10 + (text[at] - '0');
-        digits = true;
-    }
-    return digits ? delay : -1;
+    return RunDelayNsIn("/proc/self/schedstat");
 }
 
 void StartTheBound(unsigned seconds) {
@@ -106,6 +89,26 @@ class PerTestWatchdog : public testing::EmptyTestEventListener {
 };
 
 }  // namespace
+
+int64_t RunDelayNsIn(const char* schedstat) {
+    const int file = open(schedstat, O_RDONLY | O_CLOEXEC);
+    if (file < 0) return -1;
+    char text[128];
+    const ssize_t size = read(file, text, sizeof text - 1);
+    close(file);
+    if (size <= 0) return -1;
+    ssize_t at = 0;
+    while (at < size && text[at] != ' ') ++at;  // the time it ran
+    if (at >= size) return -1;
+    ++at;
+    int64_t delay = 0;
+    bool digits = false;
+    for (; at < size && text[at] >= '0' && text[at] <= '9'; ++at) {
+        delay = delay * 10 + (text[at] - '0');
+        digits = true;
+    }
+    return digits ? delay : -1;
+}
 
 bool WatchEveryTest(unsigned seconds) {
 #ifdef PELTA_ANY_SANITIZER

@@ -12,6 +12,8 @@
 // a machine loaded many times over slows a test without failing it, while a test that hangs
 // (blocked, or spinning on a quiet machine) fails after the bound.
 
+#include <cstdint>
+
 namespace test_support {
 
 // Ends the program, after saying "<Suite.Name> did not end within <seconds> s ..." on standard
@@ -27,5 +29,12 @@ bool WatchEveryTest(unsigned seconds);
 // came late because the machine is busy. Does nothing outside a watched test. Safe to call from
 // any thread.
 void TestGoesOn();
+
+// How long the thread whose scheduler statistics are at `schedstat` ("/proc/self/schedstat",
+// "/proc/<pid>/task/<tid>/schedstat") has stood ready to run while the processor ran others, in
+// nanoseconds; -1 when the system does not say. The time a busy machine adds to a thread's work:
+// what a bound on a test, or on a process a test waits for, leaves out. Safe in a signal's
+// handler.
+int64_t RunDelayNsIn(const char* schedstat);
 
 }  // namespace test_support

@@ -1,23 +1,33 @@
 #pragma once
 
 // Starts the real player executable in a game folder on SDL's dummy video and audio drivers, as
-// a player would start it, and waits for its exit status. For test targets that know
-// PELTA_BINARY_DIR (every test executable does).
+// a player would start it, and waits for its steps and its exit status, bounded by the player's
+// own time. For test targets that know PELTA_BINARY_DIR (every test executable does).
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "support/per_test_watchdog.h"
+#include "support/sanitizer_build.h"
 
 namespace test_support {
 
@@ -81,41 +91,121 @@ inline pid_t StartPlayerLogging(const std::filesystem::path& folder,
     return pid;
 }
 
-// The exit status, or -1 when the process did not exit by itself: also when it still ran after
-// `seconds` (a player that hangs, or plays on where it should have ended), and was killed.
-inline int WaitForExit(pid_t pid, int seconds = 120) {
+// The player's own time since the clock was made: the time passed, less the most that any one
+// of its threads stood ready to run meanwhile while the processor ran other processes. A busy
+// machine stretches the player's start and frames many times over, and the thread whose work a
+// test waits for (the game's, or a reader's below the game's priority) waits for the processor
+// as long; a player that hangs, blocked or spinning alone, does not, so its own time runs as the
+// clock's. The per-test watchdog counts a test's own thread so (per_test_watchdog.h).
+class PlayerOwnTime {
+  public:
+    explicit PlayerOwnTime(pid_t pid) : pid_(pid), started_(std::chrono::steady_clock::now()) {
+        for (const auto& [thread, delay] : DelaysNow()) delay_at_start_[thread] = delay;
+    }
+
+    double Seconds() {
+        for (const auto& [thread, delay] : DelaysNow()) {
+            const auto at_start = delay_at_start_.find(thread);
+            // A thread made since the clock started waited all its waits since then.
+            const int64_t since =
+                delay - (at_start == delay_at_start_.end() ? 0 : at_start->second);
+            // A thread that ended keeps the figure last read.
+            int64_t& most = delay_since_[thread];
+            most = std::max(most, since);
+        }
+        int64_t waited_ns = 0;
+        for (const auto& [thread, since] : delay_since_) waited_ns = std::max(waited_ns, since);
+        const std::chrono::duration<double> passed = std::chrono::steady_clock::now() - started_;
+        return passed.count() - double(waited_ns) / 1e9;
+    }
+
+  private:
+    // Each thread's time ready to run so far, by its id; none where the system does not say.
+    std::map<std::string, int64_t> DelaysNow() const {
+        std::map<std::string, int64_t> delays;
+        std::error_code error;
+        const std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
+        for (std::filesystem::directory_iterator thread(tasks, error), end; !error && thread != end;
+             thread.increment(error)) {
+            const int64_t delay = RunDelayNsIn((thread->path() / "schedstat").c_str());
+            if (delay >= 0) delays[thread->path().filename().string()] = delay;
+        }
+        return delays;
+    }
+
+    pid_t pid_;
+    std::chrono::steady_clock::time_point started_;
+    std::map<std::string, int64_t> delay_at_start_;
+    std::map<std::string, int64_t> delay_since_;
+};
+
+// The bounds of the waits below, in the player's own time: each step a test waits for comes in a
+// second or two of it, so a step that never comes (a hang, or a game that plays on without it)
+// fails the test in seconds, not at the suite's timeout. The sanitizers slow the player itself.
+#ifdef PELTA_ANY_SANITIZER
+inline constexpr int kPlayerStepSeconds = 60;
+inline constexpr int kPlayerEndSeconds = 120;
+#else
+inline constexpr int kPlayerStepSeconds = 30;
+inline constexpr int kPlayerEndSeconds = 60;
+#endif
+
+// The wait status of the player `pid` once it ended, or nothing when it still ran after `seconds`
+// of its own time: the test fails then, saying so, and the player is killed.
+inline std::optional<int> WaitForEnd(pid_t pid, int seconds = kPlayerEndSeconds) {
+    PlayerOwnTime own(pid);
     int status = 0;
-    for (int waited_ms = 0; waitpid(pid, &status, WNOHANG) == 0; waited_ms += 10) {
-        if (waited_ms >= seconds * 1000) {
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (own.Seconds() >= seconds) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            return -1;
+            ADD_FAILURE() << "the player did not end within " << seconds
+                          << " s of its own time (its waits for a busy machine's processor left "
+                             "out), and was killed";
+            return std::nullopt;
         }
         usleep(10'000);
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
+}
+
+// The exit status, or -1 when the process did not exit by itself: also when it still ran after
+// `seconds` of its own time (a player that hangs, or plays on where it should have ended), and
+// was killed.
+inline int WaitForExit(pid_t pid, int seconds = kPlayerEndSeconds) {
+    const std::optional<int> status = WaitForEnd(pid, seconds);
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
 // Waits until `reached` holds, or the player `pid` has ended (it never will then; the player is
-// left to be reaped by WaitForExit). The bound lies far past what a loaded machine takes, so a
-// test fails on what it checks, not on the time it allowed. True when `reached` holds.
+// left to be reaped by WaitForExit), or the player has run `seconds` of its own time without it:
+// the test fails then, saying that `awaited` did not come. True when `reached` holds.
 inline bool WaitWhilePlayerRuns(pid_t pid, const std::function<bool()>& reached,
-                                int seconds = 300) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+                                std::string_view awaited = "what the test waits for",
+                                int seconds = kPlayerStepSeconds) {
+    PlayerOwnTime own(pid);
     for (;;) {
         if (reached()) return true;
         siginfo_t ended{};
         if (waitid(P_PID, id_t(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0)
             return reached();
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (own.Seconds() >= seconds) {
+            if (reached()) return true;
+            ADD_FAILURE() << "the player ran " << seconds
+                          << " s of its own time (its waits for a busy machine's processor left "
+                             "out) and "
+                          << awaited << " did not come";
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
 // Waits until `reached` says so (see WaitWhilePlayerRuns), lets the player run on a little, ends
 // it as a desktop does and returns its exit status.
-inline int EndPlayerOnce(pid_t pid, const std::function<bool()>& reached) {
-    WaitWhilePlayerRuns(pid, reached);
+inline int EndPlayerOnce(pid_t pid, const std::function<bool()>& reached,
+                         std::string_view awaited = "what the test waits for") {
+    WaitWhilePlayerRuns(pid, reached, awaited);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(pid, SIGTERM);
     return WaitForExit(pid);
@@ -123,7 +213,8 @@ inline int EndPlayerOnce(pid_t pid, const std::function<bool()>& reached) {
 
 // EndPlayerOnce, once `path` exists.
 inline int EndPlayerOnceThere(pid_t pid, const std::filesystem::path& path) {
-    return EndPlayerOnce(pid, [&] { return std::filesystem::exists(path); });
+    return EndPlayerOnce(
+        pid, [&] { return std::filesystem::exists(path); }, path.string());
 }
 
 // EndPlayerOnce, once `path` exists or the error log of the game in `folder` holds `logged` (the
@@ -131,10 +222,13 @@ inline int EndPlayerOnceThere(pid_t pid, const std::filesystem::path& path) {
 inline int EndPlayerOnceThereOrLogged(pid_t pid, const std::filesystem::path& path,
                                       const std::filesystem::path& folder,
                                       const std::string& logged) {
-    return EndPlayerOnce(pid, [&] {
-        return std::filesystem::exists(path) ||
-               ReadIfThere(folder / "Game_ErrorLog.txt").find(logged) != std::string::npos;
-    });
+    return EndPlayerOnce(
+        pid,
+        [&] {
+            return std::filesystem::exists(path) ||
+                   ReadIfThere(folder / "Game_ErrorLog.txt").find(logged) != std::string::npos;
+        },
+        path.string() + " (or \"" + logged + "\" in the error log)");
 }
 
 }  // namespace test_support
