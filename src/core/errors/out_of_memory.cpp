@@ -1,6 +1,7 @@
 #include "core/errors/out_of_memory.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string_view>
@@ -48,8 +49,12 @@ void WriteNoticeWithoutMemory() {
     int unsaid = kUnsaid;
     if (!mark.Notice.compare_exchange_strong(unsaid, kBeingSaid)) {
         // Said, or being said by another thread that ran out too: the process, which ends after
-        // this, must not end before that thread has said it.
-        while (mark.Notice.load() != kSaid) std::this_thread::yield();
+        // this, must not end before that thread has said it. A few writes that ask for nothing
+        // take far less than the bound, which only keeps a writer stuck on a full pipe from
+        // holding the end back for ever.
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (mark.Notice.load() != kSaid && std::chrono::steady_clock::now() < bound)
+            std::this_thread::yield();
         return;
     }
     const std::string_view message = LookupMessageView(kOutOfMemoryKey);
