@@ -17,6 +17,7 @@
 #include "interpreter/interpreter/interpreter_records.h"
 #include "kit/audio/midi.h"
 #include "kit/backend/sdl_backend.h"
+#include "kit/system/exit_off_game_thread.h"
 #include "kit/system/stop_signal.h"
 #include "kit/system/system_info.h"
 #include "kit/system/thread_start.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     // Made first, so that memory that runs out anywhere after this still ends the player with
     // its message and status 1.
     PrepareOutOfMemoryExit();
+    kit::CheckExitsOffTheGameThread();
     try {
         return PlayGame(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -401,6 +401,35 @@ TEST(OutOfMemoryDeathTest, TheProcessEndsWithStatusOneAndTheMessageOnce) {
     Game().ResetAll();
 }
 
+// Two threads end the process for want of memory at once (the game's, as its frame ran out,
+// and one of the player's own, as the MIDI module's load did): the message is said whichever
+// ends it, never cut off by the other's end before the one that took it on has said it. Each
+// start is a race of its own (one in seven to one in three lost the message before), so many
+// are run.
+TEST(OutOfMemoryDeathTest, TwoThreadsEndingAtOnceStillSayTheMessage) {
+    Game().ResetAll();
+    PrepareOutOfMemoryExit();
+    const std::string message = LookupMessageText(kOutOfMemory);
+    for (int start = 0; start < 60; ++start) {
+        SCOPED_TRACE(start);
+        EXPECT_EXIT(
+            {
+                PrepareOutOfMemoryExit();
+                std::atomic<int> ready{0};
+                auto end = [&ready] {
+                    ++ready;
+                    while (ready.load() < 2) {
+                    }
+                    EndProcessOutOfMemory();
+                };
+                std::thread other(end);
+                end();
+            },
+            testing::ExitedWithCode(1), "pelta: " + message + " ");
+    }
+    Game().ResetAll();
+}
+
 // Memory gone for a download's worker thread (here at its first request, the temporary name of
 // an archive to unpack): the download fails as one broken off does and says so without asking
 // for memory, the game's thread learns it from the transfer's status, nothing is left in the

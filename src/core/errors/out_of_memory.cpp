@@ -1,8 +1,11 @@
 #include "core/errors/out_of_memory.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string_view>
+#include <thread>
 
 #include "core/errors/error_log.h"
 #include "core/errors/error_screen.h"
@@ -17,10 +20,21 @@ namespace {
 
 constexpr std::string_view kOutOfMemoryKey = "メモリが不足したため、ゲームを続けられません";
 
+// Whether the message went to standard error (and the log) without the error screen.
+enum NoticeState : int { kUnsaid, kBeingSaid, kSaid };
+
 struct OutOfMemoryMark {
     bool RanOut = false;
-    // The message went to standard error (and the log) without the error screen.
-    bool NoticeWritten = false;
+    // Any thread may end the process for want of memory, the game's and others at once.
+    std::atomic<int> Notice{kUnsaid};
+
+    OutOfMemoryMark() = default;
+    // Reset by assignment, as every part of the game is.
+    OutOfMemoryMark& operator=(const OutOfMemoryMark& other) {
+        RanOut = other.RanOut;
+        Notice.store(other.Notice.load());
+        return *this;
+    }
 };
 
 // Built by PrepareOutOfMemoryExit: once a part exists, asking for it allocates nothing.
@@ -32,8 +46,17 @@ OutOfMemoryMark& Mark() {
 // errors) to the error log, from buffers on the stack.
 void WriteNoticeWithoutMemory() {
     OutOfMemoryMark& mark = Mark();
-    if (mark.NoticeWritten) return;
-    mark.NoticeWritten = true;
+    int unsaid = kUnsaid;
+    if (!mark.Notice.compare_exchange_strong(unsaid, kBeingSaid)) {
+        // Said, or being said by another thread that ran out too: the process, which ends after
+        // this, must not end before that thread has said it. A few writes that ask for nothing
+        // take far less than the bound, which only keeps a writer stuck on a full pipe from
+        // holding the end back for ever.
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (mark.Notice.load() != kSaid && std::chrono::steady_clock::now() < bound)
+            std::this_thread::yield();
+        return;
+    }
     const std::string_view message = LookupMessageView(kOutOfMemoryKey);
     char location_bytes[1024];
     FixedText location(location_bytes);
@@ -51,6 +74,7 @@ void WriteNoticeWithoutMemory() {
         const std::string_view lines[] = {message, location.View(), "", kErrorLogSeparator};
         WriteErrorLogWithoutMemory(lines);
     }
+    mark.Notice.store(kSaid);
 }
 
 }  // namespace

@@ -105,7 +105,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(SdlStartFailure* failure) {
     // game has it, or the game while the debug window has it) acts as well as focusing it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        if (failure) failure->sdl_error = SDL_GetError();
+        // SDL gives no text at all when it could not make room for one (memory ran out).
+        const char* error = SDL_GetError();
+        if (failure) failure->sdl_error = error != nullptr ? error : "";
         return nullptr;
     }
     // Where the display the environment names cannot be reached (a broken or busy display

@@ -34,6 +34,7 @@
 #include "kit/files/host_files.h"
 #include "kit/gfx/graphics.h"
 #include "kit/input/input.h"
+#include "kit/system/exit_off_game_thread.h"
 #include "kit/system/start_heap.h"
 #include "kit/system/stop_signal.h"
 #include "kit/text/fonts.h"
@@ -541,6 +542,8 @@ int RunGame(const std::vector<std::string>& arguments) {
         // A start stopped by a signal ends as a game closed by its window does.
         return g.StartupFailed ? -1 : 0;
     }
+    // Again, now that the start has made what the frames use (kit/system/exit_off_game_thread.h).
+    kit::CheckExitsOffTheGameThread();
 
     for (;;) {
         try {
