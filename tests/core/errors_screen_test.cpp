@@ -104,6 +104,32 @@ TEST_F(ErrorScreen, HeldConfirmLeavesAfterElevenPasses) {
     EXPECT_EQ(Game().control.RunState, 1);
 }
 
+// The first column of the shown frame, from `x` on, that has a light pixel in the ten rows from
+// `y`; -1 for none.
+int FirstLitColumn(const kit::HeadlessBackend& backend, int y, int x = 0) {
+    for (; x < backend.LastFrameWidth(); ++x)
+        for (int row = y; row < y + 10; ++row)
+            if ((backend.LastFramePixel(x, row) & 0xFF) > 128) return x;
+    return -1;
+}
+
+// The box's lines begin 10 pixels from the left edge at rows 200, 234 and 260; a line as wide as
+// the screen is split into two rows 10 pixels apart, both beginning there.
+TEST_F(ErrorScreen, TheLinesBeginTenPixelsInAtTheirRows) {
+    ShowErrorScreen(false, "", "", "");
+    ASSERT_EQ(FirstLitColumn(*backend, 200), -1) << "an empty box shows no text";
+    const std::string wide(200, 'l');
+    ShowErrorScreen(false, "l", wide, "l");
+    const int first = FirstLitColumn(*backend, 200);
+    // A thin letter lights a column at its left.
+    EXPECT_GE(first, 10);
+    EXPECT_LE(first, 12);
+    EXPECT_EQ(FirstLitColumn(*backend, 260), first);
+    EXPECT_EQ(FirstLitColumn(*backend, 234), first) << "the split line's first row";
+    EXPECT_EQ(FirstLitColumn(*backend, 244), first) << "the split line's second row";
+    EXPECT_EQ(FirstLitColumn(*backend, 224), -1) << "nothing between the rows";
+}
+
 // The left mouse button confirms as the decide key does.
 TEST_F(ErrorScreen, TheLeftMouseButtonConfirmsToo) {
     backend->SetKey(kSdlEnter, false);
