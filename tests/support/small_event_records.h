@@ -67,6 +67,17 @@ inline std::string MapOfEventsWithoutPages(int32_t events, const std::string& na
     return MapFileOf(std::move(body));
 }
 
+// A page's opening marker and its settings without a graphic, up to its route: what the smallest
+// pages share.
+inline void PageHeadWithoutGraphic(DataBytes& body) {
+    body.Byte(0x79);
+    body.Int(-1);
+    body.NoText();
+    for (const uint8_t value : {2, 1, 255, 0, 0, 0x20, 0x20, 0x20, 0x20}) body.Byte(value);
+    for (int k = 0; k < 8; ++k) body.Int(0);
+    for (const uint8_t value : {3, 3, 3, 0, 3, 2}) body.Byte(value);
+}
+
 // A map of `events` events (ids from 0 on) of `pages` pages each in the smallest form: no
 // graphic, no route, an empty command list, no extra bytes (69 bytes a page).
 inline std::string MapOfSmallestPages(int32_t events, int32_t pages) {
@@ -78,12 +89,7 @@ inline std::string MapOfSmallestPages(int32_t events, int32_t pages) {
         body.NoText();
         for (const int32_t value : {0, 0, pages, 0}) body.Int(value);
         for (int32_t p = 0; p < pages; ++p) {
-            body.Byte(0x79);
-            body.Int(-1);
-            body.NoText();
-            for (const uint8_t value : {2, 1, 255, 0, 0, 0x20, 0x20, 0x20, 0x20}) body.Byte(value);
-            for (int k = 0; k < 8; ++k) body.Int(0);
-            for (const uint8_t value : {3, 3, 3, 0, 3, 2}) body.Byte(value);
+            PageHeadWithoutGraphic(body);
             body.Int(0);  // route
             body.Int(0);  // commands
             body.Int(0);  // extra bytes
@@ -107,12 +113,7 @@ inline std::string MapOfSmallestCommands(int32_t pages, int32_t route_commands, 
     body.NoText();
     for (const int32_t value : {0, 0, pages, 0}) body.Int(value);
     for (int32_t p = 0; p < pages; ++p) {
-        body.Byte(0x79);
-        body.Int(-1);
-        body.NoText();
-        for (const uint8_t value : {2, 1, 255, 0, 0, 0x20, 0x20, 0x20, 0x20}) body.Byte(value);
-        for (int k = 0; k < 8; ++k) body.Int(0);
-        for (const uint8_t value : {3, 3, 3, 0, 3, 2}) body.Byte(value);
+        PageHeadWithoutGraphic(body);
         body.Int(route_commands);
         for (int32_t c = 0; c < route_commands; ++c) {
             for (const uint8_t value : {uint8_t(c % 40), uint8_t(0), uint8_t(0)}) body.Byte(value);
